@@ -1,0 +1,130 @@
+#include "UndoManager/UndoManager.h"
+
+#include <utility>
+
+std::vector<UndoManager::Group>& UndoManager::recordingStack()
+{
+    return m_state == State::Undoing ? m_redoStack : m_undoStack;
+}
+
+void UndoManager::registerUndo(Action inverse)
+{
+    if (!inverse)
+        return;
+    if (!m_openGroups.empty()) {
+        m_openGroups.back().actions.push_back(std::move(inverse));
+        return;
+    }
+    // A change made outside an undo or redo invalidates what could be redone.
+    if (m_state == State::Idle)
+        m_redoStack.clear();
+    Group group;
+    group.actions.push_back(std::move(inverse));
+    recordingStack().push_back(std::move(group));
+}
+
+void UndoManager::beginUndoGrouping()
+{
+    m_openGroups.emplace_back();
+}
+
+void UndoManager::endUndoGrouping()
+{
+    Q_ASSERT(!m_openGroups.empty());
+    if (m_openGroups.empty())
+        return;
+    Group group = std::move(m_openGroups.back());
+    m_openGroups.pop_back();
+    if (!m_openGroups.empty()) {
+        // A nested group becomes part of its parent; replaying the parent backwards replays the
+        // nested actions backwards too.
+        Group& parent = m_openGroups.back();
+        for (Action& action : group.actions)
+            parent.actions.push_back(std::move(action));
+        if (parent.actionName.isEmpty())
+            parent.actionName = group.actionName;
+        return;
+    }
+    if (group.actions.empty())
+        return;
+    if (m_state == State::Idle)
+        m_redoStack.clear();
+    recordingStack().push_back(std::move(group));
+}
+
+bool UndoManager::canUndo() const
+{
+    if (!m_undoStack.empty())
+        return true;
+    for (const Group& group : m_openGroups) {
+        if (!group.actions.empty())
+            return true;
+    }
+    return false;
+}
+
+void UndoManager::undo()
+{
+    while (!m_openGroups.empty())
+        endUndoGrouping();
+    replay(m_undoStack, State::Undoing);
+}
+
+void UndoManager::redo()
+{
+    Q_ASSERT(m_openGroups.empty());
+    while (!m_openGroups.empty())
+        endUndoGrouping();
+    replay(m_redoStack, State::Redoing);
+}
+
+void UndoManager::replay(std::vector<Group>& from, State state)
+{
+    if (m_state != State::Idle || from.empty())
+        return;
+    Group group = std::move(from.back());
+    from.pop_back();
+
+    m_state = state;
+    m_replayedActionName = group.actionName;
+    // Everything the replayed actions register is the inverse step, under the same name.
+    beginUndoGrouping();
+    m_openGroups.back().actionName = group.actionName;
+    for (auto action = group.actions.rbegin(); action != group.actions.rend(); ++action)
+        (*action)();
+    endUndoGrouping();
+    m_replayedActionName.clear();
+    m_state = State::Idle;
+}
+
+void UndoManager::setActionName(const QString& name)
+{
+    if (!m_openGroups.empty()) {
+        m_openGroups.back().actionName = name;
+        return;
+    }
+    std::vector<Group>& stack = recordingStack();
+    if (!stack.empty())
+        stack.back().actionName = name;
+}
+
+QString UndoManager::undoActionName() const
+{
+    if (m_state == State::Undoing)
+        return m_replayedActionName;
+    return m_undoStack.empty() ? QString() : m_undoStack.back().actionName;
+}
+
+QString UndoManager::redoActionName() const
+{
+    if (m_state == State::Redoing)
+        return m_replayedActionName;
+    return m_redoStack.empty() ? QString() : m_redoStack.back().actionName;
+}
+
+void UndoManager::removeAllActions()
+{
+    m_undoStack.clear();
+    m_redoStack.clear();
+    m_openGroups.clear();
+}

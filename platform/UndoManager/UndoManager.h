@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// Records the inverse of every change so that it can be undone, and the inverse of every undo so
+// that it can be redone. Semantics follow the desktop platform's undo manager:
+// - an inverse registered while undoing goes to the redo stack, one registered while redoing to the
+//   undo stack, and one registered otherwise to the undo stack, clearing the redo stack;
+// - a user action is one group: everything registered between beginUndoGrouping() and the matching
+//   endUndoGrouping() is undone in one step, last registered first. A registration made while no
+//   group is open forms a group of its own;
+// - each group carries an action name for the Undo/Redo menu items.
+// Main thread only, like the document it belongs to.
+class UndoManager
+{
+public:
+    using Action = std::function<void()>;
+
+    UndoManager() = default;
+    UndoManager(const UndoManager&) = delete;
+    UndoManager& operator=(const UndoManager&) = delete;
+
+    // Records an inverse on the stack that is being recorded (see the class comment).
+    void registerUndo(Action inverse);
+
+    void beginUndoGrouping();
+    void endUndoGrouping();
+    // 0 when no group is open.
+    int groupingLevel() const { return static_cast<int>(m_openGroups.size()); }
+
+    bool canUndo() const;
+    bool canRedo() const { return !m_redoStack.empty(); }
+    // Undoes the latest group (closing groups still open first) and records its inverse for redo.
+    void undo();
+    void redo();
+    bool isUndoing() const { return m_state == State::Undoing; }
+    bool isRedoing() const { return m_state == State::Redoing; }
+
+    // Names the group being recorded: the open group, else the latest group of the stack that is
+    // being recorded (the redo stack while undoing, else the undo stack).
+    void setActionName(const QString& name);
+    // While an undo or redo runs, these answer the name of the group being undone or redone.
+    QString undoActionName() const;
+    QString redoActionName() const;
+
+    void removeAllActions();
+
+private:
+    struct Group {
+        std::vector<Action> actions;
+        QString actionName;
+    };
+    enum class State { Idle, Undoing, Redoing };
+
+    std::vector<Group>& recordingStack();
+    void replay(std::vector<Group>& from, State state);
+
+    std::vector<Group> m_undoStack;
+    std::vector<Group> m_redoStack;
+    std::vector<Group> m_openGroups;
+    State m_state = State::Idle;
+    // The name of the group that undo() or redo() is replaying, for the *ActionName() getters.
+    QString m_replayedActionName;
+};

@@ -1,0 +1,120 @@
+#include "UndoManager/UndoManager.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A tiny document: a list of words whose every change registers its inverse.
+struct WordList {
+    UndoManager undoManager;
+    std::vector<QString> words;
+
+    void insert(const QString& word, int index)
+    {
+        undoManager.registerUndo([this, index] { remove(index); });
+        words.insert(words.begin() + index, word);
+    }
+    void remove(int index)
+    {
+        const QString word = words.at(index);
+        undoManager.registerUndo([this, word, index] { insert(word, index); });
+        words.erase(words.begin() + index);
+    }
+};
+
+using Words = std::vector<QString>;
+
+} // namespace
+
+TEST(UndoManager, InverseRegisteredWhileUndoingBecomesTheRedo)
+{
+    WordList list;
+    list.insert("a", 0);
+    list.insert("b", 1);
+    list.undoManager.setActionName("Add B");
+    EXPECT_EQ(list.undoManager.undoActionName(), "Add B");
+
+    list.undoManager.undo();
+    EXPECT_EQ(list.words, Words({"a"}));
+    ASSERT_TRUE(list.undoManager.canRedo());
+    EXPECT_EQ(list.undoManager.redoActionName(), "Add B");
+
+    list.undoManager.redo();
+    EXPECT_EQ(list.words, Words({"a", "b"}));
+    EXPECT_EQ(list.undoManager.undoActionName(), "Add B");
+    EXPECT_FALSE(list.undoManager.canRedo());
+
+    // Undo and redo alternate without limit.
+    for (int round = 0; round < 3; ++round) {
+        list.undoManager.undo();
+        list.undoManager.redo();
+    }
+    EXPECT_EQ(list.words, Words({"a", "b"}));
+    list.undoManager.undo();
+    list.undoManager.undo();
+    EXPECT_TRUE(list.words.empty());
+    EXPECT_FALSE(list.undoManager.canUndo());
+}
+
+TEST(UndoManager, GroupUndoesInOneStepLastRegisteredFirst)
+{
+    WordList list;
+    for (const char* word : {"a", "b", "c", "d"})
+        list.insert(word, static_cast<int>(list.words.size()));
+    list.undoManager.removeAllActions();
+
+    // Removing b and then c (now at index 1 too) must come back as a, b, c, d: only a replay in
+    // reverse order restores the original positions.
+    list.undoManager.beginUndoGrouping();
+    list.remove(1);
+    list.remove(1);
+    list.undoManager.setActionName("Remove Entries");
+    list.undoManager.endUndoGrouping();
+    EXPECT_EQ(list.words, Words({"a", "d"}));
+
+    list.undoManager.undo();
+    EXPECT_EQ(list.words, Words({"a", "b", "c", "d"}));
+    EXPECT_FALSE(list.undoManager.canUndo());
+    EXPECT_EQ(list.undoManager.redoActionName(), "Remove Entries");
+
+    list.undoManager.redo();
+    EXPECT_EQ(list.words, Words({"a", "d"}));
+    list.undoManager.undo();
+    EXPECT_EQ(list.words, Words({"a", "b", "c", "d"}));
+}
+
+TEST(UndoManager, NewChangeClearsRedoButRedoingDoesNot)
+{
+    WordList list;
+    list.insert("a", 0);
+    list.insert("b", 1);
+    list.undoManager.undo();
+    list.undoManager.undo();
+    list.undoManager.redo();
+    EXPECT_TRUE(list.undoManager.canRedo());   // the redo registered an undo, the other redo stays
+    list.insert("x", 1);
+    EXPECT_FALSE(list.undoManager.canRedo());
+    list.undoManager.undo();
+    list.undoManager.undo();
+    EXPECT_TRUE(list.words.empty());
+}
+
+TEST(UndoManager, NameAskedForWhileUndoingIsTheUndoneStep)
+{
+    UndoManager undoManager;
+    QString seen;
+    undoManager.registerUndo([&] {
+        seen = undoManager.undoActionName();
+        EXPECT_TRUE(undoManager.isUndoing());
+    });
+    undoManager.setActionName("Rename");
+    undoManager.undo();
+    EXPECT_EQ(seen, "Rename");
+    EXPECT_FALSE(undoManager.isUndoing());
+    // The replayed action registered nothing, so there is nothing to redo.
+    EXPECT_FALSE(undoManager.canRedo());
+}

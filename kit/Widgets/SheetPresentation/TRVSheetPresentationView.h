@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QWidget>
+
+// The translucent black overlay that dims a window's content while a sheet hangs on it. It keeps
+// the size of the widget it covers.
+class TRVSheetPresentationView : public QWidget
+{
+public:
+    explicit TRVSheetPresentationView(QWidget* contentView);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

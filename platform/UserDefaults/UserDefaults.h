@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+// The user's settings: values stored by key in a binary property list, over a registration
+// domain of defaults that lives in memory only. Values are property-list values (see
+// PropertyList/PropertyList.h) and keep their types on disk, so a float list reads back as floats.
+// Every change is written at once, atomically, and announced by valueChanged() and by the
+// notification "NSUserDefaultsDidChangeNotification" (sender: this object) of the default
+// notification centre. Safe to use from any thread; the signal is emitted on the changing thread.
+class UserDefaults : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Stores its values in <storageFolder>/<fileName>.
+    explicit UserDefaults(const QString& storageFolder, QObject* parent = nullptr);
+    ~UserDefaults() override;
+
+    // The shared instance, storing in defaultStorageFolder().
+    static UserDefaults& standardUserDefaults();
+    // $XDG_CONFIG_HOME/stavelo, or the platform's config folder plus /stavelo when that is unset.
+    static QString defaultStorageFolder();
+    static QString fileName();
+
+    QString filePath() const { return m_filePath; }
+
+    void registerDefaults(const QVariantMap& registrationDictionary);
+
+    // The stored value, else the registered default, else an invalid QVariant.
+    QVariant objectForKey(const QString& key) const;
+    // Numbers convert between their kinds and from numeric strings; other values answer 0, false
+    // or an empty value, as the platform's defaults do.
+    bool boolForKey(const QString& key) const;
+    qint64 integerForKey(const QString& key) const;
+    double doubleForKey(const QString& key) const;
+    float floatForKey(const QString& key) const;
+    QString stringForKey(const QString& key) const;
+    QByteArray dataForKey(const QString& key) const;
+    QVariantList arrayForKey(const QString& key) const;
+    QVariantMap dictionaryForKey(const QString& key) const;
+
+    // An invalid value removes the key. A value that a property list cannot hold is refused
+    // (with a warning) and changes nothing.
+    void setObjectForKey(const QVariant& value, const QString& key);
+    void setBoolForKey(bool value, const QString& key);
+    void setIntegerForKey(qint64 value, const QString& key);
+    void setDoubleForKey(double value, const QString& key);
+    void setFloatForKey(float value, const QString& key);
+    void removeObjectForKey(const QString& key);
+
+    // The registered defaults overlaid with the stored values.
+    QVariantMap dictionaryRepresentation() const;
+
+    // Rereads the file (changes made by another process). Answers false when the file is damaged.
+    bool synchronize();
+
+Q_SIGNALS:
+    void valueChanged(const QString& key);
+
+private:
+    bool load();
+    bool save(const QVariantMap& values) const;
+    void changed(const QString& key);
+
+    QString m_filePath;
+    mutable QMutex m_mutex;
+    QVariantMap m_registered;
+    QVariantMap m_values;
+};

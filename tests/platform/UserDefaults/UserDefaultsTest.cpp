@@ -1,0 +1,166 @@
+#include "UserDefaults/UserDefaults.h"
+
+#include "NotificationCenter/NotificationCenter.h"
+#include "PropertyList/PropertyList.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QPointF>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+QVariant storedFileContents(const UserDefaults& defaults)
+{
+    QFile file(defaults.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return readBinaryPropertyList(file.readAll()).value_or(QVariant());
+}
+
+} // namespace
+
+TEST(UserDefaults, AFreshInstanceReadsBackEveryValueWithItsType)
+{
+    QTemporaryDir folder;
+    const QVariantList floats{0.5f, 1.25f, 72.0f};
+    const QVariantMap nested{{QStringLiteral("inner"), QVariantMap{{QStringLiteral("width"), 0.9354f}}},
+                             {QStringLiteral("names"), QVariantList{QStringLiteral("EAN13"), QStringLiteral("QR")}}};
+    {
+        UserDefaults defaults(folder.path());
+        defaults.setObjectForKey(floats, QStringLiteral("KWTSVFontHeightArrayKey"));
+        defaults.setBoolForKey(true, QStringLiteral("Flag"));
+        defaults.setObjectForKey(QByteArray("\x00\x01\xfe", 3), QStringLiteral("Data"));
+        defaults.setObjectForKey(nested, QStringLiteral("Nested"));
+        defaults.setFloatForKey(0.1f, QStringLiteral("Float"));
+        defaults.setIntegerForKey(-3, QStringLiteral("Integer"));
+    }
+    const UserDefaults reread(folder.path());
+    const QVariantList readFloats = reread.arrayForKey(QStringLiteral("KWTSVFontHeightArrayKey"));
+    ASSERT_EQ(readFloats.size(), 3);
+    for (const QVariant& value : readFloats)
+        EXPECT_EQ(value.metaType(), QMetaType::fromType<float>());
+    EXPECT_EQ(readFloats, floats);
+    EXPECT_EQ(reread.objectForKey(QStringLiteral("Flag")), QVariant(true));
+    EXPECT_EQ(reread.dataForKey(QStringLiteral("Data")), QByteArray("\x00\x01\xfe", 3));
+    EXPECT_EQ(reread.dictionaryForKey(QStringLiteral("Nested")), nested);
+    EXPECT_EQ(reread.objectForKey(QStringLiteral("Float")).metaType(), QMetaType::fromType<float>());
+    EXPECT_EQ(reread.floatForKey(QStringLiteral("Float")), 0.1f);
+    EXPECT_EQ(reread.integerForKey(QStringLiteral("Integer")), -3);
+}
+
+TEST(UserDefaults, RegisteredDefaultsAnswerButAreNeverWritten)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.path());
+    defaults.registerDefaults({{QStringLiteral("Registered"), 7}, {QStringLiteral("Overridden"), QStringLiteral("default")}});
+    defaults.setObjectForKey(QStringLiteral("mine"), QStringLiteral("Overridden"));
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("Registered")), 7);
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("Overridden")), QStringLiteral("mine"));
+    EXPECT_EQ(storedFileContents(defaults).toMap(), (QVariantMap{{QStringLiteral("Overridden"), QStringLiteral("mine")}}));
+
+    const QVariantMap all = defaults.dictionaryRepresentation();
+    EXPECT_EQ(all.value(QStringLiteral("Registered")), QVariant(7));
+    EXPECT_EQ(all.value(QStringLiteral("Overridden")), QVariant(QStringLiteral("mine")));
+
+    // Removing the stored value uncovers the registered default again.
+    defaults.removeObjectForKey(QStringLiteral("Overridden"));
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("Overridden")), QStringLiteral("default"));
+    EXPECT_EQ(storedFileContents(defaults).toMap(), QVariantMap());
+}
+
+TEST(UserDefaults, TypedGettersConvertLikeThePlatform)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.path());
+    defaults.registerDefaults({{QStringLiteral("Number"), 2.75}, {QStringLiteral("Text"), QStringLiteral("12.5 pt")},
+                               {QStringLiteral("Yes"), QStringLiteral("YES")}, {QStringLiteral("List"), QVariantList{1}}});
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("Number")), 2);
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("Number")), QStringLiteral("2.75"));
+    EXPECT_DOUBLE_EQ(defaults.doubleForKey(QStringLiteral("Text")), 12.5);
+    EXPECT_TRUE(defaults.boolForKey(QStringLiteral("Yes")));
+    EXPECT_TRUE(defaults.boolForKey(QStringLiteral("Number")));
+    EXPECT_FALSE(defaults.boolForKey(QStringLiteral("Missing")));
+    EXPECT_TRUE(defaults.stringForKey(QStringLiteral("List")).isEmpty());
+    EXPECT_TRUE(defaults.dictionaryForKey(QStringLiteral("List")).isEmpty());
+}
+
+TEST(UserDefaults, ADamagedFileReadsAsEmptyWithAWarningAndIsKeptAside)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(UserDefaults::fileName());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("bplist00 this is not a property list");
+    }
+    QString warning;
+    static QString* captured = nullptr;
+    captured = &warning;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtWarningMsg)
+            *captured += message;
+    });
+    UserDefaults defaults(folder.path());
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(defaults.dictionaryRepresentation().isEmpty());
+    EXPECT_TRUE(warning.contains(path)) << warning.toStdString();
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".damaged")));
+
+    defaults.setBoolForKey(true, QStringLiteral("AfterDamage"));
+    EXPECT_TRUE(UserDefaults(folder.path()).boolForKey(QStringLiteral("AfterDamage")));
+}
+
+TEST(UserDefaults, ValuesThatNoPropertyListHoldsAreRefused)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.path());
+    defaults.setObjectForKey(QVariant::fromValue(QPointF(1, 2)), QStringLiteral("Point"));
+    EXPECT_FALSE(defaults.objectForKey(QStringLiteral("Point")).isValid());
+}
+
+TEST(UserDefaults, ChangesAreAnnouncedBySignalAndNotification)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.path());
+    QSignalSpy spy(&defaults, &UserDefaults::valueChanged);
+    int notifications = 0;
+    NotificationObserver observer = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("NSUserDefaultsDidChangeNotification"), &defaults, [&](const Notification&) { ++notifications; });
+    defaults.setIntegerForKey(5, QStringLiteral("Count"));
+    defaults.removeObjectForKey(QStringLiteral("Count"));
+    defaults.removeObjectForKey(QStringLiteral("Count"));   // nothing to remove: no change
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("Count"));
+    EXPECT_EQ(notifications, 2);
+}
+
+TEST(UserDefaults, TheStandardInstanceStoresUnderTheConfigFolder)
+{
+    EXPECT_EQ(UserDefaults::defaultStorageFolder(), TestSupport::configFolder() + QStringLiteral("/stavelo"));
+    EXPECT_EQ(&UserDefaults::standardUserDefaults(), &UserDefaults::standardUserDefaults());
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().filePath().startsWith(TestSupport::configFolder() + QStringLiteral("/stavelo/")));
+}
+
+TEST(UserDefaults, WritesFromManyThreadsAllLand)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.path());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&defaults, t] {
+            for (int i = 0; i < 10; ++i)
+                defaults.setIntegerForKey(i, QStringLiteral("Thread%1Key%2").arg(t).arg(i));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(UserDefaults(folder.path()).dictionaryRepresentation().size(), 40);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+// The module matrix of a 2D symbol together with the options its encoder reads. One record per
+// barcode: an encoder reads its options from it and writes only into it, so encodings of different
+// barcodes never share state. Rows count from the top of the symbol, columns from the left; a set
+// bit is a dark module, seven modules to a byte (module x of a row is bit x mod 7 of byte x div 7).
+struct ZBridge
+{
+    static constexpr int maximumRows = 178;
+    static constexpr int bytesPerRow = 143;
+    static constexpr int modulesPerByte = 7;
+    static constexpr int maximumColumns = bytesPerRow * modulesPerByte;   // 1001
+
+    // optionFlags: ask the Data Matrix encoder for a reader-programming codeword.
+    static constexpr int readerProgrammingFlag = 0x10;
+    // shapeOption: Data Matrix in square sizes only.
+    static constexpr int squareShapesOnly = 100;
+    // inputMode: FNC1 handling for GS1 element strings.
+    static constexpr int gs1InputMode = 2;
+
+    int kind = 0;
+    int height = 0;           // symbol height in row units; the encoders set it to the number of rows
+    int spare = 0;
+    int optionFlags = 0;
+    int eccLevel = -1;        // QR: 1 L, 2 M, 3 Q, 4 H; any other value means L
+    int sizeOption = 0;       // Data Matrix size number 1-30 or QR version 1-40; 0 = automatic
+    int shapeOption = 928;
+    int inputMode = 0;
+    int rows = 0;             // module rows
+    int width = 0;            // module columns
+    int textFlag = 1;
+    char text[128] = {};
+    std::uint8_t modules[maximumRows][bytesPerRow] = {};
+    int rowHeights[maximumRows] = {};
+
+    void zSetModuleWithYAndX(int y, int x);
+    void zUnsetModuleWithYAndX(int y, int x);
+    bool isModuleSetWithYAndX(int y, int x) const;
+    // Clears every module and row height and the matrix size, keeping the options.
+    void clearMatrix();
+};
+
+// What an encoder answers; the barcode turns DataTooLong into its "EEDataToLong" message.
+enum class MatrixEncodeStatus {
+    Encoded,
+    // The data does not fit the largest symbol: the record's matrix stays empty.
+    DataTooLong,
+    // A requested size was too small for the data: the symbol was made in the smallest size that
+    // holds it, and the barcode still reports the data as too long for the request.
+    EncodedLargerThanRequested,
+};

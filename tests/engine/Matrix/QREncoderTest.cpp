@@ -1,0 +1,157 @@
+#include "Barcodes/Matrix/QREncoder.h"
+
+#include "MatrixTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZXing::BarcodeFormat;
+
+struct Symbol
+{
+    MatrixEncodeStatus status;
+    int size;
+    TestDecode::Reading reading;
+};
+
+Symbol encodeAndRead(const QByteArray& input, int eccLevel = -1)
+{
+    auto record = makeRecord();
+    record->eccLevel = eccLevel;
+    const MatrixEncodeStatus status = QREncoder::encode(input, *record);
+    if (status == MatrixEncodeStatus::DataTooLong)
+        return {status, record->rows, {}};
+    EXPECT_EQ(record->width, record->rows);
+    EXPECT_EQ(record->height, record->rows);
+    return {status, record->rows, readRecord(*record, BarcodeFormat::QRCode)};
+}
+
+QByteArray lowercaseLetters(int count, std::uint32_t seed)
+{
+    SeededRandom random(seed);
+    QByteArray result;
+    for (int index = 0; index < count; ++index)
+        result += char('a' + random.below(26));
+    return result;
+}
+
+// ISO/IEC 18004, Table 7: byte-mode capacity at level L of versions 1-40.
+constexpr int byteCapacityL[41] = {
+    0, 17, 32, 53, 78, 106, 134, 154, 192, 230, 271, 321, 367, 425, 458, 520, 586, 644, 718, 792,
+    858, 929, 1003, 1091, 1171, 1273, 1367, 1465, 1528, 1628, 1732, 1840, 1952, 2068, 2188, 2303,
+    2431, 2563, 2699, 2809, 2953,
+};
+
+} // namespace
+
+TEST(QREncoder, SegmentsPublishedExamples)
+{
+    // A numeric run shorter than six becomes alphanumeric, and that run, shorter than six, bytes.
+    EXPECT_EQ(QREncoder::define_mode("12345", false), "BBBBB");
+    EXPECT_EQ(QREncoder::define_mode("123456", false), "NNNNNN");
+    EXPECT_EQ(QREncoder::define_mode("HELLO WORLD", false), "AAAAAAAAAAA");
+    EXPECT_EQ(QREncoder::define_mode("abc123456DEF", false), "BBBNNNNNNBBB");
+}
+
+TEST(QREncoder, ReadsBackInTheSegmentsItChose)
+{
+    const char* const inputs[] = {"12345", "123456", "HELLO WORLD", "abc123456DEF",
+                                  "https://EXAMPLE.COM/0123456789012/ABCDEFGH?q=\xC3\xA9t\xC3\xA9"};
+    for (const char* input : inputs) {
+        SCOPED_TRACE(input);
+        const Symbol symbol = encodeAndRead(input);
+        EXPECT_TRUE(symbol.reading.isValid) << symbol.reading.error;
+        EXPECT_EQ(symbol.reading.bytes, input);
+    }
+}
+
+TEST(QREncoder, RaisesTheLevelOfAShortContentToH)
+{
+    // At most 72 bits fit version 1-H: five bytes take 20 + 40, six alphanumerics 17 + 33.
+    for (const char* input : {"Stave", "ABC123"}) {
+        SCOPED_TRACE(input);
+        const Symbol symbol = encodeAndRead(input);
+        EXPECT_EQ(symbol.size, 21);
+        EXPECT_EQ(symbol.reading.ecLevel, "H");
+        EXPECT_EQ(symbol.reading.bytes, input);
+    }
+    // Seven bytes take 76 bits: version 1 at level Q.
+    EXPECT_EQ(encodeAndRead("Stavelo").reading.ecLevel, "Q");
+}
+
+TEST(QREncoder, SendsUtf8InByteModeWithoutECI)
+{
+    const Symbol symbol = encodeAndRead("Gr\xC3\xBC\xC3\x9F" "e \xC3\xA9t\xC3\xA9");
+    ASSERT_TRUE(symbol.reading.isValid) << symbol.reading.error;
+    EXPECT_EQ(symbol.reading.bytes, "Gr\xC3\xBC\xC3\x9F" "e \xC3\xA9t\xC3\xA9");
+    EXPECT_FALSE(symbol.reading.hasECI);
+}
+
+TEST(QREncoder, EncodesEmptyContentAsVersionOneH)
+{
+    const Symbol symbol = encodeAndRead("");
+    EXPECT_EQ(symbol.status, MatrixEncodeStatus::Encoded);
+    EXPECT_EQ(symbol.size, 21);
+    EXPECT_TRUE(symbol.reading.isValid) << symbol.reading.error;
+    EXPECT_EQ(symbol.reading.ecLevel, "H");
+    EXPECT_EQ(symbol.reading.bytes, "");
+}
+
+TEST(QREncoder, EveryVersionReadsBackByteExact)
+{
+    for (int version = 1; version <= 40; ++version) {
+        SCOPED_TRACE(version);
+        // The estimate counts the 16-bit count field of versions 10 and above, so below version 10
+        // one byte of the published capacity goes to the estimate.
+        const int length = byteCapacityL[version] - (version < 10 ? 1 : 0);
+        const QByteArray input = lowercaseLetters(length, std::uint32_t(version));
+        const Symbol symbol = encodeAndRead(input);
+        EXPECT_EQ(symbol.size, 17 + 4 * version);
+        EXPECT_TRUE(symbol.reading.isValid) << symbol.reading.error;
+        EXPECT_EQ(symbol.reading.ecLevel, "L");
+        EXPECT_EQ(symbol.reading.bytes, input.toStdString());
+    }
+}
+
+TEST(QREncoder, EveryLevelReadsBack)
+{
+    const QByteArray input = "MIXED 0123456789012345 content \xC3\xA9 with SEGMENTS OF EVERY KIND 42";
+    const char* const names[] = {"L", "M", "Q", "H"};
+    for (int level = QREncoder::levelL; level <= QREncoder::levelH; ++level) {
+        SCOPED_TRACE(level);
+        const Symbol symbol = encodeAndRead(input + lowercaseLetters(200, 7), level);
+        EXPECT_TRUE(symbol.reading.isValid) << symbol.reading.error;
+        EXPECT_EQ(symbol.reading.ecLevel, names[level - 1]);
+        EXPECT_EQ(symbol.reading.bytes, (input + lowercaseLetters(200, 7)).toStdString());
+    }
+}
+
+TEST(QREncoder, RefusesMoreThanVersion40LHolds)
+{
+    const QByteArray fits = QByteArray(2953, 'a');
+    const Symbol largest = encodeAndRead(fits);
+    EXPECT_EQ(largest.status, MatrixEncodeStatus::Encoded);
+    EXPECT_EQ(largest.size, 177);
+    EXPECT_EQ(largest.reading.ecLevel, "L");
+    EXPECT_EQ(largest.reading.bytes, fits.toStdString());
+
+    auto record = makeRecord();
+    EXPECT_EQ(QREncoder::encode(QByteArray(2954, 'a'), *record), MatrixEncodeStatus::DataTooLong);
+    EXPECT_EQ(record->rows, 0);
+    EXPECT_EQ(record->width, 0);
+    EXPECT_FALSE(record->isModuleSetWithYAndX(0, 0));
+}
+
+TEST(QREncoder, ResolvesEqualPenaltiesToTheLowerMask)
+{
+    // No data cells: every mask leaves the same grid.
+    const int size = 21;
+    std::vector<std::uint8_t> grid(size * size, 0x10);
+    EXPECT_EQ(QREncoder::apply_bitmask(grid, size), 0);
+}

@@ -1,0 +1,103 @@
+#include "Decode.h"
+
+#include <ZXing/DecodeHints.h>
+#include <ZXing/ImageView.h>
+#include <ZXing/ReadBarcode.h>
+#include <ZXing/Result.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace TestDecode {
+
+namespace {
+
+Reading decodeImage(const std::vector<std::uint8_t>& pixels, int width, int height, ZXing::BarcodeFormat format)
+{
+    ZXing::DecodeHints hints;
+    hints.setFormats(format);
+    hints.setTryRotate(false);
+    hints.setTryDownscale(false);
+    hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+    const ZXing::ImageView image(pixels.data(), width, height, ZXing::ImageFormat::Lum);
+    const ZXing::Result result = ZXing::ReadBarcode(image, hints);
+
+    Reading reading;
+    reading.isValid = result.isValid();
+    if (!reading.isValid) {
+        reading.error = result.error() ? result.error().msg() : "no symbol found";
+        return reading;
+    }
+    const ZXing::ByteArray& bytes = result.bytes();
+    reading.bytes.assign(bytes.begin(), bytes.end());
+    reading.text = result.text();
+    reading.ecLevel = result.ecLevel();
+    reading.symbologyIdentifier = result.symbologyIdentifier();
+    reading.hasECI = result.hasECI();
+    return reading;
+}
+
+std::string toModuleString(QStringView moduleString)
+{
+    return moduleString.toLatin1().toStdString();
+}
+
+} // namespace
+
+Reading readMatrix(int rows, int columns, const ModuleGrid& isDark, ZXing::BarcodeFormat format,
+                   int pixelsPerModule, int quietZoneModules)
+{
+    const int width = (columns + 2 * quietZoneModules) * pixelsPerModule;
+    const int height = (rows + 2 * quietZoneModules) * pixelsPerModule;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height), 255);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (!isDark(row, column))
+                continue;
+            const int top = (row + quietZoneModules) * pixelsPerModule;
+            const int left = (column + quietZoneModules) * pixelsPerModule;
+            for (int y = top; y < top + pixelsPerModule; ++y) {
+                for (int x = left; x < left + pixelsPerModule; ++x)
+                    pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = 0;
+            }
+        }
+    }
+    return decodeImage(pixels, width, height, format);
+}
+
+Reading readLinearSymbol(std::string_view moduleString, ZXing::BarcodeFormat format, int pixelsPerModule)
+{
+    constexpr int quietZoneModules = 10;
+    constexpr int height = 50;
+    const int modules = int(moduleString.size()) + 2 * quietZoneModules;
+    const int width = modules * pixelsPerModule;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height, 255);
+    for (int module = 0; module < int(moduleString.size()); ++module) {
+        if (moduleString[std::size_t(module)] != '1')
+            continue;
+        const int left = (module + quietZoneModules) * pixelsPerModule;
+        for (int y = 0; y < height; ++y) {
+            for (int x = left; x < left + pixelsPerModule; ++x)
+                pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = 0;
+        }
+    }
+    return decodeImage(pixels, width, height, format);
+}
+
+Reading readLinearSymbol(QStringView moduleString, ZXing::BarcodeFormat format, int pixelsPerModule)
+{
+    return readLinearSymbol(std::string_view(toModuleString(moduleString)), format, pixelsPerModule);
+}
+
+std::string readLinear(std::string_view moduleString, ZXing::BarcodeFormat format)
+{
+    const Reading reading = readLinearSymbol(moduleString, format);
+    return reading.isValid ? reading.text : std::string();
+}
+
+std::string readLinear(QStringView moduleString, ZXing::BarcodeFormat format)
+{
+    return readLinear(std::string_view(toModuleString(moduleString)), format);
+}
+
+} // namespace TestDecode

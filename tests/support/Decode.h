@@ -1,0 +1,44 @@
+#pragma once
+
+#include <ZXing/BarcodeFormat.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <QStringView>
+
+// zxing-cpp as the test oracle: a symbol is drawn into an 8-bit image with a quiet zone, a few
+// pixels per module, and read back the way a scanner would read it.
+namespace TestDecode {
+
+struct Reading
+{
+    bool isValid = false;
+    std::string bytes;                  // the data as sent, without character-set conversion
+    std::string text;                   // the data as text (UTF-8)
+    std::string ecLevel;                // QR: "L", "M", "Q" or "H"
+    std::string symbologyIdentifier;    // "]d2" for GS1 Data Matrix, …
+    bool hasECI = false;
+    std::string error;                  // what zxing-cpp reports when it fails
+};
+
+// A module grid: isDark(row, column), row 0 at the top, column 0 at the left.
+using ModuleGrid = std::function<bool(int row, int column)>;
+
+Reading readMatrix(int rows, int columns, const ModuleGrid& isDark, ZXing::BarcodeFormat format,
+                   int pixelsPerModule = 3, int quietZoneModules = 4);
+
+// A linear symbol from its module string ('1' a bar module, '0' a space module), drawn 50 pixels
+// tall with a 10-module quiet zone on either side.
+Reading readLinearSymbol(std::string_view moduleString, ZXing::BarcodeFormat format, int pixelsPerModule = 2);
+Reading readLinearSymbol(QStringView moduleString, ZXing::BarcodeFormat format, int pixelsPerModule = 2);
+
+// The text a scanner reads from a linear symbol, or "" when it reads nothing.
+std::string readLinear(std::string_view moduleString, ZXing::BarcodeFormat format);
+std::string readLinear(QStringView moduleString, ZXing::BarcodeFormat format);
+
+} // namespace TestDecode
+
+using TestDecode::readLinear;
+using TestDecode::readMatrix;

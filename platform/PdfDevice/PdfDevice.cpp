@@ -1,0 +1,247 @@
+#include "PdfDevice/PdfDevice.h"
+
+#include "PdfDevice/CairoPaintEngine.h"
+
+#include <QIODevice>
+#include <QSaveFile>
+#include <QtMath>
+
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double pointsPerInch = 72.0;
+constexpr double millimetresPerInch = 25.4;
+
+cairo_status_t appendToBuffer(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<QByteArray*>(closure)->append(reinterpret_cast<const char*>(data), qsizetype(length));
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool isUsableSize(QSizeF size)
+{
+    return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0;
+}
+
+// A plain decimal without trailing zeros: 100, 100.5.
+QByteArray decimal(double value)
+{
+    QByteArray text = QByteArray::number(value, 'f', 6);
+    while (text.endsWith('0'))
+        text.chop(1);
+    if (text.endsWith('.'))
+        text.chop(1);
+    return text;
+}
+
+// cairo bounds an EPS file by the ink it drew. A barcode's page is its whole canvas, quiet
+// zones included, so the bounding-box comments are set to the page (DSC 3.0, EPSF 3.0), and a
+// %%HiResBoundingBox keeps a page size that is not a whole number of points.
+QByteArray withPageBoundingBox(const QByteArray& eps, QSizeF sizePoints)
+{
+    const QByteArray whole = "0 0 " + QByteArray::number(qCeil(sizePoints.width())) + ' '
+        + QByteArray::number(qCeil(sizePoints.height())) + '\n';
+    const QByteArray exact = "0 0 " + decimal(sizePoints.width()) + ' ' + decimal(sizePoints.height()) + '\n';
+    QByteArray result;
+    result.reserve(eps.size() + 64);
+    qsizetype start = 0;
+    while (start < eps.size()) {
+        qsizetype end = eps.indexOf('\n', start);
+        end = end < 0 ? eps.size() : end + 1;
+        const QByteArrayView line(eps.constData() + start, end - start);
+        if (line.startsWith("%%BoundingBox:"))
+            result += "%%BoundingBox: " + whole + "%%HiResBoundingBox: " + exact;
+        else if (line.startsWith("%%PageBoundingBox:"))
+            result += "%%PageBoundingBox: " + whole;
+        else if (!line.startsWith("%%HiResBoundingBox:"))
+            result += line;
+        start = end;
+    }
+    return result;
+}
+
+} // namespace
+
+struct PdfDevice::Private
+{
+    QSizeF sizePoints;
+    Format format = Format::Pdf;
+    QString filePath;
+    QIODevice* output = nullptr;
+    QByteArray buffer;   // what cairo writes
+    QByteArray data;     // the finished document of an in-memory device
+    cairo_surface_t* surface = nullptr;
+    std::unique_ptr<CairoPaintEngine> engine;
+    bool isFinished = false;
+    QString errorString;
+
+    void create(QSizeF size, Format documentFormat)
+    {
+        sizePoints = size;
+        format = documentFormat;
+        if (!isUsableSize(size)) {
+            errorString = QStringLiteral("The page size %1 × %2 pt is not usable.").arg(size.width()).arg(size.height());
+        } else if (format == Format::Pdf) {
+            surface = cairo_pdf_surface_create_for_stream(appendToBuffer, &buffer, size.width(), size.height());
+        } else {
+            surface = cairo_ps_surface_create_for_stream(appendToBuffer, &buffer, size.width(), size.height());
+            cairo_ps_surface_set_eps(surface, true);
+        }
+        if (surface && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+            errorString = QString::fromUtf8(cairo_status_to_string(cairo_surface_status(surface)));
+        engine = std::make_unique<CairoPaintEngine>(errorString.isEmpty() ? surface : nullptr);
+    }
+
+    void setMetadata(cairo_pdf_metadata_t key, const QString& value)
+    {
+        if (surface && format == Format::Pdf && !isFinished)
+            cairo_pdf_surface_set_metadata(surface, key, value.toUtf8().constData());
+    }
+};
+
+PdfDevice::PdfDevice(QSizeF sizePoints, Format format)
+    : d(std::make_unique<Private>())
+{
+    d->create(sizePoints, format);
+}
+
+PdfDevice::PdfDevice(const QString& filePath, QSizeF sizePoints, Format format)
+    : d(std::make_unique<Private>())
+{
+    d->filePath = filePath;
+    d->create(sizePoints, format);
+}
+
+PdfDevice::PdfDevice(QIODevice* output, QSizeF sizePoints, Format format)
+    : d(std::make_unique<Private>())
+{
+    d->output = output;
+    d->create(sizePoints, format);
+}
+
+PdfDevice::~PdfDevice()
+{
+    if (!d->isFinished && !d->engine->isActive())
+        finish();
+    d->engine->releaseSurface();
+    if (d->surface)
+        cairo_surface_destroy(d->surface);
+}
+
+QSizeF PdfDevice::sizePoints() const
+{
+    return d->sizePoints;
+}
+
+PdfDevice::Format PdfDevice::format() const
+{
+    return d->format;
+}
+
+void PdfDevice::setCreator(const QString& creator)
+{
+    d->setMetadata(CAIRO_PDF_METADATA_CREATOR, creator);
+}
+
+void PdfDevice::setAuthor(const QString& author)
+{
+    d->setMetadata(CAIRO_PDF_METADATA_AUTHOR, author);
+}
+
+bool PdfDevice::finish()
+{
+    if (d->isFinished)
+        return d->errorString.isEmpty();
+    if (d->engine->isActive()) {
+        d->errorString = QStringLiteral("The document cannot be finished while a painter is active on it.");
+        return false;
+    }
+    d->isFinished = true;
+    if (!d->errorString.isEmpty())
+        return false;
+
+    d->engine->releaseSurface();
+    cairo_surface_finish(d->surface);
+    const cairo_status_t status = cairo_surface_status(d->surface);
+    cairo_surface_destroy(d->surface);
+    d->surface = nullptr;
+    if (status != CAIRO_STATUS_SUCCESS) {
+        d->errorString = QString::fromUtf8(cairo_status_to_string(status));
+        d->buffer.clear();
+        return false;
+    }
+
+    QByteArray document = std::exchange(d->buffer, {});
+    if (d->format == Format::Eps)
+        document = withPageBoundingBox(document, d->sizePoints);
+
+    if (d->output) {
+        if (d->output->write(document) != document.size()) {
+            d->errorString = d->output->errorString();
+            return false;
+        }
+    } else if (!d->filePath.isEmpty()) {
+        QSaveFile file(d->filePath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() || !file.commit()) {
+            d->errorString = file.errorString();
+            return false;
+        }
+    } else {
+        d->data = std::move(document);
+    }
+    return true;
+}
+
+bool PdfDevice::isFinished() const
+{
+    return d->isFinished;
+}
+
+QString PdfDevice::errorString() const
+{
+    return d->errorString;
+}
+
+QByteArray PdfDevice::data() const
+{
+    return d->data;
+}
+
+QPaintEngine* PdfDevice::paintEngine() const
+{
+    return d->engine.get();
+}
+
+int PdfDevice::metric(PaintDeviceMetric metric) const
+{
+    switch (metric) {
+    case PdmWidth:
+        return qCeil(d->sizePoints.width());
+    case PdmHeight:
+        return qCeil(d->sizePoints.height());
+    case PdmWidthMM:
+        return qRound(d->sizePoints.width() * millimetresPerInch / pointsPerInch);
+    case PdmHeightMM:
+        return qRound(d->sizePoints.height() * millimetresPerInch / pointsPerInch);
+    case PdmNumColors:
+        return std::numeric_limits<int>::max();
+    case PdmDepth:
+        return 32;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+        return int(pointsPerInch);   // one device unit is one point, so fonts are sized in points
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return int(devicePixelRatioFScale());
+    default:
+        return QPaintDevice::metric(metric);
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPaintDevice>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+class CairoPaintEngine;
+
+// A paint device that writes one page of PDF or Encapsulated PostScript through cairo, so that
+// every drawing routine written for QPainter also produces vector files. One unit is one point
+// (1/72 inch), the origin is the top left corner and y grows downwards, as on any QPaintDevice.
+// The page is exactly the size given, fractions included; an EPS file's bounding box is the whole
+// page, not just the inked part. Text stays text with its font embedded where cairo can load the
+// font Qt laid it out with, and is drawn as filled outlines otherwise.
+//
+// Colours are written as RGB: a CMYK colour is converted with QColor::toRgb().
+// A device belongs to the thread that uses it; devices on different threads share nothing.
+//
+//     PdfDevice device(QSizeF(100, 50), PdfDevice::Format::Pdf);
+//     device.setCreator(QStringLiteral("Stavelo"));
+//     QPainter painter(&device);
+//     …
+//     painter.end();
+//     device.finish();
+//     const QByteArray pdf = device.data();
+class PdfDevice : public QPaintDevice
+{
+public:
+    enum class Format { Pdf, Eps };
+
+    // Collects the document in memory; data() answers it after finish().
+    PdfDevice(QSizeF sizePoints, Format format);
+    // Writes the document to a file, replaced only when finish() succeeds.
+    PdfDevice(const QString& filePath, QSizeF sizePoints, Format format);
+    // Writes the document to an open, writable device that must outlive this one.
+    PdfDevice(QIODevice* output, QSizeF sizePoints, Format format);
+    ~PdfDevice() override;
+
+    PdfDevice(const PdfDevice&) = delete;
+    PdfDevice& operator=(const PdfDevice&) = delete;
+
+    QSizeF sizePoints() const;
+    Format format() const;
+
+    // Document information of a PDF file ("Creator" and "Author"); EPS files do not carry them.
+    void setCreator(const QString& creator);
+    void setAuthor(const QString& author);
+
+    // Ends the page and writes the document. Answers false, with errorString() set, when the
+    // size was unusable, drawing failed or the output could not be written. A painter that is
+    // still active on the device must be ended first. Called by the destructor if need be.
+    bool finish();
+    bool isFinished() const;
+    QString errorString() const;
+
+    // The finished document of a device made without an output; empty before finish().
+    QByteArray data() const;
+
+    // Draws with a callback and answers the finished document, or an empty array on failure.
+    template<typename Draw>
+    static QByteArray render(QSizeF sizePoints, Format format, Draw&& draw, const QString& creator = {},
+                             const QString& author = {});
+
+    QPaintEngine* paintEngine() const override;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+#include <QPainter>
+
+template<typename Draw>
+QByteArray PdfDevice::render(QSizeF sizePoints, Format format, Draw&& draw, const QString& creator,
+                             const QString& author)
+{
+    PdfDevice device(sizePoints, format);
+    if (!creator.isEmpty())
+        device.setCreator(creator);
+    if (!author.isEmpty())
+        device.setAuthor(author);
+    {
+        QPainter painter;
+        if (!painter.begin(&device))
+            return {};
+        draw(painter);
+        painter.end();
+    }
+    return device.finish() ? device.data() : QByteArray();
+}

@@ -1,0 +1,370 @@
+#include "PdfDevice/PdfDevice.h"
+
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+// The files are read back with poppler-utils (pdfinfo, pdffonts, pdftoppm), an independent PDF reader.
+namespace {
+
+using Format = PdfDevice::Format;
+
+QByteArray renderPdf(QSizeF size, const std::function<void(QPainter&)>& draw, const QString& creator = {},
+                     const QString& author = {})
+{
+    return PdfDevice::render(size, Format::Pdf, draw, creator, author);
+}
+
+class Poppler
+{
+public:
+    explicit Poppler(const QByteArray& pdf)
+    {
+        m_path = m_folder.filePath(QStringLiteral("document.pdf"));
+        QFile file(m_path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(pdf);
+    }
+
+    QString run(const QString& program, QStringList arguments) const
+    {
+        arguments.append(m_path);
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000) || process.exitCode() != 0)
+            return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(process.readAllStandardError()));
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    QString info() const { return run(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), QStringLiteral("-enc"), QStringLiteral("UTF-8")}); }
+
+    // Font names listed by pdffonts, each with whether it is embedded.
+    QStringList fonts() const
+    {
+        const QStringList lines = run(QStringLiteral("pdffonts"), {}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList fonts;
+        for (qsizetype index = 2; index < lines.size(); ++index) {   // after the heading and its rule
+            const QStringList fields = lines.at(index).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const bool isEmbedded = fields.size() > 4 && fields.at(fields.size() - 5) == QLatin1String("yes");
+            fonts.append(fields.value(0) + (isEmbedded ? QStringLiteral(" embedded") : QString()));
+        }
+        return fonts;
+    }
+
+    QImage raster(int dotsPerInch) const
+    {
+        const QString base = m_folder.filePath(QStringLiteral("page"));
+        QProcess process;
+        process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dotsPerInch),
+                                                   QStringLiteral("-png"), QStringLiteral("-singlefile"), m_path, base});
+        process.waitForFinished(60000);
+        return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path;
+};
+
+QRectF mediaBox(const QString& info)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral(R"(MediaBox:\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+))")).match(info);
+    if (!match.hasMatch())
+        return {};
+    const double left = match.captured(1).toDouble();
+    const double bottom = match.captured(2).toDouble();
+    return QRectF(left, bottom, match.captured(3).toDouble() - left, match.captured(4).toDouble() - bottom);
+}
+
+QString infoField(const QString& info, const QString& field)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption).match(info);
+    return match.captured(1).trimmed();
+}
+
+// The smallest rectangle holding every pixel darker than mid-grey.
+QRect inkBounds(const QImage& image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+void expectNear(QRect actual, QRect expected, int tolerance)
+{
+    EXPECT_NEAR(actual.left(), expected.left(), tolerance);
+    EXPECT_NEAR(actual.top(), expected.top(), tolerance);
+    EXPECT_NEAR(actual.right(), expected.right(), tolerance);
+    EXPECT_NEAR(actual.bottom(), expected.bottom(), tolerance);
+}
+
+QFont dejaVuSans(double pointSize)
+{
+    TestSupport::loadTestFonts();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+} // namespace
+
+TEST(PdfDevice, PageIsExactlyTheGivenSizeInPoints)
+{
+    for (const QSizeF size : {QSizeF(100, 50), QSizeF(100.5, 50.25), QSizeF(0.75, 2000)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        const Poppler poppler(renderPdf(size, [](QPainter&) {}));
+        EXPECT_EQ(mediaBox(poppler.info()), QRectF(QPointF(0, 0), size));
+    }
+}
+
+TEST(PdfDevice, EpsIsBoundedByTheWholePageNotItsInk)
+{
+    struct Case {
+        QSizeF size;
+        const char* boundingBox;
+        const char* exactBoundingBox;
+    };
+    for (const Case& example : {Case{QSizeF(100, 50), "%%BoundingBox: 0 0 100 50\n", "%%HiResBoundingBox: 0 0 100 50\n"},
+                                Case{QSizeF(100.5, 50.25), "%%BoundingBox: 0 0 101 51\n",
+                                     "%%HiResBoundingBox: 0 0 100.5 50.25\n"}}) {
+        SCOPED_TRACE(example.boundingBox);
+        const QByteArray eps = PdfDevice::render(example.size, Format::Eps, [](QPainter& painter) {
+            painter.fillRect(QRectF(40, 20, 10, 5), Qt::black);   // ink in the middle only
+        });
+        EXPECT_TRUE(eps.startsWith("%!PS-Adobe-3.0 EPSF-3.0\n"));
+        EXPECT_TRUE(eps.contains(example.boundingBox)) << eps.left(400).toStdString();
+        EXPECT_TRUE(eps.contains(example.exactBoundingBox));
+        EXPECT_EQ(eps.count("%%BoundingBox:"), 1);
+    }
+}
+
+TEST(PdfDevice, CreatorAndAuthorAreTheDocumentInformation)
+{
+    const Poppler poppler(renderPdf(QSizeF(100, 50), [](QPainter&) {}, QStringLiteral("Stavelo 1.0"),
+                                    QStringLiteral("Zoë Ångström")));
+    const QString info = poppler.info();
+    EXPECT_EQ(infoField(info, QStringLiteral("Creator")), QStringLiteral("Stavelo 1.0"));
+    EXPECT_EQ(infoField(info, QStringLiteral("Author")), QStringLiteral("Zoë Ångström"));
+}
+
+TEST(PdfDevice, TextStaysTextWithItsFontEmbedded)
+{
+    const QFont font = dejaVuSans(20);
+    const Poppler poppler(renderPdf(QSizeF(120, 50), [&](QPainter& painter) {
+        painter.setFont(font);
+        painter.drawText(QPointF(10, 35), QStringLiteral("HELLO"));
+    }));
+    const QStringList fonts = poppler.fonts();
+    ASSERT_EQ(fonts.size(), 1) << fonts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(fonts.first().endsWith(QLatin1String("+DejaVuSans embedded"))) << fonts.first().toStdString();
+}
+
+TEST(PdfDevice, TextAsOutlinesEmbedsNoFont)
+{
+    const QFont font = dejaVuSans(20);
+    const Poppler poppler(renderPdf(QSizeF(120, 50), [&](QPainter& painter) {
+        QPainterPath outlines;
+        outlines.addText(QPointF(10, 35), font, QStringLiteral("HELLO"));
+        painter.fillPath(outlines, Qt::black);
+    }));
+    EXPECT_EQ(poppler.fonts(), QStringList());
+    EXPECT_FALSE(inkBounds(poppler.raster(72)).isEmpty());
+}
+
+// Qt's own raster engine draws the same text in the same font as the reference: the PDF's
+// glyphs must land on the same baseline, at the same size and with the same advances.
+TEST(PdfDevice, TextLandsWhereQtDrawsIt)
+{
+    const QFont font = dejaVuSans(20);
+    const QString text = QStringLiteral("HELLO WAVE");
+    auto draw = [&](QPainter& painter) {
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(10, 35), text);
+    };
+    const Poppler poppler(renderPdf(QSizeF(200, 50), draw));
+
+    constexpr int dotsPerInch = 144;
+    QImage reference(400, 100, QImage::Format_RGB32);
+    reference.setDotsPerMeterX(qRound(72 / 0.0254));
+    reference.setDotsPerMeterY(qRound(72 / 0.0254));
+    reference.fill(Qt::white);
+    {
+        QPainter painter(&reference);
+        painter.scale(2, 2);
+        QFont referenceFont = font;
+        referenceFont.setPixelSize(20);   // exactly 20 pt at 72 dpi
+        painter.setFont(referenceFont);
+        painter.drawText(QPointF(10, 35), text);
+    }
+    const QRect expected = inkBounds(reference);
+    ASSERT_FALSE(expected.isEmpty());
+    expectNear(inkBounds(poppler.raster(dotsPerInch)), expected, 2);
+}
+
+TEST(PdfDevice, ShapesLandWhereTheyWereDrawnInYDownPoints)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QPainter&)> draw;
+        QRect inkAt144Dpi;   // the drawn rectangle in points, doubled
+    };
+    const Case cases[] = {
+        {"filled rectangle", [](QPainter& p) { p.fillRect(QRectF(10, 5, 30, 20), Qt::black); }, QRect(20, 10, 60, 40)},
+        {"translated and scaled",
+         [](QPainter& p) {
+             p.translate(50, 10);
+             p.scale(2, 0.5);
+             p.fillRect(QRectF(0, 0, 10, 40), Qt::black);
+         },
+         QRect(100, 20, 40, 40)},
+        {"clipped before a later translation",
+         [](QPainter& p) {
+             p.setClipRect(QRectF(0, 0, 30, 50));
+             p.translate(20, 0);
+             p.fillRect(QRectF(0, 0, 40, 10), Qt::black);   // 20…60, clipped at 30
+         },
+         QRect(40, 0, 20, 20)},
+        {"clip undone by restore",
+         [](QPainter& p) {
+             p.save();
+             p.setClipRect(QRectF(0, 0, 5, 5));
+             p.restore();
+             p.fillRect(QRectF(60, 30, 10, 10), Qt::black);
+         },
+         QRect(120, 60, 20, 20)},
+        {"stroked line with flat caps",
+         [](QPainter& p) {
+             p.setPen(QPen(Qt::black, 10, Qt::SolidLine, Qt::FlatCap));
+             p.drawLine(QPointF(10, 25), QPointF(90, 25));
+         },
+         QRect(20, 40, 160, 20)},
+        {"even-odd polygon hole stays empty",
+         [](QPainter& p) {
+             QPainterPath path;
+             path.setFillRule(Qt::OddEvenFill);
+             path.addRect(10, 10, 30, 30);
+             path.addRect(20, 20, 10, 10);
+             p.fillPath(path, Qt::black);
+             p.fillRect(QRectF(60, 10, 1, 1), Qt::white);
+         },
+         QRect(20, 20, 60, 60)},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        const QImage page = Poppler(renderPdf(QSizeF(100, 50), example.draw)).raster(144);
+        ASSERT_EQ(page.size(), QSize(200, 100));
+        expectNear(inkBounds(page), example.inkAt144Dpi, 1);
+    }
+    // The hole of the even-odd path.
+    const QImage page = Poppler(renderPdf(QSizeF(100, 50), cases[5].draw)).raster(144);
+    EXPECT_EQ(qGray(page.pixel(50, 50)), 255);
+}
+
+TEST(PdfDevice, ImagesKeepTheirColoursAndPlace)
+{
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgb(255, 0, 0));
+    image.setPixel(1, 0, qRgba(0, 0, 255, 255));
+    const QImage page = Poppler(renderPdf(QSizeF(100, 50), [&](QPainter& painter) {
+                            painter.drawImage(QRectF(20, 10, 40, 20), image);
+                        })).raster(72);
+    EXPECT_EQ(page.pixel(30, 20), qRgb(255, 0, 0));
+    EXPECT_EQ(page.pixel(50, 20), qRgb(0, 0, 255));
+    EXPECT_EQ(page.pixel(10, 20), qRgb(255, 255, 255));
+    EXPECT_EQ(page.pixel(30, 35), qRgb(255, 255, 255));
+}
+
+TEST(PdfDevice, TranslucentColoursKeepTheirAlpha)
+{
+    const QImage page = Poppler(renderPdf(QSizeF(100, 50), [](QPainter& painter) {
+                            painter.fillRect(QRectF(0, 0, 100, 50), QColor(0, 0, 0, 128));
+                        })).raster(72);
+    EXPECT_NEAR(qGray(page.pixel(50, 25)), 127, 3);
+}
+
+TEST(PdfDevice, WritesToAFileOrAnOpenDevice)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("page.pdf"));
+    {
+        PdfDevice device(path, QSizeF(100, 50), Format::Pdf);
+        QPainter painter(&device);
+        painter.fillRect(QRectF(0, 0, 10, 10), Qt::black);
+        painter.end();
+        EXPECT_TRUE(device.finish()) << device.errorString().toStdString();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF-"));
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        PdfDevice device(&buffer, QSizeF(100, 50), Format::Eps);
+        QPainter(&device).fillRect(QRectF(0, 0, 10, 10), Qt::black);
+    }   // the destructor finishes
+    EXPECT_TRUE(buffer.data().contains("%%BoundingBox: 0 0 100 50\n"));
+}
+
+TEST(PdfDevice, UnusableSizeOrPathFailsWithAnError)
+{
+    for (const QSizeF size : {QSizeF(0, 50), QSizeF(100, -1), QSizeF(qQNaN(), 50)}) {
+        PdfDevice device(size, Format::Pdf);
+        QPainter painter;
+        EXPECT_FALSE(painter.begin(&device));
+        EXPECT_FALSE(device.finish());
+        EXPECT_FALSE(device.errorString().isEmpty());
+        EXPECT_TRUE(device.data().isEmpty());
+    }
+    QTemporaryDir folder;
+    PdfDevice device(folder.filePath(QStringLiteral("missing/folder/page.pdf")), QSizeF(100, 50), Format::Pdf);
+    EXPECT_FALSE(device.finish());
+    EXPECT_FALSE(device.errorString().isEmpty());
+}
+
+TEST(PdfDevice, DevicesOnSeveralThreadsDrawIndependently)
+{
+    const QFont font = dejaVuSans(12);
+    std::atomic<int> documentsWithEmbeddedText = 0;
+    QList<QThread*> threads;
+    for (int index = 0; index < 4; ++index) {
+        threads.append(QThread::create([&font, &documentsWithEmbeddedText, index] {
+            for (int round = 0; round < 5; ++round) {
+                const QByteArray pdf = renderPdf(QSizeF(100, 50), [&](QPainter& painter) {
+                    painter.setFont(font);
+                    painter.drawText(QPointF(5, 30), QStringLiteral("Thread %1").arg(index));
+                    painter.fillRect(QRectF(5, 35, 50, 5), Qt::black);
+                });
+                if (pdf.contains("/FontFile2"))
+                    ++documentsWithEmbeddedText;
+            }
+        }));
+        threads.last()->start();
+    }
+    for (QThread* thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    EXPECT_EQ(documentsWithEmbeddedText, 20);
+}

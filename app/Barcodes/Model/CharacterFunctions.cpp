@@ -1,0 +1,56 @@
+#include "Barcodes/Model/CharacterFunctions.h"
+
+namespace CharacterFunctions {
+
+namespace {
+
+bool isDigit(char character)
+{
+    return character >= '0' && character <= '9';
+}
+
+} // namespace
+
+int ctoi(char character)
+{
+    if (isDigit(character))
+        return character - '0';
+    return character - 'A' + 10;
+}
+
+char itoc(int value)
+{
+    if (value >= 0 && value <= 9)
+        return char('0' + value);
+    return char(value - 10 + 'A');
+}
+
+int posn(QByteArrayView set, char character)
+{
+    const qsizetype index = set.indexOf(character);
+    return index < 0 ? 0 : int(index);
+}
+
+void concat(QByteArray& destination, QByteArrayView source)
+{
+    destination.append(source);
+}
+
+bool istwodigits(QByteArrayView string, qsizetype position)
+{
+    return position >= 0 && position + 1 < string.size() && isDigit(string[position]) && isDigit(string[position + 1]);
+}
+
+void itostr(QByteArray& destination, int aiValue)
+{
+    destination = "(";
+    if (aiValue >= 1000)
+        destination.append(itoc(aiValue / 1000 % 10));
+    if (aiValue >= 100)
+        destination.append(itoc(aiValue / 100 % 10));
+    destination.append(itoc(aiValue / 10 % 10));
+    destination.append(itoc(aiValue % 10));
+    destination.append(')');
+}
+
+} // namespace CharacterFunctions

@@ -1,0 +1,183 @@
+#include "Barcodes/Model/GS1ElementString.h"
+
+#include "Barcodes/Model/CharacterFunctions.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace GS1ElementString {
+
+namespace {
+
+struct ApplicationIdentifier {
+    qsizetype digitsPosition = 0;   // index of the AI's first digit
+    int value = 0;
+    qsizetype dataPosition = 0;     // index right after the AI's "]"
+    qsizetype dataLength = 0;
+};
+
+bool isDigit(char byte)
+{
+    return byte >= '0' && byte <= '9';
+}
+
+bool within(int value, int first, int last)
+{
+    return value >= first && value <= last;
+}
+
+// 0: valid; 1: the data length does not fit the AI; 2: no such AI (a prefix that needs more digits).
+int checkLengthAndValue(const ApplicationIdentifier& ai)
+{
+    const int value = ai.value;
+    const qsizetype length = ai.dataLength;
+    const auto lengthMustBe = [length](qsizetype expected) { return length == expected ? 0 : 1; };
+
+    if (value == 0)
+        return lengthMustBe(18);
+    if (within(value, 1, 3))
+        return lengthMustBe(14);
+    if (value == 4)
+        return lengthMustBe(16);
+    if (within(value, 11, 19))
+        return lengthMustBe(6);
+    if (value == 20)
+        return lengthMustBe(2);
+    static constexpr int twoDigitPrefixes[] = {23, 24, 25, 39, 40, 41, 42, 70, 80, 81};
+    if (std::find(std::begin(twoDigitPrefixes), std::end(twoDigitPrefixes), value) != std::end(twoDigitPrefixes))
+        return 2;
+    if (within(value, 100, 179) || within(value, 1000, 1799) || within(value, 200, 229) || within(value, 2000, 2299)
+        || within(value, 300, 309) || within(value, 3000, 3099) || within(value, 31, 36) || within(value, 310, 369))
+        return 2;
+    if (within(value, 3100, 3699))
+        return lengthMustBe(6);
+    if (within(value, 370, 379) || within(value, 3700, 3799))
+        return 2;
+    if (within(value, 410, 415))
+        return lengthMustBe(13);
+    if (within(value, 4100, 4199) || within(value, 700, 703) || within(value, 800, 810) || within(value, 900, 999)
+        || within(value, 9000, 9999))
+        return 2;
+    return 0;
+}
+
+Result failure(const char* key, QByteArray aiText = {})
+{
+    return Result{{}, QString::fromLatin1(key), std::move(aiText)};
+}
+
+} // namespace
+
+bool hasPredefinedLength(int firstTwoDigits)
+{
+    // GS1 General Specifications, Figure 5.10.1-1. "23" is not listed there: with it, a
+    // variable-length element such as (235) would run into the element after it.
+    return within(firstTwoDigits, 0, 4) || within(firstTwoDigits, 11, 20) || within(firstTwoDigits, 31, 36)
+        || firstTwoDigits == 41;
+}
+
+Result reduce(QByteArrayView bytes)
+{
+    if (bytes.isEmpty() || bytes.front() != '[')
+        return failure("GS1AIStartError");
+
+    int depth = 0;
+    int largestDepth = 0;
+    bool insideBrackets = false;
+    qsizetype aiLength = 0;           // digits so far, plus the "]" when the AI closes
+    qsizetype largestAiLength = 0;
+    qsizetype smallestAiLength = 5;
+    bool nonNumeric = false;
+    for (const char byte : bytes) {
+        if (insideBrackets) {
+            ++aiLength;
+            if (byte != ']' && !isDigit(byte))
+                nonNumeric = true;
+        }
+        if (byte == '[') {
+            ++depth;
+            insideBrackets = true;
+        } else if (byte == ']') {
+            --depth;
+            smallestAiLength = std::min(smallestAiLength, aiLength);
+            insideBrackets = false;
+            aiLength = 0;
+        }
+        largestDepth = std::max(largestDepth, depth);
+        largestAiLength = std::max(largestAiLength, aiLength);
+    }
+    --smallestAiLength;   // both now count digits only
+
+    if (depth != 0)
+        return failure("GS1AIMalformed");
+    if (largestDepth > 1)
+        return failure("GS1NestedBrackets");
+    if (largestAiLength > 4)
+        return failure("GS1AITooLong");
+    if (smallestAiLength < 2)
+        return failure("GS1AITooShort");
+    if (nonNumeric)
+        return failure("GS1AINonNumericChars");
+
+    std::vector<ApplicationIdentifier> ais;
+    for (qsizetype bracket = 0; bracket < bytes.size(); ++bracket) {
+        if (bytes[bracket] != '[')
+            continue;
+        // Every "[" opens an AI, so that the reduction below finds one for each.
+        const qsizetype position = bracket + 1;
+        ApplicationIdentifier ai;
+        ai.digitsPosition = position;
+        const qsizetype close = QByteArrayView(bytes).indexOf(']', position);
+        if (close < 0)
+            return failure("GS1AIMalformed");
+        for (qsizetype digit = position; digit < close; ++digit)
+            ai.value = ai.value * 10 + (bytes[digit] - '0');
+        // The data begins right after the "]", however many digits the AI has.
+        ai.dataPosition = close + 1;
+        qsizetype end = QByteArrayView(bytes).indexOf('[', ai.dataPosition);
+        if (end < 0)
+            end = bytes.size();
+        ai.dataLength = end - ai.dataPosition;
+        ais.push_back(ai);
+    }
+    for (const ApplicationIdentifier& ai : ais) {
+        if (ai.dataLength <= 0)
+            return failure("GS1NoDataForAI");
+    }
+
+    // The message names the last AI in error.
+    int errorState = 0;
+    QByteArray aiText;
+    for (const ApplicationIdentifier& ai : ais) {
+        if (const int error = checkLengthAndValue(ai)) {
+            errorState = error;
+            CharacterFunctions::itostr(aiText, ai.value);
+        }
+    }
+    if (errorState == 1)
+        return failure("GS1InvalidDataLength", aiText);
+    if (errorState == 2)
+        return failure("GS1InvalidAI", aiText);
+
+    Result result;
+    result.reduced.reserve(bytes.size());
+    const ApplicationIdentifier* previous = nullptr;
+    auto next = ais.begin();
+    for (qsizetype position = 0; position < bytes.size(); ++position) {
+        const char byte = bytes[position];
+        if (byte == '[') {
+            if (previous) {
+                const int firstTwoDigits = (bytes[previous->digitsPosition] - '0') * 10
+                    + (bytes[previous->digitsPosition + 1] - '0');
+                if (!hasPredefinedLength(firstTwoDigits))
+                    result.reduced.append('[');
+            }
+            previous = &*next++;
+        } else if (byte != ']') {
+            result.reduced.append(byte);
+        }
+    }
+    return result;
+}
+
+} // namespace GS1ElementString

@@ -1,0 +1,272 @@
+#include "Barcodes/Model/KWTDataEntry.h"
+
+#include <algorithm>
+
+using Message = KWTDataEntryDelegate::Message;
+
+KWTDataEntry::KWTDataEntry()
+    : m_cDate(QDateTime::currentDateTimeUtc())
+    , m_lDate(m_cDate)
+{
+}
+
+KWTDataEntry::~KWTDataEntry() = default;
+
+const KeyValueTable& KWTDataEntry::classKeyValueTable()
+{
+    static const KeyValueTable table = KeyValueTable::Builder<KWTDataEntry>(KeyValueCoding::classKeyValueTable())
+        .key(QStringLiteral("name"), &KWTDataEntry::name, &KWTDataEntry::setName)
+        .key(QStringLiteral("descr"), &KWTDataEntry::descr, &KWTDataEntry::setDescr)
+        .key(QStringLiteral("labelColorType"), &KWTDataEntry::labelColorType, &KWTDataEntry::setLabelColorType)
+        .key(QStringLiteral("creationDate"), &KWTDataEntry::creationDate, &KWTDataEntry::setCreationDate)
+        .key(QStringLiteral("modificationDate"), &KWTDataEntry::modificationDate, &KWTDataEntry::setModificationDate)
+        .readOnlyKey(QStringLiteral("subObjects"), &KWTDataEntry::subObjects)
+        .readOnlyKey(QStringLiteral("subObjectNames"), &KWTDataEntry::subObjectNames)
+        .readOnlyKey(QStringLiteral("objectCount"), &KWTDataEntry::objectCount)
+        .readOnlyKey(QStringLiteral("isAddOn"), &KWTDataEntry::isAddOn)
+        .build();
+    return table;
+}
+
+std::shared_ptr<KWTDataEntry> KWTDataEntry::copy() const
+{
+    KWTDataEntryPtr copy = newInstance();
+    // A class that forgot KWT_ENTRY_CLASS would copy into its base class and lose its own state.
+    Q_ASSERT(copy->className() == className());
+    for (const KWTDataEntryPtr& child : m_subObjects)
+        copy->addObject(child->copy());
+    copy->m_itemName = m_itemName;
+    copy->m_description = m_description;
+    copy->m_labelColor = m_labelColor;
+    return copy;
+}
+
+KWTDataEntryDelegate* KWTDataEntry::delegateFor(Message message) const
+{
+    KWTDataEntryDelegate* delegate = rootObject()->delegate();
+    return delegate && delegate->respondsToMessage(message) ? delegate : nullptr;
+}
+
+void KWTDataEntry::setName(const QString& name)
+{
+    m_itemName = name;
+    updateModficationDate();
+    if (KWTDataEntryDelegate* delegate = delegateFor(Message::AttributesChangedOfDataEntry))
+        delegate->attributesChangedOfDataEntry(this);
+}
+
+void KWTDataEntry::setDescr(const QString& descr)
+{
+    m_description = descr;
+    updateModficationDate();
+    if (KWTDataEntryDelegate* delegate = delegateFor(Message::AttributesChangedOfDataEntry))
+        delegate->attributesChangedOfDataEntry(this);
+}
+
+void KWTDataEntry::setLabelColorType(qint32 labelColor)
+{
+    m_labelColor = labelColor;
+    updateModficationDate();
+    if (KWTDataEntryDelegate* delegate = delegateFor(Message::AttributesChangedOfDataEntry))
+        delegate->attributesChangedOfDataEntry(this);
+}
+
+void KWTDataEntry::updateModficationDate()
+{
+    m_lDate = QDateTime::currentDateTimeUtc();
+}
+
+QStringList KWTDataEntry::subObjectNames() const
+{
+    QStringList names;
+    names.reserve(objectCount());
+    for (const KWTDataEntryPtr& child : m_subObjects)
+        names.append(child->name());
+    return names;
+}
+
+KWTDataEntryPtr KWTDataEntry::objectAtIndex(qsizetype index) const
+{
+    Q_ASSERT(index >= 0 && index < objectCount());
+    if (index < 0 || index >= objectCount())
+        return {};
+    return m_subObjects[size_t(index)];
+}
+
+KWTDataEntryList KWTDataEntry::objectsInRange(TRVRange range) const
+{
+    Q_ASSERT(range.location >= 0 && range.length >= 0 && range.location + range.length <= objectCount());
+    if (range.location < 0 || range.length < 0 || range.location + range.length > objectCount())
+        return {};
+    return KWTDataEntryList(m_subObjects.begin() + range.location, m_subObjects.begin() + range.location + range.length);
+}
+
+qsizetype KWTDataEntry::indexOfObject(const KWTDataEntry* entry) const
+{
+    for (size_t index = 0; index < m_subObjects.size(); ++index) {
+        if (m_subObjects[index].get() == entry)
+            return qsizetype(index);
+    }
+    return -1;
+}
+
+void KWTDataEntry::insertObjectAtIndex(const KWTDataEntryPtr& entry, qsizetype index)
+{
+    Q_ASSERT(entry && index >= 0 && index <= objectCount());
+    if (!entry || index < 0 || index > objectCount())
+        return;
+    m_subObjects.insert(m_subObjects.begin() + index, entry);
+    entry->m_parentObject = weak_from_this();
+    updateModficationDate();
+    if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidAddEntry))
+        delegate->dataEntryDidAddEntry(this, entry);
+}
+
+void KWTDataEntry::addObject(const KWTDataEntryPtr& entry)
+{
+    insertObjectAtIndex(entry, objectCount());
+}
+
+void KWTDataEntry::insertObjectsAtIndex(const KWTDataEntryList& entries, qsizetype index)
+{
+    Q_ASSERT(index >= 0 && index <= objectCount());
+    Q_ASSERT(std::none_of(entries.begin(), entries.end(), [](const KWTDataEntryPtr& entry) { return !entry; }));
+    if (index < 0 || index > objectCount())
+        return;
+    m_subObjects.insert(m_subObjects.begin() + index, entries.begin(), entries.end());
+    setParentPointerForSubObjectTree();
+    updateModficationDate();
+    if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidInsertEntrysAtIndex))
+        delegate->dataEntryDidInsertEntrysAtIndex(this, entries, index);
+}
+
+void KWTDataEntry::addObjects(const KWTDataEntryList& entries)
+{
+    insertObjectsAtIndex(entries, objectCount());
+}
+
+void KWTDataEntry::removeObject(const KWTDataEntryPtr& entry)
+{
+    // Keep the entry alive for the message even when the list held its last reference.
+    const KWTDataEntryPtr removed = entry;
+    std::erase(m_subObjects, removed);
+    updateModficationDate();
+    if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidRemoveEntry))
+        delegate->dataEntryDidRemoveEntry(this, removed);
+}
+
+void KWTDataEntry::removeObjectsInRange(TRVRange range)
+{
+    Q_ASSERT(range.location >= 0 && range.length >= 0 && range.location + range.length <= objectCount());
+    if (range.location < 0 || range.length < 0 || range.location + range.length > objectCount())
+        return;
+    const KWTDataEntryList removed = objectsInRange(range);
+    m_subObjects.erase(m_subObjects.begin() + range.location, m_subObjects.begin() + range.location + range.length);
+    updateModficationDate();
+    if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidRemoveEntryInRange))
+        delegate->dataEntryDidRemoveEntryInRange(this, range, removed);
+}
+
+void KWTDataEntry::setParentPointerForSubObjectTree()
+{
+    for (const KWTDataEntryPtr& child : m_subObjects) {
+        child->m_parentObject = weak_from_this();
+        child->setParentPointerForSubObjectTree();
+    }
+}
+
+const KWTDataEntry* KWTDataEntry::rootObject() const
+{
+    const KWTDataEntry* node = this;
+    for (KWTDataEntryPtr parent = node->parent(); parent; parent = parent->parent())
+        node = parent.get();
+    return node;
+}
+
+KWTDataEntry* KWTDataEntry::rootObject()
+{
+    return const_cast<KWTDataEntry*>(std::as_const(*this).rootObject());
+}
+
+KWTDataEntryList KWTDataEntry::objectTree()
+{
+    KWTDataEntryList path;
+    path.push_back(shared_from_this());
+    for (KWTDataEntryPtr parent = this->parent(); parent; parent = parent->parent())
+        path.push_back(parent);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+bool KWTDataEntry::isDescendantOfNode(const KWTDataEntry* node) const
+{
+    if (this == node)
+        return true;
+    for (KWTDataEntryPtr parent = this->parent(); parent; parent = parent->parent()) {
+        if (parent.get() == node)
+            return true;
+    }
+    return false;
+}
+
+bool KWTDataEntry::isDescendantOfNodeInArray(const KWTDataEntryList& nodes) const
+{
+    return std::any_of(nodes.begin(), nodes.end(), [this](const KWTDataEntryPtr& node) {
+        return isDescendantOfNode(node.get());
+    });
+}
+
+KWTDataEntryList KWTDataEntry::filteredFlatObjectTreeWithPredicate(const Predicate& predicate,
+                                                                   const KindTest& isOfClass) const
+{
+    KWTDataEntryList result;
+    for (const KWTDataEntryPtr& child : m_subObjects) {
+        if (isOfClass(*child) && predicate(*child))
+            result.push_back(child);
+    }
+    for (const KWTDataEntryPtr& child : m_subObjects) {
+        const KWTDataEntryList below = child->filteredFlatObjectTreeWithPredicate(predicate, isOfClass);
+        result.insert(result.end(), below.begin(), below.end());
+    }
+    return result;
+}
+
+KWTDataEntryList KWTDataEntry::minimumNodeCoverFromNodesInArray(const KWTDataEntryList& nodes)
+{
+    KWTDataEntryList queue = nodes;
+    KWTDataEntryList result;
+    const auto queued = [&queue](const KWTDataEntryPtr& node) {
+        return std::find(queue.begin(), queue.end(), node) != queue.end();
+    };
+    const auto dequeue = [&queue](const KWTDataEntryPtr& node) {
+        queue.erase(std::find(queue.begin(), queue.end(), node));
+    };
+    while (!queue.empty()) {
+        KWTDataEntryPtr node = queue.front();
+        // Climb while the direct parent was chosen too: the parent covers the node.
+        for (KWTDataEntryPtr parent = node->parent(); parent && queued(parent); parent = node->parent()) {
+            dequeue(node);
+            node = parent;
+        }
+        if (!node->isDescendantOfNodeInArray(result))
+            result.push_back(node);
+        dequeue(node);
+    }
+    return result;
+}
+
+void KWTDataEntry::removeChildrenWithoutReporting(const std::function<bool(const KWTDataEntryPtr&)>& shouldRemove)
+{
+    std::erase_if(m_subObjects, shouldRemove);
+}
+
+void KWTDataEntry::setArchivedNodeFields(const QString& name, const QString& descr, qint32 labelColor,
+                                         const QDateTime& cDate, const QDateTime& lDate, KWTDataEntryList children)
+{
+    m_itemName = name;
+    m_description = descr;
+    m_labelColor = labelColor;
+    m_cDate = cDate;
+    m_lDate = lDate;
+    m_subObjects = std::move(children);
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "Barcodes/Model/KWTDataEntryDelegate.h"
+#include "KeyValueCoding/KeyValueCoding.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// Put in the public section of every class of the entry tree (groups, barcodes, symbologies). It
+// names the class for key-value coding, archives and messages, gives its archive class chain
+// ("EAN13", "UPCEANMasterCode", "KWTGenericBarcode", "KWTDataEntry", "NSObject") and lets copy()
+// make a fresh object of the same class. The class must be default-constructible.
+#define KWT_ENTRY_CLASS(Class, Base)                                                              \
+    KWT_ABSTRACT_ENTRY_CLASS(Class, Base)                                                         \
+    std::shared_ptr<KWTDataEntry> newInstance() const override { return KWTDataEntry::create<Class>(); }
+
+// The same for a class that is never instantiated itself (it keeps its base's newInstance()).
+#define KWT_ABSTRACT_ENTRY_CLASS(Class, Base)                                                     \
+    QString className() const override { return QStringLiteral(#Class); }                         \
+    static QStringList staticClassChain() { return QStringList{QStringLiteral(#Class)} + Base::staticClassChain(); } \
+    QStringList classChain() const override { return staticClassChain(); }
+
+// Put in the public section of a class that adds key-value keys of its own, and define
+// Class::classKeyValueTable() in its source file, chained to the base class's table.
+#define KWT_ENTRY_KEYS(Class)                                                                     \
+    static const KeyValueTable& classKeyValueTable();                                             \
+    const KeyValueTable& keyValueTable() const override { return Class::classKeyValueTable(); }
+
+// A node of a document's ordered tree of entries: name, description, colour label, dates and the
+// owned, ordered children. Parents and the root's delegate are not owned. Every change the user
+// can see is reported to the delegate of the tree's root; a detached subtree reports to nobody.
+// Create entries with create<Class>(): parent links are weak references to the parent's owner,
+// and a barcode finishes its initial state through virtual operations after construction.
+class KWTDataEntry : public KeyValueCoding, public std::enable_shared_from_this<KWTDataEntry>
+{
+public:
+    KWTDataEntry();
+    ~KWTDataEntry() override;
+    // A new entry of the class in its initial state.
+    template <class T>
+    static std::shared_ptr<T> create()
+    {
+        std::shared_ptr<T> entry = std::make_shared<T>();
+        static_cast<KWTDataEntry&>(*entry).completeInit();
+        return entry;
+    }
+    KWTDataEntry(const KWTDataEntry&) = delete;
+    KWTDataEntry& operator=(const KWTDataEntry&) = delete;
+
+    QString className() const override { return QStringLiteral("KWTDataEntry"); }
+    static QStringList staticClassChain() { return {QStringLiteral("KWTDataEntry"), QStringLiteral("NSObject")}; }
+    virtual QStringList classChain() const { return staticClassChain(); }
+    // A new object of the receiver's own class in its initial state.
+    virtual std::shared_ptr<KWTDataEntry> newInstance() const { return create<KWTDataEntry>(); }
+    KWT_ENTRY_KEYS(KWTDataEntry)
+
+    // Deep copy: a fresh object of the same class with copies of all children (their parent is the
+    // copy), the name, description and label; fresh dates, no parent, no delegate.
+    virtual std::shared_ptr<KWTDataEntry> copy() const;
+
+    // Only a root's delegate is ever consulted.
+    KWTDataEntryDelegate* delegate() const { return m_delegate; }
+    void setDelegate(KWTDataEntryDelegate* delegate) { m_delegate = delegate; }
+
+    QString name() const { return m_itemName; }
+    void setName(const QString& name);
+    QString descr() const { return m_description; }
+    void setDescr(const QString& descr);
+    qint32 labelColorType() const { return m_labelColor; }
+    void setLabelColorType(qint32 labelColor);
+    QDateTime creationDate() const { return m_cDate; }
+    void setCreationDate(const QDateTime& date) { m_cDate = date; }
+    QDateTime modificationDate() const { return m_lDate; }
+    void setModificationDate(const QDateTime& date) { m_lDate = date; }
+    void updateModficationDate();
+    // The names of the direct children, in child order.
+    QStringList subObjectNames() const;
+
+    // YES only for a barcode that is the add-on of another barcode.
+    virtual bool isAddOn() const { return false; }
+
+    const KWTDataEntryList& subObjects() const { return m_subObjects; }
+    qsizetype objectCount() const { return qsizetype(m_subObjects.size()); }
+    KWTDataEntryPtr objectAtIndex(qsizetype index) const;
+    KWTDataEntryList objectsInRange(TRVRange range) const;
+    // Index of that very object among the children, or -1.
+    qsizetype indexOfObject(const KWTDataEntry* entry) const;
+
+    // The structure operations below assume valid indexes: a bad index is the caller's error
+    // (asserted, and ignored in release builds so that a bad undo step cannot corrupt the tree).
+    void insertObjectAtIndex(const KWTDataEntryPtr& entry, qsizetype index);
+    void addObject(const KWTDataEntryPtr& entry);
+    void insertObjectsAtIndex(const KWTDataEntryList& entries, qsizetype index);
+    void addObjects(const KWTDataEntryList& entries);
+    // Removes every occurrence of that very object; reports the removal even when it was no child.
+    void removeObject(const KWTDataEntryPtr& entry);
+    void removeObjectsInRange(TRVRange range);
+
+    // The parent, or null on a root (and once the parent no longer exists). Removing a child does
+    // not clear its parent link.
+    KWTDataEntryPtr parent() const { return m_parentObject.lock(); }
+    void setParent(const std::weak_ptr<KWTDataEntry>& parent) { m_parentObject = parent; }
+    // Restores the parent links of the whole subtree below the receiver (after unarchiving).
+    void setParentPointerForSubObjectTree();
+
+    // Follows the parent links up; a root is its own root.
+    const KWTDataEntry* rootObject() const;
+    KWTDataEntry* rootObject();
+    // The path from the root down to the receiver, root first.
+    KWTDataEntryList objectTree();
+    // YES when the node is the receiver or one of its ancestors (identity).
+    bool isDescendantOfNode(const KWTDataEntry* node) const;
+    bool isDescendantOfNodeInArray(const KWTDataEntryList& nodes) const;
+
+    using KindTest = std::function<bool(const KWTDataEntry&)>;
+    using Predicate = std::function<bool(const KWTDataEntry&)>;
+    // The matching entries of the class below the receiver, level by level: a node's own matching
+    // children first, then those of each child's subtree in child order.
+    KWTDataEntryList filteredFlatObjectTreeWithPredicate(const Predicate& predicate, const KindTest& isOfClass) const;
+    template <class T>
+    KWTDataEntryList filteredFlatObjectTreeWithPredicate(const Predicate& predicate) const
+    {
+        return filteredFlatObjectTreeWithPredicate(predicate, [](const KWTDataEntry& entry) {
+            return dynamic_cast<const T*>(&entry) != nullptr;
+        });
+    }
+    // Reduces a selection (in outline row order) so that no chosen node lies inside another.
+    static KWTDataEntryList minimumNodeCoverFromNodesInArray(const KWTDataEntryList& nodes);
+
+protected:
+    // The part of initialization that needs the object's final class (virtual operations).
+    virtual void completeInit() {}
+    // The root's delegate when it handles the message, else null.
+    KWTDataEntryDelegate* delegateFor(KWTDataEntryDelegate::Message message) const;
+    // Appends without touching parents, dates or the delegate (the search results' flat list).
+    void appendChildWithoutLinking(const KWTDataEntryPtr& entry) { m_subObjects.push_back(entry); }
+    void removeChildrenWithoutReporting(const std::function<bool(const KWTDataEntryPtr&)>& shouldRemove);
+    // Replaces the node fields (name, description, label, dates, children) as they come from an
+    // archive; the children's parent links are left for setParentPointerForSubObjectTree().
+    void setArchivedNodeFields(const QString& name, const QString& descr, qint32 labelColor,
+                               const QDateTime& cDate, const QDateTime& lDate, KWTDataEntryList children);
+
+private:
+    KWTDataEntryList m_subObjects;
+    QString m_itemName;
+    QString m_description;
+    std::weak_ptr<KWTDataEntry> m_parentObject;
+    qint32 m_labelColor = 0;
+    QDateTime m_cDate;
+    QDateTime m_lDate;
+    KWTDataEntryDelegate* m_delegate = nullptr;
+};

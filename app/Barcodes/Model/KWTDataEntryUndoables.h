@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Barcodes/Model/KWTDataEntry.h"
+
+class UndoManager;
+
+// The undoable structure edits of a document's entry tree. Each command registers its opposite
+// with the document's undo manager, names the step after the step being undone or redone, and then
+// performs the plain tree operation, whose delegate message updates the window. The opposite of an
+// opposite is the first command again, so undo and redo alternate without limit, and every step
+// holds the very entries (never copies). The caller names the user's step afterwards and opens an
+// undo group when one gesture runs several commands.
+namespace KWTDataEntryUndoables {
+
+void dataEntryAddEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry);
+// Appends the entries after the node's current children.
+void dataEntryAddEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries);
+void dataEntryInsertEntryAtIndex(UndoManager& undoManager, const KWTDataEntryPtr& node,
+                                 const KWTDataEntryPtr& entry, qsizetype index);
+void dataEntryInsertEntrysAtIndex(UndoManager& undoManager, const KWTDataEntryPtr& node,
+                                  const KWTDataEntryList& entries, qsizetype index);
+// An entry that is not a child of the node registers no step (it could not be put back anywhere).
+void dataEntryRemoveEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry);
+void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPtr& node, TRVRange range);
+
+} // namespace KWTDataEntryUndoables

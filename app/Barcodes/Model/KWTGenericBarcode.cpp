@@ -1,0 +1,559 @@
+#include "Barcodes/Model/KWTGenericBarcode.h"
+
+#include "Barcodes/Model/GS1ElementString.h"
+#include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
+#include "TRVNSString_Extension.h"
+#include "TRVUnitConversion.h"
+
+#include <QFontDatabase>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double defaultModuleWidthMillimeters = 0.33;
+constexpr double defaultBarHeightMillimeters = 26.26;
+constexpr double defaultFontPoints = 10;
+// 2.5 mm, the least quiet zone beside the symbol.
+constexpr double minimumQuietZonePoints = 7.0866142;
+constexpr int quietZoneModules = 11;
+
+// Monaco where the machine has it, else the system font; 10 pt either way.
+QFont defaultCaptionFont()
+{
+    static const bool hasMonaco = QFontDatabase::families().contains(QStringLiteral("Monaco"));
+    QFont font = hasMonaco ? QFont(QStringLiteral("Monaco")) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(defaultFontPoints);
+    return font;
+}
+
+// Keys whose nil value (an empty number field bound to them) is ignored.
+const QStringList& nilIgnoringKeys()
+{
+    static const QStringList keys = {QStringLiteral("barWidth"), QStringLiteral("height"),
+                                     QStringLiteral("fontSize"), QStringLiteral("fontOffset")};
+    return keys;
+}
+
+} // namespace
+
+KWTGenericBarcode::KWTGenericBarcode()
+    : m_barColor(QColor::fromRgbF(0, 0, 0, 1))
+    , m_backgroundColor(QColor::fromRgbF(1, 1, 1, 1))
+    , m_font(defaultCaptionFont())
+    , m_barWidth(TRVConvertFloatUnit(TRVMillimeterUnit, TRVPointUnit, defaultModuleWidthMillimeters))
+    , m_height(TRVConvertFloatUnit(TRVMillimeterUnit, TRVPointUnit, defaultBarHeightMillimeters))
+{
+}
+
+void KWTGenericBarcode::completeInit()
+{
+    KWTDataEntry::completeInit();
+    m_captionPosition = oldVerticalCaptionPosition();
+    generateChecksum();
+    recalculateWorkAreaSize();
+}
+
+const KeyValueTable& KWTGenericBarcode::classKeyValueTable()
+{
+    using B = KWTGenericBarcode;
+    static const KeyValueTable table = KeyValueTable::Builder<B>(KWTDataEntry::classKeyValueTable())
+        .key(QStringLiteral("content"), &B::content, &B::setContent)
+        .key(QStringLiteral("addOnContent"), &B::addOnContent, &B::setAddOnContent)
+        .key(QStringLiteral("addOnVerticalCaptionPosition"), &B::addOnVerticalCaptionPosition,
+             &B::setAddOnVerticalCaptionPosition)
+        .key(QStringLiteral("infoString"), &B::infoString, &B::setInfoString)
+        .key(QStringLiteral("checksum"), &B::checksum, &B::setChecksum)
+        .key(QStringLiteral("calculateChecksum"), &B::calculateChecksum, &B::setCalculateChecksum)
+        .key(QStringLiteral("barColor"), &B::barColor, &B::setBarColor)
+        .key(QStringLiteral("backgroundColor"), &B::backgroundColor, &B::setBackgroundColor)
+        .key(QStringLiteral("shouldDrawBackground"), &B::shouldDrawBackground, &B::setShouldDrawBackground)
+        .key(QStringLiteral("convertTextToVector"), &B::convertTextToVector, &B::setConvertTextToVector)
+        .key(QStringLiteral("font"), &B::font, &B::setFont)
+        .key(QStringLiteral("fontSize"), &B::fontSize, &B::setFontSize)
+        .key(QStringLiteral("fontOffset"), &B::fontOffset, &B::setFontOffset)
+        .key(QStringLiteral("drawCaption"), &B::drawCaption, &B::setDrawCaption)
+        .key(QStringLiteral("drawLightMarginIndicators"), &B::drawLightMarginIndicators,
+             &B::setDrawLightMarginIndicators)
+        .key(QStringLiteral("verticalCaptionPosition"), &B::verticalCaptionPosition, &B::setVerticalCaptionPosition)
+        .key(QStringLiteral("barWidth"), &B::barWidth, &B::setBarWidth)
+        .key(QStringLiteral("height"), &B::height, &B::setHeight)
+        .key(QStringLiteral("width"), &B::width, &B::setWidth)
+        .key(QStringLiteral("addonOffset"), &B::addonOffset, &B::setAddonOffset)
+        .key(QStringLiteral("quietZone"), &B::quietZone, &B::setQuietZone)
+        .key(QStringLiteral("calcQuietZone"), &B::calcQuietZone, &B::setCalcQuietZone)
+        .key(QStringLiteral("quietZoneLeft"), &B::quietZoneLeft, &B::setQuietZoneLeft)
+        .key(QStringLiteral("quietZoneBottom"), &B::quietZoneBottom, &B::setQuietZoneBottom)
+        .key(QStringLiteral("quietZoneRight"), &B::quietZoneRight, &B::setQuietZoneRight)
+        .key(QStringLiteral("quietZoneTop"), &B::quietZoneTop, &B::setQuietZoneTop)
+        .readOnlyKey(QStringLiteral("workAreaSize"), &B::workAreaSize)
+        .readOnlyKey(QStringLiteral("validatedErrorString"), &B::validatedErrorString)
+        .readOnlyKey(QStringLiteral("encodingErrorString"), &B::encodingErrorString)
+        .readOnlyKey(QStringLiteral("barcodeName"), &B::barcodeName)
+        .readOnlyKey(QStringLiteral("supportAddOn"), &B::supportAddOn)
+        .readOnlyKey(QStringLiteral("hadAddOn"), &B::hadAddOn)
+        .readOnlyKey(QStringLiteral("autoGenerateChecksum"), &B::autoGenerateChecksum)
+        .readOnlyKey(QStringLiteral("generateChecksumIsPossible"), &B::generateChecksumIsPossible)
+        .readOnlyKey(QStringLiteral("humanReadableAllowedCharacterSet"), &B::humanReadableAllowedCharacterSet)
+        .readOnlyKey(QStringLiteral("maximumOfAllowedCharacters"), &B::maximumOfAllowedCharacters)
+        .readOnlyKey(QStringLiteral("numberOfValidateContentCharacters"), &B::numberOfValidateContentCharacters)
+        .build();
+    return table;
+}
+
+QString KWTGenericBarcode::engineString(const QString& key)
+{
+    return Bundle::mainBundle().localizedString(key, QString::fromLatin1(stringTable));
+}
+
+std::shared_ptr<KWTDataEntry> KWTGenericBarcode::copy() const
+{
+    const auto copy = std::static_pointer_cast<KWTGenericBarcode>(KWTDataEntry::copy());
+    copy->m_content = m_content;
+    copy->m_addOnContent = m_addOnContent;
+    copy->m_checksum = m_checksum;
+    copy->m_calculateChecksum = m_calculateChecksum;
+    copy->m_barColor = m_barColor;
+    copy->m_backgroundColor = m_backgroundColor;
+    copy->m_font = m_font;
+    copy->m_barWidth = m_barWidth;
+    copy->m_height = m_height;
+    copy->m_drawCaption = m_drawCaption;
+    copy->m_quietZoneRect = m_quietZoneRect;
+    copy->m_autoCalcQuietZone = m_autoCalcQuietZone;
+    copy->m_shouldDrawBackground = m_shouldDrawBackground;
+    copy->m_convertTextToVector = m_convertTextToVector;
+    copy->m_fontOffset = m_fontOffset;
+    copy->m_drawLightMarginIndicators = m_drawLightMarginIndicators;
+    copy->m_infoString = m_infoString;
+    // A duplicate, a sequence member or an imported barcode is the user's template, placement of
+    // caption and add-on included.
+    copy->m_captionPosition = m_captionPosition;
+    copy->m_addOnCaptionPosition = m_addOnCaptionPosition;
+    copy->m_addonOffset = m_addonOffset;
+    copy->recalculateWorkAreaSize();
+    return copy;
+}
+
+icu::UnicodeSet KWTGenericBarcode::allowedCharacterSet() const
+{
+    return icu::UnicodeSet(u'0', u'9');
+}
+
+QString KWTGenericBarcode::filteredContent(const QString& content) const
+{
+    const icu::UnicodeSet allowed = allowedCharacterSet();
+    // Sets without lower-case letters take capitals, so typed lower-case letters survive as such.
+    const bool keepsLowerCase = allowed.contains(u'a') && allowed.contains(u'h') && allowed.contains(u'p');
+    icu::UnicodeSet refused(allowed);
+    refused.complement();
+    QString filtered = TRVNSStringExtension::stringByRemovingCharactersInSet(keepsLowerCase ? content : content.toUpper(),
+                                                                          refused);
+    const qint64 maximum = maximumOfAllowedCharacters();
+    if (maximum > 0 && filtered.size() > maximum)
+        filtered.truncate(maximum);
+    if (minimumOfAllowedCharacters() > 0) {
+        // Padding fills up to the maximum length, the fixed length of such symbologies.
+        const QChar padding = paddingCharacter();
+        const qsizetype missing = std::max<qint64>(0, maximum - filtered.size());
+        if (paddingRight())
+            filtered.append(QString(missing, padding));
+        else
+            filtered.prepend(QString(missing, padding));
+    }
+    return filtered;
+}
+
+QString KWTGenericBarcode::validatedContentString()
+{
+    setValidatedErrorString(QString());
+    if (validateGS1())
+        return validateGS1ContentString();
+    const QString content = contentForValidation();
+    if (contentForValidationIsPreValidated())
+        return content;
+    return filteredContent(content);
+}
+
+QString KWTGenericBarcode::validateGS1ContentString()
+{
+    setValidatedErrorString(QString());
+    QString content = contentForValidation();
+    if (!contentForValidationIsPreValidated()) {
+        content = filteredContent(content);
+        // AIs may be written in either bracket style.
+        if (!content.contains(u'[')) {
+            content.replace(u'(', u'[');
+            content.replace(u')', u']');
+        }
+    }
+    const GS1ElementString::Result result = GS1ElementString::reduce(content.toUtf8());
+    if (!result.errorKey.isEmpty()) {
+        QVariantList arguments;
+        if (!result.aiText.isEmpty())
+            arguments.append(QString::fromLatin1(result.aiText));
+        setValidatedErrorKey(result.errorKey, arguments);
+        return {};
+    }
+    return QString::fromUtf8(result.reduced);
+}
+
+qint64 KWTGenericBarcode::numberOfValidateContentCharacters() const
+{
+    if (m_content.isEmpty())
+        return 0;
+    icu::UnicodeSet refused(allowedCharacterSet());
+    refused.complement();
+    return TRVNSStringExtension::stringByRemovingCharactersInSet(m_content, refused).size();
+}
+
+void KWTGenericBarcode::setValidatedErrorString(const QString& message)
+{
+    m_validateErrorString = message;
+    m_validateErrorKey.clear();
+}
+
+void KWTGenericBarcode::setValidatedErrorKey(const QString& key, const QVariantList& arguments)
+{
+    m_validateErrorString = stringWithFormat(engineString(key), arguments);
+    m_validateErrorKey = key;
+}
+
+QString KWTGenericBarcode::caption()
+{
+    QString caption = validatedContentString();
+    if (appendChecksumToCaption())
+        caption += QString::fromLatin1(m_checksum);
+    return caption;
+}
+
+bool KWTGenericBarcode::calculateChecksum() const
+{
+    if (!generateChecksumIsPossible())
+        return false;
+    return autoGenerateChecksum() || m_calculateChecksum;
+}
+
+void KWTGenericBarcode::setCalculateChecksum(bool calculateChecksum)
+{
+    if (calculateChecksum == this->calculateChecksum())
+        return;
+    m_calculateChecksum = calculateChecksum;
+    // A symbology that always carries check characters keeps them when the user's switch goes off.
+    if (this->calculateChecksum())
+        generateChecksum();
+    else
+        m_checksum.clear();
+    recalculateWorkAreaSize();
+}
+
+double KWTGenericBarcode::xPositionForCaptionStringWithIndex(qint64 index) const
+{
+    return firstBarPosition();
+}
+
+void KWTGenericBarcode::setWidth(double width)
+{
+    if (width == 0)
+        return;
+    const qsizetype modules = completeEncodedBarcode().size();
+    if (modules == 0)
+        return;
+    setBarWidth(width / double(modules));
+}
+
+QRectF KWTGenericBarcode::autoCalcedQuietZone() const
+{
+    const double side = std::max(quietZoneModules * m_barWidth, minimumQuietZonePoints);
+    return QRectF(side, side / 2, side, side / 2);
+}
+
+void KWTGenericBarcode::recalculateWorkAreaSize()
+{
+    m_captionHeight = 0;
+    m_headlineHeight = 0;
+    if (!m_validateErrorString.isEmpty()) {
+        // The previous validation failed: the canvas shows the message in a fixed area.
+        m_workAreaSize = QSizeF(300, 300);
+        reportWorkAreaChanged();
+    }
+    if (m_autoCalcQuietZone)
+        m_quietZoneRect = autoCalcedQuietZone();
+    const QRectF zone = m_quietZoneRect;
+    m_width = double(completeEncodedBarcode().size()) * m_barWidth;
+    m_workAreaSize = QSizeF(m_width + zone.x() + zone.width(),
+                            m_height + std::max(zone.y(), m_captionHeight) + zone.height() + m_headlineHeight
+                                + m_infoTextHeight);
+    reportWorkAreaChanged();
+    if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn()) {
+        addOn->setQuietZone(addOn->autoCalcedQuietZone());
+        addOn->recalculateWorkAreaSize();
+    }
+}
+
+double KWTGenericBarcode::bottomPositionForBarIndex(qint64 index) const
+{
+    return std::max(m_quietZoneRect.y(), m_captionPosition != 0 ? m_captionHeight : 0.0);
+}
+
+double KWTGenericBarcode::firstBarPosition() const
+{
+    return m_quietZoneRect.x();
+}
+
+ModuleString KWTGenericBarcode::encodedContent()
+{
+    const QByteArray bytes = contentForEncoding().toUtf8();
+    const ModuleString separator = encodedInterCharacterSequence();
+    ModuleString modules;
+    for (qsizetype index = 0; index < bytes.size(); ++index) {
+        if (index > 0)
+            modules += separator;
+        modules += encodeChar(bytes[index]);
+    }
+    if (calculateChecksum() && !m_checksum.isEmpty()) {
+        modules += separator;
+        for (qsizetype index = 0; index < m_checksum.size(); ++index) {
+            if (index > 0)
+                modules += separator;
+            modules += encodeChar(m_checksum[index]);
+        }
+    }
+    return modules;
+}
+
+ModuleString KWTGenericBarcode::completeEncodedBarcode()
+{
+    const ModuleString separator = encodedInterCharacterSequence();
+    return encodedStartSequence() + separator + encodedContent() + separator + encodedStopSequence();
+}
+
+void KWTGenericBarcode::setContent(const QString& content)
+{
+    if (content == m_content)
+        return;
+    m_content = content;
+    if (calculateChecksum())
+        generateChecksum();
+    recalculateWorkAreaSize();
+}
+
+void KWTGenericBarcode::setAddOnVerticalCaptionPosition(qint32 position)
+{
+    if (position == m_addOnCaptionPosition)
+        return;
+    m_addOnCaptionPosition = position;
+    if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn())
+        addOn->setVerticalCaptionPosition(position);
+}
+
+void KWTGenericBarcode::setInfoString(const QString& infoString)
+{
+    if (infoString == m_infoString)
+        return;
+    m_infoString = infoString;
+    recalculateWorkAreaSize();
+}
+
+void KWTGenericBarcode::setBarColor(const QColor& color)
+{
+    m_barColor = color;
+    if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn())
+        addOn->setBarColor(color);
+    reportDrawingAttributeChanged();
+}
+
+void KWTGenericBarcode::setBackgroundColor(const QColor& color)
+{
+    m_backgroundColor = color;
+    if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn())
+        addOn->setBackgroundColor(color);
+    reportDrawingAttributeChanged();
+}
+
+void KWTGenericBarcode::setShouldDrawBackground(bool shouldDrawBackground)
+{
+    m_shouldDrawBackground = shouldDrawBackground;
+    reportDrawingAttributeChanged();
+}
+
+void KWTGenericBarcode::setConvertTextToVector(bool convertTextToVector)
+{
+    m_convertTextToVector = convertTextToVector;
+    if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn())
+        addOn->setConvertTextToVector(convertTextToVector);
+    reportDrawingAttributeChanged();
+}
+
+void KWTGenericBarcode::setFont(const QFont& font)
+{
+    m_font = font;
+    if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn())
+        addOn->setFont(font);
+    recalculateWorkAreaSize();
+}
+
+void KWTGenericBarcode::setFontSize(double size)
+{
+    if (!(size > 0))
+        return;
+    QFont font = m_font;
+    font.setPointSizeF(size);
+    setFont(font);
+}
+
+void KWTGenericBarcode::setFontOffset(double fontOffset)
+{
+    m_fontOffset = fontOffset;
+    if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn())
+        addOn->setFontOffset(fontOffset);
+    recalculateWorkAreaSize();
+}
+
+void KWTGenericBarcode::setDrawCaption(bool drawCaption)
+{
+    m_drawCaption = drawCaption;
+    if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn())
+        addOn->setDrawCaption(drawCaption);
+    recalculateWorkAreaSize();
+}
+
+void KWTGenericBarcode::setDrawLightMarginIndicators(bool draw)
+{
+    m_drawLightMarginIndicators = draw;
+    if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn())
+        addOn->setDrawLightMarginIndicators(draw);
+    recalculateWorkAreaSize();
+}
+
+void KWTGenericBarcode::setVerticalCaptionPosition(qint32 position)
+{
+    if (position == m_captionPosition)
+        return;
+    m_captionPosition = position;
+    recalculateWorkAreaSize();
+    if (const std::shared_ptr<KWTGenericBarcode> parent = addOnParent())
+        parent->recalculateWorkAreaSize();
+}
+
+void KWTGenericBarcode::setBarWidth(double barWidth)
+{
+    m_barWidth = barWidth;
+    if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn())
+        addOn->setBarWidth(barWidth);
+    recalculateWorkAreaSize();
+}
+
+void KWTGenericBarcode::setHeight(double height)
+{
+    m_height = height;
+    if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn())
+        addOn->setHeight(height);
+    recalculateWorkAreaSize();
+}
+
+void KWTGenericBarcode::setAddonOffset(double addonOffset)
+{
+    if (addonOffset == m_addonOffset)
+        return;
+    m_addonOffset = addonOffset;
+    recalculateWorkAreaSize();
+}
+
+void KWTGenericBarcode::setQuietZone(const QRectF& quietZone)
+{
+    m_quietZoneRect = quietZone;
+    recalculateWorkAreaSize();
+}
+
+void KWTGenericBarcode::setCalcQuietZone(bool autoCalcQuietZone)
+{
+    m_autoCalcQuietZone = autoCalcQuietZone;
+    recalculateWorkAreaSize();
+}
+
+void KWTGenericBarcode::setQuietZoneLeft(double left)
+{
+    QRectF zone = m_quietZoneRect;
+    zone.moveLeft(left);
+    setQuietZone(zone);
+}
+
+void KWTGenericBarcode::setQuietZoneBottom(double bottom)
+{
+    QRectF zone = m_quietZoneRect;
+    zone.moveTop(bottom);
+    setQuietZone(zone);
+}
+
+void KWTGenericBarcode::setQuietZoneRight(double right)
+{
+    QRectF zone = m_quietZoneRect;
+    zone.setWidth(right);
+    setQuietZone(zone);
+}
+
+void KWTGenericBarcode::setQuietZoneTop(double top)
+{
+    QRectF zone = m_quietZoneRect;
+    zone.setHeight(top);
+    setQuietZone(zone);
+}
+
+std::shared_ptr<KWTGenericBarcode> KWTGenericBarcode::addOn() const
+{
+    if (subObjects().empty())
+        return {};
+    return std::dynamic_pointer_cast<KWTGenericBarcode>(subObjects().front());
+}
+
+void KWTGenericBarcode::setAddOn(const std::shared_ptr<KWTGenericBarcode>& addOn)
+{
+    if (const std::shared_ptr<KWTGenericBarcode> current = this->addOn())
+        removeObject(current);
+    if (addOn)
+        insertObjectAtIndex(addOn, 0);
+}
+
+std::shared_ptr<KWTGenericBarcode> KWTGenericBarcode::addOnParent() const
+{
+    return std::dynamic_pointer_cast<KWTGenericBarcode>(parent());
+}
+
+void KWTGenericBarcode::copyAttributesToBarcode(KWTGenericBarcode& other) const
+{
+    other.setBarColor(m_barColor);
+    other.setBackgroundColor(m_backgroundColor);
+    other.setFont(m_font);
+    other.setBarWidth(m_barWidth);
+    other.setHeight(m_height);
+    other.setDrawCaption(m_drawCaption);
+    other.setQuietZone(m_quietZoneRect);
+    other.setCalcQuietZone(m_autoCalcQuietZone);
+    other.setShouldDrawBackground(m_shouldDrawBackground);
+    other.setConvertTextToVector(m_convertTextToVector);
+    other.setFontOffset(m_fontOffset);
+    other.setDrawLightMarginIndicators(m_drawLightMarginIndicators);
+}
+
+void KWTGenericBarcode::setNilValueForKey(const QString& key)
+{
+    if (nilIgnoringKeys().contains(key))
+        return;
+    KWTDataEntry::setNilValueForKey(key);
+}
+
+void KWTGenericBarcode::reportDrawingAttributeChanged()
+{
+    updateModficationDate();
+    if (KWTDataEntryDelegate* delegate = delegateFor(KWTDataEntryDelegate::Message::DrawingAttributeChanged))
+        delegate->drawingAttributeChanged(this);
+}
+
+void KWTGenericBarcode::reportWorkAreaChanged()
+{
+    updateModficationDate();
+    if (KWTDataEntryDelegate* delegate = delegateFor(KWTDataEntryDelegate::Message::BarcodeWorkAreaChanged))
+        delegate->barcodeWorkAreaChanged(this);
+}

@@ -1,0 +1,693 @@
+#include "KeyedArchiver/KeyedUnarchiver.h"
+
+#include "KeyedArchiver/ClassRegistry.h"
+#include "KeyedArchiver/RectString.h"
+#include "PropertyList/PropertyList.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double referenceDateOffsetSeconds = 978307200.0;   // 1970-01-01 to 2001-01-01
+constexpr double maximumDateSeconds = 1.0e14;
+
+bool isPlainValue(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumber(const QVariant& value)
+{
+    const int type = value.metaType().id();
+    return type == QMetaType::LongLong || type == QMetaType::ULongLong || type == QMetaType::Float || type == QMetaType::Double;
+}
+
+const char* describe(const QVariant& value)
+{
+    if (PropertyList::isPlistUID(value))
+        return "an object reference";
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+        return "a string";
+    case QMetaType::QByteArray:
+        return "data";
+    case QMetaType::Bool:
+        return "a boolean";
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return "an integer";
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return "a real";
+    case QMetaType::QVariantList:
+        return "an array";
+    case QMetaType::QVariantMap:
+        return "a dictionary";
+    default:
+        return "a value of another kind";
+    }
+}
+
+} // namespace
+
+KeyedUnarchiver::KeyedUnarchiver(QByteArrayView archive, const QStringList& allowedClasses)
+    : m_allowedClasses(allowedClasses)
+{
+    m_frames.push_back(Frame{});
+    QString error;
+    const std::optional<QVariant> plist = readPropertyList(archive, &error);
+    if (!plist) {
+        failWithError(QStringLiteral("not a keyed archive: %1").arg(error));
+        return;
+    }
+    const QVariantMap root = plist->toMap();
+    if (plist->metaType().id() != QMetaType::QVariantMap
+        || root.value(QStringLiteral("$archiver")) != QVariant(QStringLiteral("NSKeyedArchiver"))) {
+        failWithError(QStringLiteral("not a keyed archive"));
+        return;
+    }
+    if (root.value(QStringLiteral("$version")) != QVariant(qint64(100000))) {
+        failWithError(QStringLiteral("unsupported keyed-archive version"));
+        return;
+    }
+    const QVariant top = root.value(QStringLiteral("$top"));
+    const QVariant objects = root.value(QStringLiteral("$objects"));
+    if (top.metaType().id() != QMetaType::QVariantMap || objects.metaType().id() != QMetaType::QVariantList) {
+        failWithError(QStringLiteral("keyed archive without \"$top\" or \"$objects\""));
+        return;
+    }
+    m_objects = objects.toList();
+    if (m_objects.isEmpty() || m_objects.size() > maximumObjectCount) {
+        failWithError(QStringLiteral("keyed archive with %1 objects").arg(m_objects.size()));
+        return;
+    }
+    m_states.assign(size_t(m_objects.size()), State::Unread);
+    m_decoded.assign(size_t(m_objects.size()), QVariant());
+    m_frames.front().keys = top.toMap();
+}
+
+std::optional<QVariant> KeyedUnarchiver::unarchivedObject(QByteArrayView archive, const QStringList& allowedClasses,
+                                                          QString* errorMessage, const QString& topLevelKey)
+{
+    KeyedUnarchiver unarchiver(archive, allowedClasses);
+    const QVariant object = unarchiver.decodeObjectForKey(topLevelKey);
+    if (!object.isValid() && !unarchiver.hasFailed())
+        unarchiver.failWithError(QStringLiteral("the archive holds nothing under \"%1\"").arg(topLevelKey));
+    if (unarchiver.hasFailed()) {
+        if (errorMessage)
+            *errorMessage = unarchiver.errorMessage();
+        return std::nullopt;
+    }
+    return object;
+}
+
+void KeyedUnarchiver::failWithError(const QString& message)
+{
+    if (m_error.isEmpty())
+        m_error = message;
+}
+
+void KeyedUnarchiver::failWrongType(const QString& key, const char* found)
+{
+    const QString owner = currentClassName().isEmpty() ? QStringLiteral("the archive") : currentClassName();
+    failWithError(QStringLiteral("key \"%1\" of %2 holds %3").arg(key, owner, QLatin1String(found)));
+}
+
+bool KeyedUnarchiver::containsValueForKey(const QString& key) const
+{
+    return m_frames.back().keys.contains(key);
+}
+
+QStringList KeyedUnarchiver::allKeys() const
+{
+    QStringList keys = m_frames.back().keys.keys();
+    keys.removeAll(QStringLiteral("$class"));
+    return keys;
+}
+
+QString KeyedUnarchiver::currentClassName() const
+{
+    return m_frames.back().className;
+}
+
+QVariant KeyedUnarchiver::rawValue(const QString& key) const
+{
+    return m_frames.back().keys.value(key);
+}
+
+bool KeyedUnarchiver::isAllowed(const QString& className) const
+{
+    const ClassRegistry& registry = ClassRegistry::shared();
+    for (const QString& allowed : m_allowedClasses) {
+        if (registry.isKindOfClass(className, allowed))
+            return true;
+    }
+    return false;
+}
+
+QVariant KeyedUnarchiver::decodeReference(const QVariant& reference, const QString& key)
+{
+    if (!PropertyList::isPlistUID(reference)) {
+        failWrongType(key, describe(reference));
+        return {};
+    }
+    return decodeUid(PropertyList::toPlistUID(reference).value);
+}
+
+QVariant KeyedUnarchiver::decodeUid(quint32 uid)
+{
+    if (hasFailed() || uid == 0)
+        return {};
+    if (uid >= quint64(m_objects.size())) {
+        failWithError(QStringLiteral("reference %1 lies past the end of the object table").arg(uid));
+        return {};
+    }
+    switch (m_states[uid]) {
+    case State::Read:
+        return m_decoded[uid];
+    case State::Reading:
+        failWithError(QStringLiteral("object %1 contains itself").arg(uid));
+        return {};
+    case State::Unread:
+        break;
+    }
+    if (m_depth >= maximumDepth) {
+        failWithError(QStringLiteral("objects nested deeper than %1 levels").arg(maximumDepth));
+        return {};
+    }
+    ++m_depth;
+    m_states[uid] = State::Reading;
+    const QVariant value = decodeUidUncached(uid);
+    --m_depth;
+    if (hasFailed())
+        return {};
+    m_states[uid] = State::Read;
+    m_decoded[uid] = value;
+    return value;
+}
+
+QVariant KeyedUnarchiver::decodeUidUncached(quint32 uid)
+{
+    const QVariant object = m_objects[uid];
+    if (isPlainValue(object))
+        return object;   // strings, numbers and data stand in the table themselves
+    if (object.metaType().id() != QMetaType::QVariantMap) {
+        failWithError(QStringLiteral("object %1 is %2, not an object").arg(uid).arg(QLatin1String(describe(object))));
+        return {};
+    }
+    const QVariantMap map = object.toMap();
+    const QVariant classReference = map.value(QStringLiteral("$class"));
+    const quint32 classUid = PropertyList::toPlistUID(classReference).value;
+    if (!PropertyList::isPlistUID(classReference) || classUid == 0 || classUid >= quint64(m_objects.size())) {
+        failWithError(QStringLiteral("object %1 has no valid class").arg(uid));
+        return {};
+    }
+    const QVariantMap classDescription = m_objects[classUid].toMap();
+    const QVariant className = classDescription.value(QStringLiteral("$classname"));
+    if (className.metaType().id() != QMetaType::QString || className.toString().isEmpty()) {
+        failWithError(QStringLiteral("object %1 has no class name").arg(uid));
+        return {};
+    }
+    QStringList classChain;
+    for (const QVariant& name : classDescription.value(QStringLiteral("$classes")).toList())
+        classChain.append(name.toString());
+    return decodeClassObject(map, className.toString(), classChain);
+}
+
+QVariant KeyedUnarchiver::decodeInlineOrReference(const QVariantMap& object, const QString& key)
+{
+    const QVariant value = object.value(key);
+    if (PropertyList::isPlistUID(value))
+        return decodeUid(PropertyList::toPlistUID(value).value);
+    return value;
+}
+
+QVariant KeyedUnarchiver::decodeClassObject(const QVariantMap& object, const QString& archivedName, const QStringList& classChain)
+{
+    bool isValueClass = false;
+    const QVariant value = decodeValueClass(object, archivedName, &isValueClass);
+    if (isValueClass)
+        return hasFailed() ? QVariant() : value;
+
+    const QString className = ClassRegistry::shared().classNameForArchivedName(archivedName);
+    KeyedDecodeFunction decode;
+    const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
+    if (registered && registered->decode) {
+        if (!isAllowed(className)) {
+            failWithError(QStringLiteral("the class %1 is not allowed here").arg(className));
+            return {};
+        }
+        decode = registered->decode;
+    } else if (m_substitutes.contains(archivedName)) {
+        decode = m_substitutes.value(archivedName);
+    } else if (m_unknownClassHandler) {
+        decode = m_unknownClassHandler(archivedName, classChain);
+        m_substitutes.insert(archivedName, decode);
+    }
+    if (!decode) {
+        failWithError(QStringLiteral("unknown class %1").arg(archivedName));
+        return {};
+    }
+    m_frames.push_back(Frame{object, archivedName});
+    const KeyedObject result = decode(*this);
+    m_frames.pop_back();
+    if (hasFailed())
+        return {};
+    if (!result) {
+        failWithError(QStringLiteral("an object of class %1 could not be read").arg(className));
+        return {};
+    }
+    return QVariant::fromValue(result);
+}
+
+QVariant KeyedUnarchiver::decodeValueClass(const QVariantMap& object, const QString& className, bool* isValueClass)
+{
+    *isValueClass = true;
+    const auto missing = [&](const char* key) {
+        failWithError(QStringLiteral("%1 without \"%2\"").arg(className, QLatin1String(key)));
+        return QVariant();
+    };
+    if (className == QLatin1String("NSString") || className == QLatin1String("NSMutableString")) {
+        const QVariant text = decodeInlineOrReference(object, QStringLiteral("NS.string"));
+        return text.metaType().id() == QMetaType::QString ? text : missing("NS.string");
+    }
+    if (className == QLatin1String("NSArray") || className == QLatin1String("NSMutableArray")
+        || className == QLatin1String("NSSet") || className == QLatin1String("NSMutableSet")) {
+        const QVariant objects = object.value(QStringLiteral("NS.objects"));
+        if (objects.metaType().id() != QMetaType::QVariantList)
+            return missing("NS.objects");
+        QVariantList list;
+        for (const QVariant& element : objects.toList()) {
+            if (!PropertyList::isPlistUID(element)) {
+                failWithError(QStringLiteral("%1 element is not an object reference").arg(className));
+                return {};
+            }
+            list.append(decodeUid(PropertyList::toPlistUID(element).value));
+            if (hasFailed())
+                return {};
+        }
+        return list;
+    }
+    if (className == QLatin1String("NSDictionary") || className == QLatin1String("NSMutableDictionary")) {
+        const QVariant keys = object.value(QStringLiteral("NS.keys"));
+        const QVariant objects = object.value(QStringLiteral("NS.objects"));
+        if (keys.metaType().id() != QMetaType::QVariantList || objects.metaType().id() != QMetaType::QVariantList
+            || keys.toList().size() != objects.toList().size()) {
+            failWithError(QStringLiteral("%1 without matching \"NS.keys\" and \"NS.objects\"").arg(className));
+            return {};
+        }
+        const QVariantList keyList = keys.toList();
+        const QVariantList objectList = objects.toList();
+        QVariantMap map;
+        for (qsizetype i = 0; i < keyList.size(); ++i) {
+            if (!PropertyList::isPlistUID(keyList[i]) || !PropertyList::isPlistUID(objectList[i])) {
+                failWithError(QStringLiteral("%1 entry is not an object reference").arg(className));
+                return {};
+            }
+            const QVariant key = decodeUid(PropertyList::toPlistUID(keyList[i]).value);
+            if (hasFailed())
+                return {};
+            if (key.metaType().id() != QMetaType::QString) {
+                failWithError(QStringLiteral("%1 key is not a string").arg(className));
+                return {};
+            }
+            const QVariant value = decodeUid(PropertyList::toPlistUID(objectList[i]).value);
+            if (hasFailed())
+                return {};
+            map.insert(key.toString(), value);
+        }
+        return map;
+    }
+    if (className == QLatin1String("NSDate")) {
+        const QVariant time = object.value(QStringLiteral("NS.time"));
+        const double seconds = time.toDouble();
+        if (!isNumber(time) || !std::isfinite(seconds) || std::fabs(seconds) > maximumDateSeconds)
+            return missing("NS.time");
+        return QDateTime::fromMSecsSinceEpoch(qint64(std::round((seconds + referenceDateOffsetSeconds) * 1000.0)), Qt::UTC);
+    }
+    if (className == QLatin1String("NSData") || className == QLatin1String("NSMutableData")) {
+        const QVariant data = decodeInlineOrReference(object, QStringLiteral("NS.data"));
+        return data.metaType().id() == QMetaType::QByteArray ? data : missing("NS.data");
+    }
+    if (className == QLatin1String("NSValue")) {
+        if (object.value(QStringLiteral("NS.special")) != QVariant(qint64(3))) {
+            failWithError(QStringLiteral("NSValue of a kind other than a rectangle"));
+            return {};
+        }
+        const std::optional<QRectF> rect = rectFromString(decodeInlineOrReference(object, QStringLiteral("NS.rectval")).toString());
+        return rect ? QVariant(*rect) : missing("NS.rectval");
+    }
+    if (className == QLatin1String("NSColor"))
+        return decodeColor(object);
+    if (className == QLatin1String("NSFont"))
+        return decodeFont(object);
+    *isValueClass = false;
+    return {};
+}
+
+QVariant KeyedUnarchiver::decodeColor(const QVariantMap& object)
+{
+    const QVariant spaceValue = object.value(QStringLiteral("NSColorSpace"));
+    const qint64 spaceNumber = spaceValue.toLongLong();
+    if (spaceValue.metaType().id() != QMetaType::LongLong) {
+        failWithError(QStringLiteral("NSColor without \"NSColorSpace\""));
+        return {};
+    }
+    const auto componentsText = [&](std::initializer_list<const char*> keys) -> QByteArray {
+        for (const char* key : keys) {
+            const QVariant text = decodeInlineOrReference(object, QLatin1String(key));
+            const int type = text.metaType().id();
+            if (type == QMetaType::QByteArray || type == QMetaType::QString)
+                return text.toByteArray();
+        }
+        return {};
+    };
+    std::optional<PlatformColor> color;
+    QStringList knownKeys{QStringLiteral("$class"), QStringLiteral("NSColorSpace")};
+    const auto plain = [&](PlatformColor::ColorSpace space, std::initializer_list<const char*> keys) {
+        for (const char* key : keys)
+            knownKeys.append(QLatin1String(key));
+        if (const auto values = PlatformColor::parseComponentsArchiveText(componentsText(keys)))
+            color = PlatformColor::fromArchivedComponents(space, *values);
+    };
+    switch (spaceNumber) {
+    case 1:
+    case 2:
+        plain(PlatformColor::ColorSpace(spaceNumber), {"NSRGB"});
+        break;
+    case 3:
+    case 4:
+        plain(PlatformColor::ColorSpace(spaceNumber), {"NSWhite"});
+        break;
+    case 5:
+        // Writers disagree on the spelling of this key.
+        plain(PlatformColor::ColorSpace::DeviceCMYK, {"NSCMYK", "NSCYMK"});
+        break;
+    case 6: {
+        knownKeys << QStringLiteral("NSCatalogName") << QStringLiteral("NSColorName") << QStringLiteral("NSColor");
+        const QVariant catalogName = decodeInlineOrReference(object, QStringLiteral("NSCatalogName"));
+        const QVariant colorName = decodeInlineOrReference(object, QStringLiteral("NSColorName"));
+        const QVariant fallback = decodeInlineOrReference(object, QStringLiteral("NSColor"));
+        if (hasFailed())
+            return {};
+        if (catalogName.metaType().id() == QMetaType::QString && colorName.metaType().id() == QMetaType::QString
+            && fallback.metaType() == QMetaType::fromType<PlatformColor>())
+            color = PlatformColor::catalog(catalogName.toString(), colorName.toString(), fallback.value<PlatformColor>());
+        break;
+    }
+    default:
+        failWithError(QStringLiteral("NSColor in colour space %1, which is not supported").arg(spaceNumber));
+        return {};
+    }
+    if (hasFailed())
+        return {};
+    if (!color) {
+        failWithError(QStringLiteral("NSColor with missing or malformed components"));
+        return {};
+    }
+
+    // Keys of newer writers (the NSComponents form) are kept for writing back.
+    QVariantMap extra;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (knownKeys.contains(it.key()))
+            continue;
+        if (isPlainValue(it.value())) {
+            extra.insert(it.key(), it.value());
+        } else if (it.key() == QLatin1String("NSCustomColorSpace") && PropertyList::isPlistUID(it.value())) {
+            const quint32 uid = PropertyList::toPlistUID(it.value()).value;
+            if (uid == 0 || uid >= quint64(m_objects.size()))
+                continue;
+            QVariantMap space;
+            const QVariantMap spaceObject = m_objects[uid].toMap();
+            for (auto key = spaceObject.constBegin(); key != spaceObject.constEnd(); ++key) {
+                QVariant value = key.value();
+                if (PropertyList::isPlistUID(value)) {
+                    const quint32 valueUid = PropertyList::toPlistUID(value).value;
+                    value = valueUid < quint64(m_objects.size()) ? m_objects[valueUid] : QVariant();
+                }
+                if (key.key() != QLatin1String("$class") && isPlainValue(value))
+                    space.insert(key.key(), value);
+            }
+            extra.insert(it.key(), space);
+        }
+    }
+    color->setExtraArchiveKeys(extra);
+    return QVariant::fromValue(*color);
+}
+
+QVariant KeyedUnarchiver::decodeFont(const QVariantMap& object)
+{
+    const QVariant name = decodeInlineOrReference(object, QStringLiteral("NSName"));
+    const QVariant size = object.value(QStringLiteral("NSSize"));
+    const QVariant flags = object.value(QStringLiteral("NSfFlags"));
+    if (hasFailed())
+        return {};
+    if (name.metaType().id() != QMetaType::QString || !isNumber(size) || !std::isfinite(size.toDouble())
+        || (flags.isValid() && flags.metaType().id() != QMetaType::LongLong)) {
+        failWithError(QStringLiteral("NSFont with a missing or malformed name, size or flags"));
+        return {};
+    }
+    const qint64 fontFlags = flags.isValid() ? flags.toLongLong() : PlatformFont::namedFontFlags;
+    return QVariant::fromValue(PlatformFont(name.toString(), size.toDouble(), fontFlags));
+}
+
+QVariant KeyedUnarchiver::decodeObjectForKey(const QString& key)
+{
+    if (hasFailed())
+        return {};
+    const QVariant reference = rawValue(key);
+    if (!reference.isValid())
+        return {};
+    return decodeReference(reference, key);
+}
+
+QVariant KeyedUnarchiver::decodeValueForKey(const QString& key)
+{
+    if (hasFailed())
+        return {};
+    const QVariant value = rawValue(key);
+    if (PropertyList::isPlistUID(value))
+        return decodeUid(PropertyList::toPlistUID(value).value);
+    if (value.metaType().id() == QMetaType::QVariantList) {
+        // Arrays of references stored in place (as some writers do for their own keys).
+        QVariantList list;
+        for (const QVariant& element : value.toList())
+            list.append(PropertyList::isPlistUID(element) ? decodeUid(PropertyList::toPlistUID(element).value) : element);
+        return hasFailed() ? QVariant() : QVariant(list);
+    }
+    return value;
+}
+
+QString KeyedUnarchiver::decodeStringForKey(const QString& key)
+{
+    const QVariant value = decodeObjectForKey(key);
+    if (!value.isValid())
+        return {};
+    if (value.metaType().id() != QMetaType::QString) {
+        failWrongType(key, "an object that is not a string");
+        return {};
+    }
+    return value.toString();
+}
+
+QVariantList KeyedUnarchiver::decodeArrayForKey(const QString& key)
+{
+    const QVariant value = decodeObjectForKey(key);
+    if (!value.isValid())
+        return {};
+    if (value.metaType().id() != QMetaType::QVariantList) {
+        failWrongType(key, "an object that is not an array");
+        return {};
+    }
+    return value.toList();
+}
+
+QVariantMap KeyedUnarchiver::decodeDictionaryForKey(const QString& key)
+{
+    const QVariant value = decodeObjectForKey(key);
+    if (!value.isValid())
+        return {};
+    if (value.metaType().id() != QMetaType::QVariantMap) {
+        failWrongType(key, "an object that is not a dictionary");
+        return {};
+    }
+    return value.toMap();
+}
+
+QDateTime KeyedUnarchiver::decodeDateForKey(const QString& key)
+{
+    const QVariant value = decodeObjectForKey(key);
+    if (!value.isValid())
+        return {};
+    if (value.metaType().id() != QMetaType::QDateTime) {
+        failWrongType(key, "an object that is not a date");
+        return {};
+    }
+    return value.toDateTime();
+}
+
+QByteArray KeyedUnarchiver::decodeDataForKey(const QString& key)
+{
+    const QVariant value = decodeObjectForKey(key);
+    if (!value.isValid())
+        return {};
+    if (value.metaType().id() != QMetaType::QByteArray) {
+        failWrongType(key, "an object that is not data");
+        return {};
+    }
+    return value.toByteArray();
+}
+
+std::optional<PlatformColor> KeyedUnarchiver::decodeColorForKey(const QString& key)
+{
+    const QVariant value = decodeObjectForKey(key);
+    if (!value.isValid())
+        return std::nullopt;
+    if (value.metaType() != QMetaType::fromType<PlatformColor>()) {
+        failWrongType(key, "an object that is not a colour");
+        return std::nullopt;
+    }
+    return value.value<PlatformColor>();
+}
+
+std::optional<PlatformFont> KeyedUnarchiver::decodeFontForKey(const QString& key)
+{
+    const QVariant value = decodeObjectForKey(key);
+    if (!value.isValid())
+        return std::nullopt;
+    if (value.metaType() != QMetaType::fromType<PlatformFont>()) {
+        failWrongType(key, "an object that is not a font");
+        return std::nullopt;
+    }
+    return value.value<PlatformFont>();
+}
+
+std::optional<qint64> KeyedUnarchiver::integerForKey(const QString& key, qint64 minimum, qint64 maximum)
+{
+    const QVariant value = rawValue(key);
+    if (hasFailed() || !value.isValid())
+        return std::nullopt;
+    qint64 number = 0;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        number = value.toBool() ? 1 : 0;
+        break;
+    case QMetaType::LongLong:
+        number = value.toLongLong();
+        break;
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > quint64(maximum)) {
+            failWithError(QStringLiteral("key \"%1\" holds an integer out of range").arg(key));
+            return std::nullopt;
+        }
+        number = qint64(value.toULongLong());
+        break;
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        const double real = std::trunc(value.toDouble());
+        if (!std::isfinite(real) || real < double(minimum) || real > double(maximum)) {
+            failWithError(QStringLiteral("key \"%1\" holds a number out of range").arg(key));
+            return std::nullopt;
+        }
+        // Converting exactly: the bounds of qint64 are not exact doubles.
+        if (real >= 9.2233720368547758e18)
+            return maximum;
+        number = qint64(real);
+        break;
+    }
+    default:
+        failWrongType(key, describe(value));
+        return std::nullopt;
+    }
+    if (number < minimum || number > maximum) {
+        failWithError(QStringLiteral("key \"%1\" holds an integer out of range").arg(key));
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::optional<double> KeyedUnarchiver::realForKey(const QString& key)
+{
+    const QVariant value = rawValue(key);
+    if (hasFailed() || !value.isValid())
+        return std::nullopt;
+    if (!isNumber(value) && value.metaType().id() != QMetaType::Bool) {
+        failWrongType(key, describe(value));
+        return std::nullopt;
+    }
+    return value.toDouble();
+}
+
+bool KeyedUnarchiver::decodeBoolForKey(const QString& key)
+{
+    return integerForKey(key, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()).value_or(0) != 0;
+}
+
+int KeyedUnarchiver::decodeIntForKey(const QString& key)
+{
+    return decodeInt32ForKey(key);
+}
+
+qint32 KeyedUnarchiver::decodeInt32ForKey(const QString& key)
+{
+    return qint32(integerForKey(key, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()).value_or(0));
+}
+
+qint64 KeyedUnarchiver::decodeInt64ForKey(const QString& key)
+{
+    return integerForKey(key, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()).value_or(0);
+}
+
+float KeyedUnarchiver::decodeFloatForKey(const QString& key)
+{
+    return float(realForKey(key).value_or(0));
+}
+
+double KeyedUnarchiver::decodeDoubleForKey(const QString& key)
+{
+    return realForKey(key).value_or(0);
+}
+
+QRectF KeyedUnarchiver::decodeRectForKey(const QString& key)
+{
+    const QVariant raw = rawValue(key);
+    if (hasFailed() || !raw.isValid())
+        return {};
+    const QVariant text = PropertyList::isPlistUID(raw) ? decodeUid(PropertyList::toPlistUID(raw).value) : raw;
+    if (hasFailed())
+        return {};
+    if (text.metaType().id() != QMetaType::QString) {
+        failWrongType(key, describe(text));
+        return {};
+    }
+    const std::optional<QRectF> rect = rectFromString(text.toString());
+    if (!rect) {
+        failWithError(QStringLiteral("key \"%1\" holds a malformed rectangle").arg(key));
+        return {};
+    }
+    return *rect;
+}
+
+QByteArray KeyedUnarchiver::decodeBytesForKey(const QString& key)
+{
+    const QVariant value = rawValue(key);
+    if (hasFailed() || !value.isValid())
+        return {};
+    if (value.metaType().id() != QMetaType::QByteArray) {
+        failWrongType(key, describe(value));
+        return {};
+    }
+    return value.toByteArray();
+}

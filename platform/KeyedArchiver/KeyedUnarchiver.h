@@ -1,0 +1,163 @@
+#pragma once
+
+#include "KeyedArchiver/KeyedCoding.h"
+#include "KeyedArchiver/PlatformColor.h"
+#include "KeyedArchiver/PlatformFont.h"
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QRectF>
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+// Reads keyed archives (binary or XML property lists in the platform's layout) written by
+// KeyedArchiver or by the platform itself. Archives come from outside (files, clipboard, other
+// programs) and are not trusted:
+//   - only classes the caller allows are built: registered classes (ClassRegistry) that are, or
+//     derive from, a name in allowedClasses; the platform's value classes (strings, numbers,
+//     arrays, dictionaries, dates, data, colours, fonts, rectangle values) are always allowed;
+//   - every key is type-checked: a string where a number belongs, a number where an object
+//     belongs, fails the archive;
+//   - an object that contains itself (directly or further down) fails the archive; an object
+//     referred to from several places is decoded once and shared;
+//   - nesting deeper than maximumDepth, and more objects than maximumObjectCount, fail the archive.
+// The first problem is kept as the error message; the result is then discarded as a whole, so a
+// refused archive changes nothing.
+//
+// Values come back as KeyedArchiver writes them: QString, qint64 / double / float / bool,
+// QByteArray, QDateTime (UTC), QVariantList, QVariantMap, QRectF, PlatformColor, PlatformFont and
+// KeyedObject. The "$null" reference reads as an invalid QVariant.
+class KeyedUnarchiver
+{
+public:
+    static constexpr int maximumDepth = 256;
+    static constexpr qint64 maximumObjectCount = 4 * 1024 * 1024;
+
+    KeyedUnarchiver(QByteArrayView archive, const QStringList& allowedClasses);
+    KeyedUnarchiver(const KeyedUnarchiver&) = delete;
+    KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;
+
+    // The object under a top-level key ("root" for archivedDataWithRootObject), or nothing with
+    // *errorMessage set. An archive whose top-level key is missing or "$null" fails too.
+    static std::optional<QVariant> unarchivedObject(QByteArrayView archive, const QStringList& allowedClasses,
+                                                    QString* errorMessage = nullptr,
+                                                    const QString& topLevelKey = QStringLiteral("root"));
+    template<class T>
+    static std::shared_ptr<T> unarchivedObjectOfClass(QByteArrayView archive, const QStringList& allowedClasses,
+                                                      QString* errorMessage = nullptr)
+    {
+        KeyedUnarchiver unarchiver(archive, allowedClasses);
+        std::shared_ptr<T> object = unarchiver.decodeObjectOfClassForKey<T>(QStringLiteral("root"));
+        if (!object && !unarchiver.hasFailed())
+            unarchiver.failWithError(QStringLiteral("the archive holds no root object"));
+        if (unarchiver.hasFailed()) {
+            if (errorMessage)
+                *errorMessage = unarchiver.errorMessage();
+            return nullptr;
+        }
+        return object;
+    }
+
+    bool hasFailed() const { return !m_error.isEmpty(); }
+    QString errorMessage() const { return m_error; }
+    // For decode functions that find the data unacceptable: fails the whole archive.
+    void failWithError(const QString& message);
+
+    // A substitute decode function for a class name that no registered class covers, asked once per
+    // name (the platform unarchiver's delegate does the same). Answering an empty function refuses
+    // the class. For inspecting foreign archives.
+    using UnknownClassHandler = std::function<KeyedDecodeFunction(const QString& className, const QStringList& classChain)>;
+    void setUnknownClassHandler(UnknownClassHandler handler) { m_unknownClassHandler = std::move(handler); }
+
+    // Keys of the object being decoded (of the top level outside any object).
+    bool containsValueForKey(const QString& key) const;
+    QStringList allKeys() const;
+    // The archived class name of the object being decoded.
+    QString currentClassName() const;
+
+    QVariant decodeObjectForKey(const QString& key);
+    // The value under a key whatever its kind: a scalar as stored, a reference as its object. For
+    // inspecting archives whose classes are not known in advance.
+    QVariant decodeValueForKey(const QString& key);
+    template<class T>
+    std::shared_ptr<T> decodeObjectOfClassForKey(const QString& key)
+    {
+        const QVariant value = decodeObjectForKey(key);
+        if (!value.isValid())
+            return nullptr;
+        std::shared_ptr<T> object = keyedObjectCast<T>(value);
+        if (!object)
+            failWrongType(key, "an object of another class");
+        return object;
+    }
+    // An array whose elements are all objects of class T ("$null" elements are refused).
+    template<class T>
+    QList<std::shared_ptr<T>> decodeObjectsOfClassForKey(const QString& key)
+    {
+        QList<std::shared_ptr<T>> objects;
+        for (const QVariant& element : decodeArrayForKey(key)) {
+            std::shared_ptr<T> object = keyedObjectCast<T>(element);
+            if (!object) {
+                failWrongType(key, "an array element of another class");
+                return {};
+            }
+            objects.append(object);
+        }
+        return objects;
+    }
+    // Typed object values: a missing key or "$null" answers an empty value; another type fails.
+    QString decodeStringForKey(const QString& key);
+    QVariantList decodeArrayForKey(const QString& key);
+    QVariantMap decodeDictionaryForKey(const QString& key);
+    QDateTime decodeDateForKey(const QString& key);
+    QByteArray decodeDataForKey(const QString& key);
+    std::optional<PlatformColor> decodeColorForKey(const QString& key);
+    std::optional<PlatformFont> decodeFontForKey(const QString& key);
+
+    // Scalars: a missing key answers 0 / false / an empty value; another type, or an integer
+    // outside the asked range, fails.
+    bool decodeBoolForKey(const QString& key);
+    int decodeIntForKey(const QString& key);
+    qint32 decodeInt32ForKey(const QString& key);
+    qint64 decodeInt64ForKey(const QString& key);
+    float decodeFloatForKey(const QString& key);
+    double decodeDoubleForKey(const QString& key);
+    QRectF decodeRectForKey(const QString& key);
+    QByteArray decodeBytesForKey(const QString& key);
+
+private:
+    enum class State : quint8 { Unread, Reading, Read };
+    struct Frame
+    {
+        QVariantMap keys;
+        QString className;
+    };
+
+    void failWrongType(const QString& key, const char* found);
+    QVariant rawValue(const QString& key) const;
+    std::optional<qint64> integerForKey(const QString& key, qint64 minimum, qint64 maximum);
+    std::optional<double> realForKey(const QString& key);
+    QVariant decodeReference(const QVariant& reference, const QString& key);
+    QVariant decodeUid(quint32 uid);
+    QVariant decodeUidUncached(quint32 uid);
+    QVariant decodeClassObject(const QVariantMap& object, const QString& archivedName, const QStringList& classChain);
+    QVariant decodeInlineOrReference(const QVariantMap& object, const QString& key);
+    QVariant decodeValueClass(const QVariantMap& object, const QString& className, bool* isValueClass);
+    QVariant decodeColor(const QVariantMap& object);
+    QVariant decodeFont(const QVariantMap& object);
+    bool isAllowed(const QString& className) const;
+
+    QVariantList m_objects;
+    QStringList m_allowedClasses;
+    std::vector<State> m_states;
+    std::vector<QVariant> m_decoded;
+    std::vector<Frame> m_frames;   // m_frames[0] is the top level
+    QHash<QString, KeyedDecodeFunction> m_substitutes;
+    UnknownClassHandler m_unknownClassHandler;
+    int m_depth = 0;
+    QString m_error;
+};

@@ -1,0 +1,352 @@
+#include "KeyedArchiver/ClassRegistry.h"
+#include "KeyedArchiver/KeyedArchiver.h"
+#include "KeyedArchiver/KeyedUnarchiver.h"
+#include "KeyedArchiver/RectString.h"
+#include "PropertyList/PropertyList.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A node that uses every coder call.
+class STVTestNode : public KeyedCoding
+{
+public:
+    QString archiveClassName() const override { return QStringLiteral("STVTestNode"); }
+
+    void encodeWithCoder(KeyedArchiver& coder) const override
+    {
+        coder.encodeObjectsForKey(children, QStringLiteral("children"));
+        coder.encodeObjectForKey(selected, QStringLiteral("selected"));
+        coder.encodeObjectForKey(name, QStringLiteral("name"));
+        coder.encodeInt32ForKey(label, QStringLiteral("label"));
+        coder.encodeBoolForKey(flag, QStringLiteral("flag"));
+        coder.encodeInt64ForKey(big, QStringLiteral("big"));
+        coder.encodeFloatForKey(width, QStringLiteral("width"));
+        coder.encodeDoubleForKey(ratio, QStringLiteral("ratio"));
+        coder.encodeRectForKey(frame, QStringLiteral("frame"));
+        coder.encodeBytesForKey(bytes, QStringLiteral("bytes"));
+        coder.encodeObjectForKey(attributes, QStringLiteral("attributes"));
+    }
+
+    static KeyedObject initWithCoder(KeyedUnarchiver& coder)
+    {
+        auto node = std::make_shared<STVTestNode>();
+        node->children = coder.decodeObjectsOfClassForKey<STVTestNode>(QStringLiteral("children"));
+        node->selected = coder.decodeObjectOfClassForKey<STVTestNode>(QStringLiteral("selected"));
+        node->name = coder.decodeStringForKey(QStringLiteral("name"));
+        node->label = coder.decodeInt32ForKey(QStringLiteral("label"));
+        node->flag = coder.decodeBoolForKey(QStringLiteral("flag"));
+        node->big = coder.decodeInt64ForKey(QStringLiteral("big"));
+        node->width = coder.decodeFloatForKey(QStringLiteral("width"));
+        node->ratio = coder.decodeDoubleForKey(QStringLiteral("ratio"));
+        node->frame = coder.decodeRectForKey(QStringLiteral("frame"));
+        node->bytes = coder.decodeBytesForKey(QStringLiteral("bytes"));
+        node->attributes = coder.decodeDictionaryForKey(QStringLiteral("attributes"));
+        return node;
+    }
+
+    QList<std::shared_ptr<STVTestNode>> children;
+    std::shared_ptr<STVTestNode> selected;   // not owned: refers into the tree
+    QString name;
+    qint32 label = 0;
+    bool flag = false;
+    qint64 big = 0;
+    float width = 0;
+    double ratio = 0;
+    QRectF frame;
+    QByteArray bytes;
+    QVariantMap attributes;
+};
+
+class STVTestSecret : public KeyedCoding
+{
+public:
+    QString archiveClassName() const override { return QStringLiteral("STVTestSecret"); }
+    void encodeWithCoder(KeyedArchiver&) const override {}
+};
+
+const QStringList allowNodes{QStringLiteral("STVTestNode")};
+
+class KeyedArchiverTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ClassRegistry& registry = ClassRegistry::shared();
+        registry.registerClass({QStringLiteral("STVTestNode"), {}, {QStringLiteral("STVTestNode"), QStringLiteral("NSObject")},
+                                [] { return std::make_shared<STVTestNode>(); }, &STVTestNode::initWithCoder});
+        registry.registerClass({QStringLiteral("STVTestSecret"), {}, {QStringLiteral("STVTestSecret"), QStringLiteral("NSObject")},
+                                [] { return std::make_shared<STVTestSecret>(); },
+                                [](KeyedUnarchiver&) -> KeyedObject { return std::make_shared<STVTestSecret>(); }});
+        registry.setDecodeAlias(QStringLiteral("STVOldTestNode"), QStringLiteral("STVTestNode"));
+    }
+};
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(TestSupport::dataPath(QStringLiteral("platform/keyed/") + name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+QVariant roundTrip(const QVariant& value)
+{
+    QString error;
+    const QByteArray bytes = KeyedArchiver::archivedDataWithRootObject(value, &error);
+    EXPECT_FALSE(bytes.isEmpty()) << error.toStdString();
+    const std::optional<QVariant> read = KeyedUnarchiver::unarchivedObject(bytes, allowNodes, &error);
+    EXPECT_TRUE(read.has_value()) << error.toStdString();
+    return read.value_or(QVariant());
+}
+
+QDateTime utc(int year, int month, int day, int hour, int minute, int second, int msec = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), Qt::UTC);
+}
+
+} // namespace
+
+TEST_F(KeyedArchiverTest, EveryValueKindRoundTrips)
+{
+    const PlatformColor catalog = PlatformColor::catalog(QStringLiteral("System"), QStringLiteral("controlColor"),
+                                                         PlatformColor::white(0.6666666667));
+    const struct {
+        const char* name;
+        QVariant value;
+    } cases[] = {
+        {"string", QStringLiteral("Grüße")},
+        {"empty string", QString(QLatin1String(""))},
+        {"integer", QVariant(qint64(-5))},
+        {"real", QVariant(0.25)},
+        {"boolean", QVariant(true)},
+        {"data", QVariant(QByteArray("\x00\x01", 2))},
+        {"date", QVariant(utc(2017, 2, 23, 6, 15, 58, 684))},
+        {"date before 2001", QVariant(utc(1582, 10, 15, 0, 0, 0))},
+        {"array", QVariantList{QStringLiteral("a"), qint64(1), QVariantList{}}},
+        {"dictionary", QVariantMap{{QStringLiteral("k"), QVariantMap{{QStringLiteral("inner"), 2.5}}}}},
+        {"rectangle value", QVariant(QRectF(400, 300, 200, 300))},
+        {"calibrated RGB", QVariant::fromValue(PlatformColor::rgb(0.741176486, 0.5764706135, 0.9764705896))},
+        {"device RGB with alpha", QVariant::fromValue(PlatformColor::rgb(1, 0, 0, 0.5, PlatformColor::ColorSpace::DeviceRGB))},
+        {"device CMYK", QVariant::fromValue(PlatformColor::cmyk(0.1, 0.2, 0.3, 0.4))},
+        {"grey", QVariant::fromValue(PlatformColor::white(0, 0.8000000119))},
+        {"catalog", QVariant::fromValue(catalog)},
+        {"font", QVariant::fromValue(PlatformFont(QStringLiteral("Monaco"), 10))},
+        {"font with flags", QVariant::fromValue(PlatformFont(QStringLiteral("LucidaGrande"), 13, 1044))},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name);
+        const QVariant read = roundTrip(example.value);
+        EXPECT_EQ(read.metaType(), example.value.metaType());
+        EXPECT_EQ(read, example.value);
+    }
+}
+
+TEST_F(KeyedArchiverTest, ObjectsRoundTripWithEveryCoderCallAndSharedReferences)
+{
+    auto root = std::make_shared<STVTestNode>();
+    auto first = std::make_shared<STVTestNode>();
+    auto second = std::make_shared<STVTestNode>();
+    first->name = QStringLiteral("first");
+    second->name = QStringLiteral("second");
+    root->children = {first, second};
+    root->selected = second;
+    root->name = QStringLiteral("root");
+    root->label = -1;
+    root->flag = true;
+    root->big = qint64(1) << 40;
+    root->width = 0.9354f;
+    root->ratio = 74.4378;
+    root->frame = QRectF(2.5, -1, 100, 0.1);
+    root->bytes = QByteArray("\x01\x02\x03", 3);
+    root->attributes = {{QStringLiteral("ZoomPopupTag"), qint64(100)}, {QStringLiteral("RulersVisible"), true}};
+
+    QString error;
+    const QByteArray bytes = KeyedArchiver::archivedDataWithRootObject(root, &error);
+    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+    const auto read = KeyedUnarchiver::unarchivedObjectOfClass<STVTestNode>(bytes, allowNodes, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    ASSERT_EQ(read->children.size(), 2);
+    EXPECT_EQ(read->children[0]->name, QStringLiteral("first"));
+    // The selection is the very object inside the tree, not a copy.
+    EXPECT_EQ(read->selected.get(), read->children[1].get());
+    EXPECT_EQ(read->name, root->name);
+    EXPECT_EQ(read->label, -1);
+    EXPECT_TRUE(read->flag);
+    EXPECT_EQ(read->big, root->big);
+    EXPECT_EQ(read->width, 0.9354f);
+    EXPECT_EQ(read->ratio, 74.4378);
+    EXPECT_EQ(read->frame, root->frame);
+    EXPECT_EQ(read->bytes, root->bytes);
+    EXPECT_EQ(read->attributes, root->attributes);
+
+    // The float is stored as a 4-byte real, the rectangle as its text.
+    const QVariantMap archive = readBinaryPropertyList(bytes)->toMap();
+    const QVariantList objects = archive.value(QStringLiteral("$objects")).toList();
+    const QVariantMap rootObject = objects.value(1).toMap();
+    EXPECT_EQ(rootObject.value(QStringLiteral("width")).metaType(), QMetaType::fromType<float>());
+    const quint32 frameUid = rootObject.value(QStringLiteral("frame")).value<PlistUID>().value;
+    EXPECT_EQ(objects.value(frameUid), QVariant(QStringLiteral("{{2.5, -1}, {100, 0.10000000000000001}}")));
+}
+
+TEST_F(KeyedArchiverTest, PythonSeesThePlatformLayout)
+{
+    auto root = std::make_shared<STVTestNode>();
+    root->name = QStringLiteral("root");
+    root->children = {std::make_shared<STVTestNode>()};
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("archive.bplist"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(KeyedArchiver::archivedDataWithRootObject(root));
+    }
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(
+        "import plistlib, sys\n"
+        "a = plistlib.load(open(sys.argv[1], 'rb'))\n"
+        "o = a['$objects']\n"
+        "print(a['$archiver'], a['$version'], sorted(a['$top']), a['$top']['root'].data, o[0])\n"
+        "r = o[a['$top']['root'].data]\n"
+        "print(o[r['$class'].data]['$classname'], o[r['$class'].data]['$classes'])\n"
+        "c = o[r['children'].data]\n"
+        "print(o[c['$class'].data]['$classes'], o[r['name'].data])\n"), path});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).split(u'\n'),
+              (QStringList{QStringLiteral("NSKeyedArchiver 100000 ['root'] 1 $null"),
+                           QStringLiteral("STVTestNode ['STVTestNode', 'NSObject']"),
+                           QStringLiteral("['NSMutableArray', 'NSArray', 'NSObject'] root"), QString()}));
+}
+
+TEST_F(KeyedArchiverTest, ReadsHandAssembledColoursTheRealArchivesLack)
+{
+    const struct {
+        const char* file;
+        PlatformColor expected;
+        QColor drawn;
+    } cases[] = {
+        {"device-cmyk.bplist", PlatformColor::cmyk(0.1, 0.2, 0.3, 0.4), QColor::fromCmykF(0.1f, 0.2f, 0.3f, 0.4f)},
+        {"device-cmyk-cymk-key.bplist", PlatformColor::cmyk(1, 0, 0, 0, 0.5), QColor::fromCmykF(1, 0, 0, 0, 0.5f)},
+        {"device-white.bplist", PlatformColor::white(0.25, 1, PlatformColor::ColorSpace::DeviceWhite), QColor::fromRgbF(0.25f, 0.25f, 0.25f)},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.file);
+        QString error;
+        const std::optional<QVariant> read = KeyedUnarchiver::unarchivedObject(fixture(QLatin1String(example.file)), {}, &error);
+        ASSERT_TRUE(read.has_value()) << error.toStdString();
+        const PlatformColor color = read->value<PlatformColor>();
+        EXPECT_EQ(color, example.expected);
+        EXPECT_EQ(color.color(), example.drawn);
+        // Written back under the platform's own key and in the same colour space.
+        EXPECT_EQ(roundTrip(*read).value<PlatformColor>(), example.expected);
+    }
+    const QByteArray cmykArchive = KeyedArchiver::archivedDataWithRootObject(QVariant::fromValue(PlatformColor::cmyk(1, 0, 0, 0, 0.5)));
+    const QVariantMap colour = readBinaryPropertyList(cmykArchive)->toMap().value(QStringLiteral("$objects")).toList().value(1).toMap();
+    EXPECT_EQ(colour.value(QStringLiteral("NSColorSpace")), QVariant(qint64(5)));
+    EXPECT_EQ(colour.value(QStringLiteral("NSCMYK")), QVariant(QByteArray("1 0 0 0 0.5\0", 12)));
+}
+
+TEST_F(KeyedArchiverTest, ReadsAClassUnderItsEarlierNameThroughAnAlias)
+{
+    QString error;
+    const auto node = KeyedUnarchiver::unarchivedObjectOfClass<STVTestNode>(fixture(QStringLiteral("alias-class-name.bplist")), allowNodes, &error);
+    ASSERT_TRUE(node) << error.toStdString();
+    EXPECT_EQ(node->name, QStringLiteral("renamed"));
+}
+
+TEST_F(KeyedArchiverTest, HostileArchivesAreRefusedWithAClearError)
+{
+    const struct {
+        const char* file;
+        const char* errorPart;
+    } cases[] = {
+        {"hostile-unknown-class.bplist", "unknown class EvilClass"},
+        {"hostile-string-where-integer.bplist", "key \"label\" of STVTestNode holds an object reference"},
+        {"hostile-integer-where-object.bplist", "key \"name\" of STVTestNode holds an integer"},
+        {"hostile-integer-out-of-range.bplist", "out of range"},
+        {"hostile-self-cycle.bplist", "contains itself"},
+        {"hostile-uid-past-end.bplist", "past the end"},
+        {"hostile-disallowed-class.bplist", "STVTestSecret is not allowed"},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.file);
+        QString error;
+        EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(fixture(QLatin1String(example.file)), allowNodes, &error).has_value());
+        EXPECT_TRUE(error.contains(QLatin1String(example.errorPart))) << error.toStdString();
+    }
+}
+
+TEST_F(KeyedArchiverTest, DeepNestingIsRefused)
+{
+    // 10,000 arrays, each holding the next: flat in the property list, deep as objects.
+    constexpr int depth = 10000;
+    QVariantList objects{QStringLiteral("$null")};
+    const PlistUID arrayClass{depth + 1};
+    for (int i = 1; i <= depth; ++i) {
+        QVariantList next;
+        if (i < depth)
+            next.append(QVariant::fromValue(PlistUID{quint32(i + 1)}));
+        objects.append(QVariantMap{{QStringLiteral("NS.objects"), next}, {QStringLiteral("$class"), QVariant::fromValue(arrayClass)}});
+    }
+    objects.append(QVariantMap{{QStringLiteral("$classname"), QStringLiteral("NSArray")},
+                               {QStringLiteral("$classes"), QStringList{QStringLiteral("NSArray"), QStringLiteral("NSObject")}}});
+    const QByteArray archive = writeBinaryPropertyList(QVariantMap{
+        {QStringLiteral("$archiver"), QStringLiteral("NSKeyedArchiver")},
+        {QStringLiteral("$version"), qint64(100000)},
+        {QStringLiteral("$top"), QVariantMap{{QStringLiteral("root"), QVariant::fromValue(PlistUID{1})}}},
+        {QStringLiteral("$objects"), objects}});
+    QString error;
+    EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(archive, {}, &error).has_value());
+    EXPECT_TRUE(error.contains(QLatin1String("nested deeper"))) << error.toStdString();
+}
+
+TEST_F(KeyedArchiverTest, TruncatedOrForeignDataIsRefused)
+{
+    const QByteArray good = KeyedArchiver::archivedDataWithRootObject(QVariant(QStringLiteral("text")));
+    QString error;
+    for (qsizetype length = 0; length < good.size(); length += 5)
+        EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(good.left(length), {}, &error).has_value());
+    EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(writeBinaryPropertyList(QVariantMap{{QStringLiteral("a"), 1}}), {}, &error).has_value());
+    EXPECT_EQ(error, QStringLiteral("not a keyed archive"));
+}
+
+TEST_F(KeyedArchiverTest, UnregisteredClassesAreNotArchived)
+{
+    class Stranger : public KeyedCoding
+    {
+    public:
+        QString archiveClassName() const override { return QStringLiteral("STVStranger"); }
+        void encodeWithCoder(KeyedArchiver&) const override {}
+    };
+    QString error;
+    EXPECT_TRUE(KeyedArchiver::archivedDataWithRootObject(std::make_shared<Stranger>(), &error).isEmpty());
+    EXPECT_TRUE(error.contains(QLatin1String("STVStranger"))) << error.toStdString();
+}
+
+TEST(RectString, WritesAndReadsThePlatformForm)
+{
+    EXPECT_EQ(stringFromRect(QRectF(400, 300, 200, 300)), QStringLiteral("{{400, 300}, {200, 300}}"));
+    EXPECT_EQ(rectFromString(u"{{5, 5}, {174, 96}}"), QRectF(5, 5, 174, 96));
+    EXPECT_EQ(rectFromString(u"{{146.33333333333337,728.33333333333337},{135.66666666666663,69.666666666666629}}"),
+              QRectF(146.33333333333337, 728.33333333333337, 135.66666666666663, 69.666666666666629));
+    EXPECT_FALSE(rectFromString(u"{{1, 2}, {3}}").has_value());
+    EXPECT_FALSE(rectFromString(u"{{1, 2}, {3, 4}} trailing").has_value());
+}
+
+TEST(PlatformColor, ComponentTextHasTenDigitsAlphaOnlyWhenNotOneAndANul)
+{
+    EXPECT_EQ(PlatformColor::rgb(0.1568627451, 0.1647058824, 0.2117647059).componentsArchiveText(),
+              QByteArray("0.1568627451 0.1647058824 0.2117647059\0", 39));
+    EXPECT_EQ(PlatformColor::white(0, 0.8000000119).componentsArchiveText(), QByteArray("0 0.8000000119\0", 15));
+    EXPECT_EQ(PlatformColor::rgb(1.0 / 3, 0, 0).componentsArchiveText(), QByteArray("0.3333333333 0 0\0", 17));
+    EXPECT_EQ(PlatformColor::parseComponentsArchiveText("0.5 0.25\0"), (QList<double>{0.5, 0.25}));
+    EXPECT_FALSE(PlatformColor::parseComponentsArchiveText("0,5 1").has_value());
+    EXPECT_EQ(PlatformColor::fromColor(QColor::fromCmykF(0, 1, 0, 0)).colorSpace(), PlatformColor::ColorSpace::DeviceCMYK);
+}

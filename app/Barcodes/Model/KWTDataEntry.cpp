@@ -259,14 +259,3 @@ void KWTDataEntry::removeChildrenWithoutReporting(const std::function<bool(const
 {
     std::erase_if(m_subObjects, shouldRemove);
 }
-
-void KWTDataEntry::setArchivedNodeFields(const QString& name, const QString& descr, qint32 labelColor,
-                                         const QDateTime& cDate, const QDateTime& lDate, KWTDataEntryList children)
-{
-    m_itemName = name;
-    m_description = descr;
-    m_labelColor = labelColor;
-    m_cDate = cDate;
-    m_lDate = lDate;
-    m_subObjects = std::move(children);
-}

@@ -2,6 +2,7 @@
 
 #include "Barcodes/Model/KWTDataEntryDelegate.h"
 #include "KeyValueCoding/KeyValueCoding.h"
+#include "KeyedArchiver/KeyedCoding.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,7 +36,7 @@
 // can see is reported to the delegate of the tree's root; a detached subtree reports to nobody.
 // Create entries with create<Class>(): parent links are weak references to the parent's owner,
 // and a barcode finishes its initial state through virtual operations after construction.
-class KWTDataEntry : public KeyValueCoding, public std::enable_shared_from_this<KWTDataEntry>
+class KWTDataEntry : public KeyValueCoding, public KeyedCoding, public std::enable_shared_from_this<KWTDataEntry>
 {
 public:
     KWTDataEntry();
@@ -57,6 +58,14 @@ public:
     // A new object of the receiver's own class in its initial state.
     virtual std::shared_ptr<KWTDataEntry> newInstance() const { return create<KWTDataEntry>(); }
     KWT_ENTRY_KEYS(KWTDataEntry)
+
+    // Archive form: the keys "subObjects", "itemName", "description", "labelColor", "cDate" and
+    // "lDate"; subclasses write theirs after these. Parent and delegate links are not archived.
+    QString archiveClassName() const override { return className(); }
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+    // Replaces the state of a receiver in its initial state with the archived one. The children's
+    // parent links are left for setParentPointerForSubObjectTree(), once the whole tree is read.
+    virtual void decodeWithCoder(KeyedUnarchiver& coder);
 
     // Deep copy: a fresh object of the same class with copies of all children (their parent is the
     // copy), the name, description and label; fresh dates, no parent, no delegate.
@@ -139,10 +148,6 @@ protected:
     // Appends without touching parents, dates or the delegate (the search results' flat list).
     void appendChildWithoutLinking(const KWTDataEntryPtr& entry) { m_subObjects.push_back(entry); }
     void removeChildrenWithoutReporting(const std::function<bool(const KWTDataEntryPtr&)>& shouldRemove);
-    // Replaces the node fields (name, description, label, dates, children) as they come from an
-    // archive; the children's parent links are left for setParentPointerForSubObjectTree().
-    void setArchivedNodeFields(const QString& name, const QString& descr, qint32 labelColor,
-                               const QDateTime& cDate, const QDateTime& lDate, KWTDataEntryList children);
 
 private:
     KWTDataEntryList m_subObjects;

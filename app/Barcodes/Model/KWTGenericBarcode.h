@@ -2,6 +2,8 @@
 
 #include "Barcodes/Model/KWTDataEntry.h"
 #include "Barcodes/Model/ModuleString.h"
+#include "KeyedArchiver/PlatformColor.h"
+#include "KeyedArchiver/PlatformFont.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -11,6 +13,8 @@
 #include <QString>
 
 #include <unicode/uniset.h>
+
+#include <optional>
 
 // The abstract barcode: an entry of the document tree holding everything a user sets on one
 // barcode, and the template every symbology is made from. A symbology overrides a few of the
@@ -34,6 +38,11 @@ public:
 
     KWTGenericBarcode();
     std::shared_ptr<KWTDataEntry> copy() const override;
+    // The node keys, then the barcode's (lengths as 32-bit floats); decoding ends with a
+    // recalculation. A key missing from an archive keeps the value a new barcode has, except where
+    // older archives need otherwise (see the source).
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+    void decodeWithCoder(KeyedUnarchiver& coder) override;
 
     // The string table of every engine message and display name.
     static constexpr const char* stringTable = "BarcodeStrings";
@@ -279,4 +288,11 @@ protected:
     QString m_validateErrorString;
     QString m_validateErrorKey;
     QString m_encodingErrorString;
+
+private:
+    // Colours and font as an archive gave them, so that a colour space, a catalog colour or a font
+    // this machine lacks is written back unchanged while the user leaves them alone.
+    std::optional<PlatformColor> m_barColorAsArchived;
+    std::optional<PlatformColor> m_backgroundColorAsArchived;
+    std::optional<PlatformFont> m_fontAsArchived;
 };

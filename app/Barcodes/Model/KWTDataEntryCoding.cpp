@@ -1,0 +1,112 @@
+#include "Barcodes/Model/KWTDataEntry.h"
+#include "Barcodes/Model/KWTDataGroupEntry.h"
+#include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Barcodes/Model/ModelClasses.h"
+#include "KeyedArchiver/KeyedArchiver.h"
+#include "KeyedArchiver/KeyedUnarchiver.h"
+
+void registerModelClasses()
+{
+    registerEntryClass<KWTDataEntry>();
+    registerEntryClass<KWTDataGroupEntry>();
+    registerEntryClass<KWTGenericBarcode>();
+}
+
+void KWTDataEntry::encodeWithCoder(KeyedArchiver& coder) const
+{
+    coder.encodeObjectsForKey(QList<KWTDataEntryPtr>(m_subObjects.begin(), m_subObjects.end()),
+                              QStringLiteral("subObjects"));
+    coder.encodeObjectForKey(m_itemName, QStringLiteral("itemName"));
+    coder.encodeObjectForKey(m_description, QStringLiteral("description"));
+    coder.encodeInt32ForKey(m_labelColor, QStringLiteral("labelColor"));
+    coder.encodeObjectForKey(m_cDate, QStringLiteral("cDate"));
+    coder.encodeObjectForKey(m_lDate, QStringLiteral("lDate"));
+}
+
+void KWTDataEntry::decodeWithCoder(KeyedUnarchiver& coder)
+{
+    const QList<KWTDataEntryPtr> children = coder.decodeObjectsOfClassForKey<KWTDataEntry>(QStringLiteral("subObjects"));
+    m_subObjects.assign(children.begin(), children.end());
+    m_itemName = coder.decodeStringForKey(QStringLiteral("itemName"));
+    m_description = coder.decodeStringForKey(QStringLiteral("description"));
+    m_labelColor = coder.decodeInt32ForKey(QStringLiteral("labelColor"));
+    m_cDate = coder.decodeDateForKey(QStringLiteral("cDate"));
+    m_lDate = coder.decodeDateForKey(QStringLiteral("lDate"));
+}
+
+void KWTGenericBarcode::encodeWithCoder(KeyedArchiver& coder) const
+{
+    KWTDataEntry::encodeWithCoder(coder);
+    const auto colorToWrite = [](const QColor& color, const std::optional<PlatformColor>& asArchived) {
+        return asArchived && asArchived->color() == color ? *asArchived : PlatformColor::fromColor(color);
+    };
+    coder.encodeObjectForKey(m_content, QStringLiteral("content"));
+    coder.encodeObjectForKey(m_addOnContent, QStringLiteral("addOnContent"));
+    // Check characters are bytes; each byte travels as the character of the same code.
+    coder.encodeObjectForKey(QString::fromLatin1(m_checksum), QStringLiteral("checksum"));
+    coder.encodeObjectForKey(QVariant::fromValue(colorToWrite(m_barColor, m_barColorAsArchived)),
+                             QStringLiteral("barColor"));
+    coder.encodeObjectForKey(QVariant::fromValue(colorToWrite(m_backgroundColor, m_backgroundColorAsArchived)),
+                             QStringLiteral("backgroundColor"));
+    const PlatformFont font = m_fontAsArchived && m_fontAsArchived->font() == m_font ? *m_fontAsArchived
+                                                                                   : PlatformFont::fromFont(m_font);
+    coder.encodeObjectForKey(QVariant::fromValue(font), QStringLiteral("font"));
+    coder.encodeBoolForKey(m_calculateChecksum, QStringLiteral("calculateChecksum"));
+    coder.encodeFloatForKey(float(m_barWidth), QStringLiteral("barWidth"));
+    coder.encodeFloatForKey(float(m_height), QStringLiteral("height"));
+    coder.encodeFloatForKey(float(m_fontOffset), QStringLiteral("fontOffset"));
+    coder.encodeBoolForKey(m_drawCaption, QStringLiteral("drawCaption"));
+    coder.encodeBoolForKey(m_autoCalcQuietZone, QStringLiteral("autoCalcQuietZone"));
+    coder.encodeRectForKey(m_quietZoneRect, QStringLiteral("quietZoneRect"));
+    coder.encodeBoolForKey(m_shouldDrawBackground, QStringLiteral("shouldDrawBackground"));
+    coder.encodeBoolForKey(m_convertTextToVector, QStringLiteral("convertTextToVector"));
+    coder.encodeBoolForKey(m_drawLightMarginIndicators, QStringLiteral("drawLightMarginIndicators"));
+    coder.encodeObjectForKey(m_infoString, QStringLiteral("infoString"));
+    coder.encodeIntForKey(m_captionPosition, QStringLiteral("verticalCaptionPosition"));
+    coder.encodeIntForKey(m_addOnCaptionPosition, QStringLiteral("addOnCaptionPosition"));
+    coder.encodeFloatForKey(float(m_addonOffset), QStringLiteral("addonOffset"));
+}
+
+void KWTGenericBarcode::decodeWithCoder(KeyedUnarchiver& coder)
+{
+    KWTDataEntry::decodeWithCoder(coder);
+    // The add-on's geometry refers to its parent: link the barcode's own subtree before computing.
+    setParentPointerForSubObjectTree();
+
+    m_content = coder.decodeStringForKey(QStringLiteral("content"));
+    m_addOnContent = coder.decodeStringForKey(QStringLiteral("addOnContent"));
+    m_checksum = coder.decodeStringForKey(QStringLiteral("checksum")).toLatin1();
+    // A colour or font missing from the archive keeps the value of a new barcode.
+    if (const std::optional<PlatformColor> color = coder.decodeColorForKey(QStringLiteral("barColor"))) {
+        m_barColor = color->color();
+        m_barColorAsArchived = color;
+    }
+    if (const std::optional<PlatformColor> color = coder.decodeColorForKey(QStringLiteral("backgroundColor"))) {
+        m_backgroundColor = color->color();
+        m_backgroundColorAsArchived = color;
+    }
+    if (const std::optional<PlatformFont> font = coder.decodeFontForKey(QStringLiteral("font")); font && !font->isNull()) {
+        m_font = font->font();
+        m_fontAsArchived = font;
+    }
+    m_calculateChecksum = coder.decodeBoolForKey(QStringLiteral("calculateChecksum"));
+    m_barWidth = coder.decodeFloatForKey(QStringLiteral("barWidth"));
+    m_height = coder.decodeFloatForKey(QStringLiteral("height"));
+    setFontOffset(coder.decodeFloatForKey(QStringLiteral("fontOffset")));
+    m_drawCaption = coder.decodeBoolForKey(QStringLiteral("drawCaption"));
+    m_autoCalcQuietZone = coder.decodeBoolForKey(QStringLiteral("autoCalcQuietZone"));
+    m_quietZoneRect = coder.decodeRectForKey(QStringLiteral("quietZoneRect"));
+    const QString shouldDrawBackgroundKey = QStringLiteral("shouldDrawBackground");
+    setShouldDrawBackground(!coder.containsValueForKey(shouldDrawBackgroundKey) || coder.decodeBoolForKey(shouldDrawBackgroundKey));
+    setConvertTextToVector(coder.decodeBoolForKey(QStringLiteral("convertTextToVector")));
+    setDrawLightMarginIndicators(coder.decodeBoolForKey(QStringLiteral("drawLightMarginIndicators")));
+    setInfoString(coder.decodeStringForKey(QStringLiteral("infoString")));
+    const QString captionPositionKey = QStringLiteral("verticalCaptionPosition");
+    setVerticalCaptionPosition(coder.containsValueForKey(captionPositionKey) ? coder.decodeIntForKey(captionPositionKey)
+                                                                            : oldVerticalCaptionPosition());
+    const QString addOnCaptionPositionKey = QStringLiteral("addOnCaptionPosition");
+    if (coder.containsValueForKey(addOnCaptionPositionKey))
+        setAddOnVerticalCaptionPosition(coder.decodeIntForKey(addOnCaptionPositionKey));
+    m_addonOffset = coder.decodeFloatForKey(QStringLiteral("addonOffset"));
+    recalculateWorkAreaSize();
+}

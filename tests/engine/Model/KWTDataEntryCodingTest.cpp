@@ -1,0 +1,217 @@
+#include "Barcodes/Model/KWTDataGroupEntry.h"
+#include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Barcodes/Model/ModelClasses.h"
+#include "KeyedArchiver/KeyedArchiver.h"
+#include "KeyedArchiver/KeyedUnarchiver.h"
+#include "PropertyList/PropertyList.h"
+
+#include "RecordingDelegate.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stands for a symbology: a subclass the engine does not know.
+class TestSymbology : public KWTGenericBarcode
+{
+public:
+    KWT_ENTRY_CLASS(TestSymbology, KWTGenericBarcode)
+    qint32 oldVerticalCaptionPosition() const override { return 0; }
+};
+
+const QStringList barcodeKeys = {
+    "content", "addOnContent", "checksum", "barColor", "backgroundColor", "font", "calculateChecksum", "barWidth",
+    "height", "fontOffset", "drawCaption", "autoCalcQuietZone", "quietZoneRect", "shouldDrawBackground",
+    "convertTextToVector", "drawLightMarginIndicators", "infoString", "verticalCaptionPosition",
+    "addOnCaptionPosition", "addonOffset",
+};
+const QStringList nodeKeys = {"subObjects", "itemName", "description", "labelColor", "cDate", "lDate"};
+
+struct ArchivedTree {
+    KWTDataEntryPtr root = KWTDataEntry::create<KWTDataEntry>();
+    std::shared_ptr<KWTDataGroupEntry> group = KWTDataEntry::create<KWTDataGroupEntry>();
+    std::shared_ptr<TestSymbology> barcode = KWTDataEntry::create<TestSymbology>();
+    std::shared_ptr<KWTGenericBarcode> addOn = KWTDataEntry::create<KWTGenericBarcode>();
+
+    ArchivedTree()
+    {
+        registerModelClasses();
+        registerEntryClass<TestSymbology>();
+        group->setName("Shelf");
+        group->setDescr("aisle 4");
+        group->setLabelColorType(-1);
+        root->addObject(group);
+        group->addObject(barcode);
+        barcode->setName("Tin");
+        barcode->setAddOn(addOn);
+        barcode->setContent("4006381333931");
+        barcode->setAddOnContent("12");
+        barcode->setChecksum(QByteArray("\xF5\x01", 2));   // bytes that are no UTF-8 text
+        barcode->setCalculateChecksum(true);
+        barcode->setBarColor(QColor::fromCmykF(0.1, 0.2, 0.3, 0.4));
+        barcode->setBackgroundColor(QColor::fromRgbF(0.25, 0.5, 0.75, 0.5));
+        barcode->setFontSize(13);
+        barcode->setBarWidth(0.1);          // not exact in single precision
+        barcode->setHeight(33.3);
+        barcode->setFontOffset(1.7);
+        barcode->setDrawCaption(false);
+        barcode->setCalcQuietZone(false);
+        barcode->setQuietZone(QRectF(1.5, 2.5, 3.5, 4.5));
+        barcode->setShouldDrawBackground(false);
+        barcode->setConvertTextToVector(true);
+        barcode->setDrawLightMarginIndicators(true);
+        barcode->setInfoString("net 250 g");
+        barcode->setVerticalCaptionPosition(1);
+        barcode->setAddOnVerticalCaptionPosition(1);
+        barcode->setAddonOffset(4.1);
+    }
+};
+
+KWTDataEntryPtr unarchive(const QByteArray& archive)
+{
+    QString error;
+    auto root = KeyedUnarchiver::unarchivedObjectOfClass<KWTDataEntry>(archive, {"KWTDataEntry"}, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return root;
+}
+
+// The archive's object dictionaries whose class is className.
+QList<QVariantMap> objectsOfClass(const QVariantMap& plist, const QString& className, QStringList* classChain = nullptr)
+{
+    const QVariantList objects = plist.value("$objects").toList();
+    QList<QVariantMap> found;
+    for (const QVariant& object : objects) {
+        const QVariantMap dictionary = object.toMap();
+        if (!dictionary.contains("$class"))
+            continue;
+        const QVariantMap classDescription = objects.at(PropertyList::toPlistUID(dictionary.value("$class")).value).toMap();
+        if (classDescription.value("$classname").toString() != className)
+            continue;
+        if (classChain)
+            *classChain = classDescription.value("$classes").toStringList();
+        found.append(dictionary);
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(KWTDataEntryCoding, TreeWithAddOnRoundTripsThroughTheKeyedArchive)
+{
+    const ArchivedTree tree;
+    QString error;
+    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(tree.root, &error);
+    ASSERT_FALSE(archive.isEmpty()) << error.toStdString();
+
+    const KWTDataEntryPtr root = unarchive(archive);
+    ASSERT_NE(root, nullptr);
+    RecordingDelegate delegate;
+    root->setDelegate(&delegate);
+    root->setParentPointerForSubObjectTree();
+
+    ASSERT_EQ(root->objectCount(), 1);
+    const auto group = std::dynamic_pointer_cast<KWTDataGroupEntry>(root->objectAtIndex(0));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->name(), "Shelf");
+    EXPECT_EQ(group->descr(), "aisle 4");
+    EXPECT_EQ(group->labelColorType(), -1);
+    EXPECT_EQ(group->creationDate().toMSecsSinceEpoch(), tree.group->creationDate().toMSecsSinceEpoch());
+    EXPECT_EQ(group->parent(), root);
+    const auto barcode = std::dynamic_pointer_cast<TestSymbology>(group->objectAtIndex(0));
+    ASSERT_NE(barcode, nullptr);
+    EXPECT_EQ(barcode->parent(), group);
+    ASSERT_TRUE(barcode->hadAddOn());
+    EXPECT_EQ(barcode->addOn()->addOnParent(), barcode);
+
+    const QStringList sameKeys = {"name", "content", "addOnContent", "checksum", "calculateChecksum", "drawCaption",
+                                  "calcQuietZone", "quietZone", "shouldDrawBackground", "convertTextToVector",
+                                  "drawLightMarginIndicators", "infoString", "verticalCaptionPosition",
+                                  "addOnVerticalCaptionPosition", "fontSize"};
+    for (const QString& key : sameKeys) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(barcode->valueForKey(key), tree.barcode->valueForKey(key));
+    }
+    for (const char* key : {"barWidth", "height", "fontOffset", "addonOffset"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(barcode->valueForKey(key).toDouble(), double(float(tree.barcode->valueForKey(key).toDouble())));
+    }
+    EXPECT_EQ(barcode->barColor(), tree.barcode->barColor());
+    EXPECT_EQ(barcode->barColor().spec(), QColor::Cmyk);
+    EXPECT_EQ(barcode->backgroundColor().rgba64(), tree.barcode->backgroundColor().rgba64());
+
+    // The add-on's geometry is the one an edit of its parent gives it.
+    const QSizeF addOnWorkArea = barcode->addOn()->workAreaSize();
+    const QRectF addOnQuietZone = barcode->addOn()->quietZone();
+    barcode->setHeight(barcode->height());
+    EXPECT_EQ(barcode->addOn()->workAreaSize(), addOnWorkArea);
+    EXPECT_EQ(barcode->addOn()->quietZone(), addOnQuietZone);
+
+    // The restored tree reports to the document again.
+    delegate.clear();
+    barcode->setName("Can");
+    EXPECT_EQ(delegate.messages, QStringList({"attributes Can"}));
+}
+
+TEST(KWTDataEntryCoding, ArchiveShowsClassChainsAndKeys)
+{
+    const ArchivedTree tree;
+    const std::optional<QVariant> plist = readBinaryPropertyList(KeyedArchiver::archivedDataWithRootObject(tree.root));
+    ASSERT_TRUE(plist.has_value());
+    QStringList chain;
+    const QList<QVariantMap> barcodes = objectsOfClass(plist->toMap(), "TestSymbology", &chain);
+    ASSERT_EQ(barcodes.size(), 1);
+    EXPECT_EQ(chain, QStringList({"TestSymbology", "KWTGenericBarcode", "KWTDataEntry", "NSObject"}));
+    for (const QString& key : nodeKeys + barcodeKeys)
+        EXPECT_TRUE(barcodes.front().contains(key)) << key.toStdString();
+    EXPECT_EQ(barcodes.front().value("barWidth").typeId(), QMetaType::Float);
+
+    const QList<QVariantMap> groups = objectsOfClass(plist->toMap(), "KWTDataGroupEntry", &chain);
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(chain, QStringList({"KWTDataGroupEntry", "KWTDataEntry", "NSObject"}));
+    for (const QString& key : nodeKeys)
+        EXPECT_TRUE(groups.front().contains(key)) << key.toStdString();
+    EXPECT_FALSE(groups.front().contains("content"));
+    EXPECT_EQ(objectsOfClass(plist->toMap(), "KWTGenericBarcode").size(), 1);   // the add-on
+}
+
+TEST(KWTDataEntryCoding, MissingKeysKeepTheValuesOfANewBarcode)
+{
+    const ArchivedTree tree;
+    std::optional<QVariant> plist = readBinaryPropertyList(KeyedArchiver::archivedDataWithRootObject(tree.barcode));
+    ASSERT_TRUE(plist.has_value());
+    QVariantMap top = plist->toMap();
+    QVariantList objects = top.value("$objects").toList();
+    for (QVariant& object : objects) {
+        QVariantMap dictionary = object.toMap();
+        if (dictionary.contains("addonOffset")) {
+            for (const char* key : {"font", "barColor", "backgroundColor", "verticalCaptionPosition",
+                                    "addOnCaptionPosition", "shouldDrawBackground"})
+                dictionary.remove(key);
+            object = dictionary;
+        }
+    }
+    top.insert("$objects", objects);
+    const QByteArray archive = writeBinaryPropertyList(top);
+
+    QString error;
+    const auto barcode = KeyedUnarchiver::unarchivedObjectOfClass<TestSymbology>(archive, {"KWTDataEntry"}, &error);
+    ASSERT_NE(barcode, nullptr) << error.toStdString();
+    const auto fresh = KWTDataEntry::create<TestSymbology>();
+    EXPECT_EQ(barcode->font(), fresh->font());
+    EXPECT_EQ(barcode->barColor(), fresh->barColor());
+    EXPECT_EQ(barcode->backgroundColor(), fresh->backgroundColor());
+    EXPECT_TRUE(barcode->shouldDrawBackground());
+    EXPECT_EQ(barcode->verticalCaptionPosition(), 0);   // the class's own default
+    EXPECT_EQ(barcode->addOnVerticalCaptionPosition(), 0);
+    EXPECT_EQ(barcode->content(), tree.barcode->content());
+}
+
+TEST(KWTDataEntryCoding, RefusesAnEntryClassThatIsNotAllowed)
+{
+    const ArchivedTree tree;
+    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(tree.root);
+    QString error;
+    EXPECT_EQ(KeyedUnarchiver::unarchivedObjectOfClass<KWTDataEntry>(archive, {"KWTDataGroupEntry"}, &error), nullptr);
+    EXPECT_FALSE(error.isEmpty());
+}

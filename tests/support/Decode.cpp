@@ -6,6 +6,7 @@
 #include <ZXing/Result.h>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace TestDecode {
@@ -65,7 +66,7 @@ Reading readMatrix(int rows, int columns, const ModuleGrid& isDark, ZXing::Barco
     return decodeImage(pixels, width, height, format);
 }
 
-Reading readLinearSymbol(std::string_view moduleString, ZXing::BarcodeFormat format, int pixelsPerModule)
+static Reading drawAndReadLinear(std::string_view moduleString, ZXing::BarcodeFormat format, int pixelsPerModule)
 {
     constexpr int quietZoneModules = 10;
     constexpr int height = 50;
@@ -84,20 +85,46 @@ Reading readLinearSymbol(std::string_view moduleString, ZXing::BarcodeFormat for
     return decodeImage(pixels, width, height, format);
 }
 
-Reading readLinearSymbol(QStringView moduleString, ZXing::BarcodeFormat format, int pixelsPerModule)
+Reading readLinearSymbol(const char* moduleString, ZXing::BarcodeFormat format, int pixelsPerModule)
 {
-    return readLinearSymbol(std::string_view(toModuleString(moduleString)), format, pixelsPerModule);
+    return drawAndReadLinear(moduleString, format, pixelsPerModule);
 }
 
-std::string readLinear(std::string_view moduleString, ZXing::BarcodeFormat format)
+Reading readLinearSymbol(const std::string& moduleString, ZXing::BarcodeFormat format, int pixelsPerModule)
+{
+    return drawAndReadLinear(moduleString, format, pixelsPerModule);
+}
+
+Reading readLinearSymbol(const QByteArray& moduleString, ZXing::BarcodeFormat format, int pixelsPerModule)
+{
+    return drawAndReadLinear(std::string_view(moduleString.constData(), std::size_t(moduleString.size())), format,
+                             pixelsPerModule);
+}
+
+Reading readLinearSymbol(QStringView moduleString, ZXing::BarcodeFormat format, int pixelsPerModule)
+{
+    return drawAndReadLinear(toModuleString(moduleString), format, pixelsPerModule);
+}
+
+std::string readLinear(const char* moduleString, ZXing::BarcodeFormat format)
 {
     const Reading reading = readLinearSymbol(moduleString, format);
     return reading.isValid ? reading.text : std::string();
 }
 
+std::string readLinear(const std::string& moduleString, ZXing::BarcodeFormat format)
+{
+    return readLinear(moduleString.c_str(), format);
+}
+
+std::string readLinear(const QByteArray& moduleString, ZXing::BarcodeFormat format)
+{
+    return readLinear(moduleString.constData(), format);
+}
+
 std::string readLinear(QStringView moduleString, ZXing::BarcodeFormat format)
 {
-    return readLinear(std::string_view(toModuleString(moduleString)), format);
+    return readLinear(toModuleString(moduleString), format);
 }
 
 } // namespace TestDecode

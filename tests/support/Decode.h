@@ -4,8 +4,8 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 
+#include <QByteArray>
 #include <QStringView>
 
 // zxing-cpp as the test oracle: a symbol is drawn into an 8-bit image with a quiet zone, a few
@@ -31,11 +31,15 @@ Reading readMatrix(int rows, int columns, const ModuleGrid& isDark, ZXing::Barco
 
 // A linear symbol from its module string ('1' a bar module, '0' a space module), drawn 50 pixels
 // tall with a 10-module quiet zone on either side.
-Reading readLinearSymbol(std::string_view moduleString, ZXing::BarcodeFormat format, int pixelsPerModule = 2);
+Reading readLinearSymbol(const char* moduleString, ZXing::BarcodeFormat format, int pixelsPerModule = 2);
+Reading readLinearSymbol(const std::string& moduleString, ZXing::BarcodeFormat format, int pixelsPerModule = 2);
+Reading readLinearSymbol(const QByteArray& moduleString, ZXing::BarcodeFormat format, int pixelsPerModule = 2);
 Reading readLinearSymbol(QStringView moduleString, ZXing::BarcodeFormat format, int pixelsPerModule = 2);
 
 // The text a scanner reads from a linear symbol, or "" when it reads nothing.
-std::string readLinear(std::string_view moduleString, ZXing::BarcodeFormat format);
+std::string readLinear(const char* moduleString, ZXing::BarcodeFormat format);
+std::string readLinear(const std::string& moduleString, ZXing::BarcodeFormat format);
+std::string readLinear(const QByteArray& moduleString, ZXing::BarcodeFormat format);
 std::string readLinear(QStringView moduleString, ZXing::BarcodeFormat format);
 
 } // namespace TestDecode

@@ -191,12 +191,14 @@ TEST(DataMatrixEncoder, RandomTextReadsBackByteExact)
     static const char* const latinLetters[] = {"\xC3\xA9", "\xC3\xBC", "\xC3\x9F", "\xC3\x85", "\xC3\xB1", "\xC3\x87"};
 
     SeededRandom random(20240611);
-    for (int sample = 0; sample < 400; ++sample) {
-        const int kind = sample % 5;
+    for (int sample = 0; sample < 480; ++sample) {
+        const int kind = sample % 6;
         const int length = sample % 50 == 49 ? 300 + random.below(900) : 1 + random.below(60);
         QByteArray input;
         while (input.size() < length) {
-            if (kind == 4) {
+            if (kind == 5) {
+                input += char(random.below(256));   // any byte, control codes and NUL included
+            } else if (kind == 4) {
                 input += random.below(3) == 0 ? QByteArray(latinLetters[random.below(6)])
                                               : QByteArray(1, char('a' + random.below(26)));
             } else {

@@ -155,3 +155,25 @@ TEST(QREncoder, ResolvesEqualPenaltiesToTheLowerMask)
     std::vector<std::uint8_t> grid(size * size, 0x10);
     EXPECT_EQ(QREncoder::apply_bitmask(grid, size), 0);
 }
+
+TEST(QREncoder, RandomSegmentsReadBackByteExact)
+{
+    // Runs of digits, capitals and other bytes of random lengths, so that every segment change
+    // and every short-run rule comes up.
+    static const char* const alphabets[] = {"0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:", "abcxyz\xC3\xA9\x01\x7F\xFF"};
+    SeededRandom random(18004);
+    for (int sample = 0; sample < 150; ++sample) {
+        QByteArray input;
+        const int runs = 1 + random.below(12);
+        for (int run = 0; run < runs; ++run) {
+            const std::string alphabet = alphabets[random.below(3)];
+            const int length = 1 + random.below(sample % 10 == 9 ? 120 : 14);
+            for (int index = 0; index < length; ++index)
+                input += alphabet[std::size_t(random.below(int(alphabet.size())))];
+        }
+        SCOPED_TRACE(input.toPercentEncoding().toStdString());
+        const Symbol symbol = encodeAndRead(input);
+        EXPECT_TRUE(symbol.reading.isValid) << symbol.reading.error;
+        EXPECT_EQ(symbol.reading.bytes, input.toStdString());
+    }
+}

@@ -132,6 +132,11 @@ int x12Value(std::uint8_t byte)
     return isDigit(byte) ? byte - '0' + 4 : byte - 'A' + 14;
 }
 
+bool isX12Set(std::uint8_t byte, bool)
+{
+    return isx12(byte);
+}
+
 bool isEdifact(std::uint8_t byte, bool isGS1)
 {
     // FNC1 has no EDIFACT value.
@@ -280,7 +285,7 @@ bool CodewordEncoder::run(CodewordStream& stream, int* lastMode)
             int nextMode = look_ahead_test(m_view, position, asciiMode, m_isGS1);
             // X12 and EDIFACT cannot write every byte: enter them only for a run they can hold
             // up to the next point where they may be left.
-            if ((nextMode == x12Mode && !inSet(position, 3, [](std::uint8_t b, bool) { return isx12(b); }))
+            if ((nextMode == x12Mode && !inSet(position, 3, isX12Set))
                 || (nextMode == edifactMode && !inSet(position, 3, isEdifact)))
                 nextMode = asciiMode;
             switch (nextMode) {
@@ -309,7 +314,7 @@ bool CodewordEncoder::run(CodewordStream& stream, int* lastMode)
         case x12Mode: {
             if (m_values.empty()) {
                 int nextMode = look_ahead_test(m_view, position, mode, m_isGS1);
-                if (mode == x12Mode && !inSet(position, 3, [](std::uint8_t b, bool) { return isx12(b); }))
+                if (mode == x12Mode && !inSet(position, 3, isX12Set))
                     nextMode = asciiMode;
                 if (nextMode != mode) {
                     stream.append(unlatchCodeword);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 struct DelayedCall::State
 {
@@ -17,7 +18,8 @@ struct DelayedCall::State
     QElapsedTimer sinceScheduled;
     // Held while the block runs; recursive so that the block may cancel its own call.
     std::recursive_mutex mutex;
-    bool pending = true;   // guarded by mutex
+    bool pending = true;          // guarded by mutex
+    QObject* context = nullptr;   // owns the timer; guarded by mutex, null once its deletion is under way
 
     void fire();
     void arm(std::shared_ptr<State> self, QObject* context);
@@ -35,6 +37,13 @@ void DelayedCall::cancel() const
     std::lock_guard lock(m_state->mutex);
     m_state->pending = false;
     m_state->block = nullptr;   // release what the block holds now, not when the timer comes
+    // Stop the timer too: at once on its own thread, through the event loop from another.
+    if (QObject* context = std::exchange(m_state->context, nullptr)) {
+        if (context->thread() == QThread::currentThread())
+            delete context;
+        else
+            context->deleteLater();
+    }
 }
 
 bool DelayedCall::isPending() const
@@ -55,7 +64,6 @@ void DelayedCall::State::arm(std::shared_ptr<State> self, QObject* context)
             self->arm(self, context);
             return;
         }
-        context->deleteLater();
         self->fire();
     });
 }
@@ -63,6 +71,8 @@ void DelayedCall::State::arm(std::shared_ptr<State> self, QObject* context)
 void DelayedCall::State::fire()
 {
     std::lock_guard lock(mutex);
+    if (QObject* timerContext = std::exchange(context, nullptr))
+        timerContext->deleteLater();
     if (!pending)
         return;
     pending = false;
@@ -129,7 +139,8 @@ DelayedCall runAfterDelay(double delaySeconds, std::function<void()> block)
     state->delay = std::chrono::nanoseconds(qint64(delayNs));
     state->sinceScheduled.start();
     // The timer's context lives on this thread, so the block runs on this thread's event loop.
-    state->arm(state, new QObject);
+    state->context = new QObject;
+    state->arm(state, state->context);
     return DelayedCall(std::move(state));
 }
 

@@ -9,6 +9,11 @@
 
 using namespace PVAppKitExtensions;
 
+void PrintTo(const PlatformColor& color, std::ostream* out)
+{
+    *out << archivedDataWithColor(color).toStdString();
+}
+
 namespace {
 
 QStringList* capturedWarnings = nullptr;
@@ -40,32 +45,35 @@ private:
 
 TEST(PVAppKitExtensions, ColoursKeepTheirValueAndColourSpace)
 {
-    const QColor colors[] = {
-        QColor::fromCmykF(0, 0, 0, 1, 1),           // the default bar colour: device CMYK black
-        QColor::fromCmykF(0.1f, 0.2f, 0.3f, 0.4f, 0.5f),
-        QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.5f),
-        QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.25f),  // grey
-        QColor(Qt::white),
+    using Space = PlatformColor::ColorSpace;
+    const PlatformColor colors[] = {
+        PlatformColor::cmyk(0, 0, 0, 1),   // the default bar colour: device CMYK black
+        PlatformColor::cmyk(0.1, 0.2, 0.3, 0.4, 0.5),
+        PlatformColor::rgb(0.2, 0.4, 0.6, 0.5),
+        PlatformColor::rgb(1.0 / 3, 0.1, 0.7, 1, Space::DeviceRGB),
+        PlatformColor::white(0.5, 0.25),
+        PlatformColor::white(1, 1, Space::DeviceWhite),
     };
-    for (const QColor& color : colors) {
-        SCOPED_TRACE(color.name(QColor::HexArgb).toStdString());
-        const std::optional<QColor> decoded = colorWithArchivedData(archivedDataWithColor(color));
-        ASSERT_TRUE(decoded.has_value());
-        EXPECT_EQ(*decoded, color);   // QColor compares spec and components
+    for (const PlatformColor& color : colors) {
+        SCOPED_TRACE(archivedDataWithColor(color).toStdString());
+        EXPECT_EQ(colorWithArchivedData(archivedDataWithColor(color)), color);
     }
+    const PlatformColor catalog = PlatformColor::catalog("System", "controlColor", PlatformColor::white(0.9));
+    EXPECT_EQ(colorWithArchivedData(archivedDataWithColor(catalog)), PlatformColor::white(0.9));
 }
 
 TEST(PVAppKitExtensions, DamagedColourDataReadsAsNoColourAndIsLogged)
 {
     QTemporaryDir folder;
     UserDefaults defaults(folder.path());
-    setColorForKey(defaults, QColor::fromCmykF(0, 0, 0, 1), QStringLiteral("Bars"));
-    EXPECT_EQ(colorForKey(defaults, QStringLiteral("Bars")), QColor::fromCmykF(0, 0, 0, 1));
+    setColorForKey(defaults, PlatformColor::cmyk(0, 0, 0, 1), QStringLiteral("Bars"));
+    EXPECT_EQ(colorForKey(defaults, QStringLiteral("Bars")), PlatformColor::cmyk(0, 0, 0, 1));
 
     const QByteArray damaged[] = {
-        QByteArray(), QByteArray("bplist00\xD4\x01\x02"), QByteArray("STVColor rgb 0.1 0.2 0.3"),
-        QByteArray("STVColor rgb 0.1 0.2 0.3 1 1"), QByteArray("STVColor cmyk 0 0 0 1 nan"),
-        QByteArray("STVColor grey 2 1"), QByteArray("STVColor lab 0.5 0.1 0.1 1"), QByteArray("STVColor grey 0,5 1"),
+        QByteArray(), QByteArray("bplist00\xD4\x01\x02"), QByteArray("STVColor calibrated-rgb 0.1 0.2 0.3"),
+        QByteArray("STVColor calibrated-rgb 0.1 0.2 0.3 1 1"), QByteArray("STVColor device-cmyk 0 0 0 1 nan"),
+        QByteArray("STVColor calibrated-white 2 1"), QByteArray("STVColor lab 0.5 0.1 0.1 1"),
+        QByteArray("STVColor device-white 0,5 1"),
     };
     for (const QByteArray& data : damaged) {
         SCOPED_TRACE(data.toStdString());
@@ -85,31 +93,21 @@ TEST(PVAppKitExtensions, DamagedColourDataReadsAsNoColourAndIsLogged)
 TEST(PVAppKitExtensions, ColoursSurviveAFreshDefaultsObject)
 {
     QTemporaryDir folder;
-    const QColor background = QColor::fromCmykF(0, 0, 0, 0, 1);
+    const PlatformColor background = PlatformColor::cmyk(0, 0, 0, 0);
     setColorForKey(*std::make_unique<UserDefaults>(folder.path()), background, QStringLiteral("Background"));
     const UserDefaults reread(folder.path());
     EXPECT_EQ(colorForKey(reread, QStringLiteral("Background")), background);
 }
 
-TEST(PVAppKitExtensions, FontsKeepFamilySizeAndStyle)
+TEST(PVAppKitExtensions, FontsKeepNameSizeAndFlags)
 {
-    QFont monaco(QStringLiteral("Monaco"));   // not on this machine: the stored name must stay
-    monaco.setPointSizeF(10);
-    QFont dejaVu(TestSupport::loadTestFonts());
-    dejaVu.setPointSizeF(7.5);
-    dejaVu.setWeight(QFont::Bold);
-    dejaVu.setItalic(true);
-    for (const QFont& font : {monaco, dejaVu}) {
-        SCOPED_TRACE(font.family().toStdString());
-        const std::optional<QFont> decoded = fontWithArchivedData(archivedDataWithFont(font));
-        ASSERT_TRUE(decoded.has_value());
-        EXPECT_EQ(decoded->family(), font.family());
-        EXPECT_EQ(decoded->pointSizeF(), font.pointSizeF());
-        EXPECT_EQ(decoded->weight(), font.weight());
-        EXPECT_EQ(decoded->italic(), font.italic());
+    // "Monaco" is not on this machine: the stored name must stay.
+    for (const PlatformFont& font : {PlatformFont("Monaco", 10), PlatformFont("Lucida Grande-Bold", 7.5, 0x12)}) {
+        SCOPED_TRACE(font.name().toStdString());
+        EXPECT_EQ(fontWithArchivedData(archivedDataWithFont(font)), font);
     }
-    for (const QByteArray& damaged : {QByteArray(), QByteArray("STVFont\n10\n400\n0\n"), QByteArray("STVFont\n-1\n400\n0\nMonaco"),
-                                      QByteArray("STVFont\n10\n400\n2\nMonaco"), QByteArray("STVColor grey 0 1")}) {
+    for (const QByteArray& damaged : {QByteArray(), QByteArray("STVFont\n10\n16\n"), QByteArray("STVFont\n-1\n16\nMonaco"),
+                                      QByteArray("STVFont\n10\nx\nMonaco"), QByteArray("STVColor device-white 0 1")}) {
         SCOPED_TRACE(damaged.toStdString());
         EXPECT_FALSE(fontWithArchivedData(damaged).has_value());
     }

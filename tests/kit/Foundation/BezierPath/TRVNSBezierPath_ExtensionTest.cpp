@@ -253,6 +253,8 @@ TEST(TRVNSBezierPathExtension, TrimsStraightAndClosedPaths)
         {"straight from 30", bezierPathByTrimmingFromLength(straight, 30), {{M, {30, 0}}, {L, {100, 0}}}},
         {"straight from the centre by 10", bezierPathByTrimmingFromCentre(straight, 10),
          {{M, {0, 0}}, {L, {45, 0}}, {M, {55, 0}}, {L, {100, 0}}}},
+        {"straight from the centre by 30", bezierPathByTrimmingFromCentre(straight, 30),
+         {{M, {0, 0}}, {L, {35, 0}}, {M, {65, 0}}, {L, {100, 0}}}},
         {"straight from both ends by 30", bezierPathByTrimmingFromBothEnds(straight, 30), {{M, {30, 0}}, {L, {70, 0}}}},
         {"straight from 20 for 50", bezierPathByTrimmingFromLengthToLength(straight, 20, 50), {{M, {20, 0}}, {L, {70, 0}}}},
         {"square to 35", bezierPathByTrimmingToLength(square, 35),
@@ -315,6 +317,12 @@ TEST(TRVNSBezierPathExtension, MeasuresLengths)
     EXPECT_EQ(lengthOfPathFromElementToElement(square, -3, 99), 40.0);
     EXPECT_EQ(lengthOfPathFromElementToElement(square, 1, 2), 20.0);
     EXPECT_EQ(lengthOfPathFromElementToElement(square, 3, 2), 0.0);
+
+    // A close runs back to the start of its own subpath, also in a later subpath.
+    BezierPath twoSquares = square;
+    twoSquares.appendBezierPath(closedSquare().transformedBy(QTransform::fromTranslate(100, 0)));
+    EXPECT_EQ(lengthOfElement(twoSquares, 9), 10.0);
+    EXPECT_NEAR(length(twoSquares), 80.0, 1e-12);
 }
 
 TEST(TRVNSBezierPathExtension, SplitsSegmentsByParameterAndByLength)

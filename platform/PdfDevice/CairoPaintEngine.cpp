@@ -415,8 +415,14 @@ void CairoPaintEngine::drawImage(const QRectF& target, const QImage& image, cons
 
 void CairoPaintEngine::drawTextItem(const QPointF& baselineOrigin, const QTextItem& textItem)
 {
-    if (!m_cairo || textItem.text().isEmpty() || m_pen.style() == Qt::NoPen)
+    if (!m_cairo || m_pen.style() == Qt::NoPen)
         return;
+    if (textItem.text().isEmpty()) {
+        // Glyph runs (QPainter::drawGlyphRun) come without their text: Qt's own fallback fills
+        // their outlines through this engine.
+        QPaintEngine::drawTextItem(baselineOrigin, textItem);
+        return;
+    }
     // QTextItem does not hand out its glyphs, so the item's text is shaped again in its font at
     // this device's resolution, which gives the glyphs and positions Qt drew it with.
     QTextLayout layout(textItem.text(), textItem.font(), m_device);

@@ -15,7 +15,8 @@ class CairoPaintEngine;
 // (1/72 inch), the origin is the top left corner and y grows downwards, as on any QPaintDevice.
 // The page is exactly the size given, fractions included; an EPS file's bounding box is the whole
 // page, not just the inked part. Text stays text with its font embedded where cairo can load the
-// font Qt laid it out with, and is drawn as filled outlines otherwise.
+// font Qt laid it out with, and is drawn as filled outlines otherwise; glyph runs drawn with
+// QPainter::drawGlyphRun carry no text and always become outlines.
 //
 // Colours are written as RGB: a CMYK colour is converted with QColor::toRgb().
 // A device belongs to the thread that uses it; devices on different threads share nothing.

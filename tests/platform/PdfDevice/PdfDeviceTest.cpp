@@ -4,12 +4,14 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -186,6 +188,21 @@ TEST(PdfDevice, TextAsOutlinesEmbedsNoFont)
         QPainterPath outlines;
         outlines.addText(QPointF(10, 35), font, QStringLiteral("HELLO"));
         painter.fillPath(outlines, Qt::black);
+    }));
+    EXPECT_EQ(poppler.fonts(), QStringList());
+    EXPECT_FALSE(inkBounds(poppler.raster(72)).isEmpty());
+}
+
+TEST(PdfDevice, GlyphRunsBecomeOutlines)
+{
+    const QFont font = dejaVuSans(20);
+    QTextLayout layout(QStringLiteral("HELLO"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const Poppler poppler(renderPdf(QSizeF(120, 50), [&](QPainter& painter) {
+        for (const QGlyphRun& run : layout.glyphRuns())
+            painter.drawGlyphRun(QPointF(10, 5), run);
     }));
     EXPECT_EQ(poppler.fonts(), QStringList());
     EXPECT_FALSE(inkBounds(poppler.raster(72)).isEmpty());

@@ -355,6 +355,9 @@ TEST(TRVNSBezierPathExtension, AnswersPointsAndDirectionsAlongThePath)
     const QPointF along = pointOnPathAtLengthSlope(straightPath(), 25, &slope);
     EXPECT_NEAR(along.x(), 25, 1e-9);
     EXPECT_EQ(slope, 0.0);
+    // At the full length of a closed square: back at the start, coming down its left edge.
+    EXPECT_EQ(pointOnPathAtLengthSlope(closedSquare(), 40, &slope), QPointF(0, 0));
+    EXPECT_NEAR(slope, -std::numbers::pi / 2, 1e-6);
 
     EXPECT_NEAR(startAngle(diagonal), 45.0, 1e-5);
     EXPECT_NEAR(endAngle(diagonal), -135.0, 1e-5);

@@ -3,6 +3,7 @@
 #include "Barcodes/Model/GS1ElementString.h"
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
+#include "Barcodes/Model/TRVLayoutManager.h"
 #include "TRVNSString_Extension.h"
 #include "TRVUnitConversion.h"
 
@@ -18,6 +19,10 @@ constexpr double defaultFontPoints = 10;
 // 2.5 mm, the least quiet zone beside the symbol.
 constexpr double minimumQuietZonePoints = 7.0866142;
 constexpr int quietZoneModules = 11;
+// Between the parent's last bar and the add-on's first (GS1 General Specifications 5.2.3.4).
+constexpr int addOnGapModules = 9;
+// Every caption of one font gets the height of this sample: digits and a descender.
+const QString captionHeightSample = QStringLiteral("123g");
 
 // Monaco where the machine has it, else the system font; 10 pt either way.
 QFont defaultCaptionFont()
@@ -240,7 +245,8 @@ bool KWTGenericBarcode::calculateChecksum() const
 
 void KWTGenericBarcode::setCalculateChecksum(bool calculateChecksum)
 {
-    if (calculateChecksum == this->calculateChecksum())
+    // The stored switch follows the user; the effective one depends on it and on the class only.
+    if (calculateChecksum == m_calculateChecksum)
         return;
     m_calculateChecksum = calculateChecksum;
     // A symbology that always carries check characters keeps them when the user's switch goes off.
@@ -254,6 +260,50 @@ void KWTGenericBarcode::setCalculateChecksum(bool calculateChecksum)
 double KWTGenericBarcode::xPositionForCaptionStringWithIndex(qint64 index) const
 {
     return firstBarPosition();
+}
+
+bool KWTGenericBarcode::hasCaptionFont() const
+{
+    return m_font.pointSizeF() > 0 || m_font.pixelSize() > 0;
+}
+
+void KWTGenericBarcode::ensureCaptionFont()
+{
+    // Set directly, not through setFont(), which would recalculate inside the recalculation.
+    if (!hasCaptionFont()) {
+        m_font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        m_font.setPointSizeF(defaultFontPoints);
+    }
+}
+
+double KWTGenericBarcode::areaWidthForLeftLightMarginIndicator() const
+{
+    return hasCaptionFont() ? TRVLayoutManager::boundingRectForFont(m_font).width() : 0.0;
+}
+
+double KWTGenericBarcode::areaWidthForRightLightMarginIndicator() const
+{
+    return hasCaptionFont() ? TRVLayoutManager::boundingRectForFont(m_font).width() : 0.0;
+}
+
+double KWTGenericBarcode::xPositionForLeftLightMarginIndicator() const
+{
+    return firstBarPosition() - areaWidthForLeftLightMarginIndicator();
+}
+
+double KWTGenericBarcode::xPositionForRightLightMarginIndicator() const
+{
+    return lastBarPosition();
+}
+
+bool KWTGenericBarcode::showsLeftLightMarginIndicator() const
+{
+    return m_drawCaption && m_drawLightMarginIndicators && supportLeftLightMarginIndicators() && !isAddOn();
+}
+
+bool KWTGenericBarcode::showsRightLightMarginIndicator() const
+{
+    return m_drawCaption && m_drawLightMarginIndicators && supportRightLightMarginIndicators() && !hadAddOn();
 }
 
 void KWTGenericBarcode::setWidth(double width)
@@ -272,37 +322,183 @@ QRectF KWTGenericBarcode::autoCalcedQuietZone() const
     return QRectF(side, side / 2, side, side / 2);
 }
 
+QRectF KWTGenericBarcode::automaticQuietZone() const
+{
+    QRectF zone = autoCalcedQuietZone();
+    if (isAddOn())
+        zone.moveLeft(0);
+    return zone;
+}
+
+QStringList KWTGenericBarcode::keyPathsForValuesAffectingQuietZone()
+{
+    return {QStringLiteral("quietZoneTop"), QStringLiteral("quietZoneBottom"), QStringLiteral("quietZoneRight"),
+            QStringLiteral("quietZoneLeft")};
+}
+
+double KWTGenericBarcode::leftAreaWidth() const
+{
+    if (numberOfCaptionsStringsLeft() > 0 && m_drawCaption)
+        return areaWidthForCaptionStringWithIndex(0);
+    if (m_drawLightMarginIndicators && supportLeftLightMarginIndicators() && !isAddOn())
+        return areaWidthForLeftLightMarginIndicator();
+    return 0;
+}
+
+double KWTGenericBarcode::rightAreaWidth() const
+{
+    if (numberOfCaptionsStringsRight() > 0 && m_drawCaption)
+        return areaWidthForCaptionStringWithIndex(numberOfCaptionStrings() - 1);
+    if (m_drawLightMarginIndicators && supportRightLightMarginIndicators() && !hadAddOn())
+        return areaWidthForRightLightMarginIndicator();
+    return 0;
+}
+
 void KWTGenericBarcode::recalculateWorkAreaSize()
 {
     m_captionHeight = 0;
     m_headlineHeight = 0;
     if (!m_validateErrorString.isEmpty()) {
-        // The previous validation failed: the canvas shows the message in a fixed area.
+        // The previous validation failed: the canvas shows the message in a fixed area until the
+        // computation below replaces it.
         m_workAreaSize = QSizeF(300, 300);
         reportWorkAreaChanged();
     }
     if (m_autoCalcQuietZone)
-        m_quietZoneRect = autoCalcedQuietZone();
+        m_quietZoneRect = automaticQuietZone();
     const QRectF zone = m_quietZoneRect;
+    const double bottomZone = zone.y();
+    const double h = m_height;
+
+    double ascender = 0;
+    double descender = 0;
+    const bool needsFont = m_drawCaption || drawInfoText();
+    if (needsFont) {
+        ensureCaptionFont();
+        ascender = TRVLayoutManager::ascenderForFont(m_font);
+        descender = TRVLayoutManager::descenderForFont(m_font);
+    }
+
+    if (m_drawCaption) {
+        m_captionHeight = TRVLayoutManager::usedSizeForString(captionHeightSample, m_font).height();
+        if (m_captionPosition != 0)
+            m_captionBaselinePosition = std::max(bottomZone, m_captionHeight) - ascender;
+        else
+            m_captionBaselinePosition = h + bottomZone - descender;
+    }
+
+    if (m_drawCaption && drawHeadline()) {
+        m_headlineHeight = TRVLayoutManager::lineHeightForFont(m_font);
+        m_headlineBaselinePosition = (std::max(bottomZone, m_captionHeight) - descender) + (h - descender) + m_fontOffset;
+    } else {
+        m_headlineHeight = 0;
+        m_headlineBaselinePosition = 0;
+    }
+
+    // Building the module string validates the content again.
     m_width = double(completeEncodedBarcode().size()) * m_barWidth;
-    m_workAreaSize = QSizeF(m_width + zone.x() + zone.width(),
-                            m_height + std::max(zone.y(), m_captionHeight) + zone.height() + m_headlineHeight
+
+    if (drawInfoText()) {
+        const QSizeF used = TRVLayoutManager::usedSizeForString(infoString(), m_font);
+        const double lineHeight = 1.1 * used.height();
+        // A text wider than the symbol is scaled down to its width.
+        const double scale = used.width() > m_width ? m_width / used.width() : 1.0;
+        const double fontHeight = ascender - descender;
+        const double ratio = fontHeight > 0 ? lineHeight / fontHeight : 0.0;
+        m_infoTextHeight = lineHeight * scale;
+        m_infoTextBaselinePosition = -1.3 * descender * ratio;
+        m_headlineBaselinePosition += m_infoTextHeight;
+    } else {
+        m_infoTextHeight = 0;
+        m_infoTextBaselinePosition = 0;
+    }
+
+    // The caption above the bars shares its room with the bottom quiet zone.
+    m_workAreaSize = QSizeF(m_width + std::max(zone.x(), leftAreaWidth()) + std::max(zone.width(), rightAreaWidth()),
+                            h + std::max(bottomZone, m_captionHeight) + zone.height() + m_headlineHeight
                                 + m_infoTextHeight);
     reportWorkAreaChanged();
+
     if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn()) {
-        addOn->setQuietZone(addOn->autoCalcedQuietZone());
+        // The add-on's zones are its own automatic ones, whatever its switch says.
+        addOn->setQuietZone(addOn->automaticQuietZone());
         addOn->recalculateWorkAreaSize();
     }
 }
 
+double KWTGenericBarcode::topPositionForBarIndex(qint64 index) const
+{
+    if (const std::shared_ptr<KWTGenericBarcode> parent = addOnParent()) {
+        // Level with the parent's bars, or lower by the add-on's caption when that stands above
+        // and no headline of the parent takes the room.
+        const double top = parent->topPositionForBarIndex(0);
+        if (parent->drawCaption() && m_captionPosition == 0 && !parent->drawHeadline())
+            return top - m_captionHeight;
+        return top;
+    }
+    return bottomPositionForBarIndex(index) + m_height;
+}
+
 double KWTGenericBarcode::bottomPositionForBarIndex(qint64 index) const
 {
+    if (const std::shared_ptr<KWTGenericBarcode> parent = addOnParent()) {
+        if (!parent->drawCaption())
+            return parent->minBottomPositionForBarIndex();
+        return m_captionPosition == 0 ? parent->captionBaselinePosition() : parent->maxBottomPositionForBarIndex();
+    }
+    // With the caption below, the bars stand on the caption band.
     return std::max(m_quietZoneRect.y(), m_captionPosition != 0 ? m_captionHeight : 0.0);
+}
+
+double KWTGenericBarcode::captionBaselinePosition() const
+{
+    if (const std::shared_ptr<KWTGenericBarcode> parent = addOnParent()) {
+        if (m_captionPosition != 0)
+            return parent->captionBaselinePosition();
+        return topPositionForBarIndex(0) - (hasCaptionFont() ? TRVLayoutManager::descenderForFont(m_font) : 0.0);
+    }
+    return m_captionBaselinePosition;
 }
 
 double KWTGenericBarcode::firstBarPosition() const
 {
-    return m_quietZoneRect.x();
+    const double leftZone = m_quietZoneRect.x();
+    if (numberOfCaptionsStringsLeft() > 0 && m_drawCaption)
+        return std::max(leftZone, areaWidthForCaptionStringWithIndex(0));
+    if (supportLeftLightMarginIndicators() && m_drawLightMarginIndicators && !isAddOn())
+        return std::max(leftZone, areaWidthForLeftLightMarginIndicator());
+    return leftZone;
+}
+
+double KWTGenericBarcode::lastBarPosition() const
+{
+    return firstBarPosition() + m_width - m_barWidth;
+}
+
+double KWTGenericBarcode::xPositionForAddOn() const
+{
+    const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn();
+    if (!addOn)
+        return m_workAreaSize.width() + m_addonOffset;
+    double firstAddOnBar = lastBarPosition() + m_barWidth + addOnGapModules * m_barWidth;
+    // A caption string right of the bars (UPC-A's check digit) stands in the gap: the add-on
+    // starts after it.
+    if (numberOfCaptionsStringsRight() > 0 && m_drawCaption) {
+        const qint64 last = numberOfCaptionStrings() - 1;
+        firstAddOnBar = std::max(firstAddOnBar,
+                                 xPositionForCaptionStringWithIndex(last) + areaWidthForCaptionStringWithIndex(last));
+    }
+    return firstAddOnBar + m_addonOffset - addOn->firstBarPosition();
+}
+
+QSizeF KWTGenericBarcode::workAreaSizeWithAddOn() const
+{
+    const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn();
+    if (!addOn)
+        return m_workAreaSize;
+    const QSizeF addOnArea = addOn->workAreaSize();
+    return QSizeF(std::max(m_workAreaSize.width(), xPositionForAddOn() + addOnArea.width()),
+                  std::max(m_workAreaSize.height(), addOnArea.height()));
 }
 
 ModuleString KWTGenericBarcode::encodedContent()

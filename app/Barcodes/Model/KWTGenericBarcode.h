@@ -86,7 +86,8 @@ public:
     virtual bool appendChecksumToCaption() const { return true; }
     // Whether the symbology has check characters at all.
     virtual bool generateChecksumIsPossible() const { return true; }
-    // Computes checksum() from the validated content. Base: nothing.
+    // Computes checksum() from the validated content. Base: nothing. Called at creation, on every
+    // content change while calculateChecksum() is on, and when the user switches it on.
     virtual void generateChecksum() {}
 
     // Caption, headline and light-margin indicators.
@@ -97,16 +98,39 @@ public:
     virtual qint32 oldVerticalCaptionPosition() const { return 1; }
     // The caption is one string over the whole symbol (EAN/UPC split theirs into digit groups).
     virtual bool simpleCaption() const { return true; }
+    // The caption as a list of strings, each drawn from its own x inside its own area width. The
+    // first numberOfCaptionsStringsLeft() strings stand left of the first bar, the last
+    // numberOfCaptionsStringsRight() right of the last bar; the geometry reserves room for string 0
+    // on the left and for the last string on the right. Base: one string, the whole caption, over
+    // the symbol width from the first bar.
     virtual qint64 numberOfCaptionStrings() const { return 1; }
     virtual qint64 numberOfCaptionsStringsLeft() const { return 0; }
     virtual qint64 numberOfCaptionsStringsRight() const { return 0; }
     virtual QString captionStringWithIndex(qint64 index) { return caption(); }
     virtual double xPositionForCaptionStringWithIndex(qint64 index) const;
     virtual double areaWidthForCaptionStringWithIndex(qint64 index) const { return m_width; }
+    // A headline above the symbol, one line of headlineFont(); drawn only with the caption.
     virtual bool drawHeadline() const { return false; }
     virtual QString headline() const { return {}; }
+    virtual QFont headlineFont() const { return m_font; }
+    // Light-margin indicators "<" and ">" mark the quiet zones of some symbologies (EAN/UPC).
     virtual bool supportLeftLightMarginIndicators() const { return false; }
     virtual bool supportRightLightMarginIndicators() const { return false; }
+    bool supportLightMarginIndicators() const
+    {
+        return supportLeftLightMarginIndicators() || supportRightLightMarginIndicators();
+    }
+    virtual QString leftLightMarginIndicator() const { return QStringLiteral("<"); }
+    virtual QString rightLightMarginIndicator() const { return QStringLiteral(">"); }
+    // Base: the width of the font's glyph box (the widest any glyph can be); 0 without a font.
+    virtual double areaWidthForLeftLightMarginIndicator() const;
+    virtual double areaWidthForRightLightMarginIndicator() const;
+    virtual double xPositionForLeftLightMarginIndicator() const;
+    virtual double xPositionForRightLightMarginIndicator() const;
+    // Whether the canvas draws an indicator: caption drawn, indicators on, side supported; never
+    // the left one on an add-on, never the right one beside an add-on.
+    bool showsLeftLightMarginIndicator() const;
+    bool showsRightLightMarginIndicator() const;
 
     // Geometry.
 
@@ -117,12 +141,29 @@ public:
     // Validates, builds the module string, computes the work area, updates the modification date
     // and reports barcodeWorkAreaChanged to the tree's delegate; then recalculates the add-on.
     virtual void recalculateWorkAreaSize();
-    // Lower edge of the bar that ends at module index (y up, from the top of the info-text band).
+    // Upper and lower edge of the bar that ends at module index (y up, from the top of the
+    // info-text band). An add-on takes its band from its parent (see the source).
+    virtual double topPositionForBarIndex(qint64 index) const;
     virtual double bottomPositionForBarIndex(qint64 index) const;
+    // The highest and the lowest bar bottom (they differ where guard bars reach lower than data
+    // bars). Base: both the bottom of bar 0.
     virtual double maxBottomPositionForBarIndex() const { return bottomPositionForBarIndex(0); }
-    virtual double captionBaselinePosition() const { return m_captionBaselinePosition; }
-    // x of the first module's left edge.
+    virtual double minBottomPositionForBarIndex() const { return bottomPositionForBarIndex(0); }
+    virtual double captionBaselinePosition() const;
+    // x of the first module's left edge, and of the last module's left edge.
     virtual double firstBarPosition() const;
+    virtual double lastBarPosition() const;
+    static QStringList keyPathsForValuesAffectingWidth() { return {QStringLiteral("barWidth")}; }
+    static QStringList keyPathsForValuesAffectingQuietZone();
+
+    // Add-on placement (EAN-2/EAN-5 beside EAN-13 or UPC-A): the add-on's first bar stands 9
+    // modules after the right edge of the parent's last bar (GS1 General Specifications 5.2.3.4:
+    // 7-12 modules after EAN-13, 9-12 after UPC-A), and after any caption string that stands in
+    // that gap, plus addonOffset(). The add-on keeps no left quiet zone of its own.
+    // The x of the add-on's work-area origin, from the origin of this barcode's work area.
+    double xPositionForAddOn() const;
+    // The area this barcode and its add-on draw in together (workAreaSize() without an add-on).
+    QSizeF workAreaSizeWithAddOn() const;
 
     // Module strings.
 
@@ -290,6 +331,16 @@ protected:
     QString m_encodingErrorString;
 
 private:
+    // autoCalcedQuietZone(), without the left zone for an add-on (its parent's gap stands there).
+    QRectF automaticQuietZone() const;
+    // The caption font, or the system font at 10 pt for a barcode without a usable font.
+    void ensureCaptionFont();
+    bool hasCaptionFont() const;
+    // The left and right areas beside the symbol: caption strings outside the bars, or the
+    // light-margin indicators (reserved while the caption is off, too).
+    double leftAreaWidth() const;
+    double rightAreaWidth() const;
+
     // Colours and font as an archive gave them, so that a colour space, a catalog colour or a font
     // this machine lacks is written back unchanged while the user leaves them alone.
     std::optional<PlatformColor> m_barColorAsArchived;

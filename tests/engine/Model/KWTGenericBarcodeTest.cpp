@@ -126,8 +126,10 @@ TEST(KWTGenericBarcode, AddOnFollowsItsParentsSettingsButNotTheBackgroundSwitch)
     EXPECT_EQ(addOn->barColor(), QColor(Qt::blue));
     EXPECT_EQ(addOn->barWidth(), 2);
     EXPECT_TRUE(addOn->shouldDrawBackground());
-    // The parent gives the add-on its automatic quiet zone.
-    EXPECT_EQ(addOn->quietZone(), addOn->autoCalcedQuietZone());
+    // The parent gives the add-on its automatic quiet zone, without a left zone inside the gap.
+    QRectF automatic = addOn->autoCalcedQuietZone();
+    automatic.moveLeft(0);
+    EXPECT_EQ(addOn->quietZone(), automatic);
 
     parent->setAddOnVerticalCaptionPosition(1);
     EXPECT_EQ(addOn->verticalCaptionPosition(), 1);

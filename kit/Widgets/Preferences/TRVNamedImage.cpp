@@ -1,0 +1,56 @@
+#include "Preferences/TRVNamedImage.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+
+constexpr qreal svgPixelRatio = 2;
+
+// The name without a known image extension: the interface names its images after the files of
+// another platform ("ToolbarGeneral.pdf").
+QString baseName(const QString& name)
+{
+    static const QStringList extensions = {QStringLiteral(".pdf"), QStringLiteral(".tiff"), QStringLiteral(".tif"),
+                                           QStringLiteral(".png"), QStringLiteral(".svg"), QStringLiteral(".icns")};
+    for (const QString& extension : extensions) {
+        if (name.endsWith(extension, Qt::CaseInsensitive))
+            return name.chopped(extension.size());
+    }
+    return name;
+}
+
+QImage renderSvg(const QString& path)
+{
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+        return {};
+    const QSize points = renderer.defaultSize();
+    if (points.isEmpty())
+        return {};
+    QImage image((QSizeF(points) * svgPixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(svgPixelRatio);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(points)));
+    return image;
+}
+
+} // namespace
+
+namespace TRVNamedImage {
+
+QImage imageNamed(const QString& name, const Bundle& bundle)
+{
+    const QString base = baseName(name);
+    if (base.isEmpty() || base.contains(u'/'))
+        return {};
+    if (const QString svg = bundle.pathForResource(base, QStringLiteral("svg")); !svg.isEmpty())
+        return renderSvg(svg);
+    if (const QString png = bundle.pathForResource(base, QStringLiteral("png")); !png.isEmpty())
+        return QImage(png);
+    return {};
+}
+
+} // namespace TRVNamedImage

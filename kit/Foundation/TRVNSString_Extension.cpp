@@ -19,8 +19,6 @@ namespace TRVNSStringExtension {
 
 namespace {
 
-constexpr char32_t horizontalEllipsis = 0x2026;
-
 // Tab and the Unicode space separators: the white space names are trimmed of.
 bool isWhiteSpace(char32_t character)
 {

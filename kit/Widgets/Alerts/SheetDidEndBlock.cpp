@@ -1,0 +1,23 @@
+#include "Alerts/SheetDidEndBlock.h"
+
+#include <QDialog>
+
+namespace TRVExtension {
+
+void beginSheetModalForWindowDidEndBlock(QDialog* sheet, QWidget* window, std::function<void(int)> block)
+{
+    if (!sheet)
+        return;
+    if (window && sheet->parentWidget() != window)
+        sheet->setParent(window, sheet->windowFlags());
+    sheet->setWindowModality(Qt::WindowModal);
+    QObject::connect(sheet, &QDialog::finished, sheet,
+                     [block = std::move(block)](int returnCode) {
+                         if (block)
+                             block(returnCode);
+                     },
+                     Qt::SingleShotConnection);
+    sheet->show();
+}
+
+} // namespace TRVExtension

@@ -1,0 +1,117 @@
+#include "Alerts/TRVAlert.h"
+
+#include "Bundle/Bundle.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString alertTable = QStringLiteral("TRVAlert");
+
+QLabel* makePlainLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+TRVAlert::TRVAlert(QWidget* parent)
+    : QDialog(parent)
+{
+    m_messageLabel = makePlainLabel(this);
+    QFont bold = m_messageLabel->font();
+    bold.setBold(true);
+    m_messageLabel->setFont(bold);
+    m_informativeLabel = makePlainLabel(this);
+    m_informativeLabel->hide();
+    m_suppressionButton = new QCheckBox(
+        Bundle::mainBundle().localizedString(QStringLiteral("SuppressionButtonTitle"), alertTable), this);
+    m_suppressionButton->hide();
+
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_messageLabel);
+    layout->addWidget(m_informativeLabel);
+    layout->addWidget(m_suppressionButton);
+    layout->addLayout(m_buttonRow);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setMinimumWidth(420);
+}
+
+QString TRVAlert::messageText() const
+{
+    return m_messageLabel->text();
+}
+
+void TRVAlert::setMessageText(const QString& text)
+{
+    m_messageLabel->setText(text);
+}
+
+QString TRVAlert::informativeText() const
+{
+    return m_informativeLabel->text();
+}
+
+void TRVAlert::setInformativeText(const QString& text)
+{
+    m_informativeLabel->setText(text);
+    m_informativeLabel->setVisible(!text.isEmpty());
+}
+
+QPushButton* TRVAlert::addButtonWithTitle(const QString& title)
+{
+    auto* button = new QPushButton(title, this);
+    const int returnCode = AlertFirstButtonReturn + int(m_buttons.size());
+    connect(button, &QPushButton::clicked, this, [this, returnCode] { done(returnCode); });
+    if (m_buttons.isEmpty()) {
+        button->setDefault(true);
+        m_buttonRow->addWidget(button);
+    } else {
+        // Later buttons line up to the left of the earlier ones; the default stays rightmost.
+        m_buttonRow->insertWidget(1, button);
+    }
+    m_buttons.append(button);
+    return button;
+}
+
+bool TRVAlert::showsSuppressionButton() const
+{
+    return !m_suppressionButton->isHidden();
+}
+
+void TRVAlert::setShowsSuppressionButton(bool shows)
+{
+    m_suppressionButton->setVisible(shows);
+}
+
+void TRVAlert::beginSheetModalForWindow(QWidget* window, std::function<void(int)> completionHandler)
+{
+    if (window) {
+        // Keeps the dialog's own window type; Qt has no separate sheet window off macOS.
+        setParent(window, windowFlags());
+        setWindowModality(Qt::WindowModal);
+    }
+    connect(this, &QDialog::finished, this,
+            [handler = std::move(completionHandler)](int returnCode) {
+                if (handler)
+                    handler(returnCode);
+            },
+            Qt::SingleShotConnection);
+    open();
+}
+
+int TRVAlert::runModal()
+{
+    setWindowModality(Qt::ApplicationModal);
+    return exec();
+}

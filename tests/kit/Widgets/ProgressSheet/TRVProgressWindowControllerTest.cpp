@@ -1,0 +1,310 @@
+#include "ProgressSheet/PVProgressWindowController.h"
+#include "ProgressSheet/TRVProgressWindow.h"
+#include "ProgressSheet/TRVProgressWindowController.h"
+
+#include "Bundle/Bundle.h"
+#include "Dispatch/OperationQueue.h"
+#include "NotificationCenter/NotificationCenter.h"
+
+#include "TestSupport.h"
+
+#include <QLabel>
+#include <QMutex>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int waitTimeoutMilliseconds = 10000;
+
+// Collects the warnings logged while it lives, from any thread.
+class LogCapture
+{
+public:
+    LogCapture() { s_previous = qInstallMessageHandler(&LogCapture::handler); }
+    ~LogCapture() { qInstallMessageHandler(s_previous); }
+
+    static QStringList lines()
+    {
+        QMutexLocker locker(&s_mutex);
+        return s_lines;
+    }
+    static void clear()
+    {
+        QMutexLocker locker(&s_mutex);
+        s_lines.clear();
+    }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        QMutexLocker locker(&s_mutex);
+        s_lines << message;
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QMutex s_mutex;
+    static inline QStringList s_lines;
+};
+
+// Waits on this thread, without running the event loop, until the queue has drained.
+bool waitUntilDrained(OperationQueue& queue)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitTimeoutMilliseconds);
+    while (queue.operationCount() > 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class ProgressSheetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LogCapture::clear();
+        documentWindow.resize(600, 400);
+        documentWindow.show();
+    }
+
+    LogCapture log;
+    QWidget documentWindow;
+};
+
+const QString noOperationsWarning = QStringLiteral("Warning: TRVProgressWindowController no operations in queue");
+
+} // namespace
+
+TEST_F(ProgressSheetTest, BeginningWithAnEmptyQueueWarnsAndCompletesOnceWithNo)
+{
+    auto controller = TRVProgressWindowController::create();
+    std::vector<bool> completions;
+    controller->beginProgressSheetForWindowCompletionHandler(&documentWindow,
+                                                             [&](bool cancelled) { completions.push_back(cancelled); });
+    EXPECT_EQ(completions, std::vector<bool>{false});
+    EXPECT_TRUE(LogCapture::lines().contains(noOperationsWarning));
+    EXPECT_FALSE(controller->isWindowLoaded() && controller->window()->isVisible());
+    QTest::qWait(50);
+    EXPECT_EQ(completions.size(), 1u);
+}
+
+TEST_F(ProgressSheetTest, BeginningFromAWorkerThreadLogsAndNeverCompletes)
+{
+    auto controller = TRVProgressWindowController::create();
+    controller->operationQueue().addOperation([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    std::atomic<int> completions = 0;
+    std::thread worker([&] {
+        controller->beginProgressSheetForWindowCompletionHandler(&documentWindow, [&](bool) { ++completions; });
+    });
+    worker.join();
+    EXPECT_TRUE(LogCapture::lines().contains(QStringLiteral(
+        "-beginProgressSheetForWindow:completionHandler: It is not allowed to invoke this method from a concurrent thread.")));
+    ASSERT_TRUE(waitUntilDrained(controller->operationQueue()));
+    QTest::qWait(100);
+    EXPECT_EQ(completions.load(), 0);
+}
+
+TEST_F(ProgressSheetTest, ADeterminateRunCompletesOnceOnTheMainThreadAndTheSheetIsGone)
+{
+    auto controller = TRVProgressWindowController::create();
+    const auto descriptor =
+        controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(QStringLiteral("Export"), 1, 200, 1, false);
+    controller->operationQueue().addOperation([descriptor] {
+        for (int item = 1; item <= 200; ++item) {
+            descriptor->setCurrentValue(item);
+            descriptor->setProgressDescription(QStringLiteral("Item %1").arg(item));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    QPointer<TRVProgressWindow> sheet = controller->window();
+    std::weak_ptr<TRVProgressWindowController> weakController = controller;
+    int completions = 0;
+    bool onMainThread = false;
+    bool cancelledFlag = true;
+    // The completion drops the only reference, as the document's commands do.
+    controller->beginProgressSheetForWindowCompletionHandler(&documentWindow, [&](bool cancelled) {
+        ++completions;
+        onMainThread = QThread::currentThread() == qApp->thread();
+        cancelledFlag = cancelled;
+        controller.reset();
+    });
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->parentWidget(), &documentWindow);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completions > 0; }, waitTimeoutMilliseconds));
+    QTest::qWait(50);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(onMainThread);
+    EXPECT_FALSE(cancelledFlag);
+    EXPECT_TRUE(weakController.expired());
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+    EXPECT_TRUE(documentWindow.findChildren<TRVProgressWindow*>().isEmpty());
+}
+
+TEST_F(ProgressSheetTest, AQueueThatDrainsBeforeTheSheetBeginsCompletesExactlyOnce)
+{
+    for (bool releaseInCompletion : {true, false}) {
+        SCOPED_TRACE(releaseInCompletion ? "released in the completion" : "kept");
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            auto controller = TRVProgressWindowController::create();
+            controller->setupAsIndeterminateWithTitleAllowCancel(QStringLiteral("Mail"), false);
+            controller->operationQueue().addOperation([] {});
+            ASSERT_TRUE(waitUntilDrained(controller->operationQueue()));
+            int completions = 0;
+            controller->beginProgressSheetForWindowCompletionHandler(&documentWindow, [&](bool cancelled) {
+                EXPECT_FALSE(cancelled);
+                ++completions;
+                if (releaseInCompletion)
+                    controller.reset();
+            });
+            QTest::qWait(5);   // the pass of the drained queue arrives
+            EXPECT_EQ(completions, 1);
+            if (controller)
+                EXPECT_FALSE(controller->isWindowLoaded() && controller->window()->isVisible());
+        }
+    }
+}
+
+TEST_F(ProgressSheetTest, CancelEndsTheRunOnceAndTheNextRunObservesOnce)
+{
+    auto controller = TRVProgressWindowController::create();
+    const auto descriptor =
+        controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(QStringLiteral("Sequence"), 1, 10, 1, true);
+    const auto pushed = std::make_shared<TRVProgressDescriptor>(QString(), QString(), true);
+    controller->addProgressDescriptor(pushed);
+    std::atomic<bool> sawCancel = false;
+    controller->operationQueue().addOperation([descriptor, &sawCancel] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitTimeoutMilliseconds);
+        while (!descriptor->isCancelled() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawCancel = descriptor->isCancelled();
+    });
+    std::vector<bool> completions;
+    controller->beginProgressSheetForWindowCompletionHandler(&documentWindow,
+                                                             [&](bool cancelled) { completions.push_back(cancelled); });
+    QPushButton* cancelButton = controller->window()->cancelButton;
+    ASSERT_TRUE(cancelButton->isVisible());
+    ASSERT_TRUE(cancelButton->isEnabled());
+    QTimer::singleShot(20, cancelButton, &QPushButton::click);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !completions.empty(); }, waitTimeoutMilliseconds));
+    QTest::qWait(50);
+    EXPECT_EQ(completions, std::vector<bool>{true});
+    EXPECT_TRUE(sawCancel.load());
+    EXPECT_TRUE(descriptor->isCancelled());
+    EXPECT_TRUE(pushed->isCancelled());
+    EXPECT_FALSE(cancelButton->isEnabled());
+    EXPECT_FALSE(controller->isObservingNotifications());
+    EXPECT_EQ(controller->progressDescriptorCount(), 0);
+
+    // A second run: one will-begin notification pushes exactly one descriptor.
+    controller->setupAsIndeterminateWithTitleAllowCancel(QStringLiteral("Again"), false);
+    std::atomic<bool> release = false;
+    controller->operationQueue().addOperation([&release] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitTimeoutMilliseconds);
+        while (!release && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    completions.clear();
+    controller->beginProgressSheetForWindowCompletionHandler(&documentWindow,
+                                                             [&](bool cancelled) { completions.push_back(cancelled); });
+    EXPECT_TRUE(controller->isObservingNotifications());
+    PVProgressWindowController::postWillBeginProcessingWithTitleInfoTextAllowCancel(
+        NotificationCenter::defaultCenter(), QStringLiteral("Step"), QString(), false);
+    EXPECT_EQ(controller->progressDescriptorCount(), 2);
+    release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !completions.empty(); }, waitTimeoutMilliseconds));
+    EXPECT_EQ(completions, std::vector<bool>{false});
+}
+
+TEST_F(ProgressSheetTest, SetUpGivesTheDefaultTitleAndTheInitialValue)
+{
+    auto controller = TRVProgressWindowController::create();
+    const QString localizedDefault =
+        Bundle::mainBundle().localizedString(QStringLiteral("DefaultTitle"), QStringLiteral("TRVProgressWindow"));
+    ASSERT_NE(localizedDefault, QStringLiteral("DefaultTitle")) << "the string table is missing";
+    EXPECT_EQ(controller->currentProgressDescriptor()->title(), localizedDefault);
+
+    const auto indeterminate = controller->setupAsIndeterminateWithTitleAllowCancel(QString(), false);
+    EXPECT_EQ(indeterminate->title(), localizedDefault);
+    EXPECT_EQ(indeterminate->infoText(), localizedDefault + QChar(0x2026));
+    EXPECT_TRUE(indeterminate->isIndeterminate());
+
+    const auto atMinimum = controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(QString(), 1, 10, 1, false);
+    EXPECT_EQ(atMinimum->currentValue(), 1.0);
+    EXPECT_EQ(controller->progressDescriptorCount(), 1);
+    const auto atFive = controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(QStringLiteral("T"), 1, 10, 5, false);
+    EXPECT_EQ(atFive->currentValue(), 5.0);
+    EXPECT_EQ(atFive->infoText(), QStringLiteral("T\u2026"));
+}
+
+TEST_F(ProgressSheetTest, TheBarShowsTheClampedValueAndTheCancelButtonFollowsTheDescriptor)
+{
+    auto controller = TRVProgressWindowController::create();
+    TRVProgressWindow* window = controller->window();
+    const int laidOutWidth = TRVProgressWindow().progressIndicator->width();
+    const auto descriptor = controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel({}, 1, 10, 1, false);
+
+    descriptor->setCurrentValue(12);
+    controller->updateGUI();
+    EXPECT_EQ(window->progressIndicator->value(), window->progressIndicator->maximum());
+    descriptor->setCurrentValue(0);
+    controller->updateGUI();
+    EXPECT_EQ(window->progressIndicator->value(), window->progressIndicator->minimum());
+    EXPECT_EQ(descriptor->currentValue(), 0.0);
+
+    const QRect bar = window->progressIndicator->geometry();
+    const QRect button = window->cancelButton->geometry();
+    EXPECT_TRUE(window->cancelButton->isHidden());
+    EXPECT_EQ(bar.x() + bar.width(), button.x() + button.width());
+
+    controller->setupAsIndeterminateWithTitleAllowCancel({}, true);
+    EXPECT_EQ(window->progressIndicator->width(), laidOutWidth);
+    EXPECT_FALSE(window->cancelButton->isHidden());
+    EXPECT_TRUE(window->cancelButton->isEnabled());
+    EXPECT_EQ(window->progressIndicator->maximum(), 0) << "an indeterminate bar";
+}
+
+TEST_F(ProgressSheetTest, PushedDescriptorsInheritTextsAndNotificationsChangeOnlyTheirKeys)
+{
+    auto controller = TRVProgressWindowController::create();
+    const auto base = controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(QStringLiteral("Export"), 0, 10, 0, false);
+    const auto pushed = std::make_shared<TRVProgressDescriptor>(QString(), QString(), 0, 100, false);
+    controller->addProgressDescriptor(pushed);
+    EXPECT_EQ(pushed->title(), QStringLiteral("Export"));
+    EXPECT_EQ(pushed->infoText(), QStringLiteral("Export\u2026"));
+    EXPECT_EQ(controller->currentProgressDescriptor(), pushed);
+
+    // Notifications are followed while the queue has work.
+    std::atomic<bool> release = false;
+    controller->operationQueue().addOperation([&release] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitTimeoutMilliseconds);
+        while (!release && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    PVProgressWindowController::postUpdateProgressDescriptorChange(
+        NotificationCenter::defaultCenter(), pushed,
+        {{QStringLiteral("currentValue"), 42.0}, {QStringLiteral("progressDescription"), QStringLiteral("Page 42")}});
+    EXPECT_EQ(pushed->currentValue(), 42.0);
+    EXPECT_EQ(pushed->progressDescription(), QStringLiteral("Page 42"));
+    EXPECT_EQ(pushed->title(), QStringLiteral("Export"));
+    EXPECT_EQ(pushed->infoText(), QStringLiteral("Export\u2026"));
+    EXPECT_EQ(pushed->maxValue(), 100.0);
+
+    PVProgressWindowController::postDidEndProcessingWithProgressDescriptor(NotificationCenter::defaultCenter(), pushed);
+    EXPECT_EQ(controller->currentProgressDescriptor(), base);
+    release = true;
+    ASSERT_TRUE(waitUntilDrained(controller->operationQueue()));
+}

@@ -1,0 +1,158 @@
+#include "Measurement/NumberFormatter.h"
+
+#include <QRegularExpression>
+
+#include <unicode/decimfmt.h>
+#include <unicode/dcfmtsym.h>
+#include <unicode/fmtable.h>
+#include <unicode/locid.h>
+#include <unicode/parsepos.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace {
+
+icu::UnicodeString toUnicode(const QString& text)
+{
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromUnicode(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+icu::Locale icuLocale(const QLocale& locale)
+{
+    // ICU knows no "C" locale; en_US_POSIX has the same symbols ("." and no grouping).
+    if (locale.language() == QLocale::C)
+        return icu::Locale("en_US_POSIX");
+    return icu::Locale(locale.name().toLatin1().constData());
+}
+
+std::unique_ptr<icu::DecimalFormat> makeDecimalFormat(const QString& pattern, const QLocale& locale,
+                                                      bool usesGroupingSeparator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    auto symbols = std::make_unique<icu::DecimalFormatSymbols>(icuLocale(locale), status);
+    if (U_FAILURE(status))
+        return nullptr;
+    UParseError parseError;
+    auto format = std::make_unique<icu::DecimalFormat>(toUnicode(pattern), symbols.release(), parseError, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    format->setGroupingUsed(usesGroupingSeparator);
+    format->setLenient(false);
+    return format;
+}
+
+} // namespace
+
+NumberFormatter::NumberFormatter() = default;
+NumberFormatter::~NumberFormatter() = default;
+
+void NumberFormatter::setFormat(const QString& pattern)
+{
+    m_format = pattern;
+}
+
+void NumberFormatter::setLocalizesFormat(bool localizesFormat)
+{
+    m_localizesFormat = localizesFormat;
+}
+
+void NumberFormatter::setUsesGroupingSeparator(bool usesGroupingSeparator)
+{
+    m_usesGroupingSeparator = usesGroupingSeparator;
+}
+
+void NumberFormatter::setMinimum(const QVariant& minimum)
+{
+    m_minimum = minimum;
+}
+
+void NumberFormatter::setMaximum(const QVariant& maximum)
+{
+    m_maximum = maximum;
+}
+
+QLocale NumberFormatter::effectiveLocale() const
+{
+    return m_localizesFormat ? QLocale() : QLocale::c();
+}
+
+bool NumberFormatter::isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+float NumberFormatter::floatValueOfString(const QString& text)
+{
+    static const QRegularExpression leadingNumber(
+        QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
+    const QRegularExpressionMatch match = leadingNumber.match(text);
+    if (!match.hasMatch())
+        return 0.0f;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(match.captured(1), &ok);
+    return ok ? float(value) : 0.0f;
+}
+
+QString NumberFormatter::stringForObjectValue(const QVariant& object) const
+{
+    if (!isNumber(object))
+        return {};
+    const std::unique_ptr<icu::DecimalFormat> decimalFormat =
+        makeDecimalFormat(m_format, effectiveLocale(), m_usesGroupingSeparator);
+    if (!decimalFormat)
+        return {};
+    icu::UnicodeString text;
+    decimalFormat->format(object.toDouble(), text);
+    return fromUnicode(text);
+}
+
+bool NumberFormatter::getObjectValueForStringErrorDescription(QVariant* object, const QString& string,
+                                                              QString* errorDescription) const
+{
+    const auto fail = [errorDescription](const QString& reason) {
+        if (errorDescription)
+            *errorDescription = reason;
+        return false;
+    };
+    const std::unique_ptr<icu::DecimalFormat> decimalFormat =
+        makeDecimalFormat(m_format, effectiveLocale(), m_usesGroupingSeparator);
+    if (!decimalFormat)
+        return fail(QStringLiteral("Invalid number format"));
+    const icu::UnicodeString text = toUnicode(string);
+    icu::Formattable result;
+    icu::ParsePosition position(0);
+    decimalFormat->parse(text, result, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != text.length())
+        return fail(QStringLiteral("Invalid number"));
+    UErrorCode status = U_ZERO_ERROR;
+    const double value = result.getDouble(status);
+    if (U_FAILURE(status))
+        return fail(QStringLiteral("Invalid number"));
+    if (m_minimum.isValid() && value < m_minimum.toDouble())
+        return fail(QStringLiteral("Value too small"));
+    if (m_maximum.isValid() && value > m_maximum.toDouble())
+        return fail(QStringLiteral("Value too large"));
+    if (object)
+        *object = value;
+    return true;
+}

@@ -50,6 +50,7 @@ public:
 
     QString label() const override { return m_label; }
     QString category() const override { return QStringLiteral("Stavelo"); }
+    QString categoryDisplayName() const override { return QStringLiteral("Stavelo panes"); }
     void willSelect() override { note("willSelect"); }
     void didSelect() override { note("didSelect"); }
     void willUnselect() override { note("willUnselect"); }
@@ -83,6 +84,26 @@ public:
 
 private:
     QStringList* m_log;
+};
+
+// Moves the update pane to a category of its own and names only that category.
+class CategoryDelegate : public TRVPreferenceWindowControllerDelegate
+{
+public:
+    bool respondsTo(Message message) const override
+    {
+        return message == Message::categoryForPreferencePaneDefaultCategory || message == Message::displayNameForCategory;
+    }
+    QString categoryForPreferencePaneDefaultCategory(const QString& identifier, const QString& defaultCategory) override
+    {
+        return identifier == QStringLiteral("UpdatePreferencePanel") ? QStringLiteral("Network") : defaultCategory;
+    }
+    std::optional<QString> displayNameForCategory(const QString& category) override
+    {
+        if (category == QStringLiteral("Network"))
+            return QStringLiteral("Internet");
+        return std::nullopt;
+    }
 };
 
 class TRVPreferenceWindowControllerTest : public testing::Test
@@ -342,4 +363,19 @@ TEST_F(TRVPreferenceWindowControllerTest, ClosingTheWindowUnselectsButKeepsThePa
     log.clear();
     controller->window()->show();
     EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(TRVPreferenceWindowControllerTest, CategoriesComeFromTheDelegateThenThePane)
+{
+    Controller* controller = makeController();
+    EXPECT_EQ(controller->categoryDisplayNameForIdentifier("GeneralPreferencePanel"), QStringLiteral("Stavelo panes"));
+    CategoryDelegate delegate;
+    controller->setDelegate(&delegate);
+    EXPECT_EQ(controller->categoryForIdentifier("UpdatePreferencePanel"), QStringLiteral("Network"));
+    EXPECT_EQ(controller->categoryDisplayNameForIdentifier("UpdatePreferencePanel"), QStringLiteral("Internet"));
+    EXPECT_EQ(controller->categoryForIdentifier("GeneralPreferencePanel"), QStringLiteral("Stavelo"));
+    EXPECT_EQ(controller->categoryDisplayNameForIdentifier("GeneralPreferencePanel"), QStringLiteral("Stavelo panes"));
+    QStringList categories = controller->categories();
+    categories.sort();
+    EXPECT_EQ(categories, (QStringList{"Network", "Stavelo"}));
 }

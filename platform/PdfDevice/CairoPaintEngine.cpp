@@ -440,6 +440,11 @@ void CairoPaintEngine::drawTextItem(const QPointF& baselineOrigin, const QTextIt
     }
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
+    if (qAbs(line.horizontalAdvance() - textItem.width()) > 0.01) {
+        // Spread by justification, which a fresh layout does not know: Qt's outlines are exact.
+        QPaintEngine::drawTextItem(baselineOrigin, textItem);
+        return;
+    }
     const QPointF origin = baselineOrigin - QPointF(0, line.ascent());
 
     const QColor color = m_pen.color();

@@ -212,31 +212,38 @@ TEST(PdfDevice, GlyphRunsBecomeOutlines)
 // glyphs must land on the same baseline, at the same size and with the same advances.
 TEST(PdfDevice, TextLandsWhereQtDrawsIt)
 {
-    const QFont font = dejaVuSans(20);
-    const QString text = QStringLiteral("HELLO WAVE");
-    auto draw = [&](QPainter& painter) {
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QPointF(10, 35), text);
+    struct Case {
+        const char* name;
+        std::function<void(QPainter&)> draw;
     };
-    const Poppler poppler(renderPdf(QSizeF(200, 50), draw));
-
-    constexpr int dotsPerInch = 144;
-    QImage reference(400, 100, QImage::Format_RGB32);
-    reference.setDotsPerMeterX(qRound(72 / 0.0254));
-    reference.setDotsPerMeterY(qRound(72 / 0.0254));
-    reference.fill(Qt::white);
-    {
-        QPainter painter(&reference);
-        painter.scale(2, 2);
-        QFont referenceFont = font;
-        referenceFont.setPixelSize(20);   // exactly 20 pt at 72 dpi
-        painter.setFont(referenceFont);
-        painter.drawText(QPointF(10, 35), text);
+    const Case cases[] = {
+        {"plain", [](QPainter& p) { p.drawText(QPointF(10, 35), QStringLiteral("HELLO WAVE")); }},
+        {"justified",
+         [](QPainter& p) {
+             p.drawText(QRectF(10, 10, 180, 40), Qt::AlignJustify | Qt::TextJustificationForced, QStringLiteral("A B C"));
+         }},
+    };
+    const QFont font = dejaVuSans(20);
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        const Poppler poppler(renderPdf(QSizeF(200, 50), [&](QPainter& painter) {
+            painter.setFont(font);
+            example.draw(painter);
+        }));
+        QImage reference(400, 100, QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            QPainter painter(&reference);
+            painter.scale(2, 2);
+            QFont referenceFont = font;
+            referenceFont.setPixelSize(20);   // exactly 20 pt at 72 dpi
+            painter.setFont(referenceFont);
+            example.draw(painter);
+        }
+        const QRect expected = inkBounds(reference);
+        ASSERT_FALSE(expected.isEmpty());
+        expectNear(inkBounds(poppler.raster(144)), expected, 2);
     }
-    const QRect expected = inkBounds(reference);
-    ASSERT_FALSE(expected.isEmpty());
-    expectNear(inkBounds(poppler.raster(dotsPerInch)), expected, 2);
 }
 
 TEST(PdfDevice, ShapesLandWhereTheyWereDrawnInYDownPoints)

@@ -3,6 +3,7 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 
 #include "Decode.h"
+#include "RecordingDelegate.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,15 @@ public:
             sum += digit.digitValue();
         m_checksum = QByteArray(1, char('0' + sum % 43));
     }
+};
+
+// Validates its content as a GS1 element string, so that plain digits leave a message.
+class GS1Barcode : public LayoutBarcode
+{
+public:
+    KWT_ENTRY_CLASS(GS1Barcode, LayoutBarcode)
+
+    bool validateGS1() const override { return true; }
 };
 
 QFont testFont()
@@ -398,4 +408,24 @@ TEST(KWTGenericBarcodeGeometry, AddOnBarsFollowTheParentsBands)
 
     parent->setDrawCaption(false);
     EXPECT_NEAR(addOn->bottomPositionForBarIndex(0), 5.5, tolerance);
+}
+
+TEST(KWTGenericBarcodeGeometry, InvalidContentReportsTheMessageAreaThenTheFullWorkArea)
+{
+    RecordingDelegate delegate;
+    auto root = KWTDataEntry::create<KWTDataEntry>();
+    root->setDelegate(&delegate);
+    auto barcode = KWTDataEntry::create<GS1Barcode>();
+    barcode->setName(QStringLiteral("G"));
+    root->addObject(barcode);
+    barcode->setContent(QStringLiteral("123"));   // no application identifier
+    EXPECT_FALSE(barcode->validatedErrorString().isEmpty());
+
+    delegate.clear();
+    barcode->setHeight(60);
+    // The message of the previous validation: first the 300 x 300 message area, then the full
+    // computation replaces it.
+    EXPECT_EQ(delegate.messages, QStringList({"work area G", "work area G"}));
+    EXPECT_NE(barcode->workAreaSize(), QSizeF(300, 300));
+    EXPECT_NEAR(barcode->workAreaSize().width(), 95 * barcode->barWidth() + 2 * barcode->quietZoneLeft(), 1e-9);
 }

@@ -1,0 +1,319 @@
+#include "Application/PreferencePanels/TRVApplicationPreferencePanels.h"
+
+#include "Application/PreferencePanels/TRVCheckUpdate.h"
+
+#include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
+#include "Bundle/Bundle.h"
+#include "Measurement/TRVApplicationMeasurementCenter.h"
+#include "NotificationCenter/NotificationCenter.h"
+#include "Preferences/TRVInterfaceFiles.h"
+#include "Preferences/TRVNamedImage.h"
+#include "SheetPresentation/TRVSheetPresentation.h"
+#include "TRVUnitConversion.h"
+#include "UserDefaults/UserDefaults.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString openEmptyDocumentKey = QStringLiteral("OpenEmptyDocument");
+const QString highlightSheetsKey = QStringLiteral("DefaultHighlightSheetsKey");
+const QString exportPathKey = QStringLiteral("KWTSVExportPath");
+// The slot a unit pop-up edits.
+const char* const tagProperty = "tag";
+
+QString preferencesString(const QString& key)
+{
+    return Bundle::mainBundle().localizedString(key, QStringLiteral("Preferences"));
+}
+
+QVariant outlet(QWidget* widget)
+{
+    return QVariant::fromValue<QWidget*>(widget);
+}
+
+QObjectList buildGeneralPane(KeyValueCoding& owner)
+{
+    auto* view = new QWidget;
+    auto* layout = new QVBoxLayout(view);
+    auto* openEmpty = new QCheckBox(preferencesString(QStringLiteral("GeneralOpenEmptyDocument")), view);
+    auto* highlight = new QCheckBox(preferencesString(QStringLiteral("GeneralHighlightSheets")), view);
+    auto* exportPath = new QComboBox(view);
+    // The item data is the item's tag: 0 the document's folder, 1 the folder used last.
+    exportPath->addItem(preferencesString(QStringLiteral("GeneralExportPathDocumentFolder")), 0);
+    exportPath->addItem(preferencesString(QStringLiteral("GeneralExportPathLastFolder")), 1);
+    auto* reset = new QPushButton(preferencesString(QStringLiteral("GeneralResetSuppressedAlerts")), view);
+    auto* exportRow = new QFormLayout;
+    exportRow->addRow(preferencesString(QStringLiteral("GeneralExportPath")), exportPath);
+    layout->addWidget(openEmpty);
+    layout->addLayout(exportRow);
+    layout->addWidget(highlight);
+    layout->addWidget(reset);
+    layout->addStretch();
+
+    owner.setValueForKey(outlet(view), QStringLiteral("paneMainView"));
+    owner.setValueForKey(outlet(exportPath), QStringLiteral("exportPathPopUp"));
+    owner.setValueForKey(outlet(openEmpty), QStringLiteral("openEmptyDocument"));
+    owner.setValueForKey(outlet(highlight), QStringLiteral("highlightSheets"));
+    if (auto* pane = dynamic_cast<GeneralPreferencePanel*>(&owner)) {
+        QObject::connect(exportPath, &QComboBox::activated, view, [pane] { pane->exportPathPopUpChanged(); });
+        QObject::connect(openEmpty, &QCheckBox::clicked, view, [pane] { pane->buttonStateChanged(); });
+        QObject::connect(highlight, &QCheckBox::clicked, view, [pane] { pane->buttonStateChanged(); });
+        QObject::connect(reset, &QPushButton::clicked, view, [pane] { pane->resetSuppressedAlerts(); });
+    }
+    return {view};
+}
+
+QObjectList buildMeasurementPane(KeyValueCoding& owner)
+{
+    auto* view = new QWidget;
+    auto* layout = new QFormLayout(view);
+    auto* linePopup = new QComboBox(view);
+    auto* textPopup = new QComboBox(view);
+    // Bar widths and heights follow the line slot, text sizes the font slot.
+    linePopup->setProperty(tagProperty, TRVAppUnitLine);
+    textPopup->setProperty(tagProperty, TRVAppUnitFont);
+    layout->addRow(preferencesString(QStringLiteral("MeasurementLineUnit")), linePopup);
+    layout->addRow(preferencesString(QStringLiteral("MeasurementTextUnit")), textPopup);
+
+    owner.setValueForKey(outlet(view), QStringLiteral("paneMainView"));
+    owner.setValueForKey(outlet(linePopup), QStringLiteral("lineUnitPopup"));
+    owner.setValueForKey(outlet(textPopup), QStringLiteral("textUnitPopup"));
+    if (auto* pane = dynamic_cast<MeasurementPreferencePanel*>(&owner)) {
+        for (QComboBox* popup : {linePopup, textPopup})
+            QObject::connect(popup, &QComboBox::activated, view, [pane, popup] { pane->measurementUnitChanged(popup); });
+    }
+    return {view};
+}
+
+QObjectList buildUpdatePane(KeyValueCoding& owner)
+{
+    auto* view = new QWidget;
+    auto* layout = new QFormLayout(view);
+    auto* automatic = new QCheckBox(preferencesString(QStringLiteral("UpdateCheckAutomatically")), view);
+    auto* status = new QLabel(view);
+    auto* date = new QLabel(view);
+    auto* checkNow = new QPushButton(preferencesString(QStringLiteral("UpdateCheckNow")), view);
+    status->setTextFormat(Qt::PlainText);
+    date->setTextFormat(Qt::PlainText);
+    automatic->setChecked(UserDefaults::standardUserDefaults().boolForKey(TRVCheckUpdate::checkAutomaticallyKey));
+    QObject::connect(automatic, &QCheckBox::toggled, automatic, [](bool checked) {
+        UserDefaults::standardUserDefaults().setBoolForKey(checked, TRVCheckUpdate::checkAutomaticallyKey);
+    });
+    layout->addRow(automatic);
+    layout->addRow(preferencesString(QStringLiteral("UpdateStatus")), status);
+    layout->addRow(preferencesString(QStringLiteral("UpdateLastCheck")), date);
+    layout->addRow(checkNow);
+
+    owner.setValueForKey(outlet(view), QStringLiteral("paneMainView"));
+    owner.setValueForKey(outlet(status), QStringLiteral("statusField"));
+    owner.setValueForKey(outlet(date), QStringLiteral("lastSearchDate"));
+    if (auto* pane = dynamic_cast<UpdatePreferencePanel*>(&owner))
+        QObject::connect(checkNow, &QPushButton::clicked, view, [pane] { pane->checkForUpdateNow(); });
+    return {view};
+}
+
+} // namespace
+
+void TRVApplicationPreferencePanels::registerInterfaceFiles()
+{
+    TRVInterfaceFiles::registerBuilder(QStringLiteral("GeneralPreferencePanel"), buildGeneralPane);
+    TRVInterfaceFiles::registerBuilder(QStringLiteral("MeasurementPreferencePanel"), buildMeasurementPane);
+    TRVInterfaceFiles::registerBuilder(QStringLiteral("UpdatePreferencePanel"), buildUpdatePane);
+}
+
+// --- General -----------------------------------------------------------------------------------
+
+const KeyValueTable& GeneralPreferencePanel::classKeyValueTable()
+{
+    static const KeyValueTable table = KeyValueTable::Builder<GeneralPreferencePanel>(TRVPreferencePanel::classKeyValueTable())
+        .key(QStringLiteral("exportPathPopUp"), &GeneralPreferencePanel::exportPathPopUp, &GeneralPreferencePanel::setExportPathPopUp)
+        .key(QStringLiteral("openEmptyDocument"), &GeneralPreferencePanel::openEmptyDocument, &GeneralPreferencePanel::setOpenEmptyDocument)
+        .key(QStringLiteral("highlightSheets"), &GeneralPreferencePanel::highlightSheets, &GeneralPreferencePanel::setHighlightSheets)
+        .build();
+    return table;
+}
+
+bool GeneralPreferencePanel::init()
+{
+    registerUserDefaults();
+    return true;
+}
+
+void GeneralPreferencePanel::registerUserDefaults()
+{
+    UserDefaults::standardUserDefaults().registerDefaults({
+        {openEmptyDocumentKey, true},
+        {QStringLiteral("OpenLastEditedDoc"), false},
+        {QStringLiteral("LastEditedFileNames"), QVariantList()},
+        {QStringLiteral("AutoSaveTimer"), 0},
+        {exportPathKey, 0},
+        {highlightSheetsKey, true},
+    });
+}
+
+void GeneralPreferencePanel::applyStoredHighlightSheets()
+{
+    registerUserDefaults();
+    TRVSheetPresentation::sharedSheetPresentation().setUseHighlightEffect(
+        UserDefaults::standardUserDefaults().boolForKey(highlightSheetsKey));
+}
+
+QString GeneralPreferencePanel::label() const { return preferencesString(QStringLiteral("GeneralPrefPanelName")); }
+QString GeneralPreferencePanel::toolTip() const { return preferencesString(QStringLiteral("GeneralPrefToolTip")); }
+QImage GeneralPreferencePanel::icon() const { return TRVNamedImage::imageNamed(QStringLiteral("ToolbarGeneral.pdf")); }
+QString GeneralPreferencePanel::category() const { return QStringLiteral("Stavelo"); }
+
+void GeneralPreferencePanel::willSelect()
+{
+    const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    if (m_exportPathPopUp) {
+        const int index = m_exportPathPopUp->findData(static_cast<int>(defaults.integerForKey(exportPathKey)));
+        if (index >= 0)
+            m_exportPathPopUp->setCurrentIndex(index);
+    }
+    if (m_openEmptyDocument)
+        m_openEmptyDocument->setChecked(defaults.boolForKey(openEmptyDocumentKey));
+    if (m_highlightSheets)
+        m_highlightSheets->setChecked(defaults.boolForKey(highlightSheetsKey));
+}
+
+void GeneralPreferencePanel::exportPathPopUpChanged()
+{
+    if (m_exportPathPopUp)
+        UserDefaults::standardUserDefaults().setIntegerForKey(m_exportPathPopUp->currentData().toInt(), exportPathKey);
+    NotificationCenter::defaultCenter().postNotification(prefsChangedNotification, nullptr);
+}
+
+void GeneralPreferencePanel::buttonStateChanged()
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const bool highlight = m_highlightSheets && m_highlightSheets->isChecked();
+    defaults.setBoolForKey(m_openEmptyDocument && m_openEmptyDocument->isChecked(), openEmptyDocumentKey);
+    defaults.setBoolForKey(highlight, highlightSheetsKey);
+    TRVSheetPresentation::sharedSheetPresentation().setUseHighlightEffect(highlight);
+}
+
+void GeneralPreferencePanel::resetSuppressedAlerts()
+{
+    TRVAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(UserDefaults::standardUserDefaults());
+}
+
+QWidget* GeneralPreferencePanel::exportPathPopUp() const { return m_exportPathPopUp; }
+void GeneralPreferencePanel::setExportPathPopUp(QWidget* popUp) { m_exportPathPopUp = qobject_cast<QComboBox*>(popUp); }
+QWidget* GeneralPreferencePanel::openEmptyDocument() const { return m_openEmptyDocument; }
+void GeneralPreferencePanel::setOpenEmptyDocument(QWidget* box) { m_openEmptyDocument = qobject_cast<QCheckBox*>(box); }
+QWidget* GeneralPreferencePanel::highlightSheets() const { return m_highlightSheets; }
+void GeneralPreferencePanel::setHighlightSheets(QWidget* box) { m_highlightSheets = qobject_cast<QCheckBox*>(box); }
+
+// --- Measurement -------------------------------------------------------------------------------
+
+const KeyValueTable& MeasurementPreferencePanel::classKeyValueTable()
+{
+    static const KeyValueTable table = KeyValueTable::Builder<MeasurementPreferencePanel>(TRVPreferencePanel::classKeyValueTable())
+        .key(QStringLiteral("lineUnitPopup"), &MeasurementPreferencePanel::lineUnitPopup, &MeasurementPreferencePanel::setLineUnitPopup)
+        .key(QStringLiteral("textUnitPopup"), &MeasurementPreferencePanel::textUnitPopup, &MeasurementPreferencePanel::setTextUnitPopup)
+        .build();
+    return table;
+}
+
+bool MeasurementPreferencePanel::init()
+{
+    m_unitNames.clear();
+    for (TRVUnitType unit = 0; unit < 5; ++unit)
+        m_unitNames.append(TRVUnitName(unit));
+    return true;
+}
+
+void MeasurementPreferencePanel::viewDidLoad()
+{
+    for (QComboBox* popup : {m_lineUnitPopup.data(), m_textUnitPopup.data()}) {
+        if (!popup)
+            continue;
+        popup->clear();
+        popup->addItems(m_unitNames);
+    }
+}
+
+QString MeasurementPreferencePanel::label() const { return preferencesString(QStringLiteral("MeasurementPrefPanelName")); }
+QString MeasurementPreferencePanel::toolTip() const { return preferencesString(QStringLiteral("MeasurementPrefToolTip")); }
+QImage MeasurementPreferencePanel::icon() const { return TRVNamedImage::imageNamed(QStringLiteral("ToolbarMeasurement.pdf")); }
+QString MeasurementPreferencePanel::category() const { return QStringLiteral("Stavelo"); }
+
+void MeasurementPreferencePanel::willSelect()
+{
+    const TRVApplicationMeasurementCenter& center = TRVApplicationMeasurementCenter::informationCenter();
+    for (QComboBox* popup : {m_lineUnitPopup.data(), m_textUnitPopup.data()}) {
+        if (popup)
+            popup->setCurrentIndex(center.measurementUnitTypeForQVRAppUnitType(popup->property(tagProperty).toInt()));
+    }
+}
+
+void MeasurementPreferencePanel::measurementUnitChanged(QComboBox* sender)
+{
+    if (!sender || sender->currentIndex() < 0)
+        return;
+    TRVApplicationMeasurementCenter::informationCenter().setMeasurementUnitTypeForQVRAppUnitType(
+        sender->currentIndex(), sender->property(tagProperty).toInt());
+}
+
+QWidget* MeasurementPreferencePanel::lineUnitPopup() const { return m_lineUnitPopup; }
+void MeasurementPreferencePanel::setLineUnitPopup(QWidget* popUp) { m_lineUnitPopup = qobject_cast<QComboBox*>(popUp); }
+QWidget* MeasurementPreferencePanel::textUnitPopup() const { return m_textUnitPopup; }
+void MeasurementPreferencePanel::setTextUnitPopup(QWidget* popUp) { m_textUnitPopup = qobject_cast<QComboBox*>(popUp); }
+
+// --- Update ------------------------------------------------------------------------------------
+
+const KeyValueTable& UpdatePreferencePanel::classKeyValueTable()
+{
+    static const KeyValueTable table = KeyValueTable::Builder<UpdatePreferencePanel>(TRVPreferencePanel::classKeyValueTable())
+        .key(QStringLiteral("statusField"), &UpdatePreferencePanel::statusField, &UpdatePreferencePanel::setStatusField)
+        .key(QStringLiteral("lastSearchDate"), &UpdatePreferencePanel::lastSearchDate, &UpdatePreferencePanel::setLastSearchDate)
+        .build();
+    return table;
+}
+
+bool UpdatePreferencePanel::init()
+{
+    registerUserDefaults();
+    return true;
+}
+
+void UpdatePreferencePanel::registerUserDefaults()
+{
+    UserDefaults::standardUserDefaults().registerDefaults({
+        {TRVCheckUpdate::checkAutomaticallyKey, false},
+        {TRVCheckUpdate::updateStatusKey, TRVCheckUpdate::statusNotChecked},
+        {TRVCheckUpdate::updateDateKey, QStringLiteral("-")},
+    });
+}
+
+QString UpdatePreferencePanel::label() const { return preferencesString(QStringLiteral("UpdatePrefPanelName")); }
+QString UpdatePreferencePanel::toolTip() const { return preferencesString(QStringLiteral("UpdatePrefToolTip")); }
+QImage UpdatePreferencePanel::icon() const { return TRVNamedImage::imageNamed(QStringLiteral("ToolbarUpdate.pdf")); }
+QString UpdatePreferencePanel::category() const { return QStringLiteral("Stavelo"); }
+
+void UpdatePreferencePanel::willSelect()
+{
+    const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    if (m_statusField)
+        m_statusField->setText(preferencesString(defaults.stringForKey(TRVCheckUpdate::updateStatusKey)));
+    if (m_lastSearchDate)
+        m_lastSearchDate->setText(defaults.stringForKey(TRVCheckUpdate::updateDateKey));
+}
+
+void UpdatePreferencePanel::checkForUpdateNow()
+{
+    TRVCheckUpdate::checkForUpdate();
+    willSelect();
+}
+
+QWidget* UpdatePreferencePanel::statusField() const { return m_statusField; }
+void UpdatePreferencePanel::setStatusField(QWidget* field) { m_statusField = qobject_cast<QLabel*>(field); }
+QWidget* UpdatePreferencePanel::lastSearchDate() const { return m_lastSearchDate; }
+void UpdatePreferencePanel::setLastSearchDate(QWidget* field) { m_lastSearchDate = qobject_cast<QLabel*>(field); }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+// An HTTP server on 127.0.0.1 inside the test process: it keeps every request it receives (head and
+// body, as sent) and answers each with the same canned response.
+class LoopbackHttpServer : public QObject
+{
+public:
+    explicit LoopbackHttpServer(QByteArray response)
+        : m_response(std::move(response))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                auto buffer = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    buffer->append(socket->readAll());
+                    const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
+                    if (headEnd < 0)
+                        return;
+                    qsizetype length = 0;
+                    for (const QByteArray& line : buffer->left(headEnd).split('\n')) {
+                        if (line.toLower().startsWith("content-length:"))
+                            length = line.mid(15).trimmed().toLongLong();
+                    }
+                    if (buffer->size() < headEnd + 4 + length)
+                        return;
+                    m_requests.append(*buffer);
+                    buffer->clear();
+                    socket->write(m_response);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+
+    // An answer with status 200 and the body.
+    static QByteArray okResponse(const QByteArray& body)
+    {
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+
+    QUrl url(const QString& path = QStringLiteral("/")) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+    }
+
+    const QList<QByteArray>& requests() const { return m_requests; }
+
+    // The body of a received request.
+    static QByteArray bodyOf(const QByteArray& request) { return request.mid(request.indexOf("\r\n\r\n") + 4); }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_response;
+    QList<QByteArray> m_requests;
+};

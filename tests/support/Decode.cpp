@@ -13,10 +13,12 @@ namespace TestDecode {
 
 namespace {
 
-Reading decodeImage(const std::vector<std::uint8_t>& pixels, int width, int height, ZXing::BarcodeFormat format)
+Reading decodeImage(const std::vector<std::uint8_t>& pixels, int width, int height, ZXing::BarcodeFormat format,
+                    ZXing::EanAddOnSymbol addOn = ZXing::EanAddOnSymbol::Ignore)
 {
     ZXing::DecodeHints hints;
     hints.setFormats(format);
+    hints.setEanAddOnSymbol(addOn);
     hints.setTryRotate(false);
     hints.setTryDownscale(false);
     hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
@@ -66,7 +68,8 @@ Reading readMatrix(int rows, int columns, const ModuleGrid& isDark, ZXing::Barco
     return decodeImage(pixels, width, height, format);
 }
 
-static Reading drawAndReadLinear(std::string_view moduleString, ZXing::BarcodeFormat format, int pixelsPerModule)
+static Reading drawAndReadLinear(std::string_view moduleString, ZXing::BarcodeFormat format, int pixelsPerModule,
+                                 ZXing::EanAddOnSymbol addOn = ZXing::EanAddOnSymbol::Ignore)
 {
     constexpr int quietZoneModules = 10;
     constexpr int height = 50;
@@ -82,7 +85,13 @@ static Reading drawAndReadLinear(std::string_view moduleString, ZXing::BarcodeFo
                 pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = 0;
         }
     }
-    return decodeImage(pixels, width, height, format);
+    return decodeImage(pixels, width, height, format, addOn);
+}
+
+Reading readLinearSymbolWithAddOn(const QByteArray& moduleString, ZXing::BarcodeFormat format, int pixelsPerModule)
+{
+    return drawAndReadLinear(std::string_view(moduleString.constData(), std::size_t(moduleString.size())), format,
+                             pixelsPerModule, ZXing::EanAddOnSymbol::Require);
 }
 
 Reading readLinearSymbol(const char* moduleString, ZXing::BarcodeFormat format, int pixelsPerModule)

@@ -35,6 +35,9 @@ Reading readLinearSymbol(const char* moduleString, ZXing::BarcodeFormat format, 
 Reading readLinearSymbol(const std::string& moduleString, ZXing::BarcodeFormat format, int pixelsPerModule = 2);
 Reading readLinearSymbol(const QByteArray& moduleString, ZXing::BarcodeFormat format, int pixelsPerModule = 2);
 Reading readLinearSymbol(QStringView moduleString, ZXing::BarcodeFormat format, int pixelsPerModule = 2);
+// An EAN/UPC symbol followed by its EAN-2/EAN-5 add-on (the modules of both and the gap between
+// them), read only when the add-on is read too; the text is the main number, a space, the add-on.
+Reading readLinearSymbolWithAddOn(const QByteArray& moduleString, ZXing::BarcodeFormat format, int pixelsPerModule = 2);
 
 // The text a scanner reads from a linear symbol, or "" when it reads nothing.
 std::string readLinear(const char* moduleString, ZXing::BarcodeFormat format);

@@ -11,6 +11,7 @@
 #include "Barcodes/Matrix/QR.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Model/ModelClasses.h"
+#include "Barcodes/Symbologies/UPCEANMasterCode.h"
 #include "KeyValueCoding/PlatformException.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
@@ -83,6 +84,7 @@ void registerClasses()
     registerModelClasses();
     registerEntryClass<DataMatrix>();
     registerEntryClass<QR>();
+    registerUPCEANClasses();
 }
 
 // Parses the arguments; answers an error text for a usage error.

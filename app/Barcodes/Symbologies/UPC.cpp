@@ -1,0 +1,204 @@
+#include "Barcodes/Symbologies/UPC.h"
+
+#include "Barcodes/Symbologies/UPCEANPatterns.h"
+
+#include <array>
+
+namespace {
+
+QByteArray digitsOf(const std::array<char, 10>& digits)
+{
+    return QByteArray(digits.data(), qsizetype(digits.size()));
+}
+
+} // namespace
+
+QString UPC_A::barcodeName() const
+{
+    return engineString(QStringLiteral("UPCA"));
+}
+
+void UPC_A::setAddOnContent(const QString& addOnContent)
+{
+    updateAddOnForContent(addOnContent);
+}
+
+ModuleString UPC_A::encodedContent()
+{
+    const QByteArray digits = contentForEncoding().toLatin1();
+    ModuleString modules;
+    for (qsizetype index = 0; index <= 5 && index < digits.size(); ++index)
+        modules += UPCEANPatterns::setAPattern(digits[index]);
+    modules += encodedSeparatorSequence();
+    for (qsizetype index = 6; index <= 10 && index < digits.size(); ++index)
+        modules += UPCEANPatterns::setCPattern(digits[index]);
+    if (calculateChecksum()) {
+        for (const char character : checksum())
+            modules += UPCEANPatterns::setCPattern(character);
+    }
+    return modules;
+}
+
+void UPC_A::generateChecksum()
+{
+    const QByteArray digits = contentForEncoding().toLatin1();
+    setChecksum(QByteArray(1, digits.size() == 11 ? UPCEANPatterns::mod10CheckDigit(digits) : '0'));
+}
+
+double UPC_A::bottomPositionForBarIndex(qint64 index) const
+{
+    const double bottom = UPCEANMasterCode::bottomPositionForBarIndex(index);
+    const qint64 length = 95;
+    // The bars of the first and the last digit are as long as the guard bars.
+    if (index >= 10 && index <= length - 11 && (index < 45 || index > 49))
+        return bottom + halfAscender();
+    return bottom;
+}
+
+double UPC_A::captionBaselinePosition() const
+{
+    return UPCEANMasterCode::captionBaselinePosition() + halfAscender();
+}
+
+QString UPC_A::captionStringWithIndex(qint64 index)
+{
+    const QString text = caption();
+    switch (index) {
+    case 0: return text.left(1);
+    case 1: return text.mid(1, 5);
+    case 2: return text.mid(6, 5);
+    case 3: return text.mid(11, 1);
+    default: return {};
+    }
+}
+
+double UPC_A::xPositionForCaptionStringWithIndex(qint64 index) const
+{
+    const double module = barWidth();
+    switch (index) {
+    case 0: return firstBarPosition() - captionFontWidth();
+    case 1: return firstBarPosition() + 10 * module;
+    case 2: return firstBarPosition() + 15 * module + areaWidthForCaptionStringWithIndex(1);
+    case 3: return lastBarPosition() + module;
+    default: return 0;
+    }
+}
+
+double UPC_A::areaWidthForCaptionStringWithIndex(qint64 index) const
+{
+    if (index == 1 || index == 2)
+        return 5 * 7 * barWidth();
+    return captionFontWidth();
+}
+
+QString UPC_E::barcodeName() const
+{
+    return engineString(QStringLiteral("UPCE"));
+}
+
+QString UPC_E::validatedContentString()
+{
+    const QString digits = UPCEANMasterCode::validatedContentString();
+    if (!digits.isEmpty() && digits[0] != u'0' && digits[0] != u'1') {
+        setValidatedErrorKey(QStringLiteral("UPCENumberSystemError"));
+        return {};
+    }
+    return digits;
+}
+
+char UPC_E::checkDigit() const
+{
+    return m_checksum.isEmpty() ? '0' : m_checksum[0];
+}
+
+bool UPC_E::parityForDigit(qint64 index) const
+{
+    const char check = checkDigit();
+    bool setB = false;
+    if (index >= 1 && index <= 6 && UPCEANPatterns::isDigit(check))
+        setB = UPCEANPatterns::upceParity[check - '0'][index - 1] == 'B';
+    // Number system 1 uses the complementary sets.
+    const QString content = filteredContent(contentForValidation());
+    if (!content.isEmpty() && content[0] != u'0')
+        setB = !setB;
+    return setB;
+}
+
+ModuleString UPC_E::encodedContent()
+{
+    const QByteArray digits = contentForEncoding().toLatin1();
+    ModuleString modules;
+    for (qsizetype index = 1; index <= 6 && index < digits.size(); ++index) {
+        modules += parityForDigit(index) ? UPCEANPatterns::setBPattern(digits[index])
+                                         : UPCEANPatterns::setAPattern(digits[index]);
+    }
+    return modules;
+}
+
+void UPC_E::generateChecksum()
+{
+    const QByteArray digits = contentForEncoding().toLatin1();
+    if (digits.size() != 7) {
+        setChecksum(QByteArray(1, '0'));
+        return;
+    }
+    // Expand to the UPC-A number the symbol stands for (zero suppression by the last digit).
+    const char ns = digits[0];
+    const char d1 = digits[1], d2 = digits[2], d3 = digits[3], d4 = digits[4], d5 = digits[5], d6 = digits[6];
+    QByteArray expanded(1, ns);
+    switch (d6) {
+    case '0': case '1': case '2':
+        expanded += digitsOf({d1, d2, d6, '0', '0', '0', '0', d3, d4, d5});
+        break;
+    case '3':
+        expanded += digitsOf({d1, d2, d3, '0', '0', '0', '0', '0', d4, d5});
+        break;
+    case '4':
+        expanded += digitsOf({d1, d2, d3, d4, '0', '0', '0', '0', '0', d5});
+        break;
+    default:
+        expanded += digitsOf({d1, d2, d3, d4, d5, '0', '0', '0', '0', d6});
+        break;
+    }
+    setChecksum(QByteArray(1, UPCEANPatterns::mod10CheckDigit(expanded)));
+}
+
+double UPC_E::bottomPositionForBarIndex(qint64 index) const
+{
+    const double bottom = UPCEANMasterCode::bottomPositionForBarIndex(index);
+    const qint64 length = 51;
+    if (index >= 3 && index <= length - 7)
+        return bottom + halfAscender();
+    return bottom;
+}
+
+double UPC_E::captionBaselinePosition() const
+{
+    return UPCEANMasterCode::captionBaselinePosition() + halfAscender();
+}
+
+QString UPC_E::captionStringWithIndex(qint64 index)
+{
+    const QString text = caption();
+    switch (index) {
+    case 0: return text.left(1);
+    case 1: return text.mid(1, 6);
+    case 2: return text.mid(7, 1);
+    default: return {};
+    }
+}
+
+double UPC_E::xPositionForCaptionStringWithIndex(qint64 index) const
+{
+    switch (index) {
+    case 0: return firstBarPosition() - captionFontWidth();
+    case 1: return firstBarPosition() + 4 * barWidth();
+    case 2: return lastBarPosition() + barWidth();
+    default: return 0;
+    }
+}
+
+double UPC_E::areaWidthForCaptionStringWithIndex(qint64 index) const
+{
+    return index == 1 ? 6 * 7 * barWidth() : captionFontWidth();
+}

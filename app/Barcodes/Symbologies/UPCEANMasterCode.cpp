@@ -1,0 +1,77 @@
+#include "Barcodes/Symbologies/UPCEANMasterCode.h"
+
+#include "Barcodes/Model/ModelClasses.h"
+#include "Barcodes/Model/TRVLayoutManager.h"
+#include "Barcodes/Symbologies/EAN13.h"
+#include "Barcodes/Symbologies/EAN8.h"
+#include "Barcodes/Symbologies/EANAddOn.h"
+#include "Barcodes/Symbologies/ISBN13.h"
+#include "Barcodes/Symbologies/UPC.h"
+#include "Barcodes/Symbologies/UPCEANPatterns.h"
+
+namespace {
+
+bool hasFont(const QFont& font)
+{
+    return font.pointSizeF() > 0 || font.pixelSize() > 0;
+}
+
+} // namespace
+
+ModuleString UPCEANMasterCode::encodeChar(char character) const
+{
+    return UPCEANPatterns::setAPattern(character);
+}
+
+double UPCEANMasterCode::halfAscender() const
+{
+    return hasFont(m_font) ? TRVLayoutManager::ascenderForFont(m_font) / 2 : 0.0;
+}
+
+double UPCEANMasterCode::captionFontWidth() const
+{
+    return hasFont(m_font) ? TRVLayoutManager::boundingRectForFont(m_font).width() : 0.0;
+}
+
+void UPCEANMasterCode::updateAddOnForContent(const QString& addOnContent)
+{
+    KWTGenericBarcode::setAddOnContent(addOnContent);
+    if (addOnContent.isEmpty()) {
+        setAddOn(nullptr);
+        recalculateWorkAreaSize();
+        return;
+    }
+    // Two characters make an EAN-2, more an EAN-5; a supplement of the other length goes.
+    const bool wantsEAN5 = addOnContent.size() > 2;
+    if (const std::shared_ptr<KWTGenericBarcode> current = addOn()) {
+        const QString className = current->className();
+        if ((className == QLatin1String("EAN2") && wantsEAN5)
+            || (className == QLatin1String("EAN5") && !wantsEAN5))
+            setAddOn(nullptr);
+    }
+    if (!addOn()) {
+        std::shared_ptr<KWTGenericBarcode> supplement;
+        if (wantsEAN5)
+            supplement = KWTDataEntry::create<EAN5>();
+        else
+            supplement = KWTDataEntry::create<EAN2>();
+        copyAttributesToBarcode(*supplement);
+        supplement->setVerticalCaptionPosition(addOnVerticalCaptionPosition());
+        setAddOn(supplement);
+    }
+    addOn()->setContent(addOnContent);
+}
+
+void registerUPCEANClasses()
+{
+    registerEntryClass<EAN13>(QStringLiteral("EAN13"));
+    registerEntryClass<EAN8>(QStringLiteral("EAN8"));
+    registerEntryClass<EANVelocity>(QStringLiteral("EANVelocity"));
+    registerEntryClass<UPC_A>(QStringLiteral("UPCA"));
+    registerEntryClass<UPC_E>(QStringLiteral("UPCE"));
+    registerEntryClass<EAN2>(QStringLiteral("EAN2"));
+    registerEntryClass<EAN5>(QStringLiteral("EAN5"));
+    registerEntryClass<ISBN13>(QStringLiteral("ISBN13"));
+    registerEntryClass<ISSN>(QStringLiteral("ISSN"));
+    registerEntryClass<ISMN>(QStringLiteral("ISMN"));
+}

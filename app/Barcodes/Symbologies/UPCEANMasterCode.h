@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Barcodes/Model/KWTGenericBarcode.h"
+
+// The abstract base of EAN-13, EAN-8, UPC-A, UPC-E and the EAN-2/EAN-5 add-ons: their digit
+// patterns (number set A) and guard patterns. Not offered to users.
+class UPCEANMasterCode : public KWTGenericBarcode
+{
+public:
+    KWT_ABSTRACT_ENTRY_CLASS(UPCEANMasterCode, KWTGenericBarcode)
+
+    // Set A, odd parity; empty for anything but a digit.
+    ModuleString encodeChar(char character) const override;
+    ModuleString encodedStartSequence() const override { return ModuleString("101"); }
+    ModuleString encodedStopSequence() const override { return encodedStartSequence(); }
+    // The centre guard.
+    virtual ModuleString encodedSeparatorSequence() const { return ModuleString("01010"); }
+
+protected:
+    // Half the caption font's ascender: how much shorter the data bars are than the guard bars.
+    double halfAscender() const;
+    // The width of the caption font's glyph box (0 without a font).
+    double captionFontWidth() const;
+    // EAN-13 and UPC-A: create, replace or remove the EAN-2/EAN-5 add-on for this content.
+    void updateAddOnForContent(const QString& addOnContent);
+};
+
+// Registers the EAN/UPC family, the add-ons and ISBN, ISSN and ISMN with their display names.
+void registerUPCEANClasses();

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMutex>
 #include <QProgressBar>
@@ -307,4 +308,28 @@ TEST_F(ProgressSheetTest, PushedDescriptorsInheritTextsAndNotificationsChangeOnl
     EXPECT_EQ(controller->currentProgressDescriptor(), base);
     release = true;
     ASSERT_TRUE(waitUntilDrained(controller->operationQueue()));
+}
+
+TEST_F(ProgressSheetTest, TheModalFormReturnsAfterItsSingleCompletion)
+{
+    auto controller = TRVProgressWindowController::create();
+    controller->setupAsIndeterminateWithTitleAllowCancel(QStringLiteral("Mail"), false);
+    controller->operationQueue().addOperation([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    // Never wait forever: end a modal window that is still up after the timeout.
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            modal->done(QDialog::Rejected);
+    });
+    safety.start(waitTimeoutMilliseconds);
+    int completions = 0;
+    controller->showProgressWindowWithCompletionHandler([&](bool cancelled) {
+        EXPECT_FALSE(cancelled);
+        ++completions;
+        controller.reset();
+    });
+    EXPECT_TRUE(safety.isActive()) << "the modal window did not end by itself";
+    QTest::qWait(20);
+    EXPECT_EQ(completions, 1);
 }

@@ -218,3 +218,109 @@ TEST(EANAddOn, AddOnContentCreatesReplacesAndRemovesTheAddOn)
     EXPECT_GE(delegate.count("work area"), 1);
     ean->setDelegate(nullptr);
 }
+
+TEST(EAN8, EncodesTheWorkedExamplesAndScans)
+{
+    struct Case {
+        const char* what;
+        std::shared_ptr<KWTGenericBarcode> ean;
+        const char* number;
+    };
+    const Case cases[] = {
+        {"EAN-8 1234567 -> check digit 0", barcode<EAN8>("1234567"), "12345670"},
+        {"EAN-8 pads 123 to 1230000", barcode<EAN8>("123"), "12300006"},
+        {"EAN Velocity 123456 is the EAN-8 number 0123456, check digit 5", barcode<EANVelocity>("123456"),
+         "01234565"},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.what);
+        EXPECT_EQ(example.ean->caption(), QString::fromLatin1(example.number));
+        EXPECT_EQ(example.ean->captionStringWithIndex(0), QString::fromLatin1(example.number).left(4));
+        EXPECT_EQ(example.ean->captionStringWithIndex(1), QString::fromLatin1(example.number).mid(4));
+        const ModuleString modules = example.ean->completeEncodedBarcode();
+        EXPECT_EQ(modules, ean8Modules(example.number));
+        EXPECT_EQ(readLinear(modules, BarcodeFormat::EAN8), example.number);
+    }
+}
+
+TEST(UPCE, EncodesBothNumberSystemsAndScans)
+{
+    // UPC-E sets by check digit for number system 0 (GS1 General Specifications 5.2.2.4.2,
+    // E = even parity = set G, O = odd = set L); number system 1 takes the complement.
+    struct Case {
+        const char* content;
+        const char* number;
+        const char* sets;
+    };
+    const Case cases[] = {
+        {"0123456", "01234565", "GLLGGL"},   // expands to 01234500006, check digit 5
+        {"1123456", "11234562", "LLGGLG"},   // expands to 11234500006, check digit 2
+        {"0654321", "06543217", nullptr},
+        {"1000003", "10000037", nullptr},
+        {"0123454", "01234543", nullptr},
+        {"1123451", "11234511", nullptr},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.content);
+        const auto upce = barcode<UPC_E>(example.content);
+        EXPECT_TRUE(upce->validatedErrorString().isEmpty());
+        EXPECT_EQ(upce->caption(), QString::fromLatin1(example.number));
+        const ModuleString modules = upce->completeEncodedBarcode();
+        ASSERT_EQ(modules.size(), 51);
+        if (example.sets) {
+            QByteArray expected = "101";
+            for (int index = 1; index <= 6; ++index)
+                expected += digitModules(example.sets[index - 1], example.content[index]);
+            EXPECT_EQ(modules, expected + "010101");
+        }
+        EXPECT_EQ(readLinear(modules, BarcodeFormat::UPCE), example.number);
+    }
+    const auto upce = barcode<UPC_E>("0123456");
+    EXPECT_EQ(upce->captionStringWithIndex(0), u"0");
+    EXPECT_EQ(upce->captionStringWithIndex(1), u"123456");
+    EXPECT_EQ(upce->captionStringWithIndex(2), u"5");
+}
+
+TEST(UPCE, OtherNumberSystemsAreAValidationError)
+{
+    for (const char* content : {"2123456", "9999999"}) {
+        SCOPED_TRACE(content);
+        const auto upce = barcode<UPC_E>(content);
+        EXPECT_EQ(upce->validatedErrorKey(), u"UPCENumberSystemError");
+        EXPECT_FALSE(upce->validatedErrorString().isEmpty());
+        EXPECT_NE(upce->validatedErrorString(), u"UPCENumberSystemError");
+    }
+    const auto upce = barcode<UPC_E>("2123456");
+    upce->setContent(QStringLiteral("1123456"));
+    EXPECT_TRUE(upce->validatedErrorString().isEmpty());
+}
+
+TEST(ISBNISSNISMN, EncodeAsEAN13WithTheirHeadlines)
+{
+    struct Case {
+        const char* what;
+        std::shared_ptr<EAN13> barcode;
+        const char* number;
+        const char* headline;
+    };
+    const Case cases[] = {
+        {"typed hyphens, 13th digit cut", barcode<ISBN13>("978-3-16-148410-0"), "9783161484100",
+         "ISBN 978-3-16-148410-0"},
+        {"no hyphen before the check digit", barcode<ISBN13>("978-3-16-148410"), "9783161484100",
+         "ISBN 978-3-16-1484100"},
+        {"default hyphenation", barcode<ISBN13>("978316148410"), "9783161484100", "ISBN 978-3-16148-410-0"},
+        {"leading hyphen is not drawn", barcode<ISBN13>("-978316148410"), "9783161484100", "ISBN 9783161484100"},
+        {"ISSN 0317-8471", barcode<ISSN>("031784700"), "9770317847001", "ISSN 0317-8471"},
+        {"ISSN with check character X", barcode<ISSN>("105012400"), "9771050124008", "ISSN 1050-124X"},
+        {"ISMN", barcode<ISMN>("23067118"), "9790230671187", "ISMN: M 230-671187"},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.what);
+        EXPECT_EQ(example.barcode->caption(), QString::fromLatin1(example.number));
+        EXPECT_TRUE(example.barcode->drawHeadline());
+        EXPECT_EQ(example.barcode->headline(), QString::fromLatin1(example.headline));
+        EXPECT_EQ(readLinear(example.barcode->completeEncodedBarcode(), BarcodeFormat::EAN13), example.number);
+    }
+    EXPECT_EQ(ISSN::ISSNChecksumCharacterForString(QStringLiteral("0317847")), u'1');
+    EXPECT_EQ(ISSN::ISSNChecksumCharacterForString(QString()), u'0');
+}

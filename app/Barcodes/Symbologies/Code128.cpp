@@ -1,0 +1,53 @@
+#include "Barcodes/Symbologies/Code128.h"
+
+#include "Barcodes/Model/ModelClasses.h"
+#include "Barcodes/Symbologies/Code128CodeSets.h"
+#include "Barcodes/Symbologies/EAN128.h"
+#include "Barcodes/Symbologies/EAN18.h"
+
+#include <algorithm>
+
+namespace {
+
+// 2.5 mm in points.
+constexpr double minimumQuietZonePoints = 7.0866142;
+constexpr double quietZoneModules = 10;
+
+} // namespace
+
+icu::UnicodeSet Code128::allowedCharacterSet() const
+{
+    // Printable ASCII without '=' and '`', the set the Full ASCII symbologies share.
+    icu::UnicodeSet allowed(0x20, 0x7E);
+    allowed.remove(u'=');
+    allowed.remove(u'`');
+    return allowed;
+}
+
+QString Code128::humanReadableAllowedCharacterSet() const
+{
+    return QStringLiteral("[0-9A-Za-z!\"#$%&'()*+,-./:;<>?@[\\]^{|}~_ ]");
+}
+
+QRectF Code128::autoCalcedQuietZone() const
+{
+    const double horizontal = std::max(quietZoneModules * barWidth(), minimumQuietZonePoints);
+    return {horizontal, horizontal / 2, horizontal, horizontal / 2};
+}
+
+ModuleString Code128::completeEncodedBarcode()
+{
+    return Code128CodeSets::encodeCode128(contentForEncoding().toUtf8()).modules();
+}
+
+QString Code128::barcodeName() const
+{
+    return engineString(QStringLiteral("Code128"));
+}
+
+void registerCode128Classes()
+{
+    registerEntryClass<Code128>(QStringLiteral("Code128"));
+    registerEntryClass<EAN128>(QStringLiteral("EAN128"));
+    registerEntryClass<EAN18>(QStringLiteral("EAN18"));
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Barcodes/Model/ModuleString.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <vector>
+
+// Code set selection and symbol characters of Code 128 (ISO/IEC 15417), shared by Code 128 and
+// GS1-128. Every encoding keeps its working storage to itself, so encoders may run on any number
+// of threads at once, and content has no length limit here.
+namespace Code128CodeSets {
+
+// The class of a run of bytes: the first four classify input bytes (parunmodd), the last three
+// are the sets that smoothing leaves behind. Shift A and shift B survive smoothing where a single
+// character is shifted instead of latched.
+enum class BlockClass { ShiftA, AnySet, AOrB, ShiftB, LatchA, LatchB, LatchC };
+
+struct Block
+{
+    qsizetype length = 0;
+    BlockClass blockClass = BlockClass::AOrB;
+};
+using BlockList = std::vector<Block>;
+
+// One symbol as it is written: the symbol values from the start character on, and their element
+// widths (digits '1' to '4', bar first).
+struct Symbol
+{
+    std::vector<int> values;
+    QByteArray widthPattern;
+
+    void append(int value);
+    // (start value + the sum of k × the k-th value after the start) mod 103.
+    int checkValue() const;
+    // The width pattern with the check character and the stop character added.
+    QByteArray completeWidthPattern() const;
+    // The module string of completeWidthPattern(); empty for a symbol without a start character.
+    ModuleString modules() const;
+};
+
+// Control characters (and their Latin-1 counterparts 128-159) need set A, digits fit any set,
+// lower case and 224-255 need set B, everything else fits A or B.
+BlockClass parunmodd(unsigned char byte);
+// Merges each run of neighbouring blocks of one class into one block.
+void grwp(BlockList& blocks);
+// Chooses a set for every block: set C for runs of four digits or more, otherwise the set that
+// saves switches, with single characters shifted; then merges blocks that now share a set.
+void dxsmooth(BlockList& blocks);
+
+// Append one data character of set A, set B (a byte) or set C (two digit characters).
+void c128_set_a(unsigned char byte, Symbol& symbol);
+void c128_set_b(unsigned char byte, Symbol& symbol);
+void c128_set_c(char firstDigit, char secondDigit, Symbol& symbol);
+
+// Code 128 for bytes of ISO/IEC 8859-1: start and data characters (no check character); bytes
+// 128-255 are sent with FNC4. Empty bytes give an empty symbol.
+Symbol encodeCode128(QByteArrayView bytes);
+// GS1-128 for a reduced element string in which '[' stands for the FNC1 separator: start, FNC1
+// and data characters (no check character). Empty input gives an empty symbol.
+Symbol encodeGS1128(QByteArrayView elementString);
+
+} // namespace Code128CodeSets

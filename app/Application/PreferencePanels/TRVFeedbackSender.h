@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class UserDefaults;
+
+// Sends the feedback form's fields to the feedback endpoint ("TRVFeedbackProviderCGIURL") and shows
+// the success or error alert (texts from the table "TRVFeedbackProviderAdditional"). The address
+// and the send-me-a-copy switch are kept in the defaults; neither they nor the message are logged.
+namespace TRVFeedbackSender {
+
+inline const QString emailAddressKey = QStringLiteral("TRVFeedbackProvidereMailAddressDefaultKey");
+inline const QString sendMeACopyKey = QStringLiteral("TRVFeedbackProviderSendMeACopyDefaultKey");
+
+struct Feedback
+{
+    QString subject;   // the subject prefix already in front
+    QString from;
+    QString message;
+    bool sendMeACopy = true;
+    QString appVersion;
+};
+
+// Registers the defaults of the address ("") and the switch (on).
+void registerUserDefaults(UserDefaults& defaults);
+
+// Stores the address and the switch, posts the form and, when the answer is in, shows the result
+// alert; completion then gets true for an answer from the endpoint.
+void sendFeedback(const QUrl& url, const Feedback& feedback, std::function<void(bool succeeded)> completion = {});
+
+// Shows the result alert; replaceable so that unattended runs never block on a modal alert. The
+// presenter gets the title and the message keys' texts.
+using AlertPresenter = std::function<void(const QString& title, const QString& message)>;
+void setAlertPresenter(AlertPresenter presenter);
+
+} // namespace TRVFeedbackSender

@@ -1,0 +1,89 @@
+// zxdecode: reads the barcodes in image files with zxing-cpp, the decoder the tests check our
+// symbols against, so a reviewer can check an exported file the same way.
+//
+//   zxdecode [--format NAME]... [--addon] [--pure] FILE...
+//
+// Prints one line per symbol found: the file, the format, the symbology identifier and the text.
+// Exit status: 0 when every file held a symbol, 1 when one did not (or could not be read),
+// 2 for a usage error.
+#include <QGuiApplication>
+#include <QImage>
+#include <QStringList>
+
+#include <ZXing/BarcodeFormat.h>
+#include <ZXing/DecodeHints.h>
+#include <ZXing/ImageView.h>
+#include <ZXing/ReadBarcode.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: zxdecode [--format NAME]... [--addon] [--pure] FILE...\n"
+                         "  NAME: a zxing-cpp format such as EAN-13, Code128, QRCode, DataMatrix\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const QStringList arguments = QGuiApplication::arguments().mid(1);
+
+    ZXing::DecodeHints hints;
+    ZXing::BarcodeFormats formats;
+    QStringList files;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--format")) {
+            if (++i >= arguments.size())
+                return usage();
+            const ZXing::BarcodeFormat format = ZXing::BarcodeFormatFromString(arguments[i].toStdString());
+            if (format == ZXing::BarcodeFormat::None) {
+                std::fprintf(stderr, "zxdecode: unknown format %s\n", qPrintable(arguments[i]));
+                return 2;
+            }
+            formats |= format;
+        } else if (argument == QLatin1String("--addon")) {
+            hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Read);
+        } else if (argument == QLatin1String("--pure")) {
+            hints.setIsPure(true);
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            return usage();
+        } else {
+            files.append(argument);
+        }
+    }
+    if (files.isEmpty())
+        return usage();
+    hints.setFormats(formats);
+    hints.setTryCode39ExtendedMode(true);
+
+    int status = 0;
+    for (const QString& file : files) {
+        const QImage image = QImage(file).convertToFormat(QImage::Format_Grayscale8);
+        if (image.isNull()) {
+            std::fprintf(stderr, "zxdecode: cannot read %s\n", qPrintable(file));
+            status = 1;
+            continue;
+        }
+        const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
+                                    int(image.bytesPerLine()));
+        const ZXing::Results results = ZXing::ReadBarcodes(view, hints);
+        if (results.empty()) {
+            std::printf("%s: no symbol found\n", qPrintable(file));
+            status = 1;
+            continue;
+        }
+        for (const ZXing::Result& result : results) {
+            std::printf("%s: %s %s %s\n", qPrintable(file), ZXing::ToString(result.format()),
+                        result.symbologyIdentifier().c_str(), result.text().c_str());
+        }
+    }
+    return status;
+}

@@ -11,11 +11,21 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <mutex>
 
 namespace {
 
 constexpr double pointsPerInch = 72.0;
 constexpr double millimetresPerInch = 25.4;
+
+// cairo stamps each document with the local time (tzset, ctime) when a surface is made and when
+// a PostScript file is finished. glibc guards that with a lock that thread sanitizers cannot
+// see, so the stamping is serialised here (a std::mutex, which sanitizers do see).
+std::mutex& dateStampMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 cairo_status_t appendToBuffer(void* closure, const unsigned char* data, unsigned int length)
 {
@@ -87,8 +97,10 @@ struct PdfDevice::Private
         if (!isUsableSize(size)) {
             errorString = QStringLiteral("The page size %1 × %2 pt is not usable.").arg(size.width()).arg(size.height());
         } else if (format == Format::Pdf) {
+            const std::lock_guard locker(dateStampMutex());
             surface = cairo_pdf_surface_create_for_stream(appendToBuffer, &buffer, size.width(), size.height());
         } else {
+            const std::lock_guard locker(dateStampMutex());
             surface = cairo_ps_surface_create_for_stream(appendToBuffer, &buffer, size.width(), size.height());
             cairo_ps_surface_set_eps(surface, true);
         }
@@ -166,7 +178,10 @@ bool PdfDevice::finish()
         return false;
 
     d->engine->releaseSurface();
-    cairo_surface_finish(d->surface);
+    {
+        const std::lock_guard locker(dateStampMutex());
+        cairo_surface_finish(d->surface);
+    }
     const cairo_status_t status = cairo_surface_status(d->surface);
     cairo_surface_destroy(d->surface);
     d->surface = nullptr;

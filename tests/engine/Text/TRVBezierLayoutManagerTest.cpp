@@ -2,11 +2,12 @@
 
 #include "TestSupport.h"
 
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 // Expected figures come from DejaVu Sans itself (units per em 2048): 'H' advances 1540 units and
 // its outline spans x 201…1339, y 0…1493; 'p' reaches down to -426; a space advances 651.
@@ -140,9 +141,9 @@ TEST(TRVBezierLayoutManager, LaysOutIndependentlyOnWorkerThreads)
     const QList<QPainterPath> expected = reference.glyphPathsForContainer();
 
     std::atomic<int> mismatches = 0;
-    QList<QThread*> threads;
+    std::vector<std::thread> threads;
     for (int thread = 0; thread < 4; ++thread) {
-        threads.append(QThread::create([&] {
+        threads.emplace_back([&] {
             for (int round = 0; round < 50; ++round) {
                 TRVBezierLayoutManager manager;
                 manager.setShouldFlip(round % 2 == 0);
@@ -151,12 +152,9 @@ TEST(TRVBezierLayoutManager, LaysOutIndependentlyOnWorkerThreads)
                 if (manager.glyphPathsForContainer() != expected)
                     ++mismatches;
             }
-        }));
-        threads.last()->start();
+        });
     }
-    for (QThread* thread : threads) {
-        thread->wait();
-        delete thread;
-    }
+    for (std::thread& thread : threads)
+        thread.join();
     EXPECT_EQ(mismatches, 0);
 }

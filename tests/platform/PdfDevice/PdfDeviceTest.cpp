@@ -12,12 +12,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextLayout>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 // The files are read back with poppler-utils (pdfinfo, pdffonts, pdftoppm), an independent PDF reader.
 namespace {
@@ -371,9 +372,9 @@ TEST(PdfDevice, DevicesOnSeveralThreadsDrawIndependently)
 {
     const QFont font = dejaVuSans(12);
     std::atomic<int> documentsWithEmbeddedText = 0;
-    QList<QThread*> threads;
+    std::vector<std::thread> threads;
     for (int index = 0; index < 4; ++index) {
-        threads.append(QThread::create([&font, &documentsWithEmbeddedText, index] {
+        threads.emplace_back([&font, &documentsWithEmbeddedText, index] {
             for (int round = 0; round < 5; ++round) {
                 const QByteArray pdf = renderPdf(QSizeF(100, 50), [&](QPainter& painter) {
                     painter.setFont(font);
@@ -383,12 +384,9 @@ TEST(PdfDevice, DevicesOnSeveralThreadsDrawIndependently)
                 if (pdf.contains("/FontFile2"))
                     ++documentsWithEmbeddedText;
             }
-        }));
-        threads.last()->start();
+        });
     }
-    for (QThread* thread : threads) {
-        thread->wait();
-        delete thread;
-    }
+    for (std::thread& thread : threads)
+        thread.join();
     EXPECT_EQ(documentsWithEmbeddedText, 20);
 }

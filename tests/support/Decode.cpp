@@ -40,12 +40,39 @@ Reading decodeImage(const std::vector<std::uint8_t>& pixels, int width, int heig
     return reading;
 }
 
+Reading readView(const ZXing::ImageView& image, ZXing::BarcodeFormat format)
+{
+    ZXing::DecodeHints hints;
+    hints.setFormats(format);
+    hints.setTryRotate(false);
+    const ZXing::Result result = ZXing::ReadBarcode(image, hints);
+    Reading reading;
+    reading.isValid = result.isValid();
+    if (!reading.isValid) {
+        reading.error = result.error() ? result.error().msg() : "no symbol found";
+        return reading;
+    }
+    const ZXing::ByteArray& bytes = result.bytes();
+    reading.bytes.assign(bytes.begin(), bytes.end());
+    reading.text = result.text();
+    reading.ecLevel = result.ecLevel();
+    reading.symbologyIdentifier = result.symbologyIdentifier();
+    reading.hasECI = result.hasECI();
+    return reading;
+}
+
 std::string toModuleString(QStringView moduleString)
 {
     return moduleString.toLatin1().toStdString();
 }
 
 } // namespace
+
+Reading readGrayImage(const unsigned char* pixels, int width, int height, ZXing::BarcodeFormat format, int rowStride)
+{
+    const ZXing::ImageView image(pixels, width, height, ZXing::ImageFormat::Lum, rowStride > 0 ? rowStride : width);
+    return readView(image, format);
+}
 
 Reading readMatrix(int rows, int columns, const ModuleGrid& isDark, ZXing::BarcodeFormat format,
                    int pixelsPerModule, int quietZoneModules)

@@ -29,6 +29,11 @@ using ModuleGrid = std::function<bool(int row, int column)>;
 Reading readMatrix(int rows, int columns, const ModuleGrid& isDark, ZXing::BarcodeFormat format,
                    int pixelsPerModule = 3, int quietZoneModules = 4);
 
+// An 8-bit grey image (0 black, 255 white) as a scanner sees it, e.g. a rendered barcode;
+// rowStride is the number of bytes from one row to the next (0: width).
+Reading readGrayImage(const unsigned char* pixels, int width, int height, ZXing::BarcodeFormat format,
+                      int rowStride = 0);
+
 // A linear symbol from its module string ('1' a bar module, '0' a space module), drawn 50 pixels
 // tall with a 10-module quiet zone on either side.
 Reading readLinearSymbol(const char* moduleString, ZXing::BarcodeFormat format, int pixelsPerModule = 2);

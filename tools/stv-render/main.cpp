@@ -1,11 +1,12 @@
 // stv-render: makes or reads one barcode without a window and prints what the engine computes.
 //
 //   stv-render (--class NAME --content TEXT | --unarchive FILE) [--set KEY=VALUE]... [--addon TEXT]
-//              [--modules] [--info] [--archive FILE]
+//              [--modules] [--info] [--archive FILE] [--png FILE [--dpi N]] [--pdf FILE] [--eps FILE]
 //
 // Exit status: 0 done (invalid content included: its message is printed), 1 a file could not be
 // read, refused or written, 2 a usage error (unknown option, class or key).
 
+#include "Barcodes/Canvas/BarcodeRenderer.h"
 #include "Barcodes/Matrix/DataMatrix.h"
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
 #include "Barcodes/Matrix/QR.h"
@@ -18,7 +19,9 @@
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "KeyedArchiver/RectString.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QTextStream>
@@ -34,6 +37,7 @@ constexpr int statusUsageError = 2;
 const char* const usageText =
     "usage: stv-render (--class NAME --content TEXT | --unarchive FILE) [--set KEY=VALUE]...\n"
     "                  [--addon TEXT] [--modules] [--info] [--archive FILE]\n"
+    "                  [--png FILE [--dpi N]] [--pdf FILE] [--eps FILE]\n"
     "  --class NAME      a new barcode of the registered class NAME\n"
     "  --content TEXT    its content\n"
     "  --unarchive FILE  the barcode of a keyed archive (the clipboard's application data)\n"
@@ -41,7 +45,11 @@ const char* const usageText =
     "  --addon TEXT      the add-on content (EAN-2/EAN-5) of classes that take one\n"
     "  --modules         the module string, or the module matrix as lines of 0 and 1\n"
     "  --info            caption, check characters (hex), work area in points and messages\n"
-    "  --archive FILE    writes the barcode's keyed archive\n";
+    "  --archive FILE    writes the barcode's keyed archive\n"
+    "  --png FILE        draws the barcode as a PNG bitmap (transparent without background)\n"
+    "  --dpi N           the bitmap's resolution in dots per inch (default 300)\n"
+    "  --pdf FILE        draws the barcode as a one-page PDF of exactly its size\n"
+    "  --eps FILE        draws the barcode as an EPS file of exactly its size\n";
 
 struct Options
 {
@@ -53,6 +61,10 @@ struct Options
     bool printModules = false;
     bool printInfo = false;
     QString archivePath;
+    QString pngPath;
+    double dotsPerInch = 300;
+    QString pdfPath;
+    QString epsPath;
 };
 
 QTextStream& out()
@@ -124,8 +136,18 @@ QString parse(const QStringList& arguments, Options& options)
             options.printInfo = true;
         } else if (option == u"--archive") {
             options.archivePath = *argument;
-        } else if (option == u"--png" || option == u"--pdf" || option == u"--eps" || option == u"--dpi") {
-            return QStringLiteral("%1 is not yet available").arg(option);
+        } else if (option == u"--png") {
+            options.pngPath = *argument;
+        } else if (option == u"--pdf") {
+            options.pdfPath = *argument;
+        } else if (option == u"--eps") {
+            options.epsPath = *argument;
+        } else if (option == u"--dpi") {
+            bool ok = false;
+            options.dotsPerInch = argument->toDouble(&ok);
+            // Beyond 2400 dpi a bitmap of a large barcode runs into gigabytes.
+            if (!ok || !(options.dotsPerInch >= 1 && options.dotsPerInch <= 2400))
+                return QStringLiteral("--dpi needs a number from 1 to 2400, not \"%1\"").arg(*argument);
         } else {
             return QStringLiteral("unknown option \"%1\"").arg(option);
         }
@@ -135,7 +157,19 @@ QString parse(const QStringList& arguments, Options& options)
         return QStringLiteral("give either --class and --content or --unarchive");
     if (makes && (options.className.isEmpty() || !options.content))
         return QStringLiteral("--class and --content go together");
+    if (options.pngPath.isEmpty() && arguments.contains(QStringLiteral("--dpi")))
+        return QStringLiteral("--dpi goes with --png");
     return {};
+}
+
+bool writeFile(const QString& path, const QByteArray& data, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 // The text of a key's value converted to the type the key holds now.
@@ -276,6 +310,28 @@ int main(int argc, char* argv[])
         QSaveFile file(options.archivePath);
         if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit())
             return fail(statusFileError, QStringLiteral("cannot write %1: %2").arg(options.archivePath, file.errorString()));
+    }
+
+    BarcodeRenderer::Options drawing;
+    drawing.drawForExport = true;
+    if (!options.pngPath.isEmpty()) {
+        const QImage image = BarcodeRenderer::image(barcode.get(), options.dotsPerInch, drawing);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QString error = QStringLiteral("the bitmap could not be made");
+        if (image.isNull() || !image.save(&buffer, "PNG") || !writeFile(options.pngPath, png, &error))
+            return fail(statusFileError, QStringLiteral("cannot write %1: %2").arg(options.pngPath, error));
+    }
+    const std::pair<const QString*, bool> vectorOutputs[] = {{&options.pdfPath, false}, {&options.epsPath, true}};
+    for (const auto& [path, eps] : vectorOutputs) {
+        if (path->isEmpty())
+            continue;
+        const QByteArray data = eps ? BarcodeRenderer::epsData(barcode.get(), drawing)
+                                    : BarcodeRenderer::pdfData(barcode.get(), drawing, QStringLiteral("stv-render"));
+        QString error = QStringLiteral("the document could not be made");
+        if (data.isEmpty() || !writeFile(*path, data, &error))
+            return fail(statusFileError, QStringLiteral("cannot write %1: %2").arg(*path, error));
     }
     return 0;
 }

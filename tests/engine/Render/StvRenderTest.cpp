@@ -45,7 +45,7 @@ TEST(StvRender, AnswersUsageErrorsWithStatus2)
         {"unknown option", {"--class", "QR", "--content", "1", "--colour"}, "unknown option"},
         {"unknown key", {"--class", "QR", "--content", "1", "--set", "colour=1"}, "unknown key"},
         {"value of the wrong kind", {"--class", "QR", "--content", "1", "--set", "barWidth=wide"}, "is not a value"},
-        {"image options come later", {"--class", "QR", "--content", "1", "--png", "x.png"}, "not yet available"},
+        {"resolution without bitmap", {"--class", "QR", "--content", "1", "--dpi", "600"}, "--dpi goes with --png"},
         {"class without content", {"--class", "QR"}, "--content"},
         {"both sources", {"--class", "QR", "--content", "1", "--unarchive", "x"}, "either"},
         {"add-on on a class without", {"--class", "QR", "--content", "1", "--addon", "12"}, "takes no add-on"},

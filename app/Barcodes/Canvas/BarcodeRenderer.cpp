@@ -1,0 +1,392 @@
+#include "Barcodes/Canvas/BarcodeRenderer.h"
+
+#include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
+#include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Barcodes/Model/TRVLayoutManager.h"
+#include "Barcodes/Text/TRVBezierLayoutManager.h"
+#include "Bundle/Bundle.h"
+#include "PdfDevice/PdfDevice.h"
+
+#include <QBrush>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Everything one drawing call needs: the painter, the caller's transform (points, y down) and the
+// frame height that turns the model's y-up positions into the painter's.
+struct Canvas
+{
+    QPainter& painter;
+    QTransform base;
+    double height = 0;
+
+    double yDown(double yUp) const { return height - yUp; }
+    // The transform for y-up geometry.
+    QTransform flipped() const { return QTransform(1, 0, 0, -1, 0, height) * base; }
+};
+
+QPointF rectCenter(const QRectF& rect)
+{
+    return QPointF(rect.x() + rect.width() * 0.5, rect.y() + rect.height() * 0.5);
+}
+
+// The font that draws at its point size as many points on this device (Qt scales point sizes by
+// the device's logical resolution; our coordinates are already points).
+QFont fontForDevice(const QFont& font, const QPaintDevice* device)
+{
+    QFont result(font);
+    const int dpi = device ? device->logicalDpiY() : 72;
+    if (font.pointSizeF() > 0 && dpi > 0 && dpi != 72)
+        result.setPointSizeF(font.pointSizeF() * 72.0 / dpi);
+    return result;
+}
+
+// One line of text, its baseline at (x, baseline) in y-up coordinates. A width of 0 means none.
+// Justified text that fits is spread letter by letter over the width (never more than one average
+// character width between letters) and centred; text that does not fit overhangs its area
+// centred, or is shrunk about its centre when down-scaling is allowed.
+void drawText(Canvas& canvas, const QString& text, QPointF position, double width, bool justify, const QFont& font,
+              const QColor& color, bool allowDownScale, bool convertToVector)
+{
+    if (text.isEmpty())
+        return;
+    QPainter& painter = canvas.painter;
+    painter.save();
+    painter.setTransform(canvas.base);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+
+    // Outlines and measurements at 72 dpi, the same figures the geometry was computed with.
+    TRVBezierLayoutManager outlines;
+    outlines.setText(text, font);
+    QSizeF used;
+    const QList<QPainterPath> glyphPaths = outlines.glyphPathsForContainer(&used);
+    const QRectF lineFragment = outlines.lineFragmentRect();
+    const double ascender = TRVLayoutManager::baselineOffsetForFont(font);
+
+    // Text drawn as text: laid out for the device, positions per character from that layout.
+    const QFont deviceFont = fontForDevice(font, painter.device());
+    QTextLayout layout(text, deviceFont, painter.device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e7);
+    layout.endLayout();
+
+    const qsizetype n = text.size();
+    const double usedWidth = used.width();
+    const double usedHeight = used.height();
+    double x = position.x();
+    // Top of the line in y-down coordinates.
+    const double top = canvas.yDown(position.y()) - ascender;
+
+    painter.setPen(color);
+    painter.setFont(deviceFont);
+
+    auto drawPiece = [&](qsizetype from, qsizetype length, double shift) {
+        if (convertToVector) {
+            QPainterPath path;
+            const TRVRange glyphs = outlines.glyphRangeForCharacterRange(TRVRange{from, length});
+            for (qsizetype g = glyphs.location; g < glyphs.end() && g < glyphPaths.size(); ++g)
+                path.addPath(glyphPaths[g]);
+            path.setFillRule(Qt::WindingFill);
+            painter.fillPath(path.translated(shift, 0), color);
+        } else {
+            const double characterX = line.isValid() ? line.cursorToX(int(from)) : 0.0;
+            painter.drawText(QPointF(characterX + shift, ascender), text.mid(from, length));
+        }
+    };
+
+    if (width != 0 && n >= 2) {
+        const double average = usedWidth / double(n);
+        double spacing = std::min((width - usedWidth) / double(n - 1), average);
+        if (!justify || usedWidth > width)
+            spacing = 0;
+        x += (width - (usedWidth + spacing * double(n - 1))) / 2;
+        if (usedWidth > width && allowDownScale) {
+            const QPointF center = rectCenter(QRectF(x, top, usedWidth, usedHeight));
+            painter.translate(center);
+            painter.scale(width / usedWidth, width / usedWidth);
+            painter.translate(-center);
+        }
+        painter.translate(x, top);
+        for (qsizetype i = 0; i < n; ++i) {
+            // A surrogate pair is one character.
+            const qsizetype length = (text[i].isHighSurrogate() && i + 1 < n) ? 2 : 1;
+            drawPiece(i, length, spacing * double(i));
+            i += length - 1;
+        }
+    } else {
+        x += lineFragment.x();
+        if (width != 0 && width > usedWidth) {
+            x += (width - usedWidth) / 2;
+        } else if (width != 0 && usedWidth > width && allowDownScale) {
+            const QPointF center = rectCenter(QRectF(x, top, usedWidth, usedHeight));
+            painter.translate(center);
+            painter.scale(width / usedWidth, width / usedWidth);
+            painter.translate(-center);
+        }
+        painter.translate(x, top + lineFragment.y());
+        if (convertToVector) {
+            QPainterPath path;
+            for (const QPainterPath& glyph : glyphPaths)
+                path.addPath(glyph);
+            path.setFillRule(Qt::WindingFill);
+            painter.fillPath(path, color);
+        } else {
+            painter.drawText(QPointF(0, ascender), text);
+        }
+    }
+    painter.restore();
+}
+
+void drawLinear(Canvas& canvas, KWTGenericBarcode& barcode, QPointF offset)
+{
+    QPainter& painter = canvas.painter;
+    const std::shared_ptr<KWTGenericBarcode> parent = barcode.addOnParent();
+    const double verticalBase = parent ? parent->infoTextHeight() : barcode.infoTextHeight();
+
+    const ModuleString modules = barcode.completeEncodedBarcode();
+    QPainterPath bars;
+    qint64 x = 0;
+    qint64 run = 0;
+    auto closeRun = [&](qint64 lastIndex) {
+        const double bottom = barcode.bottomPositionForBarIndex(lastIndex);
+        const double top = barcode.topPositionForBarIndex(lastIndex);
+        bars.addRect(QRectF(double(x), bottom + verticalBase, double(run), top - bottom));
+    };
+    const qint64 count = qint64(modules.size());
+    for (qint64 index = 0; index < count; ++index) {
+        if (modules[index] == '1') {
+            ++run;
+            if (index == count - 1)
+                closeRun(index);
+        } else {
+            if (run > 0)
+                closeRun(index - 1);
+            x += run + 1;
+            run = 0;
+        }
+    }
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QTransform transform;
+    transform.translate(barcode.firstBarPosition() + offset.x(), offset.y());
+    transform.scale(barcode.barWidth(), 1);
+    painter.setTransform(transform * canvas.flipped());
+    bars.setFillRule(Qt::WindingFill);
+    painter.fillPath(bars, barcode.barColor());
+    painter.restore();
+
+    const QColor color = barcode.barColor();
+    const bool vector = barcode.convertTextToVector();
+    const QFont font = barcode.font();
+    const double captionBaseline = barcode.captionBaselinePosition() + verticalBase;
+    if (barcode.drawCaption()) {
+        if (barcode.showsLeftLightMarginIndicator())
+            drawText(canvas, barcode.leftLightMarginIndicator(),
+                     QPointF(barcode.xPositionForLeftLightMarginIndicator() + offset.x(), captionBaseline),
+                     barcode.areaWidthForLeftLightMarginIndicator(), true, font, color, false, vector);
+        for (qint64 index = 0; index < barcode.numberOfCaptionStrings(); ++index)
+            drawText(canvas, barcode.captionStringWithIndex(index),
+                     QPointF(barcode.xPositionForCaptionStringWithIndex(index) + offset.x(), captionBaseline),
+                     barcode.areaWidthForCaptionStringWithIndex(index), true, font, color, false, vector);
+        if (barcode.showsRightLightMarginIndicator())
+            drawText(canvas, barcode.rightLightMarginIndicator(),
+                     QPointF(barcode.xPositionForRightLightMarginIndicator() + offset.x(), captionBaseline),
+                     barcode.areaWidthForRightLightMarginIndicator(), true, font, color, false, vector);
+        if (barcode.drawHeadline())
+            drawText(canvas, barcode.headline(),
+                     QPointF(barcode.firstBarPosition() + offset.x(), barcode.headlineBaselinePosition()),
+                     barcode.width(), false, barcode.headlineFont(), color, true, vector);
+    }
+    if (barcode.drawInfoText() && !barcode.isAddOn()) {
+        double width = barcode.width();
+        if (const std::shared_ptr<KWTGenericBarcode> addOn = barcode.addOn())
+            width = barcode.xPositionForAddOn() + addOn->firstBarPosition() + addOn->width() - barcode.firstBarPosition();
+        drawText(canvas, barcode.infoString(),
+                 QPointF(barcode.firstBarPosition() + offset.x(), barcode.infoTextBaselinePosition()), width, false,
+                 barcode.headlineFont(), color, true, vector);
+    }
+}
+
+void drawMatrix(Canvas& canvas, KWTGeneric2DBarcode& barcode, QPointF offset)
+{
+    const ZBridge* record = barcode.zBridge();
+    if (!record || record->rows <= 0 || record->width <= 0)
+        return;
+    // Every row of both encoders is one module tall: rows are square modules.
+    QPainterPath modules;
+    const int rows = record->rows;
+    for (int row = 0; row < rows; ++row) {
+        // Matrix row 0 is the top of the symbol: in y-up coordinates it stands highest.
+        const double y = double(rows - 1 - row);
+        int x = 0;
+        while (x < record->width) {
+            const bool dark = barcode.isModuleSetWithYAndX(row, x);
+            int end = x + 1;
+            while (end < record->width && barcode.isModuleSetWithYAndX(row, end) == dark)
+                ++end;
+            if (dark)
+                modules.addRect(QRectF(x, y, end - x, 1));
+            x = end;
+        }
+    }
+    QPainter& painter = canvas.painter;
+    painter.save();
+    // Crisp module edges: neighbouring modules must not leave hairline gaps.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QTransform transform;
+    transform.translate(offset.x(), offset.y() + barcode.infoTextHeight());
+    transform.scale(barcode.barWidth(), barcode.barWidth());
+    painter.setTransform(transform * canvas.flipped());
+    modules.setFillRule(Qt::WindingFill);
+    painter.fillPath(modules, barcode.barColor());
+    painter.restore();
+}
+
+void drawMessagePanel(QPainter& painter, const QRectF& bounds, const QString& text, const QColor& color)
+{
+    painter.save();
+    painter.fillRect(bounds, Qt::white);
+    const QRectF textRect = bounds.adjusted(10, 10, -10, -10);
+    QFont font;
+    font.setPointSizeF(14);
+    painter.setFont(fontForDevice(font, painter.device()));
+    painter.setPen(color);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap;
+    painter.drawText(textRect, flags, text);
+    painter.restore();
+}
+
+QBrush checkerboard()
+{
+    QImage tile(10, 10, QImage::Format_RGB32);
+    tile.fill(Qt::white);
+    QPainter painter(&tile);
+    // Light grey at the lower left and upper right.
+    painter.fillRect(QRectF(0, 5, 5, 5), Qt::lightGray);
+    painter.fillRect(QRectF(5, 0, 5, 5), Qt::lightGray);
+    painter.end();
+    return QBrush(tile);
+}
+
+} // namespace
+
+QString BarcodeRenderer::messageForBarcode(const KWTGenericBarcode* barcode)
+{
+    if (!barcode)
+        return {};
+    if (!barcode->validatedErrorString().isEmpty())
+        return barcode->validatedErrorString();
+    // A 2D content too long for its symbology leaves an empty matrix: say why instead of drawing
+    // a blank code.
+    if (dynamic_cast<const KWTGeneric2DBarcode*>(barcode) && !barcode->encodingErrorString().isEmpty())
+        return barcode->encodingErrorString();
+    return {};
+}
+
+QRectF BarcodeRenderer::frameForBarcode(const KWTGenericBarcode* barcode)
+{
+    if (!barcode || !messageForBarcode(barcode).isEmpty())
+        return defaultFrame();
+    return QRectF(QPointF(0, 0), barcode->workAreaSizeWithAddOn());
+}
+
+void BarcodeRenderer::draw(QPainter& painter, const KWTGenericBarcode* constBarcode, const Options& options)
+{
+    const QRectF bounds = frameForBarcode(constBarcode);
+    // Drawing asks the barcode for its module string, which validates anew: the model's drawing
+    // queries are not const.
+    auto* barcode = const_cast<KWTGenericBarcode*>(constBarcode);
+
+    const QString message = messageForBarcode(barcode);
+    if (!barcode || !message.isEmpty()) {
+        QString text = message;
+        QColor color = messageColor();
+        if (text.isEmpty()) {
+            color = Qt::gray;
+            text = options.multipleSelection
+                ? Bundle::mainBundle().localizedString(QStringLiteral("MultiplySelection"), QStringLiteral("DocumentStrings"))
+                : options.noBarcodeText;
+        }
+        drawMessagePanel(painter, bounds, text, color);
+        return;
+    }
+
+    painter.save();
+    if (barcode->shouldDrawBackground())
+        painter.fillRect(bounds, barcode->backgroundColor());
+    else if (options.drawForExport) {
+        if (!options.drawEPSBasedExport) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(bounds, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+    } else {
+        painter.fillRect(bounds, checkerboard());
+    }
+
+    Canvas canvas{painter, painter.transform(), bounds.height()};
+    if (auto* matrix = dynamic_cast<KWTGeneric2DBarcode*>(barcode)) {
+        const QRectF zone = matrix->quietZone();
+        drawMatrix(canvas, *matrix, QPointF(zone.x(), zone.y()));
+    } else {
+        drawLinear(canvas, *barcode, QPointF(0, 0));
+        if (const std::shared_ptr<KWTGenericBarcode> addOn = barcode->addOn())
+            drawLinear(canvas, *addOn, QPointF(barcode->xPositionForAddOn(), 0));
+    }
+    painter.restore();
+}
+
+QImage BarcodeRenderer::image(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options)
+{
+    const QRectF frame = frameForBarcode(barcode);
+    const double scale = dotsPerInch / 72.0;
+    QImage image(int(std::ceil(frame.width() * scale)), int(std::ceil(frame.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    // Paint at 72 dpi logical so that point sizes of fonts are points; the painter scales.
+    const int dotsPerMeter72 = int(std::lround(72.0 / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter72);
+    image.setDotsPerMeterY(dotsPerMeter72);
+    {
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        draw(painter, barcode, options);
+    }
+    const int dotsPerMeter = int(std::lround(dotsPerInch / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+}
+
+QByteArray BarcodeRenderer::pdfData(const KWTGenericBarcode* barcode, const Options& options, const QString& creator,
+                                    const QString& author)
+{
+    const QRectF frame = frameForBarcode(barcode);
+    return PdfDevice::render(frame.size(), PdfDevice::Format::Pdf,
+                             [&](QPainter& painter) { draw(painter, barcode, options); }, creator, author);
+}
+
+QByteArray BarcodeRenderer::epsData(const KWTGenericBarcode* barcode, const Options& options)
+{
+    const QRectF frame = frameForBarcode(barcode);
+    return PdfDevice::render(frame.size(), PdfDevice::Format::Eps,
+                             [&](QPainter& painter) { draw(painter, barcode, options); });
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+class KWTGenericBarcode;
+class QPainter;
+
+// Draws one barcode (with its add-on) through QPainter on any paint device: the screen, bitmaps,
+// printers, PDF and EPS. The painter's coordinates are points (1/72 inch) with the origin at the
+// top left of the barcode's frame; the barcode's own geometry is y-up and is flipped here once.
+//
+// Nothing is shared between calls: each call lays its texts out on its own, so barcodes can be
+// drawn on worker threads while the main thread draws others (one barcode object must not be
+// changed while it is drawn).
+class BarcodeRenderer
+{
+public:
+    struct Options
+    {
+        // Export mode: no checkerboard behind a barcode without background.
+        bool drawForExport = false;
+        // In export mode, leave the background of a barcode without background unpainted.
+        bool drawEPSBasedExport = false;
+        // The placeholder shown without a barcode, and whether it is the multiple-selection text.
+        QString noBarcodeText;
+        bool multipleSelection = false;
+    };
+
+    // The size every caller draws into: the default 160 × 160 pt without a barcode or with a
+    // message to show, else the work area widened by the add-on.
+    static QRectF frameForBarcode(const KWTGenericBarcode* barcode);
+    static QRectF defaultFrame() { return QRectF(0, 0, 160, 160); }
+
+    // The message shown instead of the symbol: the validation message, or the encoder's message
+    // when the data does not fit the symbology. Empty when the symbol can be drawn.
+    static QString messageForBarcode(const KWTGenericBarcode* barcode);
+
+    // Draws the whole frame of the barcode (null: the placeholder).
+    static void draw(QPainter& painter, const KWTGenericBarcode* barcode, const Options& options);
+
+    // The barcode as a bitmap of the given resolution (transparent where nothing is painted in
+    // export mode), as a PDF page and as an EPS file of exactly the frame's size.
+    static QImage image(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options);
+    static QByteArray pdfData(const KWTGenericBarcode* barcode, const Options& options, const QString& creator = {},
+                              const QString& author = {});
+    static QByteArray epsData(const KWTGenericBarcode* barcode, const Options& options);
+
+    // The colour of messages about invalid content.
+    static QColor messageColor() { return QColor(255, 0, 0); }
+};

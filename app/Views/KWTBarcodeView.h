@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Barcodes/Canvas/BarcodeRenderer.h"
+
+#include <QByteArray>
+#include <QRectF>
+#include <QWidget>
+
+#include <memory>
+
+class KWTGenericBarcode;
+
+// The widget that shows one barcode: the preview of the document window and the off-screen view
+// of exports. Its size is always the space the barcode needs (the 160 × 160 pt default without a
+// barcode or with a message), so after setBarcode() its bounds are the rectangle to render.
+// Drawing is done by BarcodeRenderer; one point is one device-independent pixel here.
+class KWTBarcodeView : public QWidget
+{
+public:
+    explicit KWTBarcodeView(QWidget* parent = nullptr);
+    explicit KWTBarcodeView(std::shared_ptr<KWTGenericBarcode> barcode, QWidget* parent = nullptr);
+
+    std::shared_ptr<KWTGenericBarcode> barcode() const { return m_barcode; }
+    // Keeps the barcode (none: placeholder mode) and re-frames the view.
+    void setBarcode(std::shared_ptr<KWTGenericBarcode> barcode);
+    // Shows the multiple-selection text as placeholder; re-frames only on a change.
+    void setMultiplySelection(bool multiplySelection);
+    bool placeHolderIsMultiplySelection() const { return m_options.multipleSelection; }
+    void setDrawForExport(bool drawForExport) { m_options.drawForExport = drawForExport; }
+    void setDrawEPSBasedExport(bool drawEPSBasedExport) { m_options.drawEPSBasedExport = drawEPSBasedExport; }
+    void setNoBarcodeText(const QString& text) { m_options.noBarcodeText = text; }
+    QString noBarcodeText() const { return m_options.noBarcodeText; }
+    // Re-frames the view after a change of the barcode's geometry or drawing attributes.
+    void setNeedsUpdate();
+
+    // (0, 0, width, height) of the frame.
+    QRectF bounds() const { return QRectF(QPointF(0, 0), m_frame.size()); }
+
+    // The bounds drawn as a one-page PDF or an EPS file of the rectangle's size (export mode is
+    // used whatever the flags say: no focus ring, no checkerboard).
+    QByteArray dataWithPDFInsideRect(const QRectF& rect) const;
+    QByteArray dataWithEPSInsideRect(const QRectF& rect) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QByteArray vectorData(const QRectF& rect, bool eps) const;
+
+    std::shared_ptr<KWTGenericBarcode> m_barcode;
+    BarcodeRenderer::Options m_options;
+    QRectF m_frame = BarcodeRenderer::defaultFrame();
+};

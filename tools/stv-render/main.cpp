@@ -12,7 +12,7 @@
 #include "Barcodes/Matrix/QR.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Model/ModelClasses.h"
-#include "Barcodes/Symbologies/UPCEANMasterCode.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "KeyValueCoding/PlatformException.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
@@ -87,16 +87,6 @@ int fail(int status, const QString& message)
         err() << usageText;
     err().flush();
     return status;
-}
-
-// The engine's classes this tool can make and read. Symbology classes are added here as they
-// come into the engine.
-void registerClasses()
-{
-    registerModelClasses();
-    registerEntryClass<DataMatrix>();
-    registerEntryClass<QR>();
-    registerUPCEANClasses();
 }
 
 // Parses the arguments; answers an error text for a usage error.
@@ -251,7 +241,7 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    registerClasses();
+    registerBarcodeClasses();
 
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

@@ -3,8 +3,10 @@
 #include "Barcodes/Matrix/DataMatrix.h"
 #include "Barcodes/Matrix/QR.h"
 #include "Barcodes/Model/ModelClasses.h"
+#include "Barcodes/Symbologies/Code128.h"
 #include "Barcodes/Symbologies/Code39.h"
 #include "Barcodes/Symbologies/CodeTwoOfFiveIndustrial.h"
+#include "Barcodes/Symbologies/UPCEANMasterCode.h"
 
 #include <mutex>
 
@@ -13,6 +15,8 @@ void registerBarcodeClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         registerModelClasses();
+        registerUPCEANClasses();
+        registerCode128Classes();
         registerCode39Classes();
         registerTwoOfFiveClasses();
         registerEntryClass<QR>(QStringLiteral("QR"));

@@ -13,18 +13,8 @@ namespace TestDecode {
 
 namespace {
 
-Reading decodeImage(const std::vector<std::uint8_t>& pixels, int width, int height, ZXing::BarcodeFormat format,
-                    ZXing::EanAddOnSymbol addOn = ZXing::EanAddOnSymbol::Ignore)
+Reading readingOf(const ZXing::Result& result)
 {
-    ZXing::DecodeHints hints;
-    hints.setFormats(format);
-    hints.setEanAddOnSymbol(addOn);
-    hints.setTryRotate(false);
-    hints.setTryDownscale(false);
-    hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
-    const ZXing::ImageView image(pixels.data(), width, height, ZXing::ImageFormat::Lum);
-    const ZXing::Result result = ZXing::ReadBarcode(image, hints);
-
     Reading reading;
     reading.isValid = result.isValid();
     if (!reading.isValid) {
@@ -40,25 +30,25 @@ Reading decodeImage(const std::vector<std::uint8_t>& pixels, int width, int heig
     return reading;
 }
 
+Reading decodeImage(const std::vector<std::uint8_t>& pixels, int width, int height, ZXing::BarcodeFormat format,
+                    ZXing::EanAddOnSymbol addOn = ZXing::EanAddOnSymbol::Ignore)
+{
+    ZXing::DecodeHints hints;
+    hints.setFormats(format);
+    hints.setEanAddOnSymbol(addOn);
+    hints.setTryRotate(false);
+    hints.setTryDownscale(false);
+    hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+    const ZXing::ImageView image(pixels.data(), width, height, ZXing::ImageFormat::Lum);
+    return readingOf(ZXing::ReadBarcode(image, hints));
+}
+
 Reading readView(const ZXing::ImageView& image, ZXing::BarcodeFormat format)
 {
     ZXing::DecodeHints hints;
     hints.setFormats(format);
     hints.setTryRotate(false);
-    const ZXing::Result result = ZXing::ReadBarcode(image, hints);
-    Reading reading;
-    reading.isValid = result.isValid();
-    if (!reading.isValid) {
-        reading.error = result.error() ? result.error().msg() : "no symbol found";
-        return reading;
-    }
-    const ZXing::ByteArray& bytes = result.bytes();
-    reading.bytes.assign(bytes.begin(), bytes.end());
-    reading.text = result.text();
-    reading.ecLevel = result.ecLevel();
-    reading.symbologyIdentifier = result.symbologyIdentifier();
-    reading.hasECI = result.hasECI();
-    return reading;
+    return readingOf(ZXing::ReadBarcode(image, hints));
 }
 
 std::string toModuleString(QStringView moduleString)

@@ -1,0 +1,125 @@
+#include "Barcodes/Symbologies/Codabar.h"
+
+#include "Decode.h"
+#include "TestSupport.h"
+
+#include "KeyedArchiver/ClassRegistry.h"
+
+#include <ZXing/DecodeHints.h>
+#include <ZXing/ImageView.h>
+#include <ZXing/ReadBarcode.h>
+#include <ZXing/Result.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// zxing-cpp strips the start and stop letters of Codabar unless asked to keep them. The symbol is
+// drawn like TestDecode draws linear symbols.
+std::string readCodabarWithStartAndStop(const ModuleString& modules)
+{
+    constexpr int pixelsPerModule = 2;
+    constexpr int quietZoneModules = 10;
+    constexpr int height = 50;
+    const int width = int(modules.size() + 2 * quietZoneModules) * pixelsPerModule;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height, 255);
+    for (qsizetype module = 0; module < modules.size(); ++module) {
+        if (modules[module] != '1')
+            continue;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < pixelsPerModule; ++x)
+                pixels[std::size_t(y) * std::size_t(width) + std::size_t((module + quietZoneModules) * pixelsPerModule + x)] = 0;
+        }
+    }
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::Codabar);
+    hints.setTryRotate(false);
+    hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+    hints.setReturnCodabarStartEnd(true);
+    const ZXing::Result result =
+        ZXing::ReadBarcode(ZXing::ImageView(pixels.data(), width, height, ZXing::ImageFormat::Lum), hints);
+    // The bytes, not text(): text() is inline and its type depends on ZX_USE_UTF8, which the decode
+    // helper's copy is built with.
+    if (!result.isValid())
+        return {};
+    return std::string(result.bytes().begin(), result.bytes().end());
+}
+
+std::shared_ptr<Codabar> codabarWith(const QString& content, bool withCheckCharacter)
+{
+    std::shared_ptr<Codabar> codabar = KWTDataEntry::create<Codabar>();
+    codabar->setCalculateChecksum(withCheckCharacter);
+    codabar->setContent(content);
+    return codabar;
+}
+
+// Check values of the Codabar table: 0-9, '-' 10, '$' 11, ':' 12, '/' 13, '.' 14, '+' 15,
+// A-D 16-19. The check character brings the sum of all encoded characters, start and stop letters
+// included, to a multiple of 16.
+struct CheckCase {
+    const char* content;
+    bool withCheckCharacter;
+    const char* encoded;   // start, data, check character, stop: also the caption
+};
+
+const CheckCase checkCases[] = {
+    {"A1234B", true, "A12345B"},      // 16 + 10 + 17 = 43; 48 - 43 = 5
+    {"a1234b", true, "A12345B"},      // typed lower-case letters count as the capitals they become
+    {"A78B", true, "A780B"},          // 16 + 15 + 17 = 48, a multiple of 16
+    {"C-$:/.+1D", true, "C-$:/.+1+D"}, // 18 + 76 + 19 = 113; 128 - 113 = 15
+    {"AB", true, "AB"},               // nothing between start and stop: no check character
+    {"A1234B", false, "A1234B"},
+};
+
+} // namespace
+
+TEST(Codabar, PutsTheModulo16CheckCharacterBeforeTheStopLetter)
+{
+    for (const CheckCase& example : checkCases) {
+        SCOPED_TRACE(example.content);
+        const auto codabar = codabarWith(QString::fromLatin1(example.content), example.withCheckCharacter);
+        EXPECT_EQ(codabar->contentForEncoding(), QString::fromLatin1(example.encoded));
+        EXPECT_EQ(codabar->caption(), QString::fromLatin1(example.encoded));
+        const ModuleString modules = codabar->completeEncodedBarcode();
+        if (std::string(example.encoded).size() > 3) {   // zxing-cpp wants some data between start and stop
+            EXPECT_EQ(readCodabarWithStartAndStop(modules), example.encoded);
+        }
+    }
+}
+
+TEST(Codabar, EncodesThePatternsOfTheStandard)
+{
+    // Elements bar first, n narrow (one module) and W wide (two), each character followed by a
+    // narrow gap: A = n n W W n W n, 1 = n n n n W W n, B = n W n W n n W.
+    const auto codabar = codabarWith(QStringLiteral("A1B"), false);
+    EXPECT_EQ(codabar->completeEncodedBarcode(), ModuleString("1011001001"
+                                                              "0"
+                                                              "101011001"
+                                                              "0"
+                                                              "1001001011"
+                                                              "0"));
+}
+
+TEST(Codabar, RegistersTheFamilyWithDisplayNames)
+{
+    registerCodabarCode11Code93Classes();
+    const std::pair<const char*, const char*> displayNames[] = {
+        {"Codabar", "Codabar"}, {"Code11", "Code 11"}, {"Code93", "Code 93"}};
+    for (const auto& [name, displayName] : displayNames) {
+        SCOPED_TRACE(name);
+        const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(QString::fromLatin1(name));
+        ASSERT_TRUE(registered.has_value());
+        const auto barcode =
+            std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(registered->className));
+        ASSERT_NE(barcode, nullptr);
+        EXPECT_EQ(barcode->className(), QString::fromLatin1(name));
+        EXPECT_EQ(barcode->barcodeName(), KWTGenericBarcode::engineString(registered->displayNameKey));
+        EXPECT_EQ(barcode->barcodeName(), QString::fromLatin1(displayName));
+    }
+}

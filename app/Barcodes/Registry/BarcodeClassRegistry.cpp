@@ -3,9 +3,12 @@
 #include "Barcodes/Matrix/DataMatrix.h"
 #include "Barcodes/Matrix/QR.h"
 #include "Barcodes/Model/ModelClasses.h"
+#include "Barcodes/Symbologies/Codabar.h"
 #include "Barcodes/Symbologies/Code128.h"
 #include "Barcodes/Symbologies/Code39.h"
 #include "Barcodes/Symbologies/CodeTwoOfFiveIndustrial.h"
+#include "Barcodes/Symbologies/Laetus.h"
+#include "Barcodes/Symbologies/MSIPlessey.h"
 #include "Barcodes/Symbologies/UPCEANMasterCode.h"
 
 #include <mutex>
@@ -19,6 +22,9 @@ void registerBarcodeClasses()
         registerCode128Classes();
         registerCode39Classes();
         registerTwoOfFiveClasses();
+        registerCodabarCode11Code93Classes();
+        registerMSIPlesseyTelepenClasses();
+        registerLaetusClass();
         registerEntryClass<QR>(QStringLiteral("QR"));
         registerEntryClass<DataMatrix>(QStringLiteral("DataMatrix"));
     });

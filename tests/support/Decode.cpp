@@ -30,17 +30,24 @@ Reading readingOf(const ZXing::Result& result)
     return reading;
 }
 
+// The caller's hints say what to read (formats, symbology options); the image is always drawn
+// upright at full size with a clean threshold.
+Reading decodeImage(const std::vector<std::uint8_t>& pixels, int width, int height, ZXing::DecodeHints hints)
+{
+    hints.setTryRotate(false);
+    hints.setTryDownscale(false);
+    hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+    const ZXing::ImageView image(pixels.data(), width, height, ZXing::ImageFormat::Lum);
+    return readingOf(ZXing::ReadBarcode(image, hints));
+}
+
 Reading decodeImage(const std::vector<std::uint8_t>& pixels, int width, int height, ZXing::BarcodeFormat format,
                     ZXing::EanAddOnSymbol addOn = ZXing::EanAddOnSymbol::Ignore)
 {
     ZXing::DecodeHints hints;
     hints.setFormats(format);
     hints.setEanAddOnSymbol(addOn);
-    hints.setTryRotate(false);
-    hints.setTryDownscale(false);
-    hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
-    const ZXing::ImageView image(pixels.data(), width, height, ZXing::ImageFormat::Lum);
-    return readingOf(ZXing::ReadBarcode(image, hints));
+    return decodeImage(pixels, width, height, hints);
 }
 
 Reading readView(const ZXing::ImageView& image, ZXing::BarcodeFormat format)
@@ -85,8 +92,7 @@ Reading readMatrix(int rows, int columns, const ModuleGrid& isDark, ZXing::Barco
     return decodeImage(pixels, width, height, format);
 }
 
-static Reading drawAndReadLinear(std::string_view moduleString, ZXing::BarcodeFormat format, int pixelsPerModule,
-                                 ZXing::EanAddOnSymbol addOn = ZXing::EanAddOnSymbol::Ignore)
+static Reading drawAndReadLinear(std::string_view moduleString, const ZXing::DecodeHints& hints, int pixelsPerModule)
 {
     constexpr int quietZoneModules = 10;
     constexpr int height = 50;
@@ -102,7 +108,22 @@ static Reading drawAndReadLinear(std::string_view moduleString, ZXing::BarcodeFo
                 pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = 0;
         }
     }
-    return decodeImage(pixels, width, height, format, addOn);
+    return decodeImage(pixels, width, height, hints);
+}
+
+static Reading drawAndReadLinear(std::string_view moduleString, ZXing::BarcodeFormat format, int pixelsPerModule,
+                                 ZXing::EanAddOnSymbol addOn = ZXing::EanAddOnSymbol::Ignore)
+{
+    ZXing::DecodeHints hints;
+    hints.setFormats(format);
+    hints.setEanAddOnSymbol(addOn);
+    return drawAndReadLinear(moduleString, hints, pixelsPerModule);
+}
+
+Reading readLinearSymbolWithHints(const QByteArray& moduleString, const ZXing::DecodeHints& hints, int pixelsPerModule)
+{
+    return drawAndReadLinear(std::string_view(moduleString.constData(), std::size_t(moduleString.size())), hints,
+                             pixelsPerModule);
 }
 
 Reading readLinearSymbolWithAddOn(const QByteArray& moduleString, ZXing::BarcodeFormat format, int pixelsPerModule)

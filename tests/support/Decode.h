@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ZXing/BarcodeFormat.h>
+#include <ZXing/DecodeHints.h>
 
 #include <functional>
 #include <string>
@@ -43,6 +44,8 @@ Reading readLinearSymbol(QStringView moduleString, ZXing::BarcodeFormat format, 
 // An EAN/UPC symbol followed by its EAN-2/EAN-5 add-on (the modules of both and the gap between
 // them), read only when the add-on is read too; the text is the main number, a space, the add-on.
 Reading readLinearSymbolWithAddOn(const QByteArray& moduleString, ZXing::BarcodeFormat format, int pixelsPerModule = 2);
+// The same with the caller's reader options (formats, Code 39 extended mode, Codabar start/stop …).
+Reading readLinearSymbolWithHints(const QByteArray& moduleString, const ZXing::DecodeHints& hints, int pixelsPerModule = 2);
 
 // The text a scanner reads from a linear symbol, or "" when it reads nothing.
 std::string readLinear(const char* moduleString, ZXing::BarcodeFormat format);

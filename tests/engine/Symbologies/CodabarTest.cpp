@@ -6,9 +6,6 @@
 #include "KeyedArchiver/ClassRegistry.h"
 
 #include <ZXing/DecodeHints.h>
-#include <ZXing/ImageView.h>
-#include <ZXing/ReadBarcode.h>
-#include <ZXing/Result.h>
 
 #include <gtest/gtest.h>
 
@@ -20,35 +17,14 @@
 
 namespace {
 
-// zxing-cpp strips the start and stop letters of Codabar unless asked to keep them. The symbol is
-// drawn like TestDecode draws linear symbols.
+// zxing-cpp strips the start and stop letters of Codabar unless asked to keep them.
 std::string readCodabarWithStartAndStop(const ModuleString& modules)
 {
-    constexpr int pixelsPerModule = 2;
-    constexpr int quietZoneModules = 10;
-    constexpr int height = 50;
-    const int width = int(modules.size() + 2 * quietZoneModules) * pixelsPerModule;
-    std::vector<std::uint8_t> pixels(std::size_t(width) * height, 255);
-    for (qsizetype module = 0; module < modules.size(); ++module) {
-        if (modules[module] != '1')
-            continue;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < pixelsPerModule; ++x)
-                pixels[std::size_t(y) * std::size_t(width) + std::size_t((module + quietZoneModules) * pixelsPerModule + x)] = 0;
-        }
-    }
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::Codabar);
-    hints.setTryRotate(false);
-    hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
     hints.setReturnCodabarStartEnd(true);
-    const ZXing::Result result =
-        ZXing::ReadBarcode(ZXing::ImageView(pixels.data(), width, height, ZXing::ImageFormat::Lum), hints);
-    // The bytes, not text(): text() is inline and its type depends on ZX_USE_UTF8, which the decode
-    // helper's copy is built with.
-    if (!result.isValid())
-        return {};
-    return std::string(result.bytes().begin(), result.bytes().end());
+    const TestDecode::Reading reading = TestDecode::readLinearSymbolWithHints(modules, hints);
+    return reading.isValid ? reading.bytes : std::string();
 }
 
 std::shared_ptr<Codabar> codabarWith(const QString& content, bool withCheckCharacter)

@@ -8,9 +8,6 @@
 #include "KeyedArchiver/ClassRegistry.h"
 
 #include <ZXing/DecodeHints.h>
-#include <ZXing/ImageView.h>
-#include <ZXing/ReadBarcode.h>
-#include <ZXing/Result.h>
 
 #include <gtest/gtest.h>
 
@@ -29,35 +26,15 @@ struct Code39ReadOptions {
 };
 
 // zxing-cpp reads Code 39 plain by default; the full ASCII and check-character readings need
-// their options. The symbol is drawn like TestDecode draws linear symbols.
+// their options.
 std::string readCode39(const ModuleString& modules, Code39ReadOptions options)
 {
-    constexpr int pixelsPerModule = 2;
-    constexpr int quietZoneModules = 10;
-    constexpr int height = 50;
-    const int width = int(modules.size() + 2 * quietZoneModules) * pixelsPerModule;
-    std::vector<std::uint8_t> pixels(std::size_t(width) * height, 255);
-    for (qsizetype module = 0; module < modules.size(); ++module) {
-        if (modules[module] != '1')
-            continue;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < pixelsPerModule; ++x)
-                pixels[std::size_t(y) * std::size_t(width) + std::size_t((module + quietZoneModules) * pixelsPerModule + x)] = 0;
-        }
-    }
     ZXing::DecodeHints hints;
     hints.setFormats(BarcodeFormat::Code39);
-    hints.setTryRotate(false);
-    hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
     hints.setTryCode39ExtendedMode(options.fullASCII);
     hints.setValidateCode39CheckSum(options.checkCharacter);
-    const ZXing::Result result =
-        ZXing::ReadBarcode(ZXing::ImageView(pixels.data(), width, height, ZXing::ImageFormat::Lum), hints);
-    // The bytes, not text(): text() is inline and answers std::string or std::wstring depending on
-    // ZX_USE_UTF8, so calling it here could clash with the decode helper's copy at link time.
-    if (!result.isValid())
-        return {};
-    return std::string(result.bytes().begin(), result.bytes().end());
+    const TestDecode::Reading reading = TestDecode::readLinearSymbolWithHints(modules, hints);
+    return reading.isValid ? reading.bytes : std::string();
 }
 
 template <class T>

@@ -1,0 +1,232 @@
+#include "LiveLink/LinkBackConnection.h"
+
+#include "KeyedArchiver/ClassRegistry.h"
+#include "KeyedArchiver/KeyedUnarchiver.h"
+#include "LiveLink/LinkBack.h"
+#include "LiveLink/LinkBackData.h"
+#include "LiveLink/LinkBackServer.h"
+#include "PropertyList/PropertyList.h"
+
+#include <QLocalSocket>
+#include <QMimeData>
+#include <QtEndian>
+
+namespace {
+
+const QString messageKey = QStringLiteral("message");
+const QString itemKey = QStringLiteral("item");
+const QString pasteboardKey = QStringLiteral("pasteboard");
+const QString typeKey = QStringLiteral("type");
+const QString dataKey = QStringLiteral("data");
+
+const QString editMessage = QStringLiteral("edit");
+const QString editedMessage = QStringLiteral("edited");
+const QString closeMessage = QStringLiteral("close");
+
+constexpr qsizetype lengthPrefixBytes = 4;
+
+bool isOfType(const QVariant& value, QMetaType type)
+{
+    return value.metaType() == type;
+}
+
+// The pasteboard of a message, or nothing when an element is not a {type, data} pair.
+std::unique_ptr<QMimeData> pasteboardFromMessage(const QVariant& value)
+{
+    if (!isOfType(value, QMetaType::fromType<QVariantList>()))
+        return nullptr;
+    auto pasteboard = std::make_unique<QMimeData>();
+    for (const QVariant& element : value.toList()) {
+        if (!isOfType(element, QMetaType::fromType<QVariantMap>()))
+            return nullptr;
+        const QVariantMap item = element.toMap();
+        const QVariant type = item.value(typeKey);
+        const QVariant data = item.value(dataKey);
+        if (!isOfType(type, QMetaType::fromType<QString>()) || type.toString().isEmpty()
+            || !isOfType(data, QMetaType::fromType<QByteArray>()))
+            return nullptr;
+        pasteboard->setData(type.toString(), data.toByteArray());
+    }
+    return pasteboard;
+}
+
+} // namespace
+
+LinkBackConnection::LinkBackConnection(QLocalSocket* socket, LinkBackServer* server)
+    : QObject(server)
+    , m_socket(socket)
+    , m_server(server)
+{
+    socket->setParent(this);
+    connect(socket, &QLocalSocket::readyRead, this, &LinkBackConnection::onReadyRead);
+    connect(socket, &QLocalSocket::disconnected, this, &LinkBackConnection::onDisconnected);
+    if (socket->bytesAvailable() > 0)
+        onReadyRead();
+}
+
+LinkBackConnection::~LinkBackConnection()
+{
+    for (const std::shared_ptr<LinkBack>& link : std::as_const(m_links))
+        link->detach();
+}
+
+QByteArray LinkBackConnection::frameMessage(const QVariantMap& message)
+{
+    const QByteArray body = writeBinaryPropertyList(message);
+    QByteArray frame(lengthPrefixBytes, Qt::Uninitialized);
+    qToBigEndian(static_cast<quint32>(body.size()), frame.data());
+    return frame + body;
+}
+
+bool LinkBackConnection::sendEdited(const LinkBack& link)
+{
+    if (m_dropped || !m_links.contains(link.itemKey()))
+        return false;
+    QVariantList pasteboard;
+    for (const QString& type : link.pasteboard()->formats())
+        pasteboard.append(QVariantMap{{typeKey, type}, {dataKey, link.pasteboard()->data(type)}});
+    write({{messageKey, editedMessage}, {itemKey, link.itemKey()}, {pasteboardKey, pasteboard}});
+    return true;
+}
+
+void LinkBackConnection::sendClose(const QString& item)
+{
+    write({{messageKey, closeMessage}, {itemKey, item}});
+}
+
+void LinkBackConnection::closeLink(const QString& item)
+{
+    const std::shared_ptr<LinkBack> link = m_links.take(item);
+    if (!link)
+        return;
+    link->detach();
+    sendClose(item);
+}
+
+void LinkBackConnection::write(const QVariantMap& message)
+{
+    if (!m_dropped)
+        m_socket->write(frameMessage(message));
+}
+
+void LinkBackConnection::onReadyRead()
+{
+    m_buffer.append(m_socket->readAll());
+    while (!m_dropped && m_buffer.size() >= lengthPrefixBytes) {
+        const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
+        if (length > LinkBackServer::maximumMessageLength) {
+            qWarning("Live link: a client sent a message of %u bytes; the connection is closed", length);
+            drop();
+            return;
+        }
+        if (m_buffer.size() < lengthPrefixBytes + qsizetype(length))
+            return;
+        const QByteArray body = m_buffer.mid(lengthPrefixBytes, length);
+        m_buffer.remove(0, lengthPrefixBytes + length);
+        if (!handleMessage(body)) {
+            qWarning("Live link: a client sent a damaged message; the connection is closed");
+            drop();
+            return;
+        }
+    }
+}
+
+bool LinkBackConnection::handleMessage(const QByteArray& body)
+{
+    const std::optional<QVariant> message = readBinaryPropertyList(body);
+    if (!message || !isOfType(*message, QMetaType::fromType<QVariantMap>()))
+        return false;
+    const QVariantMap fields = message->toMap();
+    const QVariant kind = fields.value(messageKey);
+    const QVariant item = fields.value(itemKey);
+    if (!isOfType(kind, QMetaType::fromType<QString>()) || !isOfType(item, QMetaType::fromType<QString>())
+        || item.toString().isEmpty())
+        return false;
+    if (kind.toString() == editMessage) {
+        std::unique_ptr<QMimeData> pasteboard = pasteboardFromMessage(fields.value(pasteboardKey));
+        if (!pasteboard)
+            return false;
+        handleEditRequest(item.toString(), fields.value(pasteboardKey));
+    } else if (kind.toString() == closeMessage) {
+        handleClose(item.toString());
+    }
+    // Other messages are from a later version of the protocol and are ignored.
+    return true;
+}
+
+void LinkBackConnection::handleEditRequest(const QString& item, const QVariant& pasteboardValue)
+{
+    if (!m_server || !m_server->delegate())
+        return;
+    if (const std::shared_ptr<LinkBack> link = m_links.value(item)) {
+        m_server->delegate()->linkBackClientDidRequestEdit(link);
+        return;
+    }
+    std::unique_ptr<QMimeData> pasteboard = pasteboardFromMessage(pasteboardValue);
+    QString errorMessage;
+    if (!acceptsAppData(*pasteboard, &errorMessage)) {
+        qWarning("Live link: an edit request was refused: %s", qPrintable(errorMessage));
+        sendClose(item);
+        return;
+    }
+    std::shared_ptr<LinkBack> link(new LinkBack(m_server->serverName(), item, this));
+    for (const QString& type : pasteboard->formats())
+        link->pasteboard()->setData(type, pasteboard->data(type));
+    m_links.insert(item, link);
+    m_server->delegate()->linkBackClientDidRequestEdit(link);
+}
+
+void LinkBackConnection::handleClose(const QString& item)
+{
+    const std::shared_ptr<LinkBack> link = m_links.take(item);
+    if (!link)
+        return;
+    link->detach();
+    if (m_server && m_server->delegate())
+        m_server->delegate()->linkBackDidClose(link);
+}
+
+bool LinkBackConnection::acceptsAppData(const QMimeData& pasteboard, QString* errorMessage) const
+{
+    const QByteArray bytes = pasteboard.data(LinkBackData::pasteboardType);
+    const std::optional<QVariant> linkBackData = readPropertyList(bytes, errorMessage);
+    if (!linkBackData)
+        return false;
+    const std::optional<QByteArray> appData = LinkBackData::appDataOfLinkBackData(*linkBackData, errorMessage);
+    if (!appData)
+        return false;
+    const QStringList allowed = m_server->allowedClasses();
+    const std::optional<QVariant> root = KeyedUnarchiver::unarchivedObject(*appData, allowed, errorMessage);
+    if (!root)
+        return false;
+    if (isKeyedObject(*root)) {
+        const QString className = root->value<KeyedObject>()->archiveClassName();
+        for (const QString& allowedClass : allowed) {
+            if (ClassRegistry::shared().isKindOfClass(className, allowedClass))
+                return true;
+        }
+    }
+    if (errorMessage)
+        *errorMessage = QStringLiteral("the application data holds no object of an allowed class");
+    return false;
+}
+
+void LinkBackConnection::onDisconnected()
+{
+    drop();
+}
+
+void LinkBackConnection::drop()
+{
+    if (m_dropped)
+        return;
+    m_dropped = true;
+    const QHash<QString, std::shared_ptr<LinkBack>> links = std::exchange(m_links, {});
+    for (const std::shared_ptr<LinkBack>& link : links) {
+        link->detach();
+        if (m_server && m_server->delegate())
+            m_server->delegate()->linkBackDidClose(link);
+    }
+    m_socket->abort();
+    deleteLater();
+}

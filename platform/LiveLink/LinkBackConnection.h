@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <memory>
+
+class LinkBack;
+class LinkBackServer;
+class QLocalSocket;
+class QMimeData;
+
+// One client's connection to the server: reads its framed messages, keeps its open links by item
+// and writes the server's answers. Ends itself, closing its links, when the client goes away or
+// sends something damaged.
+class LinkBackConnection : public QObject
+{
+public:
+    LinkBackConnection(QLocalSocket* socket, LinkBackServer* server);
+    ~LinkBackConnection() override;
+
+    // A frame: the 4-byte big-endian length and the binary property list of the message.
+    static QByteArray frameMessage(const QVariantMap& message);
+
+    bool sendEdited(const LinkBack& link);
+    void sendClose(const QString& itemKey);
+    // The server side ends the link: the client is told, the delegate is not.
+    void closeLink(const QString& itemKey);
+
+private:
+    void onReadyRead();
+    void onDisconnected();
+    bool handleMessage(const QByteArray& body);
+    void handleEditRequest(const QString& itemKey, const QVariant& pasteboard);
+    void handleClose(const QString& itemKey);
+    bool acceptsAppData(const QMimeData& pasteboard, QString* errorMessage) const;
+    void drop();
+    void write(const QVariantMap& message);
+
+    QLocalSocket* m_socket = nullptr;   // owned through the QObject tree
+    QPointer<LinkBackServer> m_server;
+    QByteArray m_buffer;
+    QHash<QString, std::shared_ptr<LinkBack>> m_links;
+    bool m_dropped = false;
+};

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "UndoManager/UndoManager.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class DocumentController;
+class QWidget;
+
+// One open document: its file, its type, its change count, its undo manager and its windows.
+// Subclasses give the bytes of the file (dataOfType) and read them (readFromData), and build their
+// windows (makeWindowControllers). Reading happens on a fresh document: a file that does not read
+// makes no document, so a refused file changes nothing.
+class Document : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How updateChangeCount() moves the change count.
+    enum class ChangeType {
+        ChangeDone,     // one more unsaved change
+        ChangeUndone,   // an unsaved change was undone
+        ChangeRedone,   // an undone change was redone
+        ChangeCleared,  // the document matches its file (saved, reverted, sent back)
+    };
+
+    Document();
+    ~Document() override;
+
+    // The document's file: an absolute path, empty while the document is untitled.
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString& fileName);
+    // The type name of the document's file ("Stavelo Format").
+    QString fileType() const { return m_fileType; }
+    void setFileType(const QString& fileType) { m_fileType = fileType; }
+
+    // The file's base name without extension, else "Untitled", "Untitled 2", … by order of making.
+    virtual QString displayName() const;
+    // Set by the controller when it adds an untitled document (1 for "Untitled", 2 for "Untitled 2").
+    void setUntitledNumber(int number) { m_untitledNumber = number; }
+
+    // The file's bytes; empty with *errorMessage set when the document cannot be written.
+    virtual QByteArray dataOfType(const QString& typeName, QString* errorMessage) = 0;
+    // Replaces the document's content with the file's; false (content unchanged) when the data is
+    // of another type or does not read.
+    virtual bool readFromData(const QByteArray& data, const QString& typeName, QString* errorMessage) = 0;
+
+    // Reads a file into the document; on success the document takes the file's name and type and is
+    // unchanged. On failure *errorMessage holds the reason and nothing changed.
+    bool readFromFile(const QString& fileName, const QString& typeName, QString* errorMessage);
+    // Writes the document's bytes to the file atomically (the old file stays whole until the new
+    // one is complete). Does not change the document's file name or change count.
+    bool writeToFile(const QString& fileName, const QString& typeName, QString* errorMessage);
+
+    // Save: writes to the document's file, or asks for one through the controller's save panel when
+    // the document is untitled. Answers whether the document was saved.
+    virtual bool saveDocument();
+    // Save As: always asks for a file; the document then belongs to the new file.
+    virtual bool saveDocumentAs();
+    // Writes to the given file and makes it the document's file (the save panel's result).
+    bool saveToFile(const QString& fileName, const QString& typeName, QString* errorMessage);
+    // Re-reads the document's file, dropping unsaved changes and the undo history.
+    bool revertDocumentToSaved(QString* errorMessage);
+
+    // Whether changes are saved into the document's own file in the background.
+    virtual bool autosavesInPlace() const { return false; }
+    // Whether an autosave may write after a change; a document refuses it for a file it could
+    // not save as its own type.
+    virtual bool checkAutosavingSafetyAfterChange(QString* errorMessage);
+    // Saves an edited document: in place into its file when it autosaves in place and has one,
+    // otherwise (untitled documents) into autosavedContentsFileName(). Answers false with
+    // *errorMessage on a write error; an unedited document is left alone and answers true.
+    bool autosaveDocument(QString* errorMessage);
+    // Where the latest autosave of an untitled document went; empty when there is none.
+    QString autosavedContentsFileName() const { return m_autosavedContentsFileName; }
+
+    int changeCount() const { return m_changeCount; }
+    bool isDocumentEdited() const { return m_changeCount != 0; }
+    void updateChangeCount(ChangeType change);
+
+    UndoManager& undoManager() { return m_undoManager; }
+
+    // Builds the document's windows (addWindow); showWindows() calls it while there are none.
+    virtual void makeWindowControllers() {}
+    // Shows the windows and brings the main one forward.
+    virtual void showWindows();
+    // The document's windows, first the main one; windows close with the document.
+    QList<QWidget*> windows() const;
+    void addWindow(QWidget* window);
+
+    // Whether the document may close: an edited document asks the user (save, don't save, cancel)
+    // through the controller's panels. Answers false when the user cancels or the save fails.
+    virtual bool canCloseDocument();
+    // Closes the windows and leaves the controller's document list. Does not ask.
+    virtual void close();
+
+    DocumentController* documentController() const { return m_controller; }
+
+Q_SIGNALS:
+    void changeCountChanged(int changeCount);
+    void fileNameChanged(const QString& fileName);
+    void documentClosed();
+
+private:
+    friend class DocumentController;
+
+    QString m_fileName;
+    QString m_fileType;
+    QString m_autosavedContentsFileName;
+    int m_untitledNumber = 0;
+    int m_changeCount = 0;
+    UndoManager m_undoManager;
+    QList<QPointer<QWidget>> m_windows;
+    DocumentController* m_controller = nullptr;
+    bool m_isClosing = false;
+};

@@ -1,0 +1,394 @@
+#include "DocumentController/DocumentController.h"
+
+#include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
+#include "UserDefaults/UserDefaults.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace {
+
+DocumentController* sharedController = nullptr;
+
+const QString recentDocumentsKey = QStringLiteral("RecentDocuments");
+
+QString controllerString(const char* key)
+{
+    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentController"));
+}
+
+void setError(QString* errorMessage, const QString& message, const QString& reason)
+{
+    if (errorMessage)
+        *errorMessage = reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
+}
+
+} // namespace
+
+DocumentController::DocumentController(QObject* parent)
+    : QObject(parent)
+    , m_panels(std::make_unique<DialogDocumentPanels>())
+{
+    if (!sharedController)
+        sharedController = this;
+    m_autosaveTimer.setSingleShot(true);
+    connect(&m_autosaveTimer, &QTimer::timeout, this, &DocumentController::autosaveAllDocuments);
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        connect(application, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (Document* document = now ? documentForWindow(now->window()) : nullptr)
+                setCurrentDocument(document);
+        });
+    }
+}
+
+DocumentController::~DocumentController()
+{
+    if (sharedController == this)
+        sharedController = nullptr;
+    const QList<Document*> documents = m_documentList;
+    m_documentList.clear();
+    for (Document* document : documents) {
+        document->m_controller = nullptr;
+        delete document;
+    }
+}
+
+DocumentController* DocumentController::sharedDocumentController()
+{
+    return sharedController;
+}
+
+void DocumentController::registerDocumentType(DocumentType type)
+{
+    for (DocumentType& known : m_types) {
+        if (known.name == type.name) {
+            known = std::move(type);
+            return;
+        }
+    }
+    m_types.append(std::move(type));
+}
+
+QString DocumentController::defaultType() const
+{
+    return m_types.isEmpty() ? QString() : m_types.front().name;
+}
+
+std::function<std::unique_ptr<Document>()> DocumentController::documentClassForType(const QString& typeName) const
+{
+    for (const DocumentType& type : m_types)
+        if (type.name == typeName)
+            return type.documentClass;
+    return {};
+}
+
+QString DocumentController::typeForContentsOfFile(const QString& fileName) const
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    for (const DocumentType& type : m_types)
+        if (type.extensions.contains(suffix, Qt::CaseInsensitive))
+            return type.name;
+    return {};
+}
+
+QStringList DocumentController::fileExtensionsFromType(const QString& typeName) const
+{
+    for (const DocumentType& type : m_types)
+        if (type.name == typeName)
+            return type.extensions;
+    return {};
+}
+
+QStringList DocumentController::nameFilters() const
+{
+    QStringList filters;
+    for (const DocumentType& type : m_types) {
+        QStringList patterns;
+        for (const QString& extension : type.extensions)
+            patterns.append(QStringLiteral("*.") + extension);
+        filters.append(type.name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    }
+    return filters;
+}
+
+void DocumentController::setPanels(std::unique_ptr<DocumentPanels> panels)
+{
+    Q_ASSERT(panels);
+    m_panels = std::move(panels);
+}
+
+Document* DocumentController::currentDocument() const
+{
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        if (Document* document = documentForWindow(application->activeWindow()))
+            return document;
+    return m_currentDocument;
+}
+
+void DocumentController::setCurrentDocument(Document* document)
+{
+    if (document && !m_documentList.contains(document))
+        return;
+    if (m_currentDocument == document)
+        return;
+    m_currentDocument = document;
+    Q_EMIT currentDocumentChanged(document);
+}
+
+Document* DocumentController::documentForFileName(const QString& fileName) const
+{
+    if (fileName.isEmpty())
+        return nullptr;
+    const QString absolute = QFileInfo(fileName).absoluteFilePath();
+    for (Document* document : m_documentList)
+        if (document->fileName() == absolute)
+            return document;
+    return nullptr;
+}
+
+Document* DocumentController::documentForWindow(const QWidget* window) const
+{
+    if (!window)
+        return nullptr;
+    for (Document* document : m_documentList)
+        if (document->windows().contains(const_cast<QWidget*>(window)))
+            return document;
+    return nullptr;
+}
+
+bool DocumentController::hasEditedDocuments() const
+{
+    return std::any_of(m_documentList.begin(), m_documentList.end(),
+                       [](const Document* document) { return document->isDocumentEdited(); });
+}
+
+int DocumentController::nextUntitledNumber() const
+{
+    // Reuse the smallest number no open untitled document carries, as the desktop does.
+    int number = 1;
+    bool taken = true;
+    while (taken) {
+        taken = false;
+        for (const Document* document : m_documentList) {
+            if (document->fileName().isEmpty() && document->m_untitledNumber == number) {
+                ++number;
+                taken = true;
+                break;
+            }
+        }
+    }
+    return number;
+}
+
+Document* DocumentController::addDocument(std::unique_ptr<Document> document)
+{
+    if (!document)
+        return nullptr;
+    Document* added = document.release();
+    if (added->fileName().isEmpty() && added->m_untitledNumber == 0)
+        added->setUntitledNumber(nextUntitledNumber());
+    added->m_controller = this;
+    added->setParent(this);
+    m_documentList.append(added);
+    connect(added, &Document::changeCountChanged, this, &DocumentController::onDocumentChanged);
+    Q_EMIT documentAdded(added);
+    setCurrentDocument(added);
+    return added;
+}
+
+void DocumentController::removeDocument(Document* document)
+{
+    if (!m_documentList.removeOne(document))
+        return;
+    disconnect(document, nullptr, this, nullptr);
+    if (m_currentDocument == document)
+        setCurrentDocument(m_documentList.isEmpty() ? nullptr : m_documentList.back());
+    Q_EMIT documentRemoved(document);
+    document->m_controller = nullptr;
+    document->deleteLater();
+}
+
+std::unique_ptr<Document> DocumentController::makeUntitledDocumentOfType(const QString& typeName, QString* errorMessage)
+{
+    const auto documentClass = documentClassForType(typeName);
+    if (!documentClass) {
+        setError(errorMessage, stringWithFormat(controllerString("UnknownDocumentType"), {typeName}), {});
+        return nullptr;
+    }
+    std::unique_ptr<Document> document = documentClass();
+    if (document)
+        document->setFileType(typeName);
+    return document;
+}
+
+std::unique_ptr<Document> DocumentController::makeDocumentWithContentsOfFile(const QString& fileName,
+                                                                             const QString& typeName,
+                                                                             QString* errorMessage)
+{
+    const auto documentClass = documentClassForType(typeName);
+    if (!documentClass) {
+        setError(errorMessage, couldNotOpenMessage(fileName),
+                 stringWithFormat(controllerString("UnknownDocumentType"), {typeName}));
+        return nullptr;
+    }
+    std::unique_ptr<Document> document = documentClass();
+    QString reason;
+    if (!document || !document->readFromFile(fileName, typeName, &reason)) {
+        setError(errorMessage, couldNotOpenMessage(fileName), reason);
+        return nullptr;
+    }
+    return document;
+}
+
+Document* DocumentController::openUntitledDocumentAndDisplay(bool display, QString* errorMessage)
+{
+    Document* document = addDocument(makeUntitledDocumentOfType(defaultType(), errorMessage));
+    if (document && display)
+        document->showWindows();
+    return document;
+}
+
+Document* DocumentController::openDocumentWithContentsOfFile(const QString& fileName, bool display, QString* errorMessage)
+{
+    if (Document* open = documentForFileName(fileName)) {
+        if (display)
+            open->showWindows();
+        return open;
+    }
+    Document* document = addDocument(makeDocumentWithContentsOfFile(fileName, typeForContentsOfFile(fileName), errorMessage));
+    if (!document)
+        return nullptr;
+    noteNewRecentDocument(document);
+    if (display)
+        document->showWindows();
+    return document;
+}
+
+void DocumentController::openDocument()
+{
+    Document* current = currentDocument();
+    const QStringList fileNames = m_panels->runOpenPanel(current ? current->windows().value(0) : nullptr, nameFilters());
+    for (const QString& fileName : fileNames) {
+        QString message;
+        if (!openDocumentWithContentsOfFile(fileName, true, &message)) {
+            const qsizetype lineBreak = message.indexOf(QLatin1Char('\n'));
+            m_panels->presentError(nullptr, message.left(lineBreak),
+                                   lineBreak < 0 ? QString() : message.mid(lineBreak + 1));
+        }
+    }
+}
+
+void DocumentController::saveDocument()
+{
+    if (Document* document = currentDocument())
+        document->saveDocument();
+}
+
+void DocumentController::saveDocumentAs()
+{
+    if (Document* document = currentDocument())
+        document->saveDocumentAs();
+}
+
+void DocumentController::revertDocumentToSaved()
+{
+    Document* document = currentDocument();
+    if (!document || document->fileName().isEmpty())
+        return;
+    QString reason;
+    if (!document->revertDocumentToSaved(&reason))
+        m_panels->presentError(document->windows().value(0), couldNotOpenMessage(document->fileName()), reason);
+}
+
+void DocumentController::closeCurrentDocument()
+{
+    Document* document = currentDocument();
+    if (document && document->canCloseDocument())
+        document->close();
+}
+
+bool DocumentController::closeAllDocumentsWithReview()
+{
+    const QList<Document*> documents = m_documentList;
+    for (Document* document : documents) {
+        if (!document->canCloseDocument())
+            return false;
+        document->close();
+    }
+    return true;
+}
+
+void DocumentController::setAutosavingDelay(double seconds)
+{
+    m_autosavingDelaySeconds = seconds;
+    if (seconds <= 0)
+        m_autosaveTimer.stop();
+}
+
+void DocumentController::onDocumentChanged()
+{
+    if (m_autosavingDelaySeconds > 0 && hasEditedDocuments() && !m_autosaveTimer.isActive())
+        m_autosaveTimer.start(int(m_autosavingDelaySeconds * 1000));
+}
+
+void DocumentController::autosaveAllDocuments()
+{
+    const QList<Document*> documents = m_documentList;
+    for (Document* document : documents) {
+        QString reason;
+        if (!document->autosaveDocument(&reason))
+            qWarning("Autosave of %s failed: %s", qUtf8Printable(document->displayName()), qUtf8Printable(reason));
+    }
+}
+
+QString DocumentController::autosaveFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Autosave Information");
+}
+
+QStringList DocumentController::recentDocumentFileNames() const
+{
+    QStringList fileNames;
+    for (const QVariant& value : UserDefaults::standardUserDefaults().arrayForKey(recentDocumentsKey))
+        if (value.typeId() == QMetaType::QString)
+            fileNames.append(value.toString());
+    return fileNames;
+}
+
+void DocumentController::noteNewRecentDocument(const Document* document)
+{
+    if (document && !document->fileName().isEmpty())
+        noteNewRecentDocumentFileName(document->fileName());
+}
+
+void DocumentController::noteNewRecentDocumentFileName(const QString& fileName)
+{
+    const QString absolute = QFileInfo(fileName).absoluteFilePath();
+    QStringList fileNames = recentDocumentFileNames();
+    fileNames.removeAll(absolute);
+    fileNames.prepend(absolute);
+    while (fileNames.size() > maximumRecentDocumentCount())
+        fileNames.removeLast();
+    UserDefaults::standardUserDefaults().setObjectForKey(QVariant(fileNames), recentDocumentsKey);
+    Q_EMIT recentDocumentsChanged();
+}
+
+void DocumentController::clearRecentDocuments()
+{
+    UserDefaults::standardUserDefaults().removeObjectForKey(recentDocumentsKey);
+    Q_EMIT recentDocumentsChanged();
+}
+
+QString DocumentController::couldNotOpenMessage(const QString& fileName)
+{
+    return stringWithFormat(controllerString("DocumentCouldNotBeOpened"), {QFileInfo(fileName).fileName()});
+}
+
+QString DocumentController::couldNotSaveMessage(const QString& displayName)
+{
+    return stringWithFormat(controllerString("DocumentCouldNotBeSaved"), {displayName});
+}

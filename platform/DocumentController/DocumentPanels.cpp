@@ -1,0 +1,68 @@
+#include "DocumentController/DocumentPanels.h"
+
+#include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QString panelString(const char* key)
+{
+    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentController"));
+}
+
+} // namespace
+
+QStringList DialogDocumentPanels::runOpenPanel(QWidget* parent, const QStringList& nameFilters)
+{
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(nameFilters);
+    dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+QString DialogDocumentPanels::runSavePanel(QWidget* parent, const QString& suggestedFileName, const QStringList& nameFilters)
+{
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(nameFilters);
+    dialog.selectFile(suggestedFileName);
+    dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+DocumentPanels::SaveChangesAnswer DialogDocumentPanels::askToSaveChanges(QWidget* parent, const QString& displayName)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(stringWithFormat(panelString("SaveChangesQuestion"), {displayName}));
+    box.setInformativeText(panelString("SaveChangesInformation"));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveChangesAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveChangesAnswer::DontSave;
+    default:
+        return SaveChangesAnswer::Cancel;
+    }
+}
+
+void DialogDocumentPanels::presentError(QWidget* parent, const QString& message, const QString& reason)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Critical);
+    box.setText(message);
+    box.setInformativeText(reason);
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box.exec();
+}

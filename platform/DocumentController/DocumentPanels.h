@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The questions the document controller puts to the user: open and save panels, the unsaved-changes
+// question and error reports. The default implementation uses QFileDialog and QMessageBox as
+// window-modal dialogs; tests install their own answers.
+class DocumentPanels
+{
+public:
+    enum class SaveChangesAnswer { Save, DontSave, Cancel };
+
+    virtual ~DocumentPanels() = default;
+
+    // The files the user chose to open; empty when cancelled. nameFilters as QFileDialog takes them.
+    virtual QStringList runOpenPanel(QWidget* parent, const QStringList& nameFilters) = 0;
+    // The file to save to; empty when cancelled.
+    virtual QString runSavePanel(QWidget* parent, const QString& suggestedFileName, const QStringList& nameFilters) = 0;
+    virtual SaveChangesAnswer askToSaveChanges(QWidget* parent, const QString& displayName) = 0;
+    virtual void presentError(QWidget* parent, const QString& message, const QString& reason) = 0;
+};
+
+// QFileDialog and QMessageBox; needs a QApplication.
+class DialogDocumentPanels : public DocumentPanels
+{
+public:
+    QStringList runOpenPanel(QWidget* parent, const QStringList& nameFilters) override;
+    QString runSavePanel(QWidget* parent, const QString& suggestedFileName, const QStringList& nameFilters) override;
+    SaveChangesAnswer askToSaveChanges(QWidget* parent, const QString& displayName) override;
+    void presentError(QWidget* parent, const QString& message, const QString& reason) override;
+};

@@ -51,6 +51,11 @@ std::optional<QVariant> readBinaryPropertyList(QByteArrayView bytes, QString* er
 // A value of a type outside the list above answers an empty array and sets *errorMessage.
 QByteArray writeBinaryPropertyList(const QVariant& value, QString* errorMessage = nullptr);
 
+// Writes an XML property list, the form the clipboard carries property lists in. Dictionaries are
+// written in key order. A value of a type outside the list above, or a string holding a control
+// character XML cannot carry, answers an empty array and sets *errorMessage.
+QByteArray writeXmlPropertyList(const QVariant& value, QString* errorMessage = nullptr);
+
 // Reads an XML property list. A dictionary whose only key is "CF$UID" with an integer reads as a
 // PlistUID, as the platform's own reader does.
 std::optional<QVariant> readXmlPropertyList(QByteArrayView bytes, QString* errorMessage = nullptr);

@@ -268,3 +268,71 @@ TEST(PropertyList, DamagedXmlIsRefused)
         deep += "<array>";
     EXPECT_FALSE(readXmlPropertyList(deep).has_value());
 }
+
+TEST(PropertyList, XmlFormRoundTripsThroughTheReader)
+{
+    const RoundTripCase cases[] = {
+        {"markup characters", QStringLiteral("a < b && c > \"d\"")},
+        {"UTF-16 string", QStringLiteral("Grüße € 𝄞")},
+        {"tab, line feed and carriage return", QStringLiteral("a\tb\nc\r")},
+        {"empty string", QString()},
+        {"data over several base64 lines", QByteArray(200, '\x9c')},
+        {"empty data", QByteArray()},
+        {"minimum", QVariant(std::numeric_limits<qint64>::min())},
+        {"unsigned above the signed range", QVariant(std::numeric_limits<quint64>::max())},
+        {"double", QVariant(0.1)},
+        {"whole double", QVariant(-3.0)},
+        {"huge double", QVariant(1e300)},
+        {"true", QVariant(true)},
+        {"date", QVariant(utc(2017, 2, 23, 6, 15, 58))},
+        {"UID", uid(70000)},
+        {"empty array", QVariantList()},
+        {"nested", QVariantMap{{QStringLiteral("list"), QVariantList{qint64(1), QVariantList{QStringLiteral("a"), false}}},
+                               {QStringLiteral("map"), QVariantMap{{QStringLiteral("k"), QVariantMap()}}}}},
+    };
+    for (const RoundTripCase& example : cases) {
+        SCOPED_TRACE(example.name);
+        QString error;
+        const QByteArray bytes = writeXmlPropertyList(example.value, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const std::optional<QVariant> read = readXmlPropertyList(bytes, &error);
+        ASSERT_TRUE(read.has_value()) << error.toStdString() << bytes.toStdString();
+        EXPECT_EQ(read->metaType(), example.value.metaType());
+        EXPECT_EQ(*read, example.value);
+    }
+}
+
+TEST(PropertyList, PythonReadsOurXml)
+{
+    const QVariantMap sample{
+        {QStringLiteral("minimum"), std::numeric_limits<qint64>::min()},
+        {QStringLiteral("single"), 0.1f},
+        {QStringLiteral("double"), -2.5},
+        {QStringLiteral("text"), QStringLiteral("<Grüße & co>")},
+        {QStringLiteral("bytes"), QByteArray("\x00\xff", 2)},
+        {QStringLiteral("when"), utc(2001, 1, 2, 0, 0, 0)},
+        {QStringLiteral("nested"), QVariantList{QVariantList{true, QVariantMap{{QStringLiteral("deep"), false}}}, QVariantMap()}},
+    };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("ours.plist"));
+    const QByteArray xml = writeXmlPropertyList(sample);
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\""));
+    writeFile(path, xml);
+    EXPECT_EQ(runPlistTool(QStringLiteral("dump"), path),
+              QStringLiteral("{bytes:h00ff,double:r-2.5,minimum:i-9223372036854775808,nested:[[true,{deep:false}],{}],"
+                             "single:r0.10000000149011612,text:s<Gr\\xfc\\xdfe & co>,when:d2001-01-02T00:00:00}"));
+}
+
+TEST(PropertyList, XmlWriterRefusesWhatXmlCannotCarry)
+{
+    const QVariant refused[] = {
+        QVariantList{QVariant::fromValue(QPointF(1, 2))},
+        QVariantMap{{QStringLiteral("bell"), QStringLiteral("ring\aring")}},
+        QVariantMap{{QStringLiteral("key\x01"), 1}},
+    };
+    for (const QVariant& value : refused) {
+        QString error;
+        EXPECT_TRUE(writeXmlPropertyList(value, &error).isEmpty());
+        EXPECT_FALSE(error.isEmpty());
+    }
+}

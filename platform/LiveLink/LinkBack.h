@@ -31,6 +31,9 @@ public:
     QString serverName() const { return m_serverName; }
     // The client's name for the item; a second request with the same name reaches the same link.
     QString itemKey() const { return m_itemKey; }
+    // What the client calls the item and itself, for window titles; empty when it did not say.
+    QString sourceName() const { return m_sourceName; }
+    QString sourceApplicationName() const { return m_sourceApplicationName; }
 
     // The link pasteboard: the client's types when the request came, the server's after an edit.
     QMimeData* pasteboard() { return &m_pasteboard; }
@@ -52,6 +55,8 @@ private:
 
     QString m_serverName;
     QString m_itemKey;
+    QString m_sourceName;
+    QString m_sourceApplicationName;
     QMimeData m_pasteboard;
     QPointer<QObject> m_representedObject;
     QPointer<LinkBackConnection> m_connection;

@@ -18,6 +18,8 @@ const QString itemKey = QStringLiteral("item");
 const QString pasteboardKey = QStringLiteral("pasteboard");
 const QString typeKey = QStringLiteral("type");
 const QString dataKey = QStringLiteral("data");
+const QString sourceNameKey = QStringLiteral("sourceName");
+const QString sourceApplicationNameKey = QStringLiteral("sourceApplicationName");
 
 const QString editMessage = QStringLiteral("edit");
 const QString editedMessage = QStringLiteral("edited");
@@ -28,6 +30,11 @@ constexpr qsizetype lengthPrefixBytes = 4;
 bool isOfType(const QVariant& value, QMetaType type)
 {
     return value.metaType() == type;
+}
+
+bool isMissingOrString(const QVariant& value)
+{
+    return !value.isValid() || isOfType(value, QMetaType::fromType<QString>());
 }
 
 // The pasteboard of a message, or nothing when an element is not a {type, data} pair.
@@ -144,9 +151,10 @@ bool LinkBackConnection::handleMessage(const QByteArray& body)
         return false;
     if (kind.toString() == editMessage) {
         std::unique_ptr<QMimeData> pasteboard = pasteboardFromMessage(fields.value(pasteboardKey));
-        if (!pasteboard)
+        if (!pasteboard || !isMissingOrString(fields.value(sourceNameKey))
+            || !isMissingOrString(fields.value(sourceApplicationNameKey)))
             return false;
-        handleEditRequest(item.toString(), fields.value(pasteboardKey));
+        handleEditRequest(item.toString(), fields);
     } else if (kind.toString() == closeMessage) {
         handleClose(item.toString());
     }
@@ -154,7 +162,7 @@ bool LinkBackConnection::handleMessage(const QByteArray& body)
     return true;
 }
 
-void LinkBackConnection::handleEditRequest(const QString& item, const QVariant& pasteboardValue)
+void LinkBackConnection::handleEditRequest(const QString& item, const QVariantMap& fields)
 {
     if (!m_server || !m_server->delegate())
         return;
@@ -162,7 +170,7 @@ void LinkBackConnection::handleEditRequest(const QString& item, const QVariant& 
         m_server->delegate()->linkBackClientDidRequestEdit(link);
         return;
     }
-    std::unique_ptr<QMimeData> pasteboard = pasteboardFromMessage(pasteboardValue);
+    std::unique_ptr<QMimeData> pasteboard = pasteboardFromMessage(fields.value(pasteboardKey));
     QString errorMessage;
     if (!acceptsAppData(*pasteboard, &errorMessage)) {
         qWarning("Live link: an edit request was refused: %s", qPrintable(errorMessage));
@@ -170,6 +178,8 @@ void LinkBackConnection::handleEditRequest(const QString& item, const QVariant& 
         return;
     }
     std::shared_ptr<LinkBack> link(new LinkBack(m_server->serverName(), item, this));
+    link->m_sourceName = fields.value(sourceNameKey).toString();
+    link->m_sourceApplicationName = fields.value(sourceApplicationNameKey).toString();
     for (const QString& type : pasteboard->formats())
         link->pasteboard()->setData(type, pasteboard->data(type));
     m_links.insert(item, link);

@@ -34,7 +34,7 @@ private:
     void onReadyRead();
     void onDisconnected();
     bool handleMessage(const QByteArray& body);
-    void handleEditRequest(const QString& itemKey, const QVariant& pasteboard);
+    void handleEditRequest(const QString& itemKey, const QVariantMap& fields);
     void handleClose(const QString& itemKey);
     bool acceptsAppData(const QMimeData& pasteboard, QString* errorMessage) const;
     void drop();

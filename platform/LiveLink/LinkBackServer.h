@@ -21,6 +21,8 @@ class LinkBackConnection;
 //                or "close" (either side ends the link)
 //   "item"       the client's name of the item (a string)
 //   "pasteboard" for "edit" and "edited": an array of {"type": string, "data": data}, in order
+//   "sourceName", "sourceApplicationName"
+//                optional in "edit": what the client calls the item and itself (strings)
 // An edit request must carry a "LinkBackData" property list whose application data is a keyed archive
 // of one object of an allowed class; other requests are answered with "close". Damaged messages and
 // messages longer than maximumMessageLength end the connection and its links.

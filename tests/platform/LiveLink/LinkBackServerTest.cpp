@@ -130,11 +130,15 @@ TEST_F(LinkBackServerTest, EditRequestMakesOneLinkAndTheEditGoesBackToTheClient)
 {
     LinkBackTestClient client;
     ASSERT_TRUE(client.connectToServer(m_socketPath));
-    client.requestEdit(QStringLiteral("item-1"), archivedItem(QStringLiteral("4012345678901")));
+    client.requestEdit(QStringLiteral("item-1"), archivedItem(QStringLiteral("4012345678901")),
+                       {{QStringLiteral("sourceName"), QStringLiteral("Price label")},
+                        {QStringLiteral("sourceApplicationName"), QStringLiteral("Layout")}});
     ASSERT_TRUE(spinEventsUntil([&] { return m_delegate.editRequests.size() == 1; }));
 
     const std::shared_ptr<LinkBack> link = m_delegate.editRequests.front();
     EXPECT_EQ(link->serverName(), serverName);
+    EXPECT_EQ(link->sourceName(), QStringLiteral("Price label"));
+    EXPECT_EQ(link->sourceApplicationName(), QStringLiteral("Layout"));
     EXPECT_TRUE(link->isOpen());
     auto item = KeyedUnarchiver::unarchivedObjectOfClass<LinkTestItem>(
         link->linkBackData().value(QStringLiteral("appData")).toByteArray(), {QStringLiteral("LinkTestItem")});

@@ -41,15 +41,17 @@ void LinkBackTestClient::send(const QVariantMap& message)
     sendRaw(frame + body);
 }
 
-void LinkBackTestClient::requestEdit(const QString& item, const QByteArray& appData)
+void LinkBackTestClient::requestEdit(const QString& item, const QByteArray& appData, const QVariantMap& moreFields)
 {
     const QVariantMap linkBackData{{QStringLiteral("serverName"), QStringLiteral("Stavelo")},
                                    {QStringLiteral("appData"), appData}};
     const QVariantList pasteboard{QVariantMap{{QStringLiteral("type"), QStringLiteral("LinkBackData")},
                                               {QStringLiteral("data"), writeBinaryPropertyList(linkBackData)}}};
-    send({{QStringLiteral("message"), QStringLiteral("edit")},
-          {QStringLiteral("item"), item},
-          {QStringLiteral("pasteboard"), pasteboard}});
+    QVariantMap message = moreFields;
+    message.insert(QStringLiteral("message"), QStringLiteral("edit"));
+    message.insert(QStringLiteral("item"), item);
+    message.insert(QStringLiteral("pasteboard"), pasteboard);
+    send(message);
 }
 
 std::optional<QVariantMap> LinkBackTestClient::receive()

@@ -17,7 +17,7 @@ public:
     void sendRaw(const QByteArray& bytes);
     void send(const QVariantMap& message);
     // An edit request for item carrying a "LinkBackData" property list with that application data.
-    void requestEdit(const QString& item, const QByteArray& appData);
+    void requestEdit(const QString& item, const QByteArray& appData, const QVariantMap& moreFields = {});
 
     // The next message from the server; nothing when none comes or the server hangs up first.
     std::optional<QVariantMap> receive();

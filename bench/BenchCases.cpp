@@ -1,0 +1,53 @@
+#include "BenchCases.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// libzint's numbers from zint.h, repeated here so that the table does not need the peer's header.
+constexpr int peerEAN = 13;
+constexpr int peerCode128 = 20;
+constexpr int peerGS1128 = 16;
+constexpr int peerCode39 = 8;
+constexpr int peerInterleaved2of5 = 3;
+constexpr int peerQRCode = 58;
+constexpr int peerDataMatrix = 71;
+constexpr int peerDataMatrixSquareOnly = 100;
+
+constexpr SymbolCase symbolCases[] = {
+    {"EAN-13", "EAN13", peerEAN, 0, "400638133393"},
+    {"Code128", "Code128", peerCode128, 0, "Order 4711/0815-2026"},
+    {"GS1-128", "EAN128", peerGS1128, 0, "[01]04006381333931[17]261231[10]ABC123"},
+    {"Code39", "Code39", peerCode39, 0, "STAVELO-2026 BENCH"},
+    {"ITF", "CodeTwoOfFiveInterleaved", peerInterleaved2of5, 0, "40063813339312"},
+    {"QR", "QR", peerQRCode, 0,
+     "https://www.example.com/catalogue/item/4006381333931?lot=ABC123&expiry=2026-12-31&src=label-56781234"},
+    {"DataMatrix", "DataMatrix", peerDataMatrix, peerDataMatrixSquareOnly,
+     "LOT ABC123 EXP 2026-12-31 SN 00012345 GTIN 04006381333931 MADE BY STAVELO FOR THE BENCHMARK 56781234"},
+};
+
+} // namespace
+
+std::span<const SymbolCase> BenchCases::symbols()
+{
+    return symbolCases;
+}
+
+const SymbolCase& BenchCases::symbol(const char* name)
+{
+    for (const SymbolCase& symbol : symbolCases) {
+        if (std::strcmp(symbol.name, name) == 0)
+            return symbol;
+    }
+    Q_ASSERT(false);
+    return symbolCases[0];
+}
+
+QString BenchCases::variant(const char* content, int number)
+{
+    QString text = QString::fromLatin1(content);
+    const QString digits = QString::number(number % 10000).rightJustified(4, u'0');
+    text.replace(text.size() - 4, 4, digits);
+    return text;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <span>
+
+// The symbols every benchmark measures, each with what a user would type and the settings the
+// peer library (libzint) needs to make the same symbol: same data, same check characters, same
+// symbol family and size rules.
+struct SymbolCase
+{
+    const char* name;          // short name in benchmark names and ratio lines
+    const char* className;     // our barcode class
+    int peerSymbology;         // libzint's BARCODE_… number
+    int peerOption3;           // libzint option_3 (Data Matrix: square sizes only)
+    const char* content;       // plain ASCII, read the same by both
+};
+
+namespace BenchCases {
+
+// EAN-13, Code 128 (20 characters), GS1-128, Code 39, Interleaved 2 of 5, QR Code and Data Matrix
+// (100 characters each).
+std::span<const SymbolCase> symbols();
+// The row of symbols() with this name (it must be there).
+const SymbolCase& symbol(const char* name);
+
+// The content with its last four characters replaced by the digits of number (mod 10,000): the same
+// length and character classes, so every variant is valid wherever the content is.
+QString variant(const char* content, int number);
+
+} // namespace BenchCases

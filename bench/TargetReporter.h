@@ -1,0 +1,29 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+
+// The console report, and afterwards the figures the issue sets targets for: one line
+// "ratio <name>: <value>" (our time over the peer's) per pair, the absolute times and the memory
+// check, each next to its target. The targets are reported, never enforced.
+class TargetReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+    // Answers how many targets were missed.
+    int printTargets(std::ostream& out, bool hasPeer) const;
+
+private:
+    struct Figure
+    {
+        double nanoseconds = 0;
+        bool fromMedian = false;
+        benchmark::UserCounters counters;
+    };
+    const Figure* figure(const std::string& name) const;
+
+    std::map<std::string, Figure> m_figures;
+};

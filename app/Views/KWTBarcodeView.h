@@ -7,8 +7,11 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class KWTGenericBarcode;
+class QDrag;
+class QMimeData;
 
 // The widget that shows one barcode: the preview of the document window and the off-screen view
 // of exports. Its size is always the space the barcode needs (the 160 × 160 pt default without a
@@ -27,6 +30,7 @@ public:
     void setMultiplySelection(bool multiplySelection);
     bool placeHolderIsMultiplySelection() const { return m_options.multipleSelection; }
     void setDrawForExport(bool drawForExport) { m_options.drawForExport = drawForExport; }
+    bool drawForExport() const { return m_options.drawForExport; }
     void setDrawEPSBasedExport(bool drawEPSBasedExport) { m_options.drawEPSBasedExport = drawEPSBasedExport; }
     void setNoBarcodeText(const QString& text) { m_options.noBarcodeText = text; }
     QString noBarcodeText() const { return m_options.noBarcodeText; }
@@ -43,15 +47,32 @@ public:
 
     QSize sizeHint() const override;
 
+    // Copying and dragging (KWTBarcodeViewEvents.cpp). Both write the same two types, in this
+    // order: the PDF of the view and the live-link property list, whose application data is the
+    // keyed archive of the barcode.
+    static Qt::DropActions draggingSourceOperationMaskForLocal(bool isLocal);
+    // Copies the shown barcode to the clipboard; without a barcode nothing happens.
+    void copy();
+    // Writes the view's PDF (drawn in export mode) and the live-link data of the barcode into the
+    // pasteboard. Answers false, leaving the pasteboard as it was, when either cannot be made.
+    bool copyBarcodeToPasteboard(const std::shared_ptr<KWTGenericBarcode>& barcode, QMimeData& pasteboard);
+    // The drag of the shown barcode, its image grabbed at the centre; null without a barcode.
+    std::unique_ptr<QDrag> dragOfBarcode();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     QByteArray vectorData(const QRectF& rect, bool eps) const;
+    QImage dragImage() const;
 
     std::shared_ptr<KWTGenericBarcode> m_barcode;
     BarcodeRenderer::Options m_options;
     QRectF m_frame = BarcodeRenderer::defaultFrame();
+    std::optional<QPoint> m_dragStartPosition;
 };

@@ -373,7 +373,10 @@ void DocumentController::noteNewRecentDocumentFileName(const QString& fileName)
     fileNames.prepend(absolute);
     while (fileNames.size() > maximumRecentDocumentCount())
         fileNames.removeLast();
-    UserDefaults::standardUserDefaults().setObjectForKey(QVariant(fileNames), recentDocumentsKey);
+    QVariantList stored;
+    for (const QString& name : std::as_const(fileNames))
+        stored.append(name);
+    UserDefaults::standardUserDefaults().setObjectForKey(stored, recentDocumentsKey);
     Q_EMIT recentDocumentsChanged();
 }
 

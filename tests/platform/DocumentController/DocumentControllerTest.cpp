@@ -1,0 +1,244 @@
+#include "DocumentController/DocumentController.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A document whose content is one line of text; "damaged" files do not read.
+class TextDocument : public Document
+{
+public:
+    QByteArray text;
+
+    void edit(const QByteArray& newText)
+    {
+        text = newText;
+        updateChangeCount(ChangeType::ChangeDone);
+    }
+    QByteArray dataOfType(const QString&, QString*) override { return "text:" + text; }
+    bool readFromData(const QByteArray& data, const QString&, QString* errorMessage) override
+    {
+        if (!data.startsWith("text:")) {
+            if (errorMessage)
+                *errorMessage = QStringLiteral("not a text document");
+            return false;
+        }
+        text = data.mid(5);
+        return true;
+    }
+    bool autosavesInPlace() const override { return true; }
+};
+
+class AnsweringPanels : public DocumentPanels
+{
+public:
+    QStringList openAnswer;
+    QString saveAnswer;
+    SaveChangesAnswer saveChangesAnswer = SaveChangesAnswer::Cancel;
+    QStringList errors;
+    int saveQuestions = 0;
+
+    QStringList runOpenPanel(QWidget*, const QStringList&) override { return openAnswer; }
+    QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return saveAnswer; }
+    SaveChangesAnswer askToSaveChanges(QWidget*, const QString&) override
+    {
+        ++saveQuestions;
+        return saveChangesAnswer;
+    }
+    void presentError(QWidget*, const QString& message, const QString&) override { errors << message; }
+};
+
+class DocumentControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        controller.registerDocumentType({QStringLiteral("Text Format"), {QStringLiteral("txd")},
+                                         [] { return std::make_unique<TextDocument>(); }});
+        auto answering = std::make_unique<AnsweringPanels>();
+        panels = answering.get();
+        controller.setPanels(std::move(answering));
+        controller.setAutosavingDelay(0);
+        controller.clearRecentDocuments();
+    }
+
+    TextDocument* newDocument() { return static_cast<TextDocument*>(controller.openUntitledDocumentAndDisplay(false, nullptr)); }
+
+    QString writeFile(const QString& name, const QByteArray& data) const
+    {
+        const QString fileName = folder.filePath(name);
+        QFile file(fileName);
+        file.open(QIODevice::WriteOnly);
+        file.write(data);
+        return fileName;
+    }
+
+    static QByteArray contents(const QString& fileName)
+    {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folder;
+    DocumentController controller;
+    AnsweringPanels* panels = nullptr;
+};
+
+} // namespace
+
+TEST_F(DocumentControllerTest, KnowsItsTypesByNameAndExtension)
+{
+    EXPECT_EQ(controller.defaultType(), QStringLiteral("Text Format"));
+    EXPECT_TRUE(controller.documentClassForType(QStringLiteral("Text Format")));
+    EXPECT_FALSE(controller.documentClassForType(QStringLiteral("Other")));
+    EXPECT_EQ(controller.typeForContentsOfFile(QStringLiteral("/a/b.TXD")), QStringLiteral("Text Format"));
+    EXPECT_EQ(controller.typeForContentsOfFile(QStringLiteral("/a/b.txt")), QString());
+    EXPECT_EQ(controller.nameFilters(), QStringList{QStringLiteral("Text Format (*.txd)")});
+    EXPECT_EQ(DocumentController::sharedDocumentController(), &controller);
+}
+
+TEST_F(DocumentControllerTest, NumbersUntitledDocumentsAndReusesFreedNumbers)
+{
+    Document* first = newDocument();
+    Document* second = newDocument();
+    EXPECT_EQ(first->displayName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(second->displayName(), QStringLiteral("Untitled 2"));
+    EXPECT_EQ(controller.currentDocument(), second);
+    first->close();
+    EXPECT_EQ(newDocument()->displayName(), QStringLiteral("Untitled"));
+}
+
+TEST_F(DocumentControllerTest, OpensAFileOnceAndRemembersItNewestFirst)
+{
+    const QString one = writeFile(QStringLiteral("one.txd"), "text:1");
+    const QString two = writeFile(QStringLiteral("two.txd"), "text:2");
+    QString error;
+    Document* opened = controller.openDocumentWithContentsOfFile(one, false, &error);
+    ASSERT_TRUE(opened) << error.toStdString();
+    EXPECT_EQ(static_cast<TextDocument*>(opened)->text, "1");
+    EXPECT_EQ(opened->displayName(), QStringLiteral("one"));
+    EXPECT_FALSE(opened->isDocumentEdited());
+    EXPECT_EQ(controller.openDocumentWithContentsOfFile(one, false, &error), opened);
+    ASSERT_TRUE(controller.openDocumentWithContentsOfFile(two, false, &error));
+    EXPECT_EQ(controller.documents().size(), 2);
+    EXPECT_EQ(controller.recentDocumentFileNames(), (QStringList{two, one}));
+}
+
+TEST_F(DocumentControllerTest, KeepsAtMostTenRecentFiles)
+{
+    for (int number = 0; number < 12; ++number)
+        controller.noteNewRecentDocumentFileName(folder.filePath(QStringLiteral("%1.txd").arg(number)));
+    const QStringList recent = controller.recentDocumentFileNames();
+    ASSERT_EQ(recent.size(), 10);
+    EXPECT_EQ(recent.front(), folder.filePath(QStringLiteral("11.txd")));
+    EXPECT_EQ(recent.back(), folder.filePath(QStringLiteral("2.txd")));
+}
+
+TEST_F(DocumentControllerTest, AFileThatDoesNotReadOpensNothing)
+{
+    const QString damaged = writeFile(QStringLiteral("damaged.txd"), "garbage");
+    QString error;
+    EXPECT_FALSE(controller.openDocumentWithContentsOfFile(damaged, false, &error));
+    EXPECT_EQ(error, DocumentController::couldNotOpenMessage(damaged) + QStringLiteral("\nnot a text document"));
+    EXPECT_TRUE(controller.documents().isEmpty());
+    EXPECT_TRUE(controller.recentDocumentFileNames().isEmpty());
+
+    panels->openAnswer = {damaged};
+    controller.openDocument();
+    EXPECT_EQ(panels->errors, QStringList{DocumentController::couldNotOpenMessage(damaged)});
+}
+
+TEST_F(DocumentControllerTest, SavingAnUntitledDocumentAsksForAFileAndAddsTheExtension)
+{
+    TextDocument* document = newDocument();
+    document->edit("hello");
+    panels->saveAnswer = folder.filePath(QStringLiteral("greeting"));
+    ASSERT_TRUE(document->saveDocument());
+    EXPECT_EQ(document->fileName(), folder.filePath(QStringLiteral("greeting.txd")));
+    EXPECT_EQ(contents(document->fileName()), "text:hello");
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    panels->saveAnswer.clear();   // the user cancels Save As: nothing changes
+    document->edit("changed");
+    EXPECT_FALSE(document->saveDocumentAs());
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(contents(document->fileName()), "text:hello");
+}
+
+TEST_F(DocumentControllerTest, AFailedSaveReportsAndKeepsTheChanges)
+{
+    TextDocument* document = newDocument();
+    document->edit("unsaved");
+    panels->saveAnswer = folder.filePath(QStringLiteral("missing folder/file.txd"));
+    EXPECT_FALSE(document->saveDocument());
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(document->fileName().isEmpty());
+    EXPECT_EQ(panels->errors, QStringList{DocumentController::couldNotSaveMessage(QStringLiteral("Untitled"))});
+}
+
+TEST_F(DocumentControllerTest, ClosingAnEditedDocumentAsksFirst)
+{
+    struct Case { const char* what; DocumentPanels::SaveChangesAnswer answer; bool closes; QByteArray onDisk; };
+    const Case cases[] = {
+        {"cancel", DocumentPanels::SaveChangesAnswer::Cancel, false, "text:old"},
+        {"don't save", DocumentPanels::SaveChangesAnswer::DontSave, true, "text:old"},
+        {"save", DocumentPanels::SaveChangesAnswer::Save, true, "text:new"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const QString fileName = writeFile(QStringLiteral("close.txd"), "text:old");
+        auto* document = static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
+        ASSERT_TRUE(document);
+        document->edit("new");
+        panels->saveChangesAnswer = test.answer;
+        controller.setCurrentDocument(document);
+        controller.closeCurrentDocument();
+        EXPECT_EQ(controller.documents().contains(document), !test.closes);
+        EXPECT_EQ(contents(fileName), test.onDisk);
+        if (!test.closes)
+            document->close();
+    }
+    // An unedited document closes without a question.
+    panels->saveQuestions = 0;
+    newDocument();
+    EXPECT_TRUE(controller.closeAllDocumentsWithReview());
+    EXPECT_EQ(panels->saveQuestions, 0);
+    EXPECT_TRUE(controller.documents().isEmpty());
+}
+
+TEST_F(DocumentControllerTest, RevertReadsTheFileAgain)
+{
+    const QString fileName = writeFile(QStringLiteral("revert.txd"), "text:saved");
+    auto* document = static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
+    ASSERT_TRUE(document);
+    document->edit("unsaved");
+    QString error;
+    ASSERT_TRUE(document->revertDocumentToSaved(&error)) << error.toStdString();
+    EXPECT_EQ(document->text, "saved");
+    EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST_F(DocumentControllerTest, AutosaveWritesEditedDocumentsInPlace)
+{
+    const QString fileName = writeFile(QStringLiteral("auto.txd"), "text:old");
+    auto* document = static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
+    ASSERT_TRUE(document);
+    const QString untouchedName = writeFile(QStringLiteral("untouched.txd"), "text:same");
+    ASSERT_TRUE(controller.openDocumentWithContentsOfFile(untouchedName, false, nullptr));
+    const QDateTime untouchedTime = QFileInfo(untouchedName).lastModified();
+    document->edit("new");
+
+    controller.autosaveAllDocuments();
+
+    EXPECT_EQ(contents(fileName), "text:new");
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(QFileInfo(untouchedName).lastModified(), untouchedTime);
+}

@@ -1,10 +1,12 @@
 #include "Preferences/TRVPreferenceWindowController.h"
 
 #include "Preferences/TRVNamedImage.h"
+#include "Preferences/TRVPlugInPreferencePane.h"
 #include "Preferences/TRVPrefPaneIconView.h"
 
 #include "Windows/TRVWindow.h"
 
+#include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
 #include "TRVNSObject_Extension.h"
 #include "UserDefaults/UserDefaults.h"
@@ -12,6 +14,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QRecursiveMutex>
@@ -249,6 +253,46 @@ bool TRVPreferenceWindowController::addPaneWithIdentifier(const Pane& pane, cons
     m_prefPanes.insert(identifier, pane);
     m_iconView->addIcon(iconForPrefPane(pane));
     return true;
+}
+
+void TRVPreferenceWindowController::addPluginsOfTypeFromPath(const QString& extension, const QString& folderPath)
+{
+    const QDir folder(folderPath);
+    const QStringList names = folder.entryList({QStringLiteral("*.") + extension},
+                                               QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : names)
+        addPluginFromPath(folder.filePath(name));
+}
+
+void TRVPreferenceWindowController::addPluginFromPath(const QString& path)
+{
+    using Message = TRVPreferenceWindowControllerDelegate::Message;
+    QString reason;
+    if (!QFileInfo(path).isDir() || !QFileInfo::exists(path + QStringLiteral("/Info.plist"))
+        || !TRVPlugInPreferencePane::isTrustedPlugInPath(path, &reason)) {
+        qWarning("%s", qUtf8Printable(stringWithFormat(QStringLiteral("error loading bundle: %@"), {path})));
+        if (!reason.isEmpty())
+            qWarning("%s", qUtf8Printable(reason));
+        return;
+    }
+    qInfo("%s", qUtf8Printable(stringWithFormat(QStringLiteral("loaded: %@"), {QDir::cleanPath(path)})));
+    const Bundle bundle(path);
+    const QString identifier = bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleIdentifier")).toString();
+    if (identifier.isEmpty() || m_prefPanes.contains(identifier))
+        return;
+    if (m_delegate && m_delegate->respondsTo(Message::shouldLoadPreferencePane)
+        && !m_delegate->shouldLoadPreferencePane(identifier)) {
+        qWarning("%s", qUtf8Printable(stringWithFormat(QStringLiteral("delegate did not approve plugin %@"),
+                                                       {identifier})));
+        return;
+    }
+    auto pane = std::make_shared<TRVPlugInPreferencePane>(path);
+    // A shell has no label, icon, category or pane to show: leave it out.
+    if (pane->state() == TRVPlugInPreferencePane::State::shell)
+        return;
+    if (addPaneWithIdentifier(pane, identifier) && m_delegate
+        && m_delegate->respondsTo(Message::didLoadPreferencePane))
+        m_delegate->didLoadPreferencePane(identifier);
 }
 
 bool TRVPreferenceWindowController::deselectActivePane()

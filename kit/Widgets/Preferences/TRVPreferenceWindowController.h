@@ -90,6 +90,11 @@ public:
     // False when a pane has the identifier already or the delegate refuses it; otherwise the pane
     // gets the next place in the toolbar and an icon in the grid. Plug-in panes come in here too.
     bool addPaneWithIdentifier(const Pane& pane, const QString& identifier);
+    // Adds the plug-in pane of every bundle with that extension in the folder.
+    void addPluginsOfTypeFromPath(const QString& extension, const QString& folderPath);
+    // Adds the pane of the plug-in bundle at the path, unless the bundle is unusable or untrusted
+    // (see TRVPlugInPreferencePane), has no identifier, or a pane has its identifier already.
+    void addPluginFromPath(const QString& path);
     bool deselectActivePane();
     bool selectPaneWithIdentifier(const QString& identifier);
     bool selectIconViewPane();

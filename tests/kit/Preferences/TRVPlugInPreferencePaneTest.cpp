@@ -139,6 +139,37 @@ TEST_F(TRVPlugInPreferencePaneTest, WindowAddsAndShowsThePlugInsOfItsFolder)
     EXPECT_EQ(controller->window()->centralWidget()->objectName(), QStringLiteral("TestPaneView"));
 }
 
+TEST_F(TRVPlugInPreferencePaneTest, DelegateApprovesAndHearsOfPlugIns)
+{
+    // Writes down what it is told, and refuses what it is asked to.
+    class Delegate : public TRVPreferenceWindowControllerDelegate
+    {
+    public:
+        bool respondsTo(Message message) const override
+        {
+            return message == Message::shouldLoadPreferencePane || message == Message::didLoadPreferencePane;
+        }
+        bool shouldLoadPreferencePane(const QString&) override { return approves; }
+        void didLoadPreferencePane(const QString& identifier) override { loaded.append(identifier); }
+
+        bool approves = false;
+        QStringList loaded;
+    };
+    Delegate delegate;
+    controller->setDelegate(&delegate);
+    {
+        const WarningCapture capture;
+        controller->addPluginFromPath(testBundlePath());
+        EXPECT_EQ(controller->prefPaneWithIdentifier(testPaneIdentifier), nullptr);
+        EXPECT_TRUE(capture.warnings().contains(QStringLiteral("delegate did not approve plugin ") + testPaneIdentifier));
+    }
+    delegate.approves = true;
+    controller->addPluginFromPath(testBundlePath());
+    EXPECT_NE(controller->prefPaneWithIdentifier(testPaneIdentifier), nullptr);
+    EXPECT_EQ(delegate.loaded, QStringList{testPaneIdentifier});
+    controller->setDelegate(nullptr);
+}
+
 TEST_F(TRVPlugInPreferencePaneTest, RefusesBundlesOthersCanWriteOrOutsideThePlugInFolder)
 {
     struct Refusal {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 using namespace TRVNSWindowExtension;
 
 namespace {
@@ -93,4 +95,26 @@ TEST(TRVNSWindowExtension, AdjustedTargetTakesTheReceiversFrame)
         EXPECT_EQ(midpoint(&to), midpoint(&from));
         ASSERT_TRUE(QTest::qWaitFor([] { return flipWindows().isEmpty(); }, 5000));
     }
+}
+
+TEST(TRVFlipWindow, DrawsTheTurnedPictureOnlyWhileItFacesTheViewer)
+{
+    QPixmap snapshot(100, 50);
+    snapshot.fill(Qt::red);
+    TRVFlipWindow flipWindow(snapshot, QRect(0, 0, 100, 50), false);
+    ASSERT_EQ(flipWindow.size(), QSize(300, 250));
+    const auto colourAt = [&](int x, int y) { return flipWindow.grab().toImage().pixelColor(x, y); };
+
+    // Facing the viewer the picture sits unturned in the middle: 50 points either side of the centre.
+    EXPECT_EQ(colourAt(150, 125), QColor(Qt::red));
+    EXPECT_EQ(colourAt(190, 125), QColor(Qt::red));
+    EXPECT_EQ(colourAt(150, 50).alpha(), 0);
+    // Turned by 60 degrees it is seen half as wide (cos 60° = 1/2), give or take the perspective.
+    flipWindow.setAngle(std::numbers::pi / 3);
+    EXPECT_EQ(colourAt(150, 125), QColor(Qt::red));
+    EXPECT_EQ(colourAt(190, 125).alpha(), 0);
+    EXPECT_EQ(colourAt(110, 125).alpha(), 0);
+    // Facing away, a single-sided card shows nothing.
+    flipWindow.setAngle(std::numbers::pi * 3 / 4);
+    EXPECT_EQ(colourAt(150, 125).alpha(), 0);
 }

@@ -14,6 +14,11 @@ using TestApplication = QGuiApplication;
 
 #include <gtest/gtest.h>
 
+// Tests that need a real display server (the X11 clipboard) are built with their platform's name.
+#ifndef STV_TEST_QPA_PLATFORM
+#define STV_TEST_QPA_PLATFORM "offscreen"
+#endif
+
 #include <clocale>
 #include <cstdlib>
 
@@ -21,7 +26,7 @@ int main(int argc, char* argv[])
 {
     QTemporaryDir scratch;
     const QByteArray scratchPath = scratch.path().toLocal8Bit();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", STV_TEST_QPA_PLATFORM);
     qputenv("XDG_CONFIG_HOME", scratchPath + "/config");
     qputenv("XDG_DATA_HOME", scratchPath + "/data");
     qputenv("XDG_CACHE_HOME", scratchPath + "/cache");

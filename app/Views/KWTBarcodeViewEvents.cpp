@@ -42,6 +42,8 @@ void KWTBarcodeView::copy()
 
 bool KWTBarcodeView::copyBarcodeToPasteboard(const std::shared_ptr<KWTGenericBarcode>& barcode, QMimeData& pasteboard)
 {
+    if (!barcode)
+        return false;
     setDrawForExport(true);
     const QByteArray pdf = dataWithPDFInsideRect(bounds());
     setDrawForExport(false);

@@ -30,21 +30,6 @@ const ExecCase execCases[] = {
     {"two arguments", {"/opt/My Apps/stavelo", "--hidden"}, "\"/opt/My Apps/stavelo\" --hidden"},
 };
 
-// Points $XDG_CONFIG_HOME at a fresh folder for one test.
-class ScopedConfigHome
-{
-public:
-    explicit ScopedConfigHome(const QString& path)
-        : m_previous(qgetenv("XDG_CONFIG_HOME"))
-    {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path));
-    }
-    ~ScopedConfigHome() { qputenv("XDG_CONFIG_HOME", m_previous); }
-
-private:
-    QByteArray m_previous;
-};
-
 void writeFile(const QString& path, const QByteArray& text)
 {
     QFile file(path);
@@ -76,7 +61,8 @@ TEST(TRVNSWorkspaceExtension, CreatesFindsAndRemovesAnAutostartEntry)
 {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
-    const ScopedConfigHome configHome(scratch.filePath(QStringLiteral("my config")));
+    const TestSupport::ScopedEnvironment configHome("XDG_CONFIG_HOME",
+                                                    QFile::encodeName(scratch.filePath(QStringLiteral("my config"))));
     const QString application = QStringLiteral("/opt/My Apps/stavelo");
     const QString other = QStringLiteral("/opt/My Apps/other");
 

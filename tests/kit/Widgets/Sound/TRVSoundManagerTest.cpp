@@ -18,31 +18,6 @@ void touch(const QDir& folder, const QString& name)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 }
 
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const QByteArray& value)
-        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_previous);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_wasSet;
-    QByteArray m_previous;
-};
-
 // A system folder and a user folder with sounds and files that are not sounds.
 class TRVSoundManagerFolders : public ::testing::Test
 {
@@ -125,15 +100,15 @@ TEST(TRVSoundManager, PlayingFromAnEmptyListDoesNothing)
 TEST(TRVSoundManager, FindsTheSoundThemeFoldersOfTheXdgBaseDirectories)
 {
     {
-        const ScopedEnvironment dataDirs("XDG_DATA_DIRS", "/opt/share:relative:/usr/share/");
-        const ScopedEnvironment dataHome("XDG_DATA_HOME", "/home/someone/data");
+        const TestSupport::ScopedEnvironment dataDirs("XDG_DATA_DIRS", "/opt/share:relative:/usr/share/");
+        const TestSupport::ScopedEnvironment dataHome("XDG_DATA_HOME", "/home/someone/data");
         EXPECT_EQ(TRVSoundManager::systemSoundFolders(),
                   (QStringList{"/opt/share/sounds/freedesktop/stereo", "/usr/share/sounds/freedesktop/stereo"}));
         EXPECT_EQ(TRVSoundManager::userSoundFolder(), QStringLiteral("/home/someone/data/sounds"));
     }
     // Unset, the specification's defaults hold.
-    const ScopedEnvironment dataDirs("XDG_DATA_DIRS", QByteArray());
-    const ScopedEnvironment dataHome("XDG_DATA_HOME", QByteArray());
+    const TestSupport::ScopedEnvironment dataDirs("XDG_DATA_DIRS", QByteArray());
+    const TestSupport::ScopedEnvironment dataHome("XDG_DATA_HOME", QByteArray());
     EXPECT_EQ(TRVSoundManager::systemSoundFolders(), (QStringList{"/usr/local/share/sounds/freedesktop/stereo",
                                                                   "/usr/share/sounds/freedesktop/stereo"}));
     EXPECT_EQ(TRVSoundManager::userSoundFolder(), QDir::homePath() + QStringLiteral("/.local/share/sounds"));

@@ -1,0 +1,883 @@
+#include "Application/PreferencePanels/DefaultBarcode.h"
+
+#include "Application/PreferencePanels/Preferences.h"
+#include "Application/PreferencePanels/STVColorWell.h"
+#include "Application/PreferencePanels/dummyFirstResponderView.h"
+
+#include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
+#include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
+#include "KeyedArchiver/ClassRegistry.h"
+#include "Measurement/TRV0_1to0_100ValueTransformer.h"
+#include "Measurement/TRVAppMeasurementNumberFormatter.h"
+#include "Measurement/TRVNumberContainer.h"
+#include "MeasurementFields/FormattedTextField.h"
+#include "PVNSUserDefaults_AppKitExtensions.h"
+#include "Preferences/TRVInterfaceFiles.h"
+#include "Preferences/TRVNamedImage.h"
+#include "TRVUnitConversion.h"
+#include "UserDefaults/UserDefaults.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+
+#include <mutex>
+
+namespace {
+
+const QString paneName = QStringLiteral("DefaultParameter");
+const QString laetusClassName = QStringLiteral("Laetus");
+const QString twoDimensionalBaseClassName = QStringLiteral("KWTGeneric2DBarcode");
+// Set on a field while the user has typed in it since it last showed a stored value.
+const char* const userEditedProperty = "stvUserEdited";
+
+QString preferencesString(const QString& key)
+{
+    return Bundle::mainBundle().localizedString(key, QStringLiteral("Preferences"));
+}
+
+float points(double millimetres)
+{
+    return float(TRVConvertFloatUnit(TRVMillimeterUnit, TRVPointUnit, millimetres));
+}
+
+QVariant outlet(QWidget* widget)
+{
+    return QVariant::fromValue<QWidget*>(widget);
+}
+
+UserDefaults& defaults()
+{
+    return UserDefaults::standardUserDefaults();
+}
+
+QVariantMap storedDictionary()
+{
+    return defaults().dictionaryForKey(KWTSVDefaultBarcodeDictKey);
+}
+
+// A caption font, archived; Monaco where the machine has it, else the system font, at 10 pt.
+QByteArray defaultFontData()
+{
+    const QString preferredFamily = QStringLiteral("Monaco");
+    QFont font = QFontDatabase::hasFamily(preferredFamily) ? QFont(preferredFamily)
+                                                            : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(10);
+    return PVAppKitExtensions::archivedDataWithFont(PlatformFont::fromFont(font));
+}
+
+std::optional<float> floatValue(const QVariantMap& parameters, const QString& key)
+{
+    const QVariant value = parameters.value(key);
+    bool ok = false;
+    const float number = value.toFloat(&ok);
+    if (!ok || value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+        return std::nullopt;
+    return number;
+}
+
+std::optional<bool> boolValue(const QVariantMap& parameters, const QString& key)
+{
+    const QVariant value = parameters.value(key);
+    if (!value.isValid() || value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray
+        || !value.canConvert<bool>())
+        return std::nullopt;
+    return value.toBool();
+}
+
+std::optional<PlatformColor> colorValue(const QVariantMap& parameters, const QString& key)
+{
+    const QVariant value = parameters.value(key);
+    if (value.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    return PVAppKitExtensions::colorWithArchivedData(value.toByteArray());
+}
+
+std::optional<PlatformFont> fontValue(const QVariantMap& parameters)
+{
+    const QVariant value = parameters.value(DefaultBarcode::fontKey);
+    if (value.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    return PVAppKitExtensions::fontWithArchivedData(value.toByteArray());
+}
+
+// A copy of the stored dictionary, without the entry of `withoutClassName` when one is given.
+QVariantMap copyOfStoredDictionary(const QString& withoutClassName = {})
+{
+    QVariantMap dictionary = storedDictionary();
+    if (!withoutClassName.isEmpty())
+        dictionary.remove(withoutClassName);
+    return dictionary;
+}
+
+void storeDictionary(const QVariantMap& dictionary)
+{
+    defaults().setObjectForKey(dictionary, KWTSVDefaultBarcodeDictKey);
+}
+
+void markUserEdits(QLineEdit* field)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [field] { field->setProperty(userEditedProperty, true); });
+}
+
+// True once after the user typed in the field.
+bool takeUserEdit(QLineEdit* field)
+{
+    if (!field || !field->property(userEditedProperty).toBool())
+        return false;
+    field->setProperty(userEditedProperty, false);
+    return true;
+}
+
+QComboBox* makeComboBox(QWidget* parent)
+{
+    auto* comboBox = new QComboBox(parent);
+    comboBox->setEditable(true);
+    comboBox->setInsertPolicy(QComboBox::NoInsert);
+    markUserEdits(comboBox->lineEdit());
+    return comboBox;
+}
+
+QObjectList buildDefaultParameterPane(KeyValueCoding& owner)
+{
+    auto* view = new dummyFirstResponderView;
+    auto* layout = new QHBoxLayout(view);
+
+    auto* table = new QTableWidget(view);
+    table->setColumnCount(1);
+    table->horizontalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setShowGrid(false);
+    layout->addWidget(table, 1);
+
+    auto* box = new QGroupBox(view);
+    auto* grid = new QGridLayout(box);
+    layout->addWidget(box, 2);
+
+    auto* barColor = new STVColorWell(box);
+    auto* backgroundColor = new STVColorWell(box);
+    auto* modulWidth = makeComboBox(box);
+    auto* barcodeHeight = makeComboBox(box);
+    auto* fontHeight = makeComboBox(box);
+    auto* fontOffset = makeComboBox(box);
+    auto* barcodeHeightLabel = new QLabel(preferencesString(QStringLiteral("DefaultPrefBarHeight")), box);
+    auto* fontHeightLabel = new QLabel(preferencesString(QStringLiteral("DefaultPrefFontHeight")), box);
+    auto* fontOffsetLabel = new QLabel(preferencesString(QStringLiteral("DefaultPrefFontOffset")), box);
+    auto* chooseFontLabel = new QLabel(preferencesString(QStringLiteral("DefaultPrefFont")), box);
+    auto* fontName = new QLineEdit(box);
+    fontName->setReadOnly(true);
+    auto* chooseFont = new QPushButton(preferencesString(QStringLiteral("DefaultPrefChooseFont")), box);
+    auto* drawCaption = new QCheckBox(preferencesString(QStringLiteral("DefaultPrefDrawCaption")), box);
+    auto* captionAsVector = new QCheckBox(preferencesString(QStringLiteral("DefaultPrefDrawCaptionAsVector")), box);
+    auto* lightMargin = new QCheckBox(preferencesString(QStringLiteral("DefaultPrefDrawLightMarginIndicators")), box);
+    auto* drawBackground = new QCheckBox(preferencesString(QStringLiteral("DefaultPrefDrawBackground")), box);
+    auto* autoQuietZone = new QCheckBox(preferencesString(QStringLiteral("DefaultPrefAutoCalcQuietZone")), box);
+    auto* quietZoneTop = new FormattedTextField(box);
+    auto* quietZoneBottom = new FormattedTextField(box);
+    auto* quietZoneLeft = new FormattedTextField(box);
+    auto* quietZoneRight = new FormattedTextField(box);
+    auto* reset = new QPushButton(preferencesString(QStringLiteral("DefaultPrefResetToForAll")), box);
+
+    int row = 0;
+    grid->addWidget(new QLabel(preferencesString(QStringLiteral("DefaultPrefBarColor")), box), row, 0);
+    grid->addWidget(barColor, row, 1);
+    grid->addWidget(new QLabel(preferencesString(QStringLiteral("DefaultPrefBackgroundColor")), box), row, 2);
+    grid->addWidget(backgroundColor, row++, 3);
+    grid->addWidget(new QLabel(preferencesString(QStringLiteral("DefaultPrefModulWidth")), box), row, 0);
+    grid->addWidget(modulWidth, row, 1);
+    grid->addWidget(barcodeHeightLabel, row, 2);
+    grid->addWidget(barcodeHeight, row++, 3);
+    grid->addWidget(chooseFontLabel, row, 0);
+    grid->addWidget(fontName, row, 1, 1, 2);
+    grid->addWidget(chooseFont, row++, 3);
+    grid->addWidget(fontHeightLabel, row, 0);
+    grid->addWidget(fontHeight, row, 1);
+    grid->addWidget(fontOffsetLabel, row, 2);
+    grid->addWidget(fontOffset, row++, 3);
+    grid->addWidget(drawCaption, row, 0, 1, 2);
+    grid->addWidget(captionAsVector, row++, 2, 1, 2);
+    grid->addWidget(lightMargin, row, 0, 1, 2);
+    grid->addWidget(drawBackground, row++, 2, 1, 2);
+    grid->addWidget(autoQuietZone, row++, 0, 1, 4);
+    grid->addWidget(new QLabel(preferencesString(QStringLiteral("DefaultPrefQuietZoneTop")), box), row, 0);
+    grid->addWidget(quietZoneTop, row, 1);
+    grid->addWidget(new QLabel(preferencesString(QStringLiteral("DefaultPrefQuietZoneBottom")), box), row, 2);
+    grid->addWidget(quietZoneBottom, row++, 3);
+    grid->addWidget(new QLabel(preferencesString(QStringLiteral("DefaultPrefQuietZoneLeft")), box), row, 0);
+    grid->addWidget(quietZoneLeft, row, 1);
+    grid->addWidget(new QLabel(preferencesString(QStringLiteral("DefaultPrefQuietZoneRight")), box), row, 2);
+    grid->addWidget(quietZoneRight, row++, 3);
+    grid->addWidget(reset, row, 3);
+    grid->setRowStretch(row + 1, 1);
+
+    owner.setValueForKey(outlet(view), QStringLiteral("paneMainView"));
+    owner.setValueForKey(outlet(table), QStringLiteral("barcodesTableView"));
+    owner.setValueForKey(outlet(modulWidth), QStringLiteral("modulWidthComboBox"));
+    owner.setValueForKey(outlet(barcodeHeight), QStringLiteral("barcodeHeightComboBox"));
+    owner.setValueForKey(outlet(fontHeight), QStringLiteral("fontHeightComboBox"));
+    owner.setValueForKey(outlet(fontOffset), QStringLiteral("fontOffsetComboBox"));
+    owner.setValueForKey(outlet(barColor), QStringLiteral("barcodeColorWell"));
+    owner.setValueForKey(outlet(backgroundColor), QStringLiteral("backgroundColorWell"));
+    owner.setValueForKey(outlet(quietZoneTop), QStringLiteral("quietZoneTop"));
+    owner.setValueForKey(outlet(quietZoneBottom), QStringLiteral("quietZoneBottom"));
+    owner.setValueForKey(outlet(quietZoneLeft), QStringLiteral("quietZoneLeft"));
+    owner.setValueForKey(outlet(quietZoneRight), QStringLiteral("quietZoneRight"));
+    owner.setValueForKey(outlet(fontName), QStringLiteral("fontTextField"));
+    owner.setValueForKey(outlet(autoQuietZone), QStringLiteral("autoCalcQuietZoneButton"));
+    owner.setValueForKey(outlet(drawCaption), QStringLiteral("drawCaptionButton"));
+    owner.setValueForKey(outlet(drawBackground), QStringLiteral("drawBackgroundButton"));
+    owner.setValueForKey(outlet(captionAsVector), QStringLiteral("drawCaptionAsVectorButton"));
+    owner.setValueForKey(outlet(lightMargin), QStringLiteral("drawLightMarginIdicators"));
+    owner.setValueForKey(outlet(box), QStringLiteral("parameterBox"));
+    owner.setValueForKey(outlet(chooseFontLabel), QStringLiteral("chooseFontButtonLabel"));
+    owner.setValueForKey(outlet(barcodeHeightLabel), QStringLiteral("barcodeHeightComboBoxLabel"));
+    owner.setValueForKey(outlet(fontHeightLabel), QStringLiteral("fontHeightComboBoxLabel"));
+    owner.setValueForKey(outlet(fontOffsetLabel), QStringLiteral("fontOffsetComboBoxLabel"));
+    owner.setValueForKey(outlet(reset), QStringLiteral("resetToForAllButton"));
+
+    auto* pane = dynamic_cast<DefaultBarcode*>(&owner);
+    if (!pane)
+        return {view};
+    QObject::connect(table, &QTableWidget::itemSelectionChanged, view, [pane] { pane->tableViewSelectionDidChange(); });
+    for (STVColorWell* well : {barColor, backgroundColor})
+        QObject::connect(well, &STVColorWell::colorChanged, view, [pane, well] { pane->parameterChanged(well); });
+    for (QCheckBox* checkBox : {drawCaption, captionAsVector, lightMargin, drawBackground, autoQuietZone})
+        QObject::connect(checkBox, &QCheckBox::clicked, view, [pane, checkBox] { pane->parameterChanged(checkBox); });
+    for (FormattedTextField* field : {quietZoneTop, quietZoneBottom, quietZoneLeft, quietZoneRight}) {
+        markUserEdits(field);
+        QObject::connect(field, &FormattedTextField::objectValueChanged, view, [pane, field] {
+            if (takeUserEdit(field))
+                pane->parameterChanged(field);
+        });
+    }
+    // A combo box acts when the user picks a preset or ends typing a value.
+    const auto connectComboBox = [view](QComboBox* comboBox, auto action) {
+        QObject::connect(comboBox, &QComboBox::activated, view, [comboBox, action] {
+            comboBox->lineEdit()->setProperty(userEditedProperty, false);
+            action(comboBox);
+        });
+        QObject::connect(comboBox->lineEdit(), &QLineEdit::editingFinished, view, [comboBox, action] {
+            if (takeUserEdit(comboBox->lineEdit()))
+                action(comboBox);
+        });
+    };
+    connectComboBox(modulWidth, [pane](QComboBox* sender) { pane->modulWidthChanged(sender); });
+    connectComboBox(barcodeHeight, [pane](QComboBox* sender) { pane->barcodeHeightChanged(sender); });
+    connectComboBox(fontOffset, [pane](QComboBox* sender) { pane->fontOffsetChanged(sender); });
+    connectComboBox(fontHeight, [pane](QComboBox* sender) { pane->parameterChanged(sender); });
+    QObject::connect(chooseFont, &QPushButton::clicked, view, [pane] { pane->orderFrontFontPanel(); });
+    QObject::connect(reset, &QPushButton::clicked, view, [pane] { pane->resetToForAllAction(); });
+    return {view};
+}
+
+template <class Widget, QPointer<Widget> DefaultBarcode::*Member>
+struct Outlet
+{
+    static QWidget* get(const DefaultBarcode& pane) { return pane.*Member; }
+    static void set(DefaultBarcode& pane, const QVariant& value)
+    {
+        pane.*Member = qobject_cast<Widget*>(value.value<QWidget*>());
+    }
+};
+
+} // namespace
+
+// --- Registration ------------------------------------------------------------------------------
+
+void DefaultBarcode::registerDefaultParameterSupport()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Preferences::registerDefaults();
+        TRVNumberContainer::registerArchiveClass();
+        TRV0_1to0_100ValueTransformer::registerValueTransformer();
+        registerBarcodeClasses();
+        TRVInterfaceFiles::registerBuilder(paneName, buildDefaultParameterPane);
+        registerUserDefaults();
+    });
+}
+
+QVariantMap DefaultBarcode::builtInParametersForAllClasses()
+{
+    // Built once: the fonts a machine has do not change while the program runs.
+    static const QVariantMap parameters = {
+        {barColorKey, PVAppKitExtensions::archivedDataWithColor(PlatformColor::cmyk(0, 0, 0, 1, 1))},
+        {backgroundColorKey, PVAppKitExtensions::archivedDataWithColor(PlatformColor::cmyk(0, 0, 0, 0, 1))},
+        {barWidthKey, points(0.33)},
+        {heightKey, points(26.26)},
+        {fontKey, defaultFontData()},
+        {drawCaptionKey, true},
+        {autoCalcQuietZoneKey, true},
+        {quietZoneTopKey, points(1.25)},
+        {quietZoneBottomKey, points(1.25)},
+        {quietZoneLeftKey, points(2.5)},
+        {quietZoneRightKey, points(2.5)},
+        {drawBackgroundKey, true},
+        {drawCaptionAsVectorKey, false},
+        {drawLightMarginIndicatorsKey, false},
+        {fontOffsetKey, 0.0f},
+    };
+    return parameters;
+}
+
+void DefaultBarcode::registerUserDefaults()
+{
+    defaults().registerDefaults({{KWTSVDefaultBarcodeDictKey, QVariantMap{{defaultForAllKey, builtInParametersForAllClasses()}}}});
+    // The pharmacode is far smaller than the retail symbols the values for all classes suit, so it
+    // gets an entry of its own, written (not only registered) so that it shows as the class's own.
+    QVariantMap dictionary = defaults().dictionaryForKey(KWTSVDefaultBarcodeDictKey);
+    if (dictionary.contains(laetusClassName))
+        return;
+    dictionary.insert(laetusClassName, QVariantMap{{barWidthKey, points(0.5)}, {heightKey, points(6)}, {drawCaptionKey, false}});
+    storeDictionary(dictionary);
+}
+
+QVariantMap DefaultBarcode::effectiveParameters(const QString& className)
+{
+    const QVariantMap dictionary = storedDictionary();
+    QVariantMap parameters = builtInParametersForAllClasses();
+    const QVariantMap forAll = dictionary.value(defaultForAllKey).toMap();
+    for (auto it = forAll.constBegin(); it != forAll.constEnd(); ++it)
+        parameters.insert(it.key(), it.value());
+    if (className != defaultForAllKey) {
+        const QVariantMap own = dictionary.value(className).toMap();
+        for (auto it = own.constBegin(); it != own.constEnd(); ++it)
+            parameters.insert(it.key(), it.value());
+    }
+    return parameters;
+}
+
+bool DefaultBarcode::hasOwnEntry(const QString& className)
+{
+    return className != defaultForAllKey && storedDictionary().contains(className);
+}
+
+void DefaultBarcode::setDefaultParameterToBarcode(KWTGenericBarcode& barcode)
+{
+    registerDefaultParameterSupport();
+    const QVariantMap parameters = effectiveParameters(barcode.className());
+    // A value that damaged settings hold in another type is left as the barcode has it.
+    if (const auto automatic = boolValue(parameters, autoCalcQuietZoneKey))
+        barcode.setCalcQuietZone(*automatic);
+    const auto left = floatValue(parameters, quietZoneLeftKey);
+    const auto bottom = floatValue(parameters, quietZoneBottomKey);
+    const auto right = floatValue(parameters, quietZoneRightKey);
+    const auto top = floatValue(parameters, quietZoneTopKey);
+    if (left && bottom && right && top)
+        barcode.setQuietZone(QRectF(*left, *bottom, *right, *top));
+    if (const auto color = colorValue(parameters, barColorKey))
+        barcode.setBarColor(color->color());
+    if (const auto color = colorValue(parameters, backgroundColorKey))
+        barcode.setBackgroundColor(color->color());
+    if (const auto drawCaption = boolValue(parameters, drawCaptionKey))
+        barcode.setDrawCaption(*drawCaption);
+    if (const auto font = fontValue(parameters); font && !font->isNull() && font->pointSize() > 0)
+        barcode.setFont(font->font());
+    if (const auto barWidth = floatValue(parameters, barWidthKey))
+        barcode.setBarWidth(*barWidth);
+    if (const auto height = floatValue(parameters, heightKey))
+        barcode.setHeight(*height);
+    if (const auto drawBackground = boolValue(parameters, drawBackgroundKey))
+        barcode.setShouldDrawBackground(*drawBackground);
+    if (const auto asVector = boolValue(parameters, drawCaptionAsVectorKey))
+        barcode.setConvertTextToVector(*asVector);
+    if (const auto indicators = boolValue(parameters, drawLightMarginIndicatorsKey))
+        barcode.setDrawLightMarginIndicators(*indicators);
+    if (const auto fontOffset = floatValue(parameters, fontOffsetKey))
+        barcode.setFontOffset(*fontOffset);
+}
+
+void DefaultBarcode::setBarcodeParameterAsDefault(const KWTGenericBarcode& barcode)
+{
+    registerDefaultParameterSupport();
+    QVariantMap dictionary = copyOfStoredDictionary(barcode.className());
+    dictionary.insert(barcode.className(), QVariantMap{
+        {barColorKey, PVAppKitExtensions::archivedDataWithColor(PlatformColor::fromColor(barcode.barColor()))},
+        {backgroundColorKey, PVAppKitExtensions::archivedDataWithColor(PlatformColor::fromColor(barcode.backgroundColor()))},
+        {quietZoneLeftKey, float(barcode.quietZoneLeft())},
+        {quietZoneBottomKey, float(barcode.quietZoneBottom())},
+        {quietZoneRightKey, float(barcode.quietZoneRight())},
+        {quietZoneTopKey, float(barcode.quietZoneTop())},
+        {autoCalcQuietZoneKey, barcode.calcQuietZone()},
+        {drawCaptionKey, barcode.drawCaption()},
+        {fontKey, PVAppKitExtensions::archivedDataWithFont(PlatformFont::fromFont(barcode.font()))},
+        {barWidthKey, float(barcode.barWidth())},
+        {heightKey, float(barcode.height())},
+        {drawBackgroundKey, barcode.shouldDrawBackground()},
+        {drawCaptionAsVectorKey, barcode.convertTextToVector()},
+        {drawLightMarginIndicatorsKey, barcode.drawLightMarginIndicators()},
+        {fontOffsetKey, float(barcode.fontOffset())},
+    });
+    storeDictionary(dictionary);
+}
+
+void DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(const QVariant& value, const QString& key,
+                                                                   const QString& className)
+{
+    registerDefaultParameterSupport();
+    QVariantMap dictionary = copyOfStoredDictionary();
+    if (className == defaultForAllKey) {
+        // A new value for all classes replaces every class's own value of that parameter.
+        for (auto it = dictionary.begin(); it != dictionary.end(); ++it) {
+            QVariantMap entry = it.value().toMap();
+            if (entry.remove(key) > 0)
+                it.value() = entry;
+        }
+    }
+    QVariantMap entry = dictionary.value(className).toMap();
+    entry.insert(key, value);
+    dictionary.insert(className, entry);
+    storeDictionary(dictionary);
+}
+
+// --- The pane ----------------------------------------------------------------------------------
+
+const KeyValueTable& DefaultBarcode::classKeyValueTable()
+{
+    using P = DefaultBarcode;
+    static const KeyValueTable table = KeyValueTable::Builder<P>(TRVPreferencePanel::classKeyValueTable())
+        .key(QStringLiteral("barcodesTableView"), &Outlet<QTableWidget, &P::m_barcodesTableView>::get, &Outlet<QTableWidget, &P::m_barcodesTableView>::set)
+        .key(QStringLiteral("modulWidthComboBox"), &Outlet<QComboBox, &P::m_modulWidthComboBox>::get, &Outlet<QComboBox, &P::m_modulWidthComboBox>::set)
+        .key(QStringLiteral("barcodeHeightComboBox"), &Outlet<QComboBox, &P::m_barcodeHeightComboBox>::get, &Outlet<QComboBox, &P::m_barcodeHeightComboBox>::set)
+        .key(QStringLiteral("fontHeightComboBox"), &Outlet<QComboBox, &P::m_fontHeightComboBox>::get, &Outlet<QComboBox, &P::m_fontHeightComboBox>::set)
+        .key(QStringLiteral("fontOffsetComboBox"), &Outlet<QComboBox, &P::m_fontOffsetComboBox>::get, &Outlet<QComboBox, &P::m_fontOffsetComboBox>::set)
+        .key(QStringLiteral("barcodeColorWell"), &Outlet<STVColorWell, &P::m_barcodeColorWell>::get, &Outlet<STVColorWell, &P::m_barcodeColorWell>::set)
+        .key(QStringLiteral("backgroundColorWell"), &Outlet<STVColorWell, &P::m_backgroundColorWell>::get, &Outlet<STVColorWell, &P::m_backgroundColorWell>::set)
+        .key(QStringLiteral("quietZoneTop"), &Outlet<FormattedTextField, &P::m_quietZoneTop>::get, &Outlet<FormattedTextField, &P::m_quietZoneTop>::set)
+        .key(QStringLiteral("quietZoneBottom"), &Outlet<FormattedTextField, &P::m_quietZoneBottom>::get, &Outlet<FormattedTextField, &P::m_quietZoneBottom>::set)
+        .key(QStringLiteral("quietZoneLeft"), &Outlet<FormattedTextField, &P::m_quietZoneLeft>::get, &Outlet<FormattedTextField, &P::m_quietZoneLeft>::set)
+        .key(QStringLiteral("quietZoneRight"), &Outlet<FormattedTextField, &P::m_quietZoneRight>::get, &Outlet<FormattedTextField, &P::m_quietZoneRight>::set)
+        .key(QStringLiteral("fontTextField"), &Outlet<QLineEdit, &P::m_fontTextField>::get, &Outlet<QLineEdit, &P::m_fontTextField>::set)
+        .key(QStringLiteral("autoCalcQuietZoneButton"), &Outlet<QCheckBox, &P::m_autoCalcQuietZoneButton>::get, &Outlet<QCheckBox, &P::m_autoCalcQuietZoneButton>::set)
+        .key(QStringLiteral("drawCaptionButton"), &Outlet<QCheckBox, &P::m_drawCaptionButton>::get, &Outlet<QCheckBox, &P::m_drawCaptionButton>::set)
+        .key(QStringLiteral("drawBackgroundButton"), &Outlet<QCheckBox, &P::m_drawBackgroundButton>::get, &Outlet<QCheckBox, &P::m_drawBackgroundButton>::set)
+        .key(QStringLiteral("drawCaptionAsVectorButton"), &Outlet<QCheckBox, &P::m_drawCaptionAsVectorButton>::get, &Outlet<QCheckBox, &P::m_drawCaptionAsVectorButton>::set)
+        .key(QStringLiteral("drawLightMarginIdicators"), &Outlet<QCheckBox, &P::m_drawLightMarginIdicators>::get, &Outlet<QCheckBox, &P::m_drawLightMarginIdicators>::set)
+        .key(QStringLiteral("parameterBox"), &Outlet<QGroupBox, &P::m_parameterBox>::get, &Outlet<QGroupBox, &P::m_parameterBox>::set)
+        .key(QStringLiteral("chooseFontButtonLabel"), &Outlet<QLabel, &P::m_chooseFontButtonLabel>::get, &Outlet<QLabel, &P::m_chooseFontButtonLabel>::set)
+        .key(QStringLiteral("barcodeHeightComboBoxLabel"), &Outlet<QLabel, &P::m_barcodeHeightComboBoxLabel>::get, &Outlet<QLabel, &P::m_barcodeHeightComboBoxLabel>::set)
+        .key(QStringLiteral("fontHeightComboBoxLabel"), &Outlet<QLabel, &P::m_fontHeightComboBoxLabel>::get, &Outlet<QLabel, &P::m_fontHeightComboBoxLabel>::set)
+        .key(QStringLiteral("fontOffsetComboBoxLabel"), &Outlet<QLabel, &P::m_fontOffsetComboBoxLabel>::get, &Outlet<QLabel, &P::m_fontOffsetComboBoxLabel>::set)
+        .key(QStringLiteral("resetToForAllButton"), &Outlet<QPushButton, &P::m_resetToForAllButton>::get, &Outlet<QPushButton, &P::m_resetToForAllButton>::set)
+        .build();
+    return table;
+}
+
+DefaultBarcode::DefaultBarcode() = default;
+
+DefaultBarcode::~DefaultBarcode() = default;
+
+bool DefaultBarcode::init()
+{
+    registerDefaultParameterSupport();
+    registerUserDefaults();
+    m_barcodeClassesNames = barcodeClassNames();
+    m_barcodeClassesNames.insert(0, QStringLiteral(""));
+    m_barcodeClassesNames.insert(0, defaultForAllKey);
+    return true;
+}
+
+void DefaultBarcode::viewDidLoad()
+{
+    const auto makeFormatter = [](TRVAppUnitType slot, std::optional<quint32> digits) {
+        auto formatter = std::make_shared<TRVAppMeasurementNumberFormatter>();
+        formatter->setAppUnitType(slot);
+        if (digits)
+            formatter->setNumberOfDigitsAfterPoint(*digits);
+        return formatter;
+    };
+    m_fontHeightFormatter = makeFormatter(TRVAppUnitFont, 2);
+    m_fontOffsetFormatter = makeFormatter(TRVAppUnitFont, 2);
+    m_modulWidthFormatter = makeFormatter(TRVAppUnitLine, std::nullopt);
+    m_barcodeHeightFormatter = makeFormatter(TRVAppUnitLine, std::nullopt);
+    for (FormattedTextField* field : {m_quietZoneTop.data(), m_quietZoneBottom.data(), m_quietZoneLeft.data(), m_quietZoneRight.data()}) {
+        if (field)
+            field->setFormatter(makeFormatter(TRVAppUnitLine, 2));
+    }
+
+    if (m_barcodesTableView) {
+        const QSignalBlocker blocker(m_barcodesTableView.data());
+        m_barcodesTableView->setRowCount(numberOfRowsInTableView());
+        for (int row = 0; row < numberOfRowsInTableView(); ++row) {
+            auto* item = new QTableWidgetItem(tableViewObjectValueForRow(row));
+            item->setFlags(tableViewShouldSelectRow(row) ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags);
+            m_barcodesTableView->setItem(row, 0, item);
+            m_barcodesTableView->setRowHeight(row, int(tableViewHeightOfRow(row)));
+        }
+        m_barcodesTableView->selectRow(m_selectedRow);
+    }
+    for (QComboBox* comboBox : {m_modulWidthComboBox.data(), m_barcodeHeightComboBox.data(), m_fontHeightComboBox.data(), m_fontOffsetComboBox.data()})
+        reloadComboBox(comboBox);
+}
+
+QString DefaultBarcode::label() const { return preferencesString(QStringLiteral("DefaultPrefPanelName")); }
+QString DefaultBarcode::toolTip() const { return preferencesString(QStringLiteral("DefaultPrefToolTip")); }
+QImage DefaultBarcode::icon() const { return TRVNamedImage::imageNamed(QStringLiteral("ToolbarDefaultDocument.pdf")); }
+QString DefaultBarcode::category() const { return QStringLiteral("Stavelo"); }
+
+QString DefaultBarcode::selectedClassName() const
+{
+    if (m_selectedRow < 0 || m_selectedRow >= m_barcodeClassesNames.size() || !tableViewShouldSelectRow(m_selectedRow))
+        return defaultForAllKey;
+    return m_barcodeClassesNames.at(m_selectedRow);
+}
+
+void DefaultBarcode::panelDidBecomeMain()
+{
+    if (const auto font = fontValue(effectiveParameters(selectedClassName())))
+        m_selectedFont = *font;
+    if (m_fontPanel) {
+        const QSignalBlocker blocker(m_fontPanel.data());
+        m_fontPanel->setCurrentFont(m_selectedFont.font());
+    }
+    willSelect();
+}
+
+void DefaultBarcode::willSelect()
+{
+    const QString className = selectedClassName();
+    const QVariantMap parameters = effectiveParameters(className);
+    QString title = preferencesString(QStringLiteral("DefaultPrefParameterBoxTitle"));
+    bool is2D = false;
+    if (className != defaultForAllKey) {
+        title = stringWithFormat(QStringLiteral("%@ (%@)"), {title, tableViewObjectValueForRow(m_selectedRow)});
+        is2D = ClassRegistry::shared().isKindOfClass(className, twoDimensionalBaseClassName);
+    }
+
+    m_isFilling = true;
+    if (m_parameterBox)
+        m_parameterBox->setTitle(title);
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             m_barcodeHeightComboBox, m_barcodeHeightComboBoxLabel, m_fontHeightComboBox, m_fontHeightComboBoxLabel,
+             m_fontOffsetComboBox, m_fontOffsetComboBoxLabel, m_fontTextField, m_drawCaptionAsVectorButton,
+             m_drawCaptionButton, m_drawLightMarginIdicators, m_chooseFontButtonLabel}) {
+        // Matrix symbols have no bar height and no caption.
+        if (widget)
+            widget->setHidden(is2D);
+    }
+    if (m_resetToForAllButton)
+        m_resetToForAllButton->setEnabled(hasOwnEntry(className));
+
+    if (m_barcodeColorWell)
+        m_barcodeColorWell->setColor(colorValue(parameters, barColorKey).value_or(PlatformColor()));
+    if (m_backgroundColorWell)
+        m_backgroundColorWell->setColor(colorValue(parameters, backgroundColorKey).value_or(PlatformColor::white(1)));
+    const std::pair<FormattedTextField*, QString> quietZones[] = {
+        {m_quietZoneTop, quietZoneTopKey}, {m_quietZoneBottom, quietZoneBottomKey},
+        {m_quietZoneRight, quietZoneRightKey}, {m_quietZoneLeft, quietZoneLeftKey}};
+    for (const auto& [field, key] : quietZones) {
+        if (field) {
+            field->setObjectValue(floatValue(parameters, key).value_or(0.0f));
+            field->setProperty(userEditedProperty, false);
+        }
+    }
+    const std::pair<QCheckBox*, QString> checkBoxes[] = {
+        {m_autoCalcQuietZoneButton, autoCalcQuietZoneKey}, {m_drawCaptionButton, drawCaptionKey},
+        {m_drawBackgroundButton, drawBackgroundKey}, {m_drawCaptionAsVectorButton, drawCaptionAsVectorKey},
+        {m_drawLightMarginIdicators, drawLightMarginIndicatorsKey}};
+    for (const auto& [checkBox, key] : checkBoxes) {
+        if (checkBox)
+            checkBox->setChecked(boolValue(parameters, key).value_or(false));
+    }
+
+    if (const auto font = fontValue(parameters)) {
+        m_selectedFont = *font;
+        showValueInComboBox(m_fontHeightComboBox, float(font->pointSize()));
+        if (m_fontTextField)
+            m_fontTextField->setText(font->font().family());
+        if (m_fontPanel) {
+            const QSignalBlocker blocker(m_fontPanel.data());
+            m_fontPanel->setCurrentFont(font->font());
+        }
+    }
+
+    const bool automaticQuietZone = m_autoCalcQuietZoneButton && m_autoCalcQuietZoneButton->isChecked();
+    for (FormattedTextField* field : {m_quietZoneTop.data(), m_quietZoneBottom.data(), m_quietZoneLeft.data(), m_quietZoneRight.data()}) {
+        if (field)
+            field->setEnabled(!automaticQuietZone);
+    }
+
+    // A value equal to a preset shows as that preset, with its label.
+    const auto showPreset = [this, &parameters](QComboBox* comboBox, const QString& key) {
+        const float value = floatValue(parameters, key).value_or(0.0f);
+        const QVariantList presets = presetList(comboBox);
+        for (const QVariant& preset : presets) {
+            if (const auto container = keyedObjectCast<TRVNumberContainer>(preset); container && container->isEqual(value)) {
+                showValueInComboBox(comboBox, preset);
+                return;
+            }
+        }
+        showValueInComboBox(comboBox, value);
+    };
+    showPreset(m_modulWidthComboBox, barWidthKey);
+    showPreset(m_barcodeHeightComboBox, heightKey);
+    showValueInComboBox(m_fontOffsetComboBox, floatValue(parameters, fontOffsetKey).value_or(0.0f));
+    m_isFilling = false;
+}
+
+void DefaultBarcode::parameterChanged(QObject* sender)
+{
+    if (m_isFilling || !sender)
+        return;
+    const QString className = selectedClassName();
+    QString key;
+    QVariant value;
+    if (sender == m_fontHeightComboBox) {
+        const float size = comboBoxFloatValue(m_fontHeightComboBox);
+        // A font needs a name and a size above zero; otherwise nothing is stored and the
+        // controls show the stored font again.
+        if (size > 0 && !m_selectedFont.isNull()) {
+            Preferences::usedFontHeight(size);
+            reloadComboBox(m_fontHeightComboBox);
+            key = fontKey;
+            value = PVAppKitExtensions::archivedDataWithFont(PlatformFont(m_selectedFont.name(), size, m_selectedFont.flags()));
+        }
+    } else if (sender == m_barcodeColorWell || sender == m_backgroundColorWell) {
+        key = sender == m_barcodeColorWell ? barColorKey : backgroundColorKey;
+        value = PVAppKitExtensions::archivedDataWithColor(static_cast<STVColorWell*>(sender)->color());
+    } else if (sender == m_quietZoneTop || sender == m_quietZoneBottom || sender == m_quietZoneLeft || sender == m_quietZoneRight) {
+        key = sender == m_quietZoneTop      ? quietZoneTopKey
+              : sender == m_quietZoneBottom ? quietZoneBottomKey
+              : sender == m_quietZoneLeft   ? quietZoneLeftKey
+                                            : quietZoneRightKey;
+        value = static_cast<FormattedTextField*>(sender)->objectValue().toFloat();
+    } else {
+        const std::pair<QCheckBox*, QString> checkBoxes[] = {
+            {m_drawCaptionButton, drawCaptionKey}, {m_autoCalcQuietZoneButton, autoCalcQuietZoneKey},
+            {m_drawBackgroundButton, drawBackgroundKey}, {m_drawCaptionAsVectorButton, drawCaptionAsVectorKey},
+            {m_drawLightMarginIdicators, drawLightMarginIndicatorsKey}};
+        for (const auto& [checkBox, checkBoxKey] : checkBoxes) {
+            if (sender == checkBox) {
+                key = checkBoxKey;
+                value = checkBox->isChecked();
+            }
+        }
+    }
+    if (!key.isEmpty())
+        setObjectToDefaultsForKeyWithBarcodeClassName(value, key, className);
+    willSelect();
+}
+
+void DefaultBarcode::storeComboBoxValue(QComboBox* sender, const QString& key, void (*addPreset)(float))
+{
+    if (m_isFilling || !sender)
+        return;
+    const float value = comboBoxFloatValue(sender);
+    setObjectToDefaultsForKeyWithBarcodeClassName(value, key, selectedClassName());
+    addPreset(value);
+    reloadComboBox(sender);
+    willSelect();
+}
+
+void DefaultBarcode::modulWidthChanged(QComboBox* sender) { storeComboBoxValue(sender, barWidthKey, &Preferences::usedModulWidth); }
+void DefaultBarcode::barcodeHeightChanged(QComboBox* sender) { storeComboBoxValue(sender, heightKey, &Preferences::usedBarcodeHeight); }
+void DefaultBarcode::fontOffsetChanged(QComboBox* sender) { storeComboBoxValue(sender, fontOffsetKey, &Preferences::usedFontOffset); }
+
+void DefaultBarcode::changeFont(const QFont& font)
+{
+    const PlatformFont converted = PlatformFont::fromFont(font);
+    if (!converted.isNull() && converted.pointSize() > 0) {
+        m_selectedFont = converted;
+        setObjectToDefaultsForKeyWithBarcodeClassName(PVAppKitExtensions::archivedDataWithFont(converted), fontKey,
+                                                      selectedClassName());
+    }
+    willSelect();
+}
+
+void DefaultBarcode::orderFrontFontPanel()
+{
+    // The panel belongs to the pane: its choices reach this pane only, and it goes with the pane's view.
+    if (!m_fontPanel) {
+        m_fontPanel = new QFontDialog(mainView());
+        m_fontPanel->setOption(QFontDialog::NoButtons);
+        QObject::connect(m_fontPanel, &QFontDialog::currentFontChanged, m_fontPanel, [this](const QFont& font) { changeFont(font); });
+    }
+    {
+        const QSignalBlocker blocker(m_fontPanel.data());
+        m_fontPanel->setCurrentFont(m_selectedFont.font());
+    }
+    m_fontPanel->show();
+    m_fontPanel->raise();
+}
+
+void DefaultBarcode::resetToForAllAction()
+{
+    storeDictionary(copyOfStoredDictionary(selectedClassName()));
+    willSelect();
+}
+
+// --- Class table -------------------------------------------------------------------------------
+
+QString DefaultBarcode::tableViewObjectValueForRow(int row) const
+{
+    if (row < 0 || row >= m_barcodeClassesNames.size())
+        return {};
+    const QString& className = m_barcodeClassesNames.at(row);
+    if (className == defaultForAllKey)
+        return preferencesString(QStringLiteral("DefaultPrefForAll"));
+    if (className.isEmpty())
+        return QStringLiteral("");
+    const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(className));
+    return barcode ? barcode->barcodeName() : className;
+}
+
+bool DefaultBarcode::tableViewIsGroupRow(int row) const
+{
+    return row >= 0 && row < m_barcodeClassesNames.size() && m_barcodeClassesNames.at(row).isEmpty();
+}
+
+double DefaultBarcode::tableViewHeightOfRow(int row) const
+{
+    return tableViewIsGroupRow(row) ? 4.0 : 17.0;
+}
+
+bool DefaultBarcode::tableViewShouldSelectRow(int row) const
+{
+    return row >= 0 && row < m_barcodeClassesNames.size() && !tableViewIsGroupRow(row);
+}
+
+void DefaultBarcode::tableViewSelectionDidChange()
+{
+    if (m_barcodesTableView) {
+        const QModelIndexList rows = m_barcodesTableView->selectionModel()->selectedRows();
+        const int row = rows.isEmpty() ? -1 : rows.first().row();
+        if (tableViewShouldSelectRow(row)) {
+            m_selectedRow = row;
+        } else {
+            // Keep one class row selected.
+            const QSignalBlocker blocker(m_barcodesTableView.data());
+            m_barcodesTableView->selectRow(m_selectedRow);
+        }
+    }
+    willSelect();
+}
+
+// --- Combo boxes -------------------------------------------------------------------------------
+
+QVariantList DefaultBarcode::presetList(const QComboBox* comboBox) const
+{
+    if (!comboBox)
+        return {};
+    const auto containers = [](const QList<std::shared_ptr<TRVNumberContainer>>& list) {
+        QVariantList elements;
+        for (const auto& container : list)
+            elements.append(keyedObjectVariant(container));
+        return elements;
+    };
+    if (comboBox == m_fontHeightComboBox)
+        return Preferences::fontHeightArray();
+    if (comboBox == m_fontOffsetComboBox)
+        return Preferences::fontOffsetArray();
+    if (comboBox == m_modulWidthComboBox)
+        return containers(Preferences::modulWidthArray());
+    if (comboBox == m_barcodeHeightComboBox)
+        return containers(Preferences::barcodeHeightArray());
+    return {};
+}
+
+std::shared_ptr<TRVAppMeasurementNumberFormatter> DefaultBarcode::formatterOf(const QComboBox* comboBox) const
+{
+    if (!comboBox)
+        return nullptr;
+    if (comboBox == m_fontHeightComboBox)
+        return m_fontHeightFormatter;
+    if (comboBox == m_fontOffsetComboBox)
+        return m_fontOffsetFormatter;
+    if (comboBox == m_modulWidthComboBox)
+        return m_modulWidthFormatter;
+    if (comboBox == m_barcodeHeightComboBox)
+        return m_barcodeHeightFormatter;
+    return nullptr;
+}
+
+int DefaultBarcode::numberOfItemsInComboBox(const QComboBox* comboBox) const
+{
+    return int(presetList(comboBox).size());
+}
+
+QVariant DefaultBarcode::comboBoxObjectValueForItemAtIndex(const QComboBox* comboBox, int index) const
+{
+    const QVariantList presets = presetList(comboBox);
+    if (index < 0 || index >= presets.size())
+        return QStringLiteral("");
+    return presets.at(index);
+}
+
+int DefaultBarcode::comboBoxIndexOfItemWithStringValue(const QComboBox* comboBox, const QString& string) const
+{
+    const std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter = formatterOf(comboBox);
+    QVariant parsed;
+    if (!formatter || !formatter->getObjectValueForStringErrorDescription(&parsed, string, nullptr) || !parsed.isValid())
+        return -1;
+    const QVariantList presets = presetList(comboBox);
+    for (int index = 0; index < presets.size(); ++index) {
+        const QVariant& preset = presets.at(index);
+        if (const auto container = keyedObjectCast<TRVNumberContainer>(preset)) {
+            if (container->isEqual(parsed))
+                return index;
+        } else if (preset.toFloat() == parsed.toFloat()) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+float DefaultBarcode::comboBoxFloatValue(const QComboBox* comboBox) const
+{
+    if (!comboBox)
+        return 0;
+    const int index = comboBox->currentIndex();
+    if (index >= 0 && comboBox->currentText() == comboBox->itemText(index)) {
+        const QVariant preset = comboBoxObjectValueForItemAtIndex(comboBox, index);
+        if (const auto container = keyedObjectCast<TRVNumberContainer>(preset))
+            return container->numberObject().toFloat();
+        return preset.toFloat();
+    }
+    QVariant parsed;
+    const std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter = formatterOf(comboBox);
+    if (formatter && formatter->getObjectValueForStringErrorDescription(&parsed, comboBox->currentText(), nullptr))
+        return parsed.toFloat();
+    return 0;
+}
+
+void DefaultBarcode::reloadComboBox(QComboBox* comboBox)
+{
+    const std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter = formatterOf(comboBox);
+    if (!formatter)
+        return;
+    const QSignalBlocker blocker(comboBox);
+    const QString text = comboBox->currentText();
+    comboBox->clear();
+    for (int index = 0; index < numberOfItemsInComboBox(comboBox); ++index)
+        comboBox->addItem(formatter->stringForObjectValue(comboBoxObjectValueForItemAtIndex(comboBox, index)));
+    comboBox->setCurrentIndex(comboBox->findText(text));
+    comboBox->setEditText(text);
+}
+
+void DefaultBarcode::showValueInComboBox(QComboBox* comboBox, const QVariant& value)
+{
+    const std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter = formatterOf(comboBox);
+    if (!formatter)
+        return;
+    const QSignalBlocker blocker(comboBox);
+    const QString text = formatter->stringForObjectValue(value);
+    comboBox->setCurrentIndex(comboBox->findText(text));
+    comboBox->setEditText(text);
+    comboBox->lineEdit()->setProperty(userEditedProperty, false);
+}

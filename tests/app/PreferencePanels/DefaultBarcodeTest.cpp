@@ -1,0 +1,382 @@
+#include "Application/PreferencePanels/DefaultBarcode.h"
+#include "Application/PreferencePanels/Preferences.h"
+
+#include "TestSupport.h"
+
+#include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
+#include "Bundle/Bundle.h"
+#include "KeyedArchiver/ClassRegistry.h"
+#include "Measurement/TRVApplicationMeasurementCenter.h"
+#include "MeasurementFields/FormattedTextField.h"
+#include "PVNSUserDefaults_AppKitExtensions.h"
+#include "TRVUnitConversion.h"
+#include "UserDefaults/UserDefaults.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 1 inch = 25.4 mm = 72 points.
+double points(double millimetres)
+{
+    return millimetres * 72.0 / 25.4;
+}
+
+UserDefaults& defaults()
+{
+    return UserDefaults::standardUserDefaults();
+}
+
+QVariantMap storedDictionary()
+{
+    return defaults().dictionaryForKey(KWTSVDefaultBarcodeDictKey);
+}
+
+std::shared_ptr<KWTGenericBarcode> newBarcode(const QString& className)
+{
+    registerBarcodeClasses();
+    auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(className));
+    if (barcode)
+        DefaultBarcode::setDefaultParameterToBarcode(*barcode);
+    return barcode;
+}
+
+class DefaultBarcodeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DefaultBarcode::registerDefaultParameterSupport();
+        clear();
+        // Lengths typed in the pane read as millimetres, font sizes as points.
+        TRVApplicationMeasurementCenter& center = TRVApplicationMeasurementCenter::informationCenter();
+        center.setMeasurementUnitTypeForQVRAppUnitType(TRVMillimeterUnit, TRVAppUnitLine);
+        center.setMeasurementUnitTypeForQVRAppUnitType(TRVPointUnit, TRVAppUnitFont);
+        // What every start does: an empty config folder gets the Laetus entry.
+        DefaultBarcode::registerUserDefaults();
+    }
+    void TearDown() override
+    {
+        m_pane.reset();
+        clear();
+    }
+    static void clear()
+    {
+        for (const QString& key : {KWTSVDefaultBarcodeDictKey, KWTSVFontHeightArrayKey, KWTSVModulWidthArrayKey,
+                                   KWTSVBarcodeHeightArrayKey, KWTSVFontOffsetArrayKey})
+            defaults().removeObjectForKey(key);
+        for (TRVAppUnitType slot = TRVAppUnitPage; slot <= TRVAppUnitTextRuler; ++slot)
+            defaults().removeObjectForKey(TRVApplicationMeasurementCenter::defaultsKeyForAppUnitType(slot));
+    }
+
+    DefaultBarcode& pane()
+    {
+        if (!m_pane) {
+            m_pane = TRVPreferencePanel::paneWithNibNameAndIndentifier<DefaultBarcode>(QStringLiteral("DefaultParameter"),
+                                                                                       QStringLiteral("DefaultParameter"));
+        }
+        return *m_pane;
+    }
+    template <class Widget>
+    Widget* outlet(const char* key)
+    {
+        return qobject_cast<Widget*>(pane().valueForKey(QString::fromLatin1(key)).value<QWidget*>());
+    }
+    void selectClass(const QString& className)
+    {
+        const int row = int(pane().barcodeClassesNames().indexOf(className));
+        ASSERT_GE(row, 0) << className.toStdString();
+        outlet<QTableWidget>("barcodesTableView")->selectRow(row);
+        ASSERT_EQ(pane().selectedClassName(), className);
+    }
+
+    std::shared_ptr<DefaultBarcode> m_pane;
+};
+
+struct NewBarcodeDefaults
+{
+    const char* className;
+    double moduleWidthMillimetres;
+    double barHeightMillimetres;
+    bool drawsCaption;
+};
+
+} // namespace
+
+TEST_F(DefaultBarcodeTest, StartsWithTheValuesForAllClassesAndTheLaetusEntry)
+{
+    const QVariantMap dictionary = storedDictionary();
+    EXPECT_EQ(dictionary.keys(), (QStringList{QStringLiteral("DefaultForAllKey"), QStringLiteral("Laetus")}));
+
+    const QVariantMap laetus = dictionary.value(QStringLiteral("Laetus")).toMap();
+    EXPECT_EQ(laetus.size(), 3);
+    EXPECT_NEAR(laetus.value(DefaultBarcode::barWidthKey).toDouble(), points(0.5), 1e-5);
+    EXPECT_NEAR(laetus.value(DefaultBarcode::heightKey).toDouble(), points(6), 1e-5);
+    EXPECT_EQ(laetus.value(DefaultBarcode::drawCaptionKey), QVariant(false));
+
+    const QVariantMap forAll = dictionary.value(QStringLiteral("DefaultForAllKey")).toMap();
+    EXPECT_EQ(forAll.size(), 15);
+    const std::pair<QString, double> lengths[] = {
+        {DefaultBarcode::barWidthKey, points(0.33)},       {DefaultBarcode::heightKey, points(26.26)},
+        {DefaultBarcode::quietZoneTopKey, points(1.25)},   {DefaultBarcode::quietZoneBottomKey, points(1.25)},
+        {DefaultBarcode::quietZoneLeftKey, points(2.5)},   {DefaultBarcode::quietZoneRightKey, points(2.5)},
+        {DefaultBarcode::fontOffsetKey, 0.0}};
+    for (const auto& [key, expected] : lengths) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(forAll.value(key).typeId(), QMetaType::Float);
+        EXPECT_NEAR(forAll.value(key).toDouble(), expected, 1e-5);
+    }
+    const std::pair<QString, bool> switches[] = {
+        {DefaultBarcode::drawCaptionKey, true},           {DefaultBarcode::autoCalcQuietZoneKey, true},
+        {DefaultBarcode::drawBackgroundKey, true},        {DefaultBarcode::drawCaptionAsVectorKey, false},
+        {DefaultBarcode::drawLightMarginIndicatorsKey, false}};
+    for (const auto& [key, expected] : switches)
+        EXPECT_EQ(forAll.value(key), QVariant(expected)) << key.toStdString();
+
+    const auto barColor = PVAppKitExtensions::colorWithArchivedData(forAll.value(DefaultBarcode::barColorKey).toByteArray());
+    const auto background =
+        PVAppKitExtensions::colorWithArchivedData(forAll.value(DefaultBarcode::backgroundColorKey).toByteArray());
+    ASSERT_TRUE(barColor && background);
+    EXPECT_EQ(*barColor, PlatformColor::cmyk(0, 0, 0, 1, 1));
+    EXPECT_EQ(*background, PlatformColor::cmyk(0, 0, 0, 0, 1));
+    const auto font = PVAppKitExtensions::fontWithArchivedData(forAll.value(DefaultBarcode::fontKey).toByteArray());
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->pointSize(), 10.0);
+}
+
+TEST_F(DefaultBarcodeTest, NewBarcodesTakeTheirClassParameters)
+{
+    constexpr NewBarcodeDefaults cases[] = {
+        {"Laetus", 0.5, 6, false},
+        {"EAN13", 0.33, 26.26, true},
+        {"Code128", 0.33, 26.26, true},
+    };
+    for (const NewBarcodeDefaults& expected : cases) {
+        SCOPED_TRACE(expected.className);
+        const auto barcode = newBarcode(QString::fromLatin1(expected.className));
+        ASSERT_TRUE(barcode);
+        EXPECT_NEAR(barcode->barWidth(), points(expected.moduleWidthMillimetres), 1e-5);
+        EXPECT_NEAR(barcode->height(), points(expected.barHeightMillimetres), 1e-5);
+        EXPECT_EQ(barcode->drawCaption(), expected.drawsCaption);
+        EXPECT_EQ(barcode->barColor(), QColor::fromCmykF(0, 0, 0, 1));
+        EXPECT_EQ(barcode->font().pointSizeF(), 10.0);
+        EXPECT_TRUE(barcode->calcQuietZone());
+    }
+}
+
+TEST_F(DefaultBarcodeTest, AChangeForAllClassesReplacesOnlyThatParameterOfTheClassEntries)
+{
+    DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(float(points(30)), DefaultBarcode::heightKey,
+                                                                  QStringLiteral("DefaultForAllKey"));
+    const QVariantMap laetus = storedDictionary().value(QStringLiteral("Laetus")).toMap();
+    EXPECT_EQ(laetus.keys(), (QStringList{DefaultBarcode::barWidthKey, DefaultBarcode::drawCaptionKey}));
+
+    const auto barcode = newBarcode(QStringLiteral("Laetus"));
+    EXPECT_NEAR(barcode->height(), points(30), 1e-5);
+    EXPECT_NEAR(barcode->barWidth(), points(0.5), 1e-5);
+    EXPECT_FALSE(barcode->drawCaption());
+}
+
+TEST_F(DefaultBarcodeTest, AClassEntryMadeInThePaneEnablesResetAndResetRemovesIt)
+{
+    selectClass(QStringLiteral("EAN13"));
+    auto* reset = outlet<QPushButton>("resetToForAllButton");
+    EXPECT_FALSE(reset->isEnabled());
+
+    auto* height = outlet<QComboBox>("barcodeHeightComboBox");
+    height->setEditText(QStringLiteral("30 mm"));
+    pane().barcodeHeightChanged(height);
+
+    const QVariantMap own = storedDictionary().value(QStringLiteral("EAN13")).toMap();
+    EXPECT_EQ(own.keys(), QStringList{DefaultBarcode::heightKey});
+    EXPECT_NEAR(own.value(DefaultBarcode::heightKey).toDouble(), points(30), 1e-4);
+    EXPECT_TRUE(reset->isEnabled());
+    EXPECT_NEAR(newBarcode(QStringLiteral("EAN13"))->height(), points(30), 1e-4);
+    EXPECT_NEAR(newBarcode(QStringLiteral("EAN8"))->height(), points(26.26), 1e-5);
+    // The typed height joins the presets.
+    EXPECT_EQ(Preferences::barcodeHeightArray().size(), 21);
+
+    reset->click();
+    EXPECT_FALSE(storedDictionary().contains(QStringLiteral("EAN13")));
+    EXPECT_FALSE(reset->isEnabled());
+    EXPECT_NEAR(newBarcode(QStringLiteral("EAN13"))->height(), points(26.26), 1e-5);
+
+    // The row for all classes never offers the reset.
+    selectClass(QStringLiteral("DefaultForAllKey"));
+    EXPECT_FALSE(reset->isEnabled());
+}
+
+TEST_F(DefaultBarcodeTest, PickingAPresetStoresItsNumber)
+{
+    selectClass(QStringLiteral("Code39"));
+    auto* width = outlet<QComboBox>("modulWidthComboBox");
+    ASSERT_EQ(width->count(), 10);
+    width->setCurrentIndex(5);   // SC 5: 0.445 mm
+    pane().modulWidthChanged(width);
+    EXPECT_NEAR(newBarcode(QStringLiteral("Code39"))->barWidth(), points(0.445), 1e-5);
+    EXPECT_EQ(Preferences::modulWidthArray().size(), 10);
+}
+
+TEST_F(DefaultBarcodeTest, TypedTextFindsTheEqualPreset)
+{
+    auto* width = outlet<QComboBox>("modulWidthComboBox");
+    auto* offset = outlet<QComboBox>("fontOffsetComboBox");
+    const std::tuple<QComboBox*, const char*, int> cases[] = {
+        {width, "0.33 mm", 2}, {width, "0.66", 9}, {width, "0.331 mm", -1}, {width, "no number", -1},
+        {offset, "-10 pt", 0}, {offset, "2.5 pt", -1}};
+    for (const auto& [comboBox, text, index] : cases)
+        EXPECT_EQ(pane().comboBoxIndexOfItemWithStringValue(comboBox, QString::fromLatin1(text)), index) << text;
+    EXPECT_EQ(pane().comboBoxIndexOfItemWithStringValue(nullptr, QStringLiteral("0.33 mm")), -1);
+}
+
+TEST_F(DefaultBarcodeTest, QuietZonesMapToLeftBottomRightTop)
+{
+    selectClass(QStringLiteral("Code128"));
+    outlet<QCheckBox>("autoCalcQuietZoneButton")->click();
+    const std::pair<const char*, double> fields[] = {
+        {"quietZoneLeft", 1}, {"quietZoneBottom", 2}, {"quietZoneRight", 3}, {"quietZoneTop", 4}};
+    for (const auto& [name, millimetres] : fields) {
+        auto* field = outlet<FormattedTextField>(name);
+        ASSERT_TRUE(field->isEnabled()) << name;
+        field->setObjectValue(float(points(millimetres)));
+        pane().parameterChanged(field);
+    }
+    const auto barcode = newBarcode(QStringLiteral("Code128"));
+    EXPECT_FALSE(barcode->calcQuietZone());
+    EXPECT_NEAR(barcode->quietZone().x(), points(1), 1e-5);
+    EXPECT_NEAR(barcode->quietZone().y(), points(2), 1e-5);
+    EXPECT_NEAR(barcode->quietZone().width(), points(3), 1e-5);
+    EXPECT_NEAR(barcode->quietZone().height(), points(4), 1e-5);
+
+    // Turning the automatic quiet zone back on disables the four fields.
+    outlet<QCheckBox>("autoCalcQuietZoneButton")->click();
+    for (const auto& [name, millimetres] : fields)
+        EXPECT_FALSE(outlet<FormattedTextField>(name)->isEnabled()) << name;
+}
+
+TEST_F(DefaultBarcodeTest, ABarcodeStoredAsDefaultGivesItsParametersToNewOnes)
+{
+    const auto model = newBarcode(QStringLiteral("ITF14"));
+    model->setBarWidth(points(0.8));
+    model->setDrawLightMarginIndicators(true);
+    model->setCalcQuietZone(false);
+    // Settings hold lengths as 32-bit floats.
+    model->setQuietZone(QRectF(float(points(5)), float(points(1)), float(points(6)), float(points(2))));
+    DefaultBarcode::setBarcodeParameterAsDefault(*model);
+    EXPECT_EQ(storedDictionary().value(QStringLiteral("ITF14")).toMap().size(), 15);
+
+    const auto copy = newBarcode(QStringLiteral("ITF14"));
+    EXPECT_NEAR(copy->barWidth(), points(0.8), 1e-5);
+    EXPECT_TRUE(copy->drawLightMarginIndicators());
+    EXPECT_EQ(copy->quietZone(), model->quietZone());
+    EXPECT_NEAR(newBarcode(QStringLiteral("EAN13"))->barWidth(), points(0.33), 1e-5);
+}
+
+TEST_F(DefaultBarcodeTest, TableListsAllClassesThenTheRegistryWithGroupRows)
+{
+    const QStringList& registry = barcodeClassNames();
+    ASSERT_EQ(pane().numberOfRowsInTableView(), registry.size() + 2);
+    EXPECT_EQ(pane().numberOfRowsInTableView(), 42);
+    EXPECT_EQ(pane().tableViewObjectValueForRow(0),
+              Bundle::mainBundle().localizedString(QStringLiteral("DefaultPrefForAll"), QStringLiteral("Preferences")));
+    EXPECT_TRUE(pane().tableViewShouldSelectRow(0));
+    EXPECT_EQ(pane().tableViewHeightOfRow(0), 17.0);
+
+    for (int row = 1; row < pane().numberOfRowsInTableView(); ++row) {
+        const QString className = row == 1 ? QString() : registry.at(row - 2);
+        SCOPED_TRACE(className.toStdString());
+        const bool isGroup = className.isEmpty();
+        EXPECT_EQ(pane().tableViewIsGroupRow(row), isGroup);
+        EXPECT_EQ(pane().tableViewShouldSelectRow(row), !isGroup);
+        EXPECT_EQ(pane().tableViewHeightOfRow(row), isGroup ? 4.0 : 17.0);
+        if (isGroup) {
+            EXPECT_EQ(pane().tableViewObjectValueForRow(row), QStringLiteral(""));
+        } else {
+            const auto registered = ClassRegistry::shared().classNamed(className);
+            ASSERT_TRUE(registered);
+            EXPECT_EQ(pane().tableViewObjectValueForRow(row),
+                      Bundle::mainBundle().localizedString(registered->displayNameKey, QStringLiteral("BarcodeStrings")));
+        }
+    }
+
+    // A group row cannot be selected: the class row stays selected.
+    selectClass(QStringLiteral("EAN13"));
+    outlet<QTableWidget>("barcodesTableView")->selectRow(1);
+    EXPECT_EQ(pane().selectedClassName(), QStringLiteral("EAN13"));
+}
+
+TEST_F(DefaultBarcodeTest, MatrixClassesHideTheBarHeightAndCaptionControls)
+{
+    const char* const captionControls[] = {
+        "barcodeHeightComboBox", "barcodeHeightComboBoxLabel", "fontHeightComboBox", "fontHeightComboBoxLabel",
+        "fontOffsetComboBox", "fontOffsetComboBoxLabel", "fontTextField", "drawCaptionAsVectorButton",
+        "drawCaptionButton", "drawLightMarginIdicators", "chooseFontButtonLabel"};
+    const char* const alwaysShown[] = {"modulWidthComboBox", "barcodeColorWell", "backgroundColorWell",
+                                       "autoCalcQuietZoneButton", "drawBackgroundButton", "quietZoneTop"};
+    const QString boxTitle =
+        Bundle::mainBundle().localizedString(QStringLiteral("DefaultPrefParameterBoxTitle"), QStringLiteral("Preferences"));
+    const std::pair<const char*, bool> rows[] = {{"QR", true}, {"EAN13", false}, {"DataMatrix", true}, {"DefaultForAllKey", false}};
+    for (const auto& [className, isMatrix] : rows) {
+        SCOPED_TRACE(className);
+        selectClass(QString::fromLatin1(className));
+        for (const char* control : captionControls)
+            EXPECT_EQ(outlet<QWidget>(control)->isHidden(), isMatrix) << control;
+        for (const char* control : alwaysShown)
+            EXPECT_FALSE(outlet<QWidget>(control)->isHidden()) << control;
+    }
+    selectClass(QStringLiteral("QR"));
+    EXPECT_EQ(outlet<QGroupBox>("parameterBox")->title(),
+              boxTitle + QStringLiteral(" (") + Bundle::mainBundle().localizedString(QStringLiteral("QR"), QStringLiteral("BarcodeStrings")) + u')');
+}
+
+TEST_F(DefaultBarcodeTest, TheFontPanelServesOnlyItsPaneAndGoesWithIt)
+{
+    selectClass(QStringLiteral("Code93"));
+    pane().orderFrontFontPanel();
+    QFont chosen(QStringLiteral("DejaVu Sans"));
+    chosen.setPointSizeF(14);
+    pane().changeFont(chosen);
+    const auto font = PVAppKitExtensions::fontWithArchivedData(
+        storedDictionary().value(QStringLiteral("Code93")).toMap().value(DefaultBarcode::fontKey).toByteArray());
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->name(), QStringLiteral("DejaVuSans"));
+    EXPECT_EQ(font->pointSize(), 14.0);
+    EXPECT_EQ(newBarcode(QStringLiteral("Code39"))->font().pointSizeF(), 10.0);
+
+    const auto fontPanels = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            count += qobject_cast<QFontDialog*>(widget) != nullptr;
+        return count;
+    };
+    EXPECT_EQ(fontPanels(), 1);
+    m_pane.reset();
+    EXPECT_EQ(fontPanels(), 0);
+}
+
+TEST_F(DefaultBarcodeTest, AFontSizeOfZeroStoresNothing)
+{
+    selectClass(QStringLiteral("Code93"));
+    auto* fontHeight = outlet<QComboBox>("fontHeightComboBox");
+    fontHeight->setEditText(QStringLiteral("0 pt"));
+    pane().parameterChanged(fontHeight);
+    EXPECT_FALSE(storedDictionary().contains(QStringLiteral("Code93")));
+
+    fontHeight->setEditText(QStringLiteral("15 pt"));
+    pane().parameterChanged(fontHeight);
+    EXPECT_EQ(newBarcode(QStringLiteral("Code93"))->font().pointSizeF(), 15.0);
+    EXPECT_TRUE(Preferences::fontHeightArray().contains(QVariant(15.0f)));
+}

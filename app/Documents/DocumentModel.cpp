@@ -1,0 +1,198 @@
+#include "Documents/DocumentModel.h"
+
+#include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Barcodes/Model/STVFilteredDataEntryRoot.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
+#include "KeyedArchiver/ClassRegistry.h"
+#include "KeyedArchiver/KeyedArchiver.h"
+#include "KeyedArchiver/KeyedUnarchiver.h"
+
+#include <mutex>
+
+namespace {
+
+const QString documentAttributesKey = QStringLiteral("documentAttributes");
+const QString dataRootKey = QStringLiteral("dataRoot");
+
+// The form in which a search compares texts: canonical decomposition without the combining
+// marks, case-folded, so that "cafe" finds "Café" and "CAFÉ" (case- and diacritic-insensitive).
+QString searchForm(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar character : decomposed)
+        if (character.category() != QChar::Mark_NonSpacing && character.category() != QChar::Mark_Enclosing)
+            folded.append(character);
+    return folded.toCaseFolded();
+}
+
+} // namespace
+
+DocumentModel::DocumentModel()
+    : m_dataRoot(KWTDataEntry::create<KWTDataEntry>())
+{
+    m_dataRoot->setDelegate(this);
+}
+
+DocumentModel::~DocumentModel()
+{
+    if (m_dataRoot && m_dataRoot->delegate() == this)
+        m_dataRoot->setDelegate(nullptr);
+}
+
+void DocumentModel::registerClass()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerBarcodeClasses();
+        ClassRegistry::shared().registerClass({
+            QStringLiteral("DocumentModel"),
+            {},
+            {QStringLiteral("DocumentModel"), QStringLiteral("NSObject")},
+            [] { return KeyedObject(std::make_shared<DocumentModel>()); },
+            &DocumentModel::initWithCoder,
+        });
+    });
+}
+
+std::shared_ptr<DocumentModel> DocumentModel::modelWithData(const QByteArray& data, QString* errorMessage)
+{
+    registerClass();
+    return KeyedUnarchiver::unarchivedObjectOfClass<DocumentModel>(
+        data, {QStringLiteral("DocumentModel"), QStringLiteral("KWTDataEntry")}, errorMessage);
+}
+
+QByteArray DocumentModel::dataRepresentation(QString* errorMessage) const
+{
+    registerClass();
+    KeyedArchiver archiver;
+    // The model is written through a non-owning handle: the archive only reads it.
+    const std::shared_ptr<const DocumentModel> self(std::shared_ptr<const DocumentModel>(), this);
+    return KeyedArchiver::archivedDataWithRootObject(
+        QVariant::fromValue(KeyedObject(std::const_pointer_cast<DocumentModel>(self))), errorMessage);
+}
+
+void DocumentModel::encodeWithCoder(KeyedArchiver& coder) const
+{
+    coder.encodeObjectForKey(QVariant(m_documentAttributes), documentAttributesKey);
+    coder.encodeObjectForKey(m_dataRoot, dataRootKey);
+}
+
+KeyedObject DocumentModel::initWithCoder(KeyedUnarchiver& coder)
+{
+    auto model = std::make_shared<DocumentModel>();
+    // A missing key keeps the fresh value: an empty dictionary, an empty root.
+    if (coder.containsValueForKey(documentAttributesKey))
+        model->m_documentAttributes = coder.decodeDictionaryForKey(documentAttributesKey);
+    if (coder.containsValueForKey(dataRootKey)) {
+        if (KWTDataEntryPtr root = coder.decodeObjectOfClassForKey<KWTDataEntry>(dataRootKey))
+            model->setDataRoot(root);
+    }
+    if (coder.hasFailed())
+        return model;
+    model->m_dataRoot->setParentPointerForSubObjectTree();
+    // The selected entry must be an entry of this very tree; anything else is dropped, so the
+    // window never selects an object it does not show.
+    if (model->m_documentAttributes.contains(selectedEntryKey)) {
+        const KWTDataEntryPtr selected = keyedObjectCast<KWTDataEntry>(model->m_documentAttributes.value(selectedEntryKey));
+        if (!selected || selected == model->m_dataRoot || !selected->isDescendantOfNode(model->m_dataRoot.get()))
+            model->m_documentAttributes.remove(selectedEntryKey);
+    }
+    return model;
+}
+
+KWTDataEntryPtr DocumentModel::dataRoot() const
+{
+    if (m_filteredDataRoot)
+        return m_filteredDataRoot;
+    return m_dataRoot;
+}
+
+void DocumentModel::setDataRoot(const KWTDataEntryPtr& dataRoot)
+{
+    Q_ASSERT(dataRoot);
+    if (m_dataRoot == dataRoot)
+        return;
+    if (m_dataRoot && m_dataRoot->delegate() == this)
+        m_dataRoot->setDelegate(nullptr);
+    m_dataRoot = dataRoot;
+    m_dataRoot->setDelegate(this);
+}
+
+void DocumentModel::setObjectForKey(const QVariant& object, const QString& key)
+{
+    if (object.isValid())
+        m_documentAttributes.insert(key, object);
+    else
+        m_documentAttributes.remove(key);
+}
+
+KWTDataEntryPtr DocumentModel::selectedEntry() const
+{
+    return keyedObjectCast<KWTDataEntry>(m_documentAttributes.value(selectedEntryKey));
+}
+
+void DocumentModel::filterStringDidChanged(const QString& filterString)
+{
+    m_filteredDataRoot.reset();
+    if (!filterString.isEmpty()) {
+        const QString wanted = searchForm(filterString);
+        const auto matches = [&wanted](const KWTDataEntry& entry) {
+            const auto* barcode = dynamic_cast<const KWTGenericBarcode*>(&entry);
+            return searchForm(entry.name()).contains(wanted) || (barcode && searchForm(barcode->content()).contains(wanted))
+                || searchForm(entry.descr()).contains(wanted);
+        };
+        m_filteredDataRoot = KWTDataEntry::create<STVFilteredDataEntryRoot>();
+        m_filteredDataRoot->addFilteredObjects(m_dataRoot->filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>(matches));
+    }
+    if (m_baseDocument)
+        m_baseDocument->documentModelDataDidChanged(this);
+}
+
+void DocumentModel::attributesChangedOfDataEntry(KWTDataEntry* entry)
+{
+    if (m_baseDocument)
+        m_baseDocument->attributesChangedOfDataEntry(entry);
+}
+
+void DocumentModel::dataEntryDidAddEntry(KWTDataEntry* parent, const KWTDataEntryPtr& entry)
+{
+    if (m_baseDocument)
+        m_baseDocument->dataEntryDidAddEntry(parent, entry);
+}
+
+void DocumentModel::dataEntryDidInsertEntrysAtIndex(KWTDataEntry* parent, const KWTDataEntryList& entries, qsizetype index)
+{
+    if (m_baseDocument)
+        m_baseDocument->dataEntryDidInsertEntrysAtIndex(parent, entries, index);
+}
+
+void DocumentModel::dataEntryDidRemoveEntry(KWTDataEntry* parent, const KWTDataEntryPtr& entry)
+{
+    // A removed group takes its listed barcodes out of the results with it.
+    if (m_filteredDataRoot)
+        m_filteredDataRoot->removeFilteredObjectsWithin({entry});
+    if (m_baseDocument)
+        m_baseDocument->dataEntryDidRemoveEntry(parent, entry);
+}
+
+void DocumentModel::dataEntryDidRemoveEntryInRange(KWTDataEntry* parent, TRVRange range, const KWTDataEntryList& removedEntries)
+{
+    if (m_filteredDataRoot)
+        m_filteredDataRoot->removeFilteredObjectsWithin(removedEntries);
+    if (m_baseDocument)
+        m_baseDocument->dataEntryDidRemoveEntryInRange(parent, range, removedEntries);
+}
+
+void DocumentModel::drawingAttributeChanged(KWTGenericBarcode* barcode)
+{
+    if (m_baseDocument)
+        m_baseDocument->drawingAttributeChanged(barcode);
+}
+
+void DocumentModel::barcodeWorkAreaChanged(KWTGenericBarcode* barcode)
+{
+    if (m_baseDocument)
+        m_baseDocument->barcodeWorkAreaChanged(barcode);
+}

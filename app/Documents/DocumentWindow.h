@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Barcodes/Model/KWTDataEntry.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+class DocumentController;
+class KWTBarcodeView;
+class KWTGenericBarcode;
+class MyDocument;
+class QLineEdit;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The plain window of a document: its entries in an outline, a search field, and the selected
+// barcode in the preview, with the File, Edit and New Barcode menus.
+class DocumentWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit DocumentWindow(MyDocument* document);
+
+    // Rebuilds the outline from the model's effective root, keeping the selection where it can.
+    void reloadOutline();
+    // Updates the row of that entry (name, description).
+    void reloadEntry(const KWTDataEntry* entry);
+    void expandEntry(const KWTDataEntry* entry);
+    KWTDataEntryList selectedEntrys() const;
+    void selectEntrys(const KWTDataEntryList& entries);
+    KWTBarcodeView* preview() const { return m_preview; }
+    QString searchString() const;
+    void setSearchString(const QString& searchString);
+    void updateTitle();
+
+private:
+    void addRows(QTreeWidgetItem* parentItem, const KWTDataEntryPtr& parent, bool descend);
+    void onSelectionChanged();
+    void buildMenus();
+
+    MyDocument* m_document;
+    QTreeWidget* m_outline = nullptr;
+    QLineEdit* m_searchField = nullptr;
+    KWTBarcodeView* m_preview = nullptr;
+    QHash<QTreeWidgetItem*, KWTDataEntryPtr> m_entryOfItem;
+    QHash<const KWTDataEntry*, QTreeWidgetItem*> m_itemOfEntry;
+    bool m_reloading = false;
+};
+
+// Fills a menu with one item per barcode class (titled with its display name, separators between
+// the groups of the class list); an item adds a barcode of its class to the controller's current
+// document. The items are enabled only while there is a current document.
+void fillNewBarcodeMenu(QMenu* menu, DocumentController* controller);

@@ -1,0 +1,351 @@
+#include "Documents/MyDocument.h"
+
+#include "Barcodes/Model/KWTDataGroupEntry.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
+#include "Barcodes/Symbologies/Code128.h"
+#include "Bundle/Bundle.h"
+#include "Documents/DocumentLink.h"
+#include "Documents/DocumentWindow.h"
+#include "KeyedArchiver/KeyedArchiver.h"
+#include "KeyedArchiver/KeyedUnarchiver.h"
+#include "KeyedArchiver/RectString.h"
+#include "LiveLink/LinkBackData.h"
+#include "PropertyList/PropertyList.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AnsweringPanels : public DocumentPanels
+{
+public:
+    QString saveAnswer;
+    SaveChangesAnswer saveChangesAnswer = SaveChangesAnswer::Cancel;
+    QStringList errors;
+
+    QStringList runOpenPanel(QWidget*, const QStringList&) override { return {}; }
+    QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return saveAnswer; }
+    SaveChangesAnswer askToSaveChanges(QWidget*, const QString&) override { return saveChangesAnswer; }
+    void presentError(QWidget*, const QString& message, const QString&) override { errors << message; }
+};
+
+// The other application's side of a link.
+class FakeLink : public DocumentLink
+{
+public:
+    QMimeData board;
+    QPointer<QObject> represented;
+    int editsSent = 0;
+    bool closed = false;
+
+    QMimeData* pasteboard() override { return &board; }
+    QObject* representedObject() const override { return represented; }
+    void setRepresentedObject(QObject* object) override { represented = object; }
+    QString sourceName() const override { return QStringLiteral("Price tag"); }
+    QString sourceApplicationName() const override { return QStringLiteral("Layouter"); }
+    bool sendEdit() override { ++editsSent; return true; }
+    void closeLink() override { closed = true; }
+};
+
+std::shared_ptr<KWTGenericBarcode> code128(const QString& name, const QString& content)
+{
+    auto barcode = KWTDataEntry::create<Code128>();
+    barcode->setName(name);
+    barcode->setContent(content);
+    return barcode;
+}
+
+std::shared_ptr<KWTDataGroupEntry> group(const QString& name)
+{
+    auto entry = KWTDataEntry::create<KWTDataGroupEntry>();
+    entry->setName(name);
+    return entry;
+}
+
+// What the other application puts on the link's pasteboard for one barcode.
+QByteArray linkBackDataFor(const QByteArray& appData)
+{
+    return writeBinaryPropertyList(LinkBackData::linkBackDataWithServerName(QStringLiteral("Layouter"), appData));
+}
+
+class MyDocumentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DocumentModel::registerClass();
+        ASSERT_TRUE(folder.isValid());
+        controller.registerDocumentType(MyDocument::documentType());
+        auto answering = std::make_unique<AnsweringPanels>();
+        panels = answering.get();
+        controller.setPanels(std::move(answering));
+        controller.setAutosavingDelay(0);
+    }
+
+    MyDocument* newDocument()
+    {
+        return qobject_cast<MyDocument*>(controller.openUntitledDocumentAndDisplay(true, nullptr));
+    }
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    void writeFile(const QString& name, const QByteArray& data) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+
+    QTemporaryDir folder;
+    DocumentController controller;
+    AnsweringPanels* panels = nullptr;
+};
+
+} // namespace
+
+TEST_F(MyDocumentTest, SaveCloseAndReopenRestoreTreeAttributesAndTheSelectedEntry)
+{
+    MyDocument* document = newDocument();
+    ASSERT_TRUE(document);
+    auto shelf = group(QStringLiteral("Shelf"));
+    auto selected = code128(QStringLiteral("Selected"), QStringLiteral("ABC-123"));
+    document->documentModel()->realDataRoot()->addObjects({code128(QStringLiteral("First"), QStringLiteral("1")), shelf});
+    shelf->addObject(selected);
+    document->selectEntrys({selected});
+    document->window()->setGeometry(40, 50, 720, 480);
+    panels->saveAnswer = path(QStringLiteral("Shelf"));
+
+    ASSERT_TRUE(document->saveDocument());
+    const QString fileName = path(QStringLiteral("Shelf.stvl"));   // the type's extension is added
+    EXPECT_EQ(document->fileName(), fileName);
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(document->displayName(), QStringLiteral("Shelf"));
+    document->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(controller.documents().isEmpty());
+
+    QString error;
+    auto* reopened = qobject_cast<MyDocument*>(controller.openDocumentWithContentsOfFile(fileName, true, &error));
+    ASSERT_TRUE(reopened) << error.toStdString();
+    const KWTDataEntryPtr root = reopened->documentModel()->realDataRoot();
+    EXPECT_EQ(root->subObjectNames(), (QStringList{QStringLiteral("First"), QStringLiteral("Shelf")}));
+    ASSERT_EQ(root->objectAtIndex(1)->objectCount(), 1);
+    const KWTDataEntryPtr readSelected = root->objectAtIndex(1)->objectAtIndex(0);
+    EXPECT_EQ(reopened->selectedEntrys(), KWTDataEntryList{readSelected});
+    EXPECT_EQ(reopened->previewBarcode(), readSelected);
+    EXPECT_EQ(reopened->window()->geometry(), QRect(40, 50, 720, 480));
+    EXPECT_EQ(reopened->documentModel()->objectForKey(DocumentModel::zoomPopupTagKey).toLongLong(), 100);
+    EXPECT_EQ(reopened->documentModel()->objectForKey(DocumentModel::rulersVisibleKey), QVariant(false));
+    EXPECT_FALSE(reopened->isDocumentEdited());
+    EXPECT_EQ(controller.recentDocumentFileNames().value(0), fileName);
+}
+
+TEST_F(MyDocumentTest, AnEmptySelectionAndNoWindowWriteNoSuchKeys)
+{
+    MyDocument document;
+    QString error;
+    const QByteArray data = document.dataOfType(MyDocument::typeName, &error);
+    const std::shared_ptr<DocumentModel> read = DocumentModel::modelWithData(data, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_FALSE(read->documentAttributes().contains(DocumentModel::windowFrameKey));
+    EXPECT_FALSE(read->documentAttributes().contains(DocumentModel::selectedEntryKey));
+    EXPECT_TRUE(read->documentAttributes().contains(DocumentModel::zoomPopupTagKey));
+    EXPECT_EQ(read->realDataRoot()->objectCount(), 0);
+}
+
+TEST_F(MyDocumentTest, RefusedFilesOpenNoDocumentAndChangeNothing)
+{
+    MyDocument* open = newDocument();
+    open->documentModel()->realDataRoot()->addObject(code128(QStringLiteral("Kept"), QStringLiteral("1")));
+    QString error;
+    const QByteArray whole = open->dataOfType(MyDocument::typeName, &error);
+    writeFile(QStringLiteral("truncated.stvl"), whole.left(whole.size() / 2));
+    writeFile(QStringLiteral("barcode.stvl"), KeyedArchiver::archivedDataWithRootObject(code128(QStringLiteral("B"), QStringLiteral("2"))));
+    writeFile(QStringLiteral("whole.txt"), whole);   // not a type the application reads
+
+    for (const char* name : {"truncated.stvl", "barcode.stvl", "whole.txt", "missing.stvl"}) {
+        SCOPED_TRACE(name);
+        error.clear();
+        EXPECT_FALSE(controller.openDocumentWithContentsOfFile(path(QString::fromLatin1(name)), true, &error));
+        EXPECT_TRUE(error.startsWith(DocumentController::couldNotOpenMessage(QString::fromLatin1(name)))) << error.toStdString();
+        EXPECT_EQ(controller.documents(), QList<Document*>{open});
+        EXPECT_EQ(open->documentModel()->realDataRoot()->subObjectNames(), QStringList{QStringLiteral("Kept")});
+    }
+}
+
+TEST_F(MyDocumentTest, RefusesDataOfAnotherTypeName)
+{
+    MyDocument document;
+    QString error;
+    const QByteArray data = document.dataOfType(MyDocument::typeName, &error);
+    EXPECT_FALSE(document.readFromData(data, QStringLiteral("Other Format"), &error));
+    EXPECT_TRUE(document.readFromData(data, MyDocument::typeName, &error));
+}
+
+TEST_F(MyDocumentTest, AutosavesInPlace)
+{
+    MyDocument* document = newDocument();
+    document->documentModel()->realDataRoot()->addObject(code128(QStringLiteral("One"), QStringLiteral("1")));
+    QString error;
+    ASSERT_TRUE(document->saveToFile(path(QStringLiteral("auto.stvl")), MyDocument::typeName, &error));
+    document->documentModel()->realDataRoot()->addObject(code128(QStringLiteral("Two"), QStringLiteral("2")));
+    ASSERT_TRUE(document->isDocumentEdited());
+
+    controller.autosaveAllDocuments();
+
+    EXPECT_FALSE(document->isDocumentEdited());
+    MyDocument reread;
+    ASSERT_TRUE(reread.readFromFile(path(QStringLiteral("auto.stvl")), MyDocument::typeName, &error)) << error.toStdString();
+    EXPECT_EQ(reread.documentModel()->realDataRoot()->subObjectNames(), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+}
+
+TEST_F(MyDocumentTest, AnUntitledDocumentAutosavesBesideTheUsersFilesUntilClosed)
+{
+    MyDocument* document = newDocument();
+    document->documentModel()->realDataRoot()->addObject(code128(QStringLiteral("Draft"), QStringLiteral("1")));
+
+    controller.autosaveAllDocuments();
+
+    const QString autosaved = document->autosavedContentsFileName();
+    ASSERT_FALSE(autosaved.isEmpty());
+    EXPECT_TRUE(document->fileName().isEmpty());
+    EXPECT_TRUE(document->isDocumentEdited());
+    MyDocument reread;
+    QString error;
+    ASSERT_TRUE(reread.readFromFile(autosaved, MyDocument::typeName, &error)) << error.toStdString();
+    EXPECT_EQ(reread.documentModel()->realDataRoot()->subObjectNames(), QStringList{QStringLiteral("Draft")});
+    document->close();
+    EXPECT_FALSE(QFile::exists(autosaved));
+}
+
+TEST_F(MyDocumentTest, ALiveLinkDocumentEditsTheBarcodeAndSendsItBackWithoutAFile)
+{
+    auto link = std::make_shared<FakeLink>();
+    link->board.setData(LinkBackData::pasteboardType,
+                        linkBackDataFor(KeyedArchiver::archivedDataWithRootObject(code128(QStringLiteral("Tag"), QStringLiteral("OLD")))));
+
+    std::unique_ptr<MyDocument> made = MyDocument::initWithLinkBack(link);
+    ASSERT_TRUE(made);
+    auto* document = static_cast<MyDocument*>(controller.addDocument(std::move(made)));
+    document->showWindows();
+    EXPECT_EQ(link->represented, document);
+    const KWTDataEntryPtr root = document->documentModel()->realDataRoot();
+    ASSERT_EQ(root->objectCount(), 1);
+    EXPECT_EQ(document->selectedEntrys(), KWTDataEntryList{root->objectAtIndex(0)});
+    EXPECT_EQ(document->displayName(), QStringLiteral("Price tag (Layouter)"));
+
+    std::dynamic_pointer_cast<KWTGenericBarcode>(root->objectAtIndex(0))->setContent(QStringLiteral("NEW"));
+    ASSERT_TRUE(document->saveDocument());
+
+    EXPECT_EQ(link->editsSent, 1);
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_TRUE(document->fileName().isEmpty());
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_TRUE(link->board.hasFormat(QStringLiteral("application/pdf")));
+    const std::optional<QVariant> sent = readPropertyList(link->board.data(LinkBackData::pasteboardType));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->toMap().value(LinkBackData::serverNameKey), QVariant(QStringLiteral("Stavelo")));
+    const std::optional<QByteArray> appData = LinkBackData::appDataOfLinkBackData(*sent);
+    ASSERT_TRUE(appData);
+    const auto sentBarcode = KeyedUnarchiver::unarchivedObjectOfClass<KWTGenericBarcode>(*appData, {QStringLiteral("KWTGenericBarcode")});
+    ASSERT_TRUE(sentBarcode);
+    EXPECT_EQ(sentBarcode->content(), QStringLiteral("NEW"));
+
+    document->close();
+    EXPECT_TRUE(link->closed);
+    EXPECT_FALSE(link->represented);
+}
+
+TEST_F(MyDocumentTest, ALinkWithoutABarcodeMakesNoDocument)
+{
+    auto link = std::make_shared<FakeLink>();
+    link->board.setData(LinkBackData::pasteboardType, linkBackDataFor(QByteArrayLiteral("not an archive")));
+    QString error;
+    EXPECT_FALSE(MyDocument::initWithLinkBack(link, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(link->represented);
+    EXPECT_FALSE(link->closed);
+}
+
+TEST_F(MyDocumentTest, BarcodesHandedOverAreAppendedInOrderAsAChange)
+{
+    auto shelf = group(QStringLiteral("Shelf"));
+    shelf->addObject(code128(QStringLiteral("Inside"), QStringLiteral("1")));
+    MyDocument document(KWTDataEntryList{code128(QStringLiteral("A"), QStringLiteral("2")), shelf});
+    EXPECT_EQ(document.documentModel()->realDataRoot()->subObjectNames(), (QStringList{QStringLiteral("A"), QStringLiteral("Shelf")}));
+    EXPECT_EQ(shelf->parent(), document.documentModel()->realDataRoot());
+    EXPECT_TRUE(document.isDocumentEdited());
+}
+
+TEST_F(MyDocumentTest, NewBarcodeGoesToTheSelectedGroupElseTheSelectionsParentElseTheRoot)
+{
+    MyDocument* document = newDocument();
+    const KWTDataEntryPtr root = document->documentModel()->realDataRoot();
+    auto shelf = group(QStringLiteral("Shelf"));
+    auto inShelf = code128(QStringLiteral("In shelf"), QStringLiteral("1"));
+    auto loose = code128(QStringLiteral("Loose"), QStringLiteral("2"));
+    root->addObjects({shelf, loose});
+    shelf->addObject(inShelf);
+    int applied = 0;
+    MyDocument::setDefaultParameterApplier([&applied](KWTGenericBarcode&) { ++applied; });
+
+    struct Case { const char* what; KWTDataEntryList selection; KWTDataEntryPtr parent; };
+    const Case cases[] = {
+        {"nothing selected", {}, root},
+        {"a group", {shelf}, shelf},
+        {"a barcode in a group", {inShelf}, shelf},
+        {"a barcode at the top", {loose}, root},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        document->selectEntrys(test.selection);
+        const qsizetype before = test.parent->objectCount();
+        const std::shared_ptr<KWTGenericBarcode> made = document->addNewBarcode(QStringLiteral("Code128"));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->parent(), test.parent);
+        EXPECT_EQ(test.parent->objectCount(), before + 1);
+        EXPECT_EQ(document->selectedEntrys(), KWTDataEntryList{made});
+        document->undoManager().undo();
+        EXPECT_EQ(test.parent->objectCount(), before);
+    }
+    EXPECT_EQ(applied, 4);
+    MyDocument::setDefaultParameterApplier({});
+
+    document->selectEntrys({});
+    const QString first = document->addNewBarcode(QStringLiteral("Code128"))->name();
+    const QString second = document->addNewBarcode(QStringLiteral("Code128"))->name();
+    EXPECT_TRUE(first.endsWith(Bundle::mainBundle().localizedString(QStringLiteral("NewBarcodeName"), QStringLiteral("DocumentStrings"))));
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(document->addNewBarcode(QStringLiteral("KWTDataGroupEntry")));
+}
+
+TEST_F(MyDocumentTest, TheNewBarcodeMenuFollowsTheClassListAndNeedsADocument)
+{
+    QMenu menu;
+    fillNewBarcodeMenu(&menu, &controller);
+    const QList<QAction*> items = menu.actions();
+    ASSERT_EQ(items.size(), barcodeClassNames().size());
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        SCOPED_TRACE(barcodeClassNames().at(index).toStdString());
+        EXPECT_EQ(items.at(index)->isSeparator(), barcodeClassNames().at(index).isEmpty());
+        if (!items.at(index)->isSeparator()) {
+            EXPECT_EQ(items.at(index)->data().toString(), barcodeClassNames().at(index));
+            EXPECT_FALSE(items.at(index)->isEnabled());
+        }
+    }
+
+    MyDocument* document = newDocument();
+    EXPECT_TRUE(items.front()->isEnabled());
+    items.front()->trigger();
+    ASSERT_EQ(document->documentModel()->realDataRoot()->objectCount(), 1);
+    EXPECT_EQ(document->documentModel()->realDataRoot()->objectAtIndex(0)->className(), barcodeClassNames().front());
+}

@@ -23,11 +23,18 @@ ModuleString swapParity(QByteArrayView modules)
 
 ModuleString expandWidthPattern(QByteArrayView widthPattern)
 {
-    ModuleString modules;
+    qsizetype length = 0;
+    for (const char element : widthPattern) {
+        if (element >= '1' && element <= '4')
+            length += element - '0';
+    }
+    // Filled in place: QByteArray's append of repeated characters costs more than the modules.
+    ModuleString modules(length, Qt::Uninitialized);
+    char* module = modules.data();
     bool isBar = true;
     for (const char element : widthPattern) {
         if (element >= '1' && element <= '4')
-            modules.append(qsizetype(element - '0'), isBar ? '1' : '0');
+            module = std::fill_n(module, element - '0', isBar ? '1' : '0');
         isBar = !isBar;
     }
     return modules;

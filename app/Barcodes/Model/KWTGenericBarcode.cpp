@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -154,10 +155,16 @@ QString KWTGenericBarcode::filteredContent(const QString& content) const
     const icu::UnicodeSet allowed = allowedCharacterSet();
     // Sets without lower-case letters take capitals, so typed lower-case letters survive as such.
     const bool keepsLowerCase = allowed.contains(u'a') && allowed.contains(u'h') && allowed.contains(u'p');
-    icu::UnicodeSet refused(allowed);
-    refused.complement();
-    QString filtered = TRVNSStringExtension::stringByRemovingCharactersInSet(keepsLowerCase ? content : content.toUpper(),
-                                                                          refused);
+    QString filtered = keepsLowerCase ? content : content.toUpper();
+    // Typed content is mostly valid already: only then is the set of refused characters needed.
+    const bool allAllowed = filtered.size() <= INT32_MAX
+        && allowed.span(reinterpret_cast<const UChar*>(filtered.utf16()), int32_t(filtered.size()), USET_SPAN_CONTAINED)
+            == filtered.size();
+    if (!allAllowed) {
+        icu::UnicodeSet refused(allowed);
+        refused.complement();
+        filtered = TRVNSStringExtension::stringByRemovingCharactersInSet(filtered, refused);
+    }
     const qint64 maximum = maximumOfAllowedCharacters();
     if (maximum > 0 && filtered.size() > maximum)
         filtered.truncate(maximum);
@@ -508,15 +515,15 @@ ModuleString KWTGenericBarcode::encodedContent()
     ModuleString modules;
     for (qsizetype index = 0; index < bytes.size(); ++index) {
         if (index > 0)
-            modules += separator;
-        modules += encodeChar(bytes[index]);
+            appendModules(modules, separator);
+        appendModules(modules, encodeChar(bytes[index]));
     }
     if (calculateChecksum() && !m_checksum.isEmpty()) {
-        modules += separator;
+        appendModules(modules, separator);
         for (qsizetype index = 0; index < m_checksum.size(); ++index) {
             if (index > 0)
-                modules += separator;
-            modules += encodeChar(m_checksum[index]);
+                appendModules(modules, separator);
+            appendModules(modules, encodeChar(m_checksum[index]));
         }
     }
     return modules;
@@ -525,7 +532,15 @@ ModuleString KWTGenericBarcode::encodedContent()
 ModuleString KWTGenericBarcode::completeEncodedBarcode()
 {
     const ModuleString separator = encodedInterCharacterSequence();
-    return encodedStartSequence() + separator + encodedContent() + separator + encodedStopSequence();
+    const ModuleString start = encodedStartSequence();
+    const ModuleString content = encodedContent();
+    const ModuleString stop = encodedStopSequence();
+    // One allocation: this runs for every keystroke and every drawing.
+    ModuleString modules;
+    modules.reserve(start.size() + content.size() + stop.size() + 2 * separator.size());
+    for (const ModuleString* part : {&start, &separator, &content, &separator, &stop})
+        appendModules(modules, *part);
+    return modules;
 }
 
 void KWTGenericBarcode::setContent(const QString& content)

@@ -195,7 +195,7 @@ void Symbol::append(int value)
     Q_ASSERT(value >= 0 && value < int(C128Table.size()));
     values.push_back(value);
     const std::string_view widths = C128Table[std::size_t(value)];
-    widthPattern.append(widths.data(), qsizetype(widths.size()));
+    appendModules(widthPattern, QByteArrayView(widths.data(), qsizetype(widths.size())));
 }
 
 int Symbol::checkValue() const

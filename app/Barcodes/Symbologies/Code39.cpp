@@ -5,6 +5,8 @@
 #include "Barcodes/Symbologies/Code39Patterns.h"
 #include "Barcodes/Symbologies/PZN.h"
 
+#include <array>
+
 namespace {
 
 constexpr int checkModulus = 43;
@@ -18,8 +20,12 @@ QString Code39::barcodeName() const
 
 icu::UnicodeSet Code39::allowedCharacterSet() const
 {
-    icu::UnicodeSet allowed;
-    allowed.addAll(icu::UnicodeString(u"0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ-.$/+%"));
+    // Built once: validation asks for the set on every keystroke, and a copy of it is cheap.
+    static const icu::UnicodeSet allowed = [] {
+        icu::UnicodeSet set;
+        set.addAll(icu::UnicodeString(u"0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ-.$/+%"));
+        return set;
+    }();
     return allowed;
 }
 
@@ -30,20 +36,23 @@ QString Code39::humanReadableAllowedCharacterSet() const
 
 ModuleString Code39::encodeChar(char character) const
 {
-    for (const Code39Patterns::CharacterPattern& pattern : Code39Patterns::c39_bp) {
-        if (pattern.character != character)
-            continue;
-        ModuleString modules;
-        for (int element = 0; element < 9; ++element) {
-            const bool isBar = element % 2 == 0;
-            const bool isWide = pattern.elements[element] == '1';
-            modules += isWide ? (isBar ? "11" : "00") : (isBar ? "1" : "0");
+    // Every character's modules are made once and then shared: encoding runs for every keystroke.
+    static const std::array<ModuleString, 256> modulesOfCharacter = [] {
+        std::array<ModuleString, 256> table;
+        for (const Code39Patterns::CharacterPattern& pattern : Code39Patterns::c39_bp) {
+            ModuleString modules;
+            for (int element = 0; element < 9; ++element) {
+                const bool isBar = element % 2 == 0;
+                const bool isWide = pattern.elements[element] == '1';
+                modules.append(isWide ? 2 : 1, isBar ? '1' : '0');
+            }
+            // The inter-character gap.
+            modules += '0';
+            table[static_cast<unsigned char>(pattern.character)] = modules;
         }
-        // The inter-character gap.
-        modules += '0';
-        return modules;
-    }
-    return {};
+        return table;
+    }();
+    return modulesOfCharacter[static_cast<unsigned char>(character)];
 }
 
 ModuleString Code39::encodedStartSequence() const

@@ -2,6 +2,8 @@
 
 #include "Barcodes/Symbologies/TwoOfFivePatterns.h"
 
+#include <algorithm>
+
 QString CodeTwoOfFiveInterleaved::barcodeName() const
 {
     return engineString(QStringLiteral("Code2/5Interleaved"));
@@ -15,15 +17,18 @@ ModuleString CodeTwoOfFiveInterleaved::encodedContent()
     if (digits.size() % 2 != 0)
         digits.prepend('0');
 
-    ModuleString modules;
+    // Filled in place, at most ten wide (3-module) elements per pair of digits.
+    ModuleString modules(digits.size() / 2 * 30, Qt::Uninitialized);
+    char* module = modules.data();
     for (qsizetype index = 0; index + 1 < digits.size(); index += 2) {
         const char barDigit = digits[index];
         const char spaceDigit = digits[index + 1];
         for (int element = 0; element < 5; ++element) {
-            modules += _getBarForDigitForBarNumber(barDigit, element) ? "1" : "111";
-            modules += _getBarForDigitForBarNumber(spaceDigit, element) ? "0" : "000";
+            module = std::fill_n(module, _getBarForDigitForBarNumber(barDigit, element) ? 1 : 3, '1');
+            module = std::fill_n(module, _getBarForDigitForBarNumber(spaceDigit, element) ? 1 : 3, '0');
         }
     }
+    modules.truncate(module - modules.data());
     return modules;
 }
 

@@ -24,16 +24,18 @@ ModuleString EAN13::encodedContent()
     const QByteArray digits = contentForEncoding().toLatin1();
     const char leadingDigit = digits.isEmpty() ? '0' : digits[0];
     ModuleString modules;
+    // Six digits, the centre guard, six digits.
+    modules.reserve(6 * 7 + 5 + 6 * 7);
     for (qsizetype index = 1; index <= 6 && index < digits.size(); ++index) {
-        modules += parityForCharForIndex(leadingDigit, index) ? UPCEANPatterns::setBPattern(digits[index])
-                                                             : UPCEANPatterns::setAPattern(digits[index]);
+        appendModules(modules, parityForCharForIndex(leadingDigit, index) ? UPCEANPatterns::setBPattern(digits[index])
+                                                                          : UPCEANPatterns::setAPattern(digits[index]));
     }
-    modules += encodedSeparatorSequence();
+    appendModules(modules, encodedSeparatorSequence());
     for (qsizetype index = 7; index <= 11 && index < digits.size(); ++index)
-        modules += UPCEANPatterns::setCPattern(digits[index]);
+        appendModules(modules, UPCEANPatterns::setCPattern(digits[index]));
     if (calculateChecksum()) {
         for (const char character : checksum())
-            modules += UPCEANPatterns::setCPattern(character);
+            appendModules(modules, UPCEANPatterns::setCPattern(character));
     }
     return modules;
 }

@@ -11,10 +11,10 @@ public:
 
     // Set A, odd parity; empty for anything but a digit.
     ModuleString encodeChar(char character) const override;
-    ModuleString encodedStartSequence() const override { return ModuleString("101"); }
+    ModuleString encodedStartSequence() const override { return QByteArrayLiteral("101"); }
     ModuleString encodedStopSequence() const override { return encodedStartSequence(); }
     // The centre guard.
-    virtual ModuleString encodedSeparatorSequence() const { return ModuleString("01010"); }
+    virtual ModuleString encodedSeparatorSequence() const { return QByteArrayLiteral("01010"); }
 
 protected:
     // Half the caption font's ascender: how much shorter the data bars are than the guard bars.

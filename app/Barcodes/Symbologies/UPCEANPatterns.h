@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Barcodes/Model/BarcodeExtension.h"
 #include "Barcodes/Model/ModuleString.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 
 #include <array>
+#include <cstddef>
 
 // The tables the EAN/UPC family shares (ISO/IEC 15420, GS1 General Specifications 5.2).
 namespace UPCEANPatterns {
@@ -43,20 +43,50 @@ inline bool isDigit(char character)
     return character >= '0' && character <= '9';
 }
 
+namespace Detail {
+
+constexpr int patternModules = 7;
+using PatternTable = std::array<std::array<char, patternModules>, 10>;
+
+// Set B (reversed complement) or set C (complement) of every set A pattern, derived once at
+// compile time: the encoders run for every keystroke and every barcode of a series.
+constexpr PatternTable derivedPatterns(bool reversed)
+{
+    PatternTable table{};
+    for (std::size_t digit = 0; digit < table.size(); ++digit) {
+        for (int module = 0; module < patternModules; ++module) {
+            const char a = setA[digit][reversed ? patternModules - 1 - module : module];
+            table[digit][std::size_t(module)] = a == '0' ? '1' : '0';
+        }
+    }
+    return table;
+}
+
+inline constexpr PatternTable setB = derivedPatterns(true);
+inline constexpr PatternTable setC = derivedPatterns(false);
+
+// The seven modules without a copy: the tables live as long as the program.
+inline ModuleString pattern(const char* modules)
+{
+    return ModuleString::fromRawData(modules, patternModules);
+}
+
+} // namespace Detail
+
 // The set A pattern of a digit; empty for any other character.
 inline ModuleString setAPattern(char digit)
 {
-    return isDigit(digit) ? ModuleString(setA[digit - '0']) : ModuleString();
+    return isDigit(digit) ? Detail::pattern(setA[std::size_t(digit - '0')]) : ModuleString();
 }
 
 inline ModuleString setBPattern(char digit)
 {
-    return BarcodeExtension::swapParity(setAPattern(digit));
+    return isDigit(digit) ? Detail::pattern(Detail::setB[std::size_t(digit - '0')].data()) : ModuleString();
 }
 
 inline ModuleString setCPattern(char digit)
 {
-    return BarcodeExtension::swapHandedness(setAPattern(digit));
+    return isDigit(digit) ? Detail::pattern(Detail::setC[std::size_t(digit - '0')].data()) : ModuleString();
 }
 
 // The EAN/UPC mod-10 check digit: weight 3 on the rightmost digit and every second one leftwards,

@@ -522,8 +522,7 @@ void DefaultBarcode::viewDidLoad()
         }
         m_barcodesTableView->selectRow(m_selectedRow);
     }
-    for (QComboBox* comboBox : {m_modulWidthComboBox.data(), m_barcodeHeightComboBox.data(), m_fontHeightComboBox.data(), m_fontOffsetComboBox.data()})
-        reloadComboBox(comboBox);
+    willSelect();
 }
 
 QString DefaultBarcode::label() const { return preferencesString(QStringLiteral("DefaultPrefPanelName")); }
@@ -561,6 +560,9 @@ void DefaultBarcode::willSelect()
     }
 
     m_isFilling = true;
+    // The presets may have grown elsewhere, and a unit slot may have changed, since the last fill.
+    for (QComboBox* comboBox : {m_modulWidthComboBox.data(), m_barcodeHeightComboBox.data(), m_fontHeightComboBox.data(), m_fontOffsetComboBox.data()})
+        reloadComboBox(comboBox);
     if (m_parameterBox)
         m_parameterBox->setTitle(title);
     for (QWidget* widget : std::initializer_list<QWidget*>{
@@ -644,7 +646,6 @@ void DefaultBarcode::parameterChanged(QObject* sender)
         // controls show the stored font again.
         if (size > 0 && !m_selectedFont.isNull()) {
             Preferences::usedFontHeight(size);
-            reloadComboBox(m_fontHeightComboBox);
             key = fontKey;
             value = PVAppKitExtensions::archivedDataWithFont(PlatformFont(m_selectedFont.name(), size, m_selectedFont.flags()));
         }
@@ -681,7 +682,6 @@ void DefaultBarcode::storeComboBoxValue(QComboBox* sender, const QString& key, v
     const float value = comboBoxFloatValue(sender);
     setObjectToDefaultsForKeyWithBarcodeClassName(value, key, selectedClassName());
     addPreset(value);
-    reloadComboBox(sender);
     willSelect();
 }
 

@@ -228,6 +228,11 @@ TEST_F(DefaultBarcodeTest, PickingAPresetStoresItsNumber)
     pane().modulWidthChanged(width);
     EXPECT_NEAR(newBarcode(QStringLiteral("Code39"))->barWidth(), points(0.445), 1e-5);
     EXPECT_EQ(Preferences::modulWidthArray().size(), 10);
+
+    // A width typed in a document window shows up the next time the pane is filled.
+    Preferences::usedModulWidth(float(points(0.8)));
+    pane().willSelect();
+    EXPECT_EQ(width->count(), 11);
 }
 
 TEST_F(DefaultBarcodeTest, TypedTextFindsTheEqualPreset)

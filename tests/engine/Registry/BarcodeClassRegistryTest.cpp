@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 namespace {
 
 struct Entry
@@ -77,17 +75,13 @@ TEST(BarcodeClassRegistry, EveryRegisteredClassIsMadeByNameAndHasADisplayName)
     registerBarcodeClasses();
     registerBarcodeClasses(); // a second call must change nothing
     const ClassRegistry& registry = ClassRegistry::shared();
-    QStringList notYetRegistered;
     for (const Entry& entry : expectedEntries) {
         const QString className = QString::fromLatin1(entry.className);
         if (className.isEmpty())
             continue;
         SCOPED_TRACE(entry.className);
         const std::optional<RegisteredClass> registered = registry.classNamed(className);
-        if (!registered) {
-            notYetRegistered.append(className);
-            continue;
-        }
+        ASSERT_TRUE(registered);
         EXPECT_EQ(registered->displayNameKey, QString::fromLatin1(entry.displayNameKey));
         const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(registry.makeObject(className));
         ASSERT_TRUE(barcode);
@@ -101,7 +95,4 @@ TEST(BarcodeClassRegistry, EveryRegisteredClassIsMadeByNameAndHasADisplayName)
         EXPECT_NE(tableText, missing) << "no entry in BarcodeStrings";
         EXPECT_EQ(displayName, tableText);
     }
-    if (!notYetRegistered.isEmpty())
-        std::cout << "[ SKIPPED  ] classes not in the engine yet: "
-                  << notYetRegistered.join(QStringLiteral(", ")).toStdString() << '\n';
 }

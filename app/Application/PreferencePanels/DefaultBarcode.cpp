@@ -481,7 +481,16 @@ const KeyValueTable& DefaultBarcode::classKeyValueTable()
 
 DefaultBarcode::DefaultBarcode() = default;
 
-DefaultBarcode::~DefaultBarcode() = default;
+DefaultBarcode::~DefaultBarcode()
+{
+    // A focused field ends its editing while it is destroyed; its action must not reach a pane
+    // that is half gone, so the controls fall silent before the view goes.
+    if (QWidget* view = mainView()) {
+        for (QObject* control : view->findChildren<QObject*>())
+            control->blockSignals(true);
+    }
+    setAboutTopLevelObjects({});
+}
 
 bool DefaultBarcode::init()
 {

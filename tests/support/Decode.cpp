@@ -50,13 +50,6 @@ Reading decodeImage(const std::vector<std::uint8_t>& pixels, int width, int heig
     return decodeImage(pixels, width, height, hints);
 }
 
-Reading readView(const ZXing::ImageView& image, ZXing::BarcodeFormat format)
-{
-    ZXing::DecodeHints hints;
-    hints.setFormats(format);
-    hints.setTryRotate(false);
-    return readingOf(ZXing::ReadBarcode(image, hints));
-}
 
 std::string toModuleString(QStringView moduleString)
 {
@@ -65,10 +58,20 @@ std::string toModuleString(QStringView moduleString)
 
 } // namespace
 
-Reading readGrayImage(const unsigned char* pixels, int width, int height, ZXing::BarcodeFormat format, int rowStride)
+Reading readGrayImageWithHints(const unsigned char* pixels, int width, int height, const ZXing::DecodeHints& hints,
+                               int rowStride)
 {
     const ZXing::ImageView image(pixels, width, height, ZXing::ImageFormat::Lum, rowStride > 0 ? rowStride : width);
-    return readView(image, format);
+    ZXing::DecodeHints upright = hints;
+    upright.setTryRotate(false);
+    return readingOf(ZXing::ReadBarcode(image, upright));
+}
+
+Reading readGrayImage(const unsigned char* pixels, int width, int height, ZXing::BarcodeFormat format, int rowStride)
+{
+    ZXing::DecodeHints hints;
+    hints.setFormats(format);
+    return readGrayImageWithHints(pixels, width, height, hints, rowStride);
 }
 
 Reading readMatrix(int rows, int columns, const ModuleGrid& isDark, ZXing::BarcodeFormat format,

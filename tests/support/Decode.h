@@ -34,6 +34,9 @@ Reading readMatrix(int rows, int columns, const ModuleGrid& isDark, ZXing::Barco
 // rowStride is the number of bytes from one row to the next (0: width).
 Reading readGrayImage(const unsigned char* pixels, int width, int height, ZXing::BarcodeFormat format,
                       int rowStride = 0);
+// The same with the caller's reader options (add-on required, Code 39 extended mode, …).
+Reading readGrayImageWithHints(const unsigned char* pixels, int width, int height, const ZXing::DecodeHints& hints,
+                               int rowStride = 0);
 
 // A linear symbol from its module string ('1' a bar module, '0' a space module), drawn 50 pixels
 // tall with a 10-module quiet zone on either side.

@@ -443,7 +443,9 @@ double KWTGenericBarcode::topPositionForBarIndex(qint64 index) const
             return top - m_captionHeight;
         return top;
     }
-    return bottomPositionForBarIndex(index) + m_height;
+    // Every bar ends at the same top edge: guard bars that reach lower (EAN/UPC) only move their
+    // bottom, so the band's own bottom is used here, not the bar's.
+    return KWTGenericBarcode::bottomPositionForBarIndex(index) + m_height;
 }
 
 double KWTGenericBarcode::bottomPositionForBarIndex(qint64 index) const

@@ -1,8 +1,23 @@
 #include "Barcodes/Canvas/BarcodeRenderer.h"
 #include "Barcodes/Matrix/DataMatrix.h"
 #include "Barcodes/Matrix/QR.h"
+#include "Barcodes/Symbologies/Codabar.h"
+#include "Barcodes/Symbologies/Code128.h"
 #include "Barcodes/Symbologies/Code39.h"
+#include "Barcodes/Symbologies/Code39FullASCII.h"
+#include "Barcodes/Symbologies/Code93.h"
 #include "Barcodes/Symbologies/CodeTwoOfFiveInterleaved.h"
+#include "Barcodes/Symbologies/EAN128.h"
+#include "Barcodes/Symbologies/EAN13.h"
+#include "Barcodes/Symbologies/EAN18.h"
+#include "Barcodes/Symbologies/EAN8.h"
+#include "Barcodes/Symbologies/ISBN13.h"
+#include "Barcodes/Symbologies/ITF14.h"
+#include "Barcodes/Symbologies/Identcode.h"
+#include "Barcodes/Symbologies/Leitcode.h"
+#include "Barcodes/Symbologies/OPC.h"
+#include "Barcodes/Symbologies/PZN.h"
+#include "Barcodes/Symbologies/UPC.h"
 
 #include "Decode.h"
 #include "TestSupport.h"
@@ -15,10 +30,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <ZXing/DecodeHints.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 
 namespace {
@@ -43,8 +61,8 @@ std::shared_ptr<KWTGenericBarcode> prepared(std::shared_ptr<KWTGenericBarcode> b
     return barcode;
 }
 
-// The image on white, as grey levels, read by zxing-cpp.
-TestDecode::Reading readImage(const QImage& image, BarcodeFormat format)
+// The image on white, as grey levels (read by zxing-cpp).
+QImage greyOnWhite(const QImage& image)
 {
     QImage onWhite(image.size(), QImage::Format_RGB32);
     onWhite.fill(Qt::white);
@@ -52,9 +70,21 @@ TestDecode::Reading readImage(const QImage& image, BarcodeFormat format)
         QPainter painter(&onWhite);
         painter.drawImage(0, 0, image);
     }
-    const QImage grey = onWhite.convertToFormat(QImage::Format_Grayscale8);
-    return TestDecode::readGrayImage(grey.constBits(), grey.width(), grey.height(), format,
-                                     int(grey.bytesPerLine()));
+    return onWhite.convertToFormat(QImage::Format_Grayscale8);
+}
+
+TestDecode::Reading readImage(const QImage& image, const ZXing::DecodeHints& hints)
+{
+    const QImage grey = greyOnWhite(image);
+    return TestDecode::readGrayImageWithHints(grey.constBits(), grey.width(), grey.height(), hints,
+                                              int(grey.bytesPerLine()));
+}
+
+TestDecode::Reading readImage(const QImage& image, BarcodeFormat format)
+{
+    ZXing::DecodeHints hints;
+    hints.setFormats(format);
+    return readImage(image, hints);
 }
 
 // Share of pixels that are clearly red.
@@ -100,23 +130,81 @@ QString writeTemporary(const QTemporaryDir& folder, const QString& name, const Q
     return path;
 }
 
+// How a scanner is set up for a row.
+enum class Reader {
+    Plain,
+    AddOn,              // the EAN-2/EAN-5 add-on must be read too
+    Code39Extended,     // full ASCII pairs (+A = 'a', …)
+    CodabarStartStop,   // keep the start and stop letters
+    GS1,                // a GS1 symbol ("]C1"): the data as sent, GS between elements
+};
+
 struct SymbolCase
 {
     const char* name;
     BarcodeMaker make;
-    const char* content;
     BarcodeFormat format;
+    Reader reader;
+    const char* decoded;
 };
 
+template <class T>
+BarcodeMaker barcodeOf(const char* content, const char* addOnContent = nullptr)
+{
+    return [=] {
+        auto barcode = prepared(KWTDataEntry::create<T>(), QString::fromUtf8(content));
+        if (addOnContent)
+            barcode->setAddOnContent(QString::fromLatin1(addOnContent));
+        return barcode;
+    };
+}
+
+ZXing::DecodeHints hintsFor(const SymbolCase& row)
+{
+    ZXing::DecodeHints hints;
+    hints.setFormats(row.format);
+    hints.setEanAddOnSymbol(row.reader == Reader::AddOn ? ZXing::EanAddOnSymbol::Require
+                                                        : ZXing::EanAddOnSymbol::Ignore);
+    hints.setTryCode39ExtendedMode(row.reader == Reader::Code39Extended);
+    hints.setReturnCodabarStartEnd(row.reader == Reader::CodabarStartStop);
+    return hints;
+}
+
+// Every class zxing-cpp reads. Numbers and check digits from the published examples (GS1 General
+// Specifications, ISO/IEC 15420 and 16388) that the symbology tests work out by hand.
 const SymbolCase symbolCases[] = {
-    {"QRCode", [] { return std::shared_ptr<KWTGenericBarcode>(KWTDataEntry::create<QR>()); }, "Stavelo 1234 caf\xc3\xa9",
-     BarcodeFormat::QRCode},
-    {"DataMatrix", [] { return std::shared_ptr<KWTGenericBarcode>(KWTDataEntry::create<DataMatrix>()); },
-     "Stavelo 1234", BarcodeFormat::DataMatrix},
-    {"Code39", [] { return std::shared_ptr<KWTGenericBarcode>(KWTDataEntry::create<Code39>()); }, "CODE 39-TEST",
-     BarcodeFormat::Code39},
-    {"Interleaved2of5", [] { return std::shared_ptr<KWTGenericBarcode>(KWTDataEntry::create<CodeTwoOfFiveInterleaved>()); },
-     "12345678", BarcodeFormat::ITF},
+    {"QRCode", barcodeOf<QR>("Stavelo 1234 caf\xc3\xa9"), BarcodeFormat::QRCode, Reader::Plain,
+     "Stavelo 1234 caf\xc3\xa9"},
+    {"DataMatrix", barcodeOf<DataMatrix>("Stavelo 1234"), BarcodeFormat::DataMatrix, Reader::Plain, "Stavelo 1234"},
+    {"EAN13", barcodeOf<EAN13>("400638133393"), BarcodeFormat::EAN13, Reader::Plain, "4006381333931"},
+    {"EAN13WithEAN5", barcodeOf<EAN13>("400638133393", "52495"), BarcodeFormat::EAN13, Reader::AddOn,
+     "4006381333931 52495"},
+    {"EAN13WithEAN2", barcodeOf<EAN13>("400638133393", "12"), BarcodeFormat::EAN13, Reader::AddOn,
+     "4006381333931 12"},
+    {"EAN8", barcodeOf<EAN8>("1234567"), BarcodeFormat::EAN8, Reader::Plain, "12345670"},
+    {"EANVelocity", barcodeOf<EANVelocity>("123456"), BarcodeFormat::EAN8, Reader::Plain, "01234565"},
+    {"UPCA", barcodeOf<UPC_A>("03600029145"), BarcodeFormat::UPCA, Reader::Plain, "036000291452"},
+    {"UPCE", barcodeOf<UPC_E>("0123456"), BarcodeFormat::UPCE, Reader::Plain, "01234565"},
+    {"ISBN13", barcodeOf<ISBN13>("978316148410"), BarcodeFormat::EAN13, Reader::Plain, "9783161484100"},
+    {"ISSN", barcodeOf<ISSN>("031784700"), BarcodeFormat::EAN13, Reader::Plain, "9770317847001"},
+    {"ISMN", barcodeOf<ISMN>("23067118"), BarcodeFormat::EAN13, Reader::Plain, "9790230671187"},
+    {"Code128", barcodeOf<Code128>("Stavelo-128 abc 4711"), BarcodeFormat::Code128, Reader::Plain,
+     "Stavelo-128 abc 4711"},
+    {"GS1128", barcodeOf<EAN128>("[01]12345678901231[10]ABC[21]XYZ"), BarcodeFormat::Code128, Reader::GS1,
+     "011234567890123110ABC\x1d" "21XYZ"},
+    {"SSCC18", barcodeOf<EAN18>("00614141123456789"), BarcodeFormat::Code128, Reader::GS1, "00006141411234567890"},
+    {"Code39", barcodeOf<Code39>("CODE 39-TEST"), BarcodeFormat::Code39, Reader::Plain, "CODE 39-TEST"},
+    {"Code39FullASCII", barcodeOf<Code39FullASCII>("Stavelo-39"), BarcodeFormat::Code39, Reader::Code39Extended,
+     "Stavelo-39"},
+    {"PZN", barcodeOf<PZN>("1234567"), BarcodeFormat::Code39, Reader::Plain, "-12345678"},
+    {"Code93", barcodeOf<Code93>("TEST93"), BarcodeFormat::Code93, Reader::Plain, "TEST93"},
+    {"Codabar", barcodeOf<Codabar>("A1234B"), BarcodeFormat::Codabar, Reader::CodabarStartStop, "A1234B"},
+    {"Interleaved2of5", barcodeOf<CodeTwoOfFiveInterleaved>("12345678"), BarcodeFormat::ITF, Reader::Plain,
+     "12345678"},
+    {"ITF14", barcodeOf<ITF14>("1540014128876"), BarcodeFormat::ITF, Reader::Plain, "15400141288763"},
+    {"Identcode", barcodeOf<Identcode>("56310243031"), BarcodeFormat::ITF, Reader::Plain, "563102430313"},
+    {"Leitcode", barcodeOf<Leitcode>("2132412345601"), BarcodeFormat::ITF, Reader::Plain, "21324123456014"},
+    {"OPC", barcodeOf<OPC>("123456789"), BarcodeFormat::ITF, Reader::Plain, "1234567897"},
 };
 
 class RenderedSymbol : public testing::TestWithParam<SymbolCase>
@@ -128,46 +216,153 @@ class RenderedSymbol : public testing::TestWithParam<SymbolCase>
 TEST_P(RenderedSymbol, DecodesFromA300DpiBitmap)
 {
     const SymbolCase& row = GetParam();
-    const auto barcode = prepared(row.make(), QString::fromUtf8(row.content));
+    const auto barcode = row.make();
     ASSERT_TRUE(BarcodeRenderer::messageForBarcode(barcode.get()).isEmpty());
     const QImage image = BarcodeRenderer::image(barcode.get(), 300, exportOptions());
     const QSizeF area = barcode->workAreaSizeWithAddOn();
     EXPECT_NEAR(image.width(), area.width() * 300 / 72, 1.0);
     EXPECT_NEAR(image.height(), area.height() * 300 / 72, 1.0);
-    const TestDecode::Reading reading = readImage(image, row.format);
+    const TestDecode::Reading reading = readImage(image, hintsFor(row));
     ASSERT_TRUE(reading.isValid) << reading.error;
-    EXPECT_EQ(reading.text, row.content);
+    if (row.reader == Reader::GS1) {
+        EXPECT_EQ(reading.symbologyIdentifier, "]C1");
+        EXPECT_EQ(reading.bytes, row.decoded);
+    } else {
+        EXPECT_EQ(reading.text, row.decoded);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Symbologies, RenderedSymbol, testing::ValuesIn(symbolCases),
                          [](const testing::TestParamInfo<SymbolCase>& info) { return std::string(info.param.name); });
 
-TEST(BarcodeRenderer, PdfOfAQRCodeRasterisedByPopplerDecodes)
+TEST(BarcodeRenderer, EANBarsShareTheirTopEdgeAndGuardBarsReachLower)
+{
+    // ISO/IEC 15420: all bars of an EAN-13 start level at the top; the guard bars extend further
+    // down than the data bars, into the line of the human-readable digits.
+    const auto barcode = barcodeOf<EAN13>("400638133393")();
+    constexpr double dotsPerInch = 288;   // 4 pixels a point
+    constexpr double scale = dotsPerInch / 72;
+    const QImage image = greyOnWhite(BarcodeRenderer::image(barcode.get(), dotsPerInch, exportOptions()));
+    const ModuleString modules = barcode->completeEncodedBarcode();
+    ASSERT_EQ(modules.size(), 95);
+    auto isDark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    const std::set<int> guardModules = {0, 2, 46, 48, 92, 94};
+    std::set<int> tops;
+    int guardBottom = 0;
+    int dataBottom = 0;
+    for (int module = 0; module < 95; ++module) {
+        if (modules[module] != '1')
+            continue;
+        const int x = int((barcode->firstBarPosition() + (module + 0.5) * barcode->barWidth()) * scale);
+        int top = 0;
+        while (top < image.height() && !isDark(x, top))
+            ++top;
+        int bottom = top;
+        while (bottom < image.height() && isDark(x, bottom))
+            ++bottom;
+        tops.insert(top);
+        (guardModules.count(module) ? guardBottom : dataBottom) = bottom;
+    }
+    ASSERT_FALSE(tops.empty());
+    EXPECT_LE(*tops.rbegin() - *tops.begin(), 1);
+    EXPECT_GT(*tops.begin(), 0);   // the top quiet zone stays light
+    EXPECT_GT(guardBottom, dataBottom + 4);
+}
+
+TEST(BarcodeRenderer, BackgroundFollowsTheBarcodeAndTheExportMode)
+{
+    // The checkerboard tile is 10 × 10 pt with light-grey lower-left and upper-right quarters.
+    const QColor painted(0, 0, 255);   // what the device held before the barcode was drawn
+    const QColor own(255, 255, 0);
+    struct Row
+    {
+        const char* what;
+        bool shouldDrawBackground;
+        bool drawForExport;
+        bool drawEPSBasedExport;
+        QColor upperLeftQuarter;
+        QColor lowerLeftQuarter;
+    };
+    const Row rows[] = {
+        {"own background on screen", true, false, false, own, own},
+        {"own background even in EPS-based export", true, true, true, own, own},
+        {"checkerboard on screen", false, false, false, Qt::white, Qt::lightGray},
+        {"cleared in export", false, true, false, Qt::transparent, Qt::transparent},
+        {"left alone in EPS-based export", false, true, true, painted, painted},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto barcode = barcodeOf<Code39>("ABC")();
+        barcode->setBackgroundColor(own);
+        barcode->setShouldDrawBackground(row.shouldDrawBackground);
+        BarcodeRenderer::Options options;
+        options.drawForExport = row.drawForExport;
+        options.drawEPSBasedExport = row.drawEPSBasedExport;
+        const QSize size = BarcodeRenderer::frameForBarcode(barcode.get()).size().toSize();
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(painted);
+        {
+            QPainter painter(&image);
+            BarcodeRenderer::draw(painter, barcode.get(), options);
+        }
+        // The top-left tile lies in the quiet zone, clear of bars and text.
+        EXPECT_EQ(image.pixelColor(2, 2).rgba(), row.upperLeftQuarter.rgba());
+        EXPECT_EQ(image.pixelColor(2, 7).rgba(), row.lowerLeftQuarter.rgba());
+    }
+}
+
+TEST(BarcodeRenderer, DrawsMatrixModulesWithoutAntialiasing)
+{
+    // 100 dpi makes a module a fraction of a pixel wide: smoothed edges would leave grey pixels.
+    const auto barcode = barcodeOf<QR>("Stavelo")();
+    barcode->setShouldDrawBackground(true);
+    barcode->setBackgroundColor(Qt::white);
+    const QImage image =
+        BarcodeRenderer::image(barcode.get(), 100, exportOptions()).convertToFormat(QImage::Format_RGB32);
+    bool onlyBlackAndWhite = true;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            onlyBlackAndWhite = onlyBlackAndWhite
+                                && (image.pixel(x, y) == qRgb(0, 0, 0) || image.pixel(x, y) == qRgb(255, 255, 255));
+    EXPECT_TRUE(onlyBlackAndWhite);
+}
+
+TEST(BarcodeRenderer, PdfRasterisedByPopplerDecodes)
 {
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     ASSERT_FALSE(pdftoppm.isEmpty()) << "poppler-utils is missing";
-    const auto barcode = prepared(KWTDataEntry::create<QR>(), QStringLiteral("https://example.com/stavelo?id=42"));
-    const QByteArray pdf = BarcodeRenderer::pdfData(barcode.get(), exportOptions());
-    ASSERT_FALSE(pdf.isEmpty());
+    const SymbolCase rows[] = {
+        {"qr", barcodeOf<QR>("https://example.com/stavelo?id=42"), BarcodeFormat::QRCode, Reader::Plain,
+         "https://example.com/stavelo?id=42"},
+        {"code128", barcodeOf<Code128>("Stavelo PDF 0123456789"), BarcodeFormat::Code128, Reader::Plain,
+         "Stavelo PDF 0123456789"},
+    };
     QTemporaryDir folder;
-    const QString path = writeTemporary(folder, QStringLiteral("qr.pdf"), pdf);
-    int status = -1;
-    runTool(pdftoppm, {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                       path, folder.filePath(QStringLiteral("qr"))},
-            &status);
-    ASSERT_EQ(status, 0);
-    const QImage page(folder.filePath(QStringLiteral("qr.png")));
-    ASSERT_FALSE(page.isNull());
-    const TestDecode::Reading reading = readImage(page, BarcodeFormat::QRCode);
-    ASSERT_TRUE(reading.isValid) << reading.error;
-    EXPECT_EQ(reading.text, "https://example.com/stavelo?id=42");
+    for (const SymbolCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto barcode = row.make();
+        const QByteArray pdf = BarcodeRenderer::pdfData(barcode.get(), exportOptions());
+        ASSERT_FALSE(pdf.isEmpty());
+        const QString name = QString::fromLatin1(row.name);
+        const QString path = writeTemporary(folder, name + QStringLiteral(".pdf"), pdf);
+        int status = -1;
+        runTool(pdftoppm, {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"),
+                           QStringLiteral("-singlefile"), path, folder.filePath(name)},
+                &status);
+        ASSERT_EQ(status, 0);
+        const QImage page(folder.filePath(name + QStringLiteral(".png")));
+        ASSERT_FALSE(page.isNull());
+        const TestDecode::Reading reading = readImage(page, hintsFor(row));
+        ASSERT_TRUE(reading.isValid) << reading.error;
+        EXPECT_EQ(reading.text, row.decoded);
+    }
 }
 
 TEST(BarcodeRenderer, PdfPageAndEpsBoundingBoxAreTheFrame)
 {
     // A barcode with a validation message always takes the 160 × 160 pt frame.
-    const auto invalid = prepared(KWTDataEntry::create<Code39>(), QStringLiteral("ABC"));
-    invalid->setValidatedErrorString(QStringLiteral("The content is not valid."));
+    const auto invalid = barcodeOf<EAN128>("01234")();   // no application identifier
+    ASSERT_FALSE(invalid->validatedErrorString().isEmpty());
     const QByteArray pdf = BarcodeRenderer::pdfData(invalid.get(), exportOptions());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/MediaBox \\[\\s*0 0 160 160\\s*\\]"))
                     .match(QString::fromLatin1(pdf)).hasMatch());
@@ -210,12 +405,24 @@ TEST(BarcodeRenderer, PdfEmbedsTheCaptionFontUnlessTextBecomesOutlines)
 
 TEST(BarcodeRenderer, ShowsMessagesInRedInTheDefaultFrame)
 {
-    const auto invalid = prepared(KWTDataEntry::create<Code39>(), QStringLiteral("ABC"));
-    invalid->setValidatedErrorString(QStringLiteral("The content is not valid."));
-    // Data far beyond the largest QR Code (2953 bytes at level L).
-    const auto tooLong = prepared(KWTDataEntry::create<QR>(), QString(4000, u'x'));
-    ASSERT_FALSE(tooLong->encodingErrorString().isEmpty());
-    for (const auto& barcode : {invalid, tooLong}) {
+    struct Row
+    {
+        const char* what;
+        BarcodeMaker make;
+        const char* messageKey;
+    };
+    const Row rows[] = {
+        {"GS1-128 without an application identifier", barcodeOf<EAN128>("01234"), "GS1AIStartError"},
+        {"UPC-E outside number systems 0 and 1", barcodeOf<UPC_E>("2123456"), "UPCENumberSystemError"},
+        // Far beyond the largest QR Code (2953 bytes at level L, ISO/IEC 18004 Table 7).
+        {"QR Code too long", [] { return prepared(KWTDataEntry::create<QR>(), QString(4000, u'x')); }, "EEDataToLong"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto barcode = row.make();
+        const QString expected = KWTGenericBarcode::engineString(QString::fromLatin1(row.messageKey));
+        ASSERT_NE(expected, QString::fromLatin1(row.messageKey));   // a real text, not the key
+        EXPECT_EQ(BarcodeRenderer::messageForBarcode(barcode.get()), expected);
         EXPECT_EQ(BarcodeRenderer::frameForBarcode(barcode.get()), QRectF(0, 0, 160, 160));
         const QImage image = BarcodeRenderer::image(barcode.get(), 72, exportOptions());
         EXPECT_EQ(image.size(), QSize(160, 160));

@@ -1,5 +1,6 @@
 #include "Documents/MyDocument.h"
 
+#include "Application/PreferencePanels/DefaultBarcode.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
@@ -8,7 +9,6 @@
 #include "Documents/DocumentLink.h"
 #include "Documents/DocumentWindow.h"
 #include "KeyedArchiver/ClassRegistry.h"
-#include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "KeyedArchiver/RectString.h"
 #include "LiveLink/LinkBackData.h"
@@ -21,19 +21,10 @@
 namespace {
 
 const QString documentStringsTable = QStringLiteral("DocumentStrings");
-// The server name the other application knows this application's links by.
-const QString linkServerName = QStringLiteral("Stavelo");
-const QString pdfPasteboardType = QStringLiteral("application/pdf");
 
 QString documentString(const QString& key)
 {
     return Bundle::mainBundle().localizedString(key, documentStringsTable);
-}
-
-MyDocument::DefaultParameterApplier& defaultParameterApplier()
-{
-    static MyDocument::DefaultParameterApplier applier;
-    return applier;
 }
 
 } // namespace
@@ -101,11 +92,6 @@ void MyDocument::setModel(std::shared_ptr<DocumentModel> model)
 QWidget* MyDocument::window() const
 {
     return m_window;
-}
-
-void MyDocument::setDefaultParameterApplier(DefaultParameterApplier applier)
-{
-    defaultParameterApplier() = std::move(applier);
 }
 
 void MyDocument::storeViewState()
@@ -191,19 +177,13 @@ bool MyDocument::sendBarcodeToLink()
     QMimeData* pasteboard = m_link->pasteboard();
     if (!barcode || !pasteboard)
         return false;
-    QString reason;
-    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(barcode, &reason);
-    const QByteArray linkBackData = writeBinaryPropertyList(LinkBackData::linkBackDataWithServerName(linkServerName, archive), &reason);
-    if (archive.isEmpty() || linkBackData.isEmpty()) {
-        qWarning("The barcode could not be sent back: %s", qUtf8Printable(reason));
+    // The PDF of the preview and the live-link data of its barcode, as a copy would write them.
+    KWTBarcodeView offscreenView(barcode);
+    KWTBarcodeView* view = m_window ? m_window->preview() : &offscreenView;
+    if (!view->copyBarcodeToPasteboard(barcode, *pasteboard)) {
+        qWarning("The barcode could not be sent back to the other application.");
         return false;
     }
-    // The other application shows the PDF and keeps the link data to ask for the next edit.
-    KWTBarcodeView view(barcode);
-    view.setDrawForExport(true);
-    pasteboard->clear();
-    pasteboard->setData(pdfPasteboardType, view.dataWithPDFInsideRect(view.bounds()));
-    pasteboard->setData(LinkBackData::pasteboardType, linkBackData);
     return m_link->sendEdit();
 }
 
@@ -295,8 +275,7 @@ std::shared_ptr<KWTGenericBarcode> MyDocument::addNewBarcode(const QString& clas
         : className;
     const QString name = stringWithFormat(QStringLiteral("%@: %@"), {symbologyName, documentString(QStringLiteral("NewBarcodeName"))});
     barcode->setName(TRVNSStringExtension::uniqueStringWithStringForStringArray(name, parent->subObjectNames()));
-    if (const DefaultParameterApplier& apply = defaultParameterApplier())
-        apply(*barcode);
+    DefaultBarcode::setDefaultParameterToBarcode(*barcode);
 
     undoManager().beginUndoGrouping();
     KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, barcode);

@@ -5,7 +5,6 @@
 
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 
 class DocumentLink;
@@ -69,14 +68,11 @@ public:
     void setSearchString(const QString& searchString);
     void resetSearchField() { setSearchString({}); }
 
-    // The New Barcode command: a barcode of the class with the default parameters, named uniquely
-    // among its new siblings, added undoably to the selected group, else to the selected entry's
-    // parent, else to the root. Null for a name that is no barcode class.
+    // The New Barcode command: a barcode of the class with the default parameters of the
+    // "DefaultParameter" pane, named uniquely among its new siblings, added undoably to the
+    // selected group, else to the selected entry's parent, else to the root. Null for a name that
+    // is no barcode class.
     std::shared_ptr<KWTGenericBarcode> addNewBarcode(const QString& className);
-
-    // What applies the default parameters to a new barcode; the preference pane installs it.
-    using DefaultParameterApplier = std::function<void(KWTGenericBarcode&)>;
-    static void setDefaultParameterApplier(DefaultParameterApplier applier);
 
     void documentModelDataDidChanged(DocumentModel* model) override;
     void attributesChangedOfDataEntry(KWTDataEntry* entry) override;

@@ -1,5 +1,6 @@
 #include "Documents/MyDocument.h"
 
+#include "Application/PreferencePanels/DefaultBarcode.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Barcodes/Symbologies/Code128.h"
@@ -295,8 +296,8 @@ TEST_F(MyDocumentTest, NewBarcodeGoesToTheSelectedGroupElseTheSelectionsParentEl
     auto loose = code128(QStringLiteral("Loose"), QStringLiteral("2"));
     root->addObjects({shelf, loose});
     shelf->addObject(inShelf);
-    int applied = 0;
-    MyDocument::setDefaultParameterApplier([&applied](KWTGenericBarcode&) { ++applied; });
+    // The class's own default bar height, as the "DefaultParameter" pane stores it.
+    DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(77.5f, DefaultBarcode::heightKey, QStringLiteral("Code128"));
 
     struct Case { const char* what; KWTDataEntryList selection; KWTDataEntryPtr parent; };
     const Case cases[] = {
@@ -312,13 +313,12 @@ TEST_F(MyDocumentTest, NewBarcodeGoesToTheSelectedGroupElseTheSelectionsParentEl
         const std::shared_ptr<KWTGenericBarcode> made = document->addNewBarcode(QStringLiteral("Code128"));
         ASSERT_TRUE(made);
         EXPECT_EQ(made->parent(), test.parent);
+        EXPECT_DOUBLE_EQ(made->height(), 77.5);
         EXPECT_EQ(test.parent->objectCount(), before + 1);
         EXPECT_EQ(document->selectedEntrys(), KWTDataEntryList{made});
         document->undoManager().undo();
         EXPECT_EQ(test.parent->objectCount(), before);
     }
-    EXPECT_EQ(applied, 4);
-    MyDocument::setDefaultParameterApplier({});
 
     document->selectEntrys({});
     const QString first = document->addNewBarcode(QStringLiteral("Code128"))->name();

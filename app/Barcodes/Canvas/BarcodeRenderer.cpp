@@ -8,7 +8,11 @@
 #include "PdfDevice/PdfDevice.h"
 
 #include <QBrush>
+#include <QBuffer>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImageWriter>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -19,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int pngQualityForFastDeflate = 80;
 
 // Everything one drawing call needs: the painter, the caller's transform (points, y down) and the
 // frame height that turns the model's y-up positions into the painter's.
@@ -67,8 +73,9 @@ void drawText(Canvas& canvas, const QString& text, QPointF position, double widt
     // Outlines and measurements at 72 dpi, the same figures the geometry was computed with.
     TRVBezierLayoutManager outlines;
     outlines.setText(text, font);
-    QSizeF used;
-    const QList<QPainterPath> glyphPaths = outlines.glyphPathsForContainer(&used);
+    const QSizeF used = outlines.usedSize();
+    // Outlines only where text becomes shapes: making them costs more than drawing the text.
+    const QList<QPainterPath> glyphPaths = convertToVector ? outlines.glyphPathsForContainer() : QList<QPainterPath>();
     const QRectF lineFragment = outlines.lineFragmentRect();
     const double ascender = TRVLayoutManager::baselineOffsetForFont(font);
 
@@ -158,13 +165,13 @@ void drawLinear(Canvas& canvas, KWTGenericBarcode& barcode, QPointF offset)
     const double verticalBase = parent ? parent->infoTextHeight() : barcode.infoTextHeight();
 
     const ModuleString modules = barcode.completeEncodedBarcode();
-    QPainterPath bars;
+    std::vector<QRectF> bars;
     qint64 x = 0;
     qint64 run = 0;
     auto closeRun = [&](qint64 lastIndex) {
         const double bottom = barcode.bottomPositionForBarIndex(lastIndex);
         const double top = barcode.topPositionForBarIndex(lastIndex);
-        bars.addRect(QRectF(double(x), bottom + verticalBase, double(run), top - bottom));
+        bars.emplace_back(double(x), bottom + verticalBase, double(run), top - bottom);
     };
     const qint64 count = qint64(modules.size());
     for (qint64 index = 0; index < count; ++index) {
@@ -186,8 +193,24 @@ void drawLinear(Canvas& canvas, KWTGenericBarcode& barcode, QPointF offset)
     transform.translate(barcode.firstBarPosition() + offset.x(), offset.y());
     transform.scale(barcode.barWidth(), 1);
     painter.setTransform(transform * canvas.flipped());
-    bars.setFillRule(Qt::WindingFill);
-    painter.fillPath(bars, barcode.barColor());
+    const QPaintEngine* engine = painter.paintEngine();
+    // With modules a device pixel wide or more, no pixel holds the edges of two bars, so bars
+    // filled one by one blend exactly like one path of them.
+    const QTransform device = painter.transform();
+    const bool barsApart = device.type() <= QTransform::TxScale && std::abs(device.m11()) >= 1.0;
+    if (engine && engine->type() == QPaintEngine::Raster && barsApart) {
+        // Bitmaps: the raster engine fills a lone rectangle with its scan-line rectangle filler,
+        // many times faster than its general outline rasterizer that one path of all bars takes.
+        for (const QRectF& bar : bars)
+            painter.fillRect(bar, barcode.barColor());
+    } else {
+        // Vector devices get the bars as one path, one fill in the file.
+        QPainterPath path;
+        for (const QRectF& bar : bars)
+            path.addRect(bar);
+        path.setFillRule(Qt::WindingFill);
+        painter.fillPath(path, barcode.barColor());
+    }
     painter.restore();
 
     const QColor color = barcode.barColor();
@@ -270,6 +293,54 @@ void drawMessagePanel(QPainter& painter, const QRectF& bounds, const QString& te
     const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap;
     painter.drawText(textRect, flags, text);
     painter.restore();
+}
+
+// The same pixels as an 8-bit palette image when the image has at most 256 colours (bars,
+// background and the anti-aliased edges of the caption: the usual barcode); else the image itself.
+// PNG stores a palette image with one byte per pixel and without per-row filtering, which makes
+// it several times cheaper to write than four channels, with the same pixels read back.
+// The image must be in Format_ARGB32, the form PNG stores colours in.
+QImage palettedImageIfFewColours(const QImage& image)
+{
+    Q_ASSERT(image.format() == QImage::Format_ARGB32);
+    QImage paletted(image.size(), QImage::Format_Indexed8);
+    if (paletted.isNull())
+        return image;
+    constexpr qsizetype maximumColours = 256;
+    QList<QRgb> colours;
+    QHash<QRgb, uchar> indexOfPixel;
+    // Rows are long runs of one colour: most pixels repeat the one before.
+    QRgb lastPixel = 0;
+    uchar lastIndex = 0;
+    bool hasLast = false;
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* indexes = paletted.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = pixels[x];
+            if (!hasLast || pixel != lastPixel) {
+                const auto found = indexOfPixel.constFind(pixel);
+                if (found != indexOfPixel.constEnd()) {
+                    lastIndex = found.value();
+                } else {
+                    if (colours.size() == maximumColours)
+                        return image;
+                    lastIndex = uchar(colours.size());
+                    indexOfPixel.insert(pixel, lastIndex);
+                    colours.append(pixel);
+                }
+                lastPixel = pixel;
+                hasLast = true;
+            }
+            indexes[x] = lastIndex;
+        }
+    }
+    paletted.setColorTable(colours);
+    paletted.setDotsPerMeterX(image.dotsPerMeterX());
+    paletted.setDotsPerMeterY(image.dotsPerMeterY());
+    return paletted;
 }
 
 QBrush checkerboard()
@@ -374,6 +445,24 @@ QImage BarcodeRenderer::image(const KWTGenericBarcode* barcode, double dotsPerIn
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     return image;
+}
+
+QByteArray BarcodeRenderer::pngData(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options)
+{
+    // Converted the way Qt's PNG writer would convert the premultiplied bitmap itself.
+    const QImage picture = image(barcode, dotsPerInch, options).convertToFormat(QImage::Format_ARGB32);
+    if (picture.isNull())
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    // Qt maps a PNG quality of 0-100 onto zlib levels 9-0: 80 is level 1, the fastest level that
+    // still compresses. Barcode bitmaps are long runs of one colour, so the files stay small.
+    writer.setQuality(pngQualityForFastDeflate);
+    if (!writer.write(palettedImageIfFewColours(picture)))
+        return {};
+    return png;
 }
 
 QByteArray BarcodeRenderer::pdfData(const KWTGenericBarcode* barcode, const Options& options, const QString& creator,

@@ -126,7 +126,7 @@ QPainterPath TRVBezierLayoutManager::glyphPath(const Glyph& glyph) const
 QList<QPainterPath> TRVBezierLayoutManager::glyphPathsForContainer(QSizeF* usedSize) const
 {
     if (usedSize)
-        *usedSize = m_glyphs.empty() ? QSizeF(0, 0) : m_usedSize;
+        *usedSize = this->usedSize();
     QList<QPainterPath> paths;
     paths.reserve(qsizetype(m_glyphs.size()));
     for (const Glyph& glyph : m_glyphs)

@@ -38,6 +38,8 @@ public:
     // that only moves to its origin. usedSize, when given, receives the size of the line's
     // used rectangle. Empty text gives no paths and a used size of (0, 0).
     QList<QPainterPath> glyphPathsForContainer(QSizeF* usedSize = nullptr) const;
+    // The used size glyphPathsForContainer reports, without making the outlines.
+    QSizeF usedSize() const { return m_glyphs.empty() ? QSizeF(0, 0) : m_usedSize; }
     qsizetype numberOfGlyphs() const { return qsizetype(m_glyphs.size()); }
     // The glyphs that show the characters of the range, as indexes into glyphPathsForContainer.
     TRVRange glyphRangeForCharacterRange(TRVRange characterRange) const;

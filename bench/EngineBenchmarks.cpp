@@ -9,8 +9,6 @@
 #include "KeyedArchiver/ClassRegistry.h"
 
 #include <QFile>
-#include <QImage>
-#include <QImageWriter>
 
 #include <benchmark/benchmark.h>
 
@@ -102,10 +100,10 @@ void pngFile(benchmark::State& state, const SymbolCase& symbol, const QString& p
         return;
     const BarcodeRenderer::Options options = exportOptions();
     for (auto _ : state) {
-        const QImage image = BarcodeRenderer::image(barcode.get(), pngDotsPerInch, options);
-        QImageWriter writer(path, "png");
-        if (!writer.write(image)) {
-            state.SkipWithError(writer.errorString().toStdString().c_str());
+        const QByteArray data = BarcodeRenderer::pngData(barcode.get(), pngDotsPerInch, options);
+        QFile file(path);
+        if (data.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+            state.SkipWithError("the PNG file could not be written");
             return;
         }
     }

@@ -5,7 +5,7 @@
 #include "Bundle/Bundle.h"
 #include "Documents/MyDocument.h"
 #include "KeyedArchiver/ClassRegistry.h"
-#include "Views/KWTBarcodeView.h"
+#include "Views/STVBarcodeView.h"
 
 #include <QHeaderView>
 #include <QKeySequence>
@@ -40,7 +40,7 @@ DocumentWindow::DocumentWindow(MyDocument* document)
     leftLayout->addWidget(m_searchField);
     leftLayout->addWidget(m_outline);
 
-    m_preview = new KWTBarcodeView;
+    m_preview = new STVBarcodeView;
     auto* scrollArea = new QScrollArea;
     scrollArea->setWidget(m_preview);
     scrollArea->setAlignment(Qt::AlignCenter);

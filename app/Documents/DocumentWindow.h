@@ -6,7 +6,7 @@
 #include <QMainWindow>
 
 class DocumentController;
-class KWTBarcodeView;
+class STVBarcodeView;
 class KWTGenericBarcode;
 class MyDocument;
 class QLineEdit;
@@ -30,7 +30,7 @@ public:
     void expandEntry(const KWTDataEntry* entry);
     KWTDataEntryList selectedEntrys() const;
     void selectEntrys(const KWTDataEntryList& entries);
-    KWTBarcodeView* preview() const { return m_preview; }
+    STVBarcodeView* preview() const { return m_preview; }
     QString searchString() const;
     void setSearchString(const QString& searchString);
     void updateTitle();
@@ -43,7 +43,7 @@ private:
     MyDocument* m_document;
     QTreeWidget* m_outline = nullptr;
     QLineEdit* m_searchField = nullptr;
-    KWTBarcodeView* m_preview = nullptr;
+    STVBarcodeView* m_preview = nullptr;
     QHash<QTreeWidgetItem*, KWTDataEntryPtr> m_entryOfItem;
     QHash<const KWTDataEntry*, QTreeWidgetItem*> m_itemOfEntry;
     bool m_reloading = false;

@@ -14,7 +14,7 @@
 #include "LiveLink/LinkBackData.h"
 #include "PropertyList/PropertyList.h"
 #include "TRVNSString_Extension.h"
-#include "Views/KWTBarcodeView.h"
+#include "Views/STVBarcodeView.h"
 
 #include <QMimeData>
 
@@ -141,14 +141,12 @@ bool MyDocument::readFromData(const QByteArray& data, const QString& typeName, Q
     std::shared_ptr<DocumentModel> model = DocumentModel::modelWithData(data, errorMessage);
     if (!model)
         return false;
-    m_model->filterStringDidChanged({});
     setModel(std::move(model));
-    restoreViewState();
     if (m_window) {
         m_window->setSearchString({});
         m_window->reloadOutline();
-        restoreViewState();
     }
+    restoreViewState();
     return true;
 }
 

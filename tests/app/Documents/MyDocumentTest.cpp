@@ -209,6 +209,27 @@ TEST_F(MyDocumentTest, AutosavesInPlace)
     EXPECT_EQ(reread.documentModel()->realDataRoot()->subObjectNames(), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
 }
 
+TEST_F(MyDocumentTest, RevertShowsTheSavedTreeAndForgetsTheUndoSteps)
+{
+    MyDocument* document = newDocument();
+    auto saved = code128(QStringLiteral("Saved"), QStringLiteral("1"));
+    document->documentModel()->realDataRoot()->addObject(saved);
+    document->selectEntrys({saved});
+    QString error;
+    ASSERT_TRUE(document->saveToFile(path(QStringLiteral("revert.stvl")), MyDocument::typeName, &error));
+    document->addNewBarcode(QStringLiteral("Code128"));
+    document->setSearchString(QStringLiteral("Saved"));
+
+    ASSERT_TRUE(document->revertDocumentToSaved(&error)) << error.toStdString();
+
+    const KWTDataEntryPtr root = document->documentModel()->realDataRoot();
+    EXPECT_EQ(root->subObjectNames(), QStringList{QStringLiteral("Saved")});
+    EXPECT_FALSE(document->documentModel()->isFiltered());
+    EXPECT_EQ(document->selectedEntrys(), KWTDataEntryList{root->objectAtIndex(0)});
+    EXPECT_FALSE(document->undoManager().canUndo());
+    EXPECT_FALSE(document->isDocumentEdited());
+}
+
 TEST_F(MyDocumentTest, AnUntitledDocumentAutosavesBesideTheUsersFilesUntilClosed)
 {
     MyDocument* document = newDocument();

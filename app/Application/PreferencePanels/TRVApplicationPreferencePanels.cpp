@@ -1,6 +1,11 @@
 #include "Application/PreferencePanels/TRVApplicationPreferencePanels.h"
 
 #include "Application/PreferencePanels/TRVCheckUpdate.h"
+#include "Application/PreferencePanels/TRVConsoleLog.h"
+#include "Application/PreferencePanels/TRVCrashReporter.h"
+#include "Application/PreferencePanels/TRVCrashReports.h"
+#include "Application/PreferencePanels/TRVFeedbackProvider.h"
+#include "Application/PreferencePanels/TRVFeedbackSender.h"
 
 #include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
 #include "Bundle/Bundle.h"
@@ -125,6 +130,19 @@ void TRVApplicationPreferencePanels::registerInterfaceFiles()
     TRVInterfaceFiles::registerBuilder(QStringLiteral("GeneralPreferencePanel"), buildGeneralPane);
     TRVInterfaceFiles::registerBuilder(QStringLiteral("MeasurementPreferencePanel"), buildMeasurementPane);
     TRVInterfaceFiles::registerBuilder(QStringLiteral("UpdatePreferencePanel"), buildUpdatePane);
+    TRVFeedbackProvider::registerInterfaceFile();
+    TRVCrashReporter::registerInterfaceFile();
+}
+
+void TRVApplicationPreferencePanels::prepareAtLaunch()
+{
+    const QString directory = TRVCrashReports::logsDirectory();
+    const QString executableName = TRVCrashReports::executableName();
+    TRVConsoleLog::installMessageHandler(directory, executableName);
+    TRVCrashReports::installSignalHandler(directory, executableName);
+    registerInterfaceFiles();
+    TRVFeedbackSender::registerUserDefaults(UserDefaults::standardUserDefaults());
+    GeneralPreferencePanel::applyStoredHighlightSheets();
 }
 
 // --- General -----------------------------------------------------------------------------------

@@ -13,9 +13,15 @@ class QLabel;
 // paneWithNibNameAndIndentifier from its interface file (registerInterfaceFiles() registers the
 // three builders); texts come from the string table "Preferences".
 namespace TRVApplicationPreferencePanels {
-// Registers the interface files "GeneralPreferencePanel", "MeasurementPreferencePanel" and
-// "UpdatePreferencePanel".
+// Registers the interface files "GeneralPreferencePanel", "MeasurementPreferencePanel",
+// "UpdatePreferencePanel", "TRVFeedbackProvider" and "TRVCrashReporter".
 void registerInterfaceFiles();
+
+// Early at start-up, once the application object and its names exist and before the crash check:
+// keeps the last run's console log and starts this run's, installs the crash-report handler (both in
+// TRVCrashReports::logsDirectory()), registers the interface files, registers the feedback defaults
+// and gives the sheet presentation the stored dimming choice.
+void prepareAtLaunch();
 } // namespace TRVApplicationPreferencePanels
 
 // Open an untitled document at launch, the export-folder choice, dimming behind sheets and the

@@ -6,7 +6,6 @@
 #include "Bundle/Bundle.h"
 #include "UserDefaults/UserDefaults.h"
 
-#include <QDesktopServices>
 #include <QList>
 
 namespace {
@@ -139,8 +138,5 @@ void TRVCheckUpdate::presentNewerVersionAlert()
     alert.addButtonWithTitle(localized(QStringLiteral("LScancle")));
     if (alert.runModal() != TRVAlert::AlertFirstButtonReturn)
         return;
-    const QUrl link(localized(QStringLiteral("LSSVDownloadLink")));
-    // The download page is opened only when it is a web address.
-    if (link.isValid() && (link.scheme() == QLatin1String("https") || link.scheme() == QLatin1String("http")))
-        QDesktopServices::openUrl(link);
+    TRVHttpRequest::openWebPage(QUrl(localized(QStringLiteral("LSSVDownloadLink"))));
 }

@@ -1,33 +1,37 @@
 #include "Application/PreferencePanels/TRVCrashReporter.h"
 
+#include "Application/PreferencePanels/TRVConsoleLog.h"
 #include "Application/PreferencePanels/TRVCrashReports.h"
 #include "Application/PreferencePanels/TRVFormPost.h"
 #include "Application/PreferencePanels/TRVHttpRequest.h"
+#include "Application/PreferencePanels/TRVModalSession.h"
 
 #include "Alerts/TRVAlert.h"
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
+#include "KeyValueCoding/PlatformException.h"
+#include "Preferences/TRVInterfaceFiles.h"
+#include "TRVNSString_Extension.h"
 #include "UserDefaults/UserDefaults.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
-
-namespace TRVCrashReporter {
 
 namespace {
 
-ConsentPresenter& consentPresenter()
-{
-    static ConsentPresenter presenter;
-    return presenter;
-}
+// Reports are small; a larger file is read no further than this.
+constexpr qint64 maximumReportSize = 1024 * 1024;
+const char* const tagProperty = "tag";
 
-PreviewPresenter& previewPresenter()
+TRVCrashReporter::ConsentPresenter& consentPresenter()
 {
-    static PreviewPresenter presenter;
+    static TRVCrashReporter::ConsentPresenter presenter;
     return presenter;
 }
 
@@ -48,47 +52,165 @@ bool askConsent(const QString& executableName)
     return alert.runModal() != TRVAlert::AlertSecondButtonReturn;
 }
 
-std::optional<QString> preview(const QString& reportText)
+QVariant outlet(QWidget* widget)
 {
-    if (previewPresenter())
-        return previewPresenter()(reportText);
-    QDialog dialog;
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* report = new QPlainTextEdit(reportText, &dialog);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(report);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return report->toPlainText();
+    return QVariant::fromValue<QWidget*>(widget);
+}
+
+QObjectList buildReporterWindow(KeyValueCoding& owner)
+{
+    auto* window = new QDialog;
+    window->setWindowTitle(text(QStringLiteral("CRASH_REPORTER_WINDOW_TITLE")));
+    auto* layout = new QVBoxLayout(window);
+    auto* explanation = new QLabel(text(QStringLiteral("CRASH_REPORTER_EXPLANATION")), window);
+    explanation->setTextFormat(Qt::PlainText);
+    explanation->setWordWrap(true);
+    auto* report = new QPlainTextEdit(window);
+    report->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* describe = new QPlainTextEdit(window);
+    report->setObjectName(QStringLiteral("reportTextView"));
+    describe->setObjectName(QStringLiteral("describeTextView"));
+    describe->setPlaceholderText(text(QStringLiteral("CRASH_REPORTER_DESCRIPTION_PLACEHOLDER")));
+    auto* dontSend = new QPushButton(text(QStringLiteral("CRASH_REPORTER_DONT_SEND")), window);
+    auto* send = new QPushButton(text(QStringLiteral("CRASH_REPORTER_SEND")), window);
+    send->setProperty(tagProperty, TRVCrashReporter::sendButtonTag);
+    send->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(dontSend);
+    buttons->addWidget(send);
+    layout->addWidget(explanation);
+    layout->addWidget(new QLabel(text(QStringLiteral("CRASH_REPORTER_DESCRIPTION_LABEL")), window));
+    layout->addWidget(describe, 1);
+    layout->addWidget(new QLabel(text(QStringLiteral("CRASH_REPORTER_REPORT_LABEL")), window));
+    layout->addWidget(report, 3);
+    layout->addLayout(buttons);
+    window->resize(640, 560);
+
+    owner.setValueForKey(outlet(window), QStringLiteral("reporterWindow"));
+    owner.setValueForKey(outlet(report), QStringLiteral("reportTextView"));
+    owner.setValueForKey(outlet(describe), QStringLiteral("describeTextView"));
+    if (auto* reporter = dynamic_cast<TRVCrashReporter*>(&owner)) {
+        for (QPushButton* button : {dontSend, send})
+            QObject::connect(button, &QPushButton::clicked, window, [reporter, button] { reporter->sendActionAbort(button); });
+    }
+    return {window};
 }
 
 } // namespace
 
-void setPresenters(ConsentPresenter consent, PreviewPresenter preview)
+const KeyValueTable& TRVCrashReporter::classKeyValueTable()
 {
-    consentPresenter() = std::move(consent);
-    previewPresenter() = std::move(preview);
+    static const KeyValueTable table = KeyValueTable::Builder<TRVCrashReporter>(KeyValueCoding::classKeyValueTable())
+        .key(QStringLiteral("reporterWindow"), &TRVCrashReporter::reporterWindow, &TRVCrashReporter::setReporterWindow)
+        .key(QStringLiteral("reportTextView"), &TRVCrashReporter::reportTextView, &TRVCrashReporter::setReportTextView)
+        .key(QStringLiteral("describeTextView"), &TRVCrashReporter::describeTextView, &TRVCrashReporter::setDescribeTextView)
+        .build();
+    return table;
 }
 
-void checkForCrash(UserDefaults& defaults, const QString& directory, const QString& executableName,
-                   const QUrl& endpoint)
+void TRVCrashReporter::registerInterfaceFile()
 {
-    const QString path = TRVCrashReports::findCrashReportPath(executableName, directory);
-    if (!TRVCrashReports::hasCrashReportToOffer(defaults, path))
-        return;
-    if (askConsent(executableName)) {
-        QFile file(path);
-        QString reportText = QStringLiteral("*** Couldn't read Report ***");
-        if (file.open(QIODevice::ReadOnly))
-            reportText = QString::fromUtf8(file.read(TRVHttpRequest::maximumAnswerSize));
-        if (const std::optional<QString> edited = preview(reportText))
-            TRVHttpRequest::send(endpoint, "POST", TRVFormPost::headers("TRVCrashReporter"),
-                                 TRVFormPost::crashReportBody(*edited), {});
+    TRVInterfaceFiles::registerBuilder(interfaceFileName, buildReporterWindow);
+}
+
+void TRVCrashReporter::setConsentPresenter(ConsentPresenter presenter)
+{
+    consentPresenter() = std::move(presenter);
+}
+
+void TRVCrashReporter::checkForCrash()
+{
+    const Bundle& bundle = Bundle::mainBundle();
+    checkForCrash(UserDefaults::standardUserDefaults(), TRVCrashReports::logsDirectory(), TRVCrashReports::executableName(),
+                  QUrl(bundle.objectForInfoDictionaryKey(QStringLiteral("TRVCrashReporterCGIURL")).toString()));
+}
+
+void TRVCrashReporter::checkForCrash(UserDefaults& defaults, const QString& directory, const QString& executableName,
+                                     const QUrl& endpoint)
+{
+    try {
+        const QString path = TRVCrashReports::findCrashReportPath(executableName, directory);
+        if (!TRVCrashReports::hasCrashReportToOffer(defaults, path))
+            return;
+        if (askConsent(executableName)) {
+            TRVCrashReporter reporter(path, TRVConsoleLog::previousRunLogPath(directory), executableName, endpoint);
+            reporter.init();
+            reporter.showReporterDialog();
+        }
+        TRVCrashReports::noteCrashReportOffered(defaults);
+    } catch (const PlatformException& exception) {
+        qWarning("Exception during check for crash: %s", exception.what());
     }
-    TRVCrashReports::noteCrashReportOffered(defaults);
 }
 
-} // namespace TRVCrashReporter
+QString TRVCrashReporter::lastCrashReport(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadableReport;
+    const QString reports = QString::fromUtf8(file.read(maximumReportSize));
+    return reports.split(reportSeparator).constLast();
+}
+
+TRVCrashReporter::TRVCrashReporter(QString reportPath, QString consoleLogPath, QString applicationName, QUrl endpoint)
+    : m_reportPath(std::move(reportPath))
+    , m_consoleLogPath(std::move(consoleLogPath))
+    , m_applicationName(std::move(applicationName))
+    , m_endpoint(std::move(endpoint))
+{
+}
+
+TRVCrashReporter::~TRVCrashReporter()
+{
+    for (const QPointer<QObject>& object : m_topLevelObjects)
+        delete object.data();
+}
+
+void TRVCrashReporter::init()
+{
+    QObjectList topLevelObjects;
+    if (!TRVInterfaceFiles::loadNibNamed(interfaceFileName, *this, &topLevelObjects) || !m_reporterWindow) {
+        for (QObject* object : topLevelObjects)
+            delete object;
+        throw PlatformException(QStringLiteral("View initialization failed"),
+                                QStringLiteral("TRVCrashReporter: Could not load views resources!"));
+    }
+    for (QObject* object : topLevelObjects)
+        m_topLevelObjects.append(object);
+}
+
+void TRVCrashReporter::showReporterDialog()
+{
+    if (m_reportTextView) {
+        m_reportTextView->setPlainText(TRVNSStringExtension::stringWithStrings(
+            {lastCrashReport(m_reportPath), QStringLiteral("\n\n"), TRVConsoleLog::consoleLog(m_consoleLogPath, m_applicationName)}));
+    }
+    if (m_describeTextView)
+        m_describeTextView->clear();
+    TRVModalSession::run(*m_reporterWindow);
+}
+
+void TRVCrashReporter::sendActionAbort(QAbstractButton* sender)
+{
+    if (m_reporterWindow)
+        m_reporterWindow->hide();
+    if (sender && sender->property(tagProperty).toInt() == sendButtonTag) {
+        const QString report = m_reportTextView ? m_reportTextView->toPlainText() : QString();
+        const QString description = m_describeTextView ? m_describeTextView->toPlainText() : QString();
+        // The answer is not looked at: nothing is shown whether the post arrives or not.
+        TRVHttpRequest::send(m_endpoint, "POST", TRVFormPost::headers("TRVCrashReporter"),
+                             TRVFormPost::crashReportBody(report, description), {});
+    }
+    if (m_reporterWindow)
+        m_reporterWindow->done(QDialog::Accepted);
+}
+
+QWidget* TRVCrashReporter::reporterWindow() const { return m_reporterWindow; }
+void TRVCrashReporter::setReporterWindow(QWidget* window) { m_reporterWindow = qobject_cast<QDialog*>(window); }
+QWidget* TRVCrashReporter::reportTextView() const { return m_reportTextView; }
+void TRVCrashReporter::setReportTextView(QWidget* view) { m_reportTextView = qobject_cast<QPlainTextEdit*>(view); }
+QWidget* TRVCrashReporter::describeTextView() const { return m_describeTextView; }
+void TRVCrashReporter::setDescribeTextView(QWidget* view) { m_describeTextView = qobject_cast<QPlainTextEdit*>(view); }

@@ -1,10 +1,13 @@
 #include "Application/PreferencePanels/TRVCrashReports.h"
 
+#include "Bundle/Bundle.h"
 #include "UserDefaults/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstring>
 
@@ -55,6 +58,17 @@ void fatalSignalHandler(int signalNumber)
 }
 
 } // namespace
+
+QString logsDirectory()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("Logs"));
+}
+
+QString executableName()
+{
+    const QString name = Bundle::mainBundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleExecutable")).toString();
+    return name.isEmpty() ? QCoreApplication::applicationName() : name;
+}
 
 void installSignalHandler(const QString& directory, const QString& executableName)
 {

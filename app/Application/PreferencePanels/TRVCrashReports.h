@@ -12,6 +12,12 @@ namespace TRVCrashReports {
 
 inline const QString lastCrashReportDateKey = QStringLiteral("TRVCrashReporterLastCrashReportDate");
 
+// The folder of the application's crash reports and console logs: "Logs" in its data folder.
+QString logsDirectory();
+// The name reports and console lines carry: the main bundle's "CFBundleExecutable", else the
+// application's name.
+QString executableName();
+
 // Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT. The report path is made
 // here, so the handler itself only calls open(2), write(2) and close(2).
 void installSignalHandler(const QString& directory, const QString& executableName);

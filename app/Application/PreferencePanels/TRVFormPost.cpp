@@ -44,9 +44,9 @@ QByteArray feedbackBody(const QString& subject, const QString& from, const QStri
                  {"appversion", appVersion}});
 }
 
-QByteArray crashReportBody(const QString& report)
+QByteArray crashReportBody(const QString& report, const QString& description)
 {
-    return parts({{"crashlog", report}});
+    return parts({{"crashlog", report}, {"description", description}});
 }
 
 } // namespace TRVFormPost

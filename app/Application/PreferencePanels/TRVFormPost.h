@@ -19,7 +19,7 @@ TRVHttpRequest::Headers headers(const QByteArray& userAgent);
 QByteArray feedbackBody(const QString& subject, const QString& from, const QString& message, bool sendCopy,
                         const QString& appVersion);
 
-// The crash-report body: the one part "crashlog".
-QByteArray crashReportBody(const QString& report);
+// The crash-report body: the parts "crashlog" and "description".
+QByteArray crashReportBody(const QString& report, const QString& description);
 
 } // namespace TRVFormPost

@@ -1,5 +1,6 @@
 #include "Application/PreferencePanels/TRVHttpRequest.h"
 
+#include <QDesktopServices>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -40,6 +41,14 @@ bool isAllowedEndpoint(const QUrl& url)
     // Only a literal loopback address: a name could resolve anywhere.
     const QHostAddress address(url.host());
     return !address.isNull() && address.isLoopback();
+}
+
+bool openWebPage(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return false;
+    return QDesktopServices::openUrl(url);
 }
 
 bool send(const QUrl& url, const QByteArray& method, const Headers& headers, const QByteArray& body,

@@ -25,6 +25,9 @@ constexpr qint64 maximumAnswerSize = 64 * 1024;
 // True for https addresses and for http addresses whose host is a loopback address.
 bool isAllowedEndpoint(const QUrl& url);
 
+// Opens an http or https address in the user's browser; any other address is not opened.
+bool openWebPage(const QUrl& url);
+
 // Sends the request (method "GET" or "POST"). False, with the handler queued with no answer, when
 // the address is empty, malformed or not allowed.
 bool send(const QUrl& url, const QByteArray& method, const Headers& headers, const QByteArray& body,

@@ -1,66 +1,178 @@
+#include "Application/PreferencePanels/TRVConsoleLog.h"
 #include "Application/PreferencePanels/TRVCrashReporter.h"
+#include "Application/PreferencePanels/TRVCrashReports.h"
 #include "Application/PreferencePanels/TRVFormPost.h"
+#include "Application/PreferencePanels/TRVModalSession.h"
 
 #include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 
+#include "Preferences/TRVInterfaceFiles.h"
 #include "UserDefaults/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(TRVCrashReporterTest, ReportIsSentOnlyWithConsentAndAsEditedAndOfferedOnce)
+void writeFile(const QString& path, const QByteArray& contents, int ageSeconds = 0)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+    file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+}
+
+// The window's button with the tag, or the other one.
+QPushButton* button(QDialog& window, bool send)
+{
+    for (QPushButton* candidate : window.findChildren<QPushButton*>()) {
+        if ((candidate->property("tag").toInt() == TRVCrashReporter::sendButtonTag) == send)
+            return candidate;
+    }
+    return nullptr;
+}
+
+class TRVCrashReporterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        TRVCrashReporter::registerInterfaceFile();
+        TRVCrashReporter::setConsentPresenter([this](const QString& name) {
+            consentNames.append(name);
+            return consent;
+        });
+    }
+    void TearDown() override
+    {
+        TRVCrashReporter::setConsentPresenter({});
+        TRVModalSession::setRunner({});
+    }
+
+    void check() { TRVCrashReporter::checkForCrash(defaults, folder.path(), QStringLiteral("stavelo"), server.url()); }
+
+    void waitForRequests(qsizetype count)
+    {
+        QDeadlineTimer deadline(20000);
+        while (server.requests().size() < count && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // Anything sent by mistake arrives within this too.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(QStringLiteral("config"))};
+    LoopbackHttpServer server{LoopbackHttpServer::okResponse("ok")};
+    bool consent = true;
+    QStringList consentNames;
+};
+
+TEST_F(TRVCrashReporterTest, WindowShowsTheLastReportAndTheLastRunsConsoleLinesAndSendsThemWithTheDescription)
+{
+    writeFile(folder.filePath(QStringLiteral("stavelo_2026-12-13-090000-41.crash")),
+              "Crashed with signal 6\n\n\n**********\n\nCrashed with signal 11\n", 60);
+    writeFile(folder.filePath(TRVConsoleLog::previousLogName),
+              "2026-12-13 09:00:00.000 other[7] not ours\n"
+              "2026-12-13 09:00:01.000 stavelo[42] Opened Labels.stvl\n"
+              "  a continuation line\n"
+              "2026-12-13 09:00:02.000 stavelo[42] Printing\n");
+    const QString expectedText = QStringLiteral("Crashed with signal 11\n\n\n"
+                                                "2026-12-13 09:00:01.000 stavelo[42] Opened Labels.stvl\n"
+                                                "  a continuation line\n"
+                                                "2026-12-13 09:00:02.000 stavelo[42] Printing\n");
+    const QString description = QString::fromUtf8("It crashed when I printed \xE2\x80\x9C" "A\xE2\x80\x9D.");
+    QString shown;
+    QString shownDescription = QStringLiteral("not cleared");
+    TRVModalSession::setRunner([&](QDialog& window) {
+        auto* report = window.findChild<QPlainTextEdit*>(QStringLiteral("reportTextView"));
+        auto* describe = window.findChild<QPlainTextEdit*>(QStringLiteral("describeTextView"));
+        ASSERT_TRUE(report && describe);
+        shown = report->toPlainText();
+        shownDescription = describe->toPlainText();
+        report->setPlainText(shown + QStringLiteral("edited"));
+        describe->setPlainText(description);
+        button(window, true)->click();
+        EXPECT_FALSE(window.isVisible());
+    });
+    check();
+    EXPECT_EQ(consentNames, QStringList{QStringLiteral("stavelo")});
+    EXPECT_EQ(shown, expectedText);
+    EXPECT_EQ(shownDescription, QString());
+    waitForRequests(1);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests().first().contains("\r\nUser-Agent: TRVCrashReporter\r\n"));
+    EXPECT_EQ(LoopbackHttpServer::bodyOf(server.requests().first()),
+              TRVFormPost::crashReportBody(expectedText + QStringLiteral("edited"), description));
+
+    // Offered once: the next start asks nothing.
+    check();
+    EXPECT_EQ(consentNames.size(), 1);
+}
+
+TEST_F(TRVCrashReporterTest, NothingIsSentWithoutConsentOrFromDontSendButTheOfferIsNoted)
+{
+    TRVModalSession::setRunner([](QDialog& window) { button(window, false)->click(); });
+    for (const bool agrees : {false, true}) {
+        SCOPED_TRACE(agrees);
+        consent = agrees;
+        // Each round a newer report, offered again.
+        writeFile(folder.filePath(QStringLiteral("stavelo_%1.crash").arg(agrees)), "Crashed with signal 11\n", agrees ? -30 : 60);
+        const qsizetype asked = consentNames.size();
+        check();
+        EXPECT_EQ(consentNames.size(), asked + 1);
+        check();
+        EXPECT_EQ(consentNames.size(), asked + 1);
+    }
+    waitForRequests(0);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(TRVCrashReporterTest, MissingWindowEndsTheCheckWithoutNotingTheOffer)
+{
+    writeFile(folder.filePath(QStringLiteral("stavelo_1.crash")), "Crashed with signal 11\n", 60);
+    TRVInterfaceFiles::registerBuilder(TRVCrashReporter::interfaceFileName, {});
+    check();
+    TRVCrashReporter::registerInterfaceFile();
+    EXPECT_EQ(consentNames.size(), 1);
+    EXPECT_FALSE(defaults.objectForKey(TRVCrashReports::lastCrashReportDateKey).isValid());
+}
+
+TEST(TRVCrashReporterLastReportTest, AnswersTheLastReportOfTheFile)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    UserDefaults defaults(folder.filePath(QStringLiteral("config")));
-    QFile report(folder.filePath(QStringLiteral("stavelo_1.crash")));
-    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
-    report.write("Crashed with signal 11\n");
-    report.close();
-    report.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
-
-    LoopbackHttpServer server(LoopbackHttpServer::okResponse("ok"));
-    int consents = 0;
-    QString previewed;
-    TRVCrashReporter::setPresenters([&](const QString&) { ++consents; return true; },
-                                    [&](const QString& text) -> std::optional<QString> {
-        previewed = text;
-        return text + QString::fromUtf8("It crashed when I printed \xE2\x80\x9C" "A\xE2\x80\x9D.");
-    });
-    TRVCrashReporter::checkForCrash(defaults, folder.path(), QStringLiteral("stavelo"), server.url());
-    QDeadlineTimer deadline(20000);
-    while (server.requests().isEmpty() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(consents, 1);
-    EXPECT_EQ(previewed, QStringLiteral("Crashed with signal 11\n"));
-    ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(LoopbackHttpServer::bodyOf(server.requests().first()),
-              TRVFormPost::crashReportBody(QString::fromUtf8("Crashed with signal 11\nIt crashed when I printed \xE2\x80\x9C" "A\xE2\x80\x9D.")));
-
-    // Offered once: the next start asks nothing.
-    TRVCrashReporter::checkForCrash(defaults, folder.path(), QStringLiteral("stavelo"), server.url());
-    EXPECT_EQ(consents, 1);
-
-    // A newer report is offered again; without consent nothing is sent.
-    QFile newer(folder.filePath(QStringLiteral("stavelo_2.crash")));
-    ASSERT_TRUE(newer.open(QIODevice::WriteOnly));
-    newer.write("second");
-    newer.close();
-    newer.setFileTime(QDateTime::currentDateTime().addSecs(30), QFileDevice::FileModificationTime);
-    TRVCrashReporter::setPresenters([&](const QString&) { ++consents; return false; },
-                                    [&](const QString&) -> std::optional<QString> { ADD_FAILURE(); return std::nullopt; });
-    TRVCrashReporter::checkForCrash(defaults, folder.path(), QStringLiteral("stavelo"), server.url());
-    EXPECT_EQ(consents, 2);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-    EXPECT_EQ(server.requests().size(), 1);
-    TRVCrashReporter::setPresenters({}, {});
+    struct Case
+    {
+        const char* name;
+        QByteArray contents;   // empty: no file
+        QString expected;
+    };
+    const Case cases[] = {
+        {"one report", "Crashed with signal 11\n", QStringLiteral("Crashed with signal 11\n")},
+        {"three reports", "first\n\n**********\n\nsecond\n\n**********\n\nthird\n", QStringLiteral("third\n")},
+        {"separator without its blank lines", "first\n**********\nsecond", QStringLiteral("first\n**********\nsecond")},
+        {"no file", QByteArray(), QString()},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        const QString path = folder.filePath(QString::fromLatin1(example.name));
+        if (!example.contents.isEmpty())
+            writeFile(path, example.contents);
+        EXPECT_EQ(TRVCrashReporter::lastCrashReport(path), example.expected);
+    }
+    // A path that exists but cannot be read as a file.
+    EXPECT_EQ(TRVCrashReporter::lastCrashReport(folder.path()), QStringLiteral("*** Couldn't read Report ***"));
 }
 
 } // namespace

@@ -27,20 +27,23 @@ TEST(TRVFormPostTest, FeedbackBodyIsTheMultipartFormWithItsOwnHeaderLine)
     EXPECT_TRUE(TRVFormPost::feedbackBody({}, {}, {}, true, {}).contains("name=\"sendmeacopy\"\r\n\r\nYES\r\n"));
 }
 
-TEST(TRVFormPostTest, CrashReportBodyBeginsWithItsOnePart)
+TEST(TRVFormPostTest, CrashReportBodyBeginsWithTheReportPartThenTheDescription)
 {
-    EXPECT_EQ(TRVFormPost::crashReportBody(QString::fromUtf8("Signal 11 \xE2\x80\x94 SIGSEGV")),
+    EXPECT_EQ(TRVFormPost::crashReportBody(QString::fromUtf8("Signal 11 \xE2\x80\x94 SIGSEGV"), QStringLiteral("Printing\nlabels")),
               QByteArray("--0xKhTmLbOuNdArY\r\nContent-Disposition: form-data; name=\"crashlog\"\r\n\r\n"
-                         "Signal 11 \xE2\x80\x94 SIGSEGV\r\n--0xKhTmLbOuNdArY--\r\n"));
-    EXPECT_EQ(TRVFormPost::crashReportBody(QString()),
+                         "Signal 11 \xE2\x80\x94 SIGSEGV\r\n"
+                         "--0xKhTmLbOuNdArY\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\n"
+                         "Printing\nlabels\r\n--0xKhTmLbOuNdArY--\r\n"));
+    EXPECT_EQ(TRVFormPost::crashReportBody(QString(), QString()),
               QByteArray("--0xKhTmLbOuNdArY\r\nContent-Disposition: form-data; name=\"crashlog\"\r\n\r\n"
+                         "\r\n--0xKhTmLbOuNdArY\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\n"
                          "\r\n--0xKhTmLbOuNdArY--\r\n"));
 }
 
 TEST(TRVFormPostTest, PostReachesTheServerWithItsHeadersAndExactBody)
 {
     LoopbackHttpServer server(LoopbackHttpServer::okResponse("OK"));
-    const QByteArray body = TRVFormPost::crashReportBody(QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+    const QByteArray body = TRVFormPost::crashReportBody(QString::fromUtf8("\xC3\xA9t\xC3\xA9"), QString());
     std::optional<QByteArray> answer;
     bool done = false;
     QEventLoop loop;

@@ -1,0 +1,201 @@
+#include "Application/PreferencePanels/TRVFeedbackProvider.h"
+
+#include "Application/PreferencePanels/TRVFeedbackSender.h"
+#include "Application/PreferencePanels/TRVHttpRequest.h"
+#include "Application/PreferencePanels/TRVModalSession.h"
+
+#include "Bundle/Bundle.h"
+#include "KeyValueCoding/PlatformException.h"
+#include "Preferences/TRVInterfaceFiles.h"
+#include "UserDefaults/UserDefaults.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(const QString& key)
+{
+    return Bundle::mainBundle().localizedString(key, QStringLiteral("TRVFeedbackProviderAdditional"));
+}
+
+QVariant outlet(QWidget* widget)
+{
+    return QVariant::fromValue<QWidget*>(widget);
+}
+
+QObjectList buildFeedbackWindow(KeyValueCoding& owner)
+{
+    auto* window = new QDialog;
+    window->setWindowTitle(text(QStringLiteral("FEEDBACK_WINDOW_TITLE")));
+    auto* layout = new QVBoxLayout(window);
+    auto* subject = new QComboBox(window);
+    // The user may pick a subject or type one.
+    subject->setEditable(true);
+    subject->setInsertPolicy(QComboBox::NoInsert);
+    for (const char* key : {"FEEDBACK_SUBJECT_QUESTION", "FEEDBACK_SUBJECT_BUG", "FEEDBACK_SUBJECT_IDEA",
+                            "FEEDBACK_SUBJECT_PRAISE"})
+        subject->addItem(text(QString::fromLatin1(key)));
+    auto* address = new QLineEdit(window);
+    address->setPlaceholderText(text(QStringLiteral("FEEDBACK_EMAIL_PLACEHOLDER")));
+    auto* message = new QPlainTextEdit(window);
+    auto* sendCopy = new QCheckBox(text(QStringLiteral("FEEDBACK_SEND_COPY")), window);
+    auto* fields = new QFormLayout;
+    fields->addRow(text(QStringLiteral("FEEDBACK_SUBJECT_LABEL")), subject);
+    fields->addRow(text(QStringLiteral("FEEDBACK_EMAIL_LABEL")), address);
+    fields->addRow(text(QStringLiteral("FEEDBACK_MESSAGE_LABEL")), message);
+    fields->addRow(QString(), sendCopy);
+    auto* website = new QPushButton(text(QStringLiteral("FEEDBACK_OPEN_WEBSITE")), window);
+    auto* cancel = new QPushButton(text(QStringLiteral("FEEDBACK_CANCEL")), window);
+    auto* send = new QPushButton(text(QStringLiteral("FEEDBACK_SEND")), window);
+    send->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(website);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(send);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    window->resize(520, 420);
+
+    owner.setValueForKey(outlet(window), QStringLiteral("feedbackWindow"));
+    owner.setValueForKey(outlet(subject), QStringLiteral("subjectField"));
+    owner.setValueForKey(outlet(address), QStringLiteral("emailAdress"));
+    owner.setValueForKey(outlet(message), QStringLiteral("messageText"));
+    owner.setValueForKey(outlet(sendCopy), QStringLiteral("sendMeACopyButton"));
+    if (auto* provider = dynamic_cast<TRVFeedbackProvider*>(&owner)) {
+        QObject::connect(send, &QPushButton::clicked, window, [provider] { provider->sendFeedbackButtonAction(); });
+        QObject::connect(cancel, &QPushButton::clicked, window, [provider] { provider->closeFeedbackWindow(); });
+        QObject::connect(website, &QPushButton::clicked, window, [provider] { provider->openURL(); });
+        // Escape and the close box cancel like the Cancel button.
+        QObject::connect(window, &QDialog::rejected, window, [provider] { provider->closeFeedbackWindow(); });
+    }
+    return {window};
+}
+
+} // namespace
+
+const KeyValueTable& TRVFeedbackProvider::classKeyValueTable()
+{
+    static const KeyValueTable table = KeyValueTable::Builder<TRVFeedbackProvider>(KeyValueCoding::classKeyValueTable())
+        .key(QStringLiteral("feedbackWindow"), &TRVFeedbackProvider::feedbackWindow, &TRVFeedbackProvider::setFeedbackWindow)
+        .key(QStringLiteral("subjectField"), &TRVFeedbackProvider::subjectField, &TRVFeedbackProvider::setSubjectField)
+        .key(QStringLiteral("emailAdress"), &TRVFeedbackProvider::emailAdress, &TRVFeedbackProvider::setEmailAdress)
+        .key(QStringLiteral("messageText"), &TRVFeedbackProvider::messageText, &TRVFeedbackProvider::setMessageText)
+        .key(QStringLiteral("sendMeACopyButton"), &TRVFeedbackProvider::sendMeACopyButton, &TRVFeedbackProvider::setSendMeACopyButton)
+        .build();
+    return table;
+}
+
+void TRVFeedbackProvider::registerInterfaceFile()
+{
+    TRVInterfaceFiles::registerBuilder(interfaceFileName, buildFeedbackWindow);
+}
+
+void TRVFeedbackProvider::showFeedbackProviderDialog()
+{
+    try {
+        TRVFeedbackProvider provider;
+        provider.init();
+        provider.runFeedbackProviderDialog();
+    } catch (const PlatformException& exception) {
+        // A menu command must not let an exception into the event loop.
+        qWarning("%s", exception.what());
+    }
+}
+
+TRVFeedbackProvider::TRVFeedbackProvider(const Bundle& infoBundle)
+    : m_infoBundle(infoBundle)
+{
+    TRVFeedbackSender::registerUserDefaults(UserDefaults::standardUserDefaults());
+}
+
+TRVFeedbackProvider::TRVFeedbackProvider()
+    : TRVFeedbackProvider(Bundle::mainBundle())
+{
+}
+
+TRVFeedbackProvider::~TRVFeedbackProvider()
+{
+    for (const QPointer<QObject>& object : m_topLevelObjects)
+        delete object.data();
+}
+
+void TRVFeedbackProvider::init()
+{
+    QObjectList topLevelObjects;
+    if (!TRVInterfaceFiles::loadNibNamed(interfaceFileName, *this, &topLevelObjects) || !m_feedbackWindow) {
+        for (QObject* object : topLevelObjects)
+            delete object;
+        throw PlatformException(QStringLiteral("View initialization failed"),
+                                QStringLiteral("TRVFeedbackProvider: Could not load views resources!"));
+    }
+    for (QObject* object : topLevelObjects)
+        m_topLevelObjects.append(object);
+}
+
+void TRVFeedbackProvider::runFeedbackProviderDialog()
+{
+    const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    if (m_sendMeACopyButton)
+        m_sendMeACopyButton->setChecked(defaults.boolForKey(TRVFeedbackSender::sendMeACopyKey));
+    if (m_emailAdress)
+        m_emailAdress->setText(defaults.stringForKey(TRVFeedbackSender::emailAddressKey));
+    if (m_messageText)
+        m_messageText->clear();
+    if (m_subjectField)
+        m_subjectField->setCurrentIndex(0);
+    TRVModalSession::run(*m_feedbackWindow);
+}
+
+void TRVFeedbackProvider::sendFeedbackButtonAction()
+{
+    TRVFeedbackSender::Feedback feedback;
+    feedback.message = m_messageText ? m_messageText->toPlainText() : QString();
+    feedback.from = m_emailAdress ? m_emailAdress->text() : QString();
+    feedback.subject = infoString(QStringLiteral("TRVFeedbackSubjectPrefix")) + (m_subjectField ? m_subjectField->currentText() : QString());
+    feedback.sendMeACopy = m_sendMeACopyButton && m_sendMeACopyButton->isChecked();
+    feedback.appVersion = infoString(QStringLiteral("CFBundleShortVersionString"));
+    // The form is sent as it stands: the fields are not checked, an empty message goes too.
+    TRVFeedbackSender::sendFeedback(QUrl(infoString(QStringLiteral("TRVFeedbackProviderCGIURL"))), feedback);
+    closeFeedbackWindow();
+}
+
+void TRVFeedbackProvider::closeFeedbackWindow()
+{
+    if (m_messageText)
+        m_messageText->clear();
+    if (m_subjectField)
+        m_subjectField->setCurrentIndex(0);
+    if (m_feedbackWindow && m_feedbackWindow->isVisible())
+        m_feedbackWindow->done(QDialog::Rejected);
+}
+
+void TRVFeedbackProvider::openURL()
+{
+    TRVHttpRequest::openWebPage(QUrl(infoString(QStringLiteral("TRVFeedbackURL"))));
+    closeFeedbackWindow();
+}
+
+QString TRVFeedbackProvider::infoString(const QString& key) const
+{
+    return m_infoBundle.objectForInfoDictionaryKey(key).toString();
+}
+
+QWidget* TRVFeedbackProvider::feedbackWindow() const { return m_feedbackWindow; }
+void TRVFeedbackProvider::setFeedbackWindow(QWidget* window) { m_feedbackWindow = qobject_cast<QDialog*>(window); }
+QWidget* TRVFeedbackProvider::subjectField() const { return m_subjectField; }
+void TRVFeedbackProvider::setSubjectField(QWidget* field) { m_subjectField = qobject_cast<QComboBox*>(field); }
+QWidget* TRVFeedbackProvider::emailAdress() const { return m_emailAdress; }
+void TRVFeedbackProvider::setEmailAdress(QWidget* field) { m_emailAdress = qobject_cast<QLineEdit*>(field); }
+QWidget* TRVFeedbackProvider::messageText() const { return m_messageText; }
+void TRVFeedbackProvider::setMessageText(QWidget* view) { m_messageText = qobject_cast<QPlainTextEdit*>(view); }
+QWidget* TRVFeedbackProvider::sendMeACopyButton() const { return m_sendMeACopyButton; }
+void TRVFeedbackProvider::setSendMeACopyButton(QWidget* box) { m_sendMeACopyButton = qobject_cast<QCheckBox*>(box); }

@@ -1,0 +1,158 @@
+#include "Application/PreferencePanels/TRVFeedbackProvider.h"
+#include "Application/PreferencePanels/TRVFeedbackSender.h"
+#include "Application/PreferencePanels/TRVFormPost.h"
+#include "Application/PreferencePanels/TRVModalSession.h"
+
+#include "LoopbackHttpServer.h"
+#include "TestSupport.h"
+
+#include "Bundle/Bundle.h"
+#include "UserDefaults/UserDefaults.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString text(const char* key)
+{
+    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("TRVFeedbackProviderAdditional"));
+}
+
+QPushButton* buttonTitled(QDialog& window, const char* key)
+{
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->text() == text(key))
+            return button;
+    }
+    ADD_FAILURE() << key;
+    return nullptr;
+}
+
+// A form whose Info dictionary points at a loopback server.
+class TRVFeedbackProviderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        QFile info(folder.filePath(QStringLiteral("Info.plist")));
+        ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+        info.write("{\n    \"TRVFeedbackProviderCGIURL\" = \"" + server.url(QStringLiteral("/feedback")).toString().toUtf8()
+                   + "\";\n    \"TRVFeedbackSubjectPrefix\" = \"[Stavelo] \";\n"
+                     "    \"CFBundleShortVersionString\" = \"1.2\";\n}\n");
+        info.close();
+        TRVFeedbackProvider::registerInterfaceFile();
+        TRVFeedbackSender::setAlertPresenter([this](const QString& title, const QString&) { alertTitles.append(title); });
+    }
+    void TearDown() override
+    {
+        TRVFeedbackSender::setAlertPresenter({});
+        TRVModalSession::setRunner({});
+        UserDefaults::standardUserDefaults().removeObjectForKey(TRVFeedbackSender::emailAddressKey);
+        UserDefaults::standardUserDefaults().removeObjectForKey(TRVFeedbackSender::sendMeACopyKey);
+    }
+
+    void waitForAlerts(qsizetype count)
+    {
+        QDeadlineTimer deadline(20000);
+        while (alertTitles.size() < count && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    }
+
+    QTemporaryDir folder;
+    LoopbackHttpServer server{LoopbackHttpServer::okResponse("thanks")};
+    QStringList alertTitles;
+};
+
+TEST_F(TRVFeedbackProviderTest, FormShowsTheStoredFieldsAndPostsWhatTheUserEntered)
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObjectForKey(QStringLiteral("ada@example.org"), TRVFeedbackSender::emailAddressKey);
+    defaults.setBoolForKey(false, TRVFeedbackSender::sendMeACopyKey);
+    const Bundle bundle(folder.path());
+    TRVFeedbackProvider provider(bundle);
+    provider.init();
+    auto* subject = qobject_cast<QComboBox*>(provider.subjectField());
+    auto* address = qobject_cast<QLineEdit*>(provider.emailAdress());
+    auto* message = qobject_cast<QPlainTextEdit*>(provider.messageText());
+    auto* sendCopy = qobject_cast<QCheckBox*>(provider.sendMeACopyButton());
+    ASSERT_TRUE(subject && address && message && sendCopy);
+    message->setPlainText(QStringLiteral("left from an earlier form"));
+    subject->setCurrentIndex(2);
+
+    const QString typed = QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e\nline 2");
+    int runs = 0;
+    TRVModalSession::setRunner([&](QDialog& window) {
+        ++runs;
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(address->text(), QStringLiteral("ada@example.org"));
+        EXPECT_FALSE(sendCopy->isChecked());
+        EXPECT_EQ(message->toPlainText(), QString());
+        EXPECT_EQ(subject->currentIndex(), 0);
+        subject->setEditText(QStringLiteral("Printing labels"));
+        address->setText(QStringLiteral("grace@example.org"));
+        message->setPlainText(typed);
+        sendCopy->setChecked(true);
+        buttonTitled(window, "FEEDBACK_SEND")->click();
+        EXPECT_FALSE(window.isVisible());
+    });
+    provider.runFeedbackProviderDialog();
+    EXPECT_EQ(runs, 1);
+    waitForAlerts(1);
+
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests().first().startsWith("POST /feedback HTTP/1.1\r\n"));
+    EXPECT_TRUE(server.requests().first().contains("\r\nUser-Agent: TRVFeedbackProvider\r\n"));
+    EXPECT_EQ(LoopbackHttpServer::bodyOf(server.requests().first()),
+              TRVFormPost::feedbackBody(QStringLiteral("[Stavelo] Printing labels"), QStringLiteral("grace@example.org"),
+                                        typed, true, QStringLiteral("1.2")));
+    EXPECT_EQ(alertTitles, QStringList{text("FEEDBACK_SUCCESS_TITLE")});
+    // The address and the switch are kept for the next form; the message is not.
+    EXPECT_EQ(defaults.stringForKey(TRVFeedbackSender::emailAddressKey), QStringLiteral("grace@example.org"));
+    EXPECT_TRUE(defaults.boolForKey(TRVFeedbackSender::sendMeACopyKey));
+    EXPECT_EQ(message->toPlainText(), QString());
+}
+
+TEST_F(TRVFeedbackProviderTest, CancelSendsNothingAndAnEmptyFormIsStillSent)
+{
+    const Bundle bundle(folder.path());
+    TRVFeedbackProvider provider(bundle);
+    provider.init();
+    auto* message = qobject_cast<QPlainTextEdit*>(provider.messageText());
+    ASSERT_TRUE(message);
+    TRVModalSession::setRunner([&](QDialog& window) {
+        message->setPlainText(QStringLiteral("never mind"));
+        buttonTitled(window, "FEEDBACK_CANCEL")->click();
+        EXPECT_FALSE(window.isVisible());
+    });
+    provider.runFeedbackProviderDialog();
+    EXPECT_EQ(message->toPlainText(), QString());
+    waitForAlerts(0);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(alertTitles.isEmpty());
+
+    // Registered defaults: no address, a copy wanted.
+    TRVModalSession::setRunner([](QDialog& window) { buttonTitled(window, "FEEDBACK_SEND")->click(); });
+    provider.runFeedbackProviderDialog();
+    waitForAlerts(1);
+    ASSERT_EQ(server.requests().size(), 1);
+    const QByteArray body = LoopbackHttpServer::bodyOf(server.requests().first());
+    EXPECT_TRUE(body.contains("name=\"from\"\r\n\r\n\r\n"));
+    EXPECT_TRUE(body.contains("name=\"message\"\r\n\r\n\r\n"));
+    EXPECT_TRUE(body.contains("name=\"sendmeacopy\"\r\n\r\nYES\r\n"));
+    EXPECT_TRUE(body.contains("name=\"subject\"\r\n\r\n[Stavelo] " + text("FEEDBACK_SUBJECT_QUESTION").toUtf8() + "\r\n"));
+}
+
+} // namespace

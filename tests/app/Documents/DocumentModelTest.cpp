@@ -1,11 +1,10 @@
 #include "Documents/DocumentModel.h"
 
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
-#include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
-#include "Barcodes/Symbologies/Code128.h"
 #include "Barcodes/Symbologies/EAN13.h"
 #include "Decode.h"
+#include "EntryFixtures.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "TestSupport.h"
 #include "UndoManager/UndoManager.h"
@@ -13,6 +12,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+using namespace EntryFixtures;
 
 namespace {
 
@@ -43,22 +44,6 @@ public:
     void drawingAttributeChanged(KWTGenericBarcode* barcode) override { log << QStringLiteral("drawing(%1)").arg(barcode->name()); }
     void barcodeWorkAreaChanged(KWTGenericBarcode* barcode) override { log << QStringLiteral("workArea(%1)").arg(barcode->name()); }
 };
-
-std::shared_ptr<KWTGenericBarcode> code128(const QString& name, const QString& content, const QString& descr = {})
-{
-    auto barcode = KWTDataEntry::create<Code128>();
-    barcode->setName(name);
-    barcode->setContent(content);
-    barcode->setDescr(descr);
-    return barcode;
-}
-
-std::shared_ptr<KWTDataGroupEntry> group(const QString& name)
-{
-    auto entry = KWTDataEntry::create<KWTDataGroupEntry>();
-    entry->setName(name);
-    return entry;
-}
 
 QStringList namesOf(const KWTDataEntryPtr& root)
 {

@@ -1,12 +1,11 @@
 #include "Documents/MyDocument.h"
 
 #include "Application/PreferencePanels/DefaultBarcode.h"
-#include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
-#include "Barcodes/Symbologies/Code128.h"
 #include "Bundle/Bundle.h"
 #include "Documents/DocumentLink.h"
 #include "Documents/DocumentWindow.h"
+#include "EntryFixtures.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "KeyedArchiver/RectString.h"
@@ -23,6 +22,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+using namespace EntryFixtures;
 
 namespace {
 
@@ -56,21 +57,6 @@ public:
     bool sendEdit() override { ++editsSent; return true; }
     void closeLink() override { closed = true; }
 };
-
-std::shared_ptr<KWTGenericBarcode> code128(const QString& name, const QString& content)
-{
-    auto barcode = KWTDataEntry::create<Code128>();
-    barcode->setName(name);
-    barcode->setContent(content);
-    return barcode;
-}
-
-std::shared_ptr<KWTDataGroupEntry> group(const QString& name)
-{
-    auto entry = KWTDataEntry::create<KWTDataGroupEntry>();
-    entry->setName(name);
-    return entry;
-}
 
 // What the other application puts on the link's pasteboard for one barcode.
 QByteArray linkBackDataFor(const QByteArray& appData)

@@ -371,16 +371,19 @@ int evaluate(const std::vector<std::uint8_t>& colours, int size)
     for (int row = 0; row < size; ++row)
         scoreLine([&](int column) { return colour(row, column); });
 
-    static constexpr int finderLike[7] = {1, 0, 1, 1, 1, 0, 1};
+    // Dark, light, three dark, light, dark: the last seven modules of a row or column, one bit
+    // each, slide along the line, so every place costs one shift instead of seven comparisons.
+    // Places start at 0 up to size - 8, so the window ends at 6 up to size - 2.
+    constexpr unsigned finderLike = 0b1011101;
+    constexpr unsigned windowMask = 0b1111111;
     for (int line = 0; line < size; ++line) {
-        for (int start = 0; start <= size - 8; ++start) {
-            bool inColumn = true;
-            bool inRow = true;
-            for (int offset = 0; offset < 7; ++offset) {
-                inColumn = inColumn && colour(start + offset, line) == finderLike[offset];
-                inRow = inRow && colour(line, start + offset) == finderLike[offset];
-            }
-            penalty += (inColumn ? 40 : 0) + (inRow ? 40 : 0);
+        unsigned inColumn = 0;
+        unsigned inRow = 0;
+        for (int end = 0; end <= size - 2; ++end) {
+            inColumn = ((inColumn << 1) | colour(end, line)) & windowMask;
+            inRow = ((inRow << 1) | colour(line, end)) & windowMask;
+            if (end >= 6)
+                penalty += (inColumn == finderLike ? 40 : 0) + (inRow == finderLike ? 40 : 0);
         }
     }
 

@@ -1,0 +1,54 @@
+#include "Application/About/AboutBox.h"
+
+#include "Bundle/Bundle.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+TEST(AboutBox, VersionLineReadsWordShortVersionAndBuild)
+{
+    const struct {
+        const char* info;
+        const char* line;
+    } cases[] = {
+        {R"("CFBundleShortVersionString" = "2.1"; "CFBundleVersion" = "215";)", "Version 2.1 (215)"},
+        // A missing key shows the platform's text for a missing object.
+        {R"("CFBundleShortVersionString" = "2.1";)", "Version 2.1 ((null))"},
+    };
+    for (const auto& example : cases) {
+        QTemporaryDir folder;
+        QDir().mkpath(folder.filePath(QStringLiteral("strings")));
+        writeFile(folder.filePath(QStringLiteral("Info.plist")), example.info);
+        writeFile(folder.filePath(QStringLiteral("strings/Localizable.strings")), R"("VSversion" = "Version";)");
+        EXPECT_EQ(AboutBox::versionLine(Bundle(folder.path())), QString::fromUtf8(example.line));
+    }
+}
+
+TEST(AboutBox, FillsItsFieldsFromTheMainBundleAndIsReused)
+{
+    AboutBox box;
+    QWidget* window = box.window();
+    EXPECT_EQ(box.window(), window);
+    EXPECT_EQ(box.versionString()->text(), AboutBox::versionLine(Bundle::mainBundle()));
+    EXPECT_FALSE(box.versionString()->text().contains(QStringLiteral("(null)")));
+    EXPECT_EQ(box.copyrightString()->text(),
+              Bundle::mainBundle().localizedString(QStringLiteral("VScopyright"), QStringLiteral("Localizable")));
+    EXPECT_NE(box.copyrightString()->text(), QStringLiteral("VScopyright"));
+}
+
+} // namespace

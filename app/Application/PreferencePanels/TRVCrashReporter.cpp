@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace {
 
 // Reports are small; a larger file is read no further than this.
@@ -139,7 +141,7 @@ void TRVCrashReporter::checkForCrash(UserDefaults& defaults, const QString& dire
             reporter.showReporterDialog();
         }
         TRVCrashReports::noteCrashReportOffered(defaults);
-    } catch (const PlatformException& exception) {
+    } catch (const std::exception& exception) {
         qWarning("Exception during check for crash: %s", exception.what());
     }
 }

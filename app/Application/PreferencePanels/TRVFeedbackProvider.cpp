@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace {
 
 QString text(const QString& key)
@@ -105,7 +107,7 @@ void TRVFeedbackProvider::showFeedbackProviderDialog()
         TRVFeedbackProvider provider;
         provider.init();
         provider.runFeedbackProviderDialog();
-    } catch (const PlatformException& exception) {
+    } catch (const std::exception& exception) {
         // A menu command must not let an exception into the event loop.
         qWarning("%s", exception.what());
     }

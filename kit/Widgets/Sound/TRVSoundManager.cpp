@@ -10,7 +10,7 @@
 namespace {
 
 // The folders of an XDG search path, or its defaults (XDG Base Directory Specification), leaving
-// out relative entries as the specification asks.
+// out relative entries as it asks.
 QStringList xdgFolders(const char* variable, const QStringList& defaults)
 {
     QStringList folders;

@@ -106,7 +106,7 @@ TEST(TRVSoundManager, FindsTheSoundThemeFoldersOfTheXdgBaseDirectories)
                   (QStringList{"/opt/share/sounds/freedesktop/stereo", "/usr/share/sounds/freedesktop/stereo"}));
         EXPECT_EQ(TRVSoundManager::userSoundFolder(), QStringLiteral("/home/someone/data/sounds"));
     }
-    // Unset, the specification's defaults hold.
+    // Unset, the XDG Base Directory defaults hold.
     const TestSupport::ScopedEnvironment dataDirs("XDG_DATA_DIRS", QByteArray());
     const TestSupport::ScopedEnvironment dataHome("XDG_DATA_HOME", QByteArray());
     EXPECT_EQ(TRVSoundManager::systemSoundFolders(), (QStringList{"/usr/local/share/sounds/freedesktop/stereo",

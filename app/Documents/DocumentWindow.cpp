@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -57,6 +58,13 @@ DocumentWindow::DocumentWindow(MyDocument* document)
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) { m_document->setSearchString(text); });
     buildMenus();
     updateTitle();
+}
+
+DocumentWindow::~DocumentWindow()
+{
+    // The children go after this object; their last signals must not reach it.
+    m_outline->disconnect(this);
+    m_searchField->disconnect(this);
 }
 
 void DocumentWindow::buildMenus()
@@ -225,8 +233,8 @@ void fillNewBarcodeMenu(QMenu* menu, DocumentController* controller)
                 document->addNewBarcode(className);
         });
     }
-    const auto updateItems = [menu, controller] {
-        const bool hasDocument = controller->currentDocument() != nullptr;
+    const auto updateItems = [menu, controller = QPointer<DocumentController>(controller)] {
+        const bool hasDocument = controller && controller->currentDocument() != nullptr;
         for (QAction* action : menu->actions())
             if (!action->isSeparator())
                 action->setEnabled(hasDocument);

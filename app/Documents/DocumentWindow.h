@@ -22,6 +22,7 @@ class DocumentWindow : public QMainWindow
 
 public:
     explicit DocumentWindow(MyDocument* document);
+    ~DocumentWindow() override;
 
     // Rebuilds the outline from the model's effective root, keeping the selection where it can.
     void reloadOutline();

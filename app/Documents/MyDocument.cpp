@@ -76,6 +76,8 @@ std::unique_ptr<MyDocument> MyDocument::initWithLinkBack(const std::shared_ptr<D
 
 MyDocument::~MyDocument()
 {
+    // The window shows this document's entries: it goes first, while they all still exist.
+    delete m_window.data();
     closeLinkIfNeeded();
     if (m_model)
         m_model->setBaseDocument(nullptr);

@@ -1,4 +1,4 @@
-#include "Application/MainWindow.h"
+#include "Application/ApplicationLaunch.h"
 
 #include <QApplication>
 
@@ -7,7 +7,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stavelo"));
     QApplication::setOrganizationName(QStringLiteral("stavelo"));
-    MainWindow window;
-    window.show();
+    ApplicationLaunch::prepare();
+    const std::unique_ptr<AppController> controller = ApplicationLaunch::launch();
     return QApplication::exec();
 }

@@ -1,0 +1,332 @@
+#include "Application/AppController.h"
+
+#include "Application/About/AboutBox.h"
+#include "Application/About/LicenseWindowController.h"
+#include "Application/LabelsPrefPanel.h"
+#include "Application/LinkBackDocumentLink.h"
+#include "Application/PreferencePanels/DefaultBarcode.h"
+#include "Application/PreferencePanels/TRVApplicationPreferencePanels.h"
+#include "Application/PreferencePanels/TRVCheckUpdate.h"
+#include "Application/PreferencePanels/TRVCrashReporter.h"
+#include "Application/PreferencePanels/TRVFeedbackProvider.h"
+#include "Application/RulerUnits.h"
+#include "Barcodes/Model/KWTDataEntry.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
+#include "Bundle/Bundle.h"
+#include "Documents/MyDocument.h"
+#include "KeyedArchiver/ClassRegistry.h"
+#include "KeyedArchiver/KeyedArchiver.h"
+#include "KeyedArchiver/KeyedUnarchiver.h"
+#include "LiveLink/LinkBack.h"
+#include "LiveLink/LinkBackServer.h"
+#include "Preferences/TRVPreferenceWindowController.h"
+#include "Windows/TRVWindow.h"
+#include "TRVUnitConversion.h"
+#include "UserDefaults/UserDefaults.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QString applicationString(const QString& key)
+{
+    return Bundle::mainBundle().localizedString(key, QStringLiteral("Localizable"));
+}
+
+// The title of a barcode class in menus: its localized display name.
+QString barcodeName(const QString& className)
+{
+    const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
+    if (!registered || registered->displayNameKey.isEmpty())
+        return className;
+    return Bundle::mainBundle().localizedString(registered->displayNameKey, QStringLiteral("BarcodeStrings"));
+}
+
+template<class Pane>
+void addPane(TRVPreferenceWindowController* controller, const QString& identifier)
+{
+    if (std::shared_ptr<Pane> pane = TRVPreferencePanel::paneWithNibNameAndIndentifier<Pane>(identifier, identifier))
+        controller->addPaneWithIdentifier(pane, identifier);
+}
+
+AppController::LaunchServices defaultLaunchServices()
+{
+    return {
+        [] { TRVCrashReporter::checkForCrash(); },
+        [](AppController& controller) {
+            QString errorMessage;
+            // Archives in edit requests may hold barcodes only: the unarchiver builds nothing else.
+            const bool published = LinkBackServer::publishServerWithName(
+                AppController::liveLinkServerName, &controller, {QStringLiteral("KWTGenericBarcode")}, &errorMessage);
+            if (!published)
+                qWarning("The live-link server is not published: %s", qPrintable(errorMessage));
+            return published;
+        },
+        [] { TRVCheckUpdate::checkForUpdate(); },
+    };
+}
+
+} // namespace
+
+void AppController::initialize()
+{
+    static const bool registered = [] {
+        struct Row {
+            TRVUnitType unit;
+            double pointsPerUnit;
+            QList<float> stepUp;
+            QList<float> stepDown;
+        };
+        // The rulers' own rounded factors, not the exact conversion of the length fields.
+        const Row rows[] = {
+            {TRVPointUnit, 1.0, {10.0f}, {0.5f}},
+            {TRVMeterUnit, 2834.65, {2.0f}, {0.5f, 0.2f}},
+            {TRVCentimeterUnit, 28.35, {2.0f}, {0.5f, 0.2f}},
+            {TRVMillimeterUnit, 2.835, {5.0f}, {0.5f, 0.2f}},
+            {TRVInchUnit, 72.0, {2.0f}, {0.5f}},
+        };
+        for (const Row& row : rows) {
+            RulerUnits::registerUnitWithNameAbbreviationUnitToPointsConversionFactorStepUpCycleStepDownCycle(
+                TRVUnitTypeAsString(row.unit), TRVUnitShortcutName(row.unit), row.pointsPerUnit, row.stepUp, row.stepDown);
+        }
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+const QStringList& AppController::registeredBarcodeClassNames()
+{
+    return barcodeClassNames();
+}
+
+AppController::AppController(QObject* parent)
+    : DocumentController(parent)
+    , m_launchServices(defaultLaunchServices())
+{
+    initialize();
+    registerDocumentType(MyDocument::documentType());
+    m_prefsChangedObserver = NotificationCenter::defaultCenter().addObserver(
+        GeneralPreferencePanel::prefsChangedNotification, nullptr, [this](const Notification&) { handlePrefsChange(); });
+
+    LabelsPrefPanel::registerInterfaceFile();
+    TRVPreferenceWindowController* preferences = TRVPreferenceWindowController::initWithAutosaveNameWindowStyleMask(
+        preferenceWindowAutosaveName, TRVPreferenceWindowController::TitledWindowMask
+                                          | TRVPreferenceWindowController::ClosableWindowMask
+                                          | TRVPreferenceWindowController::MiniaturizableWindowMask);
+    if (!preferences)
+        preferences = TRVPreferenceWindowController::sharedPreferenceWindowController();
+    addPane<GeneralPreferencePanel>(preferences, QStringLiteral("GeneralPreferencePanel"));
+    addPane<DefaultBarcode>(preferences, QStringLiteral("DefaultParameter"));
+    addPane<LabelsPrefPanel>(preferences, LabelsPrefPanel::interfaceFileName);
+    addPane<MeasurementPreferencePanel>(preferences, QStringLiteral("MeasurementPreferencePanel"));
+    addPane<UpdatePreferencePanel>(preferences, QStringLiteral("UpdatePreferencePanel"));
+
+    connect(this, &DocumentController::documentAdded, this, &AppController::updateMenuItems);
+    connect(this, &DocumentController::documentRemoved, this, &AppController::updateMenuItems);
+    connect(this, &DocumentController::currentDocumentChanged, this, &AppController::updateMenuItems);
+}
+
+AppController::~AppController()
+{
+    LinkBackServer::retractServerWithName(liveLinkServerName);
+}
+
+bool AppController::applicationShouldOpenUntitledFile() const
+{
+    return UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("OpenEmptyDocument"));
+}
+
+void AppController::applicationDidFinishLaunching()
+{
+    if (m_launchServices.checkForCrash)
+        m_launchServices.checkForCrash();
+
+    applicationMenu();
+    m_newBarcodeSubmenu.reset(makeNewBarcodeSubmenu());
+    if (m_newBarcodeMenuItem)
+        m_newBarcodeMenuItem->setMenu(m_newBarcodeSubmenu.get());
+    updateMenuItems();
+
+    // When publishing fails the application runs on without the server.
+    if (m_launchServices.publishLiveLinkServer)
+        m_launchServices.publishLiveLinkServer(*this);
+
+    if (UserDefaults::standardUserDefaults().boolForKey(TRVCheckUpdate::checkAutomaticallyKey) && m_launchServices.checkForUpdate)
+        m_launchServices.checkForUpdate();
+}
+
+QMenu* AppController::makeNewBarcodeSubmenu()
+{
+    auto* menu = new QMenu(QStringLiteral("Submenu"));
+    for (const QString& className : registeredBarcodeClassNames()) {
+        if (className.isEmpty()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* item = menu->addAction(barcodeName(className));
+        item->setObjectName(addNewBarcodeAction);
+        item->setData(className);
+        connect(item, &QAction::triggered, this, [this, className] {
+            // Sent to the key document, as a menu item without a target is.
+            if (auto* document = qobject_cast<MyDocument*>(currentDocument()))
+                document->addNewBarcode(className);
+        });
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
+    return menu;
+}
+
+QMenu* AppController::applicationMenu()
+{
+    if (m_applicationMenu)
+        return m_applicationMenu.get();
+    m_applicationMenu = std::make_unique<QMenu>(Bundle::mainBundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleName")).toString());
+    QMenu* menu = m_applicationMenu.get();
+    menu->addAction(applicationString(QStringLiteral("MenuAbout")), this, [this] { showAboutBox(this); });
+    menu->addAction(applicationString(QStringLiteral("MenuPreferences")), QKeySequence::Preferences, this, [this] { showPreferences(this); });
+    menu->addAction(applicationString(QStringLiteral("MenuCredits")), this, [this] { showCreditsWindow(this); });
+    menu->addAction(applicationString(QStringLiteral("MenuSendFeedback")), this, [this] { showSendFeedbackDialog(this); });
+    menu->addSeparator();
+    if (!m_newBarcodeMenuItem)
+        m_newBarcodeMenuItem = menu->addAction(applicationString(QStringLiteral("MenuNewBarcode")));
+    QAction* fromSelection = menu->addAction(applicationString(QStringLiteral("MenuNewDocumentFromSelection")), this,
+                                             [this] { newDocumentFromSelection(this); });
+    fromSelection->setObjectName(newDocumentFromSelectionAction);
+    menu->addSeparator();
+    menu->addAction(applicationString(QStringLiteral("MenuQuit")), QKeySequence::Quit, this, [this] {
+        if (closeAllDocumentsWithReview())
+            QCoreApplication::quit();
+    });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
+    return menu;
+}
+
+void AppController::installApplicationMenu(QMenuBar* menuBar)
+{
+    QMenu* menu = applicationMenu();
+    const QList<QAction*> actions = menuBar->actions();
+    if (actions.contains(menu->menuAction()))
+        return;
+    menuBar->insertMenu(actions.isEmpty() ? nullptr : actions.first(), menu);
+}
+
+bool AppController::validateMenuItem(QAction* item) const
+{
+    if (item->objectName() == newDocumentFromSelectionAction) {
+        const auto* document = qobject_cast<const MyDocument*>(currentDocument());
+        return document && !document->selectedEntrys().empty();
+    }
+    if (item->objectName() == addNewBarcodeAction)
+        return qobject_cast<const MyDocument*>(currentDocument()) != nullptr;
+    return true;
+}
+
+void AppController::validateMenu(QMenu* menu) const
+{
+    for (QAction* item : menu->actions()) {
+        if (!item->isSeparator() && !item->menu())
+            item->setEnabled(validateMenuItem(item));
+    }
+}
+
+void AppController::updateMenuItems()
+{
+    if (m_newBarcodeSubmenu)
+        validateMenu(m_newBarcodeSubmenu.get());
+    if (m_applicationMenu)
+        validateMenu(m_applicationMenu.get());
+}
+
+void AppController::linkBackClientDidRequestEdit(const std::shared_ptr<LinkBack>& link)
+{
+    auto* document = qobject_cast<Document*>(link->representedObject());
+    if (!document) {
+        QString errorMessage;
+        std::unique_ptr<MyDocument> made = MyDocument::initWithLinkBack(std::make_shared<LinkBackDocumentLink>(link), &errorMessage);
+        if (!made) {
+            qWarning("A live-link edit request cannot be opened: %s", qPrintable(errorMessage));
+            link->closeLink();
+            return;
+        }
+        document = addDocument(std::move(made));
+        document->makeWindowControllers();
+    }
+    document->showWindows();
+    for (QWidget* window : document->windows()) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void AppController::linkBackDidClose(const std::shared_ptr<LinkBack>& link)
+{
+    if (auto* document = qobject_cast<Document*>(link->representedObject()))
+        document->close();
+}
+
+void AppController::newDocumentFromSelection(QObject*)
+{
+    auto* source = qobject_cast<MyDocument*>(currentDocument());
+    if (!source)
+        return;
+    const KWTDataEntryList selected = source->selectedEntrys();
+    if (selected.empty())
+        return;
+    // A selected entry inside a selected group comes along with the group.
+    const KWTDataEntryList cover = KWTDataEntry::minimumNodeCoverFromNodesInArray(selected);
+    QVariantList entries;
+    for (const KWTDataEntryPtr& entry : cover)
+        entries.append(keyedObjectVariant(entry));
+
+    // Archiving and reading back gives the new document copies of its own, never the same objects.
+    QString errorMessage;
+    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(QVariant(entries), &errorMessage);
+    const std::optional<QVariant> copied = archive.isEmpty()
+        ? std::nullopt
+        : KeyedUnarchiver::unarchivedObject(archive, {QStringLiteral("KWTDataEntry")}, &errorMessage);
+    if (!copied) {
+        qWarning("The selection cannot be copied into a new document: %s", qPrintable(errorMessage));
+        return;
+    }
+    KWTDataEntryList copies;
+    for (const QVariant& value : copied->toList()) {
+        if (KWTDataEntryPtr entry = keyedObjectCast<KWTDataEntry>(value)) {
+            entry->setParentPointerForSubObjectTree();
+            copies.push_back(entry);
+        }
+    }
+    Document* document = addDocument(std::make_unique<MyDocument>(copies));
+    document->makeWindowControllers();
+    document->showWindows();
+}
+
+void AppController::showPreferences(QObject*)
+{
+    TRVPreferenceWindowController* preferences = TRVPreferenceWindowController::sharedPreferenceWindowController();
+    QWidget* window = preferences->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppController::showCreditsWindow(QObject*)
+{
+    if (!m_licenseWindowController)
+        m_licenseWindowController = std::make_unique<LicenseWindowController>();
+    m_licenseWindowController->centerWindow();
+    m_licenseWindowController->showWindow(this);
+}
+
+void AppController::showSendFeedbackDialog(QObject*)
+{
+    TRVFeedbackProvider::showFeedbackProviderDialog();
+}
+
+void AppController::showAboutBox(QObject*)
+{
+    if (!m_aboutBoxWindow)
+        m_aboutBoxWindow = std::make_unique<AboutBox>();
+    m_aboutBoxWindow->showWindow(m_aboutBoxWindow.get());
+}

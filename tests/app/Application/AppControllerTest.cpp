@@ -1,0 +1,205 @@
+#include "AppControllerFixture.h"
+
+#include "Application/ApplicationLaunch.h"
+#include "Application/RulerUnits.h"
+#include "Barcodes/Model/KWTDataGroupEntry.h"
+#include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Documents/MyDocument.h"
+#include "KeyedArchiver/ClassRegistry.h"
+#include "UserDefaults/UserDefaults.h"
+
+#include <QMenu>
+
+namespace {
+
+std::shared_ptr<KWTGenericBarcode> makeBarcode(const QString& className, const QString& content)
+{
+    auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(className));
+    barcode->setContent(content);
+    return barcode;
+}
+
+// A document of another kind than the application's own.
+class OtherDocument : public Document
+{
+public:
+    QByteArray dataOfType(const QString&, QString*) override { return {}; }
+    bool readFromData(const QByteArray&, const QString&, QString*) override { return false; }
+};
+
+using AppControllerTest = AppControllerFixture;
+
+TEST_F(AppControllerTest, StartsUpInOrder)
+{
+    UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("OpenEmptyDocument"));
+    bool untitledBeforeCrashCheck = false;
+    bool menuBeforeCrashCheck = true;
+    bool menuBeforeLiveLink = false;
+    AppController::LaunchServices services;
+    services.checkForCrash = [&] {
+        m_trace << QStringLiteral("crash check");
+        const auto* controller = qobject_cast<AppController*>(DocumentController::sharedDocumentController());
+        untitledBeforeCrashCheck = controller->documents().size() == 1;
+        menuBeforeCrashCheck = controller->newBarcodeMenuItem() && controller->newBarcodeMenuItem()->menu();
+        // The panes' defaults are registered by now.
+        m_trace << UserDefaults::standardUserDefaults().objectForKey(QStringLiteral("UPPPCheckForUpdatesAutomatically")).toString();
+    };
+    services.publishLiveLinkServer = [&](AppController& controller) {
+        m_trace << QStringLiteral("live link");
+        menuBeforeLiveLink = controller.newBarcodeMenuItem()->menu() != nullptr;
+        return false;
+    };
+    services.checkForUpdate = [&] { m_trace << QStringLiteral("update check"); };
+
+    m_controller = ApplicationLaunch::launch(services);
+    EXPECT_EQ(m_trace, (QStringList{"crash check", "false", "live link"}));
+    EXPECT_TRUE(untitledBeforeCrashCheck);   // "OpenEmptyDocument" is on by default
+    EXPECT_FALSE(menuBeforeCrashCheck);
+    EXPECT_TRUE(menuBeforeLiveLink);
+
+    EXPECT_EQ(TRVPreferenceWindowController::sharedPreferenceWindowController()->validPrefPaneIdentifiers(),
+              (QStringList{"GeneralPreferencePanel", "DefaultParameter", "LabelsPrefPanel",
+                           "MeasurementPreferencePanel", "UpdatePreferencePanel"}));
+
+    // With automatic checking on, the update check comes last.
+    m_controller.reset();
+    TRVPreferenceWindowController::releaseSharedPreferenceWindowController();
+    UserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("UPPPCheckForUpdatesAutomatically"));
+    m_trace.clear();
+    m_controller = ApplicationLaunch::launch(services);
+    UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("UPPPCheckForUpdatesAutomatically"));
+    EXPECT_EQ(m_trace, (QStringList{"crash check", "true", "live link", "update check"}));
+}
+
+TEST_F(AppControllerTest, OpensNoUntitledDocumentWhenSwitchedOff)
+{
+    launch(WithoutUntitledDocument);
+    EXPECT_TRUE(m_controller->documents().isEmpty());
+}
+
+TEST_F(AppControllerTest, RegistersTheRulerUnitsWithTheRulersOwnFactors)
+{
+    launch();
+    const struct {
+        const char* name;
+        double pointsPerUnit;
+        QList<float> stepUp;
+        QList<float> stepDown;
+    } expected[] = {
+        {"TRVUnitPointType", 1.0, {10}, {0.5f}},
+        {"TRVUnitMeterType", 2834.65, {2}, {0.5f, 0.2f}},
+        {"TRVUnitCentimeterType", 28.35, {2}, {0.5f, 0.2f}},
+        {"TRVUnitMillimeterType", 2.835, {5}, {0.5f, 0.2f}},
+        {"TRVUnitInchType", 72.0, {2}, {0.5f}},
+    };
+    const QList<RulerUnit> units = RulerUnits::registeredUnits();
+    ASSERT_EQ(units.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(units[i].name, QString::fromLatin1(expected[i].name));
+        EXPECT_FALSE(units[i].abbreviation.isEmpty());
+        EXPECT_DOUBLE_EQ(units[i].unitToPointsConversionFactor, expected[i].pointsPerUnit);
+        EXPECT_EQ(units[i].stepUpCycle, expected[i].stepUp);
+        EXPECT_EQ(units[i].stepDownCycle, expected[i].stepDown);
+    }
+}
+
+TEST_F(AppControllerTest, NewBarcodeMenuListsTheClassesWithTheirSeparators)
+{
+    launch(WithoutUntitledDocument);
+    QMenu* menu = m_controller->newBarcodeMenuItem()->menu();
+    ASSERT_TRUE(menu);
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 40);
+    const QList<int> separatorPositions{8, 12, 15, 19, 22, 28, 33, 38};   // counted from 1
+    QStringList classNames;
+    for (int position = 1; position <= 40; ++position) {
+        QAction* item = items[position - 1];
+        EXPECT_EQ(item->isSeparator(), separatorPositions.contains(position)) << position;
+        if (!item->isSeparator())
+            classNames << item->data().toString();
+    }
+    EXPECT_EQ(classNames.size(), 32);
+    EXPECT_EQ(classNames.first(), QStringLiteral("EAN13"));
+    EXPECT_EQ(classNames.last(), QStringLiteral("DataMatrix"));
+    EXPECT_EQ(items[0]->text(), QStringLiteral("EAN-13"));    // the "BarcodeStrings" display names
+    EXPECT_EQ(items[38]->text(), QStringLiteral("QR Code"));
+
+    // No document can take a new barcode: every item is disabled until one is open.
+    for (QAction* item : items)
+        EXPECT_FALSE(item->isEnabled() && !item->isSeparator()) << item->text().toStdString();
+    m_controller->openUntitledDocumentAndDisplay(true, nullptr);
+    Q_EMIT menu->aboutToShow();
+    EXPECT_TRUE(items[0]->isEnabled());
+}
+
+TEST_F(AppControllerTest, NewDocumentFromSelectionIsOnlyOfferedForASelection)
+{
+    launch(WithoutUntitledDocument);
+    QAction* item = m_controller->applicationMenu()->findChild<QAction*>(AppController::newDocumentFromSelectionAction);
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(m_controller->validateMenuItem(item));   // no document
+
+    Document* other = m_controller->addDocument(std::make_unique<OtherDocument>());
+    m_controller->setCurrentDocument(other);
+    EXPECT_FALSE(m_controller->validateMenuItem(item));   // not the application's document
+
+    Document* document = m_controller->addDocument(std::make_unique<MyDocument>(KWTDataEntryList{makeBarcode("EAN13", "400638133393")}));
+    document->makeWindowControllers();
+    m_controller->setCurrentDocument(document);
+    EXPECT_FALSE(m_controller->validateMenuItem(item));   // nothing selected
+
+    auto* myDocument = static_cast<MyDocument*>(document);
+    myDocument->selectEntrys(myDocument->documentModel()->realDataRoot()->subObjects());
+    EXPECT_TRUE(m_controller->validateMenuItem(item));
+}
+
+TEST_F(AppControllerTest, NewDocumentFromSelectionCopiesAGroupAndItsSelectedMemberOnce)
+{
+    launch(WithoutUntitledDocument);
+    auto group = std::make_shared<KWTDataGroupEntry>();
+    group->setName(QStringLiteral("Shelf"));
+    const auto member = makeBarcode("EAN13", "400638133393");
+    group->addObject(member);
+    const auto outside = makeBarcode("Code128", "OUTSIDE");
+    auto* source = static_cast<MyDocument*>(m_controller->addDocument(std::make_unique<MyDocument>(KWTDataEntryList{group, outside})));
+    source->makeWindowControllers();
+    m_controller->setCurrentDocument(source);
+    source->selectEntrys({group, member});
+
+    m_controller->newDocumentFromSelection();
+    ASSERT_EQ(m_controller->documents().size(), 2);
+    auto* copy = qobject_cast<MyDocument*>(m_controller->documents().last());
+    ASSERT_TRUE(copy);
+    const KWTDataEntryList roots = copy->documentModel()->realDataRoot()->subObjects();
+    ASSERT_EQ(roots.size(), 1);
+    EXPECT_EQ(roots[0]->name(), QStringLiteral("Shelf"));
+    EXPECT_NE(roots[0], group);
+    ASSERT_EQ(roots[0]->subObjects().size(), 1);
+    auto copiedMember = std::dynamic_pointer_cast<KWTGenericBarcode>(roots[0]->subObjects()[0]);
+    ASSERT_TRUE(copiedMember);
+    EXPECT_NE(copiedMember, member);
+    EXPECT_EQ(copiedMember->parent(), roots[0]);
+
+    // Editing the copy leaves the source alone.
+    copiedMember->setContent(QStringLiteral("501234567890"));
+    EXPECT_EQ(member->content(), QStringLiteral("400638133393"));
+    EXPECT_EQ(group->subObjects().size(), 1);
+}
+
+TEST_F(AppControllerTest, CreditsAndAboutWindowsAreMadeOnceAndReused)
+{
+    launch();
+    m_controller->showCreditsWindow();
+    LicenseWindowController* credits = m_controller->licenseWindowController();
+    ASSERT_TRUE(credits);
+    m_controller->showCreditsWindow();
+    EXPECT_EQ(m_controller->licenseWindowController(), credits);
+    m_controller->showAboutBox();
+    AboutBox* about = m_controller->aboutBoxWindow();
+    ASSERT_TRUE(about);
+    m_controller->showAboutBox();
+    EXPECT_EQ(m_controller->aboutBoxWindow(), about);
+}
+
+} // namespace

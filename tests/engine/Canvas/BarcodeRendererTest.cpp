@@ -34,10 +34,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -325,6 +327,68 @@ TEST(BarcodeRenderer, DrawsMatrixModulesWithoutAntialiasing)
             onlyBlackAndWhite = onlyBlackAndWhite
                                 && (image.pixel(x, y) == qRgb(0, 0, 0) || image.pixel(x, y) == qRgb(255, 255, 255));
     EXPECT_TRUE(onlyBlackAndWhite);
+}
+
+TEST(BarcodeRenderer, SpreadsCaptionsByAtMostOneCharacterAndCentresThem)
+{
+    // DejaVu Sans Mono advances every character by 1233/2048 em: 6.02 pt at 10 pt.
+    constexpr double advancePoints = 10.0 * 1233 / 2048;
+    constexpr double scale = 4;   // 288 dpi
+    struct Row
+    {
+        const char* what;
+        const char* content;
+        double barWidthPoints;   // 0: the default
+        double glyphStepPoints;  // from one glyph to the next; 0: a single glyph
+    };
+    const Row rows[] = {
+        {"one character is centred, not spread", "H", 0, 0},
+        {"spare room spaces letters by one advance at most", "HHH", 0, 2 * advancePoints},
+        {"text wider than the symbol overhangs it unscaled", "HHHH", 0.15, advancePoints},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto barcode = barcodeOf<Code39>(row.content)();
+        if (row.barWidthPoints > 0)
+            barcode->setBarWidth(row.barWidthPoints);
+        barcode->setShouldDrawBackground(true);
+        barcode->setBackgroundColor(Qt::white);
+        const QImage image = greyOnWhite(BarcodeRenderer::image(barcode.get(), 72 * scale, exportOptions()));
+        // Below the bars only the caption is drawn. A row through the upper half of its ink
+        // (above the cross bars) crosses each H in its two stems.
+        const int belowBars =
+            int((BarcodeRenderer::frameForBarcode(barcode.get()).height() - barcode->bottomPositionForBarIndex(0)) * scale) + 2;
+        auto rowHasInk = [&](int y) {
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return true;
+            return false;
+        };
+        int inkTop = belowBars;
+        while (inkTop < image.height() && !rowHasInk(inkTop))
+            ++inkTop;
+        int inkBottom = inkTop;
+        while (inkBottom < image.height() && rowHasInk(inkBottom))
+            ++inkBottom;
+        const int y = inkTop + (inkBottom - inkTop) / 5;
+        std::vector<int> stemLefts;
+        int right = -1;
+        bool inStem = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool dark = qGray(image.pixel(x, y)) < 128;
+            if (dark && !inStem)
+                stemLefts.push_back(x);
+            if (dark)
+                right = x;
+            inStem = dark;
+        }
+        const qsizetype glyphs = qsizetype(std::strlen(row.content));
+        ASSERT_EQ(qsizetype(stemLefts.size()), 2 * glyphs);   // an H has two stems
+        const double symbolCentre = (barcode->firstBarPosition() + barcode->width() / 2) * scale;
+        EXPECT_NEAR((stemLefts.front() + right + 1) / 2.0, symbolCentre, 2.0);
+        for (qsizetype glyph = 1; glyph < glyphs; ++glyph)
+            EXPECT_NEAR(stemLefts[2 * glyph] - stemLefts[2 * (glyph - 1)], row.glyphStepPoints * scale, 1.5);
+    }
 }
 
 TEST(BarcodeRenderer, PdfRasterisedByPopplerDecodes)

@@ -8,15 +8,18 @@
 #include "Decode.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <ZXing/DecodeHints.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -149,6 +152,23 @@ TEST(KWTBarcodeView, ReframesOnlyWhenAskedOrWhenTheSelectionModeChanges)
     EXPECT_EQ(view.size(), QSize(10, 10));
     view.setMultiplySelection(true);
     EXPECT_EQ(view.size(), ceilSize(code39->workAreaSize()));
+}
+
+TEST(KWTBarcodeView, DrawsTheFocusRingOnlyOnScreenWithFocus)
+{
+    KWTBarcodeView view(barcodeWith<Code39>(QStringLiteral("CODE39")));
+    const QColor ring = view.palette().color(QPalette::Highlight);
+    auto hasRing = [&](const QImage& image) { return hasPixel(image, [&](QColor color) { return color == ring; }); };
+    view.show();
+    QApplication::setActiveWindow(&view);
+    view.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }));
+    EXPECT_TRUE(hasRing(painted(view)));
+    view.setDrawForExport(true);
+    EXPECT_FALSE(hasRing(painted(view)));
+    view.setDrawForExport(false);
+    view.clearFocus();
+    EXPECT_FALSE(hasRing(painted(view)));
 }
 
 TEST(KWTBarcodeView, PdfAndEpsOfARectangleHaveExactlyItsSize)

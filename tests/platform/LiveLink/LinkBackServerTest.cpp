@@ -85,8 +85,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_runtime.isValid());
-        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
         QString error;
         ASSERT_TRUE(LinkBackServer::publishServerWithName(serverName, &m_delegate, {QStringLiteral("LinkTestItem")}, &error))
             << error.toStdString();
@@ -96,11 +94,10 @@ protected:
     void TearDown() override
     {
         LinkBackServer::retractServerWithName(serverName);
-        qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
     }
 
     QTemporaryDir m_runtime;
-    QByteArray m_savedRuntime;
+    TestSupport::ScopedEnvironment m_runtimeVariable{"XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path())};
     RecordingDelegate m_delegate;
     QString m_socketPath;
 };
@@ -326,8 +323,7 @@ TEST_F(LinkBackServerTest, AConnectionFromAnotherUserIsRefused)
 TEST(LinkBackServerFolder, ALinkOrSomeoneElsesFolderIsNeverUsed)
 {
     QTemporaryDir runtime;
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const TestSupport::ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QFile::link(elsewhere.path(), QDir(runtime.path()).filePath(QStringLiteral("stavelo-livelink"))));
     QString error;
@@ -335,14 +331,12 @@ TEST(LinkBackServerFolder, ALinkOrSomeoneElsesFolderIsNeverUsed)
     EXPECT_FALSE(error.isEmpty());
     RecordingDelegate delegate;
     EXPECT_FALSE(LinkBackServer::publishServerWithName(QStringLiteral("Stavelo"), &delegate, {}));
-    qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }
 
 TEST(LinkBackServerFolder, AnOpenFolderOfTheUserIsClosedAgain)
 {
     QTemporaryDir runtime;
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const TestSupport::ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     const QByteArray folder = QFile::encodeName(QDir(runtime.path()).filePath(QStringLiteral("stavelo-livelink")));
     ASSERT_EQ(mkdir(folder.constData(), 0777), 0);
     ASSERT_EQ(chmod(folder.constData(), 0777), 0);
@@ -350,7 +344,6 @@ TEST(LinkBackServerFolder, AnOpenFolderOfTheUserIsClosedAgain)
     struct stat status{};
     ASSERT_EQ(lstat(folder.constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
-    qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }
 
 TEST(LinkBackServerName, NamesThatAreNoPlainFileNameAreRefused)

@@ -96,7 +96,7 @@ KeyedObject DocumentModel::initWithCoder(KeyedUnarchiver& coder)
     // window never selects an object it does not show.
     if (model->m_documentAttributes.contains(selectedEntryKey)) {
         const KWTDataEntryPtr selected = keyedObjectCast<KWTDataEntry>(model->m_documentAttributes.value(selectedEntryKey));
-        if (!selected || selected == model->m_dataRoot || !selected->isDescendantOfNode(model->m_dataRoot.get()))
+        if (!model->containsEntry(selected.get()))
             model->m_documentAttributes.remove(selectedEntryKey);
     }
     return model;
@@ -131,6 +131,19 @@ void DocumentModel::setObjectForKey(const QVariant& object, const QString& key)
 KWTDataEntryPtr DocumentModel::selectedEntry() const
 {
     return keyedObjectCast<KWTDataEntry>(m_documentAttributes.value(selectedEntryKey));
+}
+
+bool DocumentModel::containsEntry(const KWTDataEntry* entry) const
+{
+    if (!entry || entry == m_dataRoot.get())
+        return false;
+    for (const KWTDataEntry* node = entry; node != m_dataRoot.get();) {
+        const KWTDataEntryPtr parent = node->parent();
+        if (!parent || parent->indexOfObject(node) < 0)
+            return false;
+        node = parent.get();
+    }
+    return true;
 }
 
 void DocumentModel::filterStringDidChanged(const QString& filterString)

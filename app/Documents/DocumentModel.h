@@ -67,6 +67,8 @@ public:
     void setObjectForKey(const QVariant& object, const QString& key);
     // The entry under "SelectedEntry", or null.
     KWTDataEntryPtr selectedEntry() const;
+    // Whether the entry is in the real tree now (removed entries keep their parent link).
+    bool containsEntry(const KWTDataEntry* entry) const;
 
     // Starts a search (a flat list of the barcodes whose name, content or description contains
     // the string, ignoring case and accents, found at any depth) or, with an empty string, ends it.

@@ -103,6 +103,8 @@ void MyDocument::storeViewState()
     const KWTDataEntryList selection = selectedEntrys();
     if (!selection.empty())
         m_model->setObjectForKey(keyedObjectVariant(selection.back()), DocumentModel::selectedEntryKey);
+    else if (!m_model->containsEntry(m_model->selectedEntry().get()))
+        m_model->setObjectForKey({}, DocumentModel::selectedEntryKey);   // a removed entry is not written
     m_model->setObjectForKey(QVariant(m_zoomPopupTag), DocumentModel::zoomPopupTagKey);
     m_model->setObjectForKey(QVariant(m_rulersVisible), DocumentModel::rulersVisibleKey);
 }

@@ -149,6 +149,21 @@ TEST_F(MyDocumentTest, AnEmptySelectionAndNoWindowWriteNoSuchKeys)
     EXPECT_EQ(read->realDataRoot()->objectCount(), 0);
 }
 
+TEST_F(MyDocumentTest, ARemovedSelectedEntryIsNotWritten)
+{
+    MyDocument* document = newDocument();
+    auto removed = code128(QStringLiteral("Removed"), QStringLiteral("1"));
+    document->documentModel()->realDataRoot()->addObjects({code128(QStringLiteral("Kept"), QStringLiteral("2")), removed});
+    document->selectEntrys({removed});
+    QString error;
+    ASSERT_FALSE(document->dataOfType(MyDocument::typeName, &error).isEmpty());
+    document->documentModel()->realDataRoot()->removeObject(removed);   // the selection empties
+
+    const QByteArray data = document->dataOfType(MyDocument::typeName, &error);
+    EXPECT_FALSE(document->documentModel()->documentAttributes().contains(DocumentModel::selectedEntryKey));
+    EXPECT_FALSE(data.contains("Removed"));   // the archive's strings are stored as bytes
+}
+
 TEST_F(MyDocumentTest, RefusedFilesOpenNoDocumentAndChangeNothing)
 {
     MyDocument* open = newDocument();

@@ -22,6 +22,33 @@ using TestApplication = QGuiApplication;
 #include <clocale>
 #include <cstdlib>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define STV_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(STV_THREAD_SANITIZER)
+// Libraries that are not built with the thread sanitizer publish their shared caches through
+// atomics or locks it cannot see, so their thread-safe lazy set-up shows as a race: HarfBuzz's language
+// list, fontconfig's table of object names and Qt's font database are filled on first use by
+// whichever thread needs them first, and Qt's raster engine hands work to its own threads.
+// Accesses made by our own code are still checked.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libharfbuzz.so.0\n"
+           "called_from_lib:libfontconfig.so.1\n"
+           "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n";
+}
+
+// Tests run helper programs (pdftoppm, pdffonts) after worker threads have existed; the child
+// only executes the program.
+extern "C" const char* __tsan_default_options()
+{
+    return "die_after_fork=0";
+}
+#endif
+
 int main(int argc, char* argv[])
 {
     QTemporaryDir scratch;

@@ -169,11 +169,9 @@ void registerEngineBenchmarks(const QString& outputFolder)
         const SymbolCase& symbol = BenchCases::symbol(symbolName);
         benchmark::RegisterBenchmark(name("png", symbol).c_str(), pngFile, symbol,
                                      outputFolder + QStringLiteral("/ours-%1.png").arg(QString::fromLatin1(symbolName)))
-            ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(name("pdf", symbol).c_str(), pdfFile, symbol,
                                      outputFolder + QStringLiteral("/ours-%1.pdf").arg(QString::fromLatin1(symbolName)))
-            ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
     }
 }

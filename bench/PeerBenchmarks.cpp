@@ -92,7 +92,6 @@ void registerPeerBenchmarks(const QString& outputFolder)
         const SymbolCase& symbol = BenchCases::symbol(symbolName);
         const QString path = outputFolder + QStringLiteral("/peer-%1.png").arg(QString::fromLatin1(symbolName));
         benchmark::RegisterBenchmark(name("png", symbol).c_str(), pngFile, symbol, path.toStdString())
-            ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
     }
 }

@@ -65,11 +65,9 @@ void TargetReporter::ReportRuns(const std::vector<Run>& runs)
         // With repetitions the median stands for the benchmark; without, its single run does.
         if (figure.fromMedian && !isMedian)
             continue;
-        // File benchmarks count the time waited for the disk; the others their CPU time, which
-        // other work on a shared machine disturbs less.
-        const bool realTime = run.run_name.time_type.find("real_time") != std::string::npos;
-        const double time = realTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
-        figure.nanoseconds = time * nanosecondsPerUnit(run.time_unit);
+        // CPU time, the kernel's share of writing files included: other work on a shared machine
+        // stretches wall-clock time several times over, but hardly this.
+        figure.nanoseconds = run.GetAdjustedCPUTime() * nanosecondsPerUnit(run.time_unit);
         figure.fromMedian = isMedian;
         figure.counters = run.counters;
     }

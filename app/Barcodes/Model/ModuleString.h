@@ -12,6 +12,7 @@ using ModuleString = QByteArray;
 
 // Appends modules in place. QByteArray's own append goes through its general insert, which costs
 // more than the copy itself; encoders append a few modules at a time for every keystroke.
+// more must not point into modules (growing may move them).
 inline void appendModules(ModuleString& modules, QByteArrayView more)
 {
     const qsizetype at = modules.size();

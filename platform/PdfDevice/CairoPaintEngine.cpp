@@ -15,6 +15,7 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -130,6 +131,71 @@ bool isSameFont(cairo_font_face_t* face, const QByteArray& headTable)
     }
     cairo_scaled_font_destroy(scaled);
     return isSame;
+}
+
+// What decides the face fontconfig finds for a font: the request (family, weight, slant) and the
+// file Qt shaped with, named by its 'head' table.
+QByteArray fontFaceKey(const QRawFont& font, const QByteArray& headTable)
+{
+    return font.familyName().toUtf8() + '\0' + font.styleName().toUtf8() + '\0' + QByteArray::number(font.weight())
+        + '\0' + QByteArray::number(int(font.style())) + '\0' + headTable;
+}
+
+// The face cairo loads through fontconfig for the very file Qt shaped the font with, or null.
+cairo_font_face_t* loadFontFace(const QRawFont& font, const QByteArray& headTable)
+{
+    cairo_font_face_t* result = nullptr;
+    FcPattern* request = FcPatternCreate();
+    const QByteArray family = font.familyName().toUtf8();
+    FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    FcPatternAddInteger(request, FC_WEIGHT, FcWeightFromOpenType(font.weight()));
+    FcPatternAddInteger(request, FC_SLANT, font.style() == QFont::StyleNormal ? FC_SLANT_ROMAN
+                                           : font.style() == QFont::StyleItalic ? FC_SLANT_ITALIC
+                                                                                : FC_SLANT_OBLIQUE);
+    FcConfigSubstitute(nullptr, request, FcMatchPattern);
+    FcDefaultSubstitute(request);
+    FcResult status = FcResultNoMatch;
+    if (FcFontSet* candidates = FcFontSort(nullptr, request, FcFalse, nullptr, &status)) {
+        for (int index = 0; index < candidates->nfont && index < maximumFontCandidates && !result; ++index) {
+            FcPattern* candidate = FcFontRenderPrepare(nullptr, request, candidates->fonts[index]);
+            if (!candidate)
+                continue;
+            // Never let cairo embolden or slant a face: the file must draw as Qt drew it.
+            FcPatternDel(candidate, FC_EMBOLDEN);
+            FcPatternDel(candidate, FC_MATRIX);
+            cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(candidate);
+            FcPatternDestroy(candidate);
+            if (cairo_font_face_status(face) == CAIRO_STATUS_SUCCESS && isSameFont(face, headTable))
+                result = face;
+            else
+                cairo_font_face_destroy(face);
+        }
+        FcFontSetDestroy(candidates);
+    }
+    FcPatternDestroy(request);
+    return result;
+}
+
+// Finding a face through fontconfig costs about as much as writing a one-page document, and
+// cairo keeps its scaled fonts and glyph outlines per face, so faces are shared by every device
+// in the process. The table holds one reference to each face (or null where cairo could not
+// load the font) for the life of the process, like Qt's own font cache; it is never destroyed,
+// so no face is released after cairo or FreeType may have gone at exit. Devices live on any
+// thread, hence the lock; a lookup holds it, so a face is loaded once.
+// Answers a new reference to the face, or null.
+cairo_font_face_t* sharedFontFace(const QByteArray& key, const QRawFont& font, const QByteArray& headTable)
+{
+    struct Faces
+    {
+        std::mutex mutex;
+        QHash<QByteArray, cairo_font_face_t*> faces;
+    };
+    static Faces* const shared = new Faces;
+    const std::lock_guard locker(shared->mutex);
+    auto found = shared->faces.find(key);
+    if (found == shared->faces.end())
+        found = shared->faces.insert(key, loadFontFace(font, headTable));
+    return found.value() ? cairo_font_face_reference(found.value()) : nullptr;
 }
 
 } // namespace
@@ -480,39 +546,10 @@ cairo_font_face_t* CairoPaintEngine::fontFaceFor(const QRawFont& font)
     const QByteArray headTable = font.fontTable("head");
     if (headTable.isEmpty())
         return nullptr;   // not an sfnt font: nothing to prove the file is the same
-    const QByteArray key = font.familyName().toUtf8() + '\0' + font.styleName().toUtf8() + '\0' + headTable;
+    const QByteArray key = fontFaceKey(font, headTable);
     if (auto found = m_fontFaces.constFind(key); found != m_fontFaces.cend())
         return found.value();
-
-    cairo_font_face_t* result = nullptr;
-    FcPattern* request = FcPatternCreate();
-    const QByteArray family = font.familyName().toUtf8();
-    FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
-    FcPatternAddInteger(request, FC_WEIGHT, FcWeightFromOpenType(font.weight()));
-    FcPatternAddInteger(request, FC_SLANT, font.style() == QFont::StyleNormal ? FC_SLANT_ROMAN
-                                           : font.style() == QFont::StyleItalic ? FC_SLANT_ITALIC
-                                                                                : FC_SLANT_OBLIQUE);
-    FcConfigSubstitute(nullptr, request, FcMatchPattern);
-    FcDefaultSubstitute(request);
-    FcResult status = FcResultNoMatch;
-    if (FcFontSet* candidates = FcFontSort(nullptr, request, FcFalse, nullptr, &status)) {
-        for (int index = 0; index < candidates->nfont && index < maximumFontCandidates && !result; ++index) {
-            FcPattern* candidate = FcFontRenderPrepare(nullptr, request, candidates->fonts[index]);
-            if (!candidate)
-                continue;
-            // Never let cairo embolden or slant a face: the file must draw as Qt drew it.
-            FcPatternDel(candidate, FC_EMBOLDEN);
-            FcPatternDel(candidate, FC_MATRIX);
-            cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(candidate);
-            FcPatternDestroy(candidate);
-            if (cairo_font_face_status(face) == CAIRO_STATUS_SUCCESS && isSameFont(face, headTable))
-                result = face;
-            else
-                cairo_font_face_destroy(face);
-        }
-        FcFontSetDestroy(candidates);
-    }
-    FcPatternDestroy(request);
-    m_fontFaces.insert(key, result);
-    return result;
+    cairo_font_face_t* face = sharedFontFace(key, font, headTable);
+    m_fontFaces.insert(key, face);
+    return face;
 }

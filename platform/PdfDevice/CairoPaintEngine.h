@@ -62,6 +62,7 @@ private:
     bool m_isClipEnabled = false;
     QList<QPainterPath> m_deviceClips;   // intersected in order; empty = no clip
 
-    // Font faces by font identity; null where cairo could not load the very font Qt used.
+    // Font faces by font identity, each a reference to the face shared by every device in the
+    // process; null where cairo could not load the very font Qt used.
     QHash<QByteArray, cairo_font_face_t*> m_fontFaces;
 };

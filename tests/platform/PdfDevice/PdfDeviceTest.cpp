@@ -182,6 +182,26 @@ TEST(PdfDevice, TextStaysTextWithItsFontEmbedded)
     EXPECT_TRUE(fonts.first().endsWith(QLatin1String("+DejaVuSans embedded"))) << fonts.first().toStdString();
 }
 
+// Font faces outlive their documents: each later document must still embed the very file its
+// text was laid out with (PostScript names of the DejaVu files), whichever came before it.
+TEST(PdfDevice, EachDocumentEmbedsTheFontFileItsTextWasLaidOutWith)
+{
+    for (const bool isBold : {false, true, false, true}) {
+        SCOPED_TRACE(isBold ? "bold" : "regular");
+        QFont font = dejaVuSans(20);
+        font.setBold(isBold);
+        const Poppler poppler(renderPdf(QSizeF(120, 50), [&](QPainter& painter) {
+            painter.setFont(font);
+            painter.drawText(QPointF(10, 35), QStringLiteral("HELLO"));
+        }));
+        const QStringList fonts = poppler.fonts();
+        ASSERT_EQ(fonts.size(), 1) << fonts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(fonts.first().endsWith(isBold ? QLatin1String("+DejaVuSans-Bold embedded")
+                                                  : QLatin1String("+DejaVuSans embedded")))
+            << fonts.first().toStdString();
+    }
+}
+
 TEST(PdfDevice, TextAsOutlinesEmbedsNoFont)
 {
     const QFont font = dejaVuSans(20);

@@ -13,6 +13,7 @@
 #include "Barcodes/Model/KWTDataEntry.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
+#include "Documents/DocumentWindow.h"
 #include "Documents/MyDocument.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
@@ -107,6 +108,8 @@ AppController::AppController(QObject* parent)
 {
     initialize();
     registerDocumentType(MyDocument::documentType());
+    // Every document window carries the application menu with its New Barcode submenu.
+    DocumentWindow::setApplicationMenuInstaller([this](QMenuBar* menuBar) { installApplicationMenu(menuBar); });
     m_prefsChangedObserver = NotificationCenter::defaultCenter().addObserver(
         GeneralPreferencePanel::prefsChangedNotification, nullptr, [this](const Notification&) { handlePrefsChange(); });
 
@@ -130,6 +133,7 @@ AppController::AppController(QObject* parent)
 
 AppController::~AppController()
 {
+    DocumentWindow::setApplicationMenuInstaller(nullptr);
     LinkBackServer::retractServerWithName(liveLinkServerName);
 }
 

@@ -98,8 +98,21 @@ void DocumentWindow::buildMenus()
         redo->setEnabled(m_document->undoManager().canRedo());
     });
 
-    if (controller)
+    if (const MenuInstaller& installApplicationMenu = applicationMenuInstaller())
+        installApplicationMenu(menuBar());
+    else if (controller)
         fillNewBarcodeMenu(menuBar()->addMenu(documentString("NewBarcodeMenu")), controller);
+}
+
+DocumentWindow::MenuInstaller& DocumentWindow::applicationMenuInstaller()
+{
+    static MenuInstaller installer;
+    return installer;
+}
+
+void DocumentWindow::setApplicationMenuInstaller(MenuInstaller installer)
+{
+    applicationMenuInstaller() = std::move(installer);
 }
 
 void DocumentWindow::updateTitle()

@@ -3,6 +3,7 @@
 #include "Barcodes/Model/KWTDataEntry.h"
 
 #include <QHash>
+#include <functional>
 #include <QMainWindow>
 
 class DocumentController;
@@ -11,6 +12,7 @@ class KWTGenericBarcode;
 class MyDocument;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -36,10 +38,17 @@ public:
     void setSearchString(const QString& searchString);
     void updateTitle();
 
+    // The application's own menu, installed into every document window's menu bar by whoever runs
+    // the application; it brings the application's New Barcode menu, so a window then builds none
+    // of its own.
+    using MenuInstaller = std::function<void(QMenuBar*)>;
+    static void setApplicationMenuInstaller(MenuInstaller installer);
+
 private:
     void addRows(QTreeWidgetItem* parentItem, const KWTDataEntryPtr& parent, bool descend);
     void onSelectionChanged();
     void buildMenus();
+    static MenuInstaller& applicationMenuInstaller();
 
     MyDocument* m_document;
     QTreeWidget* m_outline = nullptr;

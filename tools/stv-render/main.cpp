@@ -19,9 +19,7 @@
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "KeyedArchiver/RectString.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QTextStream>
@@ -305,12 +303,9 @@ int main(int argc, char* argv[])
     BarcodeRenderer::Options drawing;
     drawing.drawForExport = true;
     if (!options.pngPath.isEmpty()) {
-        const QImage image = BarcodeRenderer::image(barcode.get(), options.dotsPerInch, drawing);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
+        const QByteArray png = BarcodeRenderer::pngData(barcode.get(), options.dotsPerInch, drawing);
         QString error = QStringLiteral("the bitmap could not be made");
-        if (image.isNull() || !image.save(&buffer, "PNG") || !writeFile(options.pngPath, png, &error))
+        if (png.isEmpty() || !writeFile(options.pngPath, png, &error))
             return fail(statusFileError, QStringLiteral("cannot write %1: %2").arg(options.pngPath, error));
     }
     const std::pair<const QString*, bool> vectorOutputs[] = {{&options.pdfPath, false}, {&options.epsPath, true}};

@@ -1,6 +1,9 @@
+#include "Decode.h"
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -95,4 +98,37 @@ TEST(StvRender, RefusedArchiveIsAnErrorAndBadContentIsNot)
     const RenderRun tooLong = render({"--class", "DataMatrix", "--content", QString(4000, u'x'), "--info"});
     EXPECT_EQ(tooLong.status, 0);
     EXPECT_TRUE(tooLong.out.contains(QRegularExpression(QStringLiteral("\nencodingError: \\S"))));
+}
+
+// The bitmap is read back by zxing-cpp on white (it is transparent where nothing is drawn) and
+// carries the resolution asked for: 300 dpi is 11811 dots per metre, 600 dpi 23622.
+TEST(StvRender, WritesAReadablePngAtTheAskedResolution)
+{
+    struct Row
+    {
+        QStringList resolution;
+        int dotsPerMeter;
+    };
+    for (const Row& row : {Row{{}, 11811}, Row{{"--dpi", "600"}, 23622}}) {
+        SCOPED_TRACE(row.dotsPerMeter);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("ean13.png"));
+        const RenderRun run = render(QStringList{"--class", "EAN13", "--content", "400638133393", "--png", path}
+                                     + row.resolution);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        const QImage image(path, "PNG");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.dotsPerMeterX(), row.dotsPerMeter);
+        EXPECT_EQ(image.dotsPerMeterY(), row.dotsPerMeter);
+
+        QImage onWhite(image.size(), QImage::Format_RGB32);
+        onWhite.fill(Qt::white);
+        QPainter(&onWhite).drawImage(0, 0, image);
+        const QImage grey = onWhite.convertToFormat(QImage::Format_Grayscale8);
+        const TestDecode::Reading reading = TestDecode::readGrayImage(grey.constBits(), grey.width(), grey.height(),
+                                                                      ZXing::BarcodeFormat::EAN13,
+                                                                      int(grey.bytesPerLine()));
+        ASSERT_TRUE(reading.isValid) << reading.error;
+        EXPECT_EQ(reading.text, "4006381333931");   // GS1 check digit of 400638133393
+    }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
 #include <QSizeF>
-
-class QWidget;
+#include <QWidget>
+#include <QtGlobal>
 
 // An absolute scale for views, for zooming: a view draws its content scaled by its own factor
 // (boundsScale), and factors multiply down the widget tree. setScale gives the view a scale
@@ -26,5 +28,55 @@ void scaleUnitSquareToSize(QWidget* view, QSizeF size);
 // is in no window or the window on no screen; in dots per inch, and divided by 72 per axis.
 QSizeF effectiveScreenResolution(const QWidget* view);
 QSizeF effectiveScreenResolutionScaleFactor(const QWidget* view);
+
+// Puts the view last among its siblings, so that it is drawn over them (QWidget::raise).
+// A view without a parent, a window among them, is left alone.
+void bwBringToFront(QWidget* view);
+
+// Every descendant widget of the view, not the view itself, whose class is the given one or a
+// subclass of it; every descendant when the class is null. Depth-first, each child before its own
+// descendants, children in stacking order. Windows parented to a view are not its descendants.
+// The meta-object form sees only classes that declare Q_OBJECT; the template form sees any class.
+QList<QWidget*> descendantsKindOfClass(const QWidget* view, const QMetaObject* kind = nullptr);
+template<class Kind>
+QList<Kind*> descendantsKindOfClass(const QWidget* view)
+{
+    QList<Kind*> result;
+    for (QWidget* descendant : descendantsKindOfClass(view, nullptr)) {
+        if (Kind* matching = dynamic_cast<Kind*>(descendant))
+            result.append(matching);
+    }
+    return result;
+}
+
+// The view drawn with its children into an image of its size (at its device pixel ratio).
+// Whatever the view and its children leave unpainted stays transparent.
+QImage imageWithSubviews(QWidget* view);
+
+// A widget that wants to know when it becomes or stops being an overlay implements these.
+class OverlayHooks
+{
+public:
+    virtual ~OverlayHooks() = default;
+    virtual void viewWillBecomeOverlay() {}
+    virtual void viewDidBecomeOverlay() {}
+    virtual void viewWillResignOverlay() {}
+    virtual void viewDidResignOverlay() {}
+};
+
+// Ordering of an overlay relative to the view it is added to.
+constexpr qintptr overlayOrderedAbove = 1;
+constexpr qintptr overlayOrderedBelow = -1;
+
+// Makes the overlay a sibling of the view, directly above it for overlayOrderedAbove and directly
+// below it for any other value, fading it in over half a second when the parent is on screen.
+// The parent takes ownership. The overlay's hooks run before and right after it is added
+// (the fade is then still running). Nothing happens for a view without a parent or an overlay
+// that is the view or one of its ancestors. attachToMouse is accepted and has no effect.
+void addOverlayView(QWidget* view, QWidget* overlay, qintptr ordered, bool attachToMouse = false);
+// Takes the overlay out of its parent at once, leaving a fading picture of it behind for half a
+// second when the parent is on screen; the caller owns the overlay afterwards. Its hooks run
+// before and right after. Nothing happens for an overlay without a parent.
+void removeOverlayView(QWidget* view, QWidget* overlay);
 
 } // namespace TRVNSViewExtension

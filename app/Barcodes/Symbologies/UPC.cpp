@@ -88,6 +88,8 @@ double UPC_A::areaWidthForCaptionStringWithIndex(qint64 index) const
 {
     if (index == 1 || index == 2)
         return 5 * 7 * barWidth();
+    if (index == 3)
+        return checkDigitAreaWidth();
     return captionFontWidth();
 }
 

@@ -9,6 +9,8 @@
 #include "Barcodes/Symbologies/UPC.h"
 #include "Barcodes/Symbologies/UPCEANPatterns.h"
 
+#include <algorithm>
+
 namespace {
 
 bool hasFont(const QFont& font)
@@ -31,6 +33,16 @@ double UPCEANMasterCode::halfAscender() const
 double UPCEANMasterCode::captionFontWidth() const
 {
     return hasFont(m_font) ? TRVLayoutManager::boundingRectForFont(m_font).width() : 0.0;
+}
+
+double UPCEANMasterCode::checkDigitAreaWidth() const
+{
+    // With an add-on the check digit stands in the gap before it, which GS1 limits to 9-12
+    // modules (General Specifications, add-on symbols). The font's whole glyph box is far wider
+    // than a digit, and an area that wide would push the add-on out of scanners' reach, so the
+    // area ends one module before a 9-module gap does.
+    const double fontWidth = captionFontWidth();
+    return addOn() ? std::min(fontWidth, 8 * barWidth()) : fontWidth;
 }
 
 void UPCEANMasterCode::updateAddOnForContent(const QString& addOnContent)

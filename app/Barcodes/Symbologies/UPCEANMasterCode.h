@@ -21,6 +21,8 @@ protected:
     double halfAscender() const;
     // The width of the caption font's glyph box (0 without a font).
     double captionFontWidth() const;
+    // UPC-A: the width of the check digit's area right of the bars.
+    double checkDigitAreaWidth() const;
     // EAN-13 and UPC-A: create, replace or remove the EAN-2/EAN-5 add-on for this content.
     void updateAddOnForContent(const QString& addOnContent);
 };

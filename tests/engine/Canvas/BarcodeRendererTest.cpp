@@ -187,6 +187,8 @@ const SymbolCase symbolCases[] = {
     {"EANVelocity", barcodeOf<EANVelocity>("123456"), BarcodeFormat::EAN8, Reader::Plain, "01234565"},
     {"UPCA", barcodeOf<UPC_A>("03600029145"), BarcodeFormat::UPCA, Reader::Plain, "036000291452"},
     {"UPCE", barcodeOf<UPC_E>("0123456"), BarcodeFormat::UPCE, Reader::Plain, "01234565"},
+    {"UPCAWithEAN5", barcodeOf<UPC_A>("03600029145", "52495"), BarcodeFormat::UPCA, Reader::AddOn,
+     "036000291452 52495"},
     {"ISBN13", barcodeOf<ISBN13>("978316148410"), BarcodeFormat::EAN13, Reader::Plain, "9783161484100"},
     {"ISSN", barcodeOf<ISSN>("031784700"), BarcodeFormat::EAN13, Reader::Plain, "9770317847001"},
     {"ISMN", barcodeOf<ISMN>("23067118"), BarcodeFormat::EAN13, Reader::Plain, "9790230671187"},

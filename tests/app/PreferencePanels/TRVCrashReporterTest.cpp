@@ -28,8 +28,10 @@ void writeFile(const QString& path, const QByteArray& contents, int ageSeconds =
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(contents);
+    // The time can only be set while the file is open, and the write must not touch it afterwards.
+    file.flush();
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
     file.close();
-    file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
 }
 
 // The window's button with the tag, or the other one.
@@ -126,8 +128,9 @@ TEST_F(TRVCrashReporterTest, NothingIsSentWithoutConsentOrFromDontSendButTheOffe
     for (const bool agrees : {false, true}) {
         SCOPED_TRACE(agrees);
         consent = agrees;
-        // Each round a newer report, offered again.
-        writeFile(folder.filePath(QStringLiteral("stavelo_%1.crash").arg(agrees)), "Crashed with signal 11\n", agrees ? -30 : 60);
+        // Each round a report newer than the last offer, so it is offered again.
+        TRVCrashReports::noteCrashReportOffered(defaults, QDateTime::currentDateTimeUtc().addSecs(-120));
+        writeFile(folder.filePath(QStringLiteral("stavelo_%1.crash").arg(agrees)), "Crashed with signal 11\n", 60);
         const qsizetype asked = consentNames.size();
         check();
         EXPECT_EQ(consentNames.size(), asked + 1);

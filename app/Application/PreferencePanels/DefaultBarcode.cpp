@@ -6,7 +6,6 @@
 
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
-#include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "Measurement/TRV0_1to0_100ValueTransformer.h"
@@ -43,19 +42,9 @@ const QString twoDimensionalBaseClassName = QStringLiteral("KWTGeneric2DBarcode"
 // Set on a field while the user has typed in it since it last showed a stored value.
 const char* const userEditedProperty = "stvUserEdited";
 
-QString preferencesString(const QString& key)
-{
-    return Bundle::mainBundle().localizedString(key, QStringLiteral("Preferences"));
-}
-
 float points(double millimetres)
 {
     return float(TRVConvertFloatUnit(TRVMillimeterUnit, TRVPointUnit, millimetres));
-}
-
-QVariant outlet(QWidget* widget)
-{
-    return QVariant::fromValue<QWidget*>(widget);
 }
 
 UserDefaults& defaults()
@@ -176,30 +165,30 @@ QObjectList buildDefaultParameterPane(KeyValueCoding& owner)
     auto* barcodeHeight = makeComboBox(box);
     auto* fontHeight = makeComboBox(box);
     auto* fontOffset = makeComboBox(box);
-    auto* barcodeHeightLabel = new QLabel(preferencesString(QStringLiteral("DefaultPrefBarHeight")), box);
-    auto* fontHeightLabel = new QLabel(preferencesString(QStringLiteral("DefaultPrefFontHeight")), box);
-    auto* fontOffsetLabel = new QLabel(preferencesString(QStringLiteral("DefaultPrefFontOffset")), box);
-    auto* chooseFontLabel = new QLabel(preferencesString(QStringLiteral("DefaultPrefFont")), box);
+    auto* barcodeHeightLabel = new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefBarHeight")), box);
+    auto* fontHeightLabel = new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefFontHeight")), box);
+    auto* fontOffsetLabel = new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefFontOffset")), box);
+    auto* chooseFontLabel = new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefFont")), box);
     auto* fontName = new QLineEdit(box);
     fontName->setReadOnly(true);
-    auto* chooseFont = new QPushButton(preferencesString(QStringLiteral("DefaultPrefChooseFont")), box);
-    auto* drawCaption = new QCheckBox(preferencesString(QStringLiteral("DefaultPrefDrawCaption")), box);
-    auto* captionAsVector = new QCheckBox(preferencesString(QStringLiteral("DefaultPrefDrawCaptionAsVector")), box);
-    auto* lightMargin = new QCheckBox(preferencesString(QStringLiteral("DefaultPrefDrawLightMarginIndicators")), box);
-    auto* drawBackground = new QCheckBox(preferencesString(QStringLiteral("DefaultPrefDrawBackground")), box);
-    auto* autoQuietZone = new QCheckBox(preferencesString(QStringLiteral("DefaultPrefAutoCalcQuietZone")), box);
+    auto* chooseFont = new QPushButton(Preferences::localizedString(QStringLiteral("DefaultPrefChooseFont")), box);
+    auto* drawCaption = new QCheckBox(Preferences::localizedString(QStringLiteral("DefaultPrefDrawCaption")), box);
+    auto* captionAsVector = new QCheckBox(Preferences::localizedString(QStringLiteral("DefaultPrefDrawCaptionAsVector")), box);
+    auto* lightMargin = new QCheckBox(Preferences::localizedString(QStringLiteral("DefaultPrefDrawLightMarginIndicators")), box);
+    auto* drawBackground = new QCheckBox(Preferences::localizedString(QStringLiteral("DefaultPrefDrawBackground")), box);
+    auto* autoQuietZone = new QCheckBox(Preferences::localizedString(QStringLiteral("DefaultPrefAutoCalcQuietZone")), box);
     auto* quietZoneTop = new FormattedTextField(box);
     auto* quietZoneBottom = new FormattedTextField(box);
     auto* quietZoneLeft = new FormattedTextField(box);
     auto* quietZoneRight = new FormattedTextField(box);
-    auto* reset = new QPushButton(preferencesString(QStringLiteral("DefaultPrefResetToForAll")), box);
+    auto* reset = new QPushButton(Preferences::localizedString(QStringLiteral("DefaultPrefResetToForAll")), box);
 
     int row = 0;
-    grid->addWidget(new QLabel(preferencesString(QStringLiteral("DefaultPrefBarColor")), box), row, 0);
+    grid->addWidget(new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefBarColor")), box), row, 0);
     grid->addWidget(barColor, row, 1);
-    grid->addWidget(new QLabel(preferencesString(QStringLiteral("DefaultPrefBackgroundColor")), box), row, 2);
+    grid->addWidget(new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefBackgroundColor")), box), row, 2);
     grid->addWidget(backgroundColor, row++, 3);
-    grid->addWidget(new QLabel(preferencesString(QStringLiteral("DefaultPrefModulWidth")), box), row, 0);
+    grid->addWidget(new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefModulWidth")), box), row, 0);
     grid->addWidget(modulWidth, row, 1);
     grid->addWidget(barcodeHeightLabel, row, 2);
     grid->addWidget(barcodeHeight, row++, 3);
@@ -215,41 +204,41 @@ QObjectList buildDefaultParameterPane(KeyValueCoding& owner)
     grid->addWidget(lightMargin, row, 0, 1, 2);
     grid->addWidget(drawBackground, row++, 2, 1, 2);
     grid->addWidget(autoQuietZone, row++, 0, 1, 4);
-    grid->addWidget(new QLabel(preferencesString(QStringLiteral("DefaultPrefQuietZoneTop")), box), row, 0);
+    grid->addWidget(new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefQuietZoneTop")), box), row, 0);
     grid->addWidget(quietZoneTop, row, 1);
-    grid->addWidget(new QLabel(preferencesString(QStringLiteral("DefaultPrefQuietZoneBottom")), box), row, 2);
+    grid->addWidget(new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefQuietZoneBottom")), box), row, 2);
     grid->addWidget(quietZoneBottom, row++, 3);
-    grid->addWidget(new QLabel(preferencesString(QStringLiteral("DefaultPrefQuietZoneLeft")), box), row, 0);
+    grid->addWidget(new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefQuietZoneLeft")), box), row, 0);
     grid->addWidget(quietZoneLeft, row, 1);
-    grid->addWidget(new QLabel(preferencesString(QStringLiteral("DefaultPrefQuietZoneRight")), box), row, 2);
+    grid->addWidget(new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefQuietZoneRight")), box), row, 2);
     grid->addWidget(quietZoneRight, row++, 3);
     grid->addWidget(reset, row, 3);
     grid->setRowStretch(row + 1, 1);
 
-    owner.setValueForKey(outlet(view), QStringLiteral("paneMainView"));
-    owner.setValueForKey(outlet(table), QStringLiteral("barcodesTableView"));
-    owner.setValueForKey(outlet(modulWidth), QStringLiteral("modulWidthComboBox"));
-    owner.setValueForKey(outlet(barcodeHeight), QStringLiteral("barcodeHeightComboBox"));
-    owner.setValueForKey(outlet(fontHeight), QStringLiteral("fontHeightComboBox"));
-    owner.setValueForKey(outlet(fontOffset), QStringLiteral("fontOffsetComboBox"));
-    owner.setValueForKey(outlet(barColor), QStringLiteral("barcodeColorWell"));
-    owner.setValueForKey(outlet(backgroundColor), QStringLiteral("backgroundColorWell"));
-    owner.setValueForKey(outlet(quietZoneTop), QStringLiteral("quietZoneTop"));
-    owner.setValueForKey(outlet(quietZoneBottom), QStringLiteral("quietZoneBottom"));
-    owner.setValueForKey(outlet(quietZoneLeft), QStringLiteral("quietZoneLeft"));
-    owner.setValueForKey(outlet(quietZoneRight), QStringLiteral("quietZoneRight"));
-    owner.setValueForKey(outlet(fontName), QStringLiteral("fontTextField"));
-    owner.setValueForKey(outlet(autoQuietZone), QStringLiteral("autoCalcQuietZoneButton"));
-    owner.setValueForKey(outlet(drawCaption), QStringLiteral("drawCaptionButton"));
-    owner.setValueForKey(outlet(drawBackground), QStringLiteral("drawBackgroundButton"));
-    owner.setValueForKey(outlet(captionAsVector), QStringLiteral("drawCaptionAsVectorButton"));
-    owner.setValueForKey(outlet(lightMargin), QStringLiteral("drawLightMarginIdicators"));
-    owner.setValueForKey(outlet(box), QStringLiteral("parameterBox"));
-    owner.setValueForKey(outlet(chooseFontLabel), QStringLiteral("chooseFontButtonLabel"));
-    owner.setValueForKey(outlet(barcodeHeightLabel), QStringLiteral("barcodeHeightComboBoxLabel"));
-    owner.setValueForKey(outlet(fontHeightLabel), QStringLiteral("fontHeightComboBoxLabel"));
-    owner.setValueForKey(outlet(fontOffsetLabel), QStringLiteral("fontOffsetComboBoxLabel"));
-    owner.setValueForKey(outlet(reset), QStringLiteral("resetToForAllButton"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(view), QStringLiteral("paneMainView"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(table), QStringLiteral("barcodesTableView"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(modulWidth), QStringLiteral("modulWidthComboBox"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(barcodeHeight), QStringLiteral("barcodeHeightComboBox"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(fontHeight), QStringLiteral("fontHeightComboBox"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(fontOffset), QStringLiteral("fontOffsetComboBox"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(barColor), QStringLiteral("barcodeColorWell"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(backgroundColor), QStringLiteral("backgroundColorWell"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(quietZoneTop), QStringLiteral("quietZoneTop"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(quietZoneBottom), QStringLiteral("quietZoneBottom"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(quietZoneLeft), QStringLiteral("quietZoneLeft"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(quietZoneRight), QStringLiteral("quietZoneRight"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(fontName), QStringLiteral("fontTextField"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(autoQuietZone), QStringLiteral("autoCalcQuietZoneButton"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(drawCaption), QStringLiteral("drawCaptionButton"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(drawBackground), QStringLiteral("drawBackgroundButton"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(captionAsVector), QStringLiteral("drawCaptionAsVectorButton"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(lightMargin), QStringLiteral("drawLightMarginIdicators"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(box), QStringLiteral("parameterBox"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(chooseFontLabel), QStringLiteral("chooseFontButtonLabel"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(barcodeHeightLabel), QStringLiteral("barcodeHeightComboBoxLabel"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(fontHeightLabel), QStringLiteral("fontHeightComboBoxLabel"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(fontOffsetLabel), QStringLiteral("fontOffsetComboBoxLabel"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(reset), QStringLiteral("resetToForAllButton"));
 
     auto* pane = dynamic_cast<DefaultBarcode*>(&owner);
     if (!pane)
@@ -534,8 +523,8 @@ void DefaultBarcode::viewDidLoad()
     willSelect();
 }
 
-QString DefaultBarcode::label() const { return preferencesString(QStringLiteral("DefaultPrefPanelName")); }
-QString DefaultBarcode::toolTip() const { return preferencesString(QStringLiteral("DefaultPrefToolTip")); }
+QString DefaultBarcode::label() const { return Preferences::localizedString(QStringLiteral("DefaultPrefPanelName")); }
+QString DefaultBarcode::toolTip() const { return Preferences::localizedString(QStringLiteral("DefaultPrefToolTip")); }
 QImage DefaultBarcode::icon() const { return TRVNamedImage::imageNamed(QStringLiteral("ToolbarDefaultDocument.pdf")); }
 QString DefaultBarcode::category() const { return QStringLiteral("Stavelo"); }
 
@@ -561,7 +550,7 @@ void DefaultBarcode::willSelect()
 {
     const QString className = selectedClassName();
     const QVariantMap parameters = effectiveParameters(className);
-    QString title = preferencesString(QStringLiteral("DefaultPrefParameterBoxTitle"));
+    QString title = Preferences::localizedString(QStringLiteral("DefaultPrefParameterBoxTitle"));
     bool is2D = false;
     if (className != defaultForAllKey) {
         title = stringWithFormat(QStringLiteral("%@ (%@)"), {title, tableViewObjectValueForRow(m_selectedRow)});
@@ -739,7 +728,7 @@ QString DefaultBarcode::tableViewObjectValueForRow(int row) const
         return {};
     const QString& className = m_barcodeClassesNames.at(row);
     if (className == defaultForAllKey)
-        return preferencesString(QStringLiteral("DefaultPrefForAll"));
+        return Preferences::localizedString(QStringLiteral("DefaultPrefForAll"));
     if (className.isEmpty())
         return QStringLiteral("");
     const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(className));

@@ -1,5 +1,6 @@
 #include "Application/PreferencePanels/Preferences.h"
 
+#include "Bundle/Bundle.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "Measurement/TRVNumberContainer.h"
@@ -133,6 +134,11 @@ void addContainer(const QString& key, float value)
 }
 
 } // namespace
+
+QString Preferences::localizedString(const QString& key)
+{
+    return Bundle::mainBundle().localizedString(key, QStringLiteral("Preferences"));
+}
 
 void Preferences::registerDefaults()
 {

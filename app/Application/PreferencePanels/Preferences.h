@@ -54,6 +54,9 @@ public:
     // unregistered; only the first call does anything.
     static void registerDefaults();
 
+    // The text of a key in the preference panes' string table "Preferences".
+    static QString localizedString(const QString& key);
+
     // Float numbers in points, ascending.
     static QVariantList fontHeightArray();
     static QVariantList fontOffsetArray();

@@ -1,5 +1,6 @@
 #include "Application/PreferencePanels/TRVApplicationPreferencePanels.h"
 
+#include "Application/PreferencePanels/Preferences.h"
 #include "Application/PreferencePanels/TRVCheckUpdate.h"
 #include "Application/PreferencePanels/TRVConsoleLog.h"
 #include "Application/PreferencePanels/TRVCrashReporter.h"
@@ -8,7 +9,6 @@
 #include "Application/PreferencePanels/TRVFeedbackSender.h"
 
 #include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
-#include "Bundle/Bundle.h"
 #include "Measurement/TRVApplicationMeasurementCenter.h"
 #include "NotificationCenter/NotificationCenter.h"
 #include "Preferences/TRVInterfaceFiles.h"
@@ -32,39 +32,29 @@ const QString exportPathKey = QStringLiteral("KWTSVExportPath");
 // The slot a unit pop-up edits.
 const char* const tagProperty = "tag";
 
-QString preferencesString(const QString& key)
-{
-    return Bundle::mainBundle().localizedString(key, QStringLiteral("Preferences"));
-}
-
-QVariant outlet(QWidget* widget)
-{
-    return QVariant::fromValue<QWidget*>(widget);
-}
-
 QObjectList buildGeneralPane(KeyValueCoding& owner)
 {
     auto* view = new QWidget;
     auto* layout = new QVBoxLayout(view);
-    auto* openEmpty = new QCheckBox(preferencesString(QStringLiteral("GeneralOpenEmptyDocument")), view);
-    auto* highlight = new QCheckBox(preferencesString(QStringLiteral("GeneralHighlightSheets")), view);
+    auto* openEmpty = new QCheckBox(Preferences::localizedString(QStringLiteral("GeneralOpenEmptyDocument")), view);
+    auto* highlight = new QCheckBox(Preferences::localizedString(QStringLiteral("GeneralHighlightSheets")), view);
     auto* exportPath = new QComboBox(view);
     // The item data is the item's tag: 0 the document's folder, 1 the folder used last.
-    exportPath->addItem(preferencesString(QStringLiteral("GeneralExportPathDocumentFolder")), 0);
-    exportPath->addItem(preferencesString(QStringLiteral("GeneralExportPathLastFolder")), 1);
-    auto* reset = new QPushButton(preferencesString(QStringLiteral("GeneralResetSuppressedAlerts")), view);
+    exportPath->addItem(Preferences::localizedString(QStringLiteral("GeneralExportPathDocumentFolder")), 0);
+    exportPath->addItem(Preferences::localizedString(QStringLiteral("GeneralExportPathLastFolder")), 1);
+    auto* reset = new QPushButton(Preferences::localizedString(QStringLiteral("GeneralResetSuppressedAlerts")), view);
     auto* exportRow = new QFormLayout;
-    exportRow->addRow(preferencesString(QStringLiteral("GeneralExportPath")), exportPath);
+    exportRow->addRow(Preferences::localizedString(QStringLiteral("GeneralExportPath")), exportPath);
     layout->addWidget(openEmpty);
     layout->addLayout(exportRow);
     layout->addWidget(highlight);
     layout->addWidget(reset);
     layout->addStretch();
 
-    owner.setValueForKey(outlet(view), QStringLiteral("paneMainView"));
-    owner.setValueForKey(outlet(exportPath), QStringLiteral("exportPathPopUp"));
-    owner.setValueForKey(outlet(openEmpty), QStringLiteral("openEmptyDocument"));
-    owner.setValueForKey(outlet(highlight), QStringLiteral("highlightSheets"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(view), QStringLiteral("paneMainView"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(exportPath), QStringLiteral("exportPathPopUp"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(openEmpty), QStringLiteral("openEmptyDocument"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(highlight), QStringLiteral("highlightSheets"));
     if (auto* pane = dynamic_cast<GeneralPreferencePanel*>(&owner)) {
         QObject::connect(exportPath, &QComboBox::activated, view, [pane] { pane->exportPathPopUpChanged(); });
         QObject::connect(openEmpty, &QCheckBox::clicked, view, [pane] { pane->buttonStateChanged(); });
@@ -83,12 +73,12 @@ QObjectList buildMeasurementPane(KeyValueCoding& owner)
     // Bar widths and heights follow the line slot, text sizes the font slot.
     linePopup->setProperty(tagProperty, TRVAppUnitLine);
     textPopup->setProperty(tagProperty, TRVAppUnitFont);
-    layout->addRow(preferencesString(QStringLiteral("MeasurementLineUnit")), linePopup);
-    layout->addRow(preferencesString(QStringLiteral("MeasurementTextUnit")), textPopup);
+    layout->addRow(Preferences::localizedString(QStringLiteral("MeasurementLineUnit")), linePopup);
+    layout->addRow(Preferences::localizedString(QStringLiteral("MeasurementTextUnit")), textPopup);
 
-    owner.setValueForKey(outlet(view), QStringLiteral("paneMainView"));
-    owner.setValueForKey(outlet(linePopup), QStringLiteral("lineUnitPopup"));
-    owner.setValueForKey(outlet(textPopup), QStringLiteral("textUnitPopup"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(view), QStringLiteral("paneMainView"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(linePopup), QStringLiteral("lineUnitPopup"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(textPopup), QStringLiteral("textUnitPopup"));
     if (auto* pane = dynamic_cast<MeasurementPreferencePanel*>(&owner)) {
         for (QComboBox* popup : {linePopup, textPopup})
             QObject::connect(popup, &QComboBox::activated, view, [pane, popup] { pane->measurementUnitChanged(popup); });
@@ -100,10 +90,10 @@ QObjectList buildUpdatePane(KeyValueCoding& owner)
 {
     auto* view = new QWidget;
     auto* layout = new QFormLayout(view);
-    auto* automatic = new QCheckBox(preferencesString(QStringLiteral("UpdateCheckAutomatically")), view);
+    auto* automatic = new QCheckBox(Preferences::localizedString(QStringLiteral("UpdateCheckAutomatically")), view);
     auto* status = new QLabel(view);
     auto* date = new QLabel(view);
-    auto* checkNow = new QPushButton(preferencesString(QStringLiteral("UpdateCheckNow")), view);
+    auto* checkNow = new QPushButton(Preferences::localizedString(QStringLiteral("UpdateCheckNow")), view);
     status->setTextFormat(Qt::PlainText);
     date->setTextFormat(Qt::PlainText);
     automatic->setChecked(UserDefaults::standardUserDefaults().boolForKey(TRVCheckUpdate::checkAutomaticallyKey));
@@ -111,13 +101,13 @@ QObjectList buildUpdatePane(KeyValueCoding& owner)
         UserDefaults::standardUserDefaults().setBoolForKey(checked, TRVCheckUpdate::checkAutomaticallyKey);
     });
     layout->addRow(automatic);
-    layout->addRow(preferencesString(QStringLiteral("UpdateStatus")), status);
-    layout->addRow(preferencesString(QStringLiteral("UpdateLastCheck")), date);
+    layout->addRow(Preferences::localizedString(QStringLiteral("UpdateStatus")), status);
+    layout->addRow(Preferences::localizedString(QStringLiteral("UpdateLastCheck")), date);
     layout->addRow(checkNow);
 
-    owner.setValueForKey(outlet(view), QStringLiteral("paneMainView"));
-    owner.setValueForKey(outlet(status), QStringLiteral("statusField"));
-    owner.setValueForKey(outlet(date), QStringLiteral("lastSearchDate"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(view), QStringLiteral("paneMainView"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(status), QStringLiteral("statusField"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(date), QStringLiteral("lastSearchDate"));
     if (auto* pane = dynamic_cast<UpdatePreferencePanel*>(&owner))
         QObject::connect(checkNow, &QPushButton::clicked, view, [pane] { pane->checkForUpdateNow(); });
     return {view};
@@ -182,8 +172,8 @@ void GeneralPreferencePanel::applyStoredHighlightSheets()
         UserDefaults::standardUserDefaults().boolForKey(highlightSheetsKey));
 }
 
-QString GeneralPreferencePanel::label() const { return preferencesString(QStringLiteral("GeneralPrefPanelName")); }
-QString GeneralPreferencePanel::toolTip() const { return preferencesString(QStringLiteral("GeneralPrefToolTip")); }
+QString GeneralPreferencePanel::label() const { return Preferences::localizedString(QStringLiteral("GeneralPrefPanelName")); }
+QString GeneralPreferencePanel::toolTip() const { return Preferences::localizedString(QStringLiteral("GeneralPrefToolTip")); }
 QImage GeneralPreferencePanel::icon() const { return TRVNamedImage::imageNamed(QStringLiteral("ToolbarGeneral.pdf")); }
 QString GeneralPreferencePanel::category() const { return QStringLiteral("Stavelo"); }
 
@@ -258,8 +248,8 @@ void MeasurementPreferencePanel::viewDidLoad()
     }
 }
 
-QString MeasurementPreferencePanel::label() const { return preferencesString(QStringLiteral("MeasurementPrefPanelName")); }
-QString MeasurementPreferencePanel::toolTip() const { return preferencesString(QStringLiteral("MeasurementPrefToolTip")); }
+QString MeasurementPreferencePanel::label() const { return Preferences::localizedString(QStringLiteral("MeasurementPrefPanelName")); }
+QString MeasurementPreferencePanel::toolTip() const { return Preferences::localizedString(QStringLiteral("MeasurementPrefToolTip")); }
 QImage MeasurementPreferencePanel::icon() const { return TRVNamedImage::imageNamed(QStringLiteral("ToolbarMeasurement.pdf")); }
 QString MeasurementPreferencePanel::category() const { return QStringLiteral("Stavelo"); }
 
@@ -311,8 +301,8 @@ void UpdatePreferencePanel::registerUserDefaults()
     });
 }
 
-QString UpdatePreferencePanel::label() const { return preferencesString(QStringLiteral("UpdatePrefPanelName")); }
-QString UpdatePreferencePanel::toolTip() const { return preferencesString(QStringLiteral("UpdatePrefToolTip")); }
+QString UpdatePreferencePanel::label() const { return Preferences::localizedString(QStringLiteral("UpdatePrefPanelName")); }
+QString UpdatePreferencePanel::toolTip() const { return Preferences::localizedString(QStringLiteral("UpdatePrefToolTip")); }
 QImage UpdatePreferencePanel::icon() const { return TRVNamedImage::imageNamed(QStringLiteral("ToolbarUpdate.pdf")); }
 QString UpdatePreferencePanel::category() const { return QStringLiteral("Stavelo"); }
 
@@ -320,7 +310,7 @@ void UpdatePreferencePanel::willSelect()
 {
     const UserDefaults& defaults = UserDefaults::standardUserDefaults();
     if (m_statusField)
-        m_statusField->setText(preferencesString(defaults.stringForKey(TRVCheckUpdate::updateStatusKey)));
+        m_statusField->setText(Preferences::localizedString(defaults.stringForKey(TRVCheckUpdate::updateStatusKey)));
     if (m_lastSearchDate)
         m_lastSearchDate->setText(defaults.stringForKey(TRVCheckUpdate::updateDateKey));
 }

@@ -54,11 +54,6 @@ bool askConsent(const QString& executableName)
     return alert.runModal() != TRVAlert::AlertSecondButtonReturn;
 }
 
-QVariant outlet(QWidget* widget)
-{
-    return QVariant::fromValue<QWidget*>(widget);
-}
-
 QObjectList buildReporterWindow(KeyValueCoding& owner)
 {
     auto* window = new QDialog;
@@ -89,9 +84,9 @@ QObjectList buildReporterWindow(KeyValueCoding& owner)
     layout->addLayout(buttons);
     window->resize(640, 560);
 
-    owner.setValueForKey(outlet(window), QStringLiteral("reporterWindow"));
-    owner.setValueForKey(outlet(report), QStringLiteral("reportTextView"));
-    owner.setValueForKey(outlet(describe), QStringLiteral("describeTextView"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(window), QStringLiteral("reporterWindow"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(report), QStringLiteral("reportTextView"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(describe), QStringLiteral("describeTextView"));
     if (auto* reporter = dynamic_cast<TRVCrashReporter*>(&owner)) {
         for (QPushButton* button : {dontSend, send})
             QObject::connect(button, &QPushButton::clicked, window, [reporter, button] { reporter->sendActionAbort(button); });

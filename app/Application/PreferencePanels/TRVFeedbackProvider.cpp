@@ -28,11 +28,6 @@ QString text(const QString& key)
     return Bundle::mainBundle().localizedString(key, QStringLiteral("TRVFeedbackProviderAdditional"));
 }
 
-QVariant outlet(QWidget* widget)
-{
-    return QVariant::fromValue<QWidget*>(widget);
-}
-
 QObjectList buildFeedbackWindow(KeyValueCoding& owner)
 {
     auto* window = new QDialog;
@@ -67,11 +62,11 @@ QObjectList buildFeedbackWindow(KeyValueCoding& owner)
     layout->addLayout(buttons);
     window->resize(520, 420);
 
-    owner.setValueForKey(outlet(window), QStringLiteral("feedbackWindow"));
-    owner.setValueForKey(outlet(subject), QStringLiteral("subjectField"));
-    owner.setValueForKey(outlet(address), QStringLiteral("emailAdress"));
-    owner.setValueForKey(outlet(message), QStringLiteral("messageText"));
-    owner.setValueForKey(outlet(sendCopy), QStringLiteral("sendMeACopyButton"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(window), QStringLiteral("feedbackWindow"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(subject), QStringLiteral("subjectField"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(address), QStringLiteral("emailAdress"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(message), QStringLiteral("messageText"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(sendCopy), QStringLiteral("sendMeACopyButton"));
     if (auto* provider = dynamic_cast<TRVFeedbackProvider*>(&owner)) {
         QObject::connect(send, &QPushButton::clicked, window, [provider] { provider->sendFeedbackButtonAction(); });
         QObject::connect(cancel, &QPushButton::clicked, window, [provider] { provider->closeFeedbackWindow(); });

@@ -2,6 +2,8 @@
 
 #include <QObjectList>
 #include <QString>
+#include <QVariant>
+#include <QWidget>
 
 #include <functional>
 
@@ -21,5 +23,11 @@ bool hasBuilder(const QString& name);
 
 // Builds the named file for the owner. False, with nothing built, when no builder has that name.
 bool loadNibNamed(const QString& name, KeyValueCoding& owner, QObjectList* topLevelObjects);
+
+// A view as the value a builder connects to an owner's outlet.
+inline QVariant outlet(QWidget* widget)
+{
+    return QVariant::fromValue<QWidget*>(widget);
+}
 
 } // namespace TRVInterfaceFiles

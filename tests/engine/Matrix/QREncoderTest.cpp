@@ -1,11 +1,14 @@
 #include "Barcodes/Matrix/QREncoder.h"
 
 #include "MatrixTestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,72 @@ QByteArray lowercaseLetters(int count, std::uint32_t seed)
     for (int index = 0; index < count; ++index)
         result += char('a' + random.below(26));
     return result;
+}
+
+QByteArray printable(int count, std::uint32_t seed)
+{
+    SeededRandom random(seed);
+    QByteArray result;
+    for (int index = 0; index < count; ++index)
+        result += char(' ' + random.below(95));
+    return result;
+}
+
+// The mask a decoder reads from the format information beside the top-left finder
+// (ISO/IEC 18004, 7.9.1): bits 10-12 of the word once 0x5412 is taken off.
+int maskInFormatInformation(const ZBridge& record)
+{
+    const auto bitAt = [&record](int row, int column) { return record.isModuleSetWithYAndX(row, column) ? 1 : 0; };
+    int word = 0;
+    for (int bit = 0; bit <= 5; ++bit)
+        word |= bitAt(bit, 8) << bit;
+    word |= bitAt(7, 8) << 6 | bitAt(8, 8) << 7 | bitAt(8, 7) << 8;
+    for (int bit = 9; bit < 15; ++bit)
+        word |= bitAt(8, 14 - bit) << bit;
+    return ((word ^ 0x5412) >> 10) & 7;
+}
+
+struct PinnedSymbol
+{
+    int size = 0;
+    int mask = -1;
+    std::vector<std::string> rows;
+};
+
+// The symbols of tests/data/app/qr/pinned-symbols.txt by name (the file says its format).
+std::map<std::string, PinnedSymbol> loadPinnedSymbols()
+{
+    QFile file(TestSupport::dataPath(QStringLiteral("app/qr/pinned-symbols.txt")));
+    std::map<std::string, PinnedSymbol> symbols;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return symbols;
+    PinnedSymbol* current = nullptr;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        if (line.startsWith("symbol ")) {
+            const QList<QByteArray> fields = line.split(' ');
+            current = &symbols[fields.value(1).toStdString()];
+            current->size = fields.value(2).mid(5).toInt();
+            current->mask = fields.value(3).mid(5).toInt();
+        } else if (current) {
+            current->rows.push_back(line.toStdString());
+        }
+    }
+    return symbols;
+}
+
+std::string hexRow(const ZBridge& record, int row)
+{
+    std::string hex;
+    for (int column = 0; column < record.width; column += 4) {
+        int digit = 0;
+        for (int bit = 0; bit < 4; ++bit)
+            digit = digit << 1 | (column + bit < record.width && record.isModuleSetWithYAndX(row, column + bit) ? 1 : 0);
+        hex += "0123456789abcdef"[digit];
+    }
+    return hex;
 }
 
 // ISO/IEC 18004, Table 7: byte-mode capacity at level L of versions 1-40.
@@ -146,6 +215,58 @@ TEST(QREncoder, RefusesMoreThanVersion40LHolds)
     EXPECT_EQ(record->rows, 0);
     EXPECT_EQ(record->width, 0);
     EXPECT_FALSE(record->isModuleSetWithYAndX(0, 0));
+}
+
+TEST(QREncoder, KeepsEveryModuleOfPinnedSymbols)
+{
+    // Symbols of every mask, from version 1 to 40, with and without version information: the
+    // choice of version, level and mask and every module must stay as they were pinned.
+    struct Case
+    {
+        const char* name;
+        QByteArray input;
+        int eccLevel;
+        int inputMode;
+        int version;
+    };
+    const Case cases[] = {
+        {"url", "https://www.example.com/catalogue/item/4006381333931?lot=ABC123&expiry=2026-12-31&src=label-56781234", -1, 0, 0},
+        {"empty", "", -1, 0, 0},
+        {"word", "Stavelo", -1, 0, 0},
+        {"requested-version", "Stavelo", QREncoder::levelL, 0, 10},
+        {"digits", QByteArray("0123456789").repeated(30), QREncoder::levelM, 0, 0},
+        {"gs1", "[01]04006381333931[17]261231[10]ABC123%", -1, ZBridge::gs1InputMode, 0},
+        {"mixed-h", "MIXED 0123456789012345 content \xC3\xA9 with SEGMENTS OF EVERY KIND 42 and lowercase letters to "
+                    "reach version seven", QREncoder::levelH, 0, 0},
+        {"printable-150-21", printable(150, 21), QREncoder::levelL, 0, 0},
+        {"printable-150-11", printable(150, 11), QREncoder::levelL, 0, 0},
+        {"printable-400-32", printable(400, 32), QREncoder::levelL, 0, 0},
+        {"printable-1400-1", printable(1400, 1), QREncoder::levelL, 0, 0},
+        {"printable-2900-2", printable(2900, 2), QREncoder::levelL, 0, 0},
+    };
+    const std::map<std::string, PinnedSymbol> pinned = loadPinnedSymbols();
+    ASSERT_EQ(pinned.size(), std::size(cases));
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const PinnedSymbol& expected = pinned.at(testCase.name);
+        auto record = makeRecord();
+        record->eccLevel = testCase.eccLevel;
+        record->inputMode = testCase.inputMode;
+        record->sizeOption = testCase.version;
+        ASSERT_EQ(QREncoder::encode(testCase.input, *record), MatrixEncodeStatus::Encoded);
+        ASSERT_EQ(record->rows, expected.size);
+        ASSERT_EQ(int(expected.rows.size()), expected.size);
+        EXPECT_EQ(maskInFormatInformation(*record), expected.mask);
+        for (int row = 0; row < record->rows; ++row)
+            ASSERT_EQ(hexRow(*record, row), expected.rows[std::size_t(row)]) << "row " << row;
+
+        const TestDecode::Reading reading = readRecord(*record, BarcodeFormat::QRCode);
+        ASSERT_TRUE(reading.isValid) << reading.error;
+        if (testCase.inputMode == ZBridge::gs1InputMode)
+            EXPECT_EQ(reading.symbologyIdentifier, "]Q3");
+        else
+            EXPECT_EQ(reading.bytes, testCase.input.toStdString());
+    }
 }
 
 TEST(QREncoder, ResolvesEqualPenaltiesToTheLowerMask)

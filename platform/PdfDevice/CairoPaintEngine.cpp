@@ -14,6 +14,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -218,6 +219,7 @@ void CairoPaintEngine::releaseSurface()
         cairo_destroy(m_cairo);
         m_cairo = nullptr;
     }
+    m_facesOfRawFonts.clear();   // the faces' references are held by m_fontFaces
     for (cairo_font_face_t* face : std::as_const(m_fontFaces)) {
         if (face)
             cairo_font_face_destroy(face);
@@ -512,44 +514,65 @@ void CairoPaintEngine::drawTextItem(const QPointF& baselineOrigin, const QTextIt
         return;
     }
     const QPointF origin = baselineOrigin - QPointF(0, line.ascent());
+    for (const QGlyphRun& run : layout.glyphRuns())
+        showGlyphs(run.rawFont(), run.glyphIndexes(), run.positions(), origin);
+}
 
+void CairoPaintEngine::drawGlyphRun(const QPointF& position, const QGlyphRun& glyphRun)
+{
+    // The painter hands its state changes on lazily, at its next drawing call; this call comes
+    // from outside the painter.
+    if (state)
+        syncState();
+    if (!m_cairo || m_pen.style() == Qt::NoPen)
+        return;
+    showGlyphs(glyphRun.rawFont(), glyphRun.glyphIndexes(), glyphRun.positions(), position);
+}
+
+void CairoPaintEngine::showGlyphs(const QRawFont& font, const QList<quint32>& glyphs, const QList<QPointF>& positions,
+                                  QPointF origin)
+{
+    const qsizetype count = std::min(glyphs.size(), positions.size());
+    if (count == 0)
+        return;
     const QColor color = m_pen.color();
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        if (glyphs.isEmpty())
-            continue;
-        if (cairo_font_face_t* face = fontFaceFor(font); face && setSourceColor(color)) {
-            std::vector<cairo_glyph_t> cairoGlyphs;
-            cairoGlyphs.reserve(size_t(glyphs.size()));
-            for (qsizetype index = 0; index < glyphs.size(); ++index) {
-                const QPointF position = origin + positions.at(index);
-                cairoGlyphs.push_back({glyphs.at(index), position.x(), position.y()});
-            }
-            setMatrix(m_cairo, m_transform);
-            cairo_set_font_face(m_cairo, face);
-            cairo_set_font_size(m_cairo, font.pixelSize());
-            cairo_show_glyphs(m_cairo, cairoGlyphs.data(), int(cairoGlyphs.size()));
-        } else {
-            QPainterPath outlines;
-            for (qsizetype index = 0; index < glyphs.size(); ++index)
-                outlines.addPath(font.pathForGlyph(glyphs.at(index)).translated(origin + positions.at(index)));
-            outlines.setFillRule(Qt::WindingFill);
-            fillDevicePath(m_transform.map(outlines), color);
+    if (cairo_font_face_t* face = fontFaceFor(font); face && setSourceColor(color)) {
+        std::vector<cairo_glyph_t> cairoGlyphs;
+        cairoGlyphs.reserve(size_t(count));
+        for (qsizetype index = 0; index < count; ++index) {
+            const QPointF position = origin + positions.at(index);
+            cairoGlyphs.push_back({glyphs.at(index), position.x(), position.y()});
         }
+        setMatrix(m_cairo, m_transform);
+        cairo_set_font_face(m_cairo, face);
+        cairo_set_font_size(m_cairo, font.pixelSize());
+        cairo_show_glyphs(m_cairo, cairoGlyphs.data(), int(cairoGlyphs.size()));
+    } else {
+        QPainterPath outlines;
+        for (qsizetype index = 0; index < count; ++index)
+            outlines.addPath(font.pathForGlyph(glyphs.at(index)).translated(origin + positions.at(index)));
+        outlines.setFillRule(Qt::WindingFill);
+        fillDevicePath(m_transform.map(outlines), color);
     }
 }
 
 cairo_font_face_t* CairoPaintEngine::fontFaceFor(const QRawFont& font)
 {
-    const QByteArray headTable = font.fontTable("head");
-    if (headTable.isEmpty())
-        return nullptr;   // not an sfnt font: nothing to prove the file is the same
-    const QByteArray key = fontFaceKey(font, headTable);
-    if (auto found = m_fontFaces.constFind(key); found != m_fontFaces.cend())
-        return found.value();
-    cairo_font_face_t* face = sharedFontFace(key, font, headTable);
-    m_fontFaces.insert(key, face);
+    for (const auto& [known, face] : std::as_const(m_facesOfRawFonts)) {
+        if (known == font)
+            return face;
+    }
+    cairo_font_face_t* face = nullptr;
+    // A font without a 'head' table (not an sfnt font) has nothing to prove the file is the same.
+    if (const QByteArray headTable = font.fontTable("head"); !headTable.isEmpty()) {
+        const QByteArray key = fontFaceKey(font, headTable);
+        if (auto found = m_fontFaces.constFind(key); found != m_fontFaces.cend()) {
+            face = found.value();
+        } else {
+            face = sharedFontFace(key, font, headTable);
+            m_fontFaces.insert(key, face);
+        }
+    }
+    m_facesOfRawFonts.append({font, face});
     return face;
 }

@@ -5,12 +5,15 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPen>
+#include <QRawFont>
 #include <QTransform>
+
+#include <utility>
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_font_face cairo_font_face_t;
-class QRawFont;
+class QGlyphRun;
 
 // Translates QPainter's drawing into cairo calls on a vector surface (PDF or PostScript).
 // Transforms, clips, solid pens and brushes, paths, images and text are passed on as such;
@@ -34,6 +37,10 @@ public:
     void drawImage(const QRectF& target, const QImage& image, const QRectF& source,
                    Qt::ImageConversionFlags flags) override;
     void drawTextItem(const QPointF& baselineOrigin, const QTextItem& textItem) override;
+    // Shows the glyphs of a run as text, each at position + its own position, with the painter's
+    // current transform, pen colour, opacity and clip. QPainter hands a non-extended engine glyph
+    // runs without their glyphs, so this is the way in for glyphs already laid out.
+    void drawGlyphRun(const QPointF& position, const QGlyphRun& glyphRun);
 
     Type type() const override { return User; }
 
@@ -47,6 +54,8 @@ private:
     void strokePath(const QPainterPath& path);
     void fillDevicePath(const QPainterPath& devicePath, const QColor& color);
     bool setSourceColor(const QColor& color);
+    void showGlyphs(const QRawFont& font, const QList<quint32>& glyphs, const QList<QPointF>& positions,
+                    QPointF origin);
     cairo_font_face_t* fontFaceFor(const QRawFont& font);
 
     cairo_surface_t* m_surface = nullptr;
@@ -65,4 +74,7 @@ private:
     // Font faces by font identity, each a reference to the face shared by every device in the
     // process; null where cairo could not load the very font Qt used.
     QHash<QByteArray, cairo_font_face_t*> m_fontFaces;
+    // The faces of the raw fonts met so far (raw fonts compare by Qt's font engine), so that
+    // a font's identity is read once per device rather than once per text item.
+    QList<std::pair<QRawFont, cairo_font_face_t*>> m_facesOfRawFonts;
 };

@@ -3,6 +3,7 @@
 #include "PdfDevice/CairoPaintEngine.h"
 
 #include <QIODevice>
+#include <QPainter>
 #include <QSaveFile>
 #include <QtMath>
 
@@ -225,6 +226,15 @@ QString PdfDevice::errorString() const
 QByteArray PdfDevice::data() const
 {
     return d->data;
+}
+
+bool PdfDevice::drawGlyphRun(QPainter& painter, const QPointF& position, const QGlyphRun& glyphRun)
+{
+    auto* device = dynamic_cast<PdfDevice*>(painter.device());
+    if (!device || !painter.isActive() || painter.paintEngine() != device->d->engine.get())
+        return false;
+    device->d->engine->drawGlyphRun(position, glyphRun);
+    return true;
 }
 
 QPaintEngine* PdfDevice::paintEngine() const

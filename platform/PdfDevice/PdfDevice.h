@@ -7,7 +7,10 @@
 
 #include <memory>
 
+class QGlyphRun;
 class QIODevice;
+class QPainter;
+class QPointF;
 class CairoPaintEngine;
 
 // A paint device that writes one page of PDF or Encapsulated PostScript through cairo, so that
@@ -15,8 +18,9 @@ class CairoPaintEngine;
 // (1/72 inch), the origin is the top left corner and y grows downwards, as on any QPaintDevice.
 // The page is exactly the size given, fractions included; an EPS file's bounding box is the whole
 // page, not just the inked part. Text stays text with its font embedded where cairo can load the
-// font Qt laid it out with, and is drawn as filled outlines otherwise; glyph runs drawn with
-// QPainter::drawGlyphRun carry no text and always become outlines.
+// font Qt laid it out with, and is drawn as filled outlines otherwise. QPainter::drawGlyphRun
+// hands this device no glyphs, so those runs become outlines; PdfDevice::drawGlyphRun keeps a
+// laid-out run as text.
 //
 // Colours are written as RGB: a CMYK colour is converted with QColor::toRgb().
 // A device belongs to the thread that uses it; devices on different threads share nothing.
@@ -65,6 +69,12 @@ public:
     template<typename Draw>
     static QByteArray render(QSizeF sizePoints, Format format, Draw&& draw, const QString& creator = {},
                              const QString& author = {});
+
+    // Draws the glyph run as QPainter::drawGlyphRun places it (with the painter's transform, pen
+    // colour, opacity and clip) and, when the painter paints on a PdfDevice, as text in the
+    // document's embedded font rather than as outlines. Answers false, drawing nothing, when the
+    // painter paints on another device.
+    static bool drawGlyphRun(QPainter& painter, const QPointF& position, const QGlyphRun& glyphRun);
 
     QPaintEngine* paintEngine() const override;
 

@@ -67,6 +67,15 @@ public:
         return fonts;
     }
 
+    // The text of the page as pdftotext extracts it.
+    QString text() const
+    {
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-q"), m_path, QStringLiteral("-")});
+        process.waitForFinished(60000);
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
     QImage raster(int dotsPerInch) const
     {
         const QString base = m_folder.filePath(QStringLiteral("page"));
@@ -227,6 +236,47 @@ TEST(PdfDevice, GlyphRunsBecomeOutlines)
     }));
     EXPECT_EQ(poppler.fonts(), QStringList());
     EXPECT_FALSE(inkBounds(poppler.raster(72)).isEmpty());
+}
+
+// A laid-out run handed to the device stays text, and lands where Qt's raster engine draws the
+// run with the transform and clip set just before it (which QPainter passes on lazily).
+TEST(PdfDevice, LaidOutGlyphRunsStayTextWhereQtDrawsThem)
+{
+    QTextLayout layout(QStringLiteral("HELLO"), dejaVuSans(20));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    ASSERT_EQ(runs.size(), 1);
+    auto draw = [&](QPainter& painter, const std::function<void(const QGlyphRun&)>& drawRun) {
+        painter.setClipRect(QRectF(0, 0, 72, 50));   // cuts the word in its third letter
+        painter.translate(20, 5);
+        painter.scale(1.5, 1);
+        drawRun(runs.first());
+    };
+    bool drewOnPdf = false;
+    const Poppler poppler(renderPdf(QSizeF(200, 50), [&](QPainter& painter) {
+        draw(painter, [&](const QGlyphRun& run) { drewOnPdf = PdfDevice::drawGlyphRun(painter, QPointF(2, 3), run); });
+    }));
+    EXPECT_TRUE(drewOnPdf);
+    const QStringList fonts = poppler.fonts();
+    ASSERT_EQ(fonts.size(), 1) << fonts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(fonts.first().endsWith(QLatin1String("+DejaVuSans embedded"))) << fonts.first().toStdString();
+    EXPECT_EQ(poppler.text(), QStringLiteral("HELLO"));
+
+    QImage reference(400, 100, QImage::Format_RGB32);
+    reference.fill(Qt::white);
+    {
+        QPainter painter(&reference);
+        painter.scale(2, 2);
+        draw(painter, [&](const QGlyphRun& run) {
+            EXPECT_FALSE(PdfDevice::drawGlyphRun(painter, QPointF(2, 3), run));   // not a PDF: nothing drawn
+            painter.drawGlyphRun(QPointF(2, 3), run);
+        });
+    }
+    const QRect expected = inkBounds(reference);
+    ASSERT_FALSE(expected.isEmpty());
+    expectNear(inkBounds(poppler.raster(144)), expected, 2);
 }
 
 // Qt's own raster engine draws the same text in the same font as the reference: the PDF's

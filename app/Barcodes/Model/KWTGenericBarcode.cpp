@@ -4,13 +4,11 @@
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
 #include "Barcodes/Model/TRVLayoutManager.h"
-#include "TRVNSString_Extension.h"
 #include "TRVUnitConversion.h"
 
 #include <QFontDatabase>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace {
 
@@ -150,32 +148,39 @@ icu::UnicodeSet KWTGenericBarcode::allowedCharacterSet() const
     return icu::UnicodeSet(u'0', u'9');
 }
 
+const AllowedCharacters& KWTGenericBarcode::allowedCharacters() const
+{
+    if (const AllowedCharacters* known = m_allowedCharacters.load(std::memory_order_acquire))
+        return *known;
+    const AllowedCharacters& shared
+        = AllowedCharacters::forClass(typeid(*this), [this] { return allowedCharacterSet(); });
+    m_allowedCharacters.store(&shared, std::memory_order_release);
+    return shared;
+}
+
+void KWTGenericBarcode::allowedCharacterSetChanged()
+{
+    m_ownAllowedCharacters = std::make_shared<const AllowedCharacters>(allowedCharacterSet());
+    m_allowedCharacters.store(m_ownAllowedCharacters.get(), std::memory_order_release);
+}
+
 QString KWTGenericBarcode::filteredContent(const QString& content) const
 {
-    const icu::UnicodeSet allowed = allowedCharacterSet();
-    // Sets without lower-case letters take capitals, so typed lower-case letters survive as such.
-    const bool keepsLowerCase = allowed.contains(u'a') && allowed.contains(u'h') && allowed.contains(u'p');
-    QString filtered = keepsLowerCase ? content : content.toUpper();
-    // Typed content is mostly valid already: only then is the set of refused characters needed.
-    const bool allAllowed = filtered.size() <= INT32_MAX
-        && allowed.span(reinterpret_cast<const UChar*>(filtered.utf16()), int32_t(filtered.size()), USET_SPAN_CONTAINED)
-            == filtered.size();
-    if (!allAllowed) {
-        icu::UnicodeSet refused(allowed);
-        refused.complement();
-        filtered = TRVNSStringExtension::stringByRemovingCharactersInSet(filtered, refused);
-    }
+    const AllowedCharacters& allowed = allowedCharacters();
+    // Typed content is mostly valid already and is then taken as it is, without a copy.
+    QString filtered = content;
+    if (!allowed.keepsAsTyped(content))
+        filtered = allowed.withoutRefusedCharacters(allowed.keepsLowerCase() ? content : content.toUpper());
     const qint64 maximum = maximumOfAllowedCharacters();
     if (maximum > 0 && filtered.size() > maximum)
         filtered.truncate(maximum);
-    if (minimumOfAllowedCharacters() > 0) {
+    if (minimumOfAllowedCharacters() > 0 && filtered.size() < maximum) {
         // Padding fills up to the maximum length, the fixed length of such symbologies.
-        const QChar padding = paddingCharacter();
-        const qsizetype missing = std::max<qint64>(0, maximum - filtered.size());
+        const QString padding(maximum - filtered.size(), paddingCharacter());
         if (paddingRight())
-            filtered.append(QString(missing, padding));
+            filtered.append(padding);
         else
-            filtered.prepend(QString(missing, padding));
+            filtered.prepend(padding);
     }
     return filtered;
 }
@@ -218,9 +223,7 @@ qint64 KWTGenericBarcode::numberOfValidateContentCharacters() const
 {
     if (m_content.isEmpty())
         return 0;
-    icu::UnicodeSet refused(allowedCharacterSet());
-    refused.complement();
-    return TRVNSStringExtension::stringByRemovingCharactersInSet(m_content, refused).size();
+    return allowedCharacters().withoutRefusedCharacters(m_content).size();
 }
 
 void KWTGenericBarcode::setValidatedErrorString(const QString& message)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Barcodes/Model/AllowedCharacters.h"
 #include "Barcodes/Model/KWTDataEntry.h"
 #include "Barcodes/Model/ModuleString.h"
 #include "KeyedArchiver/PlatformColor.h"
@@ -14,6 +15,7 @@
 
 #include <unicode/uniset.h>
 
+#include <atomic>
 #include <optional>
 
 // The abstract barcode: an entry of the document tree holding everything a user sets on one
@@ -56,7 +58,11 @@ public:
     // Base: stores the string. EAN-13 and UPC-A create, replace or remove the add-on here.
     virtual void setAddOnContent(const QString& addOnContent) { m_addOnContent = addOnContent; }
     // The characters the symbology encodes; others are dropped by validation. Base: the ten digits.
+    // Validation asks once per class (see allowedCharacters()): the set must depend on the class
+    // only, or the barcode calls allowedCharacterSetChanged() whenever its set changes.
     virtual icu::UnicodeSet allowedCharacterSet() const;
+    // allowedCharacterSet() in the form validation uses, built once per class.
+    const AllowedCharacters& allowedCharacters() const;
     // The allowed characters as a text for the user. Base: "[0-9]".
     virtual QString humanReadableAllowedCharacterSet() const { return QStringLiteral("[0-9]"); }
     // Content is cut to this many characters; 0: no limit.
@@ -295,6 +301,8 @@ protected:
     void reportWorkAreaChanged();
     // The case, filter, truncation and padding rules of validatedContentString().
     QString filteredContent(const QString& content) const;
+    // For a barcode whose allowedCharacterSet() depends on its own settings: call after they change.
+    void allowedCharacterSetChanged();
 
     // The fields. Computed ones (width, positions, heights, work area) are written by the
     // geometry of the class and of the 2D base.
@@ -346,4 +354,7 @@ private:
     std::optional<PlatformColor> m_barColorAsArchived;
     std::optional<PlatformColor> m_backgroundColorAsArchived;
     std::optional<PlatformFont> m_fontAsArchived;
+    // The class's shared allowed characters, or this barcode's own (allowedCharacterSetChanged()).
+    mutable std::atomic<const AllowedCharacters*> m_allowedCharacters = nullptr;
+    std::shared_ptr<const AllowedCharacters> m_ownAllowedCharacters;
 };

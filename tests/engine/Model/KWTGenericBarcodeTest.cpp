@@ -18,6 +18,11 @@ public:
     KWT_ENTRY_CLASS(ConfigurableBarcode, KWTGenericBarcode)
 
     icu::UnicodeSet allowedCharacterSet() const override { return allowed; }
+    void setAllowed(const icu::UnicodeSet& set)
+    {
+        allowed = set;
+        allowedCharacterSetChanged();
+    }
     qint64 maximumOfAllowedCharacters() const override { return maximum; }
     qint64 minimumOfAllowedCharacters() const override { return minimum; }
     bool paddingRight() const override { return padRight; }
@@ -168,7 +173,7 @@ TEST(KWTGenericBarcode, ValidationRepairsContent)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         auto barcode = KWTDataEntry::create<ConfigurableBarcode>();
-        barcode->allowed = row.allowed;
+        barcode->setAllowed(row.allowed);
         barcode->minimum = row.minimum;
         barcode->maximum = row.maximum;
         barcode->padRight = row.padRight;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QChar>
 
 // Small byte-string helpers shared by the byte-level encoders (Code 128, GS1, Data Matrix, QR,
 // pharmacode). They work on bytes, never on text.
@@ -21,5 +22,12 @@ bool istwodigits(QByteArrayView string, qsizetype position);
 // Writes a GS1 application identifier in parentheses, with at least two digits: 1 → "(01)",
 // 235 → "(235)", 8003 → "(8003)".
 void itostr(QByteArray& destination, int aiValue);
+
+// The byte QString::toLatin1() makes of one character ('?' beyond Latin-1), for encoders that read
+// validated content in place instead of converting it whole.
+inline char latin1(QChar character)
+{
+    return character.unicode() < 256 ? char(character.unicode()) : '?';
+}
 
 } // namespace CharacterFunctions

@@ -1,6 +1,9 @@
 #include "Barcodes/Symbologies/EAN13.h"
 
+#include "Barcodes/Model/CharacterFunctions.h"
 #include "Barcodes/Symbologies/UPCEANPatterns.h"
+
+#include <utility>
 
 QString EAN13::barcodeName() const
 {
@@ -19,31 +22,67 @@ bool EAN13::parityForCharForIndex(char leadingDigit, qint64 index) const
     return UPCEANPatterns::ean13Parity[leadingDigit - '0'][index - 1] == 'B';
 }
 
+namespace {
+
+// Six digits of seven modules, the centre guard, five digits and the check digit.
+constexpr qsizetype contentModules = 6 * 7 + 5 + 6 * 7;
+
+} // namespace
+
+void EAN13::writeContent(ModuleWriter& writer)
+{
+    // Read in place: the validated content holds digits only.
+    const QString digits = contentForEncoding();
+    const char leadingDigit = digits.isEmpty() ? '0' : CharacterFunctions::latin1(digits[0]);
+    for (qsizetype index = 1; index <= 6 && index < digits.size(); ++index) {
+        const char digit = CharacterFunctions::latin1(digits[index]);
+        writer.append(parityForCharForIndex(leadingDigit, index) ? UPCEANPatterns::setBPattern(digit)
+                                                                 : UPCEANPatterns::setAPattern(digit));
+    }
+    writer.append(encodedSeparatorSequence());
+    for (qsizetype index = 7; index <= 11 && index < digits.size(); ++index)
+        writer.append(UPCEANPatterns::setCPattern(CharacterFunctions::latin1(digits[index])));
+    if (calculateChecksum()) {
+        for (const char character : std::as_const(m_checksum))
+            writer.append(UPCEANPatterns::setCPattern(character));
+    }
+}
+
 ModuleString EAN13::encodedContent()
 {
-    const QByteArray digits = contentForEncoding().toLatin1();
-    const char leadingDigit = digits.isEmpty() ? '0' : digits[0];
-    ModuleString modules;
-    // Six digits, the centre guard, six digits.
-    modules.reserve(6 * 7 + 5 + 6 * 7);
-    for (qsizetype index = 1; index <= 6 && index < digits.size(); ++index) {
-        appendModules(modules, parityForCharForIndex(leadingDigit, index) ? UPCEANPatterns::setBPattern(digits[index])
-                                                                          : UPCEANPatterns::setAPattern(digits[index]));
-    }
-    appendModules(modules, encodedSeparatorSequence());
-    for (qsizetype index = 7; index <= 11 && index < digits.size(); ++index)
-        appendModules(modules, UPCEANPatterns::setCPattern(digits[index]));
-    if (calculateChecksum()) {
-        for (const char character : checksum())
-            appendModules(modules, UPCEANPatterns::setCPattern(character));
-    }
-    return modules;
+    ModuleWriter writer(contentModules);
+    writeContent(writer);
+    return writer.take();
+}
+
+ModuleString EAN13::completeEncodedBarcode()
+{
+    // One buffer for the whole symbol: it is built for every keystroke and every drawing.
+    const ModuleString separator = encodedInterCharacterSequence();
+    const ModuleString start = encodedStartSequence();
+    const ModuleString stop = encodedStopSequence();
+    ModuleWriter writer(start.size() + contentModules + stop.size() + 2 * separator.size());
+    writer.append(start);
+    writer.append(separator);
+    writeContent(writer);
+    writer.append(separator);
+    writer.append(stop);
+    return writer.take();
 }
 
 void EAN13::generateChecksum()
 {
-    const QByteArray digits = contentForEncoding().toLatin1();
-    setChecksum(QByteArray(1, digits.size() == 12 ? UPCEANPatterns::mod10CheckDigit(digits) : '0'));
+    const QString digits = contentForEncoding();
+    char check = '0';
+    if (digits.size() == 12) {
+        char bytes[12];
+        for (qsizetype index = 0; index < 12; ++index)
+            bytes[index] = CharacterFunctions::latin1(digits[index]);
+        check = UPCEANPatterns::mod10CheckDigit(QByteArrayView(bytes, 12));
+    }
+    // Written in place: the check digit changes with every keystroke, its buffer need not.
+    m_checksum.resize(1);
+    m_checksum[0] = check;
 }
 
 double EAN13::bottomPositionForBarIndex(qint64 index) const

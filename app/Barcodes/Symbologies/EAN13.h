@@ -17,6 +17,8 @@ public:
     bool supportAddOn() const override { return true; }
     void setAddOnContent(const QString& addOnContent) override;
     ModuleString encodedContent() override;
+    // Start, content and stop in one buffer.
+    ModuleString completeEncodedBarcode() override;
     void generateChecksum() override;
     double bottomPositionForBarIndex(qint64 index) const override;
     double maxBottomPositionForBarIndex() const override { return bottomPositionForBarIndex(5); }
@@ -32,4 +34,8 @@ public:
     bool supportRightLightMarginIndicators() const override { return true; }
     // Whether the digit at position 1-6 takes set B, for the leading digit.
     bool parityForCharForIndex(char leadingDigit, qint64 index) const;
+
+private:
+    // The modules of encodedContent(), written on.
+    void writeContent(ModuleWriter& writer);
 };

@@ -1,5 +1,7 @@
 #include "Barcodes/Canvas/BarcodeRenderer.h"
 
+#include "Barcodes/Canvas/PngWriter.h"
+
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Model/TRVLayoutManager.h"
@@ -8,10 +10,7 @@
 #include "PdfDevice/PdfDevice.h"
 
 #include <QBrush>
-#include <QBuffer>
 #include <QFontMetricsF>
-#include <QHash>
-#include <QImageWriter>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int pngQualityForFastDeflate = 80;
 
 // Everything one drawing call needs: the painter, the caller's transform (points, y down) and the
 // frame height that turns the model's y-up positions into the painter's.
@@ -295,54 +292,6 @@ void drawMessagePanel(QPainter& painter, const QRectF& bounds, const QString& te
     painter.restore();
 }
 
-// The same pixels as an 8-bit palette image when the image has at most 256 colours (bars,
-// background and the anti-aliased edges of the caption: the usual barcode); else the image itself.
-// PNG stores a palette image with one byte per pixel and without per-row filtering, which makes
-// it several times cheaper to write than four channels, with the same pixels read back.
-// The image must be in Format_ARGB32, the form PNG stores colours in.
-QImage palettedImageIfFewColours(const QImage& image)
-{
-    Q_ASSERT(image.format() == QImage::Format_ARGB32);
-    QImage paletted(image.size(), QImage::Format_Indexed8);
-    if (paletted.isNull())
-        return image;
-    constexpr qsizetype maximumColours = 256;
-    QList<QRgb> colours;
-    QHash<QRgb, uchar> indexOfPixel;
-    // Rows are long runs of one colour: most pixels repeat the one before.
-    QRgb lastPixel = 0;
-    uchar lastIndex = 0;
-    bool hasLast = false;
-    const int width = image.width();
-    const int height = image.height();
-    for (int y = 0; y < height; ++y) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        uchar* indexes = paletted.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const QRgb pixel = pixels[x];
-            if (!hasLast || pixel != lastPixel) {
-                const auto found = indexOfPixel.constFind(pixel);
-                if (found != indexOfPixel.constEnd()) {
-                    lastIndex = found.value();
-                } else {
-                    if (colours.size() == maximumColours)
-                        return image;
-                    lastIndex = uchar(colours.size());
-                    indexOfPixel.insert(pixel, lastIndex);
-                    colours.append(pixel);
-                }
-                lastPixel = pixel;
-                hasLast = true;
-            }
-            indexes[x] = lastIndex;
-        }
-    }
-    paletted.setColorTable(colours);
-    paletted.setDotsPerMeterX(image.dotsPerMeterX());
-    paletted.setDotsPerMeterY(image.dotsPerMeterY());
-    return paletted;
-}
-
 QBrush checkerboard()
 {
     QImage tile(10, 10, QImage::Format_RGB32);
@@ -449,20 +398,7 @@ QImage BarcodeRenderer::image(const KWTGenericBarcode* barcode, double dotsPerIn
 
 QByteArray BarcodeRenderer::pngData(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options)
 {
-    // Converted the way Qt's PNG writer would convert the premultiplied bitmap itself.
-    const QImage picture = image(barcode, dotsPerInch, options).convertToFormat(QImage::Format_ARGB32);
-    if (picture.isNull())
-        return {};
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // Qt maps a PNG quality of 0-100 onto zlib levels 9-0: 80 is level 1, the fastest level that
-    // still compresses. Barcode bitmaps are long runs of one colour, so the files stay small.
-    writer.setQuality(pngQualityForFastDeflate);
-    if (!writer.write(palettedImageIfFewColours(picture)))
-        return {};
-    return png;
+    return PngWriter::pngData(image(barcode, dotsPerInch, options));
 }
 
 QByteArray BarcodeRenderer::pdfData(const KWTGenericBarcode* barcode, const Options& options, const QString& creator,

@@ -45,9 +45,8 @@ public:
     // The barcode as a bitmap of the given resolution (transparent where nothing is painted in
     // export mode), as a PDF page and as an EPS file of exactly the frame's size.
     static QImage image(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options);
-    // image() as the bytes of a PNG file with the same pixels. A bitmap of at most 256 colours (the
-    // usual barcode) is written as a palette image: a quarter of the data, and no row filtering.
-    // Empty when the bitmap cannot be made.
+    // image() as the bytes of a PNG file with the same pixels and resolution (see PngWriter). Empty
+    // when the bitmap cannot be made.
     static QByteArray pngData(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options);
     static QByteArray pdfData(const KWTGenericBarcode* barcode, const Options& options, const QString& creator = {},
                               const QString& author = {});

@@ -1,0 +1,394 @@
+#include "Barcodes/Canvas/PngWriter.h"
+
+#include <QImage>
+#include <QList>
+#include <QRgb>
+
+#include <zlib.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr int maximumPaletteColours = 256;
+// Runs of the byte before only: rows filtered Up are runs of zeros and rows of bars runs of a
+// few colours, and it leaves out the hash work of general matching.
+constexpr int deflateStrategy = Z_RLE;
+constexpr int deflateLevel = 1;
+// A 32 KiB window (RFC 1950: CINFO 7); a hash table a quarter of the default size, which deflate
+// walks whenever its window slides and which run-length matching does not use.
+constexpr int deflateWindowBits = 15;
+constexpr int deflateMemoryLevel = 6;
+// The zlib header for that window at the fastest level: CMF 0x78, FLG 0x01 (FLEVEL 0, and
+// CMF * 256 + FLG a multiple of 31).
+constexpr uchar zlibHeader[2] = {0x78, 0x01};
+// Rows are handed to deflate in batches of about this size: fewer calls, same stream.
+constexpr qsizetype deflateBatchBytes = 32 * 1024;
+
+// Filter types (ISO/IEC 15948, 9.2).
+constexpr uchar filterNone = 0;
+constexpr uchar filterUp = 2;
+
+// PNG colour types (ISO/IEC 15948, 11.2.2).
+constexpr uchar colourTypeIndexed = 3;
+constexpr uchar colourTypeRgba = 6;
+
+void appendUInt32(QByteArray& out, quint32 value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    out.append(bytes, 4);
+}
+
+void putUInt32(char* at, quint32 value)
+{
+    at[0] = char(value >> 24);
+    at[1] = char(value >> 16);
+    at[2] = char(value >> 8);
+    at[3] = char(value);
+}
+
+// Length, type, data and the CRC-32 of type and data.
+void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
+{
+    appendUInt32(out, quint32(data.size()));
+    const qsizetype typeAt = out.size();
+    out.append(type, 4);
+    out.append(data);
+    const auto* crcFrom = reinterpret_cast<const Bytef*>(out.constData() + typeAt);
+    appendUInt32(out, quint32(crc32_z(crc32_z(0, nullptr, 0), crcFrom, size_t(out.size() - typeAt))));
+}
+
+// Colour → palette index through a small open-addressing table; the palette keeps the order in
+// which colours first appear.
+class PaletteIndex
+{
+public:
+    // The colour's index, or -1 when it would be colour 257.
+    int indexOf(QRgb colour)
+    {
+        quint32 slot = (colour * 0x9E3779B1u) >> (32 - slotBits);
+        for (;;) {
+            if (m_indexPlusOne[slot] == 0) {
+                if (int(m_colours.size()) == maximumPaletteColours)
+                    return -1;
+                m_keys[slot] = colour;
+                m_colours.push_back(colour);
+                m_indexPlusOne[slot] = quint16(m_colours.size());
+                return int(m_colours.size()) - 1;
+            }
+            if (m_keys[slot] == colour)
+                return m_indexPlusOne[slot] - 1;
+            slot = (slot + 1) & (slotCount - 1);
+        }
+    }
+
+    const std::vector<QRgb>& colours() const { return m_colours; }
+
+private:
+    // Four times the largest palette: probes stay short.
+    static constexpr int slotBits = 10;
+    static constexpr quint32 slotCount = 1u << slotBits;
+    std::array<QRgb, slotCount> m_keys{};
+    std::array<quint16, slotCount> m_indexPlusOne{};   // 0: empty slot
+    std::vector<QRgb> m_colours;
+};
+
+// Writes the row with the filter that the PNG specification's heuristic picks from None and Up
+// (the smaller sum of the filtered bytes taken as signed): rows of bars repeat the row above.
+// `filtered` gets the filter type and the filtered bytes.
+void filterRow(const uchar* row, const uchar* above, qsizetype size, uchar* filtered)
+{
+    quint64 noneSum = 0;
+    quint64 upSum = 0;
+    if (above) {
+        for (qsizetype i = 0; i < size; ++i) {
+            noneSum += quint64(std::abs(int(qint8(row[i]))));
+            upSum += quint64(std::abs(int(qint8(uchar(row[i] - above[i])))));
+        }
+    }
+    if (above && upSum < noneSum) {
+        filtered[0] = filterUp;
+        for (qsizetype i = 0; i < size; ++i)
+            filtered[i + 1] = uchar(row[i] - above[i]);
+    } else {
+        filtered[0] = filterNone;
+        std::memcpy(filtered + 1, row, size_t(size));
+    }
+}
+
+// The image data of a PNG file: one IDAT chunk holding a zlib stream (RFC 1950) of the filtered
+// rows. The raw deflate stream is framed here so that the Adler-32 of a row repeating the one
+// above (all zeros after the Up filter) is combined arithmetically instead of summed byte by byte.
+class ImageDataWriter
+{
+public:
+    ImageDataWriter(QByteArray& out, qsizetype rowBytes)
+        : m_out(out), m_unchangedRow(size_t(rowBytes + 1), uchar(0))
+    {
+        m_unchangedRow[0] = filterUp;
+        m_unchangedRowAdler = adler32_z(adler32_z(0, nullptr, 0), m_unchangedRow.data(), m_unchangedRow.size());
+        m_ready = deflateInit2(&m_stream, deflateLevel, Z_DEFLATED, -deflateWindowBits, deflateMemoryLevel,
+                               deflateStrategy) == Z_OK;
+        m_batch.reserve(size_t(deflateBatchBytes + rowBytes + 1));
+        appendUInt32(m_out, 0);   // the length, known at the end
+        m_chunkAt = m_out.size();
+        m_out.append("IDAT", 4);
+        m_out.append(reinterpret_cast<const char*>(zlibHeader), 2);
+    }
+    ~ImageDataWriter()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+    ImageDataWriter(const ImageDataWriter&) = delete;
+    ImageDataWriter& operator=(const ImageDataWriter&) = delete;
+
+    // A filtered row: its filter type byte, then the bytes.
+    void writeRow(const uchar* filtered)
+    {
+        m_adler = adler32_z(m_adler, filtered, m_unchangedRow.size());
+        m_batch.insert(m_batch.end(), filtered, filtered + m_unchangedRow.size());
+        flushIfFull();
+    }
+
+    // A row equal to the one above it.
+    void writeUnchangedRow()
+    {
+        m_adler = adler32_combine(m_adler, m_unchangedRowAdler, z_off_t(m_unchangedRow.size()));
+        m_batch.insert(m_batch.end(), m_unchangedRow.begin(), m_unchangedRow.end());
+        flushIfFull();
+    }
+
+    // Ends the stream and the chunk; false when deflate failed or the data outgrows a chunk.
+    bool finish()
+    {
+        if (!deflateBatch(Z_FINISH))
+            return false;
+        const char adler[4] = {char(m_adler >> 24), char(m_adler >> 16), char(m_adler >> 8), char(m_adler)};
+        m_out.append(adler, 4);
+        const qsizetype dataSize = m_out.size() - m_chunkAt - 4;
+        if (dataSize > qsizetype(std::numeric_limits<qint32>::max()))
+            return false;
+        putUInt32(m_out.data() + m_chunkAt - 4, quint32(dataSize));
+        const auto* crcFrom = reinterpret_cast<const Bytef*>(m_out.constData() + m_chunkAt);
+        appendUInt32(m_out, quint32(crc32_z(crc32_z(0, nullptr, 0), crcFrom, size_t(dataSize + 4))));
+        return true;
+    }
+
+private:
+    void flushIfFull()
+    {
+        if (qsizetype(m_batch.size()) >= deflateBatchBytes)
+            deflateBatch(Z_NO_FLUSH);
+    }
+
+    bool deflateBatch(int flush)
+    {
+        if (!m_ready)
+            return false;
+        m_stream.next_in = m_batch.data();
+        m_stream.avail_in = uInt(m_batch.size());
+        for (;;) {
+            const qsizetype used = m_out.size();
+            const qsizetype room = qsizetype(deflateBound(&m_stream, m_stream.avail_in)) + 64;
+            m_out.resize(used + room);
+            m_stream.next_out = reinterpret_cast<Bytef*>(m_out.data() + used);
+            m_stream.avail_out = uInt(room);
+            const int result = deflate(&m_stream, flush);
+            m_out.resize(used + room - qsizetype(m_stream.avail_out));
+            if (result == Z_STREAM_ERROR) {
+                m_ready = false;
+                return false;
+            }
+            if (flush == Z_FINISH ? result == Z_STREAM_END : m_stream.avail_in == 0)
+                break;
+        }
+        m_batch.clear();
+        return true;
+    }
+
+    QByteArray& m_out;
+    qsizetype m_chunkAt = 0;
+    z_stream m_stream{};
+    bool m_ready = false;
+    std::vector<uchar> m_unchangedRow;
+    uLong m_unchangedRowAdler = 0;
+    uLong m_adler = adler32_z(0, nullptr, 0);
+    std::vector<uchar> m_batch;
+};
+
+QByteArray header(const QImage& image, uchar colourType)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray ihdr;
+    appendUInt32(ihdr, quint32(image.width()));
+    appendUInt32(ihdr, quint32(image.height()));
+    // Bit depth 8, then compression, filter method and interlace method 0.
+    const char rest[5] = {8, char(colourType), 0, 0, 0};
+    ihdr.append(rest, 5);
+    appendChunk(png, "IHDR", ihdr);
+    return png;
+}
+
+void appendPhysicalSize(QByteArray& png, const QImage& image)
+{
+    if (image.dotsPerMeterX() <= 0 || image.dotsPerMeterY() <= 0)
+        return;
+    QByteArray phys;
+    appendUInt32(phys, quint32(image.dotsPerMeterX()));
+    appendUInt32(phys, quint32(image.dotsPerMeterY()));
+    phys.append(char(1));   // unit: the metre
+    appendChunk(png, "pHYs", phys);
+}
+
+// The colours with straight alpha. QImage converts them itself, so that they are exactly what its
+// conversion of the whole bitmap gives (its vector code rounds a little differently from qUnpremultiply).
+QList<QRgb> straightColours(const std::vector<QRgb>& colours, bool premultiplied)
+{
+    if (!premultiplied || colours.empty())
+        return QList<QRgb>(colours.begin(), colours.end());
+    QImage row(int(colours.size()), 1, QImage::Format_ARGB32_Premultiplied);
+    std::memcpy(row.scanLine(0), colours.data(), colours.size() * sizeof(QRgb));
+    row.convertTo(QImage::Format_ARGB32);
+    const auto* straight = reinterpret_cast<const QRgb*>(row.constScanLine(0));
+    return QList<QRgb>(straight, straight + colours.size());
+}
+
+const QRgb* line(const QImage& image, int y)
+{
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y));
+}
+
+bool sameAsAbove(const QImage& image, int y)
+{
+    return y > 0 && std::memcmp(image.constScanLine(y), image.constScanLine(y - 1), size_t(image.width()) * 4) == 0;
+}
+
+// The palette file, or empty when the image has more than 256 colours.
+QByteArray palettePng(const QImage& image, bool premultiplied)
+{
+    const int width = image.width();
+    const int height = image.height();
+    // The index rows of the rows that differ from the row above; rowStart[y] is where row y's are.
+    PaletteIndex palette;
+    std::vector<uchar> indexRows;
+    std::vector<qsizetype> rowStart(size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        if (sameAsAbove(image, y)) {
+            rowStart[size_t(y)] = rowStart[size_t(y - 1)];
+            continue;
+        }
+        rowStart[size_t(y)] = qsizetype(indexRows.size());
+        indexRows.resize(indexRows.size() + size_t(width));
+        uchar* indexes = indexRows.data() + rowStart[size_t(y)];
+        const QRgb* pixels = line(image, y);
+        // Rows are runs of one colour: most pixels repeat the one before.
+        QRgb last = pixels[0];
+        int lastIndex = palette.indexOf(last);
+        for (int x = 0; x < width; ++x) {
+            if (pixels[x] != last) {
+                last = pixels[x];
+                lastIndex = palette.indexOf(last);
+            }
+            if (lastIndex < 0)
+                return {};
+            indexes[x] = uchar(lastIndex);
+        }
+    }
+
+    QByteArray png = header(image, colourTypeIndexed);
+    QByteArray plte;
+    QByteArray trns;
+    qsizetype lastTranslucent = -1;
+    for (const QRgb straight : straightColours(palette.colours(), premultiplied)) {
+        const char rgb[3] = {char(qRed(straight)), char(qGreen(straight)), char(qBlue(straight))};
+        plte.append(rgb, 3);
+        trns.append(char(qAlpha(straight)));
+        if (qAlpha(straight) != 255)
+            lastTranslucent = trns.size() - 1;
+    }
+    appendChunk(png, "PLTE", plte);
+    // Entries past the last translucent one are opaque without being listed.
+    if (lastTranslucent >= 0)
+        appendChunk(png, "tRNS", trns.left(lastTranslucent + 1));
+    appendPhysicalSize(png, image);
+
+    ImageDataWriter data(png, width);
+    std::vector<uchar> filtered(size_t(width) + 1);
+    for (int y = 0; y < height; ++y) {
+        if (y > 0 && rowStart[size_t(y)] == rowStart[size_t(y - 1)]) {
+            data.writeUnchangedRow();
+            continue;
+        }
+        const uchar* above = y > 0 ? indexRows.data() + rowStart[size_t(y - 1)] : nullptr;
+        filterRow(indexRows.data() + rowStart[size_t(y)], above, width, filtered.data());
+        data.writeRow(filtered.data());
+    }
+    if (!data.finish())
+        return {};
+    return png;
+}
+
+// `image` has straight alpha (Format_ARGB32).
+QByteArray rgbaPng(const QImage& image)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const qsizetype rowBytes = qsizetype(width) * 4;
+    QByteArray png = header(image, colourTypeRgba);
+    appendPhysicalSize(png, image);
+
+    ImageDataWriter data(png, rowBytes);
+    std::vector<uchar> row(static_cast<size_t>(rowBytes));
+    std::vector<uchar> above(static_cast<size_t>(rowBytes));
+    std::vector<uchar> filtered(size_t(rowBytes) + 1);
+    for (int y = 0; y < height; ++y) {
+        if (sameAsAbove(image, y)) {
+            data.writeUnchangedRow();
+            continue;
+        }
+        std::swap(row, above);
+        const QRgb* pixels = line(image, y);
+        for (int x = 0; x < width; ++x) {
+            uchar* rgba = row.data() + qsizetype(x) * 4;
+            rgba[0] = uchar(qRed(pixels[x]));
+            rgba[1] = uchar(qGreen(pixels[x]));
+            rgba[2] = uchar(qBlue(pixels[x]));
+            rgba[3] = uchar(qAlpha(pixels[x]));
+        }
+        filterRow(row.data(), y > 0 ? above.data() : nullptr, rowBytes, filtered.data());
+        data.writeRow(filtered.data());
+    }
+    if (!data.finish())
+        return {};
+    return png;
+}
+
+} // namespace
+
+QByteArray PngWriter::pngData(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage pixels = (premultiplied || image.format() == QImage::Format_ARGB32)
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32);
+    if (pixels.isNull())
+        return {};
+    QByteArray png = palettePng(pixels, premultiplied);
+    if (png.isEmpty()) {
+        const QImage straight = premultiplied ? pixels.convertToFormat(QImage::Format_ARGB32) : pixels;
+        if (straight.isNull())
+            return {};
+        png = rgbaPng(straight);
+        if (png.isEmpty())
+            return {};
+    }
+    appendChunk(png, "IEND", QByteArray());
+    return png;
+}

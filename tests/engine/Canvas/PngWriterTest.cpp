@@ -1,0 +1,91 @@
+#include "Barcodes/Canvas/PngWriter.h"
+
+#include "TestSupport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+namespace {
+
+// Vertical bars of the given colours, a few rows of noise from `noiseColours` colours in the
+// middle (like a caption) and bars again: rows repeat, runs cross the longest deflate match.
+QImage barsAndNoise(int width, int height, QImage::Format format, std::vector<QRgb> barColours, int noiseColours)
+{
+    QImage image(width, height, format);
+    std::mt19937 random(width * 7919 + height);
+    std::vector<QRgb> noise;
+    for (int index = 0; index < noiseColours; ++index)
+        noise.push_back(qPremultiply(qRgba(int(random() % 256), int(random() % 256), int(random() % 256),
+                                           index % 3 == 0 ? int(random() % 256) : 255)));
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const bool noisy = noiseColours > 0 && y >= height / 3 && y < height / 3 + 5;
+        for (int x = 0; x < width; ++x)
+            line[x] = noisy ? noise[random() % noise.size()] : barColours[size_t(x / 7 + x / 300) % barColours.size()];
+    }
+    image.setDotsPerMeterX(11811);
+    image.setDotsPerMeterY(23622);
+    return image;
+}
+
+struct WriterCase
+{
+    const char* name;
+    std::function<QImage()> make;
+    bool palette;   // at most 256 colours
+};
+
+const QRgb opaqueBlack = qRgb(0, 0, 0);
+const QRgb opaqueWhite = qRgb(255, 255, 255);
+// Premultiplied: half-transparent blue, and nothing.
+const QRgb translucentBlue = qPremultiply(qRgba(0, 64, 160, 128));
+const QRgb transparent = qRgba(0, 0, 0, 0);
+
+const WriterCase writerCases[] = {
+    {"one column", [] { return barsAndNoise(1, 300, QImage::Format_ARGB32_Premultiplied, {opaqueBlack}, 0); }, true},
+    {"rows one byte short of two longest matches",
+     [] { return barsAndNoise(515, 40, QImage::Format_ARGB32_Premultiplied, {opaqueBlack, opaqueWhite}, 0); }, true},
+    {"rows just over two longest matches",
+     [] { return barsAndNoise(518, 40, QImage::Format_ARGB32_Premultiplied, {opaqueWhite}, 0); }, true},
+    {"translucent bars and a noisy caption",
+     [] {
+         return barsAndNoise(1029, 60, QImage::Format_ARGB32_Premultiplied, {translucentBlue, transparent}, 200);
+     },
+     true},
+    {"too many colours for a palette",
+     [] { return barsAndNoise(260, 30, QImage::Format_ARGB32_Premultiplied, {opaqueBlack, translucentBlue}, 300); },
+     false},
+    {"straight alpha", [] { return barsAndNoise(259, 20, QImage::Format_ARGB32, {opaqueBlack, transparent}, 100); },
+     true},
+    {"straight alpha, many colours",
+     [] { return barsAndNoise(130, 20, QImage::Format_ARGB32, {opaqueBlack, transparent}, 400); }, false},
+    {"no alpha channel", [] { return barsAndNoise(300, 20, QImage::Format_RGB32, {opaqueBlack, opaqueWhite}, 0); },
+     true},
+};
+
+} // namespace
+
+// Qt's PNG reader (libpng) reads back exactly the bitmap's colours and its resolution.
+TEST(PngWriter, FileReadsBackAsTheBitmap)
+{
+    for (const WriterCase& row : writerCases) {
+        SCOPED_TRACE(row.name);
+        const QImage image = row.make();
+        const QByteArray png = PngWriter::pngData(image);
+        const QImage read = QImage::fromData(png, "PNG");
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(read.format() == QImage::Format_Indexed8, row.palette);
+        EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(read.dotsPerMeterX(), 11811);
+        EXPECT_EQ(read.dotsPerMeterY(), 23622);
+    }
+}
+
+TEST(PngWriter, NullImageGivesNoFile)
+{
+    EXPECT_TRUE(PngWriter::pngData(QImage()).isEmpty());
+}

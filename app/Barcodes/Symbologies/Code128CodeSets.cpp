@@ -5,7 +5,7 @@
 
 #include <QtGlobal>
 
-#include <optional>
+#include <algorithm>
 
 namespace Code128CodeSets {
 
@@ -55,16 +55,20 @@ BlockList blocksOf(QByteArrayView bytes, bool fnc1JoinsDigits)
     return blocks;
 }
 
-QByteArray lettersOf(const BlockList& blocks)
+// One letter per byte: the set it is written in ('a'/'b' for a shifted character). Short content
+// keeps it on the stack.
+using Letters = QVarLengthArray<char, 128>;
+
+Letters lettersOf(const BlockList& blocks)
 {
-    QByteArray letters;
+    Letters letters;
     for (const Block& block : blocks)
-        letters.append(block.length, letterOfClass(block.blockClass));
+        letters.insert(letters.size(), block.length, letterOfClass(block.blockClass));
     return letters;
 }
 
 // A leading run of shifted characters is cheaper latched: there is nothing to shift back to.
-void latchLeadingShifts(QByteArray& letters)
+void latchLeadingShifts(Letters& letters)
 {
     if (letters.isEmpty() || !isShiftLetter(letters.front()))
         return;
@@ -88,7 +92,7 @@ int codeValueFor(char set)
 class DataWriter
 {
 public:
-    DataWriter(QByteArrayView bytes, const QByteArray& letters, Symbol& symbol)
+    DataWriter(QByteArrayView bytes, const Letters& letters, Symbol& symbol)
         : m_bytes(bytes), m_letters(letters), m_symbol(symbol)
     {
         m_current = upper(letters.front());
@@ -146,7 +150,7 @@ private:
     }
 
     QByteArrayView m_bytes;
-    const QByteArray& m_letters;
+    const Letters& m_letters;
     Symbol& m_symbol;
     char m_current = 'B';
 };
@@ -194,32 +198,35 @@ void Symbol::append(int value)
 {
     Q_ASSERT(value >= 0 && value < int(C128Table.size()));
     values.push_back(value);
-    const std::string_view widths = C128Table[std::size_t(value)];
-    appendModules(widthPattern, QByteArrayView(widths.data(), qsizetype(widths.size())));
 }
 
 int Symbol::checkValue() const
 {
     if (values.empty())
         return 0;
+    // Weights taken mod 103 keep each term below 103 × 107, so the sum cannot overflow for any
+    // symbol that fits in memory, and needs no division per value.
     long long sum = values.front();
-    for (std::size_t k = 1; k < values.size(); ++k)
-        sum = (sum + (long long)(k % checkModulus) * values[k]) % checkModulus;
+    int weight = 0;
+    for (std::size_t k = 1; k < values.size(); ++k) {
+        if (++weight == checkModulus)
+            weight = 0;
+        sum += (long long)weight * values[k];
+    }
     return int(sum % checkModulus);
-}
-
-QByteArray Symbol::completeWidthPattern() const
-{
-    if (values.empty())
-        return {};
-    const std::string_view check = C128Table[std::size_t(checkValue())];
-    return widthPattern + QByteArray(check.data(), qsizetype(check.size()))
-        + QByteArray(stopPattern.data(), qsizetype(stopPattern.size()));
 }
 
 ModuleString Symbol::modules() const
 {
-    return BarcodeExtension::expandWidthPattern(completeWidthPattern());
+    if (values.empty())
+        return {};
+    const auto characterModules = qsizetype(C128Modules.front().size());
+    ModuleWriter writer(characterModules * qsizetype(values.size() + 1) + qsizetype(stopModules.size()));
+    for (const int value : values)
+        writer.append(QByteArrayView(C128Modules[std::size_t(value)].data(), characterModules));
+    writer.append(QByteArrayView(C128Modules[std::size_t(checkValue())].data(), characterModules));
+    writer.append(QByteArrayView(stopModules.data(), qsizetype(stopModules.size())));
+    return writer.take();
 }
 
 BlockClass parunmodd(unsigned char byte)
@@ -235,24 +242,26 @@ BlockClass parunmodd(unsigned char byte)
 
 void grwp(BlockList& blocks)
 {
-    BlockList merged;
-    for (const Block& block : blocks) {
-        if (!merged.empty() && merged.back().blockClass == block.blockClass)
-            merged.back().length += block.length;
+    // In place: a merged block never overtakes the block being read.
+    qsizetype merged = 0;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (merged > 0 && blocks[merged - 1].blockClass == blocks[i].blockClass)
+            blocks[merged - 1].length += blocks[i].length;
         else
-            merged.push_back(block);
+            blocks[merged++] = blocks[i];
     }
-    blocks = std::move(merged);
+    blocks.resize(merged);
 }
 
 void dxsmooth(BlockList& blocks)
 {
     using C = BlockClass;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
         C& current = blocks[i].blockClass;
         const qsizetype length = blocks[i].length;
-        // The next block before its own smoothing, the previous one after it.
-        const std::optional<C> next = i + 1 < blocks.size() ? std::optional(blocks[i + 1].blockClass) : std::nullopt;
+        // The next block before its own smoothing, the previous one after it. The last block has
+        // no next one; AnySet stands for that, a class the tests below never ask for.
+        const C next = i + 1 < blocks.size() ? blocks[i + 1].blockClass : C::AnySet;
         if (i == 0) {
             if (current == C::AnySet)
                 current = length >= 4 ? C::LatchC : C::AOrB;
@@ -326,7 +335,12 @@ Symbol encodeCode128(QByteArrayView bytes)
     if (length == 0)
         return symbol;
 
-    const QByteArray flags = extendedFlagsOf(bytes);
+    // Extended mode only matters where bytes 128-255 occur; plain ASCII needs no flags.
+    const bool hasHighBytes = std::any_of(bytes.begin(), bytes.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) >= 128;
+    });
+    const QByteArray flags = hasHighBytes ? extendedFlagsOf(bytes) : QByteArray();
+    symbol.values.reserve(std::size_t(2 * length + 2));
     BlockList blocks = blocksOf(bytes, false);
     dxsmooth(blocks);
 
@@ -338,21 +352,21 @@ Symbol encodeCode128(QByteArrayView bytes)
         else
             ++blocks[1].length;
     }
-    for (std::size_t i = 1; i < blocks.size(); ++i) {
+    for (qsizetype i = 1; i < blocks.size(); ++i) {
         if (blocks[i].blockClass == BlockClass::LatchC && blocks[i].length % 2 == 1) {
             --blocks[i].length;
             ++blocks[i - 1].length;
         }
     }
 
-    QByteArray letters = lettersOf(blocks);
+    Letters letters = lettersOf(blocks);
     latchLeadingShifts(letters);
 
     DataWriter writer(bytes, letters, symbol);
     bool extendedLatched = false;
     for (qsizetype i = 0; i < length;) {
         const char set = writer.enterSetOf(i);
-        if (set != 'C') {
+        if (set != 'C' && hasHighBytes) {
             // Extended mode concerns sets A and B only; set C digit pairs are never shifted.
             if (flags[i] == 'F' && !extendedLatched) {
                 writer.appendFnc4();
@@ -379,9 +393,10 @@ Symbol encodeGS1128(QByteArrayView elementString)
     if (length == 0)
         return symbol;
 
+    symbol.values.reserve(std::size_t(length + 4));
     BlockList blocks = blocksOf(elementString, true);
     dxsmooth(blocks);
-    QByteArray letters = lettersOf(blocks);
+    Letters letters = lettersOf(blocks);
 
     // Even out each run of set C digits (FNC1 ends a run): an odd run sends its first digit in
     // set B, or its last one when the symbol starts with the run.

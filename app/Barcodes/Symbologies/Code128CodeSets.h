@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -22,21 +23,19 @@ struct Block
     qsizetype length = 0;
     BlockClass blockClass = BlockClass::AOrB;
 };
-using BlockList = std::vector<Block>;
+// Kept on the stack for the usual few blocks.
+using BlockList = QVarLengthArray<Block, 32>;
 
-// One symbol as it is written: the symbol values from the start character on, and their element
-// widths (digits '1' to '4', bar first).
+// One symbol as it is written: the symbol values from the start character on.
 struct Symbol
 {
     std::vector<int> values;
-    QByteArray widthPattern;
 
     void append(int value);
     // (start value + the sum of k × the k-th value after the start) mod 103.
     int checkValue() const;
-    // The width pattern with the check character and the stop character added.
-    QByteArray completeWidthPattern() const;
-    // The module string of completeWidthPattern(); empty for a symbol without a start character.
+    // The modules of the values, the check character and the stop character; empty for a symbol
+    // without a start character.
     ModuleString modules() const;
 };
 

@@ -24,6 +24,40 @@ inline constexpr std::array<std::string_view, 106> C128Table = {
 // The stop character with its final two-module bar.
 inline constexpr std::string_view stopPattern = "2331112";
 
+namespace Detail {
+
+constexpr std::size_t characterModules = 11;
+constexpr std::size_t stopModules = 13;
+
+template<std::size_t Modules>
+constexpr std::array<char, Modules> modulesOf(std::string_view widths)
+{
+    std::array<char, Modules> modules{};
+    std::size_t at = 0;
+    bool isBar = true;
+    for (const char width : widths) {
+        for (int module = 0; module < width - '0'; ++module)
+            modules[at++] = isBar ? '1' : '0';
+        isBar = !isBar;
+    }
+    return modules;
+}
+
+constexpr std::array<std::array<char, characterModules>, C128Table.size()> characterModuleTable()
+{
+    std::array<std::array<char, characterModules>, C128Table.size()> table{};
+    for (std::size_t value = 0; value < table.size(); ++value)
+        table[value] = modulesOf<characterModules>(C128Table[value]);
+    return table;
+}
+
+} // namespace Detail
+
+// The eleven modules of every symbol character, and the thirteen of the stop character, made at
+// compile time: encoders write them straight into the module string.
+inline constexpr auto C128Modules = Detail::characterModuleTable();
+inline constexpr auto stopModules = Detail::modulesOf<Detail::stopModules>(stopPattern);
+
 // Symbol values with a meaning of their own. In sets A and B, CODE A (in set A) and CODE B (in
 // set B) are FNC4.
 inline constexpr int shiftValue = 98;

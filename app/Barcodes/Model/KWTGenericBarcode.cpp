@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -513,25 +514,44 @@ QSizeF KWTGenericBarcode::workAreaSizeWithAddOn() const
                   std::max(m_workAreaSize.height(), addOnArea.height()));
 }
 
-ModuleString KWTGenericBarcode::encodedContent()
+void KWTGenericBarcode::writeCharacters(ModuleWriter& writer)
 {
-    const QByteArray bytes = contentForEncoding().toUtf8();
+    const QString content = contentForEncoding();
     const ModuleString separator = encodedInterCharacterSequence();
-    ModuleString modules;
-    for (qsizetype index = 0; index < bytes.size(); ++index) {
-        if (index > 0)
-            appendModules(modules, separator);
-        appendModules(modules, encodeChar(bytes[index]));
+    bool first = true;
+    auto write = [&](char byte) {
+        if (!first)
+            writer.append(separator);
+        first = false;
+        writer.append(encodeChar(byte));
+    };
+    // The bytes are the content's UTF-8; ASCII content is its own UTF-8 and is read in place.
+    const bool isAscii = std::all_of(content.begin(), content.end(), [](QChar character) {
+        return character.unicode() < 0x80;
+    });
+    if (isAscii) {
+        for (const QChar character : content)
+            write(char(character.unicode()));
+    } else {
+        for (const char byte : content.toUtf8())
+            write(byte);
     }
     if (calculateChecksum() && !m_checksum.isEmpty()) {
-        appendModules(modules, separator);
-        for (qsizetype index = 0; index < m_checksum.size(); ++index) {
-            if (index > 0)
-                appendModules(modules, separator);
-            appendModules(modules, encodeChar(m_checksum[index]));
-        }
+        writer.append(separator);
+        first = true;
+        for (const char byte : std::as_const(m_checksum))
+            write(byte);
     }
-    return modules;
+}
+
+ModuleString KWTGenericBarcode::encodedContent()
+{
+    // A first guess of the length: symbologies of this kind mostly give every character the same
+    // number of modules. The writer grows when the guess is short.
+    const qsizetype characters = m_content.size() + m_checksum.size();
+    ModuleWriter writer(characters * (encodeChar('0').size() + encodedInterCharacterSequence().size()));
+    writeCharacters(writer);
+    return writer.take();
 }
 
 ModuleString KWTGenericBarcode::completeEncodedBarcode()

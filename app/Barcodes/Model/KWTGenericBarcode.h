@@ -205,6 +205,12 @@ public:
     // Check characters are bytes: some symbologies use values that are no text (Code 93 shifts).
     QByteArray checksum() const { return m_checksum; }
     void setChecksum(const QByteArray& checksum) { m_checksum = checksum; }
+    // A check character of its own: written in place, reusing the buffer of the last one.
+    void setChecksumCharacter(char character)
+    {
+        m_checksum.resize(1);
+        m_checksum[0] = character;
+    }
     // The effective switch: off without check characters, on when they are always carried, else
     // the user's stored switch.
     bool calculateChecksum() const;
@@ -299,6 +305,8 @@ protected:
     // the modification date.
     void reportDrawingAttributeChanged();
     void reportWorkAreaChanged();
+    // What the base encodedContent() writes: encodeChar() of every byte and check character.
+    void writeCharacters(ModuleWriter& writer);
     // The case, filter, truncation and padding rules of validatedContentString().
     QString filteredContent(const QString& content) const;
     // For a barcode whose allowedCharacterSet() depends on its own settings: call after they change.

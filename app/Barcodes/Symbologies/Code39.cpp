@@ -1,11 +1,12 @@
 #include "Barcodes/Symbologies/Code39.h"
 
+#include "Barcodes/Model/CharacterFunctions.h"
 #include "Barcodes/Model/ModelClasses.h"
 #include "Barcodes/Symbologies/Code39FullASCII.h"
 #include "Barcodes/Symbologies/Code39Patterns.h"
 #include "Barcodes/Symbologies/PZN.h"
 
-#include <array>
+#include <algorithm>
 
 namespace {
 
@@ -36,23 +37,12 @@ QString Code39::humanReadableAllowedCharacterSet() const
 
 ModuleString Code39::encodeChar(char character) const
 {
-    // Every character's modules are made once and then shared: encoding runs for every keystroke.
-    static const std::array<ModuleString, 256> modulesOfCharacter = [] {
-        std::array<ModuleString, 256> table;
-        for (const Code39Patterns::CharacterPattern& pattern : Code39Patterns::c39_bp) {
-            ModuleString modules;
-            for (int element = 0; element < 9; ++element) {
-                const bool isBar = element % 2 == 0;
-                const bool isWide = pattern.elements[element] == '1';
-                modules.append(isWide ? 2 : 1, isBar ? '1' : '0');
-            }
-            // The inter-character gap.
-            modules += '0';
-            table[static_cast<unsigned char>(pattern.character)] = modules;
-        }
-        return table;
-    }();
-    return modulesOfCharacter[static_cast<unsigned char>(character)];
+    // Handed out without a copy: the table lives as long as the program.
+    const auto index = static_cast<unsigned char>(character);
+    if (!Code39Patterns::table.encodable[index])
+        return {};
+    const auto& modules = Code39Patterns::table.modules[index];
+    return ModuleString::fromRawData(modules.data(), qsizetype(modules.size()));
 }
 
 ModuleString Code39::encodedStartSequence() const
@@ -65,23 +55,38 @@ ModuleString Code39::encodedStopSequence() const
     return encodeChar('*');
 }
 
+ModuleString Code39::completeEncodedBarcode()
+{
+    // One buffer for the whole symbol: it is built for every keystroke and every drawing.
+    const ModuleString separator = encodedInterCharacterSequence();
+    const ModuleString start = encodedStartSequence();
+    const ModuleString stop = encodedStopSequence();
+    const qsizetype characters = content().size() + checksum().size() + 2;
+    ModuleWriter writer(start.size() + qsizetype(Code39Patterns::Detail::characterModules) * characters + stop.size());
+    writer.append(start);
+    writer.append(separator);
+    writeCharacters(writer);
+    writer.append(separator);
+    writer.append(stop);
+    return writer.take();
+}
+
 void Code39::generateChecksum()
 {
-    const QByteArray content = contentForEncoding().toLatin1();
+    const QString content = contentForEncoding();
     if (content.isEmpty()) {
         setChecksum({});
         return;
     }
     int sum = 0;
-    for (const char character : content)
-        sum += indexFromCodeword(character);
-    setChecksum(QByteArray(1, charForIndex(sum % checkModulus)));
+    for (const QChar character : content)
+        sum += indexFromCodeword(CharacterFunctions::latin1(character));
+    setChecksumCharacter(charForIndex(sum % checkModulus));
 }
 
 int Code39::indexFromCodeword(char character)
 {
-    const std::size_t index = Code39Patterns::checkValueOrder.find(character);
-    return index == std::string_view::npos ? 0 : int(index);
+    return std::max(0, Code39Patterns::table.checkValue[static_cast<unsigned char>(character)]);
 }
 
 char Code39::charForIndex(int index)

@@ -16,6 +16,9 @@ public:
     ModuleString encodeChar(char character) const override;
     ModuleString encodedStartSequence() const override;
     ModuleString encodedStopSequence() const override;
+    // Start, encodedContent() and stop in one buffer (a subclass changing encodedContent()
+    // overrides this too).
+    ModuleString completeEncodedBarcode() override;
     // The check values of contentForEncoding() added up, mod 43, as a character.
     void generateChecksum() override;
 

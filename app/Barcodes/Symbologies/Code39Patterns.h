@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 // The Code 39 tables of ISO/IEC 16388.
@@ -28,5 +29,46 @@ inline constexpr std::array<CharacterPattern, 44> c39_bp = {{
 
 // The characters in the order of their check values 0 to 42; '*' has none.
 inline constexpr std::string_view checkValueOrder = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+
+namespace Detail {
+
+// Three wide elements of two modules, six narrow ones and the narrow inter-character gap.
+constexpr std::size_t characterModules = 13;
+
+struct Table
+{
+    std::array<std::array<char, characterModules>, 256> modules{};
+    std::array<bool, 256> encodable{};
+    // The check value of every character, -1 for characters without one.
+    std::array<int, 256> checkValue{};
+};
+
+constexpr Table makeTable()
+{
+    Table table;
+    for (const CharacterPattern& pattern : c39_bp) {
+        const auto index = static_cast<unsigned char>(pattern.character);
+        std::size_t at = 0;
+        for (int element = 0; element < 9; ++element) {
+            const char module = element % 2 == 0 ? '1' : '0';
+            table.modules[index][at++] = module;
+            if (pattern.elements[element] == '1')
+                table.modules[index][at++] = module;
+        }
+        table.modules[index][at] = '0';
+        table.encodable[index] = true;
+    }
+    for (std::size_t index = 0; index < table.checkValue.size(); ++index)
+        table.checkValue[index] = -1;
+    for (std::size_t value = 0; value < checkValueOrder.size(); ++value)
+        table.checkValue[static_cast<unsigned char>(checkValueOrder[value])] = int(value);
+    return table;
+}
+
+} // namespace Detail
+
+// Every character's modules and check value, made at compile time: encoders look them up for
+// every character of every keystroke.
+inline constexpr Detail::Table table = Detail::makeTable();
 
 } // namespace Code39Patterns

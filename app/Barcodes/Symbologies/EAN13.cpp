@@ -80,9 +80,7 @@ void EAN13::generateChecksum()
             bytes[index] = CharacterFunctions::latin1(digits[index]);
         check = UPCEANPatterns::mod10CheckDigit(QByteArrayView(bytes, 12));
     }
-    // Written in place: the check digit changes with every keystroke, its buffer need not.
-    m_checksum.resize(1);
-    m_checksum[0] = check;
+    setChecksumCharacter(check);
 }
 
 double EAN13::bottomPositionForBarIndex(qint64 index) const

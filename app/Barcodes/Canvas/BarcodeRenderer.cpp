@@ -1,5 +1,6 @@
 #include "Barcodes/Canvas/BarcodeRenderer.h"
 
+#include "Barcodes/Canvas/PixelCoverage.h"
 #include "Barcodes/Canvas/PngWriter.h"
 
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
@@ -193,13 +194,14 @@ void drawLinear(Canvas& canvas, KWTGenericBarcode& barcode, QPointF offset)
     const QPaintEngine* engine = painter.paintEngine();
     // With modules a device pixel wide or more, no pixel holds the edges of two bars, so bars
     // filled one by one blend exactly like one path of them.
-    const QTransform device = painter.transform();
+    const QTransform device = painter.combinedTransform();
     const bool barsApart = device.type() <= QTransform::TxScale && std::abs(device.m11()) >= 1.0;
-    if (engine && engine->type() == QPaintEngine::Raster && barsApart) {
-        // Bitmaps: the raster engine fills a lone rectangle with its scan-line rectangle filler,
-        // many times faster than its general outline rasterizer that one path of all bars takes.
-        for (const QRectF& bar : bars)
-            painter.fillRect(bar, barcode.barColor());
+    if (engine && engine->type() == QPaintEngine::Raster && barsApart && painter.device()->devicePixelRatio() == 1) {
+        // Bitmaps: each bar as its whole pixels and its edge pixels at their coverage, many
+        // times faster than the raster engine's general outline rasterizer.
+        for (QRectF& bar : bars)
+            bar = device.mapRect(bar);
+        PixelCoverage::fillRects(painter, bars, barcode.barColor());
     } else {
         // Vector devices get the bars as one path, one fill in the file.
         QPainterPath path;

@@ -1,45 +1,77 @@
 #include "Barcodes/Symbologies/CodeTwoOfFiveInterleaved.h"
 
+#include "Barcodes/Model/CharacterFunctions.h"
 #include "Barcodes/Symbologies/TwoOfFivePatterns.h"
 
-#include <algorithm>
+#include <QVarLengthArray>
+
 
 QString CodeTwoOfFiveInterleaved::barcodeName() const
 {
     return engineString(QStringLiteral("Code2/5Interleaved"));
 }
 
-ModuleString CodeTwoOfFiveInterleaved::encodedContent()
+void CodeTwoOfFiveInterleaved::writeContent(ModuleWriter& writer)
 {
-    QByteArray digits = contentForEncoding().toLatin1();
-    if (calculateChecksum() && !checksum().isEmpty())
-        digits += checksum();
-    if (digits.size() % 2 != 0)
-        digits.prepend('0');
+    // The digits with the check digit, read in place; an odd count gets a leading 0.
+    const QString content = contentForEncoding();
+    QVarLengthArray<char, 64> digits;
+    const QByteArray check = calculateChecksum() ? checksum() : QByteArray();
+    if ((content.size() + check.size()) % 2 != 0)
+        digits.append('0');
+    for (const QChar character : content)
+        digits.append(CharacterFunctions::latin1(character));
+    digits.append(check.constData(), check.size());
 
-    // Filled in place, at most ten wide (3-module) elements per pair of digits.
-    ModuleString modules(digits.size() / 2 * 30, Qt::Uninitialized);
-    char* module = modules.data();
+    auto isDigit = [](char character) { return character >= '0' && character <= '9'; };
     for (qsizetype index = 0; index + 1 < digits.size(); index += 2) {
         const char barDigit = digits[index];
         const char spaceDigit = digits[index + 1];
+        if (isDigit(barDigit) && isDigit(spaceDigit)) {
+            const auto& pair = TwoOfFivePatterns::interleavedPairs[std::size_t(10 * (barDigit - '0') + (spaceDigit - '0'))];
+            writer.append(QByteArrayView(pair.data(), qsizetype(pair.size())));
+            continue;
+        }
         for (int element = 0; element < 5; ++element) {
-            module = std::fill_n(module, _getBarForDigitForBarNumber(barDigit, element) ? 1 : 3, '1');
-            module = std::fill_n(module, _getBarForDigitForBarNumber(spaceDigit, element) ? 1 : 3, '0');
+            writer.fill(_getBarForDigitForBarNumber(barDigit, element) ? 1 : 3, '1');
+            writer.fill(_getBarForDigitForBarNumber(spaceDigit, element) ? 1 : 3, '0');
         }
     }
-    modules.truncate(module - modules.data());
-    return modules;
+}
+
+ModuleString CodeTwoOfFiveInterleaved::encodedContent()
+{
+    // At most ten wide (3-module) elements per pair of digits.
+    ModuleWriter writer((content().size() + checksum().size() + 1) / 2 * 30);
+    writeContent(writer);
+    return writer.take();
+}
+
+ModuleString CodeTwoOfFiveInterleaved::completeEncodedBarcode()
+{
+    // One buffer for the whole symbol: it is built for every keystroke and every drawing.
+    const ModuleString separator = encodedInterCharacterSequence();
+    const ModuleString start = encodedStartSequence();
+    const ModuleString stop = encodedStopSequence();
+    const qsizetype pairs = (content().size() + checksum().size() + 1) / 2;
+    ModuleWriter writer(start.size() + qsizetype(TwoOfFivePatterns::Detail::interleavedPairModules) * pairs
+                        + stop.size() + 2 * separator.size());
+    writer.append(start);
+    writer.append(separator);
+    writeContent(writer);
+    writer.append(separator);
+    writer.append(stop);
+    return writer.take();
 }
 
 ModuleString CodeTwoOfFiveInterleaved::encodedStartSequence() const
 {
-    return ModuleString("1010");
+    return QByteArrayLiteral("1010");
 }
 
 ModuleString CodeTwoOfFiveInterleaved::encodedStopSequence() const
 {
-    return ModuleString("11101");
+    return QByteArrayLiteral("11101");
 }
 
 bool CodeTwoOfFiveInterleaved::_getBarForDigitForBarNumber(char digit, int barNumber)

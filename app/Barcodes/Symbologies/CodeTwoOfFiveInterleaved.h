@@ -13,8 +13,15 @@ public:
     ModuleString encodedContent() override;
     ModuleString encodedStartSequence() const override;
     ModuleString encodedStopSequence() const override;
+    // Start, encodedContent() and stop in one buffer (a subclass changing encodedContent()
+    // overrides this too).
+    ModuleString completeEncodedBarcode() override;
 
     // Whether element barNumber (0-4) of a digit is narrow; a character that is no digit has
     // five narrow elements.
     static bool _getBarForDigitForBarNumber(char digit, int barNumber);
+
+private:
+    // The modules of encodedContent(), written on.
+    void writeContent(ModuleWriter& writer);
 };

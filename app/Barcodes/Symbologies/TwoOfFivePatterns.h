@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <utility>
 
@@ -17,6 +18,34 @@ inline constexpr std::array<const char*, 10> elements = {
 };
 // A character that is no digit: five narrow elements.
 inline constexpr const char* noDigitElements = "NNNNN";
+
+namespace Detail {
+
+// Interleaved 2 of 5 writes narrow elements as one module and wide ones as three.
+constexpr std::size_t interleavedPairModules = 18;
+
+constexpr std::array<std::array<char, interleavedPairModules>, 100> interleavedPairTable()
+{
+    std::array<std::array<char, interleavedPairModules>, 100> table{};
+    for (std::size_t pair = 0; pair < table.size(); ++pair) {
+        const char* bars = elements[pair / 10];
+        const char* spaces = elements[pair % 10];
+        std::size_t at = 0;
+        for (int element = 0; element < 5; ++element) {
+            for (int module = 0; module < (bars[element] == 'N' ? 1 : 3); ++module)
+                table[pair][at++] = '1';
+            for (int module = 0; module < (spaces[element] == 'N' ? 1 : 3); ++module)
+                table[pair][at++] = '0';
+        }
+    }
+    return table;
+}
+
+} // namespace Detail
+
+// Interleaved 2 of 5: the modules of every pair of digits, the first digit in the five bars and
+// the second in the five spaces between them (index 10 × first + second), made at compile time.
+inline constexpr auto interleavedPairs = Detail::interleavedPairTable();
 
 // Industrial 2 of 5: five bars ("1" narrow, "111" wide), each followed by a one-module space.
 inline constexpr std::array<const char*, 10> industrial = {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 
 namespace QREncoder {
@@ -65,13 +66,17 @@ std::vector<int> alignmentCentres(int version)
     return centres;
 }
 
+// The value of every alphanumeric character (ISO/IEC 18004, Table 5), 0 for other bytes.
+constexpr std::array<std::uint8_t, 256> alphanumericValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    for (int value = 0; value < 45; ++value)
+        values[std::uint8_t(alphanumericCharacters[value])] = std::uint8_t(value);
+    return values;
+}();
+
 int alphanumericValue(std::uint8_t byte)
 {
-    for (int value = 0; value < 45; ++value) {
-        if (std::uint8_t(alphanumericCharacters[value]) == byte)
-            return value;
-    }
-    return 0;
+    return alphanumericValues[byte];
 }
 
 // Character-count field lengths (ISO/IEC 18004, Table 3) for versions 1-9, 10-26 and 27-40.
@@ -96,27 +101,38 @@ int modeIndicator(char mode)
     }
 }
 
+// Bits most significant first, packed into codewords as they come.
 class BitStream
 {
 public:
+    explicit BitStream(int expectedCodewords) { m_bytes.reserve(std::size_t(expectedCodewords) + 8); }
+    // Appends the bitCount (at most 24) low bits of value.
     void qr_bscan(int value, int bitCount)
     {
-        for (int bit = bitCount - 1; bit >= 0; --bit)
-            m_bits.push_back((value >> bit) & 1);
+        m_pending = (m_pending << bitCount) | (std::uint32_t(value) & ((1u << bitCount) - 1));
+        m_pendingBits += bitCount;
+        while (m_pendingBits >= 8) {
+            m_pendingBits -= 8;
+            m_bytes.push_back(std::uint8_t(m_pending >> m_pendingBits));
+        }
+        m_size += bitCount;
     }
-    int size() const { return int(m_bits.size()); }
+    int size() const { return m_size; }
+    // The first count codewords, the last one filled up with zero bits and missing ones zero.
     std::vector<std::uint8_t> codewords(int count) const
     {
-        std::vector<std::uint8_t> result(std::size_t(count), 0);
-        for (int bit = 0; bit < size() && bit < count * 8; ++bit) {
-            if (m_bits[std::size_t(bit)])
-                result[std::size_t(bit / 8)] |= std::uint8_t(0x80 >> (bit % 8));
-        }
+        std::vector<std::uint8_t> result = m_bytes;
+        if (m_pendingBits > 0)
+            result.push_back(std::uint8_t(m_pending << (8 - m_pendingBits)));
+        result.resize(std::size_t(count), 0);
         return result;
     }
 
 private:
-    std::vector<bool> m_bits;
+    std::vector<std::uint8_t> m_bytes;
+    std::uint32_t m_pending = 0;   // the bits not yet in m_bytes, in the low m_pendingBits bits
+    int m_pendingBits = 0;
+    int m_size = 0;
 };
 
 // The alphanumeric characters of a segment as sent: in GS1 mode FNC1 ('[') is sent as '%' and a
@@ -142,7 +158,7 @@ std::vector<std::uint8_t> qr_binary(int version, int dataCodewords, const std::s
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.data());
     const int length = int(input.size());
-    BitStream stream;
+    BitStream stream(dataCodewords);
     if (isGS1)
         stream.qr_bscan(0b0101, 4);
     int start = 0;
@@ -200,29 +216,25 @@ std::vector<std::uint8_t> add_ecc(const std::vector<std::uint8_t>& data, int ver
     ReedSolomonEncoder encoder(285);
     encoder.setNumberOfSymbolsWithIndex(checkPerBlock, 0);
 
-    std::vector<std::vector<std::uint8_t>> dataBlocks;
-    std::vector<std::vector<std::uint8_t>> checkBlocks;
-    std::vector<std::uint8_t> check(static_cast<std::size_t>(checkPerBlock), 0);
+    std::vector<std::uint8_t> stream(std::size_t(totalCodewords), 0);
+    // The check codewords of block b, the one sent first last, at checks[b · checkPerBlock …].
+    std::vector<std::uint8_t> checks(std::size_t(blocks * checkPerBlock), 0);
     int offset = 0;
     for (int block = 0; block < blocks; ++block) {
         const int length = shortLength + (block >= blocks - longBlocks ? 1 : 0);
-        dataBlocks.emplace_back(data.begin() + offset, data.begin() + offset + length);
-        offset += length;
-        encoder.encodeDataWithLengthTo(dataBlocks.back().data(), length, check.data());
-        checkBlocks.emplace_back(check.rbegin(), check.rend());
-    }
-
-    std::vector<std::uint8_t> stream;
-    stream.reserve(std::size_t(totalCodewords));
-    for (int column = 0; column <= shortLength; ++column) {
-        for (const auto& block : dataBlocks) {
-            if (column < int(block.size()))
-                stream.push_back(block[std::size_t(column)]);
+        for (int column = 0; column < length; ++column) {
+            // Column shortLength holds only the long blocks' last codewords.
+            const int position = column < shortLength ? column * blocks + block
+                                                      : shortLength * blocks + block - (blocks - longBlocks);
+            stream[std::size_t(position)] = data[std::size_t(offset + column)];
         }
+        encoder.encodeDataWithLengthTo(data.data() + offset, length, checks.data() + block * checkPerBlock);
+        offset += length;
     }
     for (int column = 0; column < checkPerBlock; ++column) {
-        for (const auto& block : checkBlocks)
-            stream.push_back(block[std::size_t(column)]);
+        for (int block = 0; block < blocks; ++block)
+            stream[std::size_t(dataCodewords + column * blocks + block)]
+                = checks[std::size_t(block * checkPerBlock + checkPerBlock - 1 - column)];
     }
     return stream;
 }
@@ -331,7 +343,7 @@ void populate_grid(Grid& grid, const std::vector<std::uint8_t>& codewords)
     }
 }
 
-bool maskCondition(int mask, int row, int column)
+constexpr bool maskCondition(int mask, int row, int column)
 {
     switch (mask) {
     case 0: return (row + column) % 2 == 0;
@@ -345,55 +357,182 @@ bool maskCondition(int mask, int row, int column)
     }
 }
 
-// Penalty of a masked grid: long runs, finder-like patterns and the balance of dark and light.
-int evaluate(const std::vector<std::uint8_t>& colours, int size)
+// The mask choice works on bit lines: one bit per module, 64 modules to a word, bit c of word
+// c / 64 for module c, so that one word operation handles up to 64 lines at once.
+constexpr int wordBits = 64;
+constexpr int maximumSize = 17 + 4 * maximumVersion;
+constexpr int maximumWords = (maximumSize + wordBits - 1) / wordBits;
+using Word = std::uint64_t;
+
+// Every mask repeats after 12 rows and after 12 columns (its periods are 2, 3, 4 and 6).
+constexpr int maskPeriod = 12;
+using MaskPatterns = std::array<std::array<std::array<Word, maximumWords>, maskPeriod>, 8>;
+
+// Along rows: [mask][row mod 12] holds bit c for every column c the mask inverts in that row.
+// Along columns: [mask][column mod 12] holds bit r for every row r it inverts in that column.
+constexpr MaskPatterns makeMaskPatterns(bool isAlongRows)
 {
-    const auto colour = [&](int row, int column) { return colours[std::size_t(row * size + column)]; };
-    int penalty = 0;
-    const auto scoreLine = [&](auto moduleAt) {
-        int reference = moduleAt(0);
-        int count = 0;
-        for (int index = 0; index < size; ++index) {
-            if (moduleAt(index) == reference) {
-                ++count;
-            } else {
-                if (count > 5)
-                    penalty += count + 3;
-                count = 0;
-                reference = moduleAt(index);
+    MaskPatterns patterns{};
+    for (int mask = 0; mask < 8; ++mask) {
+        for (int line = 0; line < maskPeriod; ++line) {
+            for (int module = 0; module < maximumWords * wordBits; ++module) {
+                if (isAlongRows ? maskCondition(mask, line, module) : maskCondition(mask, module, line))
+                    patterns[std::size_t(mask)][std::size_t(line)][std::size_t(module / wordBits)] |= Word(1) << (module % wordBits);
             }
         }
-        if (count > 5)
-            penalty += count + 3;
-    };
-    for (int column = 0; column < size; ++column)
-        scoreLine([&](int row) { return colour(row, column); });
-    for (int row = 0; row < size; ++row)
-        scoreLine([&](int column) { return colour(row, column); });
+    }
+    return patterns;
+}
 
-    // Dark, light, three dark, light, dark: the last seven modules of a row or column, one bit
-    // each, slide along the line, so every place costs one shift instead of seven comparisons.
-    // Places start at 0 up to size - 8, so the window ends at 6 up to size - 2.
-    constexpr unsigned finderLike = 0b1011101;
-    constexpr unsigned windowMask = 0b1111111;
-    for (int line = 0; line < size; ++line) {
-        unsigned inColumn = 0;
-        unsigned inRow = 0;
-        for (int end = 0; end <= size - 2; ++end) {
-            inColumn = ((inColumn << 1) | colour(end, line)) & windowMask;
-            inRow = ((inRow << 1) | colour(line, end)) & windowMask;
-            if (end >= 6)
-                penalty += (inColumn == finderLike ? 40 : 0) + (inRow == finderLike ? 40 : 0);
+constexpr MaskPatterns rowMaskPatterns = makeMaskPatterns(true);
+constexpr MaskPatterns columnMaskPatterns = makeMaskPatterns(false);
+
+bool isInvertedByMask(int mask, int row, int column)
+{
+    const Word word = rowMaskPatterns[std::size_t(mask)][std::size_t(row % maskPeriod)][std::size_t(column / wordBits)];
+    return (word >> (column % wordBits)) & 1;
+}
+
+// Transposes a 64 × 64 bit block in place: bit c of block[r] trades places with bit r of block[c]
+// (Hacker's Delight, 7-3).
+void transposeBlock(Word* block)
+{
+    Word swapMask = 0x00000000FFFFFFFFull;
+    for (int width = 32; width != 0; width >>= 1, swapMask ^= swapMask << width) {
+        for (int k = 0; k < wordBits; k = ((k | width) + 1) & ~width) {
+            const Word exchange = ((block[k] >> width) ^ block[k | width]) & swapMask;
+            block[k] ^= exchange << width;
+            block[k | width] ^= exchange;
         }
     }
+}
 
-    int darkModules = 0;
-    for (std::uint8_t module : colours)
-        darkModules += module;
-    const int percent = (100 * darkModules) / (size * size);
-    const int deviation = percent <= 50 ? (50 - percent) / 5 : (percent - 50) / 5;
-    penalty += 10 * deviation;
-    return penalty;
+// A square of size × size modules as bit lines of Words words each, padded with zero bits and
+// zero lines up to whole words in both directions.
+template <int Words>
+struct BitSquare
+{
+    std::array<Word, Words * wordBits * Words> words{};
+
+    Word* line(int index) { return words.data() + index * Words; }
+    const Word* line(int index) const { return words.data() + index * Words; }
+
+    BitSquare transposed() const
+    {
+        BitSquare result;
+        std::array<Word, wordBits> block;
+        for (int blockRow = 0; blockRow < Words; ++blockRow) {
+            for (int blockColumn = 0; blockColumn < Words; ++blockColumn) {
+                for (int index = 0; index < wordBits; ++index)
+                    block[std::size_t(index)] = line(blockRow * wordBits + index)[blockColumn];
+                transposeBlock(block.data());
+                for (int index = 0; index < wordBits; ++index)
+                    result.line(blockColumn * wordBits + index)[blockRow] = block[std::size_t(index)];
+            }
+        }
+        return result;
+    }
+};
+
+int bitCount(Word word)
+{
+    return word ? std::popcount(word) : 0;
+}
+
+// The run and finder-like penalties of every line crossing the given lines: lines[j] holds module
+// j of each crossing line, so the crossing lines are scanned side by side, one bit each.
+//
+// Runs: a module counts when it continues the run before it, and so does the first module of a
+// line; a stretch of at least six counting modules costs their number plus three. A stretch of c
+// counting modules holds c − 5 windows of six, and each stretch has one first such window, so the
+// cost is the number of all-counting windows of six plus eight for each one that starts a stretch.
+// Finder-like: dark, light, three dark, light, dark, ending anywhere from the seventh module to
+// the last but one, 40 each.
+template <int Words>
+int crossingPenalty(const Word* lines, int size, const Word* valid)
+{
+    // counting[k]: the crossing lines whose modules j − k … j all count.
+    Word counting[7][Words] = {};
+    int windows = 0;
+    int stretches = 0;
+    int finderLike = 0;
+    for (int j = 0; j < size; ++j) {
+        const Word* current = lines + j * Words;
+        for (int word = 0; word < Words; ++word) {
+            const Word counts = j == 0 ? valid[word] : ~(current[word] ^ current[word - Words]) & valid[word];
+            for (int k = 6; k > 0; --k)
+                counting[k][word] = counting[k - 1][word] & counts;
+            counting[0][word] = counts;
+            windows += bitCount(counting[5][word]);
+            stretches += bitCount(counting[5][word] & ~counting[6][word]);
+            if (j >= 6 && j <= size - 2) {
+                const Word* first = current - 6 * Words;
+                finderLike += bitCount(first[word] & ~first[word + Words] & first[word + 2 * Words] & first[word + 3 * Words]
+                                       & first[word + 4 * Words] & ~first[word + 5 * Words] & current[word]);
+            }
+        }
+    }
+    return windows + 8 * stretches + 40 * finderLike;
+}
+
+// The masked modules of one direction: lines of the dark bits with the mask's pattern applied to
+// the data cells.
+template <int Words>
+void applyPattern(const BitSquare<Words>& dark, const BitSquare<Words>& data, const MaskPatterns::value_type& pattern,
+                  int size, BitSquare<Words>& masked)
+{
+    for (int line = 0, phase = 0; line < size; ++line, phase = phase + 1 == maskPeriod ? 0 : phase + 1) {
+        for (int word = 0; word < Words; ++word)
+            masked.line(line)[word] = dark.line(line)[word] ^ (pattern[std::size_t(phase)][std::size_t(word)] & data.line(line)[word]);
+    }
+}
+
+// The mask with the lowest penalty (runs, finder-like patterns, balance of dark and light), lower
+// numbers winning ties.
+template <int Words>
+int chooseMask(const std::vector<std::uint8_t>& grid, int size)
+{
+    BitSquare<Words> darkRows;
+    BitSquare<Words> dataRows;
+    for (int row = 0; row < size; ++row) {
+        const std::uint8_t* cells = grid.data() + row * size;
+        for (int column = 0; column < size; ++column) {
+            darkRows.line(row)[column / wordBits] |= Word(cells[column] & darkBit) << (column % wordBits);
+            dataRows.line(row)[column / wordBits] |= Word(cells[column] < functionCell) << (column % wordBits);
+        }
+    }
+    const BitSquare<Words> darkColumns = darkRows.transposed();
+    const BitSquare<Words> dataColumns = dataRows.transposed();
+    Word valid[Words];
+    for (int word = 0; word < Words; ++word) {
+        const int bits = std::clamp(size - word * wordBits, 0, wordBits);
+        valid[word] = bits == wordBits ? ~Word(0) : (Word(1) << bits) - 1;
+    }
+
+    BitSquare<Words> rows;
+    BitSquare<Words> columns;
+    int bestMask = 0;
+    int bestPenalty = 0;
+    for (int mask = 0; mask < 8; ++mask) {
+        applyPattern(darkRows, dataRows, rowMaskPatterns[std::size_t(mask)], size, rows);
+        applyPattern(darkColumns, dataColumns, columnMaskPatterns[std::size_t(mask)], size, columns);
+        // Down the rows lie the columns, and the other way round.
+        int penalty = crossingPenalty<Words>(rows.words.data(), size, valid)
+            + crossingPenalty<Words>(columns.words.data(), size, valid);
+        int darkModules = 0;
+        for (int line = 0; line < size; ++line) {
+            for (int word = 0; word < Words; ++word)
+                darkModules += bitCount(rows.line(line)[word]);
+        }
+        const int percent = (100 * darkModules) / (size * size);
+        const int deviation = percent <= 50 ? (50 - percent) / 5 : (percent - 50) / 5;
+        penalty += 10 * deviation;
+        if (mask == 0 || penalty < bestPenalty) {
+            bestPenalty = penalty;
+            bestMask = mask;
+        }
+    }
+    return bestMask;
 }
 
 // The 15-bit format word: level and mask with their BCH(15,5) check bits, masked with 0x5412
@@ -548,29 +687,13 @@ int estimate_binary_length(const std::string& modes, QByteArrayView input, bool 
 
 int apply_bitmask(std::vector<std::uint8_t>& grid, int size)
 {
-    std::vector<std::uint8_t> colours(grid.size());
-    int bestMask = 0;
-    int bestPenalty = 0;
-    for (int mask = 0; mask < 8; ++mask) {
-        for (int row = 0; row < size; ++row) {
-            for (int column = 0; column < size; ++column) {
-                const std::uint8_t cell = grid[std::size_t(row * size + column)];
-                std::uint8_t dark = cell & darkBit;
-                if (cell < functionCell && maskCondition(mask, row, column))
-                    dark ^= 1;
-                colours[std::size_t(row * size + column)] = dark;
-            }
-        }
-        const int penalty = evaluate(colours, size);
-        if (mask == 0 || penalty < bestPenalty) {
-            bestPenalty = penalty;
-            bestMask = mask;
-        }
-    }
+    Q_ASSERT(size > 0 && size <= maximumSize && grid.size() == std::size_t(size * size));
+    const int words = (size + wordBits - 1) / wordBits;
+    const int bestMask = words == 1 ? chooseMask<1>(grid, size) : words == 2 ? chooseMask<2>(grid, size) : chooseMask<3>(grid, size);
     for (int row = 0; row < size; ++row) {
         for (int column = 0; column < size; ++column) {
             std::uint8_t& cell = grid[std::size_t(row * size + column)];
-            if (cell < functionCell && maskCondition(bestMask, row, column))
+            if (cell < functionCell && isInvertedByMask(bestMask, row, column))
                 cell ^= darkBit;
         }
     }

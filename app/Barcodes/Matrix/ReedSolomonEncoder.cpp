@@ -13,11 +13,15 @@ void ReedSolomonEncoder::initWithPoly(int fieldPolynomial)
         ++m_symsize;
     }
     m_logmod = topBit - 1;
-    m_logt.assign(m_logmod + 1, 0);
-    m_alog.assign(m_logmod, 0);
+    // Zero has no logarithm; it gets one past any sum of two real logarithms, where the antilog
+    // table holds zeros, so that a product with zero needs no test.
+    m_zeroLog = 2 * m_logmod;
+    m_logt.assign(m_logmod + 1, m_zeroLog);
+    m_alog.assign(2 * m_zeroLog + 1, 0);
     int power = 1;
     for (int exponent = 0; exponent < m_logmod; ++exponent) {
         m_alog[exponent] = power;
+        m_alog[exponent + m_logmod] = power;
         m_logt[power] = exponent;
         power <<= 1;
         if (power & topBit)
@@ -25,13 +29,7 @@ void ReedSolomonEncoder::initWithPoly(int fieldPolynomial)
     }
     m_rlen = 0;
     m_rspoly.clear();
-}
-
-int ReedSolomonEncoder::multiply(int a, int b) const
-{
-    if (a == 0 || b == 0)
-        return 0;
-    return m_alog[(m_logt[a] + m_logt[b]) % m_logmod];
+    m_rspolyLog.clear();
 }
 
 void ReedSolomonEncoder::setNumberOfSymbolsWithIndex(int numberOfSymbols, int firstRootIndex)
@@ -53,6 +51,9 @@ void ReedSolomonEncoder::setNumberOfSymbolsWithIndex(int numberOfSymbols, int fi
         m_rspoly[0] = m_alog[(m_logt[m_rspoly[0]] + root) % m_logmod];
         ++root;
     }
+    m_rspolyLog.resize(m_rspoly.size());
+    for (std::size_t k = 0; k < m_rspoly.size(); ++k)
+        m_rspolyLog[k] = m_logt[m_rspoly[k]];
 }
 
 void ReedSolomonEncoder::encodeDataWithLengthTo(const std::uint8_t* data, int length, std::uint8_t* checkSymbols) const
@@ -62,12 +63,16 @@ void ReedSolomonEncoder::encodeDataWithLengthTo(const std::uint8_t* data, int le
         checkSymbols[k] = 0;
     if (count == 0)
         return;
-    // Division by the generator in a shift register; the remainder are the check symbols.
+    // Division by the generator in a shift register; the remainder are the check symbols. Products
+    // are sums of logarithms: the generator's are computed once, the feedback's once per symbol.
+    const int* antilog = m_alog.data();
+    const int* generatorLog = m_rspolyLog.data();
     for (int index = 0; index < length; ++index) {
-        const int feedback = checkSymbols[count - 1] ^ data[index];
+        Q_ASSERT((checkSymbols[count - 1] ^ data[index]) <= m_logmod);
+        const int feedbackLog = m_logt[checkSymbols[count - 1] ^ data[index]];
         for (int k = count - 1; k > 0; --k)
-            checkSymbols[k] = std::uint8_t(checkSymbols[k - 1] ^ multiply(feedback, m_rspoly[k]));
-        checkSymbols[0] = std::uint8_t(multiply(feedback, m_rspoly[0]));
+            checkSymbols[k] = std::uint8_t(checkSymbols[k - 1] ^ antilog[feedbackLog + generatorLog[k]]);
+        checkSymbols[0] = std::uint8_t(antilog[feedbackLog + generatorLog[0]]);
     }
 }
 

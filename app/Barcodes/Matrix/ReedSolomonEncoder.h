@@ -25,13 +25,13 @@ public:
     int alog(int exponent) const { return m_alog[exponent]; }
 
 private:
-    int multiply(int a, int b) const;
-
     int m_gfpoly = 0;
     int m_symsize = 0;
     int m_logmod = 0;
+    int m_zeroLog = 0;
     int m_rlen = 0;
     std::vector<int> m_logt;
-    std::vector<int> m_alog;
+    std::vector<int> m_alog;   // α^e for e < 2 · logmod, then zeros up to 4 · logmod
     std::vector<int> m_rspoly;
+    std::vector<int> m_rspolyLog;
 };

@@ -1,5 +1,7 @@
 #include "Barcodes/Model/CharacterFunctions.h"
 
+#include <algorithm>
+
 namespace CharacterFunctions {
 
 namespace {
@@ -51,6 +53,20 @@ void itostr(QByteArray& destination, int aiValue)
     destination.append(itoc(aiValue / 10 % 10));
     destination.append(itoc(aiValue % 10));
     destination.append(')');
+}
+
+Utf8Bytes utf8(QStringView text)
+{
+    Utf8Bytes bytes;
+    const bool isAscii = std::all_of(text.begin(), text.end(), [](QChar character) { return character.unicode() < 0x80; });
+    if (isAscii) {
+        bytes.resize(text.size());
+        std::transform(text.begin(), text.end(), bytes.begin(), [](QChar character) { return char(character.unicode()); });
+    } else {
+        const QByteArray converted = text.toUtf8();
+        bytes.append(converted.constData(), converted.size());
+    }
+    return bytes;
 }
 
 } // namespace CharacterFunctions

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QChar>
+#include <QStringView>
+#include <QVarLengthArray>
 
 // Small byte-string helpers shared by the byte-level encoders (Code 128, GS1, Data Matrix, QR,
 // pharmacode). They work on bytes, never on text.
@@ -22,6 +24,11 @@ bool istwodigits(QByteArrayView string, qsizetype position);
 // Writes a GS1 application identifier in parentheses, with at least two digits: 1 → "(01)",
 // 235 → "(235)", 8003 → "(8003)".
 void itostr(QByteArray& destination, int aiValue);
+
+// The UTF-8 of a text, kept on the stack for the usual short content (ASCII text is copied unit
+// by unit), for encoders that need the content's bytes only while they encode.
+using Utf8Bytes = QVarLengthArray<char, 256>;
+Utf8Bytes utf8(QStringView text);
 
 // The byte QString::toLatin1() makes of one character ('?' beyond Latin-1), for encoders that read
 // validated content in place instead of converting it whole.

@@ -2,8 +2,9 @@
 
 #include "Barcodes/Model/CharacterFunctions.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
-#include <vector>
 
 namespace GS1ElementString {
 
@@ -119,7 +120,7 @@ Result reduce(QByteArrayView bytes)
     if (nonNumeric)
         return failure("GS1AINonNumericChars");
 
-    std::vector<ApplicationIdentifier> ais;
+    QVarLengthArray<ApplicationIdentifier, 16> ais;
     for (qsizetype bracket = 0; bracket < bytes.size(); ++bracket) {
         if (bytes[bracket] != '[')
             continue;
@@ -127,17 +128,18 @@ Result reduce(QByteArrayView bytes)
         const qsizetype position = bracket + 1;
         ApplicationIdentifier ai;
         ai.digitsPosition = position;
-        const qsizetype close = QByteArrayView(bytes).indexOf(']', position);
-        if (close < 0)
+        // Short searches inline: an element string is a few dozen bytes.
+        const auto find = [&bytes](char wanted, qsizetype from) {
+            return qsizetype(std::find(bytes.begin() + from, bytes.end(), wanted) - bytes.begin());
+        };
+        const qsizetype close = find(']', position);
+        if (close == bytes.size())
             return failure("GS1AIMalformed");
         for (qsizetype digit = position; digit < close; ++digit)
             ai.value = ai.value * 10 + (bytes[digit] - '0');
         // The data begins right after the "]", however many digits the AI has.
         ai.dataPosition = close + 1;
-        qsizetype end = QByteArrayView(bytes).indexOf('[', ai.dataPosition);
-        if (end < 0)
-            end = bytes.size();
-        ai.dataLength = end - ai.dataPosition;
+        ai.dataLength = find('[', ai.dataPosition) - ai.dataPosition;
         ais.push_back(ai);
     }
     for (const ApplicationIdentifier& ai : ais) {
@@ -159,8 +161,10 @@ Result reduce(QByteArrayView bytes)
     if (errorState == 2)
         return failure("GS1InvalidAI", aiText);
 
+    // Written in place: the reduced string is never longer than the element string.
     Result result;
-    result.reduced.reserve(bytes.size());
+    result.reduced.resize(bytes.size());
+    char* reduced = result.reduced.data();
     const ApplicationIdentifier* previous = nullptr;
     auto next = ais.begin();
     for (qsizetype position = 0; position < bytes.size(); ++position) {
@@ -170,13 +174,14 @@ Result reduce(QByteArrayView bytes)
                 const int firstTwoDigits = (bytes[previous->digitsPosition] - '0') * 10
                     + (bytes[previous->digitsPosition + 1] - '0');
                 if (!hasPredefinedLength(firstTwoDigits))
-                    result.reduced.append('[');
+                    *reduced++ = '[';
             }
             previous = &*next++;
         } else if (byte != ']') {
-            result.reduced.append(byte);
+            *reduced++ = byte;
         }
     }
+    result.reduced.truncate(reduced - result.reduced.data());
     return result;
 }
 

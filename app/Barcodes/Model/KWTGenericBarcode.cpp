@@ -1,5 +1,6 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 
+#include "Barcodes/Model/CharacterFunctions.h"
 #include "Barcodes/Model/GS1ElementString.h"
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
@@ -209,7 +210,8 @@ QString KWTGenericBarcode::validateGS1ContentString()
             content.replace(u')', u']');
         }
     }
-    const GS1ElementString::Result result = GS1ElementString::reduce(content.toUtf8());
+    const CharacterFunctions::Utf8Bytes bytes = CharacterFunctions::utf8(content);
+    const GS1ElementString::Result result = GS1ElementString::reduce(QByteArrayView(bytes.constData(), bytes.size()));
     if (!result.errorKey.isEmpty()) {
         QVariantList arguments;
         if (!result.aiText.isEmpty())
@@ -525,17 +527,8 @@ void KWTGenericBarcode::writeCharacters(ModuleWriter& writer)
         first = false;
         writer.append(encodeChar(byte));
     };
-    // The bytes are the content's UTF-8; ASCII content is its own UTF-8 and is read in place.
-    const bool isAscii = std::all_of(content.begin(), content.end(), [](QChar character) {
-        return character.unicode() < 0x80;
-    });
-    if (isAscii) {
-        for (const QChar character : content)
-            write(char(character.unicode()));
-    } else {
-        for (const char byte : content.toUtf8())
-            write(byte);
-    }
+    for (const char byte : CharacterFunctions::utf8(content))
+        write(byte);
     if (calculateChecksum() && !m_checksum.isEmpty()) {
         writer.append(separator);
         first = true;

@@ -1,5 +1,6 @@
 #include "Barcodes/Symbologies/Code128.h"
 
+#include "Barcodes/Model/CharacterFunctions.h"
 #include "Barcodes/Model/ModelClasses.h"
 #include "Barcodes/Symbologies/Code128CodeSets.h"
 #include "Barcodes/Symbologies/EAN128.h"
@@ -37,7 +38,8 @@ QRectF Code128::autoCalcedQuietZone() const
 
 ModuleString Code128::completeEncodedBarcode()
 {
-    return Code128CodeSets::encodeCode128(contentForEncoding().toUtf8()).modules();
+    const CharacterFunctions::Utf8Bytes bytes = CharacterFunctions::utf8(contentForEncoding());
+    return Code128CodeSets::encodeCode128(QByteArrayView(bytes.constData(), bytes.size())).modules();
 }
 
 QString Code128::barcodeName() const

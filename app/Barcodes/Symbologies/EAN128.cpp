@@ -1,5 +1,6 @@
 #include "Barcodes/Symbologies/EAN128.h"
 
+#include "Barcodes/Model/CharacterFunctions.h"
 #include "Barcodes/Symbologies/Code128CodeSets.h"
 
 QString EAN128::caption()
@@ -10,7 +11,8 @@ QString EAN128::caption()
 ModuleString EAN128::completeEncodedBarcode()
 {
     // The validated string is the reduced element string, '[' marking each FNC1 separator.
-    return Code128CodeSets::encodeGS1128(contentForEncoding().toUtf8()).modules();
+    const CharacterFunctions::Utf8Bytes bytes = CharacterFunctions::utf8(contentForEncoding());
+    return Code128CodeSets::encodeGS1128(QByteArrayView(bytes.constData(), bytes.size())).modules();
 }
 
 QString EAN128::barcodeName() const

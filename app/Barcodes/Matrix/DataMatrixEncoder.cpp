@@ -355,10 +355,14 @@ bool CodewordEncoder::run(CodewordStream& stream, int* lastMode)
         case base256Mode: {
             const int nextMode = look_ahead_test(m_view, position, mode, m_isGS1);
             if (nextMode != base256Mode || (m_isGS1 && m_input[position] == '[')) {
-                // A latch with no byte after it would read as a field running to the end of the symbol.
-                if (stream.size() == base256RunStart)
-                    stream.truncate(stream.size() - 1);
                 mode = asciiMode;
+                // A latch with no byte after it would read as a field running to the end of the symbol.
+                if (stream.size() == base256RunStart) {
+                    stream.truncate(stream.size() - 1);
+                    // From ASCII the look-ahead would choose Base256 here again, for ever: this
+                    // byte goes in ASCII.
+                    appendAscii(stream, position);
+                }
                 break;
             }
             stream.append(m_input[position++], true);

@@ -175,6 +175,26 @@ TEST(DataMatrixEncoder, RefusesDataBeyondTheLargestSymbol)
     EXPECT_EQ(DataMatrixEncoder::encode(repeated("\xFF", 5000), *record), MatrixEncodeStatus::DataTooLong);
 }
 
+TEST(DataMatrixEncoder, WritesInAsciiAnFnc1WhereBase256WouldStart)
+{
+    // Bytes above 127 make the look-ahead choose Base256, which cannot hold FNC1: the encoder
+    // must move on (it once latched and dropped the latch at the same place for ever).
+    const QByteArray inputs[] = {"A[\xFF\xFF\xA9\xC3\xA9", "\xFF\xFF\xA9[\xFF\xFF\xA9\xC3\xA9"};
+    for (const QByteArray& input : inputs) {
+        SCOPED_TRACE(input.toPercentEncoding().toStdString());
+        auto record = makeRecord();
+        record->inputMode = ZBridge::gs1InputMode;
+        ASSERT_EQ(DataMatrixEncoder::encode(input, *record), MatrixEncodeStatus::Encoded);
+        const TestDecode::Reading reading = readRecord(*record, BarcodeFormat::DataMatrix);
+        ASSERT_TRUE(reading.isValid) << reading.error;
+        EXPECT_EQ(reading.symbologyIdentifier, "]d2");
+        // The FNC1 the encoder puts first marks GS1 data; the one inside reads as a group separator.
+        QByteArray expected = input;
+        expected.replace('[', '\x1D');
+        EXPECT_EQ(reading.bytes, toStd(expected));
+    }
+}
+
 TEST(DataMatrixEncoder, RandomTextReadsBackByteExact)
 {
     static const char* const alphabets[] = {

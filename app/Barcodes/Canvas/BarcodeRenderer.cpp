@@ -12,6 +12,7 @@
 
 #include <QBrush>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -53,6 +54,45 @@ QFont fontForDevice(const QFont& font, const QPaintDevice* device)
     return result;
 }
 
+// The line's glyph runs when each character shows as one glyph of its own, in the order of the
+// text, so that each glyph can move with its character; empty otherwise. The glyphs the layout
+// chose must be the very ones the font maps the characters to: ligatures, decomposed or
+// reordered characters do not qualify, nor do combining marks, right-to-left text and
+// decorations (a line under spread letters would join them).
+QList<QGlyphRun> glyphRunsOfSingleCharacters(const QString& text, const QTextLine& line)
+{
+    for (const QChar character : text) {
+        if (character.isSurrogate() || character.isMark())
+            return {};
+        switch (character.direction()) {
+        case QChar::DirL:
+        case QChar::DirEN:
+        case QChar::DirES:
+        case QChar::DirET:
+        case QChar::DirCS:
+        case QChar::DirWS:
+        case QChar::DirON:
+            break;
+        default:
+            return {};
+        }
+    }
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    qsizetype character = 0;
+    for (const QGlyphRun& run : runs) {
+        if (run.underline() || run.overline() || run.strikeOut())
+            return {};
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (glyphs.size() > text.size() - character
+            || run.rawFont().glyphIndexesForString(text.mid(character, glyphs.size())) != glyphs)
+            return {};
+        character += glyphs.size();
+    }
+    if (character != text.size())
+        return {};
+    return runs;
+}
+
 // One line of text, its baseline at (x, baseline) in y-up coordinates. A width of 0 means none.
 // Justified text that fits is spread letter by letter over the width (never more than one average
 // character width between letters) and centred; text that does not fit overhangs its area
@@ -88,6 +128,25 @@ void drawText(Canvas& canvas, const QString& text, QPointF position, double widt
     if (line.isValid())
         line.setLineWidth(1e7);
     layout.endLayout();
+    // Simple text is drawn as the layout's glyphs, one run at a time; Qt would lay out each piece
+    // drawn as text anew.
+    const QList<QGlyphRun> glyphRuns =
+        convertToVector || !line.isValid() ? QList<QGlyphRun>() : glyphRunsOfSingleCharacters(text, line);
+    // The layout's baseline; glyphs above or below it keep their offsets.
+    const double layoutBaseline = line.isValid() ? line.y() + line.ascent() : 0.0;
+    auto drawGlyphRuns = [&](double spacing) {
+        qsizetype character = 0;
+        for (QGlyphRun run : glyphRuns) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& glyphPosition : positions) {
+                glyphPosition = QPointF(glyphPosition.x() + spacing * double(character++),
+                                        ascender + (glyphPosition.y() - layoutBaseline));
+            }
+            run.setPositions(positions);
+            if (!PdfDevice::drawGlyphRun(painter, QPointF(0, 0), run))
+                painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+    };
 
     const qsizetype n = text.size();
     const double usedWidth = used.width();
@@ -126,11 +185,15 @@ void drawText(Canvas& canvas, const QString& text, QPointF position, double widt
             painter.translate(-center);
         }
         painter.translate(x, top);
-        for (qsizetype i = 0; i < n; ++i) {
-            // A surrogate pair is one character.
-            const qsizetype length = (text[i].isHighSurrogate() && i + 1 < n) ? 2 : 1;
-            drawPiece(i, length, spacing * double(i));
-            i += length - 1;
+        if (!glyphRuns.isEmpty()) {
+            drawGlyphRuns(spacing);
+        } else {
+            for (qsizetype i = 0; i < n; ++i) {
+                // A surrogate pair is one character.
+                const qsizetype length = (text[i].isHighSurrogate() && i + 1 < n) ? 2 : 1;
+                drawPiece(i, length, spacing * double(i));
+                i += length - 1;
+            }
         }
     } else {
         x += lineFragment.x();
@@ -149,6 +212,8 @@ void drawText(Canvas& canvas, const QString& text, QPointF position, double widt
                 path.addPath(glyph);
             path.setFillRule(Qt::WindingFill);
             painter.fillPath(path, color);
+        } else if (!glyphRuns.isEmpty()) {
+            drawGlyphRuns(0);
         } else {
             painter.drawText(QPointF(0, ascender), text);
         }

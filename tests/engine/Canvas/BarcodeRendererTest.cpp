@@ -393,6 +393,32 @@ TEST(BarcodeRenderer, SpreadsCaptionsByAtMostOneCharacterAndCentresThem)
     }
 }
 
+// DejaVu Sans joins "fi" into one ligature glyph; spread letter by letter, each letter still
+// stands on its own: four separate letters, not two joined pairs.
+TEST(BarcodeRenderer, SpreadsLettersThatTheFontWouldJoin)
+{
+    constexpr double scale = 4;   // 288 dpi
+    const auto barcode = barcodeOf<Code128>("fifi")();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(10);
+    barcode->setFont(font);
+    barcode->setShouldDrawBackground(true);
+    barcode->setBackgroundColor(Qt::white);
+    const QImage image = greyOnWhite(BarcodeRenderer::image(barcode.get(), 72 * scale, exportOptions()));
+    const int belowBars =
+        int((BarcodeRenderer::frameForBarcode(barcode.get()).height() - barcode->bottomPositionForBarIndex(0)) * scale) + 2;
+    int letters = 0;
+    bool inLetter = false;
+    for (int x = 0; x < image.width(); ++x) {
+        bool inked = false;
+        for (int y = belowBars; y < image.height() && !inked; ++y)
+            inked = qGray(image.pixel(x, y)) < 128;
+        letters += inked && !inLetter;
+        inLetter = inked;
+    }
+    EXPECT_EQ(letters, 4);
+}
+
 TEST(BarcodeRenderer, PdfRasterisedByPopplerDecodes)
 {
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdlib>
 
 namespace QREncoder {
@@ -387,12 +386,6 @@ constexpr MaskPatterns makeMaskPatterns(bool isAlongRows)
 constexpr MaskPatterns rowMaskPatterns = makeMaskPatterns(true);
 constexpr MaskPatterns columnMaskPatterns = makeMaskPatterns(false);
 
-bool isInvertedByMask(int mask, int row, int column)
-{
-    const Word word = rowMaskPatterns[std::size_t(mask)][std::size_t(row % maskPeriod)][std::size_t(column / wordBits)];
-    return (word >> (column % wordBits)) & 1;
-}
-
 // Transposes a 64 × 64 bit block in place: bit c of block[r] trades places with bit r of block[c]
 // (Hacker's Delight, 7-3).
 void transposeBlock(Word* block)
@@ -434,9 +427,24 @@ struct BitSquare
     }
 };
 
+// The number of set bits. The baseline x86-64 target has no population-count instruction, so
+// std::popcount is a library call; these two are inline.
+// For words with few bits set, as the run and finder-like words mostly are: one step per bit.
+int sparseBitCount(Word word)
+{
+    int count = 0;
+    for (; word != 0; word &= word - 1)
+        ++count;
+    return count;
+}
+
+// For any word: sums of bit pairs, nibbles and bytes, then of all bytes at once.
 int bitCount(Word word)
 {
-    return word ? std::popcount(word) : 0;
+    word -= (word >> 1) & 0x5555555555555555ull;
+    word = (word & 0x3333333333333333ull) + ((word >> 2) & 0x3333333333333333ull);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((word * 0x0101010101010101ull) >> 56);
 }
 
 // The run and finder-like penalties of every line crossing the given lines: lines[j] holds module
@@ -463,12 +471,12 @@ int crossingPenalty(const Word* lines, int size, const Word* valid)
             for (int k = 6; k > 0; --k)
                 counting[k][word] = counting[k - 1][word] & counts;
             counting[0][word] = counts;
-            windows += bitCount(counting[5][word]);
-            stretches += bitCount(counting[5][word] & ~counting[6][word]);
+            windows += sparseBitCount(counting[5][word]);
+            stretches += sparseBitCount(counting[5][word] & ~counting[6][word]);
             if (j >= 6 && j <= size - 2) {
                 const Word* first = current - 6 * Words;
-                finderLike += bitCount(first[word] & ~first[word + Words] & first[word + 2 * Words] & first[word + 3 * Words]
-                                       & first[word + 4 * Words] & ~first[word + 5 * Words] & current[word]);
+                finderLike += sparseBitCount(first[word] & ~first[word + Words] & first[word + 2 * Words] & first[word + 3 * Words]
+                                             & first[word + 4 * Words] & ~first[word + 5 * Words] & current[word]);
             }
         }
     }
@@ -691,10 +699,11 @@ int apply_bitmask(std::vector<std::uint8_t>& grid, int size)
     const int words = (size + wordBits - 1) / wordBits;
     const int bestMask = words == 1 ? chooseMask<1>(grid, size) : words == 2 ? chooseMask<2>(grid, size) : chooseMask<3>(grid, size);
     for (int row = 0; row < size; ++row) {
+        const auto& pattern = rowMaskPatterns[std::size_t(bestMask)][std::size_t(row % maskPeriod)];
+        std::uint8_t* cells = grid.data() + row * size;
         for (int column = 0; column < size; ++column) {
-            std::uint8_t& cell = grid[std::size_t(row * size + column)];
-            if (cell < functionCell && isInvertedByMask(bestMask, row, column))
-                cell ^= darkBit;
+            const bool isInverted = (pattern[std::size_t(column / wordBits)] >> (column % wordBits)) & 1;
+            cells[column] ^= std::uint8_t(isInverted && cells[column] < functionCell);
         }
     }
     return bestMask;
@@ -734,10 +743,7 @@ MatrixEncodeStatus encode(QByteArrayView input, ZBridge& record)
         add_version_info(grid, version);
 
     for (int row = 0; row < grid.size; ++row) {
-        for (int column = 0; column < grid.size; ++column) {
-            if (grid.at(row, column) & darkBit)
-                record.zSetModuleWithYAndX(row, column);
-        }
+        record.setRowFromCells(row, &grid.at(row, 0), grid.size);
         record.rowHeights[row] = 1;
     }
     record.rows = grid.size;

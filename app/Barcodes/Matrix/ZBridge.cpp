@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -34,6 +35,23 @@ bool ZBridge::isModuleSetWithYAndX(int y, int x) const
     if (!isInside(y, x))
         return false;
     return (modules[y][x / modulesPerByte] >> (x % modulesPerByte)) & 1u;
+}
+
+void ZBridge::setRowFromCells(int y, const std::uint8_t* cells, int count)
+{
+    Q_ASSERT(count >= 0 && count <= maximumColumns && isInside(y, 0));
+    if (count <= 0 || count > maximumColumns || !isInside(y, 0))
+        return;
+    std::uint8_t* bytes = modules[y];
+    for (int first = 0; first < count; first += modulesPerByte) {
+        const int length = std::min(modulesPerByte, count - first);
+        std::uint8_t byte = 0;
+        for (int bit = 0; bit < length; ++bit)
+            byte |= std::uint8_t((cells[first + bit] & 1u) << bit);
+        // Modules after the last one keep their colour.
+        const std::uint8_t written = std::uint8_t((1u << length) - 1);
+        bytes[first / modulesPerByte] = std::uint8_t((bytes[first / modulesPerByte] & ~written) | byte);
+    }
 }
 
 void ZBridge::clearMatrix()

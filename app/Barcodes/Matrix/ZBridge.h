@@ -38,6 +38,8 @@ struct ZBridge
     void zSetModuleWithYAndX(int y, int x);
     void zUnsetModuleWithYAndX(int y, int x);
     bool isModuleSetWithYAndX(int y, int x) const;
+    // Sets the first count modules of row y from one cell each: dark where bit 0 of the cell is set.
+    void setRowFromCells(int y, const std::uint8_t* cells, int count);
     // Clears every module and row height and the matrix size, keeping the options.
     void clearMatrix();
 };

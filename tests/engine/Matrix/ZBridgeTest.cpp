@@ -42,3 +42,20 @@ TEST(ZBridge, AddressesTheLastModuleOfTheLargestMatrix)
     EXPECT_FALSE(record->isModuleSetWithYAndX(178, 0));
     EXPECT_FALSE(record->isModuleSetWithYAndX(0, 1001));
 }
+
+TEST(ZBridge, SetsARowFromCellsAndKeepsTheModulesAfterThem)
+{
+    const auto record = makeRecord();
+    record->zSetModuleWithYAndX(2, 0);
+    record->zSetModuleWithYAndX(2, 9);
+    record->zSetModuleWithYAndX(2, 13);
+    // Bit 0 of each cell is the colour; the other bits do not count.
+    const std::uint8_t cells[] = {0x10, 1, 0, 0x21, 1, 0, 0, 1, 0x11};
+    record->setRowFromCells(2, cells, 9);
+    for (int x = 0; x < 9; ++x)
+        EXPECT_EQ(record->isModuleSetWithYAndX(2, x), (cells[x] & 1) != 0) << x;
+    EXPECT_TRUE(record->isModuleSetWithYAndX(2, 9));
+    EXPECT_TRUE(record->isModuleSetWithYAndX(2, 13));
+    EXPECT_FALSE(record->isModuleSetWithYAndX(1, 1));
+    EXPECT_FALSE(record->isModuleSetWithYAndX(3, 1));
+}

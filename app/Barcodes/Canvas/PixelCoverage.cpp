@@ -64,21 +64,26 @@ QRgb multiplied(QRgb pixel, uint alpha)
     return redBlue | alphaGreen;
 }
 
-// Source-over of one premultiplied colour on a rectangle of pixels.
-void blendRect(QImage& image, const QRect& pixels, QRgb colour)
+// Source-over of one premultiplied colour on `count` pixels.
+inline void blend(QRgb* pixels, int count, QRgb colour)
 {
-    uchar* bits = image.bits();
-    const qsizetype bytesPerLine = image.bytesPerLine();
     const uint remaining = 255 - qAlpha(colour);
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(bits + bytesPerLine * y) + pixels.left();
-        if (remaining == 0) {
-            std::fill_n(line, pixels.width(), colour);
-        } else {
-            for (int x = 0; x < pixels.width(); ++x)
-                line[x] = colour + multiplied(line[x], remaining);
-        }
+    if (remaining == 0) {
+        std::fill_n(pixels, count, colour);
+        return;
     }
+    for (int x = 0; x < count; ++x)
+        pixels[x] = colour + multiplied(pixels[x], remaining);
+}
+
+// The colour at a share of the pixel, in steps of 1/255 as anti-aliased fills blend coverage.
+QColor atCoverage(const QColor& color, double coverage)
+{
+    if (coverage >= 1.0)
+        return color;
+    QColor partial = color;
+    partial.setAlpha(int(std::lround(color.alphaF() * coverage * 255.0)));
+    return partial;
 }
 
 } // namespace
@@ -89,17 +94,12 @@ void PixelCoverage::fillRects(QPainter& painter, std::span<const QRectF> deviceR
     if (!device)
         return;
     QImage* image = directlyWritableImage(painter);
+    uchar* bits = image ? image->bits() : nullptr;
+    const qsizetype bytesPerLine = image ? image->bytesPerLine() : 0;
     const QRectF deviceBounds(0, 0, device->width(), device->height());
     painter.save();
     painter.resetTransform();
     painter.setViewTransformEnabled(false);
-    QColor partial = color;
-    auto fill = [&](const QRect& pixels, const QColor& fillColor) {
-        if (image)
-            blendRect(*image, pixels, qPremultiply(fillColor.rgba()));
-        else
-            painter.fillRect(pixels, fillColor);
-    };
     std::array<PixelRun, 3> columns;
     std::array<PixelRun, 3> rows;
     for (const QRectF& deviceRect : deviceRects) {
@@ -110,19 +110,30 @@ void PixelCoverage::fillRects(QPainter& painter, std::span<const QRectF> deviceR
         const int columnCount = pixelRuns(rect.left(), rect.right(), columns);
         const int rowCount = pixelRuns(rect.top(), rect.bottom(), rows);
         for (int row = 0; row < rowCount; ++row) {
+            std::array<QColor, 3> colors;
+            std::array<QRgb, 3> premultiplied{};
             for (int column = 0; column < columnCount; ++column) {
-                const QRect pixels(columns[column].first, rows[row].first, columns[column].count, rows[row].count);
-                const double coverage = columns[column].coverage * rows[row].coverage;
-                if (coverage >= 1.0) {
-                    fill(pixels, color);
-                    continue;
+                colors[size_t(column)] = atCoverage(color, columns[size_t(column)].coverage * rows[size_t(row)].coverage);
+                premultiplied[size_t(column)] = qPremultiply(colors[size_t(column)].rgba());
+            }
+            if (!bits) {
+                for (int column = 0; column < columnCount; ++column) {
+                    if (colors[size_t(column)].alpha() > 0)
+                        painter.fillRect(QRect(columns[size_t(column)].first, rows[size_t(row)].first,
+                                               columns[size_t(column)].count, rows[size_t(row)].count),
+                                         colors[size_t(column)]);
                 }
-                // Coverage in steps of 1/255, as anti-aliased fills blend it.
-                const int alpha = int(std::lround(color.alphaF() * coverage * 255.0));
-                if (alpha == 0)
-                    continue;
-                partial.setAlpha(alpha);
-                fill(pixels, partial);
+                continue;
+            }
+            // Row by row, each row in one pass: bars are tall and narrow.
+            const int endY = rows[size_t(row)].first + rows[size_t(row)].count;
+            for (int y = rows[size_t(row)].first; y < endY; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(bits + bytesPerLine * y);
+                for (int column = 0; column < columnCount; ++column) {
+                    if (qAlpha(premultiplied[size_t(column)]) > 0)
+                        blend(line + columns[size_t(column)].first, columns[size_t(column)].count,
+                              premultiplied[size_t(column)]);
+                }
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "Barcodes/Canvas/PngWriter.h"
 
+#include "Barcodes/Canvas/RunLengthDeflater.h"
+
 #include <QImage>
 #include <QList>
 #include <QRgb>
@@ -7,7 +9,6 @@
 #include <zlib.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -15,19 +16,6 @@
 namespace {
 
 constexpr int maximumPaletteColours = 256;
-// Runs of the byte before only: rows filtered Up are runs of zeros and rows of bars runs of a
-// few colours, and it leaves out the hash work of general matching.
-constexpr int deflateStrategy = Z_RLE;
-constexpr int deflateLevel = 1;
-// A 32 KiB window (RFC 1950: CINFO 7); a hash table a quarter of the default size, which deflate
-// walks whenever its window slides and which run-length matching does not use.
-constexpr int deflateWindowBits = 15;
-constexpr int deflateMemoryLevel = 6;
-// The zlib header for that window at the fastest level: CMF 0x78, FLG 0x01 (FLEVEL 0, and
-// CMF * 256 + FLG a multiple of 31).
-constexpr uchar zlibHeader[2] = {0x78, 0x01};
-// Rows are handed to deflate in batches of about this size: fewer calls, same stream.
-constexpr qsizetype deflateBatchBytes = 32 * 1024;
 
 // Filter types (ISO/IEC 15948, 9.2).
 constexpr uchar filterNone = 0;
@@ -97,79 +85,66 @@ private:
     std::vector<QRgb> m_colours;
 };
 
+// A filtered byte's size as a signed number: what the heuristic below adds up.
+inline uint signedMagnitude(uchar value)
+{
+    return value < 128 ? uint(value) : 256u - value;
+}
+
 // Writes the row with the filter that the PNG specification's heuristic picks from None and Up
 // (the smaller sum of the filtered bytes taken as signed): rows of bars repeat the row above.
 // `filtered` gets the filter type and the filtered bytes.
 void filterRow(const uchar* row, const uchar* above, qsizetype size, uchar* filtered)
 {
-    quint64 noneSum = 0;
-    quint64 upSum = 0;
     if (above) {
+        uint noneSum = 0;
+        uint upSum = 0;
         for (qsizetype i = 0; i < size; ++i) {
-            noneSum += quint64(std::abs(int(qint8(row[i]))));
-            upSum += quint64(std::abs(int(qint8(uchar(row[i] - above[i])))));
+            filtered[i + 1] = uchar(row[i] - above[i]);
+            noneSum += signedMagnitude(row[i]);
+            upSum += signedMagnitude(filtered[i + 1]);
+        }
+        if (upSum < noneSum) {
+            filtered[0] = filterUp;
+            return;
         }
     }
-    if (above && upSum < noneSum) {
-        filtered[0] = filterUp;
-        for (qsizetype i = 0; i < size; ++i)
-            filtered[i + 1] = uchar(row[i] - above[i]);
-    } else {
-        filtered[0] = filterNone;
-        std::memcpy(filtered + 1, row, size_t(size));
-    }
+    filtered[0] = filterNone;
+    std::memcpy(filtered + 1, row, size_t(size));
 }
 
-// The image data of a PNG file: one IDAT chunk holding a zlib stream (RFC 1950) of the filtered
-// rows. The raw deflate stream is framed here so that the Adler-32 of a row repeating the one
-// above (all zeros after the Up filter) is combined arithmetically instead of summed byte by byte.
+// Starts a chunk whose length is known only at its end; answers where its type starts.
+qsizetype beginChunk(QByteArray& out, const char* type)
+{
+    appendUInt32(out, 0);
+    const qsizetype typeAt = out.size();
+    out.append(type, 4);
+    return typeAt;
+}
+
+// The image data of a PNG file: one IDAT chunk holding a zlib stream of the filtered rows.
 class ImageDataWriter
 {
 public:
     ImageDataWriter(QByteArray& out, qsizetype rowBytes)
-        : m_out(out), m_unchangedRow(size_t(rowBytes + 1), uchar(0))
+        : m_out(out), m_rowBytes(rowBytes), m_chunkAt(beginChunk(out, "IDAT")), m_deflater(out)
     {
-        m_unchangedRow[0] = filterUp;
-        m_unchangedRowAdler = adler32_z(adler32_z(0, nullptr, 0), m_unchangedRow.data(), m_unchangedRow.size());
-        m_ready = deflateInit2(&m_stream, deflateLevel, Z_DEFLATED, -deflateWindowBits, deflateMemoryLevel,
-                               deflateStrategy) == Z_OK;
-        m_batch.reserve(size_t(deflateBatchBytes + rowBytes + 1));
-        appendUInt32(m_out, 0);   // the length, known at the end
-        m_chunkAt = m_out.size();
-        m_out.append("IDAT", 4);
-        m_out.append(reinterpret_cast<const char*>(zlibHeader), 2);
     }
-    ~ImageDataWriter()
-    {
-        if (m_ready)
-            deflateEnd(&m_stream);
-    }
-    ImageDataWriter(const ImageDataWriter&) = delete;
-    ImageDataWriter& operator=(const ImageDataWriter&) = delete;
 
     // A filtered row: its filter type byte, then the bytes.
-    void writeRow(const uchar* filtered)
-    {
-        m_adler = adler32_z(m_adler, filtered, m_unchangedRow.size());
-        m_batch.insert(m_batch.end(), filtered, filtered + m_unchangedRow.size());
-        flushIfFull();
-    }
+    void writeRow(const uchar* filtered) { m_deflater.write(filtered, m_rowBytes + 1); }
 
-    // A row equal to the one above it.
+    // A row equal to the one above it: filtered Up, it is all zeros.
     void writeUnchangedRow()
     {
-        m_adler = adler32_combine(m_adler, m_unchangedRowAdler, z_off_t(m_unchangedRow.size()));
-        m_batch.insert(m_batch.end(), m_unchangedRow.begin(), m_unchangedRow.end());
-        flushIfFull();
+        m_deflater.write(&filterUp, 1);
+        m_deflater.writeRun(0, m_rowBytes);
     }
 
-    // Ends the stream and the chunk; false when deflate failed or the data outgrows a chunk.
+    // Ends the stream and the chunk; false when the data outgrows a chunk.
     bool finish()
     {
-        if (!deflateBatch(Z_FINISH))
-            return false;
-        const char adler[4] = {char(m_adler >> 24), char(m_adler >> 16), char(m_adler >> 8), char(m_adler)};
-        m_out.append(adler, 4);
+        m_deflater.finish();
         const qsizetype dataSize = m_out.size() - m_chunkAt - 4;
         if (dataSize > qsizetype(std::numeric_limits<qint32>::max()))
             return false;
@@ -180,45 +155,10 @@ public:
     }
 
 private:
-    void flushIfFull()
-    {
-        if (qsizetype(m_batch.size()) >= deflateBatchBytes)
-            deflateBatch(Z_NO_FLUSH);
-    }
-
-    bool deflateBatch(int flush)
-    {
-        if (!m_ready)
-            return false;
-        m_stream.next_in = m_batch.data();
-        m_stream.avail_in = uInt(m_batch.size());
-        for (;;) {
-            const qsizetype used = m_out.size();
-            const qsizetype room = qsizetype(deflateBound(&m_stream, m_stream.avail_in)) + 64;
-            m_out.resize(used + room);
-            m_stream.next_out = reinterpret_cast<Bytef*>(m_out.data() + used);
-            m_stream.avail_out = uInt(room);
-            const int result = deflate(&m_stream, flush);
-            m_out.resize(used + room - qsizetype(m_stream.avail_out));
-            if (result == Z_STREAM_ERROR) {
-                m_ready = false;
-                return false;
-            }
-            if (flush == Z_FINISH ? result == Z_STREAM_END : m_stream.avail_in == 0)
-                break;
-        }
-        m_batch.clear();
-        return true;
-    }
-
     QByteArray& m_out;
+    qsizetype m_rowBytes = 0;
     qsizetype m_chunkAt = 0;
-    z_stream m_stream{};
-    bool m_ready = false;
-    std::vector<uchar> m_unchangedRow;
-    uLong m_unchangedRowAdler = 0;
-    uLong m_adler = adler32_z(0, nullptr, 0);
-    std::vector<uchar> m_batch;
+    RunLengthDeflater m_deflater;
 };
 
 QByteArray header(const QImage& image, uchar colourType)

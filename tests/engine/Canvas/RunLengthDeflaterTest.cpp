@@ -1,0 +1,109 @@
+#include "Barcodes/Canvas/RunLengthDeflater.h"
+
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+// What one call hands the deflater: bytes, or a run of one value.
+struct Piece
+{
+    std::vector<uchar> bytes;
+    uchar runValue = 0;
+    qsizetype runCount = 0;
+};
+
+Piece bytes(std::vector<uchar> data)
+{
+    return Piece{std::move(data), 0, 0};
+}
+
+Piece run(uchar value, qsizetype count)
+{
+    return Piece{{}, value, count};
+}
+
+std::vector<uchar> repeated(uchar value, size_t count)
+{
+    return std::vector<uchar>(count, value);
+}
+
+std::vector<uchar> noise(size_t count)
+{
+    std::mt19937 random{unsigned(count)};
+    std::vector<uchar> data(count);
+    for (uchar& byte : data)
+        byte = uchar(random() % 7 == 0 ? 0 : random());
+    return data;
+}
+
+struct DeflateCase
+{
+    const char* name;
+    std::vector<Piece> pieces;
+};
+
+std::vector<Piece> runsOfEverySize()
+{
+    std::vector<Piece> pieces;
+    for (qsizetype count = 1; count <= 2 * 258 + 3; ++count)
+        pieces.push_back(run(uchar(count), count));
+    return pieces;
+}
+
+const DeflateCase deflateCases[] = {
+    {"nothing", {}},
+    {"one byte", {bytes({0x42})}},
+    {"noise", {bytes(noise(5000))}},
+    // Runs around the shortest (3) and longest (258) match and their multiples.
+    {"runs of every awkward length",
+     {bytes(repeated(1, 2)), bytes(repeated(2, 3)), bytes(repeated(3, 4)), bytes(repeated(200, 258)),
+      bytes(repeated(201, 259)), bytes(repeated(202, 260)), bytes(repeated(203, 261)), bytes(repeated(4, 516)),
+      bytes(repeated(5, 517)), bytes(repeated(6, 518))}},
+    {"a run continued across calls", {bytes({9, 9}), bytes(repeated(9, 300)), run(9, 2), run(9, 1000)}},
+    {"filtered rows", {bytes({2}), run(0, 531), bytes({2}), run(0, 531), bytes({0}), bytes(noise(531))}},
+    {"runs of every size up to two longest matches and then some", runsOfEverySize()},
+    // Long enough that the Adler-32 sums wrap many times.
+    {"a long run", {bytes({255}), run(255, 3'000'000), run(254, 70'000)}},
+};
+
+std::vector<uchar> expectedBytes(const std::vector<Piece>& pieces)
+{
+    std::vector<uchar> all;
+    for (const Piece& piece : pieces) {
+        all.insert(all.end(), piece.bytes.begin(), piece.bytes.end());
+        all.insert(all.end(), size_t(piece.runCount), piece.runValue);
+    }
+    return all;
+}
+
+} // namespace
+
+// zlib inflates the stream to the very bytes, and checks its Adler-32 on the way.
+TEST(RunLengthDeflater, InflatesToTheBytesWritten)
+{
+    for (const DeflateCase& row : deflateCases) {
+        SCOPED_TRACE(row.name);
+        const std::vector<Piece>& pieces = row.pieces;
+        QByteArray stream;
+        RunLengthDeflater deflater(stream);
+        for (const Piece& piece : pieces) {
+            deflater.write(piece.bytes.data(), qsizetype(piece.bytes.size()));
+            deflater.writeRun(piece.runValue, piece.runCount);
+        }
+        deflater.finish();
+
+        const std::vector<uchar> expected = expectedBytes(pieces);
+        std::vector<uchar> inflated(expected.size() + 16);
+        uLongf inflatedSize = uLongf(inflated.size());
+        ASSERT_EQ(uncompress(inflated.data(), &inflatedSize, reinterpret_cast<const Bytef*>(stream.constData()),
+                             uLong(stream.size())),
+                  Z_OK);
+        inflated.resize(inflatedSize);
+        EXPECT_EQ(inflated, expected);
+    }
+}

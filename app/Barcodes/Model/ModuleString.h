@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -44,6 +46,15 @@ public:
             grow(more.size());
         if (!more.isEmpty())
             m_next = std::copy_n(more.data(), more.size(), m_next);
+    }
+    // A table's pattern of a length known at compile time: copied without a call.
+    template<std::size_t Length>
+    void append(const std::array<char, Length>& pattern)
+    {
+        if (qsizetype(Length) > m_end - m_next)
+            grow(qsizetype(Length));
+        std::memcpy(m_next, pattern.data(), Length);
+        m_next += Length;
     }
     // count modules of one kind, '1' or '0'.
     void fill(qsizetype count, char module)

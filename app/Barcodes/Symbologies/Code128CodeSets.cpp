@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 
 namespace Code128CodeSets {
 
@@ -39,6 +40,25 @@ char letterOfClass(BlockClass blockClass)
     }
 }
 
+constexpr BlockClass classifiedByte(unsigned byte)
+{
+    if (byte < 32 || (byte >= 128 && byte <= 159))
+        return BlockClass::ShiftA;
+    if (byte >= '0' && byte <= '9')
+        return BlockClass::AnySet;
+    if ((byte >= 32 && byte <= 95) || (byte >= 160 && byte <= 223))
+        return BlockClass::AOrB;
+    return BlockClass::ShiftB;
+}
+
+// The class of every byte, looked up for every byte of every keystroke.
+constexpr std::array<BlockClass, 256> classOfByte = [] {
+    std::array<BlockClass, 256> table{};
+    for (unsigned byte = 0; byte < table.size(); ++byte)
+        table[byte] = classifiedByte(byte);
+    return table;
+}();
+
 // Blocks of maximal runs of one class. GS1-128 puts '[' (FNC1) with the digits.
 BlockList blocksOf(QByteArrayView bytes, bool fnc1JoinsDigits)
 {
@@ -46,7 +66,7 @@ BlockList blocksOf(QByteArrayView bytes, bool fnc1JoinsDigits)
     for (const char character : bytes) {
         const BlockClass blockClass = fnc1JoinsDigits && character == '['
             ? BlockClass::AnySet
-            : parunmodd(static_cast<unsigned char>(character));
+            : classOfByte[static_cast<unsigned char>(character)];
         if (!blocks.empty() && blocks.back().blockClass == blockClass)
             ++blocks.back().length;
         else
@@ -194,12 +214,6 @@ QByteArray extendedFlagsOf(QByteArrayView bytes)
 
 } // namespace
 
-void Symbol::append(int value)
-{
-    Q_ASSERT(value >= 0 && value < int(C128Table.size()));
-    values.push_back(value);
-}
-
 int Symbol::checkValue() const
 {
     if (values.empty())
@@ -223,21 +237,15 @@ ModuleString Symbol::modules() const
     const auto characterModules = qsizetype(C128Modules.front().size());
     ModuleWriter writer(characterModules * qsizetype(values.size() + 1) + qsizetype(stopModules.size()));
     for (const int value : values)
-        writer.append(QByteArrayView(C128Modules[std::size_t(value)].data(), characterModules));
-    writer.append(QByteArrayView(C128Modules[std::size_t(checkValue())].data(), characterModules));
-    writer.append(QByteArrayView(stopModules.data(), qsizetype(stopModules.size())));
+        writer.append(C128Modules[std::size_t(value)]);
+    writer.append(C128Modules[std::size_t(checkValue())]);
+    writer.append(stopModules);
     return writer.take();
 }
 
 BlockClass parunmodd(unsigned char byte)
 {
-    if (byte < 32 || (byte >= 128 && byte <= 159))
-        return BlockClass::ShiftA;
-    if (byte >= '0' && byte <= '9')
-        return BlockClass::AnySet;
-    if ((byte >= 32 && byte <= 95) || (byte >= 160 && byte <= 223))
-        return BlockClass::AOrB;
-    return BlockClass::ShiftB;
+    return classOfByte[byte];
 }
 
 void grwp(BlockList& blocks)

@@ -31,7 +31,11 @@ struct Symbol
 {
     std::vector<int> values;
 
-    void append(int value);
+    void append(int value)
+    {
+        Q_ASSERT(value >= 0 && value <= 106);
+        values.push_back(value);
+    }
     // (start value + the sum of k × the k-th value after the start) mod 103.
     int checkValue() const;
     // The modules of the values, the check character and the stop character; empty for a symbol

@@ -28,8 +28,7 @@ void CodeTwoOfFiveInterleaved::writeContent(ModuleWriter& writer)
         const char barDigit = digits[index];
         const char spaceDigit = digits[index + 1];
         if (isDigit(barDigit) && isDigit(spaceDigit)) {
-            const auto& pair = TwoOfFivePatterns::interleavedPairs[std::size_t(10 * (barDigit - '0') + (spaceDigit - '0'))];
-            writer.append(QByteArrayView(pair.data(), qsizetype(pair.size())));
+            writer.append(TwoOfFivePatterns::interleavedPairs[std::size_t(10 * (barDigit - '0') + (spaceDigit - '0'))]);
             continue;
         }
         for (int element = 0; element < 5; ++element) {

@@ -34,17 +34,17 @@ void EAN13::writeContent(ModuleWriter& writer)
     // Read in place: the validated content holds digits only.
     const QString digits = contentForEncoding();
     const char leadingDigit = digits.isEmpty() ? '0' : CharacterFunctions::latin1(digits[0]);
+    using namespace UPCEANPatterns;
     for (qsizetype index = 1; index <= 6 && index < digits.size(); ++index) {
-        const char digit = CharacterFunctions::latin1(digits[index]);
-        writer.append(parityForCharForIndex(leadingDigit, index) ? UPCEANPatterns::setBPattern(digit)
-                                                                 : UPCEANPatterns::setAPattern(digit));
+        writeDigit(writer, parityForCharForIndex(leadingDigit, index) ? Detail::setB : Detail::setATable,
+                   CharacterFunctions::latin1(digits[index]));
     }
     writer.append(encodedSeparatorSequence());
     for (qsizetype index = 7; index <= 11 && index < digits.size(); ++index)
-        writer.append(UPCEANPatterns::setCPattern(CharacterFunctions::latin1(digits[index])));
+        writeDigit(writer, Detail::setC, CharacterFunctions::latin1(digits[index]));
     if (calculateChecksum()) {
         for (const char character : std::as_const(m_checksum))
-            writer.append(UPCEANPatterns::setCPattern(character));
+            writeDigit(writer, Detail::setC, character);
     }
 }
 

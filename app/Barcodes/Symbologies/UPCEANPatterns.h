@@ -48,22 +48,23 @@ namespace Detail {
 constexpr int patternModules = 7;
 using PatternTable = std::array<std::array<char, patternModules>, 10>;
 
-// Set B (reversed complement) or set C (complement) of every set A pattern, derived once at
-// compile time: the encoders run for every keystroke and every barcode of a series.
-constexpr PatternTable derivedPatterns(bool reversed)
+// Set A itself, set B (reversed complement) or set C (complement) of every set A pattern, made
+// once at compile time: the encoders run for every keystroke and every barcode of a series.
+constexpr PatternTable derivedPatterns(bool complemented, bool reversed)
 {
     PatternTable table{};
     for (std::size_t digit = 0; digit < table.size(); ++digit) {
         for (int module = 0; module < patternModules; ++module) {
             const char a = setA[digit][reversed ? patternModules - 1 - module : module];
-            table[digit][std::size_t(module)] = a == '0' ? '1' : '0';
+            table[digit][std::size_t(module)] = complemented ? (a == '0' ? '1' : '0') : a;
         }
     }
     return table;
 }
 
-inline constexpr PatternTable setB = derivedPatterns(true);
-inline constexpr PatternTable setC = derivedPatterns(false);
+inline constexpr PatternTable setATable = derivedPatterns(false, false);
+inline constexpr PatternTable setB = derivedPatterns(true, true);
+inline constexpr PatternTable setC = derivedPatterns(true, false);
 
 // The seven modules without a copy: the tables live as long as the program.
 inline ModuleString pattern(const char* modules)
@@ -87,6 +88,14 @@ inline ModuleString setBPattern(char digit)
 inline ModuleString setCPattern(char digit)
 {
     return isDigit(digit) ? Detail::pattern(Detail::setC[std::size_t(digit - '0')].data()) : ModuleString();
+}
+
+// Writes the pattern of a digit from one of the tables (Detail::setATable, setB, setC); nothing
+// for any other character.
+inline void writeDigit(ModuleWriter& writer, const Detail::PatternTable& set, char digit)
+{
+    if (isDigit(digit))
+        writer.append(set[std::size_t(digit - '0')]);
 }
 
 // The EAN/UPC mod-10 check digit: weight 3 on the rightmost digit and every second one leftwards,

@@ -57,14 +57,17 @@ void itostr(QByteArray& destination, int aiValue)
 
 Utf8Bytes utf8(QStringView text)
 {
-    Utf8Bytes bytes;
-    const bool isAscii = std::all_of(text.begin(), text.end(), [](QChar character) { return character.unicode() < 0x80; });
-    if (isAscii) {
-        bytes.resize(text.size());
-        std::transform(text.begin(), text.end(), bytes.begin(), [](QChar character) { return char(character.unicode()); });
-    } else {
-        const QByteArray converted = text.toUtf8();
-        bytes.append(converted.constData(), converted.size());
+    Utf8Bytes bytes(text.size());
+    char* byte = bytes.data();
+    for (const QChar character : text) {
+        if (character.unicode() >= 0x80) {
+            // Beyond ASCII: Qt's converter, for all of the text.
+            const QByteArray converted = text.toUtf8();
+            bytes.resize(converted.size());
+            std::copy(converted.begin(), converted.end(), bytes.begin());
+            return bytes;
+        }
+        *byte++ = char(character.unicode());
     }
     return bytes;
 }

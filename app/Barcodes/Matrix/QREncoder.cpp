@@ -320,8 +320,10 @@ void setup_grid(Grid& grid, int version)
 void populate_grid(Grid& grid, const std::vector<std::uint8_t>& codewords)
 {
     const int size = grid.size;
-    const int bitCount = int(codewords.size()) * 8;
-    int bit = 0;
+    // The next bit: the codeword and its bit; the remainder bits after the last codeword are light.
+    const std::uint8_t* codeword = codewords.data();
+    const std::uint8_t* const end = codeword + codewords.size();
+    unsigned bitMask = 0x80;
     for (int right = size - 1; right >= 1; right -= 2) {
         if (right == 6)
             right = 5;
@@ -329,14 +331,19 @@ void populate_grid(Grid& grid, const std::vector<std::uint8_t>& codewords)
         for (int step = 0; step < size; ++step) {
             const int row = isUpwards ? size - 1 - step : step;
             for (int offset = 0; offset < 2; ++offset) {
-                const int column = right - offset;
-                std::uint8_t& cell = grid.at(row, column);
+                std::uint8_t& cell = grid.at(row, right - offset);
                 if (cell >= functionCell)
                     continue;
-                const bool isDark = bit < bitCount
-                    && ((codewords[std::size_t(bit / 8)] >> (7 - bit % 8)) & 1);
-                cell = isDark ? darkBit : 0;
-                ++bit;
+                if (codeword == end) {
+                    cell = 0;
+                    continue;
+                }
+                cell = (*codeword & bitMask) ? darkBit : 0;
+                bitMask >>= 1;
+                if (bitMask == 0) {
+                    bitMask = 0x80;
+                    ++codeword;
+                }
             }
         }
     }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -86,20 +88,28 @@ QColor atCoverage(const QColor& color, double coverage)
     return partial;
 }
 
-} // namespace
-
-void PixelCoverage::fillRects(QPainter& painter, std::span<const QRectF> deviceRects, const QColor& color)
+// A run of pixels of one row and what it gets.
+struct Span
 {
-    const QPaintDevice* device = painter.device();
-    if (!device)
-        return;
-    QImage* image = directlyWritableImage(painter);
-    uchar* bits = image ? image->bits() : nullptr;
-    const qsizetype bytesPerLine = image ? image->bytesPerLine() : 0;
-    const QRectF deviceBounds(0, 0, device->width(), device->height());
-    painter.save();
-    painter.resetTransform();
-    painter.setViewTransformEnabled(false);
+    int left = 0;
+    int count = 0;
+    QColor color;
+    QRgb premultiplied = 0;
+};
+
+// The rows [top, bottom) of one rectangle that get the same spans: its partly covered top row,
+// its wholly covered rows or its partly covered bottom row.
+struct Band
+{
+    int top = 0;
+    int bottom = 0;
+    std::array<Span, 3> spans;
+    int spanCount = 0;
+};
+
+std::vector<Band> bandsOf(std::span<const QRectF> deviceRects, const QRectF& deviceBounds, const QColor& color)
+{
+    std::vector<Band> bands;
     std::array<PixelRun, 3> columns;
     std::array<PixelRun, 3> rows;
     for (const QRectF& deviceRect : deviceRects) {
@@ -110,31 +120,97 @@ void PixelCoverage::fillRects(QPainter& painter, std::span<const QRectF> deviceR
         const int columnCount = pixelRuns(rect.left(), rect.right(), columns);
         const int rowCount = pixelRuns(rect.top(), rect.bottom(), rows);
         for (int row = 0; row < rowCount; ++row) {
-            std::array<QColor, 3> colors;
-            std::array<QRgb, 3> premultiplied{};
+            Band band;
+            band.top = rows[size_t(row)].first;
+            band.bottom = band.top + rows[size_t(row)].count;
             for (int column = 0; column < columnCount; ++column) {
-                colors[size_t(column)] = atCoverage(color, columns[size_t(column)].coverage * rows[size_t(row)].coverage);
-                premultiplied[size_t(column)] = qPremultiply(colors[size_t(column)].rgba());
+                const QColor spanColor =
+                    atCoverage(color, columns[size_t(column)].coverage * rows[size_t(row)].coverage);
+                if (spanColor.alpha() == 0)
+                    continue;
+                band.spans[size_t(band.spanCount++)] = {columns[size_t(column)].first, columns[size_t(column)].count,
+                                                        spanColor, qPremultiply(spanColor.rgba())};
             }
-            if (!bits) {
-                for (int column = 0; column < columnCount; ++column) {
-                    if (colors[size_t(column)].alpha() > 0)
-                        painter.fillRect(QRect(columns[size_t(column)].first, rows[size_t(row)].first,
-                                               columns[size_t(column)].count, rows[size_t(row)].count),
-                                         colors[size_t(column)]);
+            if (band.spanCount > 0)
+                bands.push_back(band);
+        }
+    }
+    return bands;
+}
+
+// Writes the bands into the bitmap. Between two rows where a band starts or ends every row gets
+// the same spans, so a row that looked like the first of them before gets the first's result
+// copied: one copy per row instead of a blend per span (bars drawn on a plain background).
+void writeBands(QImage& image, const std::vector<Band>& bands)
+{
+    uchar* bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    auto line = [&](int y) { return reinterpret_cast<QRgb*>(bits + bytesPerLine * y); };
+    std::vector<int> edges;
+    for (const Band& band : bands) {
+        edges.push_back(band.top);
+        edges.push_back(band.bottom);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<const Band*> active;
+    std::vector<QRgb> before;
+    for (size_t edge = 0; edge + 1 < edges.size(); ++edge) {
+        const int top = edges[edge];
+        const int bottom = edges[edge + 1];
+        active.clear();
+        int left = image.width();
+        int right = 0;
+        for (const Band& band : bands) {
+            if (band.top <= top && band.bottom >= bottom) {
+                active.push_back(&band);
+                left = std::min(left, band.spans[0].left);
+                const Span& last = band.spans[size_t(band.spanCount - 1)];
+                right = std::max(right, last.left + last.count);
+            }
+        }
+        if (active.empty())
+            continue;
+        auto drawRow = [&](QRgb* pixels) {
+            for (const Band* band : active) {
+                for (int index = 0; index < band->spanCount; ++index) {
+                    const Span& span = band->spans[size_t(index)];
+                    blend(pixels + span.left, span.count, span.premultiplied);
                 }
-                continue;
             }
-            // Row by row, each row in one pass: bars are tall and narrow.
-            const int endY = rows[size_t(row)].first + rows[size_t(row)].count;
-            for (int y = rows[size_t(row)].first; y < endY; ++y) {
-                auto* line = reinterpret_cast<QRgb*>(bits + bytesPerLine * y);
-                for (int column = 0; column < columnCount; ++column) {
-                    if (qAlpha(premultiplied[size_t(column)]) > 0)
-                        blend(line + columns[size_t(column)].first, columns[size_t(column)].count,
-                              premultiplied[size_t(column)]);
-                }
-            }
+        };
+        const size_t width = size_t(right - left);
+        before.assign(line(top) + left, line(top) + right);
+        drawRow(line(top));
+        for (int y = top + 1; y < bottom; ++y) {
+            QRgb* pixels = line(y);
+            if (std::memcmp(pixels + left, before.data(), width * sizeof(QRgb)) == 0)
+                std::memcpy(pixels + left, line(top) + left, width * sizeof(QRgb));
+            else
+                drawRow(pixels);
+        }
+    }
+}
+
+} // namespace
+
+void PixelCoverage::fillRects(QPainter& painter, std::span<const QRectF> deviceRects, const QColor& color)
+{
+    const QPaintDevice* device = painter.device();
+    if (!device)
+        return;
+    const std::vector<Band> bands = bandsOf(deviceRects, QRectF(0, 0, device->width(), device->height()), color);
+    if (QImage* image = directlyWritableImage(painter)) {
+        writeBands(*image, bands);
+        return;
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.setViewTransformEnabled(false);
+    for (const Band& band : bands) {
+        for (int index = 0; index < band.spanCount; ++index) {
+            const Span& span = band.spans[size_t(index)];
+            painter.fillRect(QRect(span.left, band.top, span.count, band.bottom - band.top), span.color);
         }
     }
     painter.restore();

@@ -33,12 +33,15 @@ struct Background
     const char* name;
     QImage::Format format;
     QColor color;
+    QColor everyThirdRow = QColor();   // invalid: plain
 };
 
 // Premultiplied bitmaps are written directly; other formats go through the painter.
 const Background backgrounds[] = {
     {"transparent", QImage::Format_ARGB32_Premultiplied, Qt::transparent},
     {"white", QImage::Format_ARGB32_Premultiplied, Qt::white},
+    // Rows that differ from the ones before them.
+    {"striped", QImage::Format_ARGB32_Premultiplied, QColor(255, 255, 255, 96), QColor(200, 0, 0)},
     {"yellow, no alpha channel", QImage::Format_RGB32, QColor(250, 230, 40)},
 };
 
@@ -48,6 +51,10 @@ QImage filled(const Background& background, const std::function<void(QPainter&)>
 {
     QImage image(16, 16, background.format);
     image.fill(background.color);
+    if (background.everyThirdRow.isValid()) {
+        for (int y = 0; y < image.height(); y += 3)
+            std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), image.width(), qPremultiply(background.everyThirdRow.rgba()));
+    }
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     draw(painter);

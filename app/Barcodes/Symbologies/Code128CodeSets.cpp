@@ -63,15 +63,25 @@ constexpr std::array<BlockClass, 256> classOfByte = [] {
 BlockList blocksOf(QByteArrayView bytes, bool fnc1JoinsDigits)
 {
     BlockList blocks;
-    for (const char character : bytes) {
-        const BlockClass blockClass = fnc1JoinsDigits && character == '['
-            ? BlockClass::AnySet
-            : classOfByte[static_cast<unsigned char>(character)];
-        if (!blocks.empty() && blocks.back().blockClass == blockClass)
-            ++blocks.back().length;
-        else
-            blocks.push_back({1, blockClass});
+    if (bytes.isEmpty())
+        return blocks;
+    // The current run is counted in a local and stored when it ends: counting in the list
+    // itself makes every byte wait for the store of the one before.
+    auto classOf = [fnc1JoinsDigits](char character) {
+        return fnc1JoinsDigits && character == '[' ? BlockClass::AnySet
+                                                   : classOfByte[static_cast<unsigned char>(character)];
+    };
+    Block run{1, classOf(bytes.front())};
+    for (qsizetype index = 1; index < bytes.size(); ++index) {
+        const BlockClass blockClass = classOf(bytes[index]);
+        if (blockClass == run.blockClass) {
+            ++run.length;
+            continue;
+        }
+        blocks.push_back(run);
+        run = {1, blockClass};
     }
+    blocks.push_back(run);
     return blocks;
 }
 

@@ -273,8 +273,7 @@ QByteArray palettePng(const QImage& image, bool premultiplied)
     return png;
 }
 
-// `image` has straight alpha (Format_ARGB32).
-QByteArray rgbaPng(const QImage& image)
+QByteArray rgbaPng(const QImage& image, bool premultiplied)
 {
     const int width = image.width();
     const int height = image.height();
@@ -292,7 +291,15 @@ QByteArray rgbaPng(const QImage& image)
             continue;
         }
         std::swap(row, above);
-        const QRgb* pixels = line(image, y);
+        // Only rows that differ from the row above are converted, each the way QImage converts
+        // (see straightColours).
+        const QImage straightRow = premultiplied
+            ? QImage(image.constScanLine(y), width, 1, QImage::Format_ARGB32_Premultiplied)
+                  .convertToFormat(QImage::Format_ARGB32)
+            : QImage();
+        if (premultiplied && straightRow.isNull())
+            return {};
+        const QRgb* pixels = premultiplied ? line(straightRow, 0) : line(image, y);
         for (int x = 0; x < width; ++x) {
             uchar* rgba = row.data() + qsizetype(x) * 4;
             rgba[0] = uchar(qRed(pixels[x]));
@@ -321,14 +328,10 @@ QByteArray PngWriter::pngData(const QImage& image)
     if (pixels.isNull())
         return {};
     QByteArray png = palettePng(pixels, premultiplied);
-    if (png.isEmpty()) {
-        const QImage straight = premultiplied ? pixels.convertToFormat(QImage::Format_ARGB32) : pixels;
-        if (straight.isNull())
-            return {};
-        png = rgbaPng(straight);
-        if (png.isEmpty())
-            return {};
-    }
+    if (png.isEmpty())
+        png = rgbaPng(pixels, premultiplied);
+    if (png.isEmpty())
+        return {};
     appendChunk(png, "IEND", QByteArray());
     return png;
 }

@@ -166,13 +166,14 @@ void KWTGenericBarcode::allowedCharacterSetChanged()
     m_allowedCharacters.store(m_ownAllowedCharacters.get(), std::memory_order_release);
 }
 
-QString KWTGenericBarcode::filteredContent(const QString& content) const
+QString KWTGenericBarcode::filteredContent(QString content) const
 {
     const AllowedCharacters& allowed = allowedCharacters();
-    // Typed content is mostly valid already and is then taken as it is, without a copy.
-    QString filtered = content;
-    if (!allowed.keepsAsTyped(content))
-        filtered = allowed.withoutRefusedCharacters(allowed.keepsLowerCase() ? content : content.toUpper());
+    // Typed content is mostly valid already and is then taken as it is, without a copy (taken by
+    // value and moved on, so that it costs no reference counting either).
+    QString filtered = std::move(content);
+    if (!allowed.keepsAsTyped(filtered))
+        filtered = allowed.withoutRefusedCharacters(allowed.keepsLowerCase() ? filtered : filtered.toUpper());
     const qint64 maximum = maximumOfAllowedCharacters();
     if (maximum > 0 && filtered.size() > maximum)
         filtered.truncate(maximum);
@@ -189,21 +190,21 @@ QString KWTGenericBarcode::filteredContent(const QString& content) const
 
 QString KWTGenericBarcode::validatedContentString()
 {
-    setValidatedErrorString(QString());
+    clearValidatedError();
     if (validateGS1())
         return validateGS1ContentString();
-    const QString content = contentForValidation();
+    QString content = contentForValidation();
     if (contentForValidationIsPreValidated())
         return content;
-    return filteredContent(content);
+    return filteredContent(std::move(content));
 }
 
 QString KWTGenericBarcode::validateGS1ContentString()
 {
-    setValidatedErrorString(QString());
+    clearValidatedError();
     QString content = contentForValidation();
     if (!contentForValidationIsPreValidated()) {
-        content = filteredContent(content);
+        content = filteredContent(std::move(content));
         // AIs may be written in either bracket style.
         if (!content.contains(u'[')) {
             content.replace(u'(', u'[');
@@ -233,6 +234,13 @@ void KWTGenericBarcode::setValidatedErrorString(const QString& message)
 {
     m_validateErrorString = message;
     m_validateErrorKey.clear();
+}
+
+void KWTGenericBarcode::clearValidatedError()
+{
+    // Validation runs for every keystroke and drawing and mostly finds nothing to clear.
+    if (!m_validateErrorString.isNull() || !m_validateErrorKey.isNull())
+        setValidatedErrorString(QString());
 }
 
 void KWTGenericBarcode::setValidatedErrorKey(const QString& key, const QVariantList& arguments)

@@ -299,6 +299,8 @@ public:
 
 protected:
     void completeInit() override;
+    // setValidatedErrorString(QString()), skipped when there is no message.
+    void clearValidatedError();
     // Sets the validation message from a key of the engine's string table, filled with arguments.
     void setValidatedErrorKey(const QString& key, const QVariantList& arguments = {});
     // Sends drawingAttributeChanged / barcodeWorkAreaChanged to the tree's delegate, after updating
@@ -308,7 +310,7 @@ protected:
     // What the base encodedContent() writes: encodeChar() of every byte and check character.
     void writeCharacters(ModuleWriter& writer);
     // The case, filter, truncation and padding rules of validatedContentString().
-    QString filteredContent(const QString& content) const;
+    QString filteredContent(QString content) const;
     // For a barcode whose allowedCharacterSet() depends on its own settings: call after they change.
     void allowedCharacterSetChanged();
 

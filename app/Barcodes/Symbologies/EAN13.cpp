@@ -15,13 +15,6 @@ void EAN13::setAddOnContent(const QString& addOnContent)
     updateAddOnForContent(addOnContent);
 }
 
-bool EAN13::parityForCharForIndex(char leadingDigit, qint64 index) const
-{
-    if (!UPCEANPatterns::isDigit(leadingDigit) || index < 1 || index > 6)
-        return false;
-    return UPCEANPatterns::ean13Parity[leadingDigit - '0'][index - 1] == 'B';
-}
-
 namespace {
 
 // Six digits of seven modules, the centre guard, five digits and the check digit.

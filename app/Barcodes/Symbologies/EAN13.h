@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Barcodes/Symbologies/UPCEANMasterCode.h"
+#include "Barcodes/Symbologies/UPCEANPatterns.h"
 
 // EAN-13 (ISO/IEC 15420): twelve digits and a check digit; the leading digit has no bars of its
 // own but selects the sets of the six left-hand digits. Takes an EAN-2 or EAN-5 add-on.
@@ -33,7 +34,12 @@ public:
     double areaWidthForCaptionStringWithIndex(qint64 index) const override;
     bool supportRightLightMarginIndicators() const override { return true; }
     // Whether the digit at position 1-6 takes set B, for the leading digit.
-    bool parityForCharForIndex(char leadingDigit, qint64 index) const;
+    bool parityForCharForIndex(char leadingDigit, qint64 index) const
+    {
+        if (!UPCEANPatterns::isDigit(leadingDigit) || index < 1 || index > 6)
+            return false;
+        return UPCEANPatterns::ean13Parity[std::size_t(leadingDigit - '0')][index - 1] == 'B';
+    }
 
 private:
     // The modules of encodedContent(), written on.

@@ -23,6 +23,7 @@ constexpr uchar filterUp = 2;
 
 // PNG colour types (ISO/IEC 15948, 11.2.2).
 constexpr uchar colourTypeIndexed = 3;
+constexpr uchar colourTypeGreyAlpha = 4;
 constexpr uchar colourTypeRgba = 6;
 
 void appendUInt32(QByteArray& out, quint32 value)
@@ -273,12 +274,15 @@ QByteArray palettePng(const QImage& image, bool premultiplied)
     return png;
 }
 
-QByteArray rgbaPng(const QImage& image, bool premultiplied)
+// The file with straight colours: 8-bit grey and alpha, or RGBA. Empty when grey and alpha were
+// asked for and a pixel has colour.
+QByteArray straightPng(const QImage& image, bool premultiplied, uchar colourType)
 {
     const int width = image.width();
     const int height = image.height();
-    const qsizetype rowBytes = qsizetype(width) * 4;
-    QByteArray png = header(image, colourTypeRgba);
+    const bool grey = colourType == colourTypeGreyAlpha;
+    const qsizetype rowBytes = qsizetype(width) * (grey ? 2 : 4);
+    QByteArray png = header(image, colourType);
     appendPhysicalSize(png, image);
 
     ImageDataWriter data(png, rowBytes);
@@ -300,12 +304,19 @@ QByteArray rgbaPng(const QImage& image, bool premultiplied)
         if (premultiplied && straightRow.isNull())
             return {};
         const QRgb* pixels = premultiplied ? line(straightRow, 0) : line(image, y);
+        uchar* bytes = row.data();
         for (int x = 0; x < width; ++x) {
-            uchar* rgba = row.data() + qsizetype(x) * 4;
-            rgba[0] = uchar(qRed(pixels[x]));
-            rgba[1] = uchar(qGreen(pixels[x]));
-            rgba[2] = uchar(qBlue(pixels[x]));
-            rgba[3] = uchar(qAlpha(pixels[x]));
+            const QRgb pixel = pixels[x];
+            if (grey) {
+                if (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel))
+                    return {};
+                *bytes++ = uchar(qRed(pixel));
+            } else {
+                *bytes++ = uchar(qRed(pixel));
+                *bytes++ = uchar(qGreen(pixel));
+                *bytes++ = uchar(qBlue(pixel));
+            }
+            *bytes++ = uchar(qAlpha(pixel));
         }
         filterRow(row.data(), y > 0 ? above.data() : nullptr, rowBytes, filtered.data());
         data.writeRow(filtered.data());
@@ -327,9 +338,13 @@ QByteArray PngWriter::pngData(const QImage& image)
         : image.convertToFormat(QImage::Format_ARGB32);
     if (pixels.isNull())
         return {};
+    // Half the bytes of RGBA for the many greys of black bars and text on white at high
+    // resolutions.
     QByteArray png = palettePng(pixels, premultiplied);
     if (png.isEmpty())
-        png = rgbaPng(pixels, premultiplied);
+        png = straightPng(pixels, premultiplied, colourTypeGreyAlpha);
+    if (png.isEmpty())
+        png = straightPng(pixels, premultiplied, colourTypeRgba);
     if (png.isEmpty())
         return {};
     appendChunk(png, "IEND", QByteArray());

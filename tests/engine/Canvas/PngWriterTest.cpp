@@ -13,14 +13,18 @@ namespace {
 
 // Vertical bars of the given colours, a few rows of noise from `noiseColours` colours in the
 // middle (like a caption) and bars again: rows repeat, runs cross the longest deflate match.
-QImage barsAndNoise(int width, int height, QImage::Format format, std::vector<QRgb> barColours, int noiseColours)
+QImage barsAndNoise(int width, int height, QImage::Format format, std::vector<QRgb> barColours, int noiseColours,
+                    bool greyNoise = false)
 {
     QImage image(width, height, format);
     std::mt19937 random(width * 7919 + height);
     std::vector<QRgb> noise;
-    for (int index = 0; index < noiseColours; ++index)
-        noise.push_back(qPremultiply(qRgba(int(random() % 256), int(random() % 256), int(random() % 256),
-                                           index % 3 == 0 ? int(random() % 256) : 255)));
+    for (int index = 0; index < noiseColours; ++index) {
+        const int red = int(random() % 256);
+        const int alpha = index % 3 == 0 ? int(random() % 256) : 255;
+        noise.push_back(greyNoise ? qPremultiply(qRgba(red, red, red, alpha))
+                                  : qPremultiply(qRgba(red, int(random() % 256), int(random() % 256), alpha)));
+    }
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         const bool noisy = noiseColours > 0 && y >= height / 3 && y < height / 3 + 5;
@@ -32,11 +36,15 @@ QImage barsAndNoise(int width, int height, QImage::Format format, std::vector<QR
     return image;
 }
 
+constexpr int palette = 3;
+constexpr int greyAndAlpha = 4;
+constexpr int rgba = 6;
+
 struct WriterCase
 {
     const char* name;
     std::function<QImage()> make;
-    bool palette;   // at most 256 colours
+    int colourType;   // PNG colour type: 3 palette, 4 grey and alpha, 6 RGBA
 };
 
 const QRgb opaqueBlack = qRgb(0, 0, 0);
@@ -46,25 +54,28 @@ const QRgb translucentBlue = qPremultiply(qRgba(0, 64, 160, 128));
 const QRgb transparent = qRgba(0, 0, 0, 0);
 
 const WriterCase writerCases[] = {
-    {"one column", [] { return barsAndNoise(1, 300, QImage::Format_ARGB32_Premultiplied, {opaqueBlack}, 0); }, true},
+    {"one column", [] { return barsAndNoise(1, 300, QImage::Format_ARGB32_Premultiplied, {opaqueBlack}, 0); }, palette},
     {"rows one byte short of two longest matches",
-     [] { return barsAndNoise(515, 40, QImage::Format_ARGB32_Premultiplied, {opaqueBlack, opaqueWhite}, 0); }, true},
+     [] { return barsAndNoise(515, 40, QImage::Format_ARGB32_Premultiplied, {opaqueBlack, opaqueWhite}, 0); }, palette},
     {"rows just over two longest matches",
-     [] { return barsAndNoise(518, 40, QImage::Format_ARGB32_Premultiplied, {opaqueWhite}, 0); }, true},
+     [] { return barsAndNoise(518, 40, QImage::Format_ARGB32_Premultiplied, {opaqueWhite}, 0); }, palette},
     {"translucent bars and a noisy caption",
      [] {
          return barsAndNoise(1029, 60, QImage::Format_ARGB32_Premultiplied, {translucentBlue, transparent}, 200);
      },
-     true},
+     palette},
     {"too many colours for a palette",
      [] { return barsAndNoise(260, 30, QImage::Format_ARGB32_Premultiplied, {opaqueBlack, translucentBlue}, 300); },
-     false},
+     rgba},
     {"straight alpha", [] { return barsAndNoise(259, 20, QImage::Format_ARGB32, {opaqueBlack, transparent}, 100); },
-     true},
+     palette},
     {"straight alpha, many colours",
-     [] { return barsAndNoise(130, 20, QImage::Format_ARGB32, {opaqueBlack, transparent}, 400); }, false},
+     [] { return barsAndNoise(130, 20, QImage::Format_ARGB32, {opaqueBlack, transparent}, 400); }, rgba},
     {"no alpha channel", [] { return barsAndNoise(300, 20, QImage::Format_RGB32, {opaqueBlack, opaqueWhite}, 0); },
-     true},
+     palette},
+    {"many greys",
+     [] { return barsAndNoise(300, 20, QImage::Format_ARGB32_Premultiplied, {opaqueBlack, opaqueWhite}, 600, true); },
+     greyAndAlpha},
 };
 
 } // namespace
@@ -78,7 +89,9 @@ TEST(PngWriter, FileReadsBackAsTheBitmap)
         const QByteArray png = PngWriter::pngData(image);
         const QImage read = QImage::fromData(png, "PNG");
         ASSERT_FALSE(read.isNull());
-        EXPECT_EQ(read.format() == QImage::Format_Indexed8, row.palette);
+        // The colour type byte of the IHDR chunk, after the signature, chunk length, type and sizes.
+        ASSERT_GT(png.size(), 25);
+        EXPECT_EQ(int(png[25]), row.colourType);
         EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
         EXPECT_EQ(read.dotsPerMeterX(), 11811);
         EXPECT_EQ(read.dotsPerMeterY(), 23622);

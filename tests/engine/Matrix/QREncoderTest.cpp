@@ -35,22 +35,24 @@ Symbol encodeAndRead(const QByteArray& input, int eccLevel = -1)
     return {status, record->rows, readRecord(*record, BarcodeFormat::QRCode)};
 }
 
-QByteArray lowercaseLetters(int count, std::uint32_t seed)
+// count bytes from first to first + range − 1, the same for a seed on every machine.
+QByteArray randomBytes(int count, std::uint32_t seed, char first, int range)
 {
     SeededRandom random(seed);
     QByteArray result;
     for (int index = 0; index < count; ++index)
-        result += char('a' + random.below(26));
+        result += char(first + random.below(range));
     return result;
+}
+
+QByteArray lowercaseLetters(int count, std::uint32_t seed)
+{
+    return randomBytes(count, seed, 'a', 26);
 }
 
 QByteArray printable(int count, std::uint32_t seed)
 {
-    SeededRandom random(seed);
-    QByteArray result;
-    for (int index = 0; index < count; ++index)
-        result += char(' ' + random.below(95));
-    return result;
+    return randomBytes(count, seed, ' ', 95);
 }
 
 // The mask a decoder reads from the format information beside the top-left finder

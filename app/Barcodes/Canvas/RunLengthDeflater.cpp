@@ -1,9 +1,8 @@
 #include "Barcodes/Canvas/RunLengthDeflater.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -80,23 +79,26 @@ RunLengthDeflater::RunLengthDeflater(QByteArray& out) : m_out(out)
 
 void RunLengthDeflater::write(const uchar* bytes, qsizetype size)
 {
-    // adler32_z() answers the initial value for no bytes at a null address.
-    if (size <= 0)
-        return;
-    const uLong adler = adler32_z((uLong(m_sumB) << 16) | m_sumA, bytes, size_t(size));
-    m_sumA = quint32(adler & 0xffff);
-    m_sumB = quint32(adler >> 16);
     qsizetype index = 0;
     while (index < size) {
         const uchar value = bytes[index];
         if (value != m_last) {
+            sumByte(value);
             literal(value);
             ++index;
             continue;
         }
+        // Filtered rows are mostly long runs of zeros: compare eight bytes at a time.
         qsizetype end = index + 1;
+        const quint64 eightValues = quint64(value) * 0x0101010101010101u;
+        for (quint64 eight = 0; end + 8 <= size; end += 8) {
+            std::memcpy(&eight, bytes + end, 8);
+            if (eight != eightValues)
+                break;
+        }
         while (end < size && bytes[end] == value)
             ++end;
+        sumRun(value, end - index);
         repeatLast(end - index);
         index = end;
     }
@@ -106,6 +108,26 @@ void RunLengthDeflater::writeRun(uchar value, qsizetype count)
 {
     if (count <= 0)
         return;
+    sumRun(value, count);
+    if (value != m_last) {
+        literal(value);
+        --count;
+    }
+    repeatLast(count);
+}
+
+inline void RunLengthDeflater::sumByte(uchar value)
+{
+    m_sumA += value;
+    if (m_sumA >= adlerModulus)
+        m_sumA -= adlerModulus;
+    m_sumB += m_sumA;
+    if (m_sumB >= adlerModulus)
+        m_sumB -= adlerModulus;
+}
+
+void RunLengthDeflater::sumRun(uchar value, qsizetype count)
+{
     // The sums over `count` equal bytes: A grows by count × value, and B by count × A plus
     // value × (1 + 2 + … + count).
     const quint64 n = quint64(count) % adlerModulus;
@@ -113,12 +135,6 @@ void RunLengthDeflater::writeRun(uchar value, qsizetype count)
                                               : n * (quint64((count + 1) / 2) % adlerModulus);
     m_sumB = quint32((m_sumB + n * m_sumA + (triangle % adlerModulus) * value) % adlerModulus);
     m_sumA = quint32((m_sumA + n * value) % adlerModulus);
-
-    if (value != m_last) {
-        literal(value);
-        --count;
-    }
-    repeatLast(count);
 }
 
 void RunLengthDeflater::finish()
@@ -137,7 +153,7 @@ void RunLengthDeflater::finish()
     m_out.append(bytes, 4);
 }
 
-void RunLengthDeflater::putBits(quint32 bits, int count)
+inline void RunLengthDeflater::putBits(quint32 bits, int count)
 {
     m_bits |= quint64(bits) << m_bitCount;
     m_bitCount += count;
@@ -157,7 +173,7 @@ void RunLengthDeflater::flushPending()
     m_pendingSize = 0;
 }
 
-void RunLengthDeflater::literal(uchar value)
+inline void RunLengthDeflater::literal(uchar value)
 {
     const Code code = fixedCodes[value];
     putBits(code.bits, code.count);

@@ -26,6 +26,9 @@ private:
     void literal(uchar value);
     // `count` more copies of the byte written last.
     void repeatLast(qsizetype count);
+    // Adds bytes to the Adler-32 sums.
+    void sumByte(uchar value);
+    void sumRun(uchar value, qsizetype count);
 
     QByteArray& m_out;
     // Whole bytes wait here and go to `m_out` in blocks.

@@ -204,13 +204,18 @@ const QRgb* line(const QImage& image, int y)
     return reinterpret_cast<const QRgb*>(image.constScanLine(y));
 }
 
-bool sameAsAbove(const QImage& image, int y)
+// Which rows repeat the row above them: the rows of bars. The writers below look only at the others.
+std::vector<bool> rowsSameAsAbove(const QImage& image)
 {
-    return y > 0 && std::memcmp(image.constScanLine(y), image.constScanLine(y - 1), size_t(image.width()) * 4) == 0;
+    std::vector<bool> same(size_t(image.height()), false);
+    const size_t rowBytes = size_t(image.width()) * 4;
+    for (int y = 1; y < image.height(); ++y)
+        same[size_t(y)] = std::memcmp(image.constScanLine(y), image.constScanLine(y - 1), rowBytes) == 0;
+    return same;
 }
 
 // The palette file, or empty when the image has more than 256 colours.
-QByteArray palettePng(const QImage& image, bool premultiplied)
+QByteArray palettePng(const QImage& image, const std::vector<bool>& sameAsAbove, bool premultiplied)
 {
     const int width = image.width();
     const int height = image.height();
@@ -219,7 +224,7 @@ QByteArray palettePng(const QImage& image, bool premultiplied)
     std::vector<uchar> indexRows;
     std::vector<qsizetype> rowStart(size_t(height), 0);
     for (int y = 0; y < height; ++y) {
-        if (sameAsAbove(image, y)) {
+        if (sameAsAbove[size_t(y)]) {
             rowStart[size_t(y)] = rowStart[size_t(y - 1)];
             continue;
         }
@@ -276,7 +281,8 @@ QByteArray palettePng(const QImage& image, bool premultiplied)
 
 // The file with straight colours: 8-bit grey and alpha, or RGBA. Empty when grey and alpha were
 // asked for and a pixel has colour.
-QByteArray straightPng(const QImage& image, bool premultiplied, uchar colourType)
+QByteArray straightPng(const QImage& image, const std::vector<bool>& sameAsAbove, bool premultiplied,
+                       uchar colourType)
 {
     const int width = image.width();
     const int height = image.height();
@@ -290,7 +296,7 @@ QByteArray straightPng(const QImage& image, bool premultiplied, uchar colourType
     std::vector<uchar> above(static_cast<size_t>(rowBytes));
     std::vector<uchar> filtered(size_t(rowBytes) + 1);
     for (int y = 0; y < height; ++y) {
-        if (sameAsAbove(image, y)) {
+        if (sameAsAbove[size_t(y)]) {
             data.writeUnchangedRow();
             continue;
         }
@@ -340,11 +346,12 @@ QByteArray PngWriter::pngData(const QImage& image)
         return {};
     // Half the bytes of RGBA for the many greys of black bars and text on white at high
     // resolutions.
-    QByteArray png = palettePng(pixels, premultiplied);
+    const std::vector<bool> sameAsAbove = rowsSameAsAbove(pixels);
+    QByteArray png = palettePng(pixels, sameAsAbove, premultiplied);
     if (png.isEmpty())
-        png = straightPng(pixels, premultiplied, colourTypeGreyAlpha);
+        png = straightPng(pixels, sameAsAbove, premultiplied, colourTypeGreyAlpha);
     if (png.isEmpty())
-        png = straightPng(pixels, premultiplied, colourTypeRgba);
+        png = straightPng(pixels, sameAsAbove, premultiplied, colourTypeRgba);
     if (png.isEmpty())
         return {};
     appendChunk(png, "IEND", QByteArray());

@@ -324,7 +324,11 @@ QByteArray straightPng(const QImage& image, const std::vector<bool>& sameAsAbove
             }
             *bytes++ = uchar(qAlpha(pixel));
         }
-        filterRow(row.data(), y > 0 ? above.data() : nullptr, rowBytes, filtered.data());
+        // Up throughout: these rows are few, and weighing None against them costs more than the
+        // few bytes it saves.
+        filtered[0] = filterUp;
+        for (qsizetype i = 0; i < rowBytes; ++i)
+            filtered[size_t(i) + 1] = uchar(row[size_t(i)] - (y > 0 ? above[size_t(i)] : 0));
         data.writeRow(filtered.data());
     }
     if (!data.finish())

@@ -19,6 +19,15 @@ public:
     ModuleString encodeChar(char character) const override { return character % 2 ? "1" : "0"; }
 };
 
+// Made by no other test, so that the threads below are the first to ask for its allowed characters.
+class FirstUseBarcode : public KWTGenericBarcode
+{
+public:
+    KWT_ENTRY_CLASS(FirstUseBarcode, KWTGenericBarcode)
+
+    icu::UnicodeSet allowedCharacterSet() const override { return icu::UnicodeSet(u'A', u'F'); }
+};
+
 struct Figures
 {
     QSizeF workArea;
@@ -76,4 +85,27 @@ TEST(KWTGenericBarcodeThreads, TwoThreadsRecalculateDetachedBarcodes)
         }
     }
     EXPECT_GT(expected.front().captionHeight, 0);
+}
+
+TEST(KWTGenericBarcodeThreads, ThreadsMeetingANewClassValidateAlike)
+{
+    constexpr int barcodesPerThread = 200;
+    std::vector<QString> results[4];
+    auto work = [&](int thread) {
+        for (int number = 0; number < barcodesPerThread; ++number) {
+            const auto barcode = KWTDataEntry::create<FirstUseBarcode>();
+            barcode->setContent(QStringLiteral("a1B2c3-x%1").arg(number % 7));
+            results[thread].push_back(barcode->validatedContentString());
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 4; ++thread)
+        threads.emplace_back(work, thread);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::vector<QString>& result : results) {
+        ASSERT_EQ(result.size(), std::size_t(barcodesPerThread));
+        for (const QString& validated : result)
+            EXPECT_EQ(validated, QStringLiteral("ABC"));
+    }
 }

@@ -109,12 +109,15 @@ void drawText(Canvas& canvas, const QString& text, QPointF position, double widt
     painter.setRenderHint(QPainter::TextAntialiasing, true);
 
     // Outlines and measurements at 72 dpi, the same figures the geometry was computed with.
+    // Outlines only where text becomes shapes: placing and making them costs more than drawing
+    // the text.
     TRVBezierLayoutManager outlines;
-    outlines.setText(text, font);
-    const QSizeF used = outlines.usedSize();
-    // Outlines only where text becomes shapes: making them costs more than drawing the text.
-    const QList<QPainterPath> glyphPaths = convertToVector ? outlines.glyphPathsForContainer() : QList<QPainterPath>();
-    const QRectF lineFragment = outlines.lineFragmentRect();
+    QList<QPainterPath> glyphPaths;
+    if (convertToVector) {
+        outlines.setText(text, font);
+        glyphPaths = outlines.glyphPathsForContainer();
+    }
+    const QSizeF used = convertToVector ? outlines.usedSize() : TRVBezierLayoutManager::usedSizeForText(text, font);
     const double ascender = TRVLayoutManager::baselineOffsetForFont(font);
 
     // Text drawn as text: laid out for the device, positions per character from that layout.
@@ -196,7 +199,6 @@ void drawText(Canvas& canvas, const QString& text, QPointF position, double widt
             }
         }
     } else {
-        x += lineFragment.x();
         if (width != 0 && width > usedWidth) {
             x += (width - usedWidth) / 2;
         } else if (width != 0 && usedWidth > width && allowDownScale) {
@@ -205,7 +207,7 @@ void drawText(Canvas& canvas, const QString& text, QPointF position, double widt
             painter.scale(width / usedWidth, width / usedWidth);
             painter.translate(-center);
         }
-        painter.translate(x, top + lineFragment.y());
+        painter.translate(x, top);
         if (convertToVector) {
             QPainterPath path;
             for (const QPainterPath& glyph : glyphPaths)

@@ -18,6 +18,40 @@ qreal unitsOf(const QFont& font)
     return font.pointSizeF() > 0 ? font.pointSizeF() : qreal(std::max(font.pixelSize(), 0));
 }
 
+// Lays the text out in one line at the layout size and answers the factor from layout units to
+// the font's units, or 0 (laying out nothing) for a font without size.
+qreal layOutLine(QTextLayout& layout, const QString& text, const QFont& font)
+{
+    const qreal size = unitsOf(font);
+    if (size <= 0)
+        return 0;
+    QFont layoutFont = font;
+    layoutFont.setHintingPreference(QFont::PreferNoHinting);   // outlines are scaled far beyond 72 dpi
+    layoutFont.setPixelSize(layoutPixelSize);
+    const qreal scale = size / layoutPixelSize;
+    // Spacing given in units grows with the layout size; a percentage needs nothing.
+    if (font.letterSpacingType() == QFont::AbsoluteSpacing)
+        layoutFont.setLetterSpacing(QFont::AbsoluteSpacing, font.letterSpacing() / scale);
+    layoutFont.setWordSpacing(font.wordSpacing() / scale);
+    layout.setText(text);
+    layout.setFont(layoutFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLeadingIncluded(true);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    return scale;
+}
+
+QSizeF usedSizeOf(const QTextLine& line, qreal scale)
+{
+    return QSizeF(line.naturalTextWidth() * scale, line.height() * scale);
+}
+
 // Qt's outlines are y-down; the canvas and its paths are y-up.
 QPainterPath mirrored(const QPainterPath& path)
 {
@@ -40,27 +74,12 @@ void TRVBezierLayoutManager::setText(const QString& text, const QFont& font)
     if (text.isEmpty())
         return;
 
-    const qreal size = unitsOf(font);
-    if (size <= 0)
+    QTextLayout layout;
+    const qreal scale = layOutLine(layout, text, font);
+    if (scale <= 0)
         return;
-    QFont layoutFont = font;
-    layoutFont.setHintingPreference(QFont::PreferNoHinting);   // outlines are scaled far beyond 72 dpi
-    layoutFont.setPixelSize(layoutPixelSize);
-    const qreal scale = size / layoutPixelSize;
-    // Spacing given in units grows with the layout size; a percentage needs nothing.
-    if (font.letterSpacingType() == QFont::AbsoluteSpacing)
-        layoutFont.setLetterSpacing(QFont::AbsoluteSpacing, font.letterSpacing() / scale);
-    layoutFont.setWordSpacing(font.wordSpacing() / scale);
-    QTextLayout layout(text, layoutFont);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLeadingIncluded(true);
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
+    const qreal size = unitsOf(font);
+    const QTextLine line = layout.lineAt(0);
 
     // One raw font per font of the line, at the exact size.
     QList<std::pair<QRawFont, QRawFont>> exactFonts;
@@ -105,8 +124,17 @@ void TRVBezierLayoutManager::setText(const QString& text, const QFont& font)
         else
             m_glyphsOfCharacter[size_t(character)] = TRVRange{character > 0 ? m_glyphsOfCharacter[size_t(character - 1)].end() : 0, 0};
     }
-    m_lineFragmentRect = QRectF(0, 0, line.naturalTextWidth() * scale, line.height() * scale);
-    m_usedSize = m_lineFragmentRect.size();
+    m_usedSize = usedSizeOf(line, scale);
+    m_lineFragmentRect = QRectF(QPointF(0, 0), m_usedSize);
+}
+
+QSizeF TRVBezierLayoutManager::usedSizeForText(const QString& text, const QFont& font)
+{
+    if (text.isEmpty())
+        return QSizeF(0, 0);
+    QTextLayout layout;
+    const qreal scale = layOutLine(layout, text, font);
+    return scale > 0 ? usedSizeOf(layout.lineAt(0), scale) : QSizeF(0, 0);
 }
 
 QPainterPath TRVBezierLayoutManager::glyphPath(const Glyph& glyph) const

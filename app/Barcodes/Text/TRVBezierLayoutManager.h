@@ -40,6 +40,9 @@ public:
     QList<QPainterPath> glyphPathsForContainer(QSizeF* usedSize = nullptr) const;
     // The used size glyphPathsForContainer reports, without making the outlines.
     QSizeF usedSize() const { return m_glyphs.empty() ? QSizeF(0, 0) : m_usedSize; }
+    // The used size setText would give the text, without placing its glyphs: for text that is
+    // measured here and drawn as text.
+    static QSizeF usedSizeForText(const QString& text, const QFont& font);
     qsizetype numberOfGlyphs() const { return qsizetype(m_glyphs.size()); }
     // The glyphs that show the characters of the range, as indexes into glyphPathsForContainer.
     TRVRange glyphRangeForCharacterRange(TRVRange characterRange) const;

@@ -57,6 +57,35 @@ TEST(TRVBezierLayoutManager, OnePathPerGlyphSpacesIncluded)
     EXPECT_NEAR(paths[2].boundingRect().left(), points(1540 + 651 + 201, 20), 0.01);
 }
 
+// Measuring alone gives the very size laying the glyphs out gives; the width of "H H" comes
+// from the font's advances.
+TEST(TRVBezierLayoutManager, MeasuresWithoutPlacingGlyphsAsSetTextDoes)
+{
+    QFont spaced = dejaVuSans(10);
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    QFont pixels = dejaVuSans(10);
+    pixels.setPixelSize(13);
+    const struct {
+        const char* what;
+        QString text;
+        QFont font;
+    } rows[] = {
+        {"empty", QString(), dejaVuSans(10)},
+        {"letters and a space", QStringLiteral("H H"), dejaVuSans(20)},
+        {"fractional size", QStringLiteral("4006381"), dejaVuSans(10.5)},
+        {"letter spacing in points", QStringLiteral("ABC"), spaced},
+        {"size in pixels", QStringLiteral("Stavelo"), pixels},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TRVBezierLayoutManager manager;
+        manager.setText(row.text, row.font);
+        EXPECT_EQ(TRVBezierLayoutManager::usedSizeForText(row.text, row.font), manager.usedSize());
+    }
+    EXPECT_NEAR(TRVBezierLayoutManager::usedSizeForText(QStringLiteral("H H"), dejaVuSans(20)).width(),
+                points(1540 + 651 + 1540, 20), 0.01);
+}
+
 // Sizes in points whatever the screen: a 10 pt 'H' is 1493/2048 × 10 units tall.
 TEST(TRVBezierLayoutManager, LaysOutAt72DotsPerInch)
 {

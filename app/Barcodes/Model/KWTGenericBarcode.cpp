@@ -557,16 +557,9 @@ ModuleString KWTGenericBarcode::encodedContent()
 
 ModuleString KWTGenericBarcode::completeEncodedBarcode()
 {
-    const ModuleString separator = encodedInterCharacterSequence();
-    const ModuleString start = encodedStartSequence();
+    // One allocation for the symbol: this runs for every keystroke and every drawing.
     const ModuleString content = encodedContent();
-    const ModuleString stop = encodedStopSequence();
-    // One allocation: this runs for every keystroke and every drawing.
-    ModuleString modules;
-    modules.reserve(start.size() + content.size() + stop.size() + 2 * separator.size());
-    for (const ModuleString* part : {&start, &separator, &content, &separator, &stop})
-        appendModules(modules, *part);
-    return modules;
+    return framedModules(content.size(), [&content](ModuleWriter& writer) { writer.append(content); });
 }
 
 void KWTGenericBarcode::setContent(const QString& content)

@@ -309,6 +309,22 @@ protected:
     void reportWorkAreaChanged();
     // What the base encodedContent() writes: encodeChar() of every byte and check character.
     void writeCharacters(ModuleWriter& writer);
+    // The whole symbol in one buffer: start, inter-character sequence, what writeContent writes
+    // (about contentModules modules), inter-character sequence, stop.
+    template<typename WriteContent>
+    ModuleString framedModules(qsizetype contentModules, WriteContent&& writeContent)
+    {
+        const ModuleString separator = encodedInterCharacterSequence();
+        const ModuleString start = encodedStartSequence();
+        const ModuleString stop = encodedStopSequence();
+        ModuleWriter writer(start.size() + contentModules + stop.size() + 2 * separator.size());
+        writer.append(start);
+        writer.append(separator);
+        writeContent(writer);
+        writer.append(separator);
+        writer.append(stop);
+        return writer.take();
+    }
     // The case, filter, truncation and padding rules of validatedContentString().
     QString filteredContent(QString content) const;
     // For a barcode whose allowedCharacterSet() depends on its own settings: call after they change.

@@ -14,18 +14,6 @@
 // modules.
 using ModuleString = QByteArray;
 
-// Appends modules in place. QByteArray's own append goes through its general insert, which costs
-// more than the copy itself; encoders append a few modules at a time for every keystroke.
-// more must not point into modules (growing may move them).
-inline void appendModules(ModuleString& modules, QByteArrayView more)
-{
-    const qsizetype at = modules.size();
-    if (more.isEmpty())
-        return;
-    modules.resize(at + more.size());
-    std::memcpy(modules.data() + at, more.data(), std::size_t(more.size()));
-}
-
 // Writes a module string into one buffer sized beforehand: encoders that know their symbol's
 // length (or a bound of it) pay one allocation and no per-append bookkeeping. Writing past the
 // reserved length still works; the buffer then grows.

@@ -58,17 +58,9 @@ ModuleString Code39::encodedStopSequence() const
 ModuleString Code39::completeEncodedBarcode()
 {
     // One buffer for the whole symbol: it is built for every keystroke and every drawing.
-    const ModuleString separator = encodedInterCharacterSequence();
-    const ModuleString start = encodedStartSequence();
-    const ModuleString stop = encodedStopSequence();
-    const qsizetype characters = content().size() + checksum().size() + 2;
-    ModuleWriter writer(start.size() + qsizetype(Code39Patterns::Detail::characterModules) * characters + stop.size());
-    writer.append(start);
-    writer.append(separator);
-    writeCharacters(writer);
-    writer.append(separator);
-    writer.append(stop);
-    return writer.take();
+    const qsizetype characters = content().size() + checksum().size();
+    return framedModules(qsizetype(Code39Patterns::Detail::characterModules) * characters,
+                         [this](ModuleWriter& writer) { writeCharacters(writer); });
 }
 
 void Code39::generateChecksum()

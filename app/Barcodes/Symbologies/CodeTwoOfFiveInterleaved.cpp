@@ -49,18 +49,9 @@ ModuleString CodeTwoOfFiveInterleaved::encodedContent()
 ModuleString CodeTwoOfFiveInterleaved::completeEncodedBarcode()
 {
     // One buffer for the whole symbol: it is built for every keystroke and every drawing.
-    const ModuleString separator = encodedInterCharacterSequence();
-    const ModuleString start = encodedStartSequence();
-    const ModuleString stop = encodedStopSequence();
     const qsizetype pairs = (content().size() + checksum().size() + 1) / 2;
-    ModuleWriter writer(start.size() + qsizetype(TwoOfFivePatterns::Detail::interleavedPairModules) * pairs
-                        + stop.size() + 2 * separator.size());
-    writer.append(start);
-    writer.append(separator);
-    writeContent(writer);
-    writer.append(separator);
-    writer.append(stop);
-    return writer.take();
+    return framedModules(qsizetype(TwoOfFivePatterns::Detail::interleavedPairModules) * pairs,
+                         [this](ModuleWriter& writer) { writeContent(writer); });
 }
 
 ModuleString CodeTwoOfFiveInterleaved::encodedStartSequence() const

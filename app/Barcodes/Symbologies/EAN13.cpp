@@ -51,16 +51,7 @@ ModuleString EAN13::encodedContent()
 ModuleString EAN13::completeEncodedBarcode()
 {
     // One buffer for the whole symbol: it is built for every keystroke and every drawing.
-    const ModuleString separator = encodedInterCharacterSequence();
-    const ModuleString start = encodedStartSequence();
-    const ModuleString stop = encodedStopSequence();
-    ModuleWriter writer(start.size() + contentModules + stop.size() + 2 * separator.size());
-    writer.append(start);
-    writer.append(separator);
-    writeContent(writer);
-    writer.append(separator);
-    writer.append(stop);
-    return writer.take();
+    return framedModules(contentModules, [this](ModuleWriter& writer) { writeContent(writer); });
 }
 
 void EAN13::generateChecksum()

@@ -92,7 +92,7 @@ inline uint signedMagnitude(uchar value)
     return value < 128 ? uint(value) : 256u - value;
 }
 
-// Writes the row with the filter that the PNG specification's heuristic picks from None and Up
+// Writes the row with the filter that the heuristic of ISO/IEC 15948 (12.8) picks from None and Up
 // (the smaller sum of the filtered bytes taken as signed): rows of bars repeat the row above.
 // `filtered` gets the filter type and the filtered bytes.
 void filterRow(const uchar* row, const uchar* above, qsizetype size, uchar* filtered)

@@ -3,6 +3,7 @@
 #include "Barcodes/Canvas/RunLengthDeflater.h"
 
 #include <QImage>
+#include <QtEndian>
 #include <QList>
 #include <QRgb>
 
@@ -28,16 +29,16 @@ constexpr uchar colourTypeRgba = 6;
 
 void appendUInt32(QByteArray& out, quint32 value)
 {
-    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    char bytes[4];
+    qToBigEndian(value, bytes);
     out.append(bytes, 4);
 }
 
-void putUInt32(char* at, quint32 value)
+// Ends a chunk: the CRC-32 of its type and data, which run from `typeAt` to the end of `out`.
+void appendChunkCrc(QByteArray& out, qsizetype typeAt)
 {
-    at[0] = char(value >> 24);
-    at[1] = char(value >> 16);
-    at[2] = char(value >> 8);
-    at[3] = char(value);
+    const auto* crcFrom = reinterpret_cast<const Bytef*>(out.constData() + typeAt);
+    appendUInt32(out, quint32(crc32_z(crc32_z(0, nullptr, 0), crcFrom, size_t(out.size() - typeAt))));
 }
 
 // Length, type, data and the CRC-32 of type and data.
@@ -47,8 +48,7 @@ void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
     const qsizetype typeAt = out.size();
     out.append(type, 4);
     out.append(data);
-    const auto* crcFrom = reinterpret_cast<const Bytef*>(out.constData() + typeAt);
-    appendUInt32(out, quint32(crc32_z(crc32_z(0, nullptr, 0), crcFrom, size_t(out.size() - typeAt))));
+    appendChunkCrc(out, typeAt);
 }
 
 // Colour → palette index through a small open-addressing table; the palette keeps the order in
@@ -149,9 +149,8 @@ public:
         const qsizetype dataSize = m_out.size() - m_chunkAt - 4;
         if (dataSize > qsizetype(std::numeric_limits<qint32>::max()))
             return false;
-        putUInt32(m_out.data() + m_chunkAt - 4, quint32(dataSize));
-        const auto* crcFrom = reinterpret_cast<const Bytef*>(m_out.constData() + m_chunkAt);
-        appendUInt32(m_out, quint32(crc32_z(crc32_z(0, nullptr, 0), crcFrom, size_t(dataSize + 4))));
+        qToBigEndian(quint32(dataSize), m_out.data() + m_chunkAt - 4);
+        appendChunkCrc(m_out, m_chunkAt);
         return true;
     }
 

@@ -395,7 +395,13 @@ QRectF BarcodeRenderer::frameForBarcode(const KWTGenericBarcode* barcode)
     return QRectF(QPointF(0, 0), barcode->workAreaSizeWithAddOn());
 }
 
-void BarcodeRenderer::draw(QPainter& painter, const KWTGenericBarcode* constBarcode, const Options& options)
+void BarcodeRenderer::draw(QPainter& painter, const KWTGenericBarcode* barcode, const Options& options)
+{
+    drawFrame(painter, barcode, options, true);
+}
+
+void BarcodeRenderer::drawFrame(QPainter& painter, const KWTGenericBarcode* constBarcode, const Options& options,
+                                bool paintBackground)
 {
     const QRectF bounds = frameForBarcode(constBarcode);
     // Drawing asks the barcode for its module string, which validates anew: the model's drawing
@@ -417,9 +423,10 @@ void BarcodeRenderer::draw(QPainter& painter, const KWTGenericBarcode* constBarc
     }
 
     painter.save();
-    if (barcode->shouldDrawBackground())
-        painter.fillRect(bounds, barcode->backgroundColor());
-    else if (options.drawForExport) {
+    if (barcode->shouldDrawBackground()) {
+        if (paintBackground)
+            painter.fillRect(bounds, barcode->backgroundColor());
+    } else if (options.drawForExport) {
         if (!options.drawEPSBasedExport) {
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.fillRect(bounds, Qt::transparent);
@@ -449,7 +456,10 @@ QImage BarcodeRenderer::image(const KWTGenericBarcode* barcode, double dotsPerIn
                  QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
-    image.fill(Qt::transparent);
+    // The background reaches the last pixel, also where the frame ends inside it, and is laid in
+    // one pass over the pixels: the drawing leaves it out.
+    const bool background = barcode && messageForBarcode(barcode).isEmpty() && barcode->shouldDrawBackground();
+    image.fill(background ? barcode->backgroundColor() : QColor(Qt::transparent));
     // Paint at 72 dpi logical so that point sizes of fonts are points; the painter scales.
     const int dotsPerMeter72 = int(std::lround(72.0 / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter72);
@@ -457,7 +467,7 @@ QImage BarcodeRenderer::image(const KWTGenericBarcode* barcode, double dotsPerIn
     {
         QPainter painter(&image);
         painter.scale(scale, scale);
-        draw(painter, barcode, options);
+        drawFrame(painter, barcode, options, !background);
     }
     const int dotsPerMeter = int(std::lround(dotsPerInch / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);

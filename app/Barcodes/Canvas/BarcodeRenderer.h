@@ -54,4 +54,9 @@ public:
 
     // The colour of messages about invalid content.
     static QColor messageColor() { return QColor(255, 0, 0); }
+
+private:
+    // draw(), leaving out the barcode's background where the caller has laid it already.
+    static void drawFrame(QPainter& painter, const KWTGenericBarcode* barcode, const Options& options,
+                          bool paintBackground);
 };

@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -313,6 +315,38 @@ TEST(BarcodeRenderer, BackgroundFollowsTheBarcodeAndTheExportMode)
         EXPECT_EQ(image.pixelColor(2, 2).rgba(), row.upperLeftQuarter.rgba());
         EXPECT_EQ(image.pixelColor(2, 7).rgba(), row.lowerLeftQuarter.rgba());
     }
+}
+
+// A bitmap is rounded up to whole pixels; its last row and column are background too, however
+// little of them the frame covers, and so is everything with a translucent background.
+TEST(BarcodeRenderer, BitmapBackgroundReachesEveryPixel)
+{
+    const auto barcode = barcodeOf<Code128>("Order 4711/0815-2026")();
+    const QSizeF frame = BarcodeRenderer::frameForBarcode(barcode.get()).size();
+    bool endsInsideAPixel = false;
+    for (const QColor background : {QColor(255, 255, 224), QColor(0, 128, 255, 100)}) {
+        barcode->setBackgroundColor(background);
+        for (const double dotsPerInch : {72.0, 150.0, 300.0, 301.0, 600.0}) {
+            SCOPED_TRACE(dotsPerInch);
+            const double rows = frame.height() * dotsPerInch / 72;
+            endsInsideAPixel = endsInsideAPixel || rows - std::floor(rows) < 0.5;
+            const QImage image = BarcodeRenderer::image(barcode.get(), dotsPerInch, exportOptions())
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ASSERT_FALSE(image.isNull());
+            const auto pixel = [&image](int x, int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]; };
+            const int right = image.width() - 1;
+            const int bottom = image.height() - 1;
+            for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
+                EXPECT_EQ(pixel(corner.x(), corner.y()), qPremultiply(background.rgba())) << corner.x() << "," << corner.y();
+            int minimumAlpha = 255;
+            for (int y = 0; y <= bottom; ++y)
+                for (int x = 0; x <= right; ++x)
+                    minimumAlpha = std::min(minimumAlpha, qAlpha(pixel(x, y)));
+            EXPECT_EQ(minimumAlpha, background.alpha());
+        }
+    }
+    // The table holds a resolution where rounding to the nearest pixel would have left a row out.
+    EXPECT_TRUE(endsInsideAPixel);
 }
 
 TEST(BarcodeRenderer, DrawsMatrixModulesWithoutAntialiasing)

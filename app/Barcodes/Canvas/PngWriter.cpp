@@ -9,7 +9,13 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -86,10 +92,24 @@ private:
     std::vector<QRgb> m_colours;
 };
 
-// A filtered byte's size as a signed number: what the heuristic below adds up.
-inline uint signedMagnitude(uchar value)
+// The sum of the bytes taken as signed numbers, each by its size: what the heuristic below weighs.
+uint magnitudeSum(const uchar* bytes, qsizetype size)
 {
-    return value < 128 ? uint(value) : 256u - value;
+    uint sum = 0;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        // |v| as signed is the smaller of v and 256 - v.
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_min_epu8(value, _mm_sub_epi8(zero, value)), zero));
+    }
+    sum = uint(_mm_cvtsi128_si32(sums)) + uint(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+#endif
+    for (; i < size; ++i)
+        sum += std::min<uint>(bytes[i], 256u - bytes[i]);
+    return sum;
 }
 
 // Writes the row with the filter that the heuristic of ISO/IEC 15948 (12.8) picks from None and Up
@@ -98,20 +118,34 @@ inline uint signedMagnitude(uchar value)
 void filterRow(const uchar* row, const uchar* above, qsizetype size, uchar* filtered)
 {
     if (above) {
-        uint noneSum = 0;
-        uint upSum = 0;
-        for (qsizetype i = 0; i < size; ++i) {
+        for (qsizetype i = 0; i < size; ++i)
             filtered[i + 1] = uchar(row[i] - above[i]);
-            noneSum += signedMagnitude(row[i]);
-            upSum += signedMagnitude(filtered[i + 1]);
-        }
-        if (upSum < noneSum) {
+        if (magnitudeSum(filtered + 1, size) < magnitudeSum(row, size)) {
             filtered[0] = filterUp;
             return;
         }
     }
     filtered[0] = filterNone;
     std::memcpy(filtered + 1, row, size_t(size));
+}
+
+// How many pixels from `from` on have the colour of the pixel at `from` (at least one).
+int runLength(const QRgb* pixels, int from, int width)
+{
+    const QRgb colour = pixels[from];
+    int end = from + 1;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(int(colour));
+    for (; end + 4 <= width; end += 4) {
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + end));
+        const uint equal = uint(_mm_movemask_epi8(_mm_cmpeq_epi32(next, four)));
+        if (equal != 0xffff)
+            return end + std::countr_one(equal) / 4 - from;
+    }
+#endif
+    while (end < width && pixels[end] == colour)
+        ++end;
+    return end - from;
 }
 
 // Starts a chunk whose length is known only at its end; answers where its type starts.
@@ -231,17 +265,14 @@ QByteArray palettePng(const QImage& image, const std::vector<bool>& sameAsAbove,
         indexRows.resize(indexRows.size() + size_t(width));
         uchar* indexes = indexRows.data() + rowStart[size_t(y)];
         const QRgb* pixels = line(image, y);
-        // Rows are runs of one colour: most pixels repeat the one before.
-        QRgb last = pixels[0];
-        int lastIndex = palette.indexOf(last);
-        for (int x = 0; x < width; ++x) {
-            if (pixels[x] != last) {
-                last = pixels[x];
-                lastIndex = palette.indexOf(last);
-            }
-            if (lastIndex < 0)
+        // Rows are runs of one colour: each run is looked up once.
+        for (int x = 0; x < width;) {
+            const int index = palette.indexOf(pixels[x]);
+            if (index < 0)
                 return {};
-            indexes[x] = uchar(lastIndex);
+            const int length = runLength(pixels, x, width);
+            std::memset(indexes + x, index, size_t(length));
+            x += length;
         }
     }
 

@@ -1,5 +1,7 @@
 #include "Barcodes/Canvas/RunLengthDeflater.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -79,11 +81,13 @@ RunLengthDeflater::RunLengthDeflater(QByteArray& out) : m_out(out)
 
 void RunLengthDeflater::write(const uchar* bytes, qsizetype size)
 {
+    if (size <= 0)
+        return;
+    m_adler = quint32(adler32_z(m_adler, bytes, size_t(size)));
     qsizetype index = 0;
     while (index < size) {
         const uchar value = bytes[index];
         if (value != m_last) {
-            sumByte(value);
             literal(value);
             ++index;
             continue;
@@ -98,7 +102,6 @@ void RunLengthDeflater::write(const uchar* bytes, qsizetype size)
         }
         while (end < size && bytes[end] == value)
             ++end;
-        sumRun(value, end - index);
         repeatLast(end - index);
         index = end;
     }
@@ -116,25 +119,18 @@ void RunLengthDeflater::writeRun(uchar value, qsizetype count)
     repeatLast(count);
 }
 
-inline void RunLengthDeflater::sumByte(uchar value)
-{
-    m_sumA += value;
-    if (m_sumA >= adlerModulus)
-        m_sumA -= adlerModulus;
-    m_sumB += m_sumA;
-    if (m_sumB >= adlerModulus)
-        m_sumB -= adlerModulus;
-}
-
 void RunLengthDeflater::sumRun(uchar value, qsizetype count)
 {
     // The sums over `count` equal bytes: A grows by count × value, and B by count × A plus
     // value × (1 + 2 + … + count).
+    const quint64 sumA = m_adler & 0xffffu;
+    const quint64 sumB = m_adler >> 16;
     const quint64 n = quint64(count) % adlerModulus;
     const quint64 triangle = (count % 2 == 0) ? (quint64(count / 2) % adlerModulus) * (quint64(count + 1) % adlerModulus)
                                               : n * (quint64((count + 1) / 2) % adlerModulus);
-    m_sumB = quint32((m_sumB + n * m_sumA + (triangle % adlerModulus) * value) % adlerModulus);
-    m_sumA = quint32((m_sumA + n * value) % adlerModulus);
+    const quint64 newB = (sumB + n * sumA + (triangle % adlerModulus) * value) % adlerModulus;
+    const quint64 newA = (sumA + n * value) % adlerModulus;
+    m_adler = quint32((newB << 16) | newA);
 }
 
 void RunLengthDeflater::finish()
@@ -148,8 +144,7 @@ void RunLengthDeflater::finish()
         m_bitCount = std::max(0, m_bitCount - 8);
     }
     flushPending();
-    const quint32 adler = (m_sumB << 16) | m_sumA;
-    const char bytes[4] = {char(adler >> 24), char(adler >> 16), char(adler >> 8), char(adler)};
+    const char bytes[4] = {char(m_adler >> 24), char(m_adler >> 16), char(m_adler >> 8), char(m_adler)};
     m_out.append(bytes, 4);
 }
 

@@ -26,8 +26,7 @@ private:
     void literal(uchar value);
     // `count` more copies of the byte written last.
     void repeatLast(qsizetype count);
-    // Adds bytes to the Adler-32 sums.
-    void sumByte(uchar value);
+    // Adds a run of equal bytes to the Adler-32 without looking at each.
     void sumRun(uchar value, qsizetype count);
 
     QByteArray& m_out;
@@ -37,7 +36,6 @@ private:
     quint64 m_bits = 0;
     int m_bitCount = 0;
     int m_last = -1;   // the byte written last; -1 before the first
-    // Adler-32 (RFC 1950, 8.2) in its two sums.
-    quint32 m_sumA = 1;
-    quint32 m_sumB = 0;
+    // Adler-32 (RFC 1950, 8.2): sum B in the high half, sum A in the low.
+    quint32 m_adler = 1;
 };

@@ -172,8 +172,9 @@ TEST_F(ProgressSheetTest, AQueueThatDrainsBeforeTheSheetBeginsCompletesExactlyOn
             });
             QTest::qWait(5);   // the pass of the drained queue arrives
             EXPECT_EQ(completions, 1);
-            if (controller)
+            if (controller) {
                 EXPECT_FALSE(controller->isWindowLoaded() && controller->window()->isVisible());
+            }
         }
     }
 }

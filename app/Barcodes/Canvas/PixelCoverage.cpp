@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -41,16 +42,18 @@ int pixelRuns(double from, double to, std::array<PixelRun, 3>& runs)
 }
 
 // The bitmap under the painter when writing its pixels directly gives what the painter would
-// draw: premultiplied ARGB32 that no copy shares, drawn in plain source-over without clip.
-// Qt's span filler takes one call per row of a rectangle, which for tall, narrow bars costs
-// more than the pixels.
+// draw: premultiplied ARGB32 or alpha only, that no copy shares, drawn in plain source-over
+// without clip. Qt's span filler takes one call per row of a rectangle, which for tall, narrow
+// bars costs more than the pixels.
 QImage* directlyWritableImage(QPainter& painter)
 {
     QPaintDevice* device = painter.device();
     if (!device || device->devType() != QInternal::Image)
         return nullptr;
     auto* image = static_cast<QImage*>(device);
-    if (image->format() != QImage::Format_ARGB32_Premultiplied || !image->isDetached() || painter.hasClipping()
+    const bool writableFormat =
+        image->format() == QImage::Format_ARGB32_Premultiplied || image->format() == QImage::Format_Alpha8;
+    if (!writableFormat || !image->isDetached() || painter.hasClipping()
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
         return nullptr;
     return image;
@@ -66,16 +69,44 @@ QRgb multiplied(QRgb pixel, uint alpha)
     return redBlue | alphaGreen;
 }
 
-// Source-over of one premultiplied colour on `count` pixels.
-inline void blend(QRgb* pixels, int count, QRgb colour)
+// An alpha value times alpha / 255, rounded.
+uchar multiplied(uchar value, uint alpha)
 {
-    const uint remaining = 255 - qAlpha(colour);
+    const uint product = uint(value) * alpha;
+    return uchar((product + (product >> 8) + 0x80) >> 8);
+}
+
+// A premultiplied colour as a pixel of the bitmap: itself, or its alpha in alpha-only bitmaps.
+template <typename Pixel>
+Pixel pixelOf(QRgb premultiplied)
+{
+    if constexpr (std::is_same_v<Pixel, uchar>)
+        return uchar(qAlpha(premultiplied));
+    else
+        return premultiplied;
+}
+
+uint alphaOf(QRgb pixel)
+{
+    return uint(qAlpha(pixel));
+}
+
+uint alphaOf(uchar pixel)
+{
+    return pixel;
+}
+
+// Source-over of one premultiplied colour (or alpha) on `count` pixels.
+template <typename Pixel>
+inline void blend(Pixel* pixels, int count, Pixel colour)
+{
+    const uint remaining = 255 - alphaOf(colour);
     if (remaining == 0) {
         std::fill_n(pixels, count, colour);
         return;
     }
     for (int x = 0; x < count; ++x)
-        pixels[x] = colour + multiplied(pixels[x], remaining);
+        pixels[x] = Pixel(colour + multiplied(pixels[x], remaining));
 }
 
 // The colour at a share of the pixel, in steps of 1/255 as anti-aliased fills blend coverage.
@@ -141,11 +172,13 @@ std::vector<Band> bandsOf(std::span<const QRectF> deviceRects, const QRectF& dev
 // Writes the bands into the bitmap. Between two rows where a band starts or ends every row gets
 // the same spans, so a row that looked like the first of them before gets the first's result
 // copied: one copy per row instead of a blend per span (bars drawn on a plain background).
+// Pixel is QRgb for premultiplied ARGB32 and uchar for alpha only.
+template <typename Pixel>
 void writeBands(QImage& image, const std::vector<Band>& bands)
 {
     uchar* bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
-    auto line = [&](int y) { return reinterpret_cast<QRgb*>(bits + bytesPerLine * y); };
+    auto line = [&](int y) { return reinterpret_cast<Pixel*>(bits + bytesPerLine * y); };
     std::vector<int> edges;
     for (const Band& band : bands) {
         edges.push_back(band.top);
@@ -154,7 +187,7 @@ void writeBands(QImage& image, const std::vector<Band>& bands)
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     std::vector<const Band*> active;
-    std::vector<QRgb> before;
+    std::vector<Pixel> before;
     for (size_t edge = 0; edge + 1 < edges.size(); ++edge) {
         const int top = edges[edge];
         const int bottom = edges[edge + 1];
@@ -171,11 +204,11 @@ void writeBands(QImage& image, const std::vector<Band>& bands)
         }
         if (active.empty())
             continue;
-        auto drawRow = [&](QRgb* pixels) {
+        auto drawRow = [&](Pixel* pixels) {
             for (const Band* band : active) {
                 for (int index = 0; index < band->spanCount; ++index) {
                     const Span& span = band->spans[size_t(index)];
-                    blend(pixels + span.left, span.count, span.premultiplied);
+                    blend(pixels + span.left, span.count, pixelOf<Pixel>(span.premultiplied));
                 }
             }
         };
@@ -183,9 +216,9 @@ void writeBands(QImage& image, const std::vector<Band>& bands)
         before.assign(line(top) + left, line(top) + right);
         drawRow(line(top));
         for (int y = top + 1; y < bottom; ++y) {
-            QRgb* pixels = line(y);
-            if (std::memcmp(pixels + left, before.data(), width * sizeof(QRgb)) == 0)
-                std::memcpy(pixels + left, line(top) + left, width * sizeof(QRgb));
+            Pixel* pixels = line(y);
+            if (std::memcmp(pixels + left, before.data(), width * sizeof(Pixel)) == 0)
+                std::memcpy(pixels + left, line(top) + left, width * sizeof(Pixel));
             else
                 drawRow(pixels);
         }
@@ -201,7 +234,10 @@ void PixelCoverage::fillRects(QPainter& painter, std::span<const QRectF> deviceR
         return;
     const std::vector<Band> bands = bandsOf(deviceRects, QRectF(0, 0, device->width(), device->height()), color);
     if (QImage* image = directlyWritableImage(painter)) {
-        writeBands(*image, bands);
+        if (image->format() == QImage::Format_Alpha8)
+            writeBands<uchar>(*image, bands);
+        else
+            writeBands<QRgb>(*image, bands);
         return;
     }
     painter.save();

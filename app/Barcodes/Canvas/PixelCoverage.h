@@ -11,8 +11,8 @@ class QPainter;
 // pixels is split into the pixels it covers wholly, filled with the colour, and the pixels along
 // its edges, filled with the colour at the covered share of the pixel as alpha. The picture is
 // that of an exact-area rasterization, which Qt's general outline rasterizer approximates in
-// 1/256 pixel steps. Premultiplied bitmaps are written directly where that draws what the painter
-// would; other devices get whole-pixel rectangles through the painter.
+// 1/256 pixel steps. Premultiplied and alpha-only bitmaps are written directly where that draws
+// what the painter would; other devices get whole-pixel rectangles through the painter.
 class PixelCoverage
 {
 public:

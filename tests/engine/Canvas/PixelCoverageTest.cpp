@@ -36,13 +36,15 @@ struct Background
     QColor everyThirdRow = QColor();   // invalid: plain
 };
 
-// Premultiplied bitmaps are written directly; other formats go through the painter.
+// Premultiplied and alpha-only bitmaps are written directly; other formats go through the painter.
 const Background backgrounds[] = {
     {"transparent", QImage::Format_ARGB32_Premultiplied, Qt::transparent},
     {"white", QImage::Format_ARGB32_Premultiplied, Qt::white},
     // Rows that differ from the ones before them.
     {"striped", QImage::Format_ARGB32_Premultiplied, QColor(255, 255, 255, 96), QColor(200, 0, 0)},
     {"yellow, no alpha channel", QImage::Format_RGB32, QColor(250, 230, 40)},
+    {"alpha only, clear", QImage::Format_Alpha8, Qt::transparent},
+    {"alpha only, partly covered", QImage::Format_Alpha8, QColor(0, 0, 0, 96)},
 };
 
 const QColor barColors[] = {Qt::black, QColor(0, 64, 160, 128)};

@@ -241,46 +241,41 @@ const QRgb* line(const QImage& image, int y)
 std::vector<bool> rowsSameAsAbove(const QImage& image)
 {
     std::vector<bool> same(size_t(image.height()), false);
-    const size_t rowBytes = size_t(image.width()) * 4;
+    const size_t rowBytes = size_t(image.width()) * size_t(image.depth() / 8);
     for (int y = 1; y < image.height(); ++y)
         same[size_t(y)] = std::memcmp(image.constScanLine(y), image.constScanLine(y - 1), rowBytes) == 0;
     return same;
 }
 
-// The palette file, or empty when the image has more than 256 colours.
-QByteArray palettePng(const QImage& image, const std::vector<bool>& sameAsAbove, bool premultiplied)
+// The palette indexes of a bitmap's rows, kept once for each row that differs from the row above.
+struct IndexRows
+{
+    std::vector<uchar> indexes;
+    std::vector<qsizetype> rowStart;   // where row y's indexes start
+
+    // A new row's indexes; `same` rows share those of the row above.
+    uchar* addRow(int y, bool same, int width)
+    {
+        if (same) {
+            rowStart[size_t(y)] = rowStart[size_t(y - 1)];
+            return nullptr;
+        }
+        rowStart[size_t(y)] = qsizetype(indexes.size());
+        indexes.resize(indexes.size() + size_t(width));
+        return indexes.data() + rowStart[size_t(y)];
+    }
+};
+
+// The palette file of the index rows with the palette's straight colours.
+QByteArray indexedPng(const QImage& image, const QList<QRgb>& straightPalette, const IndexRows& rows)
 {
     const int width = image.width();
     const int height = image.height();
-    // The index rows of the rows that differ from the row above; rowStart[y] is where row y's are.
-    PaletteIndex palette;
-    std::vector<uchar> indexRows;
-    std::vector<qsizetype> rowStart(size_t(height), 0);
-    for (int y = 0; y < height; ++y) {
-        if (sameAsAbove[size_t(y)]) {
-            rowStart[size_t(y)] = rowStart[size_t(y - 1)];
-            continue;
-        }
-        rowStart[size_t(y)] = qsizetype(indexRows.size());
-        indexRows.resize(indexRows.size() + size_t(width));
-        uchar* indexes = indexRows.data() + rowStart[size_t(y)];
-        const QRgb* pixels = line(image, y);
-        // Rows are runs of one colour: each run is looked up once.
-        for (int x = 0; x < width;) {
-            const int index = palette.indexOf(pixels[x]);
-            if (index < 0)
-                return {};
-            const int length = runLength(pixels, x, width);
-            std::memset(indexes + x, index, size_t(length));
-            x += length;
-        }
-    }
-
     QByteArray png = header(image, colourTypeIndexed);
     QByteArray plte;
     QByteArray trns;
     qsizetype lastTranslucent = -1;
-    for (const QRgb straight : straightColours(palette.colours(), premultiplied)) {
+    for (const QRgb straight : straightPalette) {
         const char rgb[3] = {char(qRed(straight)), char(qGreen(straight)), char(qBlue(straight))};
         plte.append(rgb, 3);
         trns.append(char(qAlpha(straight)));
@@ -295,18 +290,84 @@ QByteArray palettePng(const QImage& image, const std::vector<bool>& sameAsAbove,
 
     ImageDataWriter data(png, width);
     std::vector<uchar> filtered(size_t(width) + 1);
+    const std::vector<qsizetype>& rowStart = rows.rowStart;
     for (int y = 0; y < height; ++y) {
         if (y > 0 && rowStart[size_t(y)] == rowStart[size_t(y - 1)]) {
             data.writeUnchangedRow();
             continue;
         }
-        const uchar* above = y > 0 ? indexRows.data() + rowStart[size_t(y - 1)] : nullptr;
-        filterRow(indexRows.data() + rowStart[size_t(y)], above, width, filtered.data());
+        const uchar* above = y > 0 ? rows.indexes.data() + rowStart[size_t(y - 1)] : nullptr;
+        filterRow(rows.indexes.data() + rowStart[size_t(y)], above, width, filtered.data());
         data.writeRow(filtered.data());
     }
     if (!data.finish())
         return {};
     return png;
+}
+
+// The palette file of a 32-bit bitmap, or empty when it has more than 256 colours.
+QByteArray palettePng(const QImage& image, const std::vector<bool>& sameAsAbove, bool premultiplied)
+{
+    const int width = image.width();
+    const int height = image.height();
+    PaletteIndex palette;
+    IndexRows rows;
+    rows.rowStart.resize(size_t(height));
+    for (int y = 0; y < height; ++y) {
+        uchar* indexes = rows.addRow(y, sameAsAbove[size_t(y)], width);
+        if (!indexes)
+            continue;
+        const QRgb* pixels = line(image, y);
+        // Rows are runs of one colour: each run is looked up once.
+        for (int x = 0; x < width;) {
+            const int index = palette.indexOf(pixels[x]);
+            if (index < 0)
+                return {};
+            const int length = runLength(pixels, x, width);
+            std::memset(indexes + x, index, size_t(length));
+            x += length;
+        }
+    }
+    return indexedPng(image, straightColours(palette.colours(), premultiplied), rows);
+}
+
+// The palette file of an 8-bit indexed bitmap with the entries of its colour table that its
+// pixels use; empty when a pixel has no entry.
+QByteArray colourTablePng(const QImage& image, const std::vector<bool>& sameAsAbove)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const QList<QRgb> table = image.colorTable();
+    std::array<bool, maximumPaletteColours> used{};
+    for (int y = 0; y < height; ++y) {
+        if (sameAsAbove[size_t(y)])
+            continue;
+        const uchar* pixels = image.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+            used[pixels[x]] = true;
+    }
+    // Unused entries are left out; the others keep their order.
+    std::array<uchar, maximumPaletteColours> newIndex{};
+    QList<QRgb> palette;
+    for (int index = 0; index < maximumPaletteColours; ++index) {
+        if (!used[size_t(index)])
+            continue;
+        if (index >= table.size())
+            return {};
+        newIndex[size_t(index)] = uchar(palette.size());
+        palette.append(table[index]);
+    }
+    IndexRows rows;
+    rows.rowStart.resize(size_t(height));
+    for (int y = 0; y < height; ++y) {
+        uchar* indexes = rows.addRow(y, sameAsAbove[size_t(y)], width);
+        if (!indexes)
+            continue;
+        const uchar* pixels = image.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+            indexes[x] = newIndex[pixels[x]];
+    }
+    return indexedPng(image, palette, rows);
 }
 
 // The file with straight colours: 8-bit grey and alpha, or RGBA. Empty when grey and alpha were
@@ -372,6 +433,13 @@ QByteArray PngWriter::pngData(const QImage& image)
 {
     if (image.isNull())
         return {};
+    if (image.format() == QImage::Format_Indexed8) {
+        QByteArray png = colourTablePng(image, rowsSameAsAbove(image));
+        if (!png.isEmpty()) {
+            appendChunk(png, "IEND", QByteArray());
+            return png;
+        }
+    }
     const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
     const QImage pixels = (premultiplied || image.format() == QImage::Format_ARGB32)
         ? image

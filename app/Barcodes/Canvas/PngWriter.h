@@ -12,7 +12,8 @@ class QImage;
 //
 // A premultiplied bitmap is read as it is: only its colours are converted to the straight alpha
 // that PNG stores, the way QImage converts them, so the file reads back as
-// image.convertToFormat(QImage::Format_ARGB32).
+// image.convertToFormat(QImage::Format_ARGB32). An 8-bit indexed bitmap keeps its indexes and
+// the entries of its colour table that they use.
 class PngWriter
 {
 public:

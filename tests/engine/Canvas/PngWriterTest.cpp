@@ -36,6 +36,27 @@ QImage barsAndNoise(int width, int height, QImage::Format format, std::vector<QR
     return image;
 }
 
+// Rows of indexes into a table of `tableSize` colours, some translucent: bars of the first
+// `barIndexes` entries, and a band of noise over the whole table in the middle when `noisy`.
+QImage indexedBars(int width, int height, int tableSize, int barIndexes, bool noisy)
+{
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int index = 0; index < tableSize; ++index)
+        table.append(qRgba(index, 255 - index, 80, index % 4 == 0 ? 255 - index : 255));
+    image.setColorTable(table);
+    std::mt19937 random(width + height);
+    for (int y = 0; y < height; ++y) {
+        uchar* line = image.scanLine(y);
+        const bool noise = noisy && y >= height / 2 && y < height / 2 + 3;
+        for (int x = 0; x < width; ++x)
+            line[x] = uchar(noise ? random() % uint(tableSize) : uint(x / 5) % uint(barIndexes));
+    }
+    image.setDotsPerMeterX(11811);
+    image.setDotsPerMeterY(23622);
+    return image;
+}
+
 constexpr int palette = 3;
 constexpr int greyAndAlpha = 4;
 constexpr int rgba = 6;
@@ -76,6 +97,11 @@ const WriterCase writerCases[] = {
     {"many greys",
      [] { return barsAndNoise(300, 20, QImage::Format_ARGB32_Premultiplied, {opaqueBlack, opaqueWhite}, 600, true); },
      greyAndAlpha},
+    {"indexed, few entries of a full table used", [] { return indexedBars(301, 30, 256, 3, false); }, palette},
+    {"indexed, every entry used", [] { return indexedBars(700, 30, 256, 2, true); }, palette},
+    {"indexed, a short table", [] { return indexedBars(64, 10, 7, 7, false); }, palette},
+    // Written as QImage shows the indexes without an entry.
+    {"indexed, indexes past the table", [] { return indexedBars(64, 10, 7, 9, false); }, palette},
 };
 
 } // namespace

@@ -20,7 +20,9 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -373,6 +375,77 @@ QBrush checkerboard()
     return QBrush(tile);
 }
 
+// A barcode whose every mark is one ink (bars, modules and texts all take the bar colour) on a
+// plain background, or on nothing in export mode. Its bitmap is a picture of the ink's coverage,
+// one byte a pixel, in 256 shades.
+struct Ink
+{
+    QColor color;
+    QRgb background = 0;   // premultiplied; 0 is transparent
+};
+
+std::optional<Ink> singleInk(const KWTGenericBarcode* barcode, const BarcodeRenderer::Options& options)
+{
+    if (!barcode || !BarcodeRenderer::messageForBarcode(barcode).isEmpty())
+        return std::nullopt;
+    QRgb background = 0;
+    if (barcode->shouldDrawBackground())
+        background = qPremultiply(barcode->backgroundColor().rgba());
+    else if (!options.drawForExport)
+        return std::nullopt;   // the checkerboard
+    const QColor color = barcode->barColor();
+    if (const std::shared_ptr<KWTGenericBarcode> addOn = barcode->addOn(); addOn && addOn->barColor() != color)
+        return std::nullopt;
+    return Ink{color, background};
+}
+
+// Shade n is the ink at alpha n over the background, premultiplied: what a pixel holds when the
+// marks drawn on it add up to that alpha.
+std::array<QRgb, 256> inkShades(const Ink& ink)
+{
+    const QRgb opaque = ink.color.rgb();
+    std::array<QRgb, 256> shades{};
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        const QRgb inkAtAlpha = qPremultiply(qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), alpha));
+        shades[size_t(alpha)] = PixelCoverage::sourceOver(inkAtAlpha, ink.background);
+    }
+    return shades;
+}
+
+// The coverage bitmap in its shades.
+QImage shaded(const QImage& coverage, const std::array<QRgb, 256>& shades)
+{
+    QImage image(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* alphas = coverage.constScanLine(y);
+        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            pixels[x] = shades[alphas[x]];
+    }
+    image.setDotsPerMeterX(coverage.dotsPerMeterX());
+    image.setDotsPerMeterY(coverage.dotsPerMeterY());
+    return image;
+}
+
+// The barcode's own background; without one, the checkerboard on screen, and in export mode
+// nothing: cleared, or left as it is for EPS-based export.
+void drawBackground(QPainter& painter, const KWTGenericBarcode& barcode, const QRectF& bounds,
+                    const BarcodeRenderer::Options& options)
+{
+    if (barcode.shouldDrawBackground()) {
+        painter.fillRect(bounds, barcode.backgroundColor());
+    } else if (!options.drawForExport) {
+        painter.fillRect(bounds, checkerboard());
+    } else if (!options.drawEPSBasedExport) {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(bounds, Qt::transparent);
+        painter.restore();
+    }
+}
+
 } // namespace
 
 QString BarcodeRenderer::messageForBarcode(const KWTGenericBarcode* barcode)
@@ -397,11 +470,11 @@ QRectF BarcodeRenderer::frameForBarcode(const KWTGenericBarcode* barcode)
 
 void BarcodeRenderer::draw(QPainter& painter, const KWTGenericBarcode* barcode, const Options& options)
 {
-    drawFrame(painter, barcode, options, true);
+    drawFrame(painter, barcode, options, false);
 }
 
 void BarcodeRenderer::drawFrame(QPainter& painter, const KWTGenericBarcode* constBarcode, const Options& options,
-                                bool paintBackground)
+                                bool backgroundLaid)
 {
     const QRectF bounds = frameForBarcode(constBarcode);
     // Drawing asks the barcode for its module string, which validates anew: the model's drawing
@@ -423,18 +496,8 @@ void BarcodeRenderer::drawFrame(QPainter& painter, const KWTGenericBarcode* cons
     }
 
     painter.save();
-    if (barcode->shouldDrawBackground()) {
-        if (paintBackground)
-            painter.fillRect(bounds, barcode->backgroundColor());
-    } else if (options.drawForExport) {
-        if (!options.drawEPSBasedExport) {
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(bounds, Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
-    } else {
-        painter.fillRect(bounds, checkerboard());
-    }
+    if (!backgroundLaid)
+        drawBackground(painter, *barcode, bounds, options);
 
     Canvas canvas{painter, painter.transform(), bounds.height()};
     if (auto* matrix = dynamic_cast<KWTGeneric2DBarcode*>(barcode)) {
@@ -448,18 +511,16 @@ void BarcodeRenderer::drawFrame(QPainter& painter, const KWTGenericBarcode* cons
     painter.restore();
 }
 
-QImage BarcodeRenderer::image(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options)
+QImage BarcodeRenderer::paintedBitmap(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options,
+                                      QImage::Format format, uint firstPixel, bool backgroundLaid)
 {
     const QRectF frame = frameForBarcode(barcode);
     const double scale = dotsPerInch / 72.0;
-    QImage image(int(std::ceil(frame.width() * scale)), int(std::ceil(frame.height() * scale)),
-                 QImage::Format_ARGB32_Premultiplied);
+    // Rounded up: the background reaches the last pixel, also where the frame ends inside it.
+    QImage image(int(std::ceil(frame.width() * scale)), int(std::ceil(frame.height() * scale)), format);
     if (image.isNull())
         return {};
-    // The background reaches the last pixel, also where the frame ends inside it, and is laid in
-    // one pass over the pixels: the drawing leaves it out.
-    const bool background = barcode && messageForBarcode(barcode).isEmpty() && barcode->shouldDrawBackground();
-    image.fill(background ? barcode->backgroundColor() : QColor(Qt::transparent));
+    image.fill(firstPixel);
     // Paint at 72 dpi logical so that point sizes of fonts are points; the painter scales.
     const int dotsPerMeter72 = int(std::lround(72.0 / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter72);
@@ -467,7 +528,7 @@ QImage BarcodeRenderer::image(const KWTGenericBarcode* barcode, double dotsPerIn
     {
         QPainter painter(&image);
         painter.scale(scale, scale);
-        drawFrame(painter, barcode, options, !background);
+        drawFrame(painter, barcode, options, backgroundLaid);
     }
     const int dotsPerMeter = int(std::lround(dotsPerInch / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
@@ -475,9 +536,34 @@ QImage BarcodeRenderer::image(const KWTGenericBarcode* barcode, double dotsPerIn
     return image;
 }
 
+QImage BarcodeRenderer::image(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options)
+{
+    if (const std::optional<Ink> ink = singleInk(barcode, options)) {
+        const QImage coverage = paintedBitmap(barcode, dotsPerInch, options, QImage::Format_Alpha8, 0, true);
+        return coverage.isNull() ? QImage() : shaded(coverage, inkShades(*ink));
+    }
+    // A background laid by the bitmap's first fill takes one pass over the pixels.
+    const bool background = barcode && messageForBarcode(barcode).isEmpty() && barcode->shouldDrawBackground();
+    const uint firstPixel = background ? qPremultiply(barcode->backgroundColor().rgba()) : 0;
+    return paintedBitmap(barcode, dotsPerInch, options, QImage::Format_ARGB32_Premultiplied, firstPixel, background);
+}
+
 QByteArray BarcodeRenderer::pngData(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options)
 {
-    return PngWriter::pngData(image(barcode, dotsPerInch, options));
+    const std::optional<Ink> ink = singleInk(barcode, options);
+    if (!ink)
+        return PngWriter::pngData(image(barcode, dotsPerInch, options));
+    // The coverage bytes are the palette indexes of the shades: no colour is looked at.
+    const QImage coverage = paintedBitmap(barcode, dotsPerInch, options, QImage::Format_Alpha8, 0, true);
+    if (coverage.isNull())
+        return {};
+    QImage indexed(coverage.constBits(), coverage.width(), coverage.height(), coverage.bytesPerLine(),
+                   QImage::Format_Indexed8);
+    const std::array<QRgb, 256> shades = inkShades(*ink);
+    indexed.setColorTable(PngWriter::straightColours(shades));
+    indexed.setDotsPerMeterX(coverage.dotsPerMeterX());
+    indexed.setDotsPerMeterY(coverage.dotsPerMeterY());
+    return PngWriter::pngData(indexed);
 }
 
 QByteArray BarcodeRenderer::pdfData(const KWTGenericBarcode* barcode, const Options& options, const QString& creator,

@@ -56,7 +56,11 @@ public:
     static QColor messageColor() { return QColor(255, 0, 0); }
 
 private:
-    // draw(), leaving out the barcode's background where the caller has laid it already.
+    // draw(), leaving out the barcode's background (or the clearing in export mode) where the
+    // caller has laid it already.
     static void drawFrame(QPainter& painter, const KWTGenericBarcode* barcode, const Options& options,
-                          bool paintBackground);
+                          bool backgroundLaid);
+    // A bitmap of the frame in the format, its pixels first set to `firstPixel`, then drawn on.
+    static QImage paintedBitmap(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options,
+                                QImage::Format format, uint firstPixel, bool backgroundLaid);
 };

@@ -251,3 +251,8 @@ void PixelCoverage::fillRects(QPainter& painter, std::span<const QRectF> deviceR
     }
     painter.restore();
 }
+
+QRgb PixelCoverage::sourceOver(QRgb source, QRgb destination)
+{
+    return source + multiplied(destination, 255 - uint(qAlpha(source)));
+}

@@ -21,4 +21,7 @@ public:
     // device whose pixels are its coordinates (device pixel ratio 1). Rectangles that share a
     // pixel both blend into it.
     static void fillRects(QPainter& painter, std::span<const QRectF> deviceRects, const QColor& color);
+
+    // One premultiplied colour drawn over another in source-over, rounded as the fills above.
+    static QRgb sourceOver(QRgb source, QRgb destination);
 };

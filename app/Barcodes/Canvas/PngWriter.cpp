@@ -219,17 +219,12 @@ void appendPhysicalSize(QByteArray& png, const QImage& image)
     appendChunk(png, "pHYs", phys);
 }
 
-// The colours with straight alpha. QImage converts them itself, so that they are exactly what its
-// conversion of the whole bitmap gives (its vector code rounds a little differently from qUnpremultiply).
+// The colours with straight alpha (see PngWriter::straightColours).
 QList<QRgb> straightColours(const std::vector<QRgb>& colours, bool premultiplied)
 {
-    if (!premultiplied || colours.empty())
+    if (!premultiplied)
         return QList<QRgb>(colours.begin(), colours.end());
-    QImage row(int(colours.size()), 1, QImage::Format_ARGB32_Premultiplied);
-    std::memcpy(row.scanLine(0), colours.data(), colours.size() * sizeof(QRgb));
-    row.convertTo(QImage::Format_ARGB32);
-    const auto* straight = reinterpret_cast<const QRgb*>(row.constScanLine(0));
-    return QList<QRgb>(straight, straight + colours.size());
+    return PngWriter::straightColours(colours);
 }
 
 const QRgb* line(const QImage& image, int y)
@@ -393,7 +388,7 @@ QByteArray straightPng(const QImage& image, const std::vector<bool>& sameAsAbove
         }
         std::swap(row, above);
         // Only rows that differ from the row above are converted, each the way QImage converts
-        // (see straightColours).
+        // (see PngWriter::straightColours).
         const QImage straightRow = premultiplied
             ? QImage(image.constScanLine(y), width, 1, QImage::Format_ARGB32_Premultiplied)
                   .convertToFormat(QImage::Format_ARGB32)
@@ -428,6 +423,17 @@ QByteArray straightPng(const QImage& image, const std::vector<bool>& sameAsAbove
 }
 
 } // namespace
+
+QList<QRgb> PngWriter::straightColours(std::span<const QRgb> premultiplied)
+{
+    if (premultiplied.empty())
+        return {};
+    QImage row(int(premultiplied.size()), 1, QImage::Format_ARGB32_Premultiplied);
+    std::memcpy(row.scanLine(0), premultiplied.data(), premultiplied.size() * sizeof(QRgb));
+    row.convertTo(QImage::Format_ARGB32);
+    const auto* straight = reinterpret_cast<const QRgb*>(row.constScanLine(0));
+    return QList<QRgb>(straight, straight + premultiplied.size());
+}
 
 QByteArray PngWriter::pngData(const QImage& image)
 {

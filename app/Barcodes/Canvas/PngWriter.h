@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QRgb>
+
+#include <span>
 
 class QImage;
 
@@ -19,4 +23,8 @@ class PngWriter
 public:
     // Empty for a null image.
     static QByteArray pngData(const QImage& image);
+
+    // Premultiplied colours with straight alpha, exactly as QImage converts them: its vector code
+    // rounds a little differently from qUnpremultiply.
+    static QList<QRgb> straightColours(std::span<const QRgb> premultiplied);
 };

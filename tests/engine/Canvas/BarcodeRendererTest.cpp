@@ -349,6 +349,56 @@ TEST(BarcodeRenderer, BitmapBackgroundReachesEveryPixel)
     EXPECT_TRUE(endsInsideAPixel);
 }
 
+// Bitmaps of one ink are drawn as its coverage and shaded afterwards: the same picture as
+// drawing the colours themselves, up to rounding.
+TEST(BarcodeRenderer, BitmapIsThePictureThePainterDraws)
+{
+    struct Row
+    {
+        const char* what;
+        BarcodeMaker make;
+        bool background;
+        QColor bars;
+    };
+    const Row rows[] = {
+        {"EAN-13 with its caption on white", barcodeOf<EAN13>("400638133393", "12"), true, Qt::black},
+        {"Code 128, translucent blue on nothing", barcodeOf<Code128>("Order 4711/0815"), false, QColor(0, 64, 160, 160)},
+        {"QR Code on yellow", barcodeOf<QR>("Stavelo"), true, QColor(90, 0, 0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto barcode = row.make();
+        barcode->setShouldDrawBackground(row.background);
+        barcode->setBackgroundColor(QColor(255, 250, 200));
+        barcode->setBarColor(row.bars);
+        const double dotsPerInch = 300;
+        const QImage bitmap = BarcodeRenderer::image(barcode.get(), dotsPerInch, exportOptions());
+        QImage painted(bitmap.size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        // Logical 72 dpi: font point sizes are points, as image() paints.
+        painted.setDotsPerMeterX(int(std::lround(72.0 / 0.0254)));
+        painted.setDotsPerMeterY(int(std::lround(72.0 / 0.0254)));
+        {
+            QPainter painter(&painted);
+            painter.scale(dotsPerInch / 72, dotsPerInch / 72);
+            BarcodeRenderer::draw(painter, barcode.get(), exportOptions());
+        }
+        ASSERT_EQ(bitmap.format(), QImage::Format_ARGB32_Premultiplied);
+        int largest = 0;
+        for (int y = 0; y < bitmap.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(bitmap.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+            // The last row: the painter fills the background on whole pixels only.
+            if (y == bitmap.height() - 1)
+                break;
+            for (int x = 0; x < bitmap.width() - 1; ++x)
+                largest = std::max({largest, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                    std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+        }
+        EXPECT_LE(largest, 2);
+    }
+}
+
 TEST(BarcodeRenderer, DrawsMatrixModulesWithoutAntialiasing)
 {
     // 100 dpi makes a module a fraction of a pixel wide: smoothed edges would leave grey pixels.

@@ -326,6 +326,45 @@ QByteArray palettePng(const QImage& image, const std::vector<bool>& sameAsAbove,
     return indexedPng(image, straightColours(palette.colours(), premultiplied), rows);
 }
 
+// Rows of indexes are long runs of one index: both helpers below pass over eight indexes equal to
+// the eight before them in one step.
+inline quint64 eightAt(const uchar* bytes)
+{
+    quint64 eight = 0;
+    std::memcpy(&eight, bytes, 8);
+    return eight;
+}
+
+// Marks the indexes that the row uses.
+void markUsed(const uchar* row, int width, std::array<bool, maximumPaletteColours>& used)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        if (x > 0 && eightAt(row + x) == eightAt(row + x - 8))
+            continue;
+        for (int i = x; i < x + 8; ++i)
+            used[row[i]] = true;
+    }
+    for (; x < width; ++x)
+        used[row[x]] = true;
+}
+
+// The row's indexes mapped to new ones.
+void mapRow(const uchar* row, int width, const std::array<uchar, maximumPaletteColours>& newIndex, uchar* out)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        if (x > 0 && eightAt(row + x) == eightAt(row + x - 8)) {
+            std::memcpy(out + x, out + x - 8, 8);
+            continue;
+        }
+        for (int i = x; i < x + 8; ++i)
+            out[i] = newIndex[row[i]];
+    }
+    for (; x < width; ++x)
+        out[x] = newIndex[row[x]];
+}
+
 // The palette file of an 8-bit indexed bitmap with the entries of its colour table that its
 // pixels use; empty when a pixel has no entry.
 QByteArray colourTablePng(const QImage& image, const std::vector<bool>& sameAsAbove)
@@ -335,11 +374,8 @@ QByteArray colourTablePng(const QImage& image, const std::vector<bool>& sameAsAb
     const QList<QRgb> table = image.colorTable();
     std::array<bool, maximumPaletteColours> used{};
     for (int y = 0; y < height; ++y) {
-        if (sameAsAbove[size_t(y)])
-            continue;
-        const uchar* pixels = image.constScanLine(y);
-        for (int x = 0; x < width; ++x)
-            used[pixels[x]] = true;
+        if (!sameAsAbove[size_t(y)])
+            markUsed(image.constScanLine(y), width, used);
     }
     // Unused entries are left out; the others keep their order.
     std::array<uchar, maximumPaletteColours> newIndex{};
@@ -358,9 +394,7 @@ QByteArray colourTablePng(const QImage& image, const std::vector<bool>& sameAsAb
         uchar* indexes = rows.addRow(y, sameAsAbove[size_t(y)], width);
         if (!indexes)
             continue;
-        const uchar* pixels = image.constScanLine(y);
-        for (int x = 0; x < width; ++x)
-            indexes[x] = newIndex[pixels[x]];
+        mapRow(image.constScanLine(y), width, newIndex, indexes);
     }
     return indexedPng(image, palette, rows);
 }

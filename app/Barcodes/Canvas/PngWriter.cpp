@@ -18,6 +18,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -247,19 +248,27 @@ struct IndexRows
 {
     std::vector<uchar> indexes;
     std::vector<qsizetype> rowStart;   // where row y's indexes start
-
-    // A new row's indexes; `same` rows share those of the row above.
-    uchar* addRow(int y, bool same, int width)
-    {
-        if (same) {
-            rowStart[size_t(y)] = rowStart[size_t(y - 1)];
-            return nullptr;
-        }
-        rowStart[size_t(y)] = qsizetype(indexes.size());
-        indexes.resize(indexes.size() + size_t(width));
-        return indexes.data() + rowStart[size_t(y)];
-    }
 };
+
+// The index rows of a bitmap: `fill(y, indexes)` writes the indexes of each row that differs from
+// the row above, or answers false when it cannot; rows like the one above share its indexes.
+template <typename Fill>
+std::optional<IndexRows> indexRows(const std::vector<bool>& sameAsAbove, int width, Fill fill)
+{
+    IndexRows rows;
+    rows.rowStart.resize(sameAsAbove.size());
+    for (size_t y = 0; y < sameAsAbove.size(); ++y) {
+        if (sameAsAbove[y]) {
+            rows.rowStart[y] = rows.rowStart[y - 1];
+            continue;
+        }
+        rows.rowStart[y] = qsizetype(rows.indexes.size());
+        rows.indexes.resize(rows.indexes.size() + size_t(width));
+        if (!fill(int(y), rows.indexes.data() + rows.rowStart[y]))
+            return std::nullopt;
+    }
+    return rows;
+}
 
 // The palette file of the index rows with the palette's straight colours.
 QByteArray indexedPng(const QImage& image, const QList<QRgb>& straightPalette, const IndexRows& rows)
@@ -304,26 +313,23 @@ QByteArray indexedPng(const QImage& image, const QList<QRgb>& straightPalette, c
 QByteArray palettePng(const QImage& image, const std::vector<bool>& sameAsAbove, bool premultiplied)
 {
     const int width = image.width();
-    const int height = image.height();
     PaletteIndex palette;
-    IndexRows rows;
-    rows.rowStart.resize(size_t(height));
-    for (int y = 0; y < height; ++y) {
-        uchar* indexes = rows.addRow(y, sameAsAbove[size_t(y)], width);
-        if (!indexes)
-            continue;
+    const std::optional<IndexRows> rows = indexRows(sameAsAbove, width, [&](int y, uchar* indexes) {
         const QRgb* pixels = line(image, y);
         // Rows are runs of one colour: each run is looked up once.
         for (int x = 0; x < width;) {
             const int index = palette.indexOf(pixels[x]);
             if (index < 0)
-                return {};
+                return false;
             const int length = runLength(pixels, x, width);
             std::memset(indexes + x, index, size_t(length));
             x += length;
         }
-    }
-    return indexedPng(image, straightColours(palette.colours(), premultiplied), rows);
+        return true;
+    });
+    if (!rows)
+        return {};
+    return indexedPng(image, straightColours(palette.colours(), premultiplied), *rows);
 }
 
 // Rows of indexes are long runs of one index: both helpers below pass over eight indexes equal to
@@ -388,15 +394,11 @@ QByteArray colourTablePng(const QImage& image, const std::vector<bool>& sameAsAb
         newIndex[size_t(index)] = uchar(palette.size());
         palette.append(table[index]);
     }
-    IndexRows rows;
-    rows.rowStart.resize(size_t(height));
-    for (int y = 0; y < height; ++y) {
-        uchar* indexes = rows.addRow(y, sameAsAbove[size_t(y)], width);
-        if (!indexes)
-            continue;
+    const std::optional<IndexRows> rows = indexRows(sameAsAbove, width, [&](int y, uchar* indexes) {
         mapRow(image.constScanLine(y), width, newIndex, indexes);
-    }
-    return indexedPng(image, palette, rows);
+        return true;
+    });
+    return indexedPng(image, palette, *rows);
 }
 
 // The file with straight colours: 8-bit grey and alpha, or RGBA. Empty when grey and alpha were

@@ -47,6 +47,39 @@ struct DeflateCase
     std::vector<Piece> pieces;
 };
 
+std::vector<uchar> everyByteValue()
+{
+    std::vector<uchar> data;
+    for (int value = 0; value < 256; ++value)
+        data.insert(data.end(), size_t(1 + value % 3), uchar(value));
+    return data;
+}
+
+// Byte `i` occurs Fibonacci(i + 1) times, never twice in a row (which would make a run): a
+// Huffman code for these counts needs codes of up to 26 bits, more than deflate allows.
+std::vector<uchar> fibonacciCounts(int symbolCount)
+{
+    std::vector<size_t> left(static_cast<size_t>(symbolCount));
+    size_t total = 0;
+    for (size_t symbol = 0; symbol < left.size(); ++symbol) {
+        left[symbol] = symbol < 2 ? 1 : left[symbol - 1] + left[symbol - 2];
+        total += left[symbol];
+    }
+    std::vector<uchar> data;
+    data.reserve(total);
+    for (int last = -1; data.size() < total;) {
+        // The byte with the most copies left that differs from the one before.
+        int next = -1;
+        for (int symbol = 0; symbol < symbolCount; ++symbol)
+            if (symbol != last && left[size_t(symbol)] > 0 && (next < 0 || left[size_t(symbol)] > left[size_t(next)]))
+                next = symbol;
+        data.push_back(uchar(next));
+        --left[size_t(next)];
+        last = next;
+    }
+    return data;
+}
+
 std::vector<Piece> runsOfEverySize()
 {
     std::vector<Piece> pieces;
@@ -64,6 +97,9 @@ const DeflateCase deflateCases[] = {
      {bytes(repeated(1, 2)), bytes(repeated(2, 3)), bytes(repeated(3, 4)), bytes(repeated(200, 258)),
       bytes(repeated(201, 259)), bytes(repeated(202, 260)), bytes(repeated(203, 261)), bytes(repeated(4, 516)),
       bytes(repeated(5, 517)), bytes(repeated(6, 518))}},
+    {"every byte value", {bytes(everyByteValue())}},
+    {"one value only", {run(7, 100'000)}},
+    {"counts that need codes shortened", {bytes(fibonacciCounts(27))}},
     {"a run continued across calls", {bytes({9, 9}), bytes(repeated(9, 300)), run(9, 2), run(9, 1000)}},
     {"filtered rows", {bytes({2}), run(0, 531), bytes({2}), run(0, 531), bytes({0}), bytes(noise(531))}},
     {"runs of every size up to two longest matches and then some", runsOfEverySize()},
@@ -81,9 +117,28 @@ std::vector<uchar> expectedBytes(const std::vector<Piece>& pieces)
     return all;
 }
 
+// The size of a zlib stream of `data` made with zlib's Z_RLE strategy, which likewise matches
+// only the byte before but chooses its codes itself.
+size_t zlibRunLengthSize(const std::vector<uchar>& data)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 6, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
+        return 0;
+    std::vector<uchar> out(deflateBound(&stream, uLong(data.size())));
+    stream.next_in = const_cast<uchar*>(data.data());
+    stream.avail_in = uInt(data.size());
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    const size_t size = stream.total_out;
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? size : 0;
+}
+
 } // namespace
 
-// zlib inflates the stream to the very bytes, and checks its Adler-32 on the way.
+// zlib inflates the stream to the very bytes, and checks its Adler-32 on the way. The stream is
+// about as small as zlib's own with the same kind of matches.
 TEST(RunLengthDeflater, InflatesToTheBytesWritten)
 {
     for (const DeflateCase& row : deflateCases) {
@@ -105,5 +160,8 @@ TEST(RunLengthDeflater, InflatesToTheBytesWritten)
                   Z_OK);
         inflated.resize(inflatedSize);
         EXPECT_EQ(inflated, expected);
+        // As small, give or take a little, as zlib's own runs-only strategy makes the bytes.
+        const size_t zlibSize = zlibRunLengthSize(expected);
+        EXPECT_LE(size_t(stream.size()), zlibSize + zlibSize / 20 + 8);
     }
 }

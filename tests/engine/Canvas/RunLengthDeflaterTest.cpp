@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,28 +57,23 @@ std::vector<uchar> everyByteValue()
     return data;
 }
 
-// Byte `i` occurs Fibonacci(i + 1) times, never twice in a row (which would make a run): a
-// Huffman code for these counts needs codes of up to 26 bits, more than deflate allows.
+// Byte `i` occurs Fibonacci(i + 3) times (2, 3, 5, 8, …), each spread evenly over the data so
+// that none repeats into a run. Each count exceeds the sum of all smaller ones (the end-of-block
+// code's 1 included) by less than the next one, so Huffman's tree is a chain: `symbolCount` bits
+// for the rarest codes, where deflate allows 15.
 std::vector<uchar> fibonacciCounts(int symbolCount)
 {
-    std::vector<size_t> left(static_cast<size_t>(symbolCount));
-    size_t total = 0;
-    for (size_t symbol = 0; symbol < left.size(); ++symbol) {
-        left[symbol] = symbol < 2 ? 1 : left[symbol - 1] + left[symbol - 2];
-        total += left[symbol];
+    std::vector<std::pair<double, uchar>> places;   // where in the data, which byte
+    size_t count = 1;
+    for (size_t previous = 1, symbol = 0; symbol < size_t(symbolCount); ++symbol) {
+        count += std::exchange(previous, count);
+        for (size_t copy = 0; copy < count; ++copy)
+            places.emplace_back((double(copy) + 0.5) / double(count), uchar(symbol));
     }
+    std::sort(places.begin(), places.end());
     std::vector<uchar> data;
-    data.reserve(total);
-    for (int last = -1; data.size() < total;) {
-        // The byte with the most copies left that differs from the one before.
-        int next = -1;
-        for (int symbol = 0; symbol < symbolCount; ++symbol)
-            if (symbol != last && left[size_t(symbol)] > 0 && (next < 0 || left[size_t(symbol)] > left[size_t(next)]))
-                next = symbol;
-        data.push_back(uchar(next));
-        --left[size_t(next)];
-        last = next;
-    }
+    for (const auto& place : places)
+        data.push_back(place.second);
     return data;
 }
 
@@ -99,7 +96,9 @@ const DeflateCase deflateCases[] = {
       bytes(repeated(5, 517)), bytes(repeated(6, 518))}},
     {"every byte value", {bytes(everyByteValue())}},
     {"one value only", {run(7, 100'000)}},
-    {"counts that need codes shortened", {bytes(fibonacciCounts(27))}},
+    // 121,390 bytes: few enough for one block.
+    {"counts that need codes shortened", {bytes(fibonacciCounts(22))}},
+    {"more steps than one block holds", {bytes(noise(300'000))}},
     {"a run continued across calls", {bytes({9, 9}), bytes(repeated(9, 300)), run(9, 2), run(9, 1000)}},
     {"filtered rows", {bytes({2}), run(0, 531), bytes({2}), run(0, 531), bytes({0}), bytes(noise(531))}},
     {"runs of every size up to two longest matches and then some", runsOfEverySize()},

@@ -4,7 +4,6 @@
 #include "ScrollView/TRVClipView.h"
 
 #include <QCoreApplication>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -271,10 +270,13 @@ QRectF TRVScrollView::tileSlotsFor(int position, const QRectF& contentRect)
     return united;
 }
 
-void TRVScrollView::resizeEvent(QResizeEvent* event)
+// The scroll area takes its own resize events without passing them to resizeEvent().
+bool TRVScrollView::event(QEvent* event)
 {
-    QAbstractScrollArea::resizeEvent(event);
-    tile();
+    const bool handled = QAbstractScrollArea::event(event);
+    if (event->type() == QEvent::Resize)
+        tile();
+    return handled;
 }
 
 // The clip view handles its own events; wheels turn the scrollers.

@@ -70,7 +70,7 @@ public:
 
 protected:
     bool viewportEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:

@@ -46,6 +46,9 @@ TEST(TRVScrollView, SlotViewsShortenTheScrollers)
     EXPECT_EQ(fixture.scrollView.frameOf(zoomPopUp), QRectF(310, 300, 90, 15));
     EXPECT_EQ(zoomPopUp->geometry(), QRect(310, 300, 90, 15));
     EXPECT_EQ(fixture.scrollView.frameOf(fixture.scrollView.horizontalScroller()), QRectF(0, 300, 310, 15));
+    fixture.scrollView.resize(515, 215);   // a shown scroll view tiles again when resized
+    EXPECT_EQ(zoomPopUp->geometry(), QRect(410, 200, 90, 15));
+    fixture.scrollView.resize(415, 315);
 
     fixture.scrollView.removeView(zoomPopUp, TRVScrollView::HorizontalRight);
     EXPECT_EQ(fixture.scrollView.frameOf(fixture.scrollView.horizontalScroller()), QRectF(0, 300, 400, 15));

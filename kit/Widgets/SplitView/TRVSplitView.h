@@ -50,7 +50,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int siblingIndexToExpand(int subviewIndex) const;
+    int siblingIndexTakingSpace(int subviewIndex) const;
     bool delegateRefusesCollapsing(TRVSplitSubview* subview);
 
     TRVSplitViewDelegate* m_delegate = nullptr;

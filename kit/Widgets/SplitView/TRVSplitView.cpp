@@ -20,9 +20,14 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!isDividerHidden())
+            QSplitterHandle::paintEvent(event);
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (event->button() != Qt::LeftButton)
+        if (event->button() != Qt::LeftButton || isDividerHidden())
             return;
         m_isDragging = true;
         m_grabOffset = along(event->position());
@@ -37,6 +42,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override { m_isDragging = false; }
 
 private:
+    bool isDividerHidden() const
+    {
+        return m_splitView->isDividerHiddenAtIndex(m_splitView->indexOf(const_cast<ConstrainedHandle*>(this)) - 1);
+    }
     double along(QPointF point) const { return orientation() == Qt::Horizontal ? point.x() : point.y(); }
 
     TRVSplitView* m_splitView;
@@ -111,6 +120,15 @@ void TRVSplitView::expandSubview(TRVSplitSubview* subview)
     paneSizes[index] = size;
     m_expandedSizes.remove(subview);
     setSizes(paneSizes);
+}
+
+bool TRVSplitView::isDividerHiddenAtIndex(int dividerIndex) const
+{
+    if (dividerIndex < 0 || dividerIndex + 1 >= count() || !m_delegate
+        || !m_delegate->implementedQuestions().testFlag(TRVSplitViewDelegate::ShouldHideDividerAtIndex))
+        return false;
+    return (isSubviewCollapsed(widget(dividerIndex)) || isSubviewCollapsed(widget(dividerIndex + 1)))
+        && m_delegate->splitViewShouldHideDividerAtIndex(const_cast<TRVSplitView*>(this), dividerIndex);
 }
 
 bool TRVSplitView::isSubviewCollapsed(const QWidget* subview) const

@@ -1,5 +1,6 @@
 #include "TRVNSScreen_Extension.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 
 #include <cmath>
@@ -17,6 +18,30 @@ bool isKnownLength(double length)
 } // namespace
 
 namespace TRVExtension {
+
+quint32 displayID(const QString& screenName, qsizetype screenIndex)
+{
+    // FNV-1a, 32 bits (offset basis 2166136261, prime 16777619).
+    quint32 hash = 2166136261u;
+    const auto add = [&hash](quint8 byte) {
+        hash ^= byte;
+        hash *= 16777619u;
+    };
+    for (const char byte : screenName.toUtf8())
+        add(quint8(byte));
+    const quint32 index = quint32(screenIndex);
+    for (int shift = 0; shift < 32; shift += 8)
+        add(quint8(index >> shift));
+    // 0 stands for no display.
+    return hash != 0 ? hash : 1;
+}
+
+quint32 displayID(const QScreen* screen)
+{
+    if (!screen)
+        return 0;
+    return displayID(screen->name(), QGuiApplication::screens().indexOf(screen));
+}
 
 QSizeF effectiveScreenResolution(QSizeF pixels, QSizeF physicalSizeMillimetres)
 {

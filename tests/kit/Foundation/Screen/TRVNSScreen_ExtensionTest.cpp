@@ -61,3 +61,29 @@ TEST(TRVNSScreenExtension, NoScreenCountsAs72DotsPerInch)
     EXPECT_EQ(TRVExtension::effectiveScreenResolution(static_cast<const QScreen*>(nullptr)), QSizeF(72, 72));
     EXPECT_EQ(TRVExtension::effectiveScreenResolutionScaleFactor(static_cast<const QScreen*>(nullptr)), QSizeF(1, 1));
 }
+
+TEST(TRVNSScreenExtension, DisplayIDNamesEachScreenAndStaysTheSame)
+{
+    struct Screen {
+        const char* name;
+        qsizetype index;
+    };
+    // Two outputs of one machine, and two screens that report the same name.
+    const Screen screens[] = {{"DP-1", 0}, {"HDMI-1", 1}, {"", 0}, {"", 1}};
+    for (const Screen& first : screens) {
+        SCOPED_TRACE(first.name);
+        const quint32 id = TRVExtension::displayID(QString::fromUtf8(first.name), first.index);
+        EXPECT_NE(id, 0u);
+        EXPECT_EQ(TRVExtension::displayID(QString::fromUtf8(first.name), first.index), id);
+        for (const Screen& second : screens) {
+            if (&second != &first)
+                EXPECT_NE(TRVExtension::displayID(QString::fromUtf8(second.name), second.index), id) << second.name;
+        }
+    }
+    // FNV-1a (offset basis 2166136261, prime 16777619) of the bytes "a", 0, 0, 0, 0.
+    EXPECT_EQ(TRVExtension::displayID(QStringLiteral("a"), 0), 0xF6808FECu);
+
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    EXPECT_EQ(TRVExtension::displayID(primary), TRVExtension::displayID(primary->name(), QGuiApplication::screens().indexOf(primary)));
+    EXPECT_EQ(TRVExtension::displayID(static_cast<const QScreen*>(nullptr)), 0u);
+}

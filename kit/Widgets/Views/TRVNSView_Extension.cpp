@@ -133,6 +133,15 @@ void bwBringToFront(QWidget* view)
         view->raise();
 }
 
+int compareViews(const QWidget* first, const QWidget* second, const QWidget* front)
+{
+    if (first == front)
+        return 1;
+    if (second == front)
+        return -1;
+    return 0;
+}
+
 QList<QWidget*> descendantsKindOfClass(const QWidget* view, const QMetaObject* kind)
 {
     QList<QWidget*> result;
@@ -156,6 +165,21 @@ QImage imageWithSubviews(QWidget* view)
     image.fill(Qt::transparent);
     view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+QRect OverlayHooks::adjustedFrameForOverlay(const QWidget* /*overlay*/) const
+{
+    const auto* view = dynamic_cast<const QWidget*>(this);
+    return view ? view->geometry() : QRect();
+}
+
+QRect adjustedFrameForOverlay(const QWidget* view, const QWidget* overlay)
+{
+    if (!view)
+        return QRect();
+    if (const auto* hooks = dynamic_cast<const OverlayHooks*>(view))
+        return hooks->adjustedFrameForOverlay(overlay);
+    return view->geometry();
 }
 
 void addOverlayView(QWidget* view, QWidget* overlay, qintptr ordered, bool /*attachToMouse*/)

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QSizeF>
 #include <QWidget>
 #include <QtGlobal>
@@ -32,6 +33,10 @@ QSizeF effectiveScreenResolutionScaleFactor(const QWidget* view);
 // Puts the view last among its siblings, so that it is drawn over them (QWidget::raise).
 // A view without a parent, a window among them, is left alone.
 void bwBringToFront(QWidget* view);
+// The ordering that bringing a view to the front sorts siblings by: 1 (descending) when the first
+// view is the one brought to the front, -1 (ascending) when the second is, else 0. A stable sort
+// of the siblings by it puts that view last and keeps the others in their order.
+int compareViews(const QWidget* first, const QWidget* second, const QWidget* front);
 
 // Every descendant widget of the view, not the view itself, whose class is the given one or a
 // subclass of it; every descendant when the class is null. Depth-first, each child before its own
@@ -62,7 +67,13 @@ public:
     virtual void viewDidBecomeOverlay() {}
     virtual void viewWillResignOverlay() {}
     virtual void viewDidResignOverlay() {}
+    // The frame to give an overlay of this widget: by default the widget's own frame (its geometry
+    // in its parent), whatever the overlay.
+    virtual QRect adjustedFrameForOverlay(const QWidget* overlay) const;
 };
+
+// The view's adjustedFrameForOverlay when it implements OverlayHooks, else its own frame.
+QRect adjustedFrameForOverlay(const QWidget* view, const QWidget* overlay);
 
 // Ordering of an overlay relative to the view it is added to.
 constexpr qintptr overlayOrderedAbove = 1;

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,32 @@ TEST(TRVNSViewExtension, BringToFrontDrawsTheViewOverItsSiblings)
     bwBringToFront(&lone);   // no parent: nothing to sort
 }
 
+TEST(TRVNSViewExtension, CompareViewsSortsTheFrontViewLastAsBringToFrontStacksIt)
+{
+    for (int front = 0; front < 3; ++front) {
+        SCOPED_TRACE(front);
+        QWidget parent;
+        const QList<QWidget*> siblings{new QWidget(&parent), new QWidget(&parent), new QWidget(&parent)};
+        QWidget* frontView = siblings[front];
+
+        QList<QWidget*> sorted = siblings;
+        std::stable_sort(sorted.begin(), sorted.end(), [frontView](const QWidget* a, const QWidget* b) {
+            return compareViews(a, b, frontView) < 0;
+        });
+        QList<QWidget*> expected = siblings;
+        expected.move(front, 2);
+        EXPECT_EQ(sorted, expected);
+
+        bwBringToFront(frontView);
+        EXPECT_EQ(stackingOrder(&parent), sorted);
+    }
+
+    QWidget a, b, c;
+    EXPECT_EQ(compareViews(&a, &b, &a), 1);
+    EXPECT_EQ(compareViews(&a, &b, &b), -1);
+    EXPECT_EQ(compareViews(&a, &b, &c), 0);
+}
+
 TEST(TRVNSViewExtension, DescendantsComeDepthFirstParentBeforeChildren)
 {
     QWidget root;
@@ -162,6 +189,40 @@ public:
 };
 
 } // namespace
+
+TEST(TRVNSViewExtension, AdjustedFrameForOverlayIsTheViewsFrameUnlessItSaysOtherwise)
+{
+    // A view that keeps its overlays inside a margin of its own frame.
+    class InsetView : public QWidget, public OverlayHooks
+    {
+    public:
+        using QWidget::QWidget;
+        QRect adjustedFrameForOverlay(const QWidget*) const override { return geometry().adjusted(4, 4, -4, -4); }
+    };
+    QWidget parent;
+    QWidget* plain = new QWidget(&parent);
+    RecordingOverlay* withHooks = new RecordingOverlay;
+    withHooks->setParent(&parent);
+    InsetView* inset = new InsetView(&parent);
+    QWidget overlay;
+    struct Case {
+        const char* name;
+        QWidget* view;
+        QRect frame;
+        QRect adjusted;
+    };
+    const Case cases[] = {
+        {"a plain widget", plain, QRect(10, 20, 30, 40), QRect(10, 20, 30, 40)},
+        {"the hooks' default", withHooks, QRect(5, 6, 70, 80), QRect(5, 6, 70, 80)},
+        {"an override", inset, QRect(0, 0, 100, 50), QRect(4, 4, 92, 42)},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        row.view->setGeometry(row.frame);
+        EXPECT_EQ(adjustedFrameForOverlay(row.view, &overlay), row.adjusted);
+        EXPECT_EQ(adjustedFrameForOverlay(row.view, nullptr), row.adjusted);   // the overlay does not matter
+    }
+}
 
 TEST(TRVNSViewExtension, OverlaysGoDirectlyAboveOrBelowTheView)
 {

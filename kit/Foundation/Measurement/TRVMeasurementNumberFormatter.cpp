@@ -118,6 +118,12 @@ QString TRVMeasurementNumberFormatter::stringForObjectValue(const QVariant& obje
     return NumberFormatter::stringForObjectValue(QVariant(converted));
 }
 
+std::optional<AttributedString> TRVMeasurementNumberFormatter::attributedStringForObjectValueWithDefaultAttributes(
+    const QVariant& /*object*/, const TextAttributes& /*defaultAttributes*/) const
+{
+    return std::nullopt;
+}
+
 bool TRVMeasurementNumberFormatter::getObjectValueForStringErrorDescription(QVariant* object, const QString& string,
                                                                             QString* errorDescription) const
 {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "AttributedString/AttributedString.h"
 #include "Measurement/NumberFormatter.h"
 #include "TRVUnitConversion.h"
+
+#include <optional>
 
 // Shows a length held in points as a number in a display unit followed by the unit's
 // abbreviation ("1.00 cm"), and reads typed text, with or without an abbreviation, back into
@@ -15,6 +18,9 @@ public:
     void setNewFormatString();
     // Answers a null string for nil (an invalid QVariant), else the value converted from points.
     QString stringForObjectValue(const QVariant& object) const override;
+    // None, for this class and the slot-bound one alike: fields show the plain text.
+    virtual std::optional<AttributedString> attributedStringForObjectValueWithDefaultAttributes(
+        const QVariant& object, const TextAttributes& defaultAttributes) const;
     // "" gives nil; any other text gives a float in points and true. errorDescription is never set.
     bool getObjectValueForStringErrorDescription(QVariant* object, const QString& string,
                                                  QString* errorDescription) const override;

@@ -5,6 +5,7 @@
 #include "MeasurementTestSupport.h"
 #include "TestSupport.h"
 
+#include <QFont>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -122,6 +123,23 @@ TEST(TRVMeasurementNumberFormatter, ParsesTypedTextIntoPoints)
     QVariant value = 1.0;
     EXPECT_TRUE(formatter.getObjectValueForStringErrorDescription(&value, QString(""), nullptr));
     EXPECT_FALSE(value.isValid());
+}
+
+TEST(TRVMeasurementNumberFormatter, BothFormattersGiveNoAttributedText)
+{
+    FreshUnitSlots fresh;
+    TRVMeasurementNumberFormatter plain;
+    TRVAppMeasurementNumberFormatter slotBound;
+    const TextAttributes bold{{NSFontAttributeName, QFont(QStringLiteral("DejaVu Sans"), 10, QFont::Bold)}};
+    const QVariant values[] = {QVariant(), 28.346457, QStringLiteral("1 cm"),
+                               keyedObjectVariant(TRVNumberContainer::numberContainerWithNumberAndInfoString(0.935433, QStringLiteral("(SC 2)")))};
+    for (const TRVMeasurementNumberFormatter* formatter : {&plain, static_cast<TRVMeasurementNumberFormatter*>(&slotBound)}) {
+        for (const QVariant& value : values) {
+            SCOPED_TRACE(value.typeName() ? value.typeName() : "nil");
+            EXPECT_FALSE(formatter->attributedStringForObjectValueWithDefaultAttributes(value, bold));
+            EXPECT_FALSE(formatter->attributedStringForObjectValueWithDefaultAttributes(value, {}));
+        }
+    }
 }
 
 TEST(TRVMeasurementNumberFormatter, UsesTheDecimalSeparatorOfTheUsersLocale)

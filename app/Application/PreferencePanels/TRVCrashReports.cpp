@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include <cstring>
 
@@ -58,6 +59,26 @@ void fatalSignalHandler(int signalNumber)
 }
 
 } // namespace
+
+std::array<qint32, 3> versionComponents(QStringView version)
+{
+    std::array<qint32, 3> components{0, 0, 0};
+    qsizetype position = 0;
+    for (qint32& component : components) {
+        qsizetype end = position;
+        while (end < version.size() && version.at(end).isDigit() && version.at(end).unicode() < 128)
+            ++end;
+        if (end == position)
+            break;
+        bool ok = false;
+        const int number = version.sliced(position, end - position).toInt(&ok);
+        component = ok ? number : 0;
+        if (end >= version.size() || version.at(end) != u'.')
+            break;
+        position = end + 1;
+    }
+    return components;
+}
 
 QString logsDirectory()
 {
@@ -131,3 +152,17 @@ void noteCrashReportOffered(UserDefaults& defaults, const QDateTime& now)
 }
 
 } // namespace TRVCrashReports
+
+void TRVGetSystemVersionComponents(qint32* major, qint32* minor, qint32* patch)
+{
+    QString release = QSysInfo::productVersion();
+    if (release.isEmpty() || !release.front().isDigit())   // "unknown" where os-release has no number
+        release = QSysInfo::kernelVersion();
+    const std::array<qint32, 3> components = TRVCrashReports::versionComponents(release);
+    if (major)
+        *major = components[0];
+    if (minor)
+        *minor = components[1];
+    if (patch)
+        *patch = components[2];
+}

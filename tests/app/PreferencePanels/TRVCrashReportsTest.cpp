@@ -70,4 +70,34 @@ TEST(TRVCrashReportsTest, ChildKilledBySegvLeavesOneReportOfferedOnceNewestWins)
     EXPECT_FALSE(TRVCrashReports::hasCrashReportToOffer(defaults, QString()));
 }
 
+TEST(TRVCrashReportsTest, SystemVersionComesAsMajorMinorPatch)
+{
+    struct Case {
+        const char* version;
+        std::array<qint32, 3> components;
+    };
+    const Case cases[] = {
+        {"12", {12, 0, 0}},                // os-release VERSION_ID
+        {"12.5", {12, 5, 0}},              // a point release
+        {"6.1.0-13-amd64", {6, 1, 0}},     // a kernel release
+        {"22.04.3 LTS", {22, 4, 3}},
+        {"1.2.3.4", {1, 2, 3}},
+        {"10.", {10, 0, 0}},
+        {"unknown", {0, 0, 0}},
+        {"", {0, 0, 0}},
+        {"99999999999.1", {0, 1, 0}},      // beyond 32 bits: not a usable number
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.version);
+        EXPECT_EQ(TRVCrashReports::versionComponents(QString::fromLatin1(row.version)), row.components);
+    }
+
+    qint32 major = -1, minor = -1, patch = -1;
+    TRVGetSystemVersionComponents(&major, &minor, &patch);
+    EXPECT_GT(major, 0);   // every Linux system has a release or at least a kernel version
+    EXPECT_GE(minor, 0);
+    EXPECT_GE(patch, 0);
+    TRVGetSystemVersionComponents(nullptr, &minor, nullptr);
+}
+
 } // namespace

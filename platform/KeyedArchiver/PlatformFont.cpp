@@ -1,5 +1,8 @@
 #include "KeyedArchiver/PlatformFont.h"
 
+#include <QFontInfo>
+#include <QStringList>
+
 PlatformFont::PlatformFont(QString name, double pointSize, qint64 flags)
     : m_name(std::move(name))
     , m_pointSize(pointSize)
@@ -33,4 +36,18 @@ QFont PlatformFont::font() const
     if (m_pointSize > 0)
         font.setPointSizeF(m_pointSize);
     return font;
+}
+
+QString PlatformFont::displayName() const
+{
+    if (isNull())
+        return {};
+    // The face's full name is its family followed by its style, where the style is not the plain one.
+    const QFontInfo info(font());
+    const QString style = info.styleName();
+    static const QStringList regularStyles{QStringLiteral("Regular"), QStringLiteral("Book"), QStringLiteral("Normal"),
+                                           QStringLiteral("Roman")};
+    if (style.isEmpty() || regularStyles.contains(style, Qt::CaseInsensitive))
+        return info.family();
+    return info.family() + u' ' + style;
 }

@@ -24,6 +24,9 @@ public:
     bool isNull() const { return m_name.isEmpty(); }
 
     QFont font() const;
+    // The name a user knows the face by ("DejaVu Sans Bold"): the family and style of the face
+    // font() draws with, the plain style left out ("DejaVu Sans"). Empty for a null font.
+    QString displayName() const;
 
     friend bool operator==(const PlatformFont& a, const PlatformFont& b)
     {

@@ -600,7 +600,7 @@ void DefaultBarcode::willSelect()
         m_selectedFont = *font;
         showValueInComboBox(m_fontHeightComboBox, float(font->pointSize()));
         if (m_fontTextField)
-            m_fontTextField->setText(font->font().family());
+            m_fontTextField->setText(font->displayName());
         if (m_fontPanel) {
             const QSignalBlocker blocker(m_fontPanel.data());
             m_fontPanel->setCurrentFont(font->font());

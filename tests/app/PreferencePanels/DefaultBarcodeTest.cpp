@@ -372,6 +372,29 @@ TEST_F(DefaultBarcodeTest, TheFontPanelServesOnlyItsPaneAndGoesWithIt)
     EXPECT_EQ(fontPanels(), 0);
 }
 
+TEST_F(DefaultBarcodeTest, TheFontFieldShowsTheFacesFullName)
+{
+    TestSupport::loadTestFonts();
+    struct Case {
+        const char* storedName;   // as archived
+        const char* shown;        // the full name (name ID 4) in the font file's own name table
+    };
+    const Case cases[] = {
+        {"DejaVuSans-Bold", "DejaVu Sans Bold"},
+        {"DejaVuSans", "DejaVu Sans"},
+        {"DejaVuSerif", "DejaVu Serif"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.storedName);
+        DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(
+            PVAppKitExtensions::archivedDataWithFont(PlatformFont(QString::fromLatin1(row.storedName), 12)),
+            DefaultBarcode::fontKey, QStringLiteral("Code93"));
+        selectClass(QStringLiteral("EAN13"));
+        selectClass(QStringLiteral("Code93"));
+        EXPECT_EQ(outlet<QLineEdit>("fontTextField")->text(), QString::fromLatin1(row.shown));
+    }
+}
+
 TEST_F(DefaultBarcodeTest, AFontSizeOfZeroStoresNothing)
 {
     selectClass(QStringLiteral("Code93"));

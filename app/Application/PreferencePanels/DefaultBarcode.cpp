@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTableWidget>
 
@@ -601,7 +602,7 @@ void DefaultBarcode::willSelect()
         showValueInComboBox(m_fontHeightComboBox, float(font->pointSize()));
         if (m_fontTextField)
             m_fontTextField->setText(font->displayName());
-        if (m_fontPanel) {
+        if (m_fontPanel && !m_isTakingFontFromPanel) {
             const QSignalBlocker blocker(m_fontPanel.data());
             m_fontPanel->setCurrentFont(font->font());
         }
@@ -704,7 +705,10 @@ void DefaultBarcode::orderFrontFontPanel()
     if (!m_fontPanel) {
         m_fontPanel = new QFontDialog(mainView());
         m_fontPanel->setOption(QFontDialog::NoButtons);
-        QObject::connect(m_fontPanel, &QFontDialog::currentFontChanged, m_fontPanel, [this](const QFont& font) { changeFont(font); });
+        QObject::connect(m_fontPanel, &QFontDialog::currentFontChanged, m_fontPanel, [this](const QFont& font) {
+            const QScopedValueRollback taking(m_isTakingFontFromPanel, true);
+            changeFont(font);
+        });
     }
     {
         const QSignalBlocker blocker(m_fontPanel.data());

@@ -174,4 +174,7 @@ private:
     std::shared_ptr<TRVAppMeasurementNumberFormatter> m_barcodeHeightFormatter;
     // Set while willSelect() fills the controls, so their change signals store nothing.
     bool m_isFilling = false;
+    // While the font panel reports a choice, the panel keeps its own state: put back, the stored
+    // PostScript-style name would reset the family and style the user is choosing in it.
+    bool m_isTakingFontFromPanel = false;
 };

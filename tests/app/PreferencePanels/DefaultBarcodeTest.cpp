@@ -395,6 +395,24 @@ TEST_F(DefaultBarcodeTest, TheFontFieldShowsTheFacesFullName)
     }
 }
 
+TEST_F(DefaultBarcodeTest, AFaceChosenInTheFontPanelStaysChosenThereAndShowsInTheField)
+{
+    TestSupport::loadTestFonts();
+    selectClass(QStringLiteral("Code93"));
+    pane().orderFrontFontPanel();
+    QFontDialog* panel = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* fontDialog = qobject_cast<QFontDialog*>(widget))
+            panel = fontDialog;
+    }
+    ASSERT_TRUE(panel);
+    QFont bold(QStringLiteral("DejaVu Sans"), 12, QFont::Bold);
+    panel->setCurrentFont(bold);   // as a click in the panel does
+    EXPECT_EQ(panel->currentFont().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(panel->currentFont().bold());
+    EXPECT_EQ(outlet<QLineEdit>("fontTextField")->text(), QStringLiteral("DejaVu Sans Bold"));
+}
+
 TEST_F(DefaultBarcodeTest, AFontSizeOfZeroStoresNothing)
 {
     selectClass(QStringLiteral("Code93"));

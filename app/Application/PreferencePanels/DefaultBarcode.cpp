@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -540,10 +541,7 @@ void DefaultBarcode::panelDidBecomeMain()
 {
     if (const auto font = fontValue(effectiveParameters(selectedClassName())))
         m_selectedFont = *font;
-    if (m_fontPanel) {
-        const QSignalBlocker blocker(m_fontPanel.data());
-        m_fontPanel->setCurrentFont(m_selectedFont.font());
-    }
+    showSelectedFontInFontPanel();
     willSelect();
 }
 
@@ -602,10 +600,8 @@ void DefaultBarcode::willSelect()
         showValueInComboBox(m_fontHeightComboBox, float(font->pointSize()));
         if (m_fontTextField)
             m_fontTextField->setText(font->displayName());
-        if (m_fontPanel && !m_isTakingFontFromPanel) {
-            const QSignalBlocker blocker(m_fontPanel.data());
-            m_fontPanel->setCurrentFont(font->font());
-        }
+        if (!m_isTakingFontFromPanel)
+            showSelectedFontInFontPanel();
     }
 
     const bool automaticQuietZone = m_autoCalcQuietZoneButton && m_autoCalcQuietZoneButton->isChecked();
@@ -710,12 +706,21 @@ void DefaultBarcode::orderFrontFontPanel()
             changeFont(font);
         });
     }
-    {
-        const QSignalBlocker blocker(m_fontPanel.data());
-        m_fontPanel->setCurrentFont(m_selectedFont.font());
-    }
+    showSelectedFontInFontPanel();
     m_fontPanel->show();
     m_fontPanel->raise();
+}
+
+void DefaultBarcode::showSelectedFontInFontPanel()
+{
+    if (!m_fontPanel)
+        return;
+    // The panel lists families as the font database names them ("DejaVu Sans"), not by the stored
+    // PostScript-style name ("DejaVuSans"), which it would not find.
+    QFont font = m_selectedFont.font();
+    font.setFamily(QFontInfo(font).family());
+    const QSignalBlocker blocker(m_fontPanel.data());
+    m_fontPanel->setCurrentFont(font);
 }
 
 void DefaultBarcode::resetToForAllAction()

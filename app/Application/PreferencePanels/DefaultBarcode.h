@@ -136,6 +136,8 @@ private:
     void reloadComboBox(QComboBox* comboBox);
     void showValueInComboBox(QComboBox* comboBox, const QVariant& value);
     void storeComboBoxValue(QComboBox* sender, const QString& key, void (*addPreset)(float));
+    // Shows the selected font in the font panel, without the panel reporting it back.
+    void showSelectedFontInFontPanel();
     void connectControls();
 
     QStringList m_barcodeClassesNames;

@@ -411,6 +411,12 @@ TEST_F(DefaultBarcodeTest, AFaceChosenInTheFontPanelStaysChosenThereAndShowsInTh
     EXPECT_EQ(panel->currentFont().family(), QStringLiteral("DejaVu Sans"));
     EXPECT_TRUE(panel->currentFont().bold());
     EXPECT_EQ(outlet<QLineEdit>("fontTextField")->text(), QStringLiteral("DejaVu Sans Bold"));
+
+    // Coming back to the class, the panel shows the stored face under the family it lists.
+    selectClass(QStringLiteral("EAN13"));
+    selectClass(QStringLiteral("Code93"));
+    EXPECT_EQ(panel->currentFont().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(panel->currentFont().bold());
 }
 
 TEST_F(DefaultBarcodeTest, AFontSizeOfZeroStoresNothing)

@@ -1,5 +1,6 @@
 #include "Views/CenterClipView.h"
 
+#include "ScrollView/TRVScrollView.h"
 #include "Views/TRVNSView_Extension.h"
 
 #include <QScrollBar>
@@ -8,23 +9,23 @@
 
 namespace {
 
-// A clip view whose visible area is exactly the given size (no frame, no scroll bars taking room).
+// A scroll view whose clip view is exactly the given size (no frame; the 15-point scrollers beside it).
 class ClipFixture
 {
 public:
     ClipFixture(QSize visible, QSize document)
     {
-        clip.setFrameShape(QFrame::NoFrame);
-        clip.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        clip.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        clip.resize(visible);
+        scrollView.setFrameShape(QFrame::NoFrame);
+        scrollView.setContentView(clip);
+        scrollView.resize(visible + QSize(15, 15));
         documentView = new QWidget;
         documentView->resize(document);
-        clip.setDocumentView(documentView);
-        clip.show();
+        scrollView.setDocumentView(documentView);
+        scrollView.show();
     }
 
-    CenterClipView clip;
+    TRVScrollView scrollView;
+    CenterClipView* clip = new CenterClipView;
     QWidget* documentView = nullptr;
 };
 
@@ -46,8 +47,8 @@ TEST(CenterClipView, ASmallerDocumentSitsCentred)
     for (const Case& example : cases) {
         SCOPED_TRACE(example.name);
         ClipFixture fixture(QSize(300, 200), example.document);
-        ASSERT_EQ(fixture.clip.viewport()->size(), QSize(300, 200));
-        EXPECT_EQ(fixture.clip.bounds(), QRectF(example.origin, QSizeF(300, 200)));
+        ASSERT_EQ(fixture.clip->size(), QSize(300, 200));
+        EXPECT_EQ(fixture.clip->bounds(), QRectF(example.origin, QSizeF(300, 200)));
         EXPECT_EQ(fixture.documentView->pos(), (-example.origin).toPoint());
     }
 }
@@ -55,8 +56,8 @@ TEST(CenterClipView, ASmallerDocumentSitsCentred)
 TEST(CenterClipView, ALargerDocumentScrollsOnlyWithinItself)
 {
     ClipFixture fixture(QSize(300, 200), QSize(500, 300));
-    EXPECT_EQ(fixture.clip.horizontalScrollBar()->maximum(), 200);
-    EXPECT_EQ(fixture.clip.verticalScrollBar()->maximum(), 100);
+    EXPECT_EQ(fixture.scrollView.horizontalScroller()->maximum(), 200);
+    EXPECT_EQ(fixture.scrollView.verticalScroller()->maximum(), 100);
 
     struct Case {
         QPointF proposed;
@@ -69,31 +70,31 @@ TEST(CenterClipView, ALargerDocumentScrollsOnlyWithinItself)
         {QPointF(200, 100), QPointF(200, 100)},
     };
     for (const Case& example : cases)
-        EXPECT_EQ(fixture.clip.constrainScrollPoint(example.proposed), example.constrained);
+        EXPECT_EQ(fixture.clip->constrainScrollPoint(example.proposed), example.constrained);
 
-    fixture.clip.scrollToPoint(QPointF(350, 30));
-    EXPECT_EQ(fixture.clip.bounds().topLeft(), QPointF(200, 30));
+    fixture.clip->scrollToPoint(QPointF(350, 30));
+    EXPECT_EQ(fixture.clip->bounds().topLeft(), QPointF(200, 30));
     EXPECT_EQ(fixture.documentView->pos(), QPoint(-200, -30));
-    EXPECT_EQ(fixture.clip.horizontalScrollBar()->value(), 200);
+    EXPECT_EQ(fixture.scrollView.horizontalScroller()->value(), 200);
 
-    fixture.clip.verticalScrollBar()->setValue(60);   // the user drags the scroll bar
+    fixture.scrollView.verticalScroller()->setValue(60);   // the user drags the scroller
     EXPECT_EQ(fixture.documentView->pos(), QPoint(-200, -60));
 }
 
 TEST(CenterClipView, GeometryChangesCentreAgain)
 {
     ClipFixture fixture(QSize(300, 200), QSize(500, 300));
-    fixture.clip.scrollToPoint(QPointF(150, 80));
+    fixture.clip->scrollToPoint(QPointF(150, 80));
 
     fixture.documentView->resize(100, 50);
-    EXPECT_EQ(fixture.clip.bounds().topLeft(), QPointF(-100, -75));
+    EXPECT_EQ(fixture.clip->bounds().topLeft(), QPointF(-100, -75));
 
-    fixture.clip.resize(400, 250);
-    EXPECT_EQ(fixture.clip.bounds().topLeft(), QPointF(-150, -100));
+    fixture.scrollView.resize(415, 265);
+    EXPECT_EQ(fixture.clip->bounds().topLeft(), QPointF(-150, -100));
 
     // At scale 2 the 200 x 100 pixel document view is 100 x 50 units in a clip of 200 x 125 units.
     fixture.documentView->resize(200, 100);
-    TRVNSViewExtension::setScale(fixture.clip.viewport(), QSizeF(2, 2));
-    EXPECT_EQ(fixture.clip.bounds(), QRectF(-50, -38, 200, 125));
+    TRVNSViewExtension::setScale(fixture.clip, QSizeF(2, 2));
+    EXPECT_EQ(fixture.clip->bounds(), QRectF(-50, -38, 200, 125));
     EXPECT_EQ(fixture.documentView->pos(), QPoint(100, 76));
 }

@@ -1,0 +1,154 @@
+#include "Outline/TRVOutlineView.h"
+
+#include <QContextMenuEvent>
+#include <QDragLeaveEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+TRVOutlineView::TRVOutlineView(QWidget* parent)
+    : QTreeView(parent)
+{
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+bool TRVOutlineView::delegateImplements(Message message) const
+{
+    return m_delegate && m_delegate->implementedMessages().testFlag(message);
+}
+
+QModelIndex TRVOutlineView::selectedItem() const
+{
+    const QItemSelectionModel* selection = selectionModel();
+    if (!selection)
+        return {};
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row(), current.parent()))
+        return current.siblingAtColumn(0);
+    const QModelIndexList rows = selection->selectedRows();
+    return rows.isEmpty() ? QModelIndex() : rows.last();
+}
+
+QModelIndexList TRVOutlineView::allSelectedItems() const
+{
+    QModelIndexList items;
+    const QItemSelectionModel* selection = selectionModel();
+    if (!selection || !model() || !selection->hasSelection())
+        return items;
+    // Walking the shown rows from the top gives the row order of the outline.
+    for (QModelIndex row = model()->index(0, 0, rootIndex()); row.isValid(); row = indexBelow(row)) {
+        if (selection->isRowSelected(row.row(), row.parent()))
+            items.append(row);
+    }
+    return items;
+}
+
+void TRVOutlineView::selectItems(const QModelIndexList& items, bool byExtendingSelection)
+{
+    QItemSelectionModel* selection = selectionModel();
+    if (!selection)
+        return;
+    QItemSelection rows;
+    for (const QModelIndex& item : items) {
+        if (!item.isValid() || item.model() != model())
+            continue;
+        bool isShown = true;
+        for (QModelIndex parent = item.parent(); parent.isValid() && parent != rootIndex(); parent = parent.parent())
+            isShown = isShown && isExpanded(parent);
+        if (isShown)
+            rows.select(item.siblingAtColumn(0), item.siblingAtColumn(0));
+    }
+    const QItemSelectionModel::SelectionFlags command =
+        (byExtendingSelection ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) | QItemSelectionModel::Rows;
+    selection->select(rows, command);
+}
+
+QMenu* TRVOutlineView::menuForEvent(const QContextMenuEvent* event)
+{
+    const QPoint point = viewport()->mapFrom(this, event->pos());
+    const int column = columnAt(point.x());
+    const QModelIndex row = indexAt(point);
+    if (column < 0 || !row.isValid() || !delegateImplements(MenuForTableColumnItem))
+        return nullptr;
+    return m_delegate->outlineViewMenuForTableColumnItem(this, column, row.siblingAtColumn(0));
+}
+
+void TRVOutlineView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (QMenu* menu = menuForEvent(event))
+        menu->exec(event->globalPos());
+    event->accept();
+}
+
+void TRVOutlineView::mousePressEvent(QMouseEvent* event)
+{
+    // The context menu follows on its own event; the row under the pointer stays unselected.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+QModelIndex TRVOutlineView::singleSelectedItem() const
+{
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    return rows.size() == 1 ? rows.first() : QModelIndex();
+}
+
+void TRVOutlineView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (delegateImplements(DidReceiveDelete)) {
+            m_delegate->outlineViewDidReceiveDelete(this, event);
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Right: {
+        const QModelIndex item = singleSelectedItem();
+        if (item.isValid() && model()->hasChildren(item))
+            expand(item);
+        event->accept();
+        return;
+    }
+    case Qt::Key_Left: {
+        const QModelIndex item = singleSelectedItem();
+        if (item.isValid() && model()->hasChildren(item) && isExpanded(item))
+            collapse(item);
+        event->accept();
+        return;
+    }
+    default:
+        break;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void TRVOutlineView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Return (the item delegate has committed the value already) moves on to no other row; the
+    // outline keeps the focus, whatever had it.
+    QTreeView::closeEditor(editor, hint);
+    if (hint == QAbstractItemDelegate::SubmitModelCache)
+        setFocus(Qt::OtherFocusReason);
+}
+
+void TRVOutlineView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    QTreeView::dragLeaveEvent(event);
+    if (delegateImplements(DraggingExited))
+        m_delegate->outlineViewDraggingExited(this, event);
+}
+
+void TRVOutlineView::dropEvent(QDropEvent* event)
+{
+    QTreeView::dropEvent(event);
+    if (delegateImplements(ConcludeDragOperation))
+        m_delegate->outlineViewConcludeDragOperation(this, event);
+}
+
+void TRVOutlineView::outlineViewDidReceiveDelete(TRVOutlineView*, QKeyEvent*) {}

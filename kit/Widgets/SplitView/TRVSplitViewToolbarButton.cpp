@@ -1,0 +1,88 @@
+#include "SplitView/TRVSplitViewToolbarButton.h"
+
+#include "Preferences/TRVNamedImage.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QWindow>
+
+#include <array>
+
+namespace {
+
+constexpr int titlePointSize = 11;
+
+// The template images behind the numbers 1 to 13.
+constexpr std::array<const char*, 13> templateImageNames = {
+    "NSAddTemplate",          "NSRemoveTemplate",       "NSQuickLookTemplate", "NSActionTemplate",
+    "NSShareTemplate",        "NSIconViewTemplate",     "NSListViewTemplate",  "NSLockLockedTemplate",
+    "NSLockUnlockedTemplate", "NSGoRightTemplate",      "NSGoLeftTemplate",    "NSStopProgressTemplate",
+    "NSRefreshTemplate",
+};
+
+} // namespace
+
+TRVSplitViewToolbarButton::TRVSplitViewToolbarButton(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    QFont titleFont = font();
+    titleFont.setPixelSize(titlePointSize);
+    setFont(titleFont);
+    setFocusPolicy(Qt::NoFocus);
+    // Any change of the active window changes the shared look.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, qOverload<>(&QWidget::update));
+}
+
+void TRVSplitViewToolbarButton::setToolbarButtonAlign(int align)
+{
+    m_toolbarButtonAlign = align;
+    m_cell.setAlign(align);
+}
+
+void TRVSplitViewToolbarButton::setToolbarButtonImage(int number)
+{
+    m_toolbarButtonImage = number;
+    if (number >= 1 && number <= int(templateImageNames.size()))
+        setImage(TRVNamedImage::imageNamed(QString::fromLatin1(templateImageNames[std::size_t(number - 1)])));
+}
+
+void TRVSplitViewToolbarButton::setImage(const QImage& image)
+{
+    m_image = image;
+    update();
+}
+
+void TRVSplitViewToolbarButton::setImagePosition(ImagePosition position)
+{
+    m_imagePosition = position;
+    update();
+}
+
+void TRVSplitViewToolbarButton::setTitle(const QString& title)
+{
+    setText(title);
+}
+
+double TRVSplitViewToolbarButton::titleWidth() const
+{
+    return text().isEmpty() ? 0 : QFontMetricsF(font()).horizontalAdvance(text());
+}
+
+QSize TRVSplitViewToolbarButton::sizeHint() const
+{
+    return QSize(int(m_toolbarButtonWidth), 23);
+}
+
+void TRVSplitViewToolbarButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const bool isHighlighted = isDown();
+    m_cell.drawBezelWithFrame(painter, QRectF(rect()), isHighlighted);
+    const QRectF imageRect = TRVSplitViewToolbarButtonCell::imageRect(
+        m_image.deviceIndependentSize(), QSizeF(size()), !text().isEmpty(), m_imagePosition == ImageRight,
+        isEnabled() && isHighlighted);
+    m_cell.drawImage(painter, m_image, imageRect, isEnabled(), m_imageDimsWhenDisabled);
+    if (!text().isEmpty())
+        m_cell.drawTitle(painter, text(), QRectF(rect()), isHighlighted);
+}

@@ -1,0 +1,98 @@
+#include "SplitView/TRVSplitViewToolbarDraggingHandle.h"
+
+#include "SplitView/TRVSplitView.h"
+#include "TRVNSColor_Extension.h"
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr double inactiveHighlightLevel = 0.42;
+
+QColor grey(double level, bool isActive)
+{
+    const QColor color = QColor::fromRgbF(float(level), float(level), float(level));
+    return isActive ? color : TRVNSColorExtension::highlightWithLevel(color, inactiveHighlightLevel);
+}
+
+} // namespace
+
+TRVSplitViewToolbarDraggingHandle::TRVSplitViewToolbarDraggingHandle(QWidget* parent)
+    : QWidget(parent)
+{
+    setMouseTracking(true);
+}
+
+void TRVSplitViewToolbarDraggingHandle::setVertical(bool vertical)
+{
+    m_isVertical = vertical;
+    update();
+}
+
+void TRVSplitViewToolbarDraggingHandle::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const bool isActive = window()->isActiveWindow();
+    const QRectF bounds(rect());
+    for (int line = 0; line < numberOfLines; ++line) {
+        QRectF rect;
+        QLinearGradient gradient;
+        if (m_isVertical) {
+            rect = QRectF(bounds.right() - (6 + lineDistance * line), bounds.top() + 3, lineWidth, bounds.height() - 6);
+            gradient = QLinearGradient(rect.bottomLeft(), rect.topLeft());
+        } else {
+            const double top = std::ceil((bounds.height() + 1 - (numberOfLines * lineWidth + 2 * lineDistance)) / 2);
+            rect = QRectF(bounds.left() + 5, bounds.top() + top + lineDistance * line, bounds.width() - 10, lineWidth);
+            gradient = QLinearGradient(rect.bottomLeft(), rect.topRight());
+        }
+        gradient.setColorAt(0, grey(0.73, isActive));
+        gradient.setColorAt(0.4, grey(0.22, isActive));
+        gradient.setColorAt(1, grey(0.73, isActive));
+        painter.fillRect(rect, gradient);
+    }
+}
+
+double TRVSplitViewToolbarDraggingHandle::alongSplitAxis(QPointF pointInSplitView) const
+{
+    return m_isVertical ? pointInSplitView.x() : pointInSplitView.y();
+}
+
+void TRVSplitViewToolbarDraggingHandle::mousePressEvent(QMouseEvent* event)
+{
+    TRVSplitView* splitView = TRVSplitView::enclosingTRVSplitView(this);
+    const QPointF point = splitView ? mapTo(splitView, event->position()) : QPointF();
+    m_draggedDivider = splitView && event->button() == Qt::LeftButton ? splitView->dividerIndexOfAdditionalEffectiveRectAt(point) : -1;
+    if (m_draggedDivider < 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_grabOffset = alongSplitAxis(point) - splitView->positionOfDividerAtIndex(m_draggedDivider);
+}
+
+void TRVSplitViewToolbarDraggingHandle::mouseMoveEvent(QMouseEvent* event)
+{
+    TRVSplitView* splitView = TRVSplitView::enclosingTRVSplitView(this);
+    if (!splitView)
+        return;
+    const QPointF point = mapTo(splitView, event->position());
+    if (m_draggedDivider >= 0) {
+        splitView->setPositionOfDividerAtIndex(alongSplitAxis(point) - m_grabOffset, m_draggedDivider);
+        return;
+    }
+    const bool overDragArea = splitView->dividerIndexOfAdditionalEffectiveRectAt(point) >= 0;
+    if (!overDragArea)
+        unsetCursor();
+    else
+        setCursor(splitView->isVertical() ? Qt::SplitHCursor : Qt::SplitVCursor);
+}
+
+void TRVSplitViewToolbarDraggingHandle::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_draggedDivider < 0)
+        QWidget::mouseReleaseEvent(event);
+    m_draggedDivider = -1;
+}

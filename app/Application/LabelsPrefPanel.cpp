@@ -1,4 +1,5 @@
 #include "Application/LabelsPrefPanel.h"
+#include "Application/PreferencePanels/Preferences.h"
 
 #include "Application/LabelPreviewView.h"
 #include "Application/LabelsPrefTableCellView.h"
@@ -45,11 +46,6 @@ constexpr int rowHeight = 71;
 constexpr int addImage = 1;
 constexpr int removeImage = 2;
 constexpr int marginDigits = 2;
-
-QString preferencesString(const char* key)
-{
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("Preferences"));
-}
 
 QString localizableString(const char* key)
 {
@@ -106,21 +102,21 @@ QDialog* makeEditor(KeyValueCoding& owner)
     auto* paper = new QComboBox(editor);
     auto* columns = makeCountField(editor);
     auto* rows = makeCountField(editor);
-    form->addRow(preferencesString("LabelEditorName"), name);
-    form->addRow(preferencesString("LabelEditorPaper"), paper);
-    form->addRow(preferencesString("LabelEditorColumns"), columns);
-    form->addRow(preferencesString("LabelEditorRows"), rows);
+    form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorName")), name);
+    form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorPaper")), paper);
+    form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorColumns")), columns);
+    form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorRows")), rows);
 
-    auto* margins = new QGroupBox(preferencesString("LabelEditorMargins"), editor);
+    auto* margins = new QGroupBox(Preferences::localizedString(QStringLiteral("LabelEditorMargins")), editor);
     auto* marginForm = new QFormLayout(margins);
     auto* top = new FormattedTextField(margins);
     auto* bottom = new FormattedTextField(margins);
     auto* left = new FormattedTextField(margins);
     auto* right = new FormattedTextField(margins);
-    marginForm->addRow(preferencesString("LabelEditorTop"), top);
-    marginForm->addRow(preferencesString("LabelEditorBottom"), bottom);
-    marginForm->addRow(preferencesString("LabelEditorLeft"), left);
-    marginForm->addRow(preferencesString("LabelEditorRight"), right);
+    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorTop")), top);
+    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorBottom")), bottom);
+    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorLeft")), left);
+    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorRight")), right);
     form->addRow(margins);
 
     auto* preview = new LabelPreviewView(editor);
@@ -274,12 +270,12 @@ void LabelsPrefPanel::viewDidLoad()
 
 QString LabelsPrefPanel::label() const
 {
-    return preferencesString("LabelsPrefPanelName");
+    return Preferences::localizedString(QStringLiteral("LabelsPrefPanelName"));
 }
 
 QString LabelsPrefPanel::toolTip() const
 {
-    return preferencesString("LabelsPrefToolTip");
+    return Preferences::localizedString(QStringLiteral("LabelsPrefToolTip"));
 }
 
 QImage LabelsPrefPanel::icon() const
@@ -345,7 +341,6 @@ void LabelsPrefPanel::reloadData()
 {
     if (!m_tableView)
         return;
-    m_tableView->clearSelection();
     const int count = numberOfRowsInTableView();
     m_tableView->setRowCount(count);
     for (int row = 0; row < count; ++row)
@@ -383,7 +378,7 @@ void LabelsPrefPanel::removeLabel()
         TRVSheetPresentation::sharedSheetPresentation().prepareSheetPresentationForWindow(window);
     const QPointer<LabelsPrefPanel> pane(this);
     const QPointer<QWidget> alertWindow(window);
-    TRVBeginAlertSheet(preferencesString("ARemoveLabelTitle"), localizableString("LSyes"), localizableString("LSno"),
+    TRVBeginAlertSheet(Preferences::localizedString(QStringLiteral("ARemoveLabelTitle")), localizableString("LSyes"), localizableString("LSno"),
                        QString(), window, removeLabelsAlertIdentifier, 1,
                        [pane, alertWindow](TRVAlert*, int returnCode) {
                            if (alertWindow)
@@ -401,9 +396,10 @@ void LabelsPrefPanel::removeLabel()
                            }
                            store().removeLabels(selected);
                            store().storeLabels();
+                           pane->m_tableView->clearSelection();
                            pane->reloadData();
                        },
-                       preferencesString("ARemoveLabelText"));
+                       Preferences::localizedString(QStringLiteral("ARemoveLabelText")));
 }
 
 void LabelsPrefPanel::handleTableViewDoubleClick(int clickedRow)

@@ -54,7 +54,7 @@ public:
     // A new row view filled from the sheet at the row.
     LabelsPrefTableCellView* tableViewViewForTableColumnRow(int row) const;
     void tableViewSelectionDidChange() { updateUI(); }
-    // Rebuilds the rows from the store.
+    // Rebuilds the rows from the store; selected rows that still exist stay selected.
     void reloadData();
 
     // Actions.

@@ -1,10 +1,10 @@
 // The label pane's editor sheet: creating and changing one label sheet with a live preview.
 #include "Application/LabelPreviewView.h"
 #include "Application/LabelsPrefPanel.h"
+#include "Application/PreferencePanels/Preferences.h"
 #include "Labels/STVLabelManager.h"
 
 #include "Alerts/SheetDidEndBlock.h"
-#include "Bundle/Bundle.h"
 #include "MeasurementFields/FormattedTextField.h"
 #include "PageFormat/TRVPageFormat.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
@@ -17,11 +17,6 @@
 #include <QMenu>
 
 namespace {
-
-QString preferencesString(const char* key)
-{
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("Preferences"));
-}
 
 // The whole number a count field holds; 0 for anything else.
 quint64 countValue(const QLineEdit* field)
@@ -68,9 +63,9 @@ void LabelsPrefPanel::showLabelEditorForLabel(const std::shared_ptr<STVLabel>& l
     if (!m_editLabel) {
         m_editLabel = STVLabel::label();
         m_editorCreatMode = true;
-        m_editLabel->setName(preferencesString("LabelEditorNewLabel"));
+        m_editLabel->setName(Preferences::localizedString(QStringLiteral("LabelEditorNewLabel")));
     }
-    m_labelEditorTitleTextField->setText(preferencesString(m_editorCreatMode ? "LabelEditorCreateTitle" : "LabelEditorEditTitle"));
+    m_labelEditorTitleTextField->setText(Preferences::localizedString(m_editorCreatMode ? QStringLiteral("LabelEditorCreateTitle") : QStringLiteral("LabelEditorEditTitle")));
     m_labelEditorNameTextField->setText(m_editLabel->name());
     // A sheet turned sideways selects its table item; a size in no table orientation selects none.
     m_labelEditorPopupButton->setCurrentIndex(

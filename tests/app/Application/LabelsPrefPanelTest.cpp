@@ -279,10 +279,12 @@ TEST_F(LabelsPrefPanelTest, ASidewaysSheetOpensOnItsTableItemAndIsSavedPortrait)
     pane().reloadData();
     auto* paper = outlet<QComboBox>("labelEditorPopupButton");
 
+    selectRows({0});
     pane().handleTableViewDoubleClick(0);
     EXPECT_EQ(paper->currentText(), QStringLiteral("A4"));
     confirmEditor();
     EXPECT_EQ(store().objectInLabelsAtIndex(0)->pageFormat(), a4);
+    EXPECT_TRUE(pane().removeButton()->isEnabled());
 
     // No item selected: the sheet keeps its paper, unless it has none to keep.
     pane().handleTableViewDoubleClick(1);

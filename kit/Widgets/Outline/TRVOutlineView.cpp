@@ -10,7 +10,6 @@
 TRVOutlineView::TRVOutlineView(QWidget* parent)
     : QTreeView(parent)
 {
-    setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
 bool TRVOutlineView::delegateImplements(Message message) const

@@ -83,51 +83,39 @@ void TRVScrollView::removeView(QWidget* view, int position)
     update();
 }
 
-void TRVScrollView::setHeaderView(QWidget* headerView)
+// The scroll view owns the new view; the previous one is deleted.
+void TRVScrollView::replaceView(QPointer<QWidget>& held, QWidget* view, bool isShown)
 {
-    delete m_headerView.data();
-    m_headerView = headerView;
-    if (headerView) {
-        headerView->setParent(this);
-        headerView->lower();
-        headerView->show();
+    delete held.data();
+    held = view;
+    if (view) {
+        view->setParent(this);
+        view->setVisible(isShown);
     }
     tile();
     update();
+}
+
+void TRVScrollView::setHeaderView(QWidget* headerView)
+{
+    replaceView(m_headerView, headerView, true);
+    if (headerView)
+        headerView->lower();
 }
 
 void TRVScrollView::setBottomRightCornerView(QWidget* cornerView)
 {
-    delete m_bottomRightCornerView.data();
-    m_bottomRightCornerView = cornerView;
-    if (cornerView) {
-        cornerView->setParent(this);
-        cornerView->show();
-    }
-    tile();
-    update();
+    replaceView(m_bottomRightCornerView, cornerView, true);
 }
 
 void TRVScrollView::setHorizontalRulerView(QWidget* ruler)
 {
-    delete m_horizontalRuler.data();
-    m_horizontalRuler = ruler;
-    if (ruler) {
-        ruler->setParent(this);
-        ruler->setVisible(m_rulersVisible);
-    }
-    tile();
+    replaceView(m_horizontalRuler, ruler, m_rulersVisible);
 }
 
 void TRVScrollView::setVerticalRulerView(QWidget* ruler)
 {
-    delete m_verticalRuler.data();
-    m_verticalRuler = ruler;
-    if (ruler) {
-        ruler->setParent(this);
-        ruler->setVisible(m_rulersVisible);
-    }
-    tile();
+    replaceView(m_verticalRuler, ruler, m_rulersVisible);
 }
 
 void TRVScrollView::setRulersVisible(bool visible)

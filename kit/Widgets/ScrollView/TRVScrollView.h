@@ -75,6 +75,7 @@ protected:
 
 private:
     static void checkPosition(int position);
+    void replaceView(QPointer<QWidget>& held, QWidget* view, bool isShown);
     void setFrame(QWidget* view, const QRectF& frame);
     bool hasHorizontalRuler() const { return m_rulersVisible && m_horizontalRuler; }
     bool hasVerticalRuler() const { return m_rulersVisible && m_verticalRuler; }

@@ -20,9 +20,14 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!isDividerHidden())
+            QSplitterHandle::paintEvent(event);
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (event->button() != Qt::LeftButton)
+        if (event->button() != Qt::LeftButton || isDividerHidden())
             return;
         m_isDragging = true;
         m_grabOffset = along(event->position());
@@ -37,6 +42,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override { m_isDragging = false; }
 
 private:
+    bool isDividerHidden() const
+    {
+        return m_splitView->isDividerHiddenAtIndex(m_splitView->indexOf(const_cast<ConstrainedHandle*>(this)) - 1);
+    }
     double along(QPointF point) const { return orientation() == Qt::Horizontal ? point.x() : point.y(); }
 
     TRVSplitView* m_splitView;
@@ -65,11 +74,15 @@ QSplitterHandle* TRVSplitView::createHandle()
     return new ConstrainedHandle(orientation(), this);
 }
 
-int TRVSplitView::siblingIndexToExpand(int subviewIndex) const
+// Without a sibling to expand a pane gives its space to the following one; the last pane then
+// has none to give it to: -1.
+int TRVSplitView::siblingIndexTakingSpace(int subviewIndex) const
 {
     const auto* subview = qobject_cast<const TRVSplitSubview*>(widget(subviewIndex));
     const TRVSplitSubview* sibling = subview ? subview->splitSubviewToExpand() : nullptr;
-    return sibling ? indexOf(const_cast<TRVSplitSubview*>(sibling)) : -1;
+    if (sibling)
+        return indexOf(const_cast<TRVSplitSubview*>(sibling));
+    return subviewIndex + 1 < count() ? subviewIndex + 1 : -1;
 }
 
 bool TRVSplitView::delegateRefusesCollapsing(TRVSplitSubview* subview)
@@ -78,21 +91,15 @@ bool TRVSplitView::delegateRefusesCollapsing(TRVSplitSubview* subview)
         && !m_delegate->splitViewCanCollapseSubview(this, subview);
 }
 
-// Without a sibling to expand a pane gives its space to the following one; the last pane then
-// has none to give it to and stays.
 void TRVSplitView::collapseSubview(TRVSplitSubview* subview)
 {
     const int index = indexOf(subview);
-    if (index < 0 || delegateRefusesCollapsing(subview))
+    if (index < 0 || delegateRefusesCollapsing(subview) || isSubviewCollapsed(subview))
         return;
-    int sibling = siblingIndexToExpand(index);
+    const int sibling = siblingIndexTakingSpace(index);
     if (sibling < 0)
-        sibling = index + 1;
-    if (sibling >= count())
         return;
     QList<int> paneSizes = sizes();
-    if (paneSizes.at(index) == 0)
-        return;
     m_expandedSizes.insert(subview, paneSizes.at(index));
     paneSizes[sibling] += paneSizes.at(index);
     paneSizes[index] = 0;
@@ -104,10 +111,8 @@ void TRVSplitView::expandSubview(TRVSplitSubview* subview)
     const int index = indexOf(subview);
     if (index < 0 || delegateRefusesCollapsing(subview) || !isSubviewCollapsed(subview))
         return;
-    int sibling = siblingIndexToExpand(index);
+    const int sibling = siblingIndexTakingSpace(index);
     if (sibling < 0)
-        sibling = index + 1;
-    if (sibling >= count())
         return;
     QList<int> paneSizes = sizes();
     const int size = m_expandedSizes.value(subview, paneSizes.at(sibling) / 2);
@@ -115,6 +120,15 @@ void TRVSplitView::expandSubview(TRVSplitSubview* subview)
     paneSizes[index] = size;
     m_expandedSizes.remove(subview);
     setSizes(paneSizes);
+}
+
+bool TRVSplitView::isDividerHiddenAtIndex(int dividerIndex) const
+{
+    if (dividerIndex < 0 || dividerIndex + 1 >= count() || !m_delegate
+        || !m_delegate->implementedQuestions().testFlag(TRVSplitViewDelegate::ShouldHideDividerAtIndex))
+        return false;
+    return (isSubviewCollapsed(widget(dividerIndex)) || isSubviewCollapsed(widget(dividerIndex + 1)))
+        && m_delegate->splitViewShouldHideDividerAtIndex(const_cast<TRVSplitView*>(this), dividerIndex);
 }
 
 bool TRVSplitView::isSubviewCollapsed(const QWidget* subview) const

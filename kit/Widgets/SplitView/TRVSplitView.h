@@ -29,6 +29,12 @@ public:
     TRVSplitViewDelegate* delegate() const { return m_delegate; }
     void setDelegate(TRVSplitViewDelegate* delegate) { m_delegate = delegate; }
 
+    bool hideDividersOfCollapsedSubviews() const { return m_hideDividersOfCollapsedSubviews; }
+    void setHideDividersOfCollapsedSubviews(bool hide) { m_hideDividersOfCollapsedSubviews = hide; }
+    // A hidden divider, beside a collapsed pane when the delegate hides those, is neither drawn
+    // nor dragged.
+    bool isDividerHiddenAtIndex(int dividerIndex) const;
+
     void collapseSubview(TRVSplitSubview* subview);
     void expandSubview(TRVSplitSubview* subview);
     bool isSubviewCollapsed(const QWidget* subview) const;
@@ -50,10 +56,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int siblingIndexToExpand(int subviewIndex) const;
+    int siblingIndexTakingSpace(int subviewIndex) const;
     bool delegateRefusesCollapsing(TRVSplitSubview* subview);
 
     TRVSplitViewDelegate* m_delegate = nullptr;
+    bool m_hideDividersOfCollapsedSubviews = true;
     // The size each collapsed pane had, given back when it expands.
     QHash<const QWidget*, int> m_expandedSizes;
 };

@@ -22,7 +22,7 @@ double minSizeOfPaneAt(const TRVSplitView* splitView, int index)
 
 TRVSplitViewDelegate::Questions TRVSplitViewController::implementedQuestions() const
 {
-    return CanCollapseSubview | ConstrainMinCoordinate | ConstrainMaxCoordinate | AdditionalEffectiveRectOfDividerAtIndex
+    return CanCollapseSubview | ShouldHideDividerAtIndex | ConstrainMinCoordinate | ConstrainMaxCoordinate | AdditionalEffectiveRectOfDividerAtIndex
         | ShouldAdjustSizeOfSubview;
 }
 
@@ -37,6 +37,13 @@ bool TRVSplitViewController::splitViewCanCollapseSubview(TRVSplitView* splitView
         return m_delegate->splitViewCanCollapseSubview(splitView, subview);
     const auto* pane = qobject_cast<const TRVSplitSubview*>(subview);
     return pane && pane->isCollapsible();
+}
+
+bool TRVSplitViewController::splitViewShouldHideDividerAtIndex(TRVSplitView* splitView, int dividerIndex)
+{
+    if (delegateAnswers(ShouldHideDividerAtIndex))
+        return m_delegate->splitViewShouldHideDividerAtIndex(splitView, dividerIndex);
+    return splitView->hideDividersOfCollapsedSubviews();
 }
 
 double TRVSplitViewController::splitViewConstrainMinCoordinateOfSubviewAt(TRVSplitView* splitView, double proposedMinimum,

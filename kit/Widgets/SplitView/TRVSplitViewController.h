@@ -17,6 +17,7 @@ public:
 
     Questions implementedQuestions() const override;
     bool splitViewCanCollapseSubview(TRVSplitView* splitView, QWidget* subview) override;
+    bool splitViewShouldHideDividerAtIndex(TRVSplitView* splitView, int dividerIndex) override;
     double splitViewConstrainMinCoordinateOfSubviewAt(TRVSplitView* splitView, double proposedMinimum,
                                                       int dividerIndex) override;
     double splitViewConstrainMaxCoordinateOfSubviewAt(TRVSplitView* splitView, double proposedMaximum,

@@ -5,6 +5,11 @@ bool TRVSplitViewDelegate::splitViewCanCollapseSubview(TRVSplitView*, QWidget*)
     return false;
 }
 
+bool TRVSplitViewDelegate::splitViewShouldHideDividerAtIndex(TRVSplitView*, int)
+{
+    return false;
+}
+
 double TRVSplitViewDelegate::splitViewConstrainMinCoordinateOfSubviewAt(TRVSplitView*, double proposedMinimum, int)
 {
     return proposedMinimum;

@@ -14,6 +14,7 @@ class TRVSplitViewDelegate
 public:
     enum Question {
         CanCollapseSubview = 0x1,
+        ShouldHideDividerAtIndex = 0x2,
         ConstrainMinCoordinate = 0x4,
         ConstrainMaxCoordinate = 0x8,
         AdditionalEffectiveRectOfDividerAtIndex = 0x10,
@@ -26,6 +27,8 @@ public:
     virtual Questions implementedQuestions() const { return {}; }
 
     virtual bool splitViewCanCollapseSubview(TRVSplitView* splitView, QWidget* subview);
+    // Whether the divider beside a collapsed pane is hidden.
+    virtual bool splitViewShouldHideDividerAtIndex(TRVSplitView* splitView, int dividerIndex);
     virtual double splitViewConstrainMinCoordinateOfSubviewAt(TRVSplitView* splitView, double proposedMinimum,
                                                               int dividerIndex);
     virtual double splitViewConstrainMaxCoordinateOfSubviewAt(TRVSplitView* splitView, double proposedMaximum,

@@ -34,11 +34,12 @@ TEST(TRVSplitView, CollapsingAsksTheControllerAndExpandingRestoresTheSize)
         bool withController;
         bool collapsible;
         QList<int> collapsedSizes;
+        bool dividerHidden;   // while collapsed
     };
     const Case cases[] = {
-        {"a fixed pane with the controller stays", true, false, {200, 200}},
-        {"a fixed pane without a delegate collapses", false, false, {0, 400}},
-        {"a collapsible pane with the controller collapses", true, true, {0, 400}},
+        {"a fixed pane with the controller stays", true, false, {200, 200}, false},
+        {"a fixed pane without a delegate collapses", false, false, {0, 400}, false},
+        {"a collapsible pane with the controller collapses", true, true, {0, 400}, true},
     };
     for (const Case& example : cases) {
         SCOPED_TRACE(example.name);
@@ -51,8 +52,10 @@ TEST(TRVSplitView, CollapsingAsksTheControllerAndExpandingRestoresTheSize)
         fixture.first->setIsCollapsed(true);
         EXPECT_EQ(fixture.splitView.sizes(), example.collapsedSizes);
         EXPECT_EQ(fixture.first->isCollapsed(), example.collapsedSizes.first() == 0);
+        EXPECT_EQ(fixture.splitView.isDividerHiddenAtIndex(0), example.dividerHidden);
         fixture.first->setIsCollapsed(false);
         EXPECT_EQ(fixture.splitView.sizes(), (QList<int>{200, 200}));
+        EXPECT_FALSE(fixture.splitView.isDividerHiddenAtIndex(0));
     }
 }
 

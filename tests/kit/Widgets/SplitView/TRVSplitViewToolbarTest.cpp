@@ -156,3 +156,38 @@ TEST(TRVSplitViewToolbar, AButtonAddedAfterDrawingWaitsForTheNextLayout)
     bar.grab();
     EXPECT_EQ(late->pos(), QPoint(28, 1));
 }
+
+TEST(TRVSplitViewToolbarButton, ImagePlacementAndBuiltInImages)
+{
+    struct Case {
+        const char* name;
+        QSizeF control;
+        bool hasTitle;
+        bool imageOnRight;
+        bool pressed;
+        QRectF expected;
+    };
+    // An 8 x 8 image: centred it starts at (10, 7.5), made integral as (10, 7, 8, 9).
+    const Case cases[] = {
+        {"centred without a title", QSizeF(28, 23), false, false, false, QRectF(10, 7, 8, 9)},
+        {"10 from the left beside a title", QSizeF(60, 23), true, false, false, QRectF(10, 7, 8, 9)},
+        {"10 from the right", QSizeF(60, 23), true, true, false, QRectF(42, 7, 8, 9)},
+        {"one point lower while pressed", QSizeF(28, 23), false, false, true, QRectF(10, 8, 8, 9)},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        EXPECT_EQ(TRVSplitViewToolbarButtonCell::imageRect(QSizeF(8, 8), example.control, example.hasTitle,
+                                                           example.imageOnRight, example.pressed),
+                  example.expected);
+    }
+
+    TRVSplitViewToolbarButton button;
+    button.setToolbarButtonImage(1);
+    const QImage add = button.image();
+    EXPECT_FALSE(add.isNull());
+    for (const int number : {0, 14}) {
+        button.setToolbarButtonImage(number);
+        EXPECT_EQ(button.toolbarButtonImage(), number);
+        EXPECT_EQ(button.image(), add);
+    }
+}

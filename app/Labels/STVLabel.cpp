@@ -130,6 +130,14 @@ KeyedObject STVLabel::initWithCoder(KeyedUnarchiver& coder)
     label->m_rows = quint64(qint64(coder.decodeInt32ForKey(rowsKey)));
     label->m_borderRect = coder.decodeRectForKey(borderRectKey);
     label->m_pageFormat = QSizeF(coder.decodeFloatForKey(pageFormatWidthKey), coder.decodeFloatForKey(pageFormatHeightKey));
+    const QRectF& border = label->m_borderRect;
+    for (double length : {border.x(), border.y(), border.width(), border.height(), label->m_pageFormat.width(),
+                          label->m_pageFormat.height()}) {
+        if (!std::isfinite(length)) {
+            coder.failWithError(QStringLiteral("a label sheet holds a length that is not a finite number"));
+            break;
+        }
+    }
     return label;
 }
 

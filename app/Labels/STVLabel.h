@@ -37,7 +37,8 @@ public:
 
     QString archiveClassName() const override { return archiveName; }
     void encodeWithCoder(KeyedArchiver& coder) const override;
-    // Starts from an empty sheet, not from the defaults: a missing key reads as "", 0 or zero.
+    // Starts from an empty sheet, not from the defaults: a missing key reads as "", 0 or zero. A length
+    // that is not finite fails the archive.
     static KeyedObject initWithCoder(KeyedUnarchiver& coder);
 
     QString name() const { return m_name; }

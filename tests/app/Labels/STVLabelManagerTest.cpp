@@ -127,6 +127,9 @@ TEST_F(STVLabelManagerTest, DataThatIsNoArrayOfSheetsGivesAnEmptyListAndStaysSto
         {"an array holding a number", KeyedArchiver::archivedDataWithRootObject(
                                           QVariant(QVariantList{keyedObjectVariant(named("A")), 42}))},
         {"a string instead of data", QStringLiteral("sheets")},
+        {"a paper width that is no number", KeyedArchiver::archivedDataWithRootObject(QVariant(QVariantList{
+                                                keyedObjectVariant(std::make_shared<STVLabel>(
+                                                    QStringLiteral("A"), 1, 1, QRectF(), QSizeF(qQNaN(), 100)))}))},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

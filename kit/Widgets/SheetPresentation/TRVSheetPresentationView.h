@@ -6,6 +6,9 @@
 // the size of the widget it covers.
 class TRVSheetPresentationView : public QWidget
 {
+    // Needed for the overlay to be told apart from the window's other children.
+    Q_OBJECT
+
 public:
     explicit TRVSheetPresentationView(QWidget* contentView);
 

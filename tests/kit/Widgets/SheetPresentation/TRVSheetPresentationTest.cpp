@@ -70,6 +70,19 @@ TEST_F(SheetPresentationTest, WithTheEffectOffAddsNothingButStillCleansUp)
     EXPECT_TRUE(QTest::qWaitFor([&] { return overlayCount(&window) == 0; }, fadeTimeoutMilliseconds));
 }
 
+TEST_F(SheetPresentationTest, OnlyOverlaysCountAsOverlays)
+{
+    QWidget window;
+    auto* content = new QWidget(&window);
+    window.resize(200, 100);
+    window.show();
+    EXPECT_EQ(TRVSheetPresentation::presentationViewForWindow(&window), nullptr);
+    presentation.cleanUpSheetPresentationForWindow(&window);
+    QTest::qWait(50);
+    EXPECT_EQ(content->parentWidget(), &window);
+    EXPECT_TRUE(content->isVisible());
+}
+
 TEST_F(SheetPresentationTest, OverlayFollowsAResize)
 {
     QWidget window;

@@ -1,0 +1,147 @@
+#include "Labels/STVLabel.h"
+#include "Labels/STVLabelManager.h"
+
+#include "TestSupport.h"
+
+#include "KeyedArchiver/KeyedArchiver.h"
+#include "PageFormat/TRVPageFormat.h"
+#include "PropertyList/PropertyList.h"
+#include "UserDefaults/UserDefaults.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage thumbnail(const std::shared_ptr<STVLabel>& label)
+{
+    return label->image().pixmap(STVLabel::imageSide, STVLabel::imageSide).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+std::shared_ptr<STVLabel> sheet(quint64 columns, quint64 rows, const QRectF& borderRect = {},
+                                QSizeF pageFormat = TRVPageFormat::sizeOfPageStandardFormat(4))
+{
+    return std::make_shared<STVLabel>(QStringLiteral("Sheet"), columns, rows, borderRect, pageFormat);
+}
+
+// The objects of the archive a store wrote: class descriptions and sheets by their keys.
+QVariantList archivedObjects(const UserDefaults& defaults)
+{
+    const std::optional<QVariant> archive = readBinaryPropertyList(defaults.dataForKey(STVLabelManager::storageKey));
+    return archive ? archive->toMap().value(QStringLiteral("$objects")).toList() : QVariantList();
+}
+
+} // namespace
+
+TEST(STVLabel, StartsAsOneCellOnA4WithoutMargins)
+{
+    STVLabel label;
+    EXPECT_EQ(label.name(), QStringLiteral(""));
+    EXPECT_EQ(label.columns(), 1u);
+    EXPECT_EQ(label.rows(), 1u);
+    EXPECT_EQ(label.borderRect(), QRectF());
+    EXPECT_EQ(label.pageFormat(), QSizeF(595.2755737304688, 841.8897705078125));
+}
+
+TEST(STVLabel, ArchivesCountsAsIntegersAndThePaperInSinglePrecision)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.path());
+    STVLabelManager store(defaults);
+    store.addLabel(std::make_shared<STVLabel>(QStringLiteral("Address 3 x 8"), 3, 8, QRectF(10, 20, 30, 40),
+                                              TRVPageFormat::sizeOfPageStandardFormat(26)));
+    store.storeLabels();
+
+    QVariantMap sheetKeys;
+    QVariantList classes;
+    const QVariantList objects = archivedObjects(defaults);
+    for (const QVariant& object : objects) {
+        const QVariantMap map = object.toMap();
+        if (map.contains(QStringLiteral("pageFormatWidth")))
+            sheetKeys = map;
+        if (map.value(QStringLiteral("$classname")) == QStringLiteral("STVLabel"))
+            classes = map.value(QStringLiteral("$classes")).toList();
+    }
+    EXPECT_EQ(classes, (QVariantList{QStringLiteral("STVLabel"), QStringLiteral("NSObject")}));
+    EXPECT_EQ(sheetKeys.value(QStringLiteral("columns")), QVariant(qint64(3)));
+    EXPECT_EQ(sheetKeys.value(QStringLiteral("rows")), QVariant(qint64(8)));
+    const PlistUID rect = PropertyList::toPlistUID(sheetKeys.value(QStringLiteral("borderRect")));
+    EXPECT_EQ(objects.value(rect.value), QVariant(QStringLiteral("{{10, 20}, {30, 40}}")));
+    EXPECT_EQ(sheetKeys.value(QStringLiteral("pageFormatWidth")).typeId(), QMetaType::Float);
+
+    // Read back, the business card keeps only single precision and no longer matches its row.
+    STVLabelManager reread(defaults);
+    ASSERT_EQ(reread.countOfLabels(), 1u);
+    const std::shared_ptr<STVLabel> label = reread.objectInLabelsAtIndex(0);
+    EXPECT_EQ(label->name(), QStringLiteral("Address 3 x 8"));
+    EXPECT_EQ(label->columns(), 3u);
+    EXPECT_EQ(label->rows(), 8u);
+    EXPECT_EQ(label->borderRect(), QRectF(10, 20, 30, 40));
+    EXPECT_EQ(label->pageFormat(), QSizeF(240.94488525390625, 153.07086181640625));
+    EXPECT_EQ(TRVPageFormat::nameForFormatWithSize(label->pageFormat()), QStringLiteral(""));
+}
+
+TEST(STVLabel, NegativeArchivedCountsReadAsHugeAndDrawNoGrid)
+{
+    auto damaged = sheet(quint64(qint64(-1)), 2);
+    QString error;
+    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(QVariant(QVariantList{keyedObjectVariant(damaged)}), &error);
+    const auto labels = STVLabelManager::labelsFromArchive(archive, &error);
+    ASSERT_TRUE(labels) << error.toStdString();
+    const std::shared_ptr<STVLabel> label = labels->first();
+    EXPECT_EQ(label->columns(), std::numeric_limits<quint64>::max());
+    EXPECT_EQ(thumbnail(label), thumbnail(sheet(1, 1)));
+}
+
+TEST(STVLabel, ThumbnailOfANewSheetIsAWhitePageWithABlackOutline)
+{
+    const QImage image = thumbnail(STVLabel::label());
+    ASSERT_EQ(image.size(), QSize(STVLabel::imageSide, STVLabel::imageSide));
+    // The page (14, 6, 35, 51) counted from the bottom: columns 14 to 49, rows 6 to 57 from the top.
+    for (const QPoint& point : {QPoint(14, 30), QPoint(49, 30), QPoint(30, 6), QPoint(30, 57)})
+        EXPECT_EQ(image.pixel(point), qRgb(0, 0, 0)) << point.x() << "," << point.y();
+    for (const QPoint& point : {QPoint(15, 7), QPoint(48, 56), QPoint(31, 31)})
+        EXPECT_EQ(image.pixel(point), qRgb(255, 255, 255)) << point.x() << "," << point.y();
+    EXPECT_EQ(qAlpha(image.pixel(30, 0)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(2, 30)), 0);
+}
+
+TEST(STVLabel, ThumbnailIsDrawnFromTheCurrentFields)
+{
+    const std::shared_ptr<STVLabel> label = sheet(1, 1);
+    const QImage single = thumbnail(label);
+    label->setRows(2);
+    const QImage split = thumbnail(label);
+    EXPECT_NE(split, single);
+    // The middle of the page, from the bottom: 6 + 51 / 2 = 31.5, row 31 from the top.
+    EXPECT_NE(split.pixel(30, 31), qRgb(255, 255, 255));
+    label->setImage(QIcon());
+    EXPECT_EQ(thumbnail(label), split);
+}
+
+TEST(STVLabel, MarginsWiderThanThePaperCountAsNone)
+{
+    const QSizeF a4 = TRVPageFormat::sizeOfPageStandardFormat(4);
+    const QImage withoutMargins = thumbnail(sheet(3, 4));
+    EXPECT_EQ(thumbnail(sheet(3, 4, QRectF(0, 200, 0, 700))), withoutMargins);
+    EXPECT_EQ(thumbnail(sheet(3, 4, QRectF(300, 0, 300, 0))), withoutMargins);
+    EXPECT_NE(thumbnail(sheet(3, 4, QRectF(0, 100, 0, 700))), withoutMargins);
+    EXPECT_EQ(STVLabel::effectiveBorderRect(QRectF(300, 200, 300, 700), a4), QRectF());
+    EXPECT_EQ(STVLabel::effectiveBorderRect(QRectF(10, 200, 20, 600), a4), QRectF(10, 200, 20, 600));
+}
+
+TEST(STVLabel, ThumbnailOfNoPaperIsEmptyAndCountsOutsideTheRangeDrawNoGrid)
+{
+    const QImage empty = thumbnail(sheet(2, 2, {}, QSizeF(0, 0)));
+    for (int y = 0; y < empty.height(); ++y) {
+        for (int x = 0; x < empty.width(); ++x)
+            ASSERT_EQ(qAlpha(empty.pixel(x, y)), 0) << x << "," << y;
+    }
+    const QImage page = thumbnail(sheet(1, 1));
+    EXPECT_EQ(thumbnail(sheet(0, 3)), page);
+    EXPECT_EQ(thumbnail(sheet(3, 1000)), page);
+    EXPECT_NE(thumbnail(sheet(3, 999)), page);
+    EXPECT_EQ(STVLabel::cellGridPath(QRectF(0, 0, 10, 10), quint64(1) << 31, 1).elementCount(), 0);
+}

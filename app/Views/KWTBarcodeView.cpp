@@ -7,7 +7,22 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The frame in whole points, at most as large as a widget can be: the frame of an absurdly large
+// barcode still gives a defined size.
+QSize widgetSizeForFrame(const QRectF& frame)
+{
+    const auto side = [](double points) {
+        return points > 0 ? int(std::min(std::ceil(points), double(QWIDGETSIZE_MAX))) : 0;
+    };
+    return QSize(side(frame.width()), side(frame.height()));
+}
+
+} // namespace
 
 KWTBarcodeView::KWTBarcodeView(QWidget* parent)
     : QWidget(parent)
@@ -41,8 +56,7 @@ void KWTBarcodeView::setMultiplySelection(bool multiplySelection)
 void KWTBarcodeView::setNeedsUpdate()
 {
     m_frame = BarcodeRenderer::frameForBarcode(m_barcode.get());
-    const QSize size(int(std::ceil(m_frame.width())), int(std::ceil(m_frame.height())));
-    resize(size);
+    resize(widgetSizeForFrame(m_frame));
     updateGeometry();
     if (QWidget* superview = parentWidget())
         superview->update();
@@ -51,7 +65,7 @@ void KWTBarcodeView::setNeedsUpdate()
 
 QSize KWTBarcodeView::sizeHint() const
 {
-    return QSize(int(std::ceil(m_frame.width())), int(std::ceil(m_frame.height())));
+    return widgetSizeForFrame(m_frame);
 }
 
 void KWTBarcodeView::paintEvent(QPaintEvent*)

@@ -64,8 +64,12 @@ bool KWTBarcodeView::copyBarcodeToPasteboard(const std::shared_ptr<KWTGenericBar
 QImage KWTBarcodeView::dragImage() const
 {
     const double pixelRatio = devicePixelRatioF();
-    const QSize imageSize(int(std::ceil(m_frame.width() * pixelRatio)), int(std::ceil(m_frame.height() * pixelRatio)));
-    QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
+    const std::optional<QSize> imageSize = BarcodeRenderer::bitmapSize(m_frame.size(), 72.0 * pixelRatio);
+    if (!imageSize)
+        return {};
+    QImage image(*imageSize, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
     image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -84,7 +88,10 @@ std::unique_ptr<QDrag> KWTBarcodeView::dragOfBarcode()
         return nullptr;
     auto drag = std::make_unique<QDrag>(this);
     drag->setMimeData(pasteboard.release());
+    // A barcode too large for a bitmap is dragged without its image.
     const QImage image = dragImage();
+    if (image.isNull())
+        return drag;
     drag->setPixmap(QPixmap::fromImage(image));
     // The pointer holds the image at its centre.
     const QSizeF logicalSize = image.deviceIndependentSize();

@@ -3,11 +3,11 @@
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
 #include "DocumentController/DocumentController.h"
+#include "FileAccess/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 #include <QWidget>
 
@@ -49,19 +49,8 @@ QString Document::displayName() const
 
 bool Document::readFromFile(const QString& fileName, const QString& typeName, QString* errorMessage)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (errorMessage)
-            *errorMessage = file.errorString();
-        return false;
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (errorMessage)
-            *errorMessage = file.errorString();
-        return false;
-    }
-    if (!readFromData(data, typeName, errorMessage))
+    const std::optional<QByteArray> data = FileAccess::readFile(fileName, FileAccess::maximumDocumentBytes, errorMessage);
+    if (!data || !readFromData(*data, typeName, errorMessage))
         return false;
     setFileName(fileName);
     setFileType(typeName);
@@ -78,13 +67,7 @@ bool Document::writeToFile(const QString& fileName, const QString& typeName, QSt
             *errorMessage = reason;
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        if (errorMessage)
-            *errorMessage = file.errorString();
-        return false;
-    }
-    return true;
+    return FileAccess::writeFile(fileName, data, errorMessage);
 }
 
 bool Document::saveToFile(const QString& fileName, const QString& typeName, QString* errorMessage)

@@ -50,10 +50,12 @@ public:
     virtual bool readFromData(const QByteArray& data, const QString& typeName, QString* errorMessage) = 0;
 
     // Reads a file into the document; on success the document takes the file's name and type and is
-    // unchanged. On failure *errorMessage holds the reason and nothing changed.
+    // unchanged. On failure *errorMessage holds the reason and nothing changed. Only regular files
+    // of at most FileAccess::maximumDocumentBytes are read.
     bool readFromFile(const QString& fileName, const QString& typeName, QString* errorMessage);
-    // Writes the document's bytes to the file atomically (the old file stays whole until the new
-    // one is complete). Does not change the document's file name or change count.
+    // Writes the document's bytes to the file through FileAccess::writeFile: a regular file
+    // atomically (the old file stays whole until the new one is complete). Does not change the
+    // document's file name or change count.
     bool writeToFile(const QString& fileName, const QString& typeName, QString* errorMessage);
 
     // Save: writes to the document's file, or asks for one through the controller's save panel when

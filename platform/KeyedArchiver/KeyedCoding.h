@@ -4,7 +4,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class KeyedArchiver;
@@ -89,4 +91,11 @@ std::shared_ptr<T> keyedObjectCast(const QVariant& value)
     if (!isKeyedObject(value))
         return nullptr;
     return std::dynamic_pointer_cast<T>(value.value<KeyedObject>());
+}
+
+// Whether a number keeps its value, give or take rounding, when archived as a 32-bit float (the
+// form lengths take in archives): finite, and within the range of a float.
+inline bool isFiniteAsFloat(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= double(std::numeric_limits<float>::max());
 }

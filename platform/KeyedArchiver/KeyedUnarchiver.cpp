@@ -652,12 +652,23 @@ qint64 KeyedUnarchiver::decodeInt64ForKey(const QString& key)
 
 float KeyedUnarchiver::decodeFloatForKey(const QString& key)
 {
-    return float(realForKey(key).value_or(0));
+    const double value = decodeDoubleForKey(key);
+    if (!isFiniteAsFloat(value)) {
+        failWrongType(key, "a real beyond the range of a float");
+        return 0;
+    }
+    return float(value);
 }
 
 double KeyedUnarchiver::decodeDoubleForKey(const QString& key)
 {
-    return realForKey(key).value_or(0);
+    const double value = realForKey(key).value_or(0);
+    // Lengths and positions are numbers to compute with: NaN and infinities are damage.
+    if (!std::isfinite(value)) {
+        failWrongType(key, "a real that is not finite");
+        return 0;
+    }
+    return value;
 }
 
 QRectF KeyedUnarchiver::decodeRectForKey(const QString& key)

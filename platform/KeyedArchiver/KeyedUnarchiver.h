@@ -118,8 +118,8 @@ public:
     std::optional<PlatformColor> decodeColorForKey(const QString& key);
     std::optional<PlatformFont> decodeFontForKey(const QString& key);
 
-    // Scalars: a missing key answers 0 / false / an empty value; another type, or an integer
-    // outside the asked range, fails.
+    // Scalars: a missing key answers 0 / false / an empty value; another type, an integer outside
+    // the asked range, or a real that is not finite (for a float: not finite as a float) fails.
     bool decodeBoolForKey(const QString& key);
     int decodeIntForKey(const QString& key);
     qint32 decodeInt32ForKey(const QString& key);

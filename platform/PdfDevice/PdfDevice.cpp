@@ -1,10 +1,10 @@
 #include "PdfDevice/PdfDevice.h"
 
+#include "FileAccess/FileAccess.h"
 #include "PdfDevice/CairoPaintEngine.h"
 
 #include <QIODevice>
 #include <QPainter>
-#include <QSaveFile>
 #include <QtMath>
 
 #include <cairo-pdf.h>
@@ -34,9 +34,9 @@ cairo_status_t appendToBuffer(void* closure, const unsigned char* data, unsigned
     return CAIRO_STATUS_SUCCESS;
 }
 
-bool isUsableSize(QSizeF size)
+bool isUsableSide(double points)
 {
-    return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0;
+    return points > 0 && points <= PdfDevice::maximumPagePoints;   // false for NaN
 }
 
 // A plain decimal without trailing zeros: 100, 100.5.
@@ -95,8 +95,11 @@ struct PdfDevice::Private
     {
         sizePoints = size;
         format = documentFormat;
-        if (!isUsableSize(size)) {
-            errorString = QStringLiteral("The page size %1 × %2 pt is not usable.").arg(size.width()).arg(size.height());
+        if (!isUsablePageSize(size)) {
+            errorString = QStringLiteral("The page size %1 × %2 pt is not usable: a page side holds at most %3 pt.")
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(maximumPagePoints);
         } else if (format == Format::Pdf) {
             const std::lock_guard locker(dateStampMutex());
             surface = cairo_pdf_surface_create_for_stream(appendToBuffer, &buffer, size.width(), size.height());
@@ -104,6 +107,10 @@ struct PdfDevice::Private
             const std::lock_guard locker(dateStampMutex());
             surface = cairo_ps_surface_create_for_stream(appendToBuffer, &buffer, size.width(), size.height());
             cairo_ps_surface_set_eps(surface, true);
+            // cairo turns the page upside down about its height rounded up to whole points; the
+            // drawing moves down by the difference so that it lands where the page's exact
+            // (HiRes) bounding box says, as in a PDF of the same size.
+            cairo_surface_set_device_offset(surface, 0, std::ceil(size.height()) - size.height());
         }
         if (surface && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
             errorString = QString::fromUtf8(cairo_status_to_string(cairo_surface_status(surface)));
@@ -116,6 +123,11 @@ struct PdfDevice::Private
             cairo_pdf_surface_set_metadata(surface, key, value.toUtf8().constData());
     }
 };
+
+bool PdfDevice::isUsablePageSize(QSizeF sizePoints)
+{
+    return isUsableSide(sizePoints.width()) && isUsableSide(sizePoints.height());
+}
 
 PdfDevice::PdfDevice(QSizeF sizePoints, Format format)
     : d(std::make_unique<Private>())
@@ -202,11 +214,8 @@ bool PdfDevice::finish()
             return false;
         }
     } else if (!d->filePath.isEmpty()) {
-        QSaveFile file(d->filePath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() || !file.commit()) {
-            d->errorString = file.errorString();
+        if (!FileAccess::writeFile(d->filePath, document, &d->errorString))
             return false;
-        }
     } else {
         d->data = std::move(document);
     }

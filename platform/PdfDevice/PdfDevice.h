@@ -37,9 +37,15 @@ class PdfDevice : public QPaintDevice
 public:
     enum class Format { Pdf, Eps };
 
+    // The longest page side: 200 inches, the largest PDF page without a user unit. Larger pages
+    // and pages that are not finite are refused before cairo sees them (cairo gives up on them
+    // with an assertion, or writes pages that readers reject).
+    static constexpr double maximumPagePoints = 14400;
+    static bool isUsablePageSize(QSizeF sizePoints);
+
     // Collects the document in memory; data() answers it after finish().
     PdfDevice(QSizeF sizePoints, Format format);
-    // Writes the document to a file, replaced only when finish() succeeds.
+    // Writes the document to a file (FileAccess::writeFile), replaced only when finish() succeeds.
     PdfDevice(const QString& filePath, QSizeF sizePoints, Format format);
     // Writes the document to an open, writable device that must outlive this one.
     PdfDevice(QIODevice* output, QSizeF sizePoints, Format format);
@@ -92,6 +98,8 @@ template<typename Draw>
 QByteArray PdfDevice::render(QSizeF sizePoints, Format format, Draw&& draw, const QString& creator,
                              const QString& author)
 {
+    if (!isUsablePageSize(sizePoints))
+        return {};
     PdfDevice device(sizePoints, format);
     if (!creator.isEmpty())
         device.setCreator(creator);

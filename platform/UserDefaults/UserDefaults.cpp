@@ -1,6 +1,7 @@
 #include "UserDefaults/UserDefaults.h"
 
 #include "Bundle/Bundle.h"
+#include "FileAccess/FileAccess.h"
 #include "NotificationCenter/NotificationCenter.h"
 #include "PropertyList/PropertyList.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -128,9 +128,8 @@ bool UserDefaults::save(const QVariantMap& values) const
         return false;
     }
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcUserDefaults).noquote() << "Cannot write user defaults" << m_filePath << ":" << file.errorString();
+    if (!FileAccess::writeFile(m_filePath, bytes, &error)) {
+        qCWarning(lcUserDefaults).noquote() << "Cannot write user defaults" << m_filePath << ":" << error;
         return false;
     }
     return true;

@@ -19,7 +19,18 @@ KeyedObject decodeAnyObject(KeyedUnarchiver& coder)
 {
     for (const QString& key : coder.allKeys()) {
         coder.decodeValueForKey(key);
-        coder.decodeRectForKey(key);   // type checks on whatever is there
+        // Type checks on whatever is there, one kind a key: the first failure ends the archive.
+        switch (key.size() % 3) {
+        case 0:
+            coder.decodeRectForKey(key);
+            break;
+        case 1:
+            coder.decodeFloatForKey(key);
+            break;
+        default:
+            coder.decodeDoubleForKey(key);
+            break;
+        }
     }
     return std::make_shared<AnyObject>();
 }

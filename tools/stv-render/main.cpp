@@ -13,15 +13,15 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Model/ModelClasses.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
+#include "FileAccess/FileAccess.h"
 #include "KeyValueCoding/PlatformException.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "KeyedArchiver/RectString.h"
+#include "PdfDevice/PdfDevice.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -39,7 +39,7 @@ const char* const usageText =
     "  --class NAME      a new barcode of the registered class NAME\n"
     "  --content TEXT    its content\n"
     "  --unarchive FILE  the barcode of a keyed archive (the clipboard's application data)\n"
-    "  --set KEY=VALUE   sets a barcode key (numbers, 0/1 switches, texts, {{x, y}, {w, h}} zones)\n"
+    "  --set KEY=VALUE   sets a barcode key (finite numbers, 0/1 switches, texts, {{x, y}, {w, h}} zones)\n"
     "  --addon TEXT      the add-on content (EAN-2/EAN-5) of classes that take one\n"
     "  --modules         the module string, or the module matrix as lines of 0 and 1\n"
     "  --info            caption, check characters (hex), work area in points and messages\n"
@@ -47,7 +47,8 @@ const char* const usageText =
     "  --png FILE        draws the barcode as a PNG bitmap (transparent without background)\n"
     "  --dpi N           the bitmap's resolution in dots per inch (default 300)\n"
     "  --pdf FILE        draws the barcode as a one-page PDF of exactly its size\n"
-    "  --eps FILE        draws the barcode as an EPS file of exactly its size\n";
+    "  --eps FILE        draws the barcode as an EPS file of exactly its size\n"
+    "  --help            prints this text\n";
 
 struct Options
 {
@@ -61,6 +62,8 @@ struct Options
     QString archivePath;
     QString pngPath;
     double dotsPerInch = 300;
+    bool hasDotsPerInch = false;
+    bool printHelp = false;
     QString pdfPath;
     QString epsPath;
 };
@@ -87,7 +90,8 @@ int fail(int status, const QString& message)
     return status;
 }
 
-// Parses the arguments; answers an error text for a usage error.
+// Parses the arguments (the program name first); answers an error text for a usage error. An
+// option's value is taken as it stands, also when it looks like an option ("--content -reverse").
 QString parse(const QStringList& arguments, Options& options)
 {
     for (qsizetype index = 1; index < arguments.size(); ++index) {
@@ -105,7 +109,10 @@ QString parse(const QStringList& arguments, Options& options)
             if (!argument)
                 return QStringLiteral("%1 needs a value").arg(option);
         }
-        if (option == u"--class") {
+        if (option == u"--help" || option == u"-h") {
+            options.printHelp = true;
+            return {};
+        } else if (option == u"--class") {
             options.className = *argument;
         } else if (option == u"--content") {
             options.content = *argument;
@@ -136,6 +143,7 @@ QString parse(const QStringList& arguments, Options& options)
             // Beyond 2400 dpi a bitmap of a large barcode runs into gigabytes.
             if (!ok || !(options.dotsPerInch >= 1 && options.dotsPerInch <= 2400))
                 return QStringLiteral("--dpi needs a number from 1 to 2400, not \"%1\"").arg(*argument);
+            options.hasDotsPerInch = true;
         } else {
             return QStringLiteral("unknown option \"%1\"").arg(option);
         }
@@ -145,19 +153,9 @@ QString parse(const QStringList& arguments, Options& options)
         return QStringLiteral("give either --class and --content or --unarchive");
     if (makes && (options.className.isEmpty() || !options.content))
         return QStringLiteral("--class and --content go together");
-    if (options.pngPath.isEmpty() && arguments.contains(QStringLiteral("--dpi")))
+    if (options.pngPath.isEmpty() && options.hasDotsPerInch)
         return QStringLiteral("--dpi goes with --png");
     return {};
-}
-
-bool writeFile(const QString& path, const QByteArray& data, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 // The text of a key's value converted to the type the key holds now.
@@ -183,8 +181,9 @@ std::optional<QVariant> convertedValue(const QString& text, const QVariant& curr
     }
     bool ok = false;
     if (type == QMetaType::Double || type == QMetaType::Float) {
+        // The barcode ignores lengths that are not finite, as archives hold them.
         const double number = text.toDouble(&ok);
-        return ok ? std::optional<QVariant>(QVariant(number)) : std::nullopt;
+        return ok && isFiniteAsFloat(number) ? std::optional<QVariant>(QVariant(number)) : std::nullopt;
     }
     if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
         || type == QMetaType::ULongLong) {
@@ -235,20 +234,26 @@ void printInfo(KWTGenericBarcode& barcode)
 
 int main(int argc, char* argv[])
 {
-    // Headless: no display is needed to measure text.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    registerBarcodeClasses();
-
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
-        out() << usageText;
-        return 0;
-    }
+    // The arguments are ours alone: Qt sees only the program name, so that a content such as
+    // "-reverse" or "-platform" is not taken as one of its options.
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
     Options options;
     if (const QString error = parse(arguments, options); !error.isEmpty())
         return fail(statusUsageError, error);
+    if (options.printHelp) {
+        out() << usageText;
+        return 0;
+    }
+
+    // Headless: no display is needed to measure text.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgumentCount = 1;
+    char* qtArguments[] = {argv[0], nullptr};
+    QGuiApplication application(qtArgumentCount, qtArguments);
+    registerBarcodeClasses();
 
     std::shared_ptr<KWTGenericBarcode> barcode;
     if (!options.className.isEmpty()) {
@@ -258,11 +263,12 @@ int main(int argc, char* argv[])
             return fail(statusUsageError, QStringLiteral("unknown barcode class \"%1\"").arg(options.className));
         barcode->setContent(*options.content);
     } else {
-        QFile file(options.unarchivePath);
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(statusFileError, QStringLiteral("cannot read %1: %2").arg(options.unarchivePath, file.errorString()));
         QString error;
-        barcode = KeyedUnarchiver::unarchivedObjectOfClass<KWTGenericBarcode>(file.readAll(),
+        const std::optional<QByteArray> archive =
+            FileAccess::readFile(options.unarchivePath, FileAccess::maximumDocumentBytes, &error);
+        if (!archive)
+            return fail(statusFileError, QStringLiteral("cannot read %1: %2").arg(options.unarchivePath, error));
+        barcode = KeyedUnarchiver::unarchivedObjectOfClass<KWTGenericBarcode>(*archive,
                                                                               ClassRegistry::shared().classNames(), &error);
         if (!barcode)
             return fail(statusFileError, QStringLiteral("the archive %1 was refused: %2").arg(options.unarchivePath, error));
@@ -295,27 +301,40 @@ int main(int argc, char* argv[])
         const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(barcode, &error);
         if (archive.isEmpty())
             return fail(statusFileError, QStringLiteral("cannot archive the barcode: %1").arg(error));
-        QSaveFile file(options.archivePath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit())
-            return fail(statusFileError, QStringLiteral("cannot write %1: %2").arg(options.archivePath, file.errorString()));
+        if (!FileAccess::writeFile(options.archivePath, archive, &error))
+            return fail(statusFileError, QStringLiteral("cannot write %1: %2").arg(options.archivePath, error));
     }
 
     BarcodeRenderer::Options drawing;
     drawing.drawForExport = true;
+    const QSizeF frame = BarcodeRenderer::frameForBarcode(barcode.get()).size();
     if (!options.pngPath.isEmpty()) {
+        if (!BarcodeRenderer::bitmapSize(frame, options.dotsPerInch)) {
+            const QSizeF pixels = BarcodeRenderer::bitmapPixelSize(frame, options.dotsPerInch);
+            return fail(statusFileError, QStringLiteral("the bitmap would be %1 × %2 pixels; lower the resolution")
+                                             .arg(pixels.width(), 0, 'g', 15)
+                                             .arg(pixels.height(), 0, 'g', 15));
+        }
         const QByteArray png = BarcodeRenderer::pngData(barcode.get(), options.dotsPerInch, drawing);
         QString error = QStringLiteral("the bitmap could not be made");
-        if (png.isEmpty() || !writeFile(options.pngPath, png, &error))
+        if (png.isEmpty() || !FileAccess::writeFile(options.pngPath, png, &error))
             return fail(statusFileError, QStringLiteral("cannot write %1: %2").arg(options.pngPath, error));
     }
     const std::pair<const QString*, bool> vectorOutputs[] = {{&options.pdfPath, false}, {&options.epsPath, true}};
     for (const auto& [path, eps] : vectorOutputs) {
         if (path->isEmpty())
             continue;
+        if (!PdfDevice::isUsablePageSize(frame)) {
+            return fail(statusFileError, QStringLiteral("the page would be %1 × %2 pt; a %3 page side holds at most %4 pt")
+                                             .arg(frame.width(), 0, 'g', 15)
+                                             .arg(frame.height(), 0, 'g', 15)
+                                             .arg(eps ? QStringLiteral("EPS") : QStringLiteral("PDF"))
+                                             .arg(PdfDevice::maximumPagePoints));
+        }
         const QByteArray data = eps ? BarcodeRenderer::epsData(barcode.get(), drawing)
                                     : BarcodeRenderer::pdfData(barcode.get(), drawing, QStringLiteral("stv-render"));
         QString error = QStringLiteral("the document could not be made");
-        if (data.isEmpty() || !writeFile(*path, data, &error))
+        if (data.isEmpty() || !FileAccess::writeFile(*path, data, &error))
             return fail(statusFileError, QStringLiteral("cannot write %1: %2").arg(*path, error));
     }
     return 0;

@@ -1,9 +1,10 @@
 // zxdecode: reads the barcodes in image files with zxing-cpp, the decoder the tests check our
 // symbols against, so a reviewer can check an exported file the same way.
 //
-//   zxdecode [--format NAME]... [--addon] [--pure] FILE...
+//   zxdecode [--format NAME]... [--addon] [--pure] [--all] FILE...
 //
 // Prints one line per symbol found: the file, the format, the symbology identifier and the text.
+// One symbol is looked for per image unless --all asks for every one.
 // Exit status: 0 when every file held a symbol, 1 when one did not (or could not be read),
 // 2 for a usage error.
 #include <QGuiApplication>
@@ -22,8 +23,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zxdecode [--format NAME]... [--addon] [--pure] FILE...\n"
-                         "  NAME: a zxing-cpp format such as EAN-13, Code128, QRCode, DataMatrix\n");
+    std::fprintf(stderr, "usage: zxdecode [--format NAME]... [--addon] [--pure] [--all] FILE...\n"
+                         "  NAME: a zxing-cpp format such as EAN-13, Code128, QRCode, DataMatrix\n"
+                         "  --all: every symbol of an image, not just the first found\n");
     return 2;
 }
 
@@ -31,11 +33,20 @@ int usage()
 
 int main(int argc, char* argv[])
 {
+    // The arguments are ours alone: Qt sees only the program name, so that a file named like one
+    // of its options ("-reverse") is a file.
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    const QStringList arguments = QGuiApplication::arguments().mid(1);
+    int qtArgumentCount = 1;
+    char* qtArguments[] = {argv[0], nullptr};
+    QGuiApplication application(qtArgumentCount, qtArguments);
 
     ZXing::DecodeHints hints;
+    // zxing-cpp 1.4 gives up with an assertion when it finds one linear symbol on many lines of a
+    // high-resolution image while looking for several symbols.
+    hints.setMaxNumberOfSymbols(1);
     ZXing::BarcodeFormats formats;
     QStringList files;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -53,6 +64,8 @@ int main(int argc, char* argv[])
             hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Read);
         } else if (argument == QLatin1String("--pure")) {
             hints.setIsPure(true);
+        } else if (argument == QLatin1String("--all")) {
+            hints.setMaxNumberOfSymbols(0xFF);
         } else if (argument.startsWith(QLatin1String("--"))) {
             return usage();
         } else {

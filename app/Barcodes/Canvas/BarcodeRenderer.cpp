@@ -511,13 +511,32 @@ void BarcodeRenderer::drawFrame(QPainter& painter, const KWTGenericBarcode* cons
     painter.restore();
 }
 
+QSizeF BarcodeRenderer::bitmapPixelSize(QSizeF points, double dotsPerInch)
+{
+    const double scale = dotsPerInch / 72.0;
+    return QSizeF(std::ceil(points.width() * scale), std::ceil(points.height() * scale));
+}
+
+std::optional<QSize> BarcodeRenderer::bitmapSize(QSizeF points, double dotsPerInch)
+{
+    const QSizeF pixels = bitmapPixelSize(points, dotsPerInch);
+    // Written so that NaN fails too. Each side is bounded on its own as well (a side of an empty
+    // frame may be 0), so that it fits an int.
+    const double limit = double(maximumBitmapPixels);
+    if (!(pixels.width() >= 0 && pixels.height() >= 0 && pixels.width() <= limit && pixels.height() <= limit
+          && pixels.width() * pixels.height() <= limit))
+        return std::nullopt;
+    return QSize(int(pixels.width()), int(pixels.height()));
+}
+
 QImage BarcodeRenderer::paintedBitmap(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options,
                                       QImage::Format format, uint firstPixel, bool backgroundLaid)
 {
-    const QRectF frame = frameForBarcode(barcode);
     const double scale = dotsPerInch / 72.0;
-    // Rounded up: the background reaches the last pixel, also where the frame ends inside it.
-    QImage image(int(std::ceil(frame.width() * scale)), int(std::ceil(frame.height() * scale)), format);
+    const std::optional<QSize> size = bitmapSize(frameForBarcode(barcode).size(), dotsPerInch);
+    if (!size)
+        return {};
+    QImage image(*size, format);
     if (image.isNull())
         return {};
     image.fill(firstPixel);

@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
+
 class KWTGenericBarcode;
 class QPainter;
 
@@ -42,8 +44,18 @@ public:
     // Draws the whole frame of the barcode (null: the placeholder).
     static void draw(QPainter& painter, const KWTGenericBarcode* barcode, const Options& options);
 
+    // The most pixels a bitmap of a barcode may have: 2^28, a gigabyte at four bytes a pixel.
+    static constexpr qint64 maximumBitmapPixels = qint64(1) << 28;
+    // The pixels of a bitmap of a frame of `points` at the resolution, each side rounded up so that
+    // the background reaches the last pixel. As reals: the sizes of absurd frames are told as well.
+    static QSizeF bitmapPixelSize(QSizeF points, double dotsPerInch);
+    // That size in whole pixels when it has at most maximumBitmapPixels pixels, nothing when it has
+    // more or is not finite. Every bitmap of a barcode is checked here before it is allocated.
+    static std::optional<QSize> bitmapSize(QSizeF points, double dotsPerInch);
+
     // The barcode as a bitmap of the given resolution (transparent where nothing is painted in
-    // export mode), as a PDF page and as an EPS file of exactly the frame's size.
+    // export mode), as a PDF page and as an EPS file of exactly the frame's size. Each is empty
+    // when the frame is too large for it (bitmapSize(), PdfDevice::isUsablePageSize()).
     static QImage image(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options);
     // image() as the bytes of a PNG file with the same pixels and resolution (see PngWriter). Empty
     // when the bitmap cannot be made.

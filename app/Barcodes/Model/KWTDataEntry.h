@@ -63,8 +63,10 @@ public:
     // "lDate"; subclasses write theirs after these. Parent and delegate links are not archived.
     QString archiveClassName() const override { return className(); }
     void encodeWithCoder(KeyedArchiver& coder) const override;
-    // Replaces the state of a receiver in its initial state with the archived one. The children's
-    // parent links are left for setParentPointerForSubObjectTree(), once the whole tree is read.
+    // Replaces the state of a receiver in its initial state (made by create()) with the archived
+    // one. An entry listed twice in the tree (under two parents, or twice under one) fails the
+    // archive. The children's parent links are complete after setParentPointerForSubObjectTree(),
+    // once the whole tree is read.
     virtual void decodeWithCoder(KeyedUnarchiver& coder);
 
     // Deep copy: a fresh object of the same class with copies of all children (their parent is the

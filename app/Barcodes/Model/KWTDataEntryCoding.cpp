@@ -26,6 +26,17 @@ void KWTDataEntry::encodeWithCoder(KeyedArchiver& coder) const
 void KWTDataEntry::decodeWithCoder(KeyedUnarchiver& coder)
 {
     const QList<KWTDataEntryPtr> children = coder.decodeObjectsOfClassForKey<KWTDataEntry>(QStringLiteral("subObjects"));
+    // The entries form a tree: moving, removing and undoing entries rely on each having one place.
+    // The unarchiver shares an object that is referred to twice, so an entry already claimed by a
+    // parent (this one included) is listed a second time.
+    for (const KWTDataEntryPtr& child : children) {
+        if (!child->m_parentObject.expired()) {
+            coder.failWithError(QStringLiteral("key \"subObjects\" of %1 holds an entry that appears twice in the entry tree")
+                                    .arg(coder.currentClassName()));
+            return;
+        }
+        child->m_parentObject = weak_from_this();
+    }
     m_subObjects.assign(children.begin(), children.end());
     m_itemName = coder.decodeStringForKey(QStringLiteral("itemName"));
     m_description = coder.decodeStringForKey(QStringLiteral("description"));

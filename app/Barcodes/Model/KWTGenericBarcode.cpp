@@ -34,6 +34,13 @@ QFont defaultCaptionFont()
     return font;
 }
 
+// Lengths are kept only when they are finite, also as the 32-bit floats that archives hold them
+// in: NaN or an infinity leaves nothing to draw, and a document that does not read back.
+bool isUsableLength(double points)
+{
+    return isFiniteAsFloat(points);
+}
+
 // Keys whose nil value (an empty number field bound to them) is ignored.
 const QStringList& nilIgnoringKeys()
 {
@@ -629,7 +636,7 @@ void KWTGenericBarcode::setFont(const QFont& font)
 
 void KWTGenericBarcode::setFontSize(double size)
 {
-    if (!(size > 0))
+    if (!(size > 0) || !isUsableLength(size))
         return;
     QFont font = m_font;
     font.setPointSizeF(size);
@@ -638,6 +645,8 @@ void KWTGenericBarcode::setFontSize(double size)
 
 void KWTGenericBarcode::setFontOffset(double fontOffset)
 {
+    if (!isUsableLength(fontOffset))
+        return;
     m_fontOffset = fontOffset;
     if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn())
         addOn->setFontOffset(fontOffset);
@@ -672,6 +681,8 @@ void KWTGenericBarcode::setVerticalCaptionPosition(qint32 position)
 
 void KWTGenericBarcode::setBarWidth(double barWidth)
 {
+    if (!isUsableLength(barWidth))
+        return;
     m_barWidth = barWidth;
     if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn())
         addOn->setBarWidth(barWidth);
@@ -680,6 +691,8 @@ void KWTGenericBarcode::setBarWidth(double barWidth)
 
 void KWTGenericBarcode::setHeight(double height)
 {
+    if (!isUsableLength(height))
+        return;
     m_height = height;
     if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn())
         addOn->setHeight(height);
@@ -688,7 +701,7 @@ void KWTGenericBarcode::setHeight(double height)
 
 void KWTGenericBarcode::setAddonOffset(double addonOffset)
 {
-    if (addonOffset == m_addonOffset)
+    if (addonOffset == m_addonOffset || !isUsableLength(addonOffset))
         return;
     m_addonOffset = addonOffset;
     recalculateWorkAreaSize();
@@ -696,6 +709,9 @@ void KWTGenericBarcode::setAddonOffset(double addonOffset)
 
 void KWTGenericBarcode::setQuietZone(const QRectF& quietZone)
 {
+    if (!isUsableLength(quietZone.x()) || !isUsableLength(quietZone.y()) || !isUsableLength(quietZone.width())
+        || !isUsableLength(quietZone.height()))
+        return;
     m_quietZoneRect = quietZone;
     recalculateWorkAreaSize();
 }

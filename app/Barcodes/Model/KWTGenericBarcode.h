@@ -226,6 +226,8 @@ public:
     bool convertTextToVector() const { return m_convertTextToVector; }
     void setConvertTextToVector(bool convertTextToVector);     // add-on; drawing message
 
+    // The setters of lengths and sizes below ignore a value that is not finite, also as the 32-bit
+    // float that archives hold it in (isFiniteAsFloat).
     QFont font() const { return m_font; }
     void setFont(const QFont& font);                       // add-on; recalculates
     double fontSize() const { return m_font.pointSizeF(); }

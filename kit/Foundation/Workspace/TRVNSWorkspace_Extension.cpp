@@ -1,13 +1,13 @@
 #include "Workspace/TRVNSWorkspace_Extension.h"
 
 #include "Bundle/StringFormat.h"
+#include "FileAccess/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -257,13 +257,9 @@ void addAppAsLoginItem(const QString& applicationPath)
     QString name = QCoreApplication::applicationName();
     if (name.isEmpty())
         name = QFileInfo(applicationPath).completeBaseName();
-    QSaveFile file(folder.filePath(freeEntryFileName(folder, applicationPath)));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
     const QString text = desktopEntryGroup + QStringLiteral("\nType=Application\nName=") + escapedStringValue(name)
                          + QStringLiteral("\nExec=") + desktopEntryExecValue({applicationPath}) + u'\n';
-    file.write(text.toUtf8());
-    file.commit();
+    FileAccess::writeFile(folder.filePath(freeEntryFileName(folder, applicationPath)), text.toUtf8(), nullptr);
 }
 
 void removeAppFromLoginItem(const QString& applicationPath)

@@ -8,6 +8,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -76,4 +77,22 @@ TEST(KWTBarcodeViewEvents, DragCarriesTheSameDataWithAHalfTransparentImageHeldAt
     EXPECT_EQ(drag->hotSpot(), QPoint(int(logical.width() / 2), int(logical.height() / 2)));
     // The barcode's white background, drawn at half opacity.
     EXPECT_NEAR(qAlpha(image.pixel(1, 1)), 128, 1);
+}
+
+// Beyond 14,400 pt, the largest PDF page, Ctrl+C and a drag do nothing: the clipboard keeps what it
+// had. 16.5 million pt is a Code 128 of 3,000,000 digits at the default module width.
+TEST(KWTBarcodeViewEvents, CopyAndDragOfABarcodeTooLargeForAPageDoNothing)
+{
+    for (const double width : {19000.0, 16.5e6}) {
+        SCOPED_TRACE(width);
+        const auto barcode = CopiedBarcode::makeBarcode();
+        barcode->setBarWidth(width / 95);   // EAN-13: 95 modules
+        KWTBarcodeView view(barcode);
+        ASSERT_GT(view.bounds().width(), 14400);
+        QClipboard* clipboard = QApplication::clipboard();
+        clipboard->setText(QStringLiteral("kept"));
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));
+        EXPECT_EQ(view.dragOfBarcode(), nullptr);
+    }
 }

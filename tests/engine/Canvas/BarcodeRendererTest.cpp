@@ -644,3 +644,53 @@ TEST(BarcodeRenderer, DrawsOnAWorkerThreadWhileTheMainThreadDraws)
     EXPECT_TRUE(workerRead);
     EXPECT_TRUE(mainRead);
 }
+
+// Bitmaps hold at most 2^28 pixels (16384 × 16384): the last size taken and the first refused, each
+// side rounded up, and sizes that are not finite.
+TEST(BarcodeRenderer, BitmapSizeStopsAtTheSizeLimit)
+{
+    struct Row
+    {
+        QSizeF points;
+        double dotsPerInch;
+        std::optional<QSize> pixels;
+    };
+    const Row rows[] = {
+        {QSizeF(16384, 16384), 72, QSize(16384, 16384)},
+        {QSizeF(8192, 8192), 144, QSize(16384, 16384)},
+        {QSizeF(16384.01, 16384), 72, std::nullopt},
+        {QSizeF(268435456, 1), 72, QSize(268435456, 1)},
+        {QSizeF(268435457, 0), 72, std::nullopt},
+        {QSizeF(2640, 3300), 2400, std::nullopt},
+        {QSizeF(qInf(), 10), 72, std::nullopt},
+        {QSizeF(qQNaN(), 10), 72, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.points.width() << " x " << row.points.height() << " pt at "
+                                        << row.dotsPerInch << " dpi");
+        EXPECT_EQ(BarcodeRenderer::bitmapSize(row.points, row.dotsPerInch), row.pixels);
+    }
+}
+
+// A barcode too large for a bitmap or a page gives no data rather than gigabytes or an abort:
+// 2640 × 3300 pt at 2400 dpi would be 9.5 GB; 17,000 pt and 16.5 million pt are beyond the
+// largest PDF page.
+TEST(BarcodeRenderer, BarcodesTooLargeForTheirOutputGiveNoData)
+{
+    const auto barcode = prepared(KWTDataEntry::create<Code128>(), QStringLiteral("1234"));
+    barcode->setCalcQuietZone(false);
+    barcode->setQuietZone(QRectF(0, 0, 0, 0));
+    const double modules = double(barcode->completeEncodedBarcode().size());
+    barcode->setHeight(3300);
+    barcode->setBarWidth(2640 / modules);
+    EXPECT_TRUE(BarcodeRenderer::image(barcode.get(), 2400, exportOptions()).isNull());
+    EXPECT_TRUE(BarcodeRenderer::pngData(barcode.get(), 2400, exportOptions()).isEmpty());
+    EXPECT_FALSE(BarcodeRenderer::pdfData(barcode.get(), exportOptions()).isEmpty());
+
+    for (const double width : {17000.0, 16.5e6}) {
+        SCOPED_TRACE(width);
+        barcode->setBarWidth(width / modules);
+        EXPECT_TRUE(BarcodeRenderer::pdfData(barcode.get(), exportOptions()).isEmpty());
+        EXPECT_TRUE(BarcodeRenderer::epsData(barcode.get(), exportOptions()).isEmpty());
+    }
+}

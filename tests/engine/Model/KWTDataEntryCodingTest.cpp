@@ -215,3 +215,71 @@ TEST(KWTDataEntryCoding, RefusesAnEntryClassThatIsNotAllowed)
     EXPECT_EQ(KeyedUnarchiver::unarchivedObjectOfClass<KWTDataEntry>(archive, {"KWTDataGroupEntry"}, &error), nullptr);
     EXPECT_FALSE(error.isEmpty());
 }
+
+// The archive of the tree with one key of the barcode's dictionary set to a value.
+QByteArray withBarcodeValue(const ArchivedTree& tree, const char* key, const QVariant& value)
+{
+    std::optional<QVariant> plist = readBinaryPropertyList(KeyedArchiver::archivedDataWithRootObject(tree.root));
+    QVariantMap top = plist.value_or(QVariant()).toMap();
+    QVariantList objects = top.value("$objects").toList();
+    for (QVariant& object : objects) {
+        QVariantMap dictionary = object.toMap();
+        const QVariant classReference = dictionary.value("$class");
+        if (!PropertyList::isPlistUID(classReference))
+            continue;
+        const QVariantMap classDescription = objects.at(PropertyList::toPlistUID(classReference).value).toMap();
+        if (classDescription.value("$classname") == QVariant(QStringLiteral("TestSymbology"))) {
+            dictionary.insert(key, value);
+            object = dictionary;
+        }
+    }
+    top.insert("$objects", objects);
+    return writeBinaryPropertyList(top);
+}
+
+TEST(KWTDataEntryCoding, RefusesLengthsThatAreNotFinite)
+{
+    const ArchivedTree tree;
+    struct Row
+    {
+        const char* key;
+        QVariant value;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"barWidth", qQNaN(), "key \"barWidth\" of TestSymbology holds a real that is not finite"},
+        {"height", qInf(), "key \"height\" of TestSymbology holds a real that is not finite"},
+        {"fontOffset", -qInf(), "key \"fontOffset\" of TestSymbology holds a real that is not finite"},
+        {"addonOffset", 1e39, "key \"addonOffset\" of TestSymbology holds a real beyond the range of a float"},
+        {"quietZoneRect", QStringLiteral("{{nan, 0}, {1, 1}}"), "key \"quietZoneRect\" holds a malformed rectangle"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        QString error;
+        EXPECT_EQ(KeyedUnarchiver::unarchivedObjectOfClass<KWTDataEntry>(withBarcodeValue(tree, row.key, row.value),
+                                                                         {"KWTDataEntry"}, &error),
+                  nullptr);
+        EXPECT_EQ(error, QLatin1String(row.error));
+    }
+    // The largest float is a length like any other.
+    EXPECT_NE(unarchive(withBarcodeValue(tree, "barWidth", 3.4e38)), nullptr);
+}
+
+// Entries form a tree: one listed twice, under two groups or twice under one, is refused as a
+// cycle is.
+TEST(KWTDataEntryCoding, RefusesAnEntryThatAppearsTwiceInTheTree)
+{
+    for (const bool underOneGroup : {false, true}) {
+        SCOPED_TRACE(underOneGroup ? "twice under one group" : "under two groups");
+        const ArchivedTree tree;
+        const auto other = KWTDataEntry::create<KWTDataGroupEntry>();
+        tree.root->addObject(other);
+        KWTDataEntry& secondParent = underOneGroup ? static_cast<KWTDataEntry&>(*tree.group) : *other;
+        secondParent.insertObjectsAtIndex({tree.barcode}, 0);
+        QString error;
+        EXPECT_EQ(KeyedUnarchiver::unarchivedObjectOfClass<KWTDataEntry>(KeyedArchiver::archivedDataWithRootObject(tree.root),
+                                                                         {"KWTDataEntry"}, &error),
+                  nullptr);
+        EXPECT_EQ(error, QLatin1String("key \"subObjects\" of KWTDataGroupEntry holds an entry that appears twice in the entry tree"));
+    }
+}

@@ -265,3 +265,26 @@ TEST(KWTGenericBarcode, NilValuesAreIgnoredForTheFourNumberFields)
     EXPECT_EQ(barcode->barWidth(), 2.0);
     EXPECT_THROW(barcode->valueForKey(QStringLiteral("noSuchKey")), PlatformException);
 }
+
+// A length that is not finite, also as the float an archive holds, would leave nothing to draw and
+// a document that does not read back: the setters keep what they had.
+TEST(KWTGenericBarcode, LengthsThatAreNotFiniteAreIgnored)
+{
+    const char* keys[] = {"barWidth", "height", "fontSize", "fontOffset", "addonOffset",
+                          "quietZoneLeft", "quietZoneBottom", "quietZoneRight", "quietZoneTop"};
+    for (const double value : {qQNaN(), qInf(), -qInf(), 1e39}) {
+        for (const char* key : keys) {
+            SCOPED_TRACE(testing::Message() << key << " = " << value);
+            auto barcode = KWTDataEntry::create<KWTGenericBarcode>();
+            barcode->setContent(QStringLiteral("ABC"));
+            const QVariant before = barcode->valueForKey(QString::fromLatin1(key));
+            const QSizeF workArea = barcode->workAreaSize();
+            barcode->setValueForKey(value, QString::fromLatin1(key));
+            EXPECT_EQ(barcode->valueForKey(QString::fromLatin1(key)), before);
+            EXPECT_EQ(barcode->workAreaSize(), workArea);
+        }
+    }
+    auto barcode = KWTDataEntry::create<KWTGenericBarcode>();
+    barcode->setBarWidth(3.4e38);   // the largest float: kept
+    EXPECT_EQ(barcode->barWidth(), 3.4e38);
+}

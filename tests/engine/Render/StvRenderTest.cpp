@@ -1,6 +1,7 @@
 #include "Decode.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -52,6 +53,9 @@ TEST(StvRender, AnswersUsageErrorsWithStatus2)
         {"class without content", {"--class", "QR"}, "--content"},
         {"both sources", {"--class", "QR", "--content", "1", "--unarchive", "x"}, "either"},
         {"add-on on a class without", {"--class", "QR", "--content", "1", "--addon", "12"}, "takes no add-on"},
+        {"infinite length", {"--class", "QR", "--content", "1", "--set", "barWidth=inf"}, "is not a value"},
+        {"length that is not a number", {"--class", "QR", "--content", "1", "--set", "height=nan"}, "is not a value"},
+        {"length beyond a float", {"--class", "QR", "--content", "1", "--set", "fontOffset=1e39"}, "is not a value"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -131,4 +135,66 @@ TEST(StvRender, WritesAReadablePngAtTheAskedResolution)
         ASSERT_TRUE(reading.isValid) << reading.error;
         EXPECT_EQ(reading.text, "4006381333931");   // GS1 check digit of 400638133393
     }
+}
+
+// Values are taken as they stand, also where they look like options of Qt or of the tool; --help
+// and --dpi count only where an option stands.
+TEST(StvRender, ValuesThatLookLikeOptionsAreValues)
+{
+    for (const char* content : {"-reverse", "-platform", "-h", "--help", "--dpi"}) {
+        SCOPED_TRACE(content);
+        const RenderRun run = render({"--class", "Code128", "--content", content, "--info"});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("caption: %1\n").arg(QLatin1String(content)))) << run.out.toStdString();
+    }
+    const RenderRun help = render({"--class", "QR", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.startsWith(QLatin1String("usage: stv-render")));
+}
+
+TEST(StvRender, RefusesOutputsTooLargeAndReportsWriteErrors)
+{
+    QTemporaryDir folder;
+    struct Row
+    {
+        const char* name;
+        QStringList arguments;
+        const char* message;
+    };
+    // Code 128 "1234" without quiet zones is 57 modules: at 300 pt a module, 17,100 pt wide.
+    const QStringList wide = {"--class", "Code128", "--content", "1234", "--set", "calcQuietZone=0", "--set",
+                              "quietZone={{0, 0}, {0, 0}}", "--set", "barWidth=300"};
+    const QStringList tall = {"--class", "QR", "--content", "1", "--set", "barWidth=200"};   // 29 × 200 pt
+    const Row rows[] = {
+        {"bitmap", tall + QStringList{"--png", folder.filePath("qr.png"), "--dpi", "2400"},
+         "the bitmap would be 193334 × 193334 pixels; lower the resolution"},
+        {"PDF page", wide + QStringList{"--pdf", folder.filePath("wide.pdf")}, "at most 14400 pt"},
+        {"EPS page", wide + QStringList{"--eps", folder.filePath("wide.eps")}, "at most 14400 pt"},
+        {"full device", {"--class", "QR", "--content", "1", "--archive", "/dev/full"}, "No space left on device"},
+        {"device read", {"--unarchive", "/dev/zero"}, "Not a regular file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RenderRun run = render(row.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(row.message))) << run.err.toStdString();
+    }
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+// zxing-cpp looks for one symbol unless asked for all: looking for several, it gives up with an
+// assertion on a linear symbol found on many lines of a high-resolution bitmap.
+TEST(ZxDecode, ReadsOneSymbolOfAHighResolutionBitmap)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("ean13.png"));
+    ASSERT_EQ(render({"--class", "EAN13", "--content", "400638133393", "--set", "shouldDrawBackground=1", "--png", path,
+                      "--dpi", "400"})
+                  .status, 0);
+    QProcess process;
+    process.start(QStringLiteral(ZXDECODE_PATH), {QStringLiteral("--format"), QStringLiteral("EAN-13"), path});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), path + QStringLiteral(": EAN-13 ]E0 4006381333931\n"));
 }

@@ -1,4 +1,5 @@
 #include "DocumentController/DocumentController.h"
+#include "FileAccess/FileAccess.h"
 
 #include "TestSupport.h"
 
@@ -154,6 +155,27 @@ TEST_F(DocumentControllerTest, AFileThatDoesNotReadOpensNothing)
     panels->openAnswer = {damaged};
     controller.openDocument();
     EXPECT_EQ(panels->errors, QStringList{DocumentController::couldNotOpenMessage(damaged)});
+}
+
+// Open reads neither devices nor files far larger than any document: each is refused before it is read.
+TEST_F(DocumentControllerTest, OpenRefusesFilesThatAreNotRegularOrTooLarge)
+{
+    const QString device = folder.filePath(QStringLiteral("device.txd"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+    const QString large = writeFile(QStringLiteral("large.txd"), "text:");
+    ASSERT_TRUE(QFile::resize(large, FileAccess::maximumDocumentBytes + 1));   // sparse: no disk space taken
+    const struct
+    {
+        QString fileName;
+        const char* reason;
+    } rows[] = {{device, "Not a regular file"}, {large, "Larger than 256 MiB"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reason);
+        QString error;
+        EXPECT_FALSE(controller.openDocumentWithContentsOfFile(row.fileName, false, &error));
+        EXPECT_EQ(error, DocumentController::couldNotOpenMessage(row.fileName) + u'\n' + QLatin1String(row.reason));
+    }
+    EXPECT_TRUE(controller.documents().isEmpty());
 }
 
 TEST_F(DocumentControllerTest, SavingAnUntitledDocumentAsksForAFileAndAddsTheExtension)

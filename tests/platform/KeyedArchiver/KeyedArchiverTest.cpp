@@ -274,6 +274,9 @@ TEST_F(KeyedArchiverTest, HostileArchivesAreRefusedWithAClearError)
         {"hostile-self-cycle.bplist", "contains itself"},
         {"hostile-uid-past-end.bplist", "past the end"},
         {"hostile-disallowed-class.bplist", "STVTestSecret is not allowed"},
+        {"hostile-nan-float.bplist", "key \"width\" of STVTestNode holds a real that is not finite"},
+        {"hostile-infinite-double.bplist", "key \"ratio\" of STVTestNode holds a real that is not finite"},
+        {"hostile-float-beyond-range.bplist", "key \"width\" of STVTestNode holds a real beyond the range of a float"},
     };
     for (const auto& example : cases) {
         SCOPED_TRACE(example.file);

@@ -130,6 +130,27 @@ void expectNear(QRect actual, QRect expected, int tolerance)
     EXPECT_NEAR(actual.bottom(), expected.bottom(), tolerance);
 }
 
+// The document rasterised by Ghostscript, an independent PostScript and PDF interpreter; an EPS
+// page is cropped to its bounding box.
+QImage ghostscriptRaster(const QByteArray& document, Format format, int dotsPerInch)
+{
+    QTemporaryDir folder;
+    const QString input = folder.filePath(format == Format::Eps ? QStringLiteral("page.eps") : QStringLiteral("page.pdf"));
+    const QString output = folder.filePath(QStringLiteral("page.png"));
+    QFile file(input);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
+        return {};
+    file.close();
+    QProcess process;
+    process.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                                         QStringLiteral("-dNOPAUSE"), QStringLiteral("-dEPSCrop"),
+                                         QStringLiteral("-sDEVICE=pnggray"), QStringLiteral("-r%1").arg(dotsPerInch),
+                                         QStringLiteral("-sOutputFile=") + output, input});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QImage(output).convertToFormat(QImage::Format_RGB32);
+}
+
 QFont dejaVuSans(double pointSize)
 {
     TestSupport::loadTestFonts();
@@ -142,7 +163,7 @@ QFont dejaVuSans(double pointSize)
 
 TEST(PdfDevice, PageIsExactlyTheGivenSizeInPoints)
 {
-    for (const QSizeF size : {QSizeF(100, 50), QSizeF(100.5, 50.25), QSizeF(0.75, 2000)}) {
+    for (const QSizeF size : {QSizeF(100, 50), QSizeF(100.5, 50.25), QSizeF(0.75, 2000), QSizeF(14400, 14400)}) {
         SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
         const Poppler poppler(renderPdf(size, [](QPainter&) {}));
         EXPECT_EQ(mediaBox(poppler.info()), QRectF(QPointF(0, 0), size));
@@ -167,6 +188,28 @@ TEST(PdfDevice, EpsIsBoundedByTheWholePageNotItsInk)
         EXPECT_TRUE(eps.contains(example.boundingBox)) << eps.left(400).toStdString();
         EXPECT_TRUE(eps.contains(example.exactBoundingBox));
         EXPECT_EQ(eps.count("%%BoundingBox:"), 1);
+    }
+}
+
+// Measured from the bottom edge, where both page descriptions put their origin: the top of the ink
+// in points. At 1440 dpi a pixel row is 0.05 pt.
+TEST(PdfDevice, EpsDrawingLandsWhereThePdfDrawingDoes)
+{
+    constexpr int dotsPerInch = 1440;
+    constexpr double pixelsPerPoint = dotsPerInch / 72.0;
+    for (const double height : {50.0, 50.25, 72.78}) {
+        SCOPED_TRACE(height);
+        const auto draw = [](QPainter& painter) { painter.fillRect(QRectF(10, 2, 30, 10), Qt::black); };
+        double inkTop[2] = {};
+        for (const Format format : {Format::Pdf, Format::Eps}) {
+            const QImage page = ghostscriptRaster(PdfDevice::render(QSizeF(60, height), format, draw), format, dotsPerInch);
+            ASSERT_FALSE(page.isNull());
+            const QRect ink = inkBounds(page);
+            ASSERT_FALSE(ink.isEmpty());
+            inkTop[format == Format::Eps] = (page.height() - ink.top()) / pixelsPerPoint;
+        }
+        EXPECT_NEAR(inkTop[0], height - 2, 0.05);
+        EXPECT_NEAR(inkTop[1], inkTop[0], 0.05);
     }
 }
 
@@ -424,7 +467,11 @@ TEST(PdfDevice, WritesToAFileOrAnOpenDevice)
 
 TEST(PdfDevice, UnusableSizeOrPathFailsWithAnError)
 {
-    for (const QSizeF size : {QSizeF(0, 50), QSizeF(100, -1), QSizeF(qQNaN(), 50)}) {
+    // Beyond 14,400 pt a side (the largest PDF page) or not finite.
+    for (const QSizeF size : {QSizeF(0, 50), QSizeF(100, -1), QSizeF(qQNaN(), 50), QSizeF(14400.01, 50),
+                              QSizeF(50, 16.5e6), QSizeF(qInf(), 50)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        EXPECT_FALSE(PdfDevice::isUsablePageSize(size));
         PdfDevice device(size, Format::Pdf);
         QPainter painter;
         EXPECT_FALSE(painter.begin(&device));

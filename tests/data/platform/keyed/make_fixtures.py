@@ -53,6 +53,9 @@ def main():
     write('hostile-uid-past-end.bplist', node({'children': UID(3)},
                                               [{'NS.objects': [UID(99)], '$class': UID(4)}, cls('NSMutableArray', 'NSArray')]))
     write('hostile-disallowed-class.bplist', archive([{'$class': UID(2)}, cls('STVTestSecret')]))
+    write('hostile-nan-float.bplist', node({'width': float('nan')}))
+    write('hostile-infinite-double.bplist', node({'ratio': float('-inf')}))
+    write('hostile-float-beyond-range.bplist', node({'width': 1e39}))
     # (The 10,000-deep nesting is built by the test itself rather than stored: it would be 360 kB.)
 
 

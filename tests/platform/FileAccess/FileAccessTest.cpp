@@ -1,0 +1,87 @@
+#include "FileAccess/FileAccess.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString writtenFile(const QTemporaryDir& folder, const QString& name, const QByteArray& data)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(data);
+    return path;
+}
+
+} // namespace
+
+TEST(FileAccess, ReadsRegularFilesUpToTheLimitOnly)
+{
+    QTemporaryDir folder;
+    const QString pipe = folder.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    struct Row
+    {
+        const char* name;
+        QString path;
+        std::optional<QByteArray> expected;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"at the limit", writtenFile(folder, QStringLiteral("ten"), "0123456789"), QByteArray("0123456789"), ""},
+        {"empty", writtenFile(folder, QStringLiteral("empty"), {}), QByteArray(), ""},
+        {"one byte over", writtenFile(folder, QStringLiteral("eleven"), "0123456789A"), std::nullopt, "Larger than"},
+        {"device", QStringLiteral("/dev/zero"), std::nullopt, "Not a regular file"},
+        {"named pipe without a writer", pipe, std::nullopt, "Not a regular file"},
+        {"folder", folder.path(), std::nullopt, "Not a regular file"},
+        {"missing", folder.filePath(QStringLiteral("missing")), std::nullopt, "No such file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString error;
+        EXPECT_EQ(FileAccess::readFile(row.path, 10, &error), row.expected);
+        EXPECT_TRUE(error.contains(QLatin1String(row.error))) << error.toStdString();
+    }
+}
+
+TEST(FileAccess, ReplacesRegularFilesAtomicallyAndWritesOtherFilesInPlace)
+{
+    QTemporaryDir folder;
+    const QString regular = writtenFile(folder, QStringLiteral("regular"), "old");
+    QString error;
+    ASSERT_TRUE(FileAccess::writeFile(regular, "new", &error)) << error.toStdString();
+    QFile written(regular);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "new");
+    EXPECT_FALSE(FileAccess::writeFile(folder.filePath(QStringLiteral("missing/file")), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    // The reader of a named pipe gets the data, and the pipe stays a pipe.
+    const QString pipe = folder.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(FileAccess::writeFile(pipe, "through the pipe", &error)) << error.toStdString();
+    char received[64] = {};
+    EXPECT_EQ(::read(reader, received, sizeof received), 16);
+    ::close(reader);
+    EXPECT_STREQ(received, "through the pipe");
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+    // A device's write error is the answer; the device is not replaced.
+    error.clear();
+    EXPECT_FALSE(FileAccess::writeFile(QStringLiteral("/dev/full"), "data", &error));
+    EXPECT_TRUE(error.contains(QLatin1String("No space left on device"))) << error.toStdString();
+    ASSERT_EQ(::stat("/dev/full", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+}

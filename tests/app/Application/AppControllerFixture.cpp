@@ -39,6 +39,7 @@ AppController& AppControllerFixture::launch(Launch how)
                                       AppController::liveLinkServerName, &controller, {QStringLiteral("KWTGenericBarcode")});
     };
     services.checkForUpdate = [this] { m_trace << QStringLiteral("update check"); };
+    services.quit = [this] { m_trace << QStringLiteral("quit"); };
     m_controller = ApplicationLaunch::launch(services);
     defaults.removeObjectForKey(QStringLiteral("OpenEmptyDocument"));
     return *m_controller;

@@ -19,7 +19,8 @@ protected:
     void TearDown() override;
 
     enum Launch { WithUntitledDocument, WithoutUntitledDocument };
-    // Makes the controller and finishes launching; the trace records the launch services' calls.
+    // Makes the controller and finishes launching; the trace records the launch services' calls,
+    // quitting included.
     AppController& launch(Launch how = WithUntitledDocument);
 
     QTemporaryDir m_runtime;

@@ -6,8 +6,11 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Documents/MyDocument.h"
 #include "KeyedArchiver/ClassRegistry.h"
+#include "LiveLink/LinkBackServer.h"
 #include "UserDefaults/UserDefaults.h"
+#include "Windows/TRVWindow.h"
 
+#include <QApplication>
 #include <QMenu>
 
 namespace {
@@ -26,6 +29,30 @@ public:
     QByteArray dataOfType(const QString&, QString*) override { return {}; }
     bool readFromData(const QByteArray&, const QString&, QString*) override { return false; }
 };
+
+class AnsweringPanels : public DocumentPanels
+{
+public:
+    SaveChangesAnswer saveChangesAnswer = SaveChangesAnswer::Cancel;
+    int saveChangesQuestions = 0;
+
+    QStringList runOpenPanel(QWidget*, const QStringList&) override { return {}; }
+    QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return {}; }
+    SaveChangesAnswer askToSaveChanges(QWidget*, const QString&) override
+    {
+        ++saveChangesQuestions;
+        return saveChangesAnswer;
+    }
+    void presentError(QWidget*, const QString&, const QString&) override {}
+};
+
+bool anyWindowVisible()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->isVisible() && (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog);
+    });
+}
 
 using AppControllerTest = AppControllerFixture;
 
@@ -200,6 +227,56 @@ TEST_F(AppControllerTest, CreditsAndAboutWindowsAreMadeOnceAndReused)
     ASSERT_TRUE(about);
     m_controller->showAboutBox();
     EXPECT_EQ(m_controller->aboutBoxWindow(), about);
+}
+
+TEST_F(AppControllerTest, ClosingTheLastWindowQuitsAfterTheReviewOfUnsavedDocuments)
+{
+    m_publishServer = true;
+    launch(WithUntitledDocument);
+    ASSERT_TRUE(LinkBackServer::serverNamed(AppController::liveLinkServerName));
+    auto answering = std::make_unique<AnsweringPanels>();
+    AnsweringPanels* panels = answering.get();
+    m_controller->setPanels(std::move(answering));
+    ASSERT_TRUE(m_controller->applicationShouldTerminateAfterLastWindowClosed());   // no global menu bar here
+    ASSERT_EQ(m_controller->documents().size(), 1);
+    auto* document = qobject_cast<MyDocument*>(m_controller->documents().first());
+    document->addNewBarcode(QStringLiteral("EAN13"));
+    ASSERT_TRUE(document->isDocumentEdited());
+    QWidget* window = document->window();
+
+    // The close box asks about the unsaved change; cancelled, the window and the run go on.
+    EXPECT_FALSE(window->close());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panels->saveChangesQuestions, 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(m_trace.contains(QStringLiteral("quit")));
+
+    panels->saveChangesAnswer = DocumentPanels::SaveChangesAnswer::DontSave;
+    EXPECT_TRUE(window->close());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panels->saveChangesQuestions, 2);
+    EXPECT_TRUE(m_controller->documents().isEmpty());
+    EXPECT_FALSE(anyWindowVisible());
+    EXPECT_EQ(m_trace.count(QStringLiteral("quit")), 1);
+    EXPECT_FALSE(LinkBackServer::serverNamed(AppController::liveLinkServerName));
+}
+
+TEST_F(AppControllerTest, APreferenceWindowLeftOpenAfterTheLastDocumentQuitsWhenItCloses)
+{
+    launch(WithUntitledDocument);
+    m_controller->showPreferences();
+    QWidget* preferences = TRVPreferenceWindowController::sharedPreferenceWindowController()->window();
+    ASSERT_TRUE(preferences->isVisible());
+
+    // File > Close hides the document's window without a close event.
+    m_controller->closeCurrentDocument();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_controller->documents().isEmpty());
+    EXPECT_FALSE(m_trace.contains(QStringLiteral("quit")));
+
+    preferences->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_trace.count(QStringLiteral("quit")), 1);
 }
 
 } // namespace

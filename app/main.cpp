@@ -8,6 +8,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Stavelo"));
     QApplication::setOrganizationName(QStringLiteral("stavelo"));
     ApplicationLaunch::prepare();
-    const std::unique_ptr<AppController> controller = ApplicationLaunch::launch();
+    const std::unique_ptr<AppController> controller =
+        ApplicationLaunch::launch(std::nullopt, ApplicationLaunch::documentFileNames(QApplication::arguments()));
     return QApplication::exec();
 }

@@ -26,7 +26,7 @@ void AppControllerFixture::TearDown()
     m_runtimeVariable.reset();
 }
 
-AppController& AppControllerFixture::launch(Launch how)
+AppController& AppControllerFixture::launch(Launch how, const QStringList& fileNames)
 {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     if (how == WithoutUntitledDocument)
@@ -40,7 +40,7 @@ AppController& AppControllerFixture::launch(Launch how)
     };
     services.checkForUpdate = [this] { m_trace << QStringLiteral("update check"); };
     services.quit = [this] { m_trace << QStringLiteral("quit"); };
-    m_controller = ApplicationLaunch::launch(services);
+    m_controller = ApplicationLaunch::launch(services, fileNames);
     defaults.removeObjectForKey(QStringLiteral("OpenEmptyDocument"));
     return *m_controller;
 }

@@ -11,7 +11,10 @@
 #include "Windows/TRVWindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -45,6 +48,34 @@ public:
     }
     void presentError(QWidget*, const QString&, const QString&) override {}
 };
+
+// Presses OK in each error box the application shows while it lives, noting the box's text.
+class ErrorBoxAnswerer
+{
+public:
+    ErrorBoxAnswerer()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                m_texts << box->text();
+                box->accept();
+            }
+        });
+        m_timer.start(10);
+    }
+    const QStringList& texts() const { return m_texts; }
+
+private:
+    QTimer m_timer;
+    QStringList m_texts;
+};
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
 
 bool anyWindowVisible()
 {
@@ -227,6 +258,51 @@ TEST_F(AppControllerTest, CreditsAndAboutWindowsAreMadeOnceAndReused)
     ASSERT_TRUE(about);
     m_controller->showAboutBox();
     EXPECT_EQ(m_controller->aboutBoxWindow(), about);
+}
+
+TEST(ApplicationLaunch, TheDocumentsNamedOnTheCommandLineAreTheArgumentsThatAreNoOptions)
+{
+    EXPECT_EQ(ApplicationLaunch::documentFileNames({"stavelo"}), QStringList());
+    EXPECT_EQ(ApplicationLaunch::documentFileNames({"stavelo", "Shelf.stvl", "--verbose", "/tmp/b c.stvl"}),
+              (QStringList{"Shelf.stvl", "/tmp/b c.stvl"}));
+    EXPECT_EQ(ApplicationLaunch::documentFileNames({"stavelo", "-x", "--", "-dash.stvl", "--"}),
+              (QStringList{"-dash.stvl", "--"}));
+}
+
+TEST_F(AppControllerTest, DocumentsNamedOnTheCommandLineOpenInsteadOfTheUntitledDocument)
+{
+    QTemporaryDir folder;
+    MyDocument saved(KWTDataEntryList{makeBarcode("EAN13", "400638133393")});
+    QString error;
+    const QByteArray data = saved.dataOfType(MyDocument::typeName, &error);
+    const QString shelf = folder.filePath(QStringLiteral("Shelf.stvl"));
+    const QString damaged = folder.filePath(QStringLiteral("Damaged.stvl"));
+    writeFile(shelf, data);
+    writeFile(damaged, data.left(data.size() / 2));
+
+    {
+        ErrorBoxAnswerer answerer;
+        launch(WithUntitledDocument, {shelf, damaged});
+        EXPECT_EQ(answerer.texts(), QStringList{DocumentController::couldNotOpenMessage(damaged)});
+    }
+    ASSERT_EQ(m_controller->documents().size(), 1);
+    Document* opened = m_controller->documents().first();
+    EXPECT_EQ(opened->fileName(), shelf);
+    EXPECT_FALSE(opened->isDocumentEdited());
+    ASSERT_EQ(opened->windows().size(), 1);
+    EXPECT_TRUE(opened->windows().first()->isVisible());
+    EXPECT_EQ(m_controller->recentDocumentFileNames().value(0), shelf);
+
+    // When nothing named opens, the untitled document still gives the application a window.
+    m_controller.reset();
+    TRVPreferenceWindowController::releaseSharedPreferenceWindowController();
+    {
+        ErrorBoxAnswerer answerer;
+        launch(WithUntitledDocument, {damaged});
+        EXPECT_EQ(answerer.texts().size(), 1);
+    }
+    ASSERT_EQ(m_controller->documents().size(), 1);
+    EXPECT_TRUE(m_controller->documents().first()->fileName().isEmpty());
 }
 
 TEST_F(AppControllerTest, ClosingTheLastWindowQuitsAfterTheReviewOfUnsavedDocuments)

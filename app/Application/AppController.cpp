@@ -66,6 +66,7 @@ AppController::LaunchServices defaultLaunchServices()
             return published;
         },
         [] { TRVCheckUpdate::checkForUpdate(); },
+        [] { QCoreApplication::quit(); },
     };
 }
 
@@ -129,6 +130,13 @@ AppController::AppController(QObject* parent)
     connect(this, &DocumentController::documentAdded, this, &AppController::updateMenuItems);
     connect(this, &DocumentController::documentRemoved, this, &AppController::updateMenuItems);
     connect(this, &DocumentController::currentDocumentChanged, this, &AppController::updateMenuItems);
+
+    // Qt would quit on the last close box without the review of unsaved documents, and not at all
+    // when File > Close hides the last window: the controller decides instead.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+    connect(this, &DocumentController::documentRemoved, this, &AppController::scheduleLastWindowCheck);
 }
 
 AppController::~AppController()
@@ -159,6 +167,59 @@ void AppController::applicationDidFinishLaunching()
 
     if (UserDefaults::standardUserDefaults().boolForKey(TRVCheckUpdate::checkAutomaticallyKey) && m_launchServices.checkForUpdate)
         m_launchServices.checkForUpdate();
+    m_hasFinishedLaunching = true;
+}
+
+bool AppController::applicationShouldTerminateAfterLastWindowClosed() const
+{
+    // Qt gives a menu bar a platform menu bar only where the desktop shows menus globally.
+    static const bool hasGlobalMenuBar = [] {
+        const QMenuBar probe;
+        return probe.isNativeMenuBar();
+    }();
+    return !hasGlobalMenuBar;
+}
+
+void AppController::terminate()
+{
+    if (m_isTerminating || !closeAllDocumentsWithReview())
+        return;
+    m_isTerminating = true;
+    LinkBackServer::retractServerWithName(liveLinkServerName);
+    if (m_launchServices.quit)
+        m_launchServices.quit();
+}
+
+bool AppController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+        scheduleLastWindowCheck();
+    return DocumentController::eventFilter(watched, event);
+}
+
+void AppController::scheduleLastWindowCheck()
+{
+    // Windows opened and closed while launching (the crash report offer) do not count, and the
+    // check waits until the closing window is hidden and its document gone.
+    if (!m_hasFinishedLaunching || m_lastWindowCheckPending)
+        return;
+    m_lastWindowCheckPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_lastWindowCheckPending = false;
+        terminateAfterLastWindowClosed();
+    }, Qt::QueuedConnection);
+}
+
+void AppController::terminateAfterLastWindowClosed()
+{
+    if (m_isTerminating || !applicationShouldTerminateAfterLastWindowClosed())
+        return;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+            return;
+    }
+    terminate();
 }
 
 QMenu* AppController::makeNewBarcodeSubmenu()
@@ -199,10 +260,7 @@ QMenu* AppController::applicationMenu()
                                              [this] { newDocumentFromSelection(this); });
     fromSelection->setObjectName(newDocumentFromSelectionAction);
     menu->addSeparator();
-    menu->addAction(applicationString(QStringLiteral("MenuQuit")), QKeySequence::Quit, this, [this] {
-        if (closeAllDocumentsWithReview())
-            QCoreApplication::quit();
-    });
+    menu->addAction(applicationString(QStringLiteral("MenuQuit")), QKeySequence::Quit, this, [this] { terminate(); });
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
     return menu;
 }

@@ -21,7 +21,8 @@ class QMenuBar;
 // builds the New Barcode menu from the barcode classes, publishes the live-link server, starts the
 // update check, opens documents for live-link edit requests, makes a new document from the
 // selection of the current one, and opens the preference, credits, feedback and about windows.
-// One instance for the whole run; main thread only.
+// Where no global menu bar keeps the application within reach, it quits when its last window
+// closes. One instance for the whole run; main thread only.
 class AppController : public DocumentController, public LinkBackServerDelegate
 {
     Q_OBJECT
@@ -33,12 +34,13 @@ public:
     static inline const QString addNewBarcodeAction = QStringLiteral("addNewBarcode:");
     static inline const QString newDocumentFromSelectionAction = QStringLiteral("newDocumentFromSelection:");
 
-    // What launching reaches outside the process with; tests replace these.
+    // What launching reaches outside the process with, and how the process ends; tests replace these.
     struct LaunchServices
     {
         std::function<void()> checkForCrash;
         std::function<bool(AppController&)> publishLiveLinkServer;
         std::function<void()> checkForUpdate;
+        std::function<void()> quit;
     };
 
     // The class initializer: registers the five ruler units once.
@@ -57,6 +59,12 @@ public:
     bool applicationShouldOpenUntitledFile() const;
     // Crash check, New Barcode submenu, live-link server, update check (when switched on).
     void applicationDidFinishLaunching();
+    // True unless the desktop shows the application's menus in a global menu bar, which keeps the
+    // application within reach without a window.
+    bool applicationShouldTerminateAfterLastWindowClosed() const;
+    // Quit: asks about each unsaved document, then retracts the live-link server and ends the run.
+    // Nothing happens when the user cancels.
+    void terminate();
 
     // The menu item whose submenu becomes the New Barcode submenu.
     QAction* newBarcodeMenuItem() const { return m_newBarcodeMenuItem; }
@@ -86,11 +94,20 @@ public:
     LicenseWindowController* licenseWindowController() const { return m_licenseWindowController.get(); }
     AboutBox* aboutBoxWindow() const { return m_aboutBoxWindow.get(); }
 
+protected:
+    // Watches windows closing, for quitting after the last one.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void scheduleLastWindowCheck();
+    void terminateAfterLastWindowClosed();
     QMenu* makeNewBarcodeSubmenu();
     void updateMenuItems();
 
     LaunchServices m_launchServices;
+    bool m_hasFinishedLaunching = false;
+    bool m_isTerminating = false;
+    bool m_lastWindowCheckPending = false;
     NotificationObserver m_prefsChangedObserver;
     QPointer<QAction> m_newBarcodeMenuItem;
     std::unique_ptr<QMenu> m_applicationMenu;

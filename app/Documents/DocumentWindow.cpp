@@ -7,6 +7,7 @@
 #include "KeyedArchiver/ClassRegistry.h"
 #include "Views/STVBarcodeView.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -65,6 +66,16 @@ DocumentWindow::~DocumentWindow()
     // The children go after this object; their last signals must not reach it.
     m_outline->disconnect(this);
     m_searchField->disconnect(this);
+}
+
+void DocumentWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_document->canCloseDocument()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_document->close();
 }
 
 void DocumentWindow::buildMenus()

@@ -44,6 +44,11 @@ public:
     using MenuInstaller = std::function<void(QMenuBar*)>;
     static void setApplicationMenuInstaller(MenuInstaller installer);
 
+protected:
+    // The close box closes the document, after the question about unsaved changes; a cancelled
+    // question keeps the window open.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void addRows(QTreeWidgetItem* parentItem, const KWTDataEntryPtr& parent, bool descend);
     void onSelectionChanged();

@@ -8,6 +8,7 @@
 #include "Bundle/StringFormat.h"
 #include "Documents/DocumentLink.h"
 #include "Documents/DocumentWindow.h"
+#include "Documents/VisibleWindowFrame.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "KeyedArchiver/RectString.h"
@@ -121,8 +122,10 @@ void MyDocument::restoreViewState()
         return;
     const QVariant frame = m_model->objectForKey(DocumentModel::windowFrameKey);
     if (frame.typeId() == QMetaType::QString) {
-        if (const std::optional<QRectF> rect = rectFromString(frame.toString()); rect && rect->isValid())
-            m_window->setGeometry(rect->toRect());
+        // A frame saved on another monitor, or damaged, must not put the window out of reach.
+        if (const std::optional<QRectF> rect = rectFromString(frame.toString()))
+            if (const std::optional<QRect> visible = visibleWindowFrame(*rect, availableScreenGeometries()))
+                m_window->setGeometry(*visible);
     }
     if (const KWTDataEntryPtr selected = m_model->selectedEntry())
         m_window->selectEntrys({selected});

@@ -271,15 +271,22 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& file
 void DocumentController::openDocument()
 {
     Document* current = currentDocument();
-    const QStringList fileNames = m_panels->runOpenPanel(current ? current->windows().value(0) : nullptr, nameFilters());
+    openDocumentsWithContentsOfFiles(m_panels->runOpenPanel(current ? current->windows().value(0) : nullptr, nameFilters()));
+}
+
+qsizetype DocumentController::openDocumentsWithContentsOfFiles(const QStringList& fileNames)
+{
+    qsizetype opened = 0;
     for (const QString& fileName : fileNames) {
         QString message;
-        if (!openDocumentWithContentsOfFile(fileName, true, &message)) {
-            const qsizetype lineBreak = message.indexOf(QLatin1Char('\n'));
-            m_panels->presentError(nullptr, message.left(lineBreak),
-                                   lineBreak < 0 ? QString() : message.mid(lineBreak + 1));
+        if (openDocumentWithContentsOfFile(fileName, true, &message)) {
+            ++opened;
+            continue;
         }
+        const qsizetype lineBreak = message.indexOf(QLatin1Char('\n'));
+        m_panels->presentError(nullptr, message.left(lineBreak), lineBreak < 0 ? QString() : message.mid(lineBreak + 1));
     }
+    return opened;
 }
 
 void DocumentController::saveDocument()

@@ -79,6 +79,9 @@ public:
     Document* openDocumentWithContentsOfFile(const QString& fileName, bool display, QString* errorMessage);
     // File Open: the open panel, then each chosen file; errors are presented through the panels.
     void openDocument();
+    // Opens and shows each file as File Open does, presenting the error of each that does not open;
+    // answers how many opened.
+    qsizetype openDocumentsWithContentsOfFiles(const QStringList& fileNames);
     // File Save / Save As / Revert / Close on the current document.
     void saveDocument();
     void saveDocumentAs();

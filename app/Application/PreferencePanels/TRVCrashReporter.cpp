@@ -9,11 +9,13 @@
 #include "Alerts/TRVAlert.h"
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
+#include "DocumentController/DocumentController.h"
 #include "KeyValueCoding/PlatformException.h"
 #include "Preferences/TRVInterfaceFiles.h"
 #include "TRVNSString_Extension.h"
 #include "UserDefaults/UserDefaults.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -42,13 +44,31 @@ QString text(const QString& key)
     return Bundle::mainBundle().localizedString(key, QStringLiteral("TRVCrashReporterAdditional"));
 }
 
-bool askConsent(const QString& executableName)
+// The name the user knows the application by, not its executable's.
+QString applicationDisplayName()
+{
+    return Bundle::mainBundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleName")).toString();
+}
+
+// The window the user is looking at: the active one, else the current document's, which at launch
+// may not be active yet.
+QWidget* frontWindow()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    const DocumentController* controller = DocumentController::sharedDocumentController();
+    const Document* document = controller ? controller->currentDocument() : nullptr;
+    return document ? document->windows().value(0) : nullptr;
+}
+
+bool askConsent(const QString& applicationName)
 {
     if (consentPresenter())
-        return consentPresenter()(executableName);
-    TRVAlert alert;
+        return consentPresenter()(applicationName);
+    // Centred over the window in front rather than the screen, so that it does not hang off it.
+    TRVAlert alert(frontWindow());
     alert.setMessageText(text(QStringLiteral("WANT_TO_SEND_CRASH_TITLE")));
-    alert.setInformativeText(stringWithFormat(text(QStringLiteral("WANT_TO_SEND_CRASH")), {executableName}));
+    alert.setInformativeText(stringWithFormat(text(QStringLiteral("WANT_TO_SEND_CRASH")), {applicationName}));
     alert.addButtonWithTitle(text(QStringLiteral("WANT_TO_SEND_CRASH_SEND")));
     alert.addButtonWithTitle(text(QStringLiteral("WANT_TO_SEND_CRASH_DONT_SEND")));
     return alert.runModal() != TRVAlert::AlertSecondButtonReturn;
@@ -130,7 +150,7 @@ void TRVCrashReporter::checkForCrash(UserDefaults& defaults, const QString& dire
         const QString path = TRVCrashReports::findCrashReportPath(executableName, directory);
         if (!TRVCrashReports::hasCrashReportToOffer(defaults, path))
             return;
-        if (askConsent(executableName)) {
+        if (askConsent(applicationDisplayName())) {
             TRVCrashReporter reporter(path, TRVConsoleLog::previousRunLogPath(directory), executableName, endpoint);
             reporter.init();
             reporter.showReporterDialog();

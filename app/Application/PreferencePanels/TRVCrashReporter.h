@@ -41,9 +41,10 @@ public:
     // The last report in the file: "" when there is no file, unreadableReport when it cannot be read.
     static QString lastCrashReport(const QString& path);
 
-    // The consent alert ("WANT_TO_SEND_CRASH_TITLE" ...): true to go on to the report window.
-    // Replaceable so that an unattended run never blocks on a modal alert.
-    using ConsentPresenter = std::function<bool(const QString& executableName)>;
+    // The consent alert ("WANT_TO_SEND_CRASH_TITLE" ...), naming the application by the main
+    // bundle's "CFBundleName": true to go on to the report window. Replaceable so that an
+    // unattended run never blocks on a modal alert.
+    using ConsentPresenter = std::function<bool(const QString& applicationName)>;
     static void setConsentPresenter(ConsentPresenter presenter);
 
     TRVCrashReporter(QString reportPath, QString consoleLogPath, QString applicationName, QUrl endpoint);

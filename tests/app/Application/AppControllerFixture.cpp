@@ -26,7 +26,7 @@ void AppControllerFixture::TearDown()
     m_runtimeVariable.reset();
 }
 
-AppController& AppControllerFixture::launch(Launch how)
+AppController& AppControllerFixture::launch(Launch how, const QStringList& fileNames)
 {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     if (how == WithoutUntitledDocument)
@@ -39,7 +39,8 @@ AppController& AppControllerFixture::launch(Launch how)
                                       AppController::liveLinkServerName, &controller, {QStringLiteral("KWTGenericBarcode")});
     };
     services.checkForUpdate = [this] { m_trace << QStringLiteral("update check"); };
-    m_controller = ApplicationLaunch::launch(services);
+    services.quit = [this] { m_trace << QStringLiteral("quit"); };
+    m_controller = ApplicationLaunch::launch(services, fileNames);
     defaults.removeObjectForKey(QStringLiteral("OpenEmptyDocument"));
     return *m_controller;
 }

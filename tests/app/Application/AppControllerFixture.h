@@ -19,8 +19,9 @@ protected:
     void TearDown() override;
 
     enum Launch { WithUntitledDocument, WithoutUntitledDocument };
-    // Makes the controller and finishes launching; the trace records the launch services' calls.
-    AppController& launch(Launch how = WithUntitledDocument);
+    // Makes the controller, opens the named files and finishes launching; the trace records the
+    // launch services' calls, quitting included.
+    AppController& launch(Launch how = WithUntitledDocument, const QStringList& fileNames = {});
 
     QTemporaryDir m_runtime;
     std::unique_ptr<TestSupport::ScopedEnvironment> m_runtimeVariable;

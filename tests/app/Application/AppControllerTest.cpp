@@ -6,9 +6,15 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Documents/MyDocument.h"
 #include "KeyedArchiver/ClassRegistry.h"
+#include "LiveLink/LinkBackServer.h"
 #include "UserDefaults/UserDefaults.h"
+#include "Windows/TRVWindow.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -26,6 +32,58 @@ public:
     QByteArray dataOfType(const QString&, QString*) override { return {}; }
     bool readFromData(const QByteArray&, const QString&, QString*) override { return false; }
 };
+
+class AnsweringPanels : public DocumentPanels
+{
+public:
+    SaveChangesAnswer saveChangesAnswer = SaveChangesAnswer::Cancel;
+    int saveChangesQuestions = 0;
+
+    QStringList runOpenPanel(QWidget*, const QStringList&) override { return {}; }
+    QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return {}; }
+    SaveChangesAnswer askToSaveChanges(QWidget*, const QString&) override
+    {
+        ++saveChangesQuestions;
+        return saveChangesAnswer;
+    }
+    void presentError(QWidget*, const QString&, const QString&) override {}
+};
+
+// Presses OK in each error box the application shows while it lives, noting the box's text.
+class ErrorBoxAnswerer
+{
+public:
+    ErrorBoxAnswerer()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                m_texts << box->text();
+                box->accept();
+            }
+        });
+        m_timer.start(10);
+    }
+    const QStringList& texts() const { return m_texts; }
+
+private:
+    QTimer m_timer;
+    QStringList m_texts;
+};
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+bool anyWindowVisible()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->isVisible() && (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog);
+    });
+}
 
 using AppControllerTest = AppControllerFixture;
 
@@ -200,6 +258,101 @@ TEST_F(AppControllerTest, CreditsAndAboutWindowsAreMadeOnceAndReused)
     ASSERT_TRUE(about);
     m_controller->showAboutBox();
     EXPECT_EQ(m_controller->aboutBoxWindow(), about);
+}
+
+TEST(ApplicationLaunch, TheDocumentsNamedOnTheCommandLineAreTheArgumentsThatAreNoOptions)
+{
+    EXPECT_EQ(ApplicationLaunch::documentFileNames({"stavelo"}), QStringList());
+    EXPECT_EQ(ApplicationLaunch::documentFileNames({"stavelo", "Shelf.stvl", "--verbose", "/tmp/b c.stvl"}),
+              (QStringList{"Shelf.stvl", "/tmp/b c.stvl"}));
+    EXPECT_EQ(ApplicationLaunch::documentFileNames({"stavelo", "-x", "--", "-dash.stvl", "--"}),
+              (QStringList{"-dash.stvl", "--"}));
+}
+
+TEST_F(AppControllerTest, DocumentsNamedOnTheCommandLineOpenInsteadOfTheUntitledDocument)
+{
+    QTemporaryDir folder;
+    MyDocument saved(KWTDataEntryList{makeBarcode("EAN13", "400638133393")});
+    QString error;
+    const QByteArray data = saved.dataOfType(MyDocument::typeName, &error);
+    const QString shelf = folder.filePath(QStringLiteral("Shelf.stvl"));
+    const QString damaged = folder.filePath(QStringLiteral("Damaged.stvl"));
+    writeFile(shelf, data);
+    writeFile(damaged, data.left(data.size() / 2));
+
+    {
+        ErrorBoxAnswerer answerer;
+        launch(WithUntitledDocument, {shelf, damaged});
+        EXPECT_EQ(answerer.texts(), QStringList{DocumentController::couldNotOpenMessage(damaged)});
+    }
+    ASSERT_EQ(m_controller->documents().size(), 1);
+    Document* opened = m_controller->documents().first();
+    EXPECT_EQ(opened->fileName(), shelf);
+    EXPECT_FALSE(opened->isDocumentEdited());
+    ASSERT_EQ(opened->windows().size(), 1);
+    EXPECT_TRUE(opened->windows().first()->isVisible());
+    EXPECT_EQ(m_controller->recentDocumentFileNames().value(0), shelf);
+
+    // When nothing named opens, the untitled document still gives the application a window.
+    m_controller.reset();
+    TRVPreferenceWindowController::releaseSharedPreferenceWindowController();
+    {
+        ErrorBoxAnswerer answerer;
+        launch(WithUntitledDocument, {damaged});
+        EXPECT_EQ(answerer.texts().size(), 1);
+    }
+    ASSERT_EQ(m_controller->documents().size(), 1);
+    EXPECT_TRUE(m_controller->documents().first()->fileName().isEmpty());
+}
+
+TEST_F(AppControllerTest, ClosingTheLastWindowQuitsAfterTheReviewOfUnsavedDocuments)
+{
+    m_publishServer = true;
+    launch(WithUntitledDocument);
+    ASSERT_TRUE(LinkBackServer::serverNamed(AppController::liveLinkServerName));
+    auto answering = std::make_unique<AnsweringPanels>();
+    AnsweringPanels* panels = answering.get();
+    m_controller->setPanels(std::move(answering));
+    ASSERT_TRUE(m_controller->applicationShouldTerminateAfterLastWindowClosed());   // no global menu bar here
+    ASSERT_EQ(m_controller->documents().size(), 1);
+    auto* document = qobject_cast<MyDocument*>(m_controller->documents().first());
+    document->addNewBarcode(QStringLiteral("EAN13"));
+    ASSERT_TRUE(document->isDocumentEdited());
+    QWidget* window = document->window();
+
+    // The close box asks about the unsaved change; cancelled, the window and the run go on.
+    EXPECT_FALSE(window->close());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panels->saveChangesQuestions, 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(m_trace.contains(QStringLiteral("quit")));
+
+    panels->saveChangesAnswer = DocumentPanels::SaveChangesAnswer::DontSave;
+    EXPECT_TRUE(window->close());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panels->saveChangesQuestions, 2);
+    EXPECT_TRUE(m_controller->documents().isEmpty());
+    EXPECT_FALSE(anyWindowVisible());
+    EXPECT_EQ(m_trace.count(QStringLiteral("quit")), 1);
+    EXPECT_FALSE(LinkBackServer::serverNamed(AppController::liveLinkServerName));
+}
+
+TEST_F(AppControllerTest, APreferenceWindowLeftOpenAfterTheLastDocumentQuitsWhenItCloses)
+{
+    launch(WithUntitledDocument);
+    m_controller->showPreferences();
+    QWidget* preferences = TRVPreferenceWindowController::sharedPreferenceWindowController()->window();
+    ASSERT_TRUE(preferences->isVisible());
+
+    // File > Close hides the document's window without a close event.
+    m_controller->closeCurrentDocument();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_controller->documents().isEmpty());
+    EXPECT_FALSE(m_trace.contains(QStringLiteral("quit")));
+
+    preferences->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_trace.count(QStringLiteral("quit")), 1);
 }
 
 } // namespace

@@ -17,8 +17,10 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -134,6 +136,38 @@ TEST_F(MyDocumentTest, SaveCloseAndReopenRestoreTreeAttributesAndTheSelectedEntr
     EXPECT_EQ(reopened->documentModel()->objectForKey(DocumentModel::rulersVisibleKey), QVariant(false));
     EXPECT_FALSE(reopened->isDocumentEdited());
     EXPECT_EQ(controller.recentDocumentFileNames().value(0), fileName);
+}
+
+TEST_F(MyDocumentTest, ASavedWindowFrameOffEveryScreenOrTooLargeOpensOnScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(screen.width(), 500);
+    ASSERT_GE(screen.height(), 400);
+    const struct {
+        const char* name;
+        QRectF saved;
+        QRect opened;
+    } rows[] = {
+        {"to the right of the screen", QRectF(screen.right() + 600, 100, 400, 300),
+         QRect(screen.x() + screen.width() - 400, 100, 400, 300)},
+        {"a billion points wide and high", QRectF(0, 0, 1e9, 1e9), screen},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A document saved without a window keeps the frame it was given.
+        MyDocument saved;
+        saved.documentModel()->setObjectForKey(stringFromRect(row.saved), DocumentModel::windowFrameKey);
+        QString error;
+        writeFile(QStringLiteral("framed.stvl"), saved.dataOfType(MyDocument::typeName, &error));
+
+        auto* opened = qobject_cast<MyDocument*>(controller.openDocumentWithContentsOfFile(path(QStringLiteral("framed.stvl")), true, &error));
+        ASSERT_TRUE(opened) << error.toStdString();
+        const QRect geometry = opened->window()->geometry();
+        EXPECT_EQ(geometry.size(), row.opened.size());
+        // The platform may push a window at the screen's edge in by the width of its frame.
+        EXPECT_LE((geometry.topLeft() - row.opened.topLeft()).manhattanLength(), 4);
+        opened->close();
+    }
 }
 
 TEST_F(MyDocumentTest, AnEmptySelectionAndNoWindowWriteNoSuchKeys)

@@ -7,17 +7,22 @@
 #include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 
+#include "Alerts/TRVAlert.h"
+#include "DocumentController/DocumentController.h"
 #include "Preferences/TRVInterfaceFiles.h"
 #include "UserDefaults/UserDefaults.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -108,7 +113,8 @@ TEST_F(TRVCrashReporterTest, WindowShowsTheLastReportAndTheLastRunsConsoleLinesA
         EXPECT_FALSE(window.isVisible());
     });
     check();
-    EXPECT_EQ(consentNames, QStringList{QStringLiteral("stavelo")});
+    // The report is the executable's; the question names the application as the user knows it.
+    EXPECT_EQ(consentNames, QStringList{QStringLiteral("Stavelo")});
     EXPECT_EQ(shown, expectedText);
     EXPECT_EQ(shownDescription, QString());
     waitForRequests(1);
@@ -149,6 +155,51 @@ TEST_F(TRVCrashReporterTest, MissingWindowEndsTheCheckWithoutNotingTheOffer)
     TRVCrashReporter::registerInterfaceFile();
     EXPECT_EQ(consentNames.size(), 1);
     EXPECT_FALSE(defaults.objectForKey(TRVCrashReports::lastCrashReportDateKey).isValid());
+}
+
+// A document with one plain window in the top left part of the screen, away from its centre.
+class WindowedDocument : public Document
+{
+public:
+    QByteArray dataOfType(const QString&, QString*) override { return {}; }
+    bool readFromData(const QByteArray&, const QString&, QString*) override { return false; }
+    void makeWindowControllers() override
+    {
+        auto* window = new QMainWindow;
+        window->setGeometry(0, 0, 560, 360);
+        addWindow(window);
+    }
+};
+
+TEST_F(TRVCrashReporterTest, TheOfferNamesTheApplicationAndStaysInsideTheDocumentWindow)
+{
+    writeFile(folder.filePath(QStringLiteral("stavelo_1.crash")), "Crashed with signal 11\n", 60);
+    // At launch the check comes right after the untitled document is shown, before its window
+    // has become active.
+    DocumentController controller;
+    Document* document = controller.addDocument(std::make_unique<WindowedDocument>());
+    document->showWindows();
+    QWidget* documentWindow = document->windows().value(0);
+    ASSERT_TRUE(documentWindow);
+
+    TRVCrashReporter::setConsentPresenter({});   // the real alert, answered below
+    QString offer;
+    QRect offerFrame;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* alert = qobject_cast<TRVAlert*>(QApplication::activeModalWidget());
+        if (!alert)
+            return;
+        offer = alert->informativeText();
+        offerFrame = alert->frameGeometry();
+        alert->buttons().value(1)->click();   // Don't Send
+    });
+    answerer.start(10);
+    check();
+
+    EXPECT_TRUE(offer.startsWith(QStringLiteral("Stavelo quit unexpectedly"))) << offer.toStdString();
+    EXPECT_TRUE(documentWindow->frameGeometry().contains(offerFrame))
+        << offerFrame.x() << ' ' << offerFrame.y() << ' ' << offerFrame.width() << ' ' << offerFrame.height();
 }
 
 TEST(TRVCrashReporterLastReportTest, AnswersTheLastReportOfTheFile)

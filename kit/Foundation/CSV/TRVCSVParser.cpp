@@ -54,6 +54,22 @@ bool isAtEnd(const QIODevice& stream)
     return !stream.isSequential() && stream.atEnd();
 }
 
+// Every two adjacent double quotes become one, left to right.
+QString withDoubledQuotesCollapsed(QStringView text)
+{
+    QString result(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        out[length++] = unit;
+        if (unit == quote && i + 1 < text.size() && text.at(i + 1) == QChar(quote))
+            ++i;
+    }
+    result.truncate(length);
+    return result;
+}
+
 enum class CharacterClass { Quote, Delimiter, Backslash, FirstNewline, FollowingNewline, Other };
 
 } // namespace
@@ -122,6 +138,7 @@ TRVCSVParser::TRVCSVParser(std::unique_ptr<QIODevice> stream, StringEncoding enc
     : m_csvReadStream(std::move(stream)), m_fileEncoding(encoding), m_fileEncodingIntern(encoding),
       m_delimiter(QStringLiteral(",")), m_detectedLineEnd(TRVNotFound)
 {
+    noteSpecialCharacters();
 }
 
 TRVCSVParser::~TRVCSVParser() = default;
@@ -139,6 +156,16 @@ void TRVCSVParser::setDelimiter(const QString& delimiter)
                                 QStringLiteral("%1 cannot be used as a delimiter").arg(delimiter));
     m_delimiter = delimiter;
     m_delimiterCharacter = delimiter.front().unicode();
+    noteSpecialCharacters();
+}
+
+void TRVCSVParser::noteSpecialCharacters()
+{
+    m_isSpecialASCII.fill(false);
+    for (const char16_t unit : {quote, backslash, m_delimiterCharacter, u'\n', u'\v', u'\f', u'\r'}) {
+        if (unit < 0x80)
+            m_isSpecialASCII[unit] = true;
+    }
 }
 
 void TRVCSVParser::setSeparatorType(qsizetype separatorType)
@@ -232,7 +259,7 @@ void TRVCSVParser::startOver()
     m_balancedQuotes = true;
     m_balancedEscapes = true;
     m_encodingError = false;
-    m_currentField = QString();
+    clearCurrentField();
     m_text = QString();
     m_detectedLineEnd = TRVNotFound;
     m_currentLine = 0;
@@ -307,10 +334,14 @@ void TRVCSVParser::readNextChunk()
 
 void TRVCSVParser::extractStringFromCurrentChunk(QByteArrayView bytes)
 {
-    // The text before the next character has been handled: drop it, so memory stays flat.
-    if (m_stringIndex > 0) {
-        m_text.remove(0, m_stringIndex);
-        m_stringIndex = 0;
+    // The text before the next character and the field under way has been handled: drop it, so
+    // memory stays flat.
+    const qsizetype handled = m_fieldEnd > m_fieldStart ? std::min(m_fieldStart, m_stringIndex) : m_stringIndex;
+    if (handled > 0) {
+        m_text.remove(0, handled);
+        m_stringIndex -= handled;
+        m_fieldStart -= handled;
+        m_fieldEnd -= handled;
     }
     const qsizetype oldLength = m_text.size();
     m_decoder->decode(bytes, m_text);
@@ -359,6 +390,16 @@ qsizetype TRVCSVParser::composedCharacterEnd(qsizetype start) const
 
 bool TRVCSVParser::nextCharacter(qsizetype& start, qsizetype& end)
 {
+    // Most characters are one unit that nothing extends, with no read due.
+    const qsizetype length = m_text.size();
+    if (m_stringIndex + 1 < length && (m_endOfStreamReached || m_stringIndex < length / 2)) {
+        const char16_t unit = m_text.at(m_stringIndex).unicode();
+        if (!QChar::isSurrogate(unit) && m_text.at(m_stringIndex + 1).unicode() < 0x300) {
+            start = m_stringIndex++;
+            end = m_stringIndex;
+            return true;
+        }
+    }
     // Read one chunk ahead: as soon as half of the decoded text has been taken.
     if (!m_endOfStreamReached && m_stringIndex >= m_text.size() / 2)
         readNextChunk();
@@ -403,7 +444,7 @@ void TRVCSVParser::runParseLoop()
         if (m_state == Cancelled)
             break;
     }
-    if (m_state == InField && !m_currentField.isEmpty())
+    if (m_state == InField && m_fieldEnd > m_fieldStart)
         finishCurrentField();
     if (m_state == InLine)
         finishCurrentLine();
@@ -419,7 +460,7 @@ bool TRVCSVParser::takePlainRun()
     qsizetype end = m_stringIndex;
     while (end < length) {
         const char16_t unit = units[end];
-        if (unit == quote || unit == backslash || unit == m_delimiterCharacter || isNewline(unit))
+        if (unit < 0x80 ? m_isSpecialASCII[unit] : (isNewline(unit) || unit == m_delimiterCharacter))
             break;
         ++end;
     }
@@ -428,7 +469,7 @@ bool TRVCSVParser::takePlainRun()
         --end;
     if (end == m_stringIndex)
         return false;
-    m_currentField.append(QStringView(m_text).sliced(m_stringIndex, end - m_stringIndex));
+    appendToCurrentField(m_stringIndex, end);
     m_stringIndex = end;
     return true;
 }
@@ -518,8 +559,27 @@ void TRVCSVParser::processComposedCharacter(qsizetype start, qsizetype end, bool
 
     // The delimiter or newline that ended a field starts the next field's text; beginning that
     // field, or finishing it, removes it again.
-    if (m_state != InComment)
-        m_currentField.append(QStringView(m_text).sliced(start, end - start));
+    if (m_state != InComment) {
+        appendToCurrentField(start, end);
+        m_fieldHasQuote = m_fieldHasQuote || characterClass == CharacterClass::Quote;
+    }
+}
+
+void TRVCSVParser::clearCurrentField()
+{
+    m_fieldStart = 0;
+    m_fieldEnd = 0;
+    m_fieldHasQuote = false;
+}
+
+void TRVCSVParser::appendToCurrentField(qsizetype start, qsizetype end)
+{
+    // Characters are appended in the order they are taken, so a field's text is one stretch of the
+    // decoded text. Only after a comment line does a character follow text it does not continue;
+    // the field is then always begun afresh before its text is read, so the stretch starts over.
+    if (m_fieldEnd != start || m_fieldEnd == m_fieldStart)
+        m_fieldStart = start;
+    m_fieldEnd = end;
 }
 
 void TRVCSVParser::beginCurrentLine()
@@ -532,7 +592,7 @@ void TRVCSVParser::beginCurrentLine()
 
 void TRVCSVParser::beginCurrentField()
 {
-    m_currentField.truncate(0);
+    clearCurrentField();
     m_balancedQuotes = true;
     m_balancedEscapes = true;
     setState(InField);
@@ -540,7 +600,7 @@ void TRVCSVParser::beginCurrentField()
 
 void TRVCSVParser::finishCurrentField()
 {
-    QStringView text = trimmed(QStringView(m_currentField), isNewline);
+    QStringView text = trimmed(QStringView(m_text).sliced(m_fieldStart, m_fieldEnd - m_fieldStart), isNewline);
     // The delimiter left from the previous field comes off before the quotes do, so that a quoted
     // field keeps a delimiter of its own at its start.
     if (!text.isEmpty() && text.front() == QChar(m_delimiterCharacter))
@@ -549,12 +609,10 @@ void TRVCSVParser::finishCurrentField()
         text = text.sliced(1, text.size() - 2);
     if (m_trimSpaces)
         text = trimmed(text, isWhitespaceOrNewline);
-    QString field = text.toString();
-    if (field.contains(QLatin1String("\"\"")))
-        field.replace(QLatin1String("\"\""), QLatin1String("\""));
+    const QString field = m_fieldHasQuote ? withDoubledQuotesCollapsed(text) : text.toString();
     if (m_parserDelegate)
         m_parserDelegate->parserDidReadField(*this, field);
-    m_currentField.truncate(0);
+    clearCurrentField();
     setState(InLine);
 }
 

@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -122,6 +123,9 @@ private:
     // delimiter or newline is plain text: appends them in one step. False when there are none.
     bool takePlainRun();
     void processComposedCharacter(qsizetype start, qsizetype end, bool previousWasNewline);
+    void noteSpecialCharacters();
+    void clearCurrentField();
+    void appendToCurrentField(qsizetype start, qsizetype end);
     void beginCurrentLine();
     void beginCurrentField();
     void finishCurrentField();
@@ -146,7 +150,12 @@ private:
     bool m_balancedEscapes = true;
     bool m_encodingError = false;
     bool m_trimSpaces = false;
-    QString m_currentField;
+    // The text of the field being read: [m_fieldStart, m_fieldEnd) of m_text.
+    qsizetype m_fieldStart = 0;
+    qsizetype m_fieldEnd = 0;
+    bool m_fieldHasQuote = false;
+    // The ASCII characters that end a run of plain field text.
+    std::array<bool, 0x80> m_isSpecialASCII{};
     quint64 m_currentLine = 0;
     quint64 m_chunkSize = defaultChunkSize;
     State m_state = LineStart;

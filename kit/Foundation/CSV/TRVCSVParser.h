@@ -144,7 +144,7 @@ private:
     char16_t m_delimiterCharacter = u',';
     std::unique_ptr<TRVStringDecoder> m_decoder;
     QByteArray m_readBuffer;
-    QString m_text;   // decoded text not yet taken (and the character last taken)
+    QString m_text;   // decoded text from the start of the field under way (or the next character) on
     qsizetype m_stringIndex = 0;
     bool m_balancedQuotes = true;
     bool m_balancedEscapes = true;

@@ -43,11 +43,7 @@ TEST(StvCsvTool, PrintsTheRowsPythonsCsvModuleReads)
 TEST(StvCsvTool, ReportsParseErrorsAndBadArguments)
 {
     const QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("latin1.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("a;b\nGr\xF6\xDF" "e;x\n");
-    file.close();
+    const QString path = TestSupport::writeFile(folder.path(), QStringLiteral("latin1.txt"), "a;b\nGr\xF6\xDF" "e;x\n");
 
     const ToolRun failed = runTool({path, QStringLiteral("--encoding"), QStringLiteral("UTF-8")});
     EXPECT_EQ(failed.exitCode, 1);

@@ -116,15 +116,6 @@ QList<DialectCase> dialectCases()
     };
 }
 
-QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
-{
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
-
 // A device that fails on its second read.
 class FailingDevice : public QIODevice
 {
@@ -220,7 +211,7 @@ TEST(TRVCSVParser, CancelStopsAfterTheCharacterAtHand)
 TEST(TRVCSVParser, StartsOverFromItsFileButNotFromAString)
 {
     const QTemporaryDir folder;
-    const QString path = writeFile(folder, QStringLiteral("data.csv"), "a,b\n");
+    const QString path = TestSupport::writeFile(folder.path(), QStringLiteral("data.csv"), "a,b\n");
     std::unique_ptr<TRVCSVParser> fromFile = TRVCSVParser::initWithContentsOfCSVFile(path, UTF8StringEncoding, nullptr);
     ASSERT_TRUE(fromFile);
     EXPECT_EQ(fromFile->csvFile(), path);
@@ -258,7 +249,7 @@ TEST(TRVCSVParser, DetectsTheSeparatorOnTheFirstLine)
     };
     for (const auto& example : cases) {
         SCOPED_TRACE(example.name);
-        EXPECT_EQ(TRVCSVParser::autodetectSeparatorForCSVFile(writeFile(folder, QStringLiteral("f"), example.bytes)),
+        EXPECT_EQ(TRVCSVParser::autodetectSeparatorForCSVFile(TestSupport::writeFile(folder.path(), QStringLiteral("f"), example.bytes)),
                   example.expected);
     }
     EXPECT_EQ(TRVCSVParser::autodetectSeparatorForCSVFile(folder.filePath(QStringLiteral("missing"))), TRVNotFound);

@@ -13,15 +13,6 @@ using namespace TRVStringEncodings;
 
 namespace {
 
-QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
-{
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
-
 QByteArray fixture(const char* name)
 {
     QFile file(TestSupport::dataPath(QStringLiteral("kit/encodings/") + QLatin1String(name)));
@@ -48,15 +39,15 @@ TEST(TRVStringEncodings, GuessesTheEncodingOfAFileFromItsBytes)
         QString path;
         StringEncoding expected;
     } cases[] = {
-        {"empty", writeFile(folder, QStringLiteral("empty"), {}), UTF8StringEncoding},
+        {"empty", TestSupport::writeFile(folder.path(), QStringLiteral("empty"), {}), UTF8StringEncoding},
         {"missing", folder.filePath(QStringLiteral("missing")), UTF8StringEncoding},
         {"directory", folder.path(), UTF8StringEncoding},
-        {"UTF-8 mark", writeFile(folder, QStringLiteral("bom8"), "\xEF\xBB\xBF" "a,b"), UTF8StringEncoding},
-        {"UTF-16 BE mark", writeFile(folder, QStringLiteral("bom16be"), QByteArray("\xFE\xFF\0a", 4)), UnicodeStringEncoding},
-        {"UTF-16 LE mark", writeFile(folder, QStringLiteral("bom16le"), QByteArray("\xFF\xFE" "a\0", 4)), UnicodeStringEncoding},
-        {"UTF-32 BE mark", writeFile(folder, QStringLiteral("bom32be"), QByteArray("\0\0\xFE\xFF\0\0\0a", 8)), UTF32StringEncoding},
-        {"UTF-32 LE mark", writeFile(folder, QStringLiteral("bom32le"), QByteArray("\xFF\xFE\0\0" "a\0\0\0", 8)), UTF32StringEncoding},
-        {"UTF-8 cut by the window", writeFile(folder, QStringLiteral("cut"), cutAtTheWindow), UTF8StringEncoding},
+        {"UTF-8 mark", TestSupport::writeFile(folder.path(), QStringLiteral("bom8"), "\xEF\xBB\xBF" "a,b"), UTF8StringEncoding},
+        {"UTF-16 BE mark", TestSupport::writeFile(folder.path(), QStringLiteral("bom16be"), QByteArray("\xFE\xFF\0a", 4)), UnicodeStringEncoding},
+        {"UTF-16 LE mark", TestSupport::writeFile(folder.path(), QStringLiteral("bom16le"), QByteArray("\xFF\xFE" "a\0", 4)), UnicodeStringEncoding},
+        {"UTF-32 BE mark", TestSupport::writeFile(folder.path(), QStringLiteral("bom32be"), QByteArray("\0\0\xFE\xFF\0\0\0a", 8)), UTF32StringEncoding},
+        {"UTF-32 LE mark", TestSupport::writeFile(folder.path(), QStringLiteral("bom32le"), QByteArray("\xFF\xFE\0\0" "a\0\0\0", 8)), UTF32StringEncoding},
+        {"UTF-8 cut by the window", TestSupport::writeFile(folder.path(), QStringLiteral("cut"), cutAtTheWindow), UTF8StringEncoding},
         {"Shift_JIS Japanese", TestSupport::dataPath(QStringLiteral("kit/encodings/shiftjis-japanese.txt")), shiftJISEntry},
     };
     for (const auto& example : cases) {

@@ -57,7 +57,7 @@ class RowBuilder : public TRVCSVParserDelegate
 public:
     void parserDidStartDocument(TRVCSVParser&, const QString&) override {}
     void parserDidStartLine(TRVCSVParser&, quint64) override { row.clear(); }
-    void parserDidReadField(TRVCSVParser&, const QString& field) override { row.append(field); }
+    void parserDidReadField(TRVCSVParser&, QString field) override { row.append(std::move(field)); }
     void parserDidEndLine(TRVCSVParser&, quint64) override
     {
         ++rows;
@@ -77,7 +77,7 @@ class NullDelegate : public TRVCSVParserDelegate
 public:
     void parserDidStartDocument(TRVCSVParser&, const QString&) override {}
     void parserDidStartLine(TRVCSVParser&, quint64) override {}
-    void parserDidReadField(TRVCSVParser&, const QString&) override {}
+    void parserDidReadField(TRVCSVParser&, QString) override {}
     void parserDidEndLine(TRVCSVParser&, quint64) override {}
     void parserDidEndDocument(TRVCSVParser&, const QString&) override {}
     void parserDidFailWithError(TRVCSVParser&, const TRVCSVError&) override {}

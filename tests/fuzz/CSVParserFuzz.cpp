@@ -19,7 +19,7 @@ public:
     QStringList events;
     void parserDidStartDocument(TRVCSVParser&, const QString&) override { events.append(QStringLiteral("start")); }
     void parserDidStartLine(TRVCSVParser&, quint64 line) override { events.append(QString::number(line)); }
-    void parserDidReadField(TRVCSVParser&, const QString& field) override { events.append(QLatin1Char('=') + field); }
+    void parserDidReadField(TRVCSVParser&, QString field) override { events.append(QLatin1Char('=') + field); }
     void parserDidEndLine(TRVCSVParser&, quint64 line) override { events.append(QLatin1Char('/') + QString::number(line)); }
     void parserDidEndDocument(TRVCSVParser&, const QString&) override { events.append(QStringLiteral("end")); }
     void parserDidFailWithError(TRVCSVParser&, const TRVCSVError& error) override

@@ -74,7 +74,7 @@ class RowPrinter : public TRVCSVParserDelegate
 public:
     void parserDidStartDocument(TRVCSVParser&, const QString&) override {}
     void parserDidStartLine(TRVCSVParser&, quint64) override { m_row.clear(); }
-    void parserDidReadField(TRVCSVParser&, const QString& field) override { m_row.append(field); }
+    void parserDidReadField(TRVCSVParser&, QString field) override { m_row.append(std::move(field)); }
     void parserDidEndLine(TRVCSVParser&, quint64) override
     {
         std::string line = "[";

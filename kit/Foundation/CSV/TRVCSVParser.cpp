@@ -435,8 +435,8 @@ void TRVCSVParser::runParseLoop()
     qsizetype start = 0;
     qsizetype end = 0;
     while (!m_error) {
-        if (m_state == InField && m_balancedEscapes && takePlainRun())
-            previousWasNewline = false;
+        if (m_state == InField && m_balancedEscapes)
+            takePlainRun(previousWasNewline);
         if (!nextCharacter(start, end))
             break;
         processComposedCharacter(start, end, previousWasNewline);
@@ -450,28 +450,34 @@ void TRVCSVParser::runParseLoop()
         finishCurrentLine();
 }
 
-bool TRVCSVParser::takePlainRun()
+void TRVCSVParser::takePlainRun(bool& previousWasNewline)
 {
     // A delimiter that extends graphemes would join the character before it: no runs then.
     if (m_delimiterCharacter >= 0x300)
-        return false;
+        return;
     const char16_t* units = reinterpret_cast<const char16_t*>(m_text.constData());
     const qsizetype length = m_text.size();
     qsizetype end = m_stringIndex;
-    while (end < length) {
-        const char16_t unit = units[end];
-        if (unit < 0x80 ? m_isSpecialASCII[unit] : (isNewline(unit) || unit == m_delimiterCharacter))
-            break;
-        ++end;
+    if (m_balancedQuotes) {
+        while (end < length) {
+            const char16_t unit = units[end];
+            if (unit < 0x80 ? m_isSpecialASCII[unit] : (isNewline(unit) || unit == m_delimiterCharacter))
+                break;
+            ++end;
+        }
+    } else {
+        // Inside quotes delimiters and newlines are text too.
+        while (end < length && units[end] != quote && units[end] != backslash)
+            ++end;
     }
     // A lead surrogate at the end waits for its partner.
     if (end == length && end > m_stringIndex && QChar::isHighSurrogate(units[end - 1]))
         --end;
     if (end == m_stringIndex)
-        return false;
+        return;
     appendToCurrentField(m_stringIndex, end);
     m_stringIndex = end;
-    return true;
+    previousWasNewline = isNewline(units[end - 1]);
 }
 
 void TRVCSVParser::processComposedCharacter(qsizetype start, qsizetype end, bool previousWasNewline)
@@ -609,9 +615,9 @@ void TRVCSVParser::finishCurrentField()
         text = text.sliced(1, text.size() - 2);
     if (m_trimSpaces)
         text = trimmed(text, isWhitespaceOrNewline);
-    const QString field = m_fieldHasQuote ? withDoubledQuotesCollapsed(text) : text.toString();
+    QString field = m_fieldHasQuote ? withDoubledQuotesCollapsed(text) : text.toString();
     if (m_parserDelegate)
-        m_parserDelegate->parserDidReadField(*this, field);
+        m_parserDelegate->parserDidReadField(*this, std::move(field));
     clearCurrentField();
     setState(InLine);
 }

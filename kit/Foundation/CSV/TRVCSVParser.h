@@ -33,7 +33,8 @@ public:
     // csvFile is the reader's path; null for a stream or string source.
     virtual void parserDidStartDocument(TRVCSVParser& parser, const QString& csvFile) = 0;
     virtual void parserDidStartLine(TRVCSVParser& parser, quint64 line) = 0;
-    virtual void parserDidReadField(TRVCSVParser& parser, const QString& field) = 0;
+    // The field is the delegate's own: it may keep it by moving it.
+    virtual void parserDidReadField(TRVCSVParser& parser, QString field) = 0;
     virtual void parserDidEndLine(TRVCSVParser& parser, quint64 line) = 0;
     virtual void parserDidEndDocument(TRVCSVParser& parser, const QString& csvFile) = 0;
     // Sent in place of parserDidEndDocument when the parse failed or was cancelled.
@@ -120,8 +121,9 @@ private:
     void readNextChunk();
     void extractStringFromCurrentChunk(QByteArrayView bytes);
     // In a field, with no escape pending, every character up to the next quote, backslash,
-    // delimiter or newline is plain text: appends them in one step. False when there are none.
-    bool takePlainRun();
+    // delimiter or newline (inside quotes: quote or backslash) is plain text: appends them in one
+    // step and notes whether the last of them was a newline.
+    void takePlainRun(bool& previousWasNewline);
     void processComposedCharacter(qsizetype start, qsizetype end, bool previousWasNewline);
     void noteSpecialCharacters();
     void clearCurrentField();

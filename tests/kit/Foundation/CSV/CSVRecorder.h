@@ -22,7 +22,7 @@ public:
     {
         events.append(QStringLiteral("line %1").arg(line));
     }
-    void parserDidReadField(TRVCSVParser& parser, const QString& field) override
+    void parserDidReadField(TRVCSVParser& parser, QString field) override
     {
         events.append(QStringLiteral("field ") + field);
         if (onField)

@@ -3,6 +3,7 @@
 // the table it prints the targets and whether this run met them. Exit status: 0 after a run
 // (missed targets included), 1 on a usage or setup error.
 
+#include "CsvBenchmarks.h"
 #include "EngineBenchmarks.h"
 #include "TargetReporter.h"
 #if STV_BENCH_PEER
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     registerEngineBenchmarks(outputFolder.path());
+    registerCsvBenchmarks(outputFolder.path());
 #if STV_BENCH_PEER
     registerPeerBenchmarks(outputFolder.path());
     constexpr bool hasPeer = true;

@@ -13,10 +13,15 @@ MemoryUsage MemoryUsage::now()
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
+        if (line.rfind("VmHWM:", 0) == 0)
             usage.peakResidentBytes = std::stoull(line.substr(6)) * 1024;   // given in kB
-            break;
-        }
+        if (line.rfind("VmRSS:", 0) == 0)
+            usage.residentBytes = std::stoull(line.substr(6)) * 1024;
     }
     return usage;
+}
+
+void MemoryUsage::resetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }

@@ -8,6 +8,9 @@ struct MemoryUsage
 {
     std::uint64_t heapInUseBytes = 0;
     std::uint64_t peakResidentBytes = 0;
+    std::uint64_t residentBytes = 0;   // VmRSS: the resident set size now
 
     static MemoryUsage now();
+    // Lowers the peak resident set size to the present one (Linux's /proc/self/clear_refs, 5).
+    static void resetPeakResident();
 };

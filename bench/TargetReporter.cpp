@@ -17,6 +17,8 @@ constexpr double pdfEAN13TargetNanoseconds = 500'000;
 // 90,000 recalculations after the warm-up; the peak resident size moves in whole pages.
 constexpr double maximumHeapGrowthKiB = 64;
 constexpr double maximumPeakRSSGrowthKiB = 1024;
+// A parse keeps a chunk of bytes and its text, never the file.
+constexpr double maximumCsvParsePeakGrowthKiB = 4096;
 
 double nanosecondsPerUnit(benchmark::TimeUnit unit)
 {
@@ -136,6 +138,16 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
                       "memory over 100,000 recalculations: heap in use %+.0f KiB, peak RSS %+.0f KiB after the first "
                       "10,000   (target flat, <= %.0f KiB and <= %.0f KiB: %s)\n",
                       heapGrowth, peakGrowth, maximumHeapGrowthKiB, maximumPeakRSSGrowthKiB, verdict(met));
+        out << line;
+    }
+    ratioLine("csv/read");
+    if (const Figure* parse = figure("memory/csv parse")) {
+        const auto found = parse->counters.find("peakRSSGrowthKiB");
+        const double growth = found == parse->counters.end() ? 0.0 : double(found->second.value);
+        const bool met = growth < maximumCsvParsePeakGrowthKiB;
+        missed += met ? 0 : 1;
+        std::snprintf(line, sizeof line, "memory of a CSV parse keeping nothing: peak RSS %+.0f KiB   (target < %.0f KiB: %s)\n",
+                      growth, maximumCsvParsePeakGrowthKiB, verdict(met));
         out << line;
     }
     std::snprintf(line, sizeof line, "targets missed: %d\n", missed);

@@ -1,9 +1,12 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMutex>
+
+#include <gtest/gtest.h>
 
 void PrintTo(const QString& value, std::ostream* out)
 {
@@ -52,6 +55,15 @@ QString loadTestFonts()
 QString configFolder()
 {
     return qEnvironmentVariable("XDG_CONFIG_HOME");
+}
+
+QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    EXPECT_EQ(file.write(bytes), bytes.size());
+    return path;
 }
 
 } // namespace TestSupport

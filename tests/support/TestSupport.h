@@ -22,6 +22,8 @@ QString sharedFixturesPath(const QString& relativePath);
 QString loadTestFonts();
 // The per-process temporary config folder the test main set up ($XDG_CONFIG_HOME).
 QString configFolder();
+// Writes the bytes to <folder>/<name> and answers that path.
+QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes);
 
 // Sets an environment variable (a null value unsets it) while it lives, then restores it.
 class ScopedEnvironment

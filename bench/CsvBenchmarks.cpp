@@ -1,0 +1,188 @@
+#include "CsvBenchmarks.h"
+
+#include "MemoryUsage.h"
+
+#include "CSV/TRVCSVParser.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+
+#if STV_BENCH_CSV_PEER
+#include <csv.h>
+#endif
+
+namespace {
+
+constexpr int generatedRows = 100'000;
+constexpr qint64 readChunkBytes = 16384;
+
+QByteArray generatedRow(int row)
+{
+    static const char* const names[] = {"Müller, Jürgen", "Zoë Brontë", "François Lefèvre", "Ærø Ødegård",
+                                        "Łukasz Żółć"};
+    static const char* const notes[] = {"plain note", "said \"\"hello\"\", then left", "Crème brûlée",
+                                        "naïve café", "Größe: 12"};
+    const QByteArray number = QByteArray::number(row);
+    QByteArray line;
+    line += number + ',';
+    line += '"' + QByteArray(names[row % 5]) + "\",";
+    line += "\"" + QByteArray(notes[(row / 5) % 5]) + "\",";
+    line += "EAN-13,400638" + QByteArray::number(100000 + row % 900000) + ',';
+    line += QByteArray::number(row % 977) + "." + QByteArray::number(row % 100) + ',';
+    line += "Straße " + number + ',';
+    line += "\"Zürich, CH\",";
+    line += "señal,";
+    line += "\"" + QByteArray::number(row * 7 % 10007) + " Stück\",";
+    line += "end\n";
+    return line;
+}
+
+bool writeGeneratedFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (int row = 0; row < generatedRows; ++row) {
+        if (file.write(generatedRow(row)) < 0)
+            return false;
+    }
+    return true;
+}
+
+// Builds each row as a list of strings and lets it go at the line's end, as a reader's user would.
+class RowBuilder : public TRVCSVParserDelegate
+{
+public:
+    void parserDidStartDocument(TRVCSVParser&, const QString&) override {}
+    void parserDidStartLine(TRVCSVParser&, quint64) override { row.clear(); }
+    void parserDidReadField(TRVCSVParser&, QString field) override { row.append(std::move(field)); }
+    void parserDidEndLine(TRVCSVParser&, quint64) override
+    {
+        ++rows;
+        benchmark::DoNotOptimize(row.data());
+    }
+    void parserDidEndDocument(TRVCSVParser&, const QString&) override {}
+    void parserDidFailWithError(TRVCSVParser&, const TRVCSVError&) override { failed = true; }
+
+    QStringList row;
+    qint64 rows = 0;
+    bool failed = false;
+};
+
+// Keeps nothing at all.
+class NullDelegate : public TRVCSVParserDelegate
+{
+public:
+    void parserDidStartDocument(TRVCSVParser&, const QString&) override {}
+    void parserDidStartLine(TRVCSVParser&, quint64) override {}
+    void parserDidReadField(TRVCSVParser&, QString) override {}
+    void parserDidEndLine(TRVCSVParser&, quint64) override {}
+    void parserDidEndDocument(TRVCSVParser&, const QString&) override {}
+    void parserDidFailWithError(TRVCSVParser&, const TRVCSVError&) override {}
+};
+
+bool parse(const QString& path, TRVCSVParserDelegate& delegate)
+{
+    std::unique_ptr<TRVCSVParser> parser =
+        TRVCSVParser::initWithContentsOfCSVFile(path, TRVStringEncodings::UTF8StringEncoding, nullptr);
+    if (!parser)
+        return false;
+    parser->setTrimSpaces(true);
+    parser->setParserDelegate(&delegate);
+    parser->parse();
+    return !parser->error();
+}
+
+void readOurs(benchmark::State& state, const QString& path)
+{
+    for (auto _ : state) {
+        RowBuilder builder;
+        if (!parse(path, builder) || builder.rows != generatedRows) {
+            state.SkipWithError("the generated file was not read whole");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * generatedRows);
+}
+
+void memoryOfParse(benchmark::State& state, const QString& path)
+{
+    for (auto _ : state) {
+        MemoryUsage::resetPeakResident();
+        const MemoryUsage before = MemoryUsage::now();
+        NullDelegate nothing;
+        if (!parse(path, nothing)) {
+            state.SkipWithError("the generated file was not read");
+            return;
+        }
+        const MemoryUsage after = MemoryUsage::now();
+        state.counters["peakRSSGrowthKiB"] = (double(after.peakResidentBytes) - double(before.residentBytes)) / 1024;
+    }
+}
+
+#if STV_BENCH_CSV_PEER
+struct PeerRows
+{
+    QStringList row;
+    qint64 rows = 0;
+};
+
+void peerField(void* field, size_t length, void* data)
+{
+    static_cast<PeerRows*>(data)->row.append(QString::fromUtf8(static_cast<const char*>(field), qsizetype(length)));
+}
+
+void peerRowEnd(int, void* data)
+{
+    auto* rows = static_cast<PeerRows*>(data);
+    benchmark::DoNotOptimize(rows->row.data());
+    rows->row.clear();
+    ++rows->rows;
+}
+
+void readPeer(benchmark::State& state, const QString& path)
+{
+    QByteArray chunk(readChunkBytes, Qt::Uninitialized);
+    for (auto _ : state) {
+        QFile file(path);
+        csv_parser parser;
+        // Trim blanks around fields, as ours does for the bulk-data window.
+        if (!file.open(QIODevice::ReadOnly) || csv_init(&parser, 0) != 0) {
+            state.SkipWithError("libcsv could not start");
+            return;
+        }
+        PeerRows rows;
+        qint64 count = 0;
+        while ((count = file.read(chunk.data(), chunk.size())) > 0) {
+            if (csv_parse(&parser, chunk.constData(), size_t(count), peerField, peerRowEnd, &rows) != size_t(count)) {
+                state.SkipWithError(csv_strerror(csv_error(&parser)));
+                csv_free(&parser);
+                return;
+            }
+        }
+        csv_fini(&parser, peerField, peerRowEnd, &rows);
+        csv_free(&parser);
+        if (rows.rows != generatedRows) {
+            state.SkipWithError("libcsv did not read the generated file whole");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * generatedRows);
+}
+#endif
+
+} // namespace
+
+void registerCsvBenchmarks(const QString& outputFolder)
+{
+    const QString path = outputFolder + QStringLiteral("/rows.csv");
+    if (!writeGeneratedFile(path))
+        return;
+    benchmark::RegisterBenchmark("memory/csv parse", memoryOfParse, path)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("csv/read", readOurs, path)->Unit(benchmark::kMillisecond);
+#if STV_BENCH_CSV_PEER
+    benchmark::RegisterBenchmark("csv/read/peer", readPeer, path)->Unit(benchmark::kMillisecond);
+#endif
+}

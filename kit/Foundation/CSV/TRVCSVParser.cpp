@@ -1,0 +1,643 @@
+#include "CSV/TRVCSVParser.h"
+
+#include "KeyValueCoding/PlatformException.h"
+#include "TRVRange.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include <unicode/uchar.h>
+
+namespace {
+
+constexpr qsizetype separatorScanBytes = 2048;
+// Enough bytes for the longest byte-order mark (UTF-32).
+constexpr qsizetype byteOrderMarkBytes = 4;
+
+constexpr char16_t quote = u'"';
+constexpr char16_t backslash = u'\\';
+constexpr char16_t commentStart = u'#';
+constexpr char16_t carriageReturn = u'\r';
+constexpr char16_t lineFeed = u'\n';
+
+// The platform's newline set: U+000A to U+000D, U+0085, U+2028 and U+2029.
+bool isNewline(char16_t unit)
+{
+    return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
+}
+
+// The platform's white space and newline set: the Z categories, U+0009 to U+000D and U+0085.
+bool isWhitespaceOrNewline(char16_t unit)
+{
+    if ((unit >= 0x09 && unit <= 0x0D) || unit == 0x85 || unit == u' ')
+        return true;
+    if (unit < 0xA0)
+        return false;
+    const auto category = u_charType(unit);
+    return category == U_SPACE_SEPARATOR || category == U_LINE_SEPARATOR || category == U_PARAGRAPH_SEPARATOR;
+}
+
+template <class Predicate>
+QStringView trimmed(QStringView text, Predicate shouldTrim)
+{
+    while (!text.isEmpty() && shouldTrim(text.front().unicode()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && shouldTrim(text.back().unicode()))
+        text.chop(1);
+    return text;
+}
+
+// A read that gives nothing ends any stream. A file or buffer also says so when its last byte has
+// been read; a sequential device only knows at the next read.
+bool isAtEnd(const QIODevice& stream)
+{
+    return !stream.isSequential() && stream.atEnd();
+}
+
+// Every two adjacent double quotes become one, left to right.
+QString withDoubledQuotesCollapsed(QStringView text)
+{
+    QString result(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        out[length++] = unit;
+        if (unit == quote && i + 1 < text.size() && text.at(i + 1) == QChar(quote))
+            ++i;
+    }
+    result.truncate(length);
+    return result;
+}
+
+enum class CharacterClass { Quote, Delimiter, Backslash, FirstNewline, FollowingNewline, Other };
+
+} // namespace
+
+qsizetype TRVCSVParser::autodetectSeparatorForCSVFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return TRVNotFound;
+    const QByteArray bytes = file.read(separatorScanBytes);
+    // Only the first line counts, quoted or not; the first candidate wins.
+    for (const char byte : bytes) {
+        switch (byte) {
+        case ',':
+            return 0;
+        case ';':
+            return 1;
+        case '\t':
+            return 2;
+        case '\0':
+        case '\r':
+        case '\n':
+            return TRVNotFound;
+        default:
+            break;
+        }
+    }
+    return TRVNotFound;
+}
+
+std::unique_ptr<TRVCSVParser> TRVCSVParser::initWithStream(std::unique_ptr<QIODevice> stream, StringEncoding encoding,
+                                                           TRVCSVError* error)
+{
+    if (stream && !stream->isOpen())
+        stream->open(QIODevice::ReadOnly);
+    if (!stream || !stream->isReadable()) {
+        if (error)
+            *error = {TRVCSVError::readError, QStringLiteral("Unable to open file for reading"), {}};
+        return nullptr;
+    }
+    return std::unique_ptr<TRVCSVParser>(new TRVCSVParser(std::move(stream), encoding));
+}
+
+std::unique_ptr<TRVCSVParser> TRVCSVParser::initWithContentsOfCSVFile(const QString& path, StringEncoding encoding,
+                                                                      TRVCSVError* error)
+{
+    std::unique_ptr<TRVCSVParser> parser = initWithStream(std::make_unique<QFile>(path), encoding, error);
+    if (parser)
+        parser->m_csvFile = path;
+    return parser;
+}
+
+std::unique_ptr<TRVCSVParser> TRVCSVParser::initWithCSVString(const QString& string, StringEncoding encoding,
+                                                              TRVCSVError* error)
+{
+    const std::optional<QByteArray> bytes = TRVStringEncodings::dataUsingEncoding(string, encoding);
+    std::unique_ptr<QBuffer> buffer;
+    if (bytes) {
+        buffer = std::make_unique<QBuffer>();
+        buffer->setData(*bytes);
+    }
+    return initWithStream(std::move(buffer), encoding, error);
+}
+
+TRVCSVParser::TRVCSVParser(std::unique_ptr<QIODevice> stream, StringEncoding encoding)
+    : m_csvReadStream(std::move(stream)), m_fileEncoding(encoding), m_fileEncodingIntern(encoding),
+      m_delimiter(QStringLiteral(",")), m_detectedLineEnd(TRVNotFound)
+{
+    noteSpecialCharacters();
+}
+
+TRVCSVParser::~TRVCSVParser() = default;
+
+void TRVCSVParser::setDelimiter(const QString& delimiter)
+{
+    if (delimiter == m_delimiter)
+        return;
+    if (m_hasStarted)
+        throw PlatformException(PlatformException::invalidArgumentName,
+                                QStringLiteral("You cannot set a delimiter after parsing has started"));
+    if (delimiter.size() != 1 || isNewline(delimiter.front().unicode()) || delimiter.front() == commentStart
+        || delimiter.front() == quote || delimiter.front() == backslash)
+        throw PlatformException(PlatformException::invalidArgumentName,
+                                QStringLiteral("%1 cannot be used as a delimiter").arg(delimiter));
+    m_delimiter = delimiter;
+    m_delimiterCharacter = delimiter.front().unicode();
+    noteSpecialCharacters();
+}
+
+void TRVCSVParser::noteSpecialCharacters()
+{
+    m_isSpecialASCII.fill(false);
+    for (const char16_t unit : {quote, backslash, m_delimiterCharacter, u'\n', u'\v', u'\f', u'\r'}) {
+        if (unit < 0x80)
+            m_isSpecialASCII[unit] = true;
+    }
+}
+
+void TRVCSVParser::setSeparatorType(qsizetype separatorType)
+{
+    switch (separatorType) {
+    case 0:
+        setDelimiter(QStringLiteral(","));
+        break;
+    case 1:
+        setDelimiter(QStringLiteral(";"));
+        break;
+    case 2:
+        setDelimiter(QStringLiteral("\t"));
+        break;
+    default:
+        break;
+    }
+}
+
+qsizetype TRVCSVParser::separatorType() const
+{
+    if (m_delimiter == QLatin1String(","))
+        return 0;
+    if (m_delimiter == QLatin1String(";"))
+        return 1;
+    if (m_delimiter == QLatin1String("\t"))
+        return 2;
+    return TRVNotFound;
+}
+
+void TRVCSVParser::setEncoding(StringEncoding encoding)
+{
+    m_fileEncoding = encoding;
+    m_fileEncodingIntern = encoding;
+}
+
+void TRVCSVParser::setChunkSize(quint64 chunkSize)
+{
+    Q_ASSERT(chunkSize > 0);
+    m_chunkSize = std::max<quint64>(chunkSize, 1);
+}
+
+void TRVCSVParser::parse()
+{
+    Q_ASSERT(!m_hasStarted);
+    if (m_endOfStreamReached || m_state == Cancelled || m_error)
+        startOver();
+    if (!m_error)
+        readByteOrderMark();
+    else
+        m_decoder = std::make_unique<TRVStringDecoder>(m_fileEncodingIntern);
+
+    // A delegate may throw (setDelimiter while parsing); the reader is then no longer parsing.
+    struct Started
+    {
+        bool& flag;
+        explicit Started(bool& hasStarted) : flag(hasStarted) { flag = true; }
+        ~Started() { flag = false; }
+    } started(m_hasStarted);
+
+    if (m_parserDelegate)
+        m_parserDelegate->parserDidStartDocument(*this, m_csvFile);
+    runParseLoop();
+    if (!m_parserDelegate)
+        return;
+    if (m_error)
+        m_parserDelegate->parserDidFailWithError(*this, *m_error);
+    else
+        m_parserDelegate->parserDidEndDocument(*this, m_csvFile);
+}
+
+void TRVCSVParser::cancelParsing()
+{
+    m_state = Cancelled;
+    m_error = TRVCSVError{TRVCSVError::cancelled, {}, {}};
+}
+
+void TRVCSVParser::startOver()
+{
+    m_error.reset();
+    m_csvReadStream.reset();
+    // Only a file can be read again; a stream or a string was used up by the first parse.
+    if (!m_csvFile.isEmpty()) {
+        auto file = std::make_unique<QFile>(m_csvFile);
+        if (file->open(QIODevice::ReadOnly))
+            m_csvReadStream = std::move(file);
+    }
+    if (!m_csvReadStream)
+        recordError(TRVCSVError::readError, QStringLiteral("Unable to open file for reading"));
+    m_chunkSize = defaultChunkSize;
+    m_balancedQuotes = true;
+    m_balancedEscapes = true;
+    m_encodingError = false;
+    clearCurrentField();
+    m_text = QString();
+    m_detectedLineEnd = TRVNotFound;
+    m_currentLine = 0;
+    m_stringIndex = 0;
+    m_endOfStreamReached = false;
+    m_state = LineStart;
+}
+
+void TRVCSVParser::readByteOrderMark()
+{
+    using namespace TRVStringEncodings;
+    QByteArray head;
+    if (m_fileEncoding == UnicodeStringEncoding || m_fileEncoding == UTF32StringEncoding
+        || m_fileEncoding == UTF8StringEncoding) {
+        // Read until the longest mark fits, so that a small chunk size sees the same mark.
+        while (head.size() < byteOrderMarkBytes && !m_endOfStreamReached && !m_error) {
+            m_readBuffer.resize(qsizetype(m_chunkSize));
+            const qint64 count = m_csvReadStream->read(m_readBuffer.data(), m_readBuffer.size());
+            if (count < 0) {
+                recordError(TRVCSVError::readError, QStringLiteral("Unable to read from input stream"),
+                            m_csvReadStream->errorString());
+                break;
+            }
+            head += QByteArrayView(m_readBuffer.constData(), count);
+            m_endOfStreamReached = count == 0 || isAtEnd(*m_csvReadStream);
+        }
+    }
+    const auto starts = [&head](QByteArrayView mark) { return head.startsWith(mark); };
+    qsizetype markLength = 0;
+    if (m_fileEncoding == UTF8StringEncoding) {
+        if (starts("\xEF\xBB\xBF"))
+            markLength = 3;
+    } else if (m_fileEncoding == UnicodeStringEncoding || m_fileEncoding == UTF32StringEncoding) {
+        if (starts(QByteArrayView("\0\0\xFE\xFF", 4))) {
+            m_fileEncodingIntern = UTF32BigEndianStringEncoding;
+            markLength = 4;
+        } else if (starts("\xFE\xFF")) {
+            m_fileEncodingIntern = UTF16BigEndianStringEncoding;
+            markLength = 2;
+        } else if (starts(QByteArrayView("\xFF\xFE\0\0", 4))) {
+            m_fileEncodingIntern = UTF32LittleEndianStringEncoding;
+            markLength = 4;
+        } else if (starts("\xFF\xFE")) {
+            m_fileEncodingIntern = UTF16LittleEndianStringEncoding;
+            markLength = 2;
+        }
+    }
+    m_decoder = std::make_unique<TRVStringDecoder>(m_fileEncodingIntern);
+    if (head.size() > markLength)
+        extractStringFromCurrentChunk(QByteArrayView(head).sliced(markLength));
+}
+
+void TRVCSVParser::readNextChunk()
+{
+    if (!m_csvReadStream) {
+        m_endOfStreamReached = true;
+        return;
+    }
+    m_readBuffer.resize(qsizetype(m_chunkSize));
+    const qint64 count = m_csvReadStream->read(m_readBuffer.data(), m_readBuffer.size());
+    if (count < 0) {
+        recordError(TRVCSVError::readError, QStringLiteral("Unable to read from input stream"),
+                    m_csvReadStream->errorString());
+        m_endOfStreamReached = true;
+        return;
+    }
+    if (count > 0)
+        extractStringFromCurrentChunk(QByteArrayView(m_readBuffer.constData(), count));
+    if (count == 0 || isAtEnd(*m_csvReadStream))
+        m_endOfStreamReached = true;
+}
+
+void TRVCSVParser::extractStringFromCurrentChunk(QByteArrayView bytes)
+{
+    // The text before the next character and the field under way has been handled: drop it, so
+    // memory stays flat.
+    const qsizetype handled = m_fieldEnd > m_fieldStart ? std::min(m_fieldStart, m_stringIndex) : m_stringIndex;
+    if (handled > 0) {
+        m_text.remove(0, handled);
+        m_stringIndex -= handled;
+        m_fieldStart -= handled;
+        m_fieldEnd -= handled;
+    }
+    const qsizetype oldLength = m_text.size();
+    m_decoder->decode(bytes, m_text);
+    if (m_detectedLineEnd != TRVNotFound)
+        return;
+    qsizetype found = TRVNotFound;
+    for (qsizetype i = oldLength; i < m_text.size(); ++i) {
+        const char16_t unit = m_text.at(i).unicode();
+        if (unit == carriageReturn && found == TRVNotFound)
+            found = 1;
+        else if (unit == lineFeed && found == TRVNotFound)
+            found = 2;
+        else if (unit == lineFeed && found == 1)
+            found = 0;
+    }
+    m_detectedLineEnd = found;
+}
+
+qsizetype TRVCSVParser::composedCharacterEnd(qsizetype start) const
+{
+    const qsizetype length = m_text.size();
+    const char16_t* units = reinterpret_cast<const char16_t*>(m_text.constData());
+    auto codePointLength = [&](qsizetype at, char32_t& codePoint) -> qsizetype {
+        const char16_t unit = units[at];
+        if (QChar::isHighSurrogate(unit) && at + 1 < length && QChar::isLowSurrogate(units[at + 1])) {
+            codePoint = QChar::surrogateToUcs4(unit, units[at + 1]);
+            return 2;
+        }
+        codePoint = unit;
+        return 1;
+    };
+    char32_t codePoint = 0;
+    qsizetype end = start + codePointLength(start, codePoint);
+    // A code point and the grapheme extenders after it; CR and LF stay two characters.
+    while (end < length) {
+        // Nothing below U+0300 extends a grapheme.
+        if (units[end] < 0x300)
+            break;
+        const qsizetype extent = codePointLength(end, codePoint);
+        if (!u_hasBinaryProperty(UChar32(codePoint), UCHAR_GRAPHEME_EXTEND))
+            break;
+        end += extent;
+    }
+    return end;
+}
+
+bool TRVCSVParser::nextCharacter(qsizetype& start, qsizetype& end)
+{
+    // Most characters are one unit that nothing extends, with no read due.
+    const qsizetype length = m_text.size();
+    if (m_stringIndex + 1 < length && (m_endOfStreamReached || m_stringIndex < length / 2)) {
+        const char16_t unit = m_text.at(m_stringIndex).unicode();
+        if (!QChar::isSurrogate(unit) && m_text.at(m_stringIndex + 1).unicode() < 0x300) {
+            start = m_stringIndex++;
+            end = m_stringIndex;
+            return true;
+        }
+    }
+    // Read one chunk ahead: as soon as half of the decoded text has been taken.
+    if (!m_endOfStreamReached && m_stringIndex >= m_text.size() / 2)
+        readNextChunk();
+    // A read may give no text yet (a character cut by the read); wait for the bytes that finish it.
+    while (m_stringIndex >= m_text.size() && !m_endOfStreamReached && !m_error && !m_decoder->hasFailed())
+        readNextChunk();
+    if (m_error)
+        return false;
+    if (m_stringIndex >= m_text.size()) {
+        // Bytes that can never decode fail the parse where they stand, after all text before them.
+        // A character only cut off by the end of the stream is dropped.
+        if (m_decoder->hasFailed()) {
+            m_encodingError = true;
+            recordError(TRVCSVError::readError, QStringLiteral("unable to interpret current chunk as a string"));
+        }
+        return false;
+    }
+    end = composedCharacterEnd(m_stringIndex);
+    // A combining mark of this character may still be in the stream.
+    while (end == m_text.size() && !m_endOfStreamReached && !m_error && !m_decoder->hasFailed()) {
+        readNextChunk();
+        end = composedCharacterEnd(m_stringIndex);
+    }
+    start = m_stringIndex;
+    m_stringIndex = end;
+    return !m_error;
+}
+
+void TRVCSVParser::runParseLoop()
+{
+    // The first character counts as following a character that is not a newline.
+    bool previousWasNewline = false;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    while (!m_error) {
+        if (m_state == InField && m_balancedEscapes)
+            takePlainRun(previousWasNewline);
+        if (!nextCharacter(start, end))
+            break;
+        processComposedCharacter(start, end, previousWasNewline);
+        previousWasNewline = isNewline(m_text.at(start).unicode());
+        if (m_state == Cancelled)
+            break;
+    }
+    if (m_state == InField && m_fieldEnd > m_fieldStart)
+        finishCurrentField();
+    if (m_state == InLine)
+        finishCurrentLine();
+}
+
+void TRVCSVParser::takePlainRun(bool& previousWasNewline)
+{
+    // A delimiter that extends graphemes would join the character before it: no runs then.
+    if (m_delimiterCharacter >= 0x300)
+        return;
+    const char16_t* units = reinterpret_cast<const char16_t*>(m_text.constData());
+    const qsizetype length = m_text.size();
+    qsizetype end = m_stringIndex;
+    if (m_balancedQuotes) {
+        while (end < length) {
+            const char16_t unit = units[end];
+            if (unit < 0x80 ? m_isSpecialASCII[unit] : (isNewline(unit) || unit == m_delimiterCharacter))
+                break;
+            ++end;
+        }
+    } else {
+        // Inside quotes delimiters and newlines are text too.
+        while (end < length && units[end] != quote && units[end] != backslash)
+            ++end;
+    }
+    // A lead surrogate at the end waits for its partner.
+    if (end == length && end > m_stringIndex && QChar::isHighSurrogate(units[end - 1]))
+        --end;
+    if (end == m_stringIndex)
+        return;
+    appendToCurrentField(m_stringIndex, end);
+    m_stringIndex = end;
+    previousWasNewline = isNewline(units[end - 1]);
+}
+
+void TRVCSVParser::processComposedCharacter(qsizetype start, qsizetype end, bool previousWasNewline)
+{
+    const char16_t first = m_text.at(start).unicode();
+    if (m_state == LineStart) {
+        if (first == commentStart)
+            setState(InComment);
+        else
+            beginCurrentLine();
+    }
+
+    CharacterClass characterClass = CharacterClass::Other;
+    if (first == quote)
+        characterClass = CharacterClass::Quote;
+    else if (first == m_delimiterCharacter)
+        characterClass = CharacterClass::Delimiter;
+    else if (first == backslash)
+        characterClass = CharacterClass::Backslash;
+    else if (isNewline(first))
+        characterClass = previousWasNewline ? CharacterClass::FollowingNewline : CharacterClass::FirstNewline;
+
+    switch (m_state) {
+    case InLine:
+        switch (characterClass) {
+        case CharacterClass::Quote:
+            beginCurrentField();
+            m_balancedQuotes = false;
+            break;
+        case CharacterClass::Delimiter:
+            beginCurrentField();
+            finishCurrentField();
+            break;
+        case CharacterClass::Backslash:
+            beginCurrentField();
+            m_balancedEscapes = false;
+            break;
+        case CharacterClass::FirstNewline:
+            finishCurrentField();
+            finishCurrentLine();
+            break;
+        case CharacterClass::FollowingNewline:
+        case CharacterClass::Other:
+            beginCurrentField();
+            break;
+        }
+        break;
+    case InField:
+        switch (characterClass) {
+        case CharacterClass::Quote:
+            if (!m_balancedEscapes)
+                m_balancedEscapes = true;
+            else
+                m_balancedQuotes = !m_balancedQuotes;
+            break;
+        case CharacterClass::Delimiter:
+            if (!m_balancedEscapes)
+                m_balancedEscapes = true;
+            else if (m_balancedQuotes)
+                finishCurrentField();
+            break;
+        case CharacterClass::Backslash:
+            m_balancedEscapes = !m_balancedEscapes;
+            break;
+        case CharacterClass::FirstNewline:
+            if (m_balancedQuotes && m_balancedEscapes) {
+                finishCurrentField();
+                finishCurrentLine();
+            }
+            break;
+        case CharacterClass::FollowingNewline:
+        case CharacterClass::Other:
+            m_balancedEscapes = true;
+            break;
+        }
+        break;
+    case InComment:
+        if (characterClass == CharacterClass::FirstNewline && m_balancedQuotes && m_balancedEscapes)
+            setState(LineStart);
+        break;
+    case LineStart:
+    case Cancelled:
+        break;
+    }
+
+    // The delimiter or newline that ended a field starts the next field's text; beginning that
+    // field, or finishing it, removes it again.
+    if (m_state != InComment) {
+        appendToCurrentField(start, end);
+        m_fieldHasQuote = m_fieldHasQuote || characterClass == CharacterClass::Quote;
+    }
+}
+
+void TRVCSVParser::clearCurrentField()
+{
+    m_fieldStart = 0;
+    m_fieldEnd = 0;
+    m_fieldHasQuote = false;
+}
+
+void TRVCSVParser::appendToCurrentField(qsizetype start, qsizetype end)
+{
+    // Characters are appended in the order they are taken, so a field's text is one stretch of the
+    // decoded text. Only after a comment line does a character follow text it does not continue;
+    // the field is then always begun afresh before its text is read, so the stretch starts over.
+    if (m_fieldEnd != start || m_fieldEnd == m_fieldStart)
+        m_fieldStart = start;
+    m_fieldEnd = end;
+}
+
+void TRVCSVParser::beginCurrentLine()
+{
+    ++m_currentLine;
+    if (m_parserDelegate)
+        m_parserDelegate->parserDidStartLine(*this, m_currentLine);
+    setState(InLine);
+}
+
+void TRVCSVParser::beginCurrentField()
+{
+    clearCurrentField();
+    m_balancedQuotes = true;
+    m_balancedEscapes = true;
+    setState(InField);
+}
+
+void TRVCSVParser::finishCurrentField()
+{
+    QStringView text = trimmed(QStringView(m_text).sliced(m_fieldStart, m_fieldEnd - m_fieldStart), isNewline);
+    // The delimiter left from the previous field comes off before the quotes do, so that a quoted
+    // field keeps a delimiter of its own at its start.
+    if (!text.isEmpty() && text.front() == QChar(m_delimiterCharacter))
+        text = text.sliced(1);
+    if (text.size() >= 2 && text.front() == QChar(quote) && text.back() == QChar(quote))
+        text = text.sliced(1, text.size() - 2);
+    if (m_trimSpaces)
+        text = trimmed(text, isWhitespaceOrNewline);
+    QString field = m_fieldHasQuote ? withDoubledQuotesCollapsed(text) : text.toString();
+    if (m_parserDelegate)
+        m_parserDelegate->parserDidReadField(*this, std::move(field));
+    clearCurrentField();
+    setState(InLine);
+}
+
+void TRVCSVParser::finishCurrentLine()
+{
+    if (m_parserDelegate)
+        m_parserDelegate->parserDidEndLine(*this, m_currentLine);
+    setState(LineStart);
+}
+
+void TRVCSVParser::setState(State state)
+{
+    // Once cancelled, the reader stays cancelled for the rest of the parse.
+    if (m_state != Cancelled)
+        m_state = state;
+}
+
+void TRVCSVParser::recordError(int code, const QString& description, const QString& underlying)
+{
+    if (!m_error)
+        m_error = TRVCSVError{code, description, underlying};
+}

@@ -40,14 +40,6 @@ void drawGradient(QPainter& painter, const QRectF& rect, double fromWhite, doubl
     painter.fillRect(rect, gradient);
 }
 
-void copyFill(QPainter& painter, const QRectF& rect, const QColor& color)
-{
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect, color);
-    painter.restore();
-}
-
 } // namespace
 
 // Draws the ring that shows the grid has the keyboard focus. It lies over the grid's children,
@@ -387,8 +379,8 @@ void TRVTableGrid::_drawColumnHeaderBackgroundInRect(QPainter& painter, const QR
     const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
     drawGradient(painter, QRectF(x, 0, w, h / 2), 0.91, 0.89, true);
     drawGradient(painter, QRectF(x, y + h / 2 - 0.5, w, h / 2 + 0.5), 0.85, 0.83, true);
-    copyFill(painter, QRectF(x, y, w, 1), TRVTableGridHeaderCell::lightColor());
-    copyFill(painter, QRectF(x, y + h - 1, w, 1), TRVTableGridHeaderCell::lineColor());
+    TRVTableGridPalette::copyFill(painter, QRectF(x, y, w, 1), TRVTableGridHeaderCell::lightColor());
+    TRVTableGridPalette::copyFill(painter, QRectF(x, y + h - 1, w, 1), TRVTableGridHeaderCell::lineColor());
 }
 
 void TRVTableGrid::_drawRowHeaderBackgroundInRect(QPainter& painter, const QRectF& rect)
@@ -397,7 +389,7 @@ void TRVTableGrid::_drawRowHeaderBackgroundInRect(QPainter& painter, const QRect
     drawGradient(painter, QRectF(x, y, w / 2, h), 0.91, 0.89, false);
     drawGradient(painter, QRectF(x + w / 2 - 0.5, y, w / 2 + 0.5, h), 0.85, 0.83, false);
     painter.fillRect(QRectF(x, y, 1, h), TRVTableGridHeaderCell::shineColor());
-    copyFill(painter, QRectF(x + w - 1, y, 1, h), TRVTableGridHeaderCell::lineColor());
+    TRVTableGridPalette::copyFill(painter, QRectF(x + w - 1, y, 1, h), TRVTableGridHeaderCell::lineColor());
 }
 
 void TRVTableGrid::_drawCornerHeaderBackgroundInRect(QPainter& painter, const QRectF& rect)
@@ -405,10 +397,10 @@ void TRVTableGrid::_drawCornerHeaderBackgroundInRect(QPainter& painter, const QR
     const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
     drawGradient(painter, rect, 0.91, 0.89, true);
     drawGradient(painter, QRectF(x + w / 2 - 0.5, y + h / 2 - 0.5, w / 2, h / 2 + 0.5), 0.85, 0.83, true);
-    copyFill(painter, QRectF(x, y, w, 1), TRVTableGridHeaderCell::lightColor());
+    TRVTableGridPalette::copyFill(painter, QRectF(x, y, w, 1), TRVTableGridHeaderCell::lightColor());
     painter.fillRect(QRectF(x, y, 1, h), TRVTableGridHeaderCell::shineColor());
-    copyFill(painter, QRectF(x + w - 1, y, 1, h), TRVTableGridHeaderCell::lineColor());
-    copyFill(painter, QRectF(x, y + h - 1, w, 1), TRVTableGridHeaderCell::lineColor());
+    TRVTableGridPalette::copyFill(painter, QRectF(x + w - 1, y, 1, h), TRVTableGridHeaderCell::lineColor());
+    TRVTableGridPalette::copyFill(painter, QRectF(x, y + h - 1, w, 1), TRVTableGridHeaderCell::lineColor());
 }
 
 bool TRVTableGrid::hasKeyboardFocus() const
@@ -471,10 +463,10 @@ void TRVTableGrid::_setStickyColumnRow(int columnEdge, int rowEdge)
 
 bool TRVTableGrid::startCell(qsizetype* column, qsizetype* row) const
 {
+    if (!hasSelectedCells())
+        return false;
     const TRVIndexSet& columns = *m_selectedColumnIndexes;
     const TRVIndexSet& rows = *m_selectedRowIndexes;
-    if (columns.empty() || rows.empty())
-        return false;
     *column = m_stickyColumnEdge == RightEdge ? *columns.rbegin() : *columns.begin();
     *row = m_stickyRowEdge == BottomEdge ? *rows.rbegin() : *rows.begin();
     return true;
@@ -491,40 +483,37 @@ void TRVTableGrid::scrollToCell(qsizetype column, qsizetype row)
     scrollToAreaAnimate(m_contentView->frameOfCellAtColumnRow(column, row), false);
 }
 
-void TRVTableGrid::moveUp()
+void TRVTableGrid::moveBy(qsizetype columnStep, qsizetype rowStep)
 {
     qsizetype column, row;
-    if (!startCell(&column, &row) || row == 0)
+    if (!startCell(&column, &row))
         return;
-    selectSingleCell(column, row - 1);
-    scrollToCell(column, row - 1);
+    column += columnStep;
+    row += rowStep;
+    if (column < 0 || column >= m_numberOfColumns || row < 0 || row >= m_numberOfRows)
+        return;
+    selectSingleCell(column, row);
+    scrollToCell(column, row);
+}
+
+void TRVTableGrid::moveUp()
+{
+    moveBy(0, -1);
 }
 
 void TRVTableGrid::moveDown()
 {
-    qsizetype column, row;
-    if (!startCell(&column, &row) || row >= m_numberOfRows - 1)
-        return;
-    selectSingleCell(column, row + 1);
-    scrollToCell(column, row + 1);
+    moveBy(0, 1);
 }
 
 void TRVTableGrid::moveLeft()
 {
-    qsizetype column, row;
-    if (!startCell(&column, &row) || column == 0)
-        return;
-    selectSingleCell(column - 1, row);
-    scrollToCell(column - 1, row);
+    moveBy(-1, 0);
 }
 
 void TRVTableGrid::moveRight()
 {
-    qsizetype column, row;
-    if (!startCell(&column, &row) || column >= m_numberOfColumns - 1)
-        return;
-    selectSingleCell(column + 1, row);
-    scrollToCell(column + 1, row);
+    moveBy(1, 0);
 }
 
 bool TRVTableGrid::consumeOverrideModifiers()
@@ -532,6 +521,40 @@ bool TRVTableGrid::consumeOverrideModifiers()
     const bool wasSet = m_shouldOverrideModifiers;
     m_shouldOverrideModifiers = false;
     return wasSet;
+}
+
+qsizetype TRVTableGrid::stepRange(bool isRows, bool isTowardEnd)
+{
+    const TRVIndexSet& range = isRows ? *m_selectedRowIndexes : *m_selectedColumnIndexes;
+    int& stickyEdge = isRows ? m_stickyRowEdge : m_stickyColumnEdge;
+    const int firstEdge = isRows ? TopEdge : LeftEdge;
+    const int lastEdge = isRows ? BottomEdge : RightEdge;
+    const qsizetype count = isRows ? m_numberOfRows : m_numberOfColumns;
+    qsizetype first = *range.begin();
+    qsizetype last = *range.rbegin();
+    // A single index is anchored at the end away from the step, so that the step stretches it.
+    if (range.size() == 1)
+        stickyEdge = isTowardEnd ? firstEdge : lastEdge;
+    if (isTowardEnd) {
+        if (stickyEdge == firstEdge && last >= count - 1)
+            return -1;
+        stickyEdge == firstEdge ? ++last : ++first;
+    } else {
+        if (stickyEdge == lastEdge && first == 0)
+            return -1;
+        stickyEdge == firstEdge ? --last : --first;
+    }
+    const TRVTableGridIndexSet stepped = indexSetWithIndexesInRange(first, last);
+    if (isRows)
+        setSelectedRowIndexes(stepped);
+    else
+        setSelectedColumnIndexes(stepped);
+    return isTowardEnd ? last : first;
+}
+
+bool TRVTableGrid::hasSelectedCells() const
+{
+    return !m_selectedColumnIndexes->empty() && !m_selectedRowIndexes->empty();
 }
 
 void TRVTableGrid::moveUpAndModifySelection()
@@ -542,20 +565,9 @@ void TRVTableGrid::moveUpAndModifySelection()
         moveLeft();
         return;
     }
-    const TRVIndexSet& rows = *m_selectedRowIndexes;
-    if (rows.empty() || m_selectedColumnIndexes->empty())
+    if (!hasSelectedCells())
         return;
-    qsizetype first = *rows.begin();
-    qsizetype last = *rows.rbegin();
-    if (rows.size() == 1)
-        m_stickyRowEdge = BottomEdge;
-    if (m_stickyRowEdge == BottomEdge && first == 0)
-        return;
-    if (m_stickyRowEdge == TopEdge)
-        --last;
-    else
-        --first;
-    setSelectedRowIndexes(indexSetWithIndexesInRange(first, last));
+    const qsizetype first = stepRange(true, false);
     if (first >= 1)
         scrollToCell(*m_selectedColumnIndexes->begin(), first - 1);
 }
@@ -566,21 +578,10 @@ void TRVTableGrid::moveDownAndModifySelection()
         moveDown();
         return;
     }
-    const TRVIndexSet& rows = *m_selectedRowIndexes;
-    if (rows.empty() || m_selectedColumnIndexes->empty())
+    if (!hasSelectedCells())
         return;
-    qsizetype first = *rows.begin();
-    qsizetype last = *rows.rbegin();
-    if (rows.size() == 1)
-        m_stickyRowEdge = TopEdge;
-    if (m_stickyRowEdge == TopEdge && last >= m_numberOfRows - 1)
-        return;
-    if (m_stickyRowEdge == TopEdge)
-        ++last;
-    else
-        ++first;
-    setSelectedRowIndexes(indexSetWithIndexesInRange(first, last));
-    if (last < m_numberOfRows - 1)
+    const qsizetype last = stepRange(true, true);
+    if (last >= 0 && last < m_numberOfRows - 1)
         scrollToCell(*m_selectedColumnIndexes->rbegin(), last + 1);
 }
 
@@ -590,22 +591,12 @@ void TRVTableGrid::moveLeftAndModifySelection()
         moveLeft();
         return;
     }
-    const TRVIndexSet& columns = *m_selectedColumnIndexes;
-    if (columns.empty() || m_selectedRowIndexes->empty())
+    if (!hasSelectedCells())
         return;
-    qsizetype first = *columns.begin();
-    qsizetype last = *columns.rbegin();
-    if (columns.size() == 1)
-        m_stickyColumnEdge = RightEdge;
+    const qsizetype first = *m_selectedColumnIndexes->begin();
     if (first > 0)
         scrollToCell(first - 1, *m_selectedRowIndexes->begin());
-    if (m_stickyColumnEdge == RightEdge && first == 0)
-        return;
-    if (m_stickyColumnEdge == LeftEdge)
-        --last;
-    else
-        --first;
-    setSelectedColumnIndexes(indexSetWithIndexesInRange(first, last));
+    stepRange(false, false);
 }
 
 void TRVTableGrid::moveRightAndModifySelection()
@@ -614,21 +605,10 @@ void TRVTableGrid::moveRightAndModifySelection()
         moveRight();
         return;
     }
-    const TRVIndexSet& columns = *m_selectedColumnIndexes;
-    if (columns.empty() || m_selectedRowIndexes->empty())
+    if (!hasSelectedCells())
         return;
-    qsizetype first = *columns.begin();
-    qsizetype last = *columns.rbegin();
-    if (columns.size() == 1)
-        m_stickyColumnEdge = LeftEdge;
-    if (m_stickyColumnEdge == LeftEdge && last >= m_numberOfColumns - 1)
-        return;
-    if (m_stickyColumnEdge == LeftEdge)
-        ++last;
-    else
-        ++first;
-    setSelectedColumnIndexes(indexSetWithIndexesInRange(first, last));
-    if (last < m_numberOfColumns - 1)
+    const qsizetype last = stepRange(false, true);
+    if (last >= 0 && last < m_numberOfColumns - 1)
         scrollToCell(last + 1, *m_selectedRowIndexes->rbegin());
 }
 
@@ -664,7 +644,7 @@ void TRVTableGrid::deleteBackward()
 {
     const TRVIndexSet& columns = *m_selectedColumnIndexes;
     const TRVIndexSet& rows = *m_selectedRowIndexes;
-    if (!columns.empty() && !rows.empty()) {
+    if (hasSelectedCells()) {
         for (qsizetype column = *columns.begin(); column <= *columns.rbegin(); ++column) {
             for (qsizetype row = *rows.begin(); row <= *rows.rbegin(); ++row)
                 _setObjectValueForColumnRow(QVariant(), column, row);

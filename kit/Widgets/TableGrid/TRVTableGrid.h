@@ -156,8 +156,14 @@ private:
     void redisplay();
     // The cell the plain moves start from: the anchored end of each range.
     bool startCell(qsizetype* column, qsizetype* row) const;
+    // A plain move: the neighbouring cell alone, unless the start cell is at that border.
+    void moveBy(qsizetype columnStep, qsizetype rowStep);
     void selectSingleCell(qsizetype column, qsizetype row);
     void scrollToCell(qsizetype column, qsizetype row);
+    bool hasSelectedCells() const;
+    // Moves the free end of the selected rows (or columns) one step towards their end or start;
+    // answers the new last (or first) index, or -1 when the range is already at that border.
+    qsizetype stepRange(bool isRows, bool isTowardEnd);
     // Consumes the flag set by Shift-Tab and Shift-Return.
     bool consumeOverrideModifiers();
 

@@ -1,5 +1,7 @@
 #include "TableGrid/TRVTableGridCell.h"
 
+#include "TableGrid/TRVTableGridPalette.h"
+
 #include <QColor>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -23,10 +25,7 @@ QString TRVTableGridCell::stringValue() const
 void TRVTableGridCell::drawWithFrameInViewWithBackgroundColor(QPainter& painter, const QRectF& frame,
                                                               const QColor& color) const
 {
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(frame, color);
-    painter.restore();
+    TRVTableGridPalette::copyFill(painter, frame, color);
     drawWithFrameInView(painter, frame);
 }
 

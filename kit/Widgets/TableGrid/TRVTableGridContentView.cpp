@@ -27,6 +27,21 @@ bool isShiftPress(const QMouseEvent* event)
     return event->modifiers().testFlag(Qt::ShiftModifier);
 }
 
+// The range from the anchored end of a selection to a pressed index; the edge becomes the
+// far-end edge when the press lies before the anchor. Without a selection the pressed index alone.
+TRVTableGridIndexSet extendedRange(const TRVIndexSet& selected, qsizetype pressed, bool isAnchoredAtLast, int* edge,
+                                   int farEdge)
+{
+    if (selected.empty())
+        return TRVTableGrid::indexSetWithIndexesInRange(pressed, pressed);
+    const qsizetype anchor = isAnchoredAtLast ? *selected.rbegin() : *selected.begin();
+    if (pressed < anchor) {
+        *edge = farEdge;
+        return TRVTableGrid::indexSetWithIndexesInRange(pressed, anchor);
+    }
+    return TRVTableGrid::indexSetWithIndexesInRange(anchor, pressed);
+}
+
 // The window's field editor: a frameless line edit over the edited cell. Return, Enter, Tab and
 // Shift-Tab end the edit, as does losing the focus to another view (a click elsewhere), so
 // nothing typed is lost; the keys never reach the grid, so ending an edit moves no selection.
@@ -327,30 +342,14 @@ void TRVTableGridContentView::mouseDown(QMouseEvent* event, int clickCount)
         if (isShiftPress(event) && m_grid->allowsMultipleSelection()) {
             // Extend from the anchored end of each range; an axis without a selection selects
             // the pressed cell on that axis.
-            const TRVIndexSet& columns = *m_grid->selectedColumnIndexes();
-            const TRVIndexSet& rows = *m_grid->selectedRowIndexes();
-            TRVTableGridIndexSet newColumns = TRVTableGrid::indexSetWithIndexesInRange(m_mouseDownColumn, m_mouseDownColumn);
             int columnEdge = TRVTableGrid::LeftEdge;
-            if (!columns.empty()) {
-                const qsizetype anchor = m_grid->_stickyColumn() == TRVTableGrid::RightEdge ? *columns.rbegin() : *columns.begin();
-                if (m_mouseDownColumn < anchor) {
-                    newColumns = TRVTableGrid::indexSetWithIndexesInRange(m_mouseDownColumn, anchor);
-                    columnEdge = TRVTableGrid::RightEdge;
-                } else {
-                    newColumns = TRVTableGrid::indexSetWithIndexesInRange(anchor, m_mouseDownColumn);
-                }
-            }
-            TRVTableGridIndexSet newRows = TRVTableGrid::indexSetWithIndexesInRange(m_mouseDownRow, m_mouseDownRow);
             int rowEdge = TRVTableGrid::TopEdge;
-            if (!rows.empty()) {
-                const qsizetype anchor = m_grid->_stickyRow() == TRVTableGrid::BottomEdge ? *rows.rbegin() : *rows.begin();
-                if (m_mouseDownRow < anchor) {
-                    newRows = TRVTableGrid::indexSetWithIndexesInRange(m_mouseDownRow, anchor);
-                    rowEdge = TRVTableGrid::BottomEdge;
-                } else {
-                    newRows = TRVTableGrid::indexSetWithIndexesInRange(anchor, m_mouseDownRow);
-                }
-            }
+            const TRVTableGridIndexSet newColumns = extendedRange(
+                *m_grid->selectedColumnIndexes(), m_mouseDownColumn, m_grid->_stickyColumn() == TRVTableGrid::RightEdge,
+                &columnEdge, TRVTableGrid::RightEdge);
+            const TRVTableGridIndexSet newRows = extendedRange(
+                *m_grid->selectedRowIndexes(), m_mouseDownRow, m_grid->_stickyRow() == TRVTableGrid::BottomEdge,
+                &rowEdge, TRVTableGrid::BottomEdge);
             m_grid->setSelectedColumnIndexes(newColumns);
             m_grid->setSelectedRowIndexes(newRows);
             m_grid->_setStickyColumnRow(columnEdge, rowEdge);

@@ -10,15 +10,6 @@ namespace {
 constexpr double labelFontPoints = 10.0;
 constexpr double TEXT_PADDING = 6.0;
 constexpr double selectedTintAlpha = 0.5;
-
-// Copies the colour into the rectangle, as opposed to blending it over what lies below.
-void copyFill(QPainter& painter, const QRectF& rect, const QColor& color)
-{
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect, color);
-    painter.restore();
-}
 } // namespace
 
 TRVTableGridHeaderCell::TRVTableGridHeaderCell()
@@ -47,12 +38,12 @@ void TRVTableGridHeaderCell::drawWithFrameInView(QPainter& painter, const QRectF
     if (m_orientation == 0) {
         painter.fillRect(QRectF(x, y, 1, h), shineColor());
         painter.fillRect(QRectF(x + w - 2, y, 1, h), shineColor());
-        copyFill(painter, QRectF(x + w - 1, y, 1, h), lineColor());
-        copyFill(painter, QRectF(x, y + h - 1, w, 1), lineColor());
+        TRVTableGridPalette::copyFill(painter, QRectF(x + w - 1, y, 1, h), lineColor());
+        TRVTableGridPalette::copyFill(painter, QRectF(x, y + h - 1, w, 1), lineColor());
     } else {
-        copyFill(painter, QRectF(x, y, w, 1), lightColor());
-        copyFill(painter, QRectF(x + w - 1, y, 1, h), lineColor());
-        copyFill(painter, QRectF(x, y + h - 1, w, 1), lineColor());
+        TRVTableGridPalette::copyFill(painter, QRectF(x, y, w, 1), lightColor());
+        TRVTableGridPalette::copyFill(painter, QRectF(x + w - 1, y, 1, h), lineColor());
+        TRVTableGridPalette::copyFill(painter, QRectF(x, y + h - 1, w, 1), lineColor());
     }
     if (m_state) {
         QColor tint = TRVTableGridPalette::selectionColor();

@@ -145,23 +145,16 @@ void TRVTableGridHeaderView::mouseDown(QMouseEvent* event, int clickCount)
 
     const bool isExtending = event->modifiers().testFlag(Qt::ShiftModifier) && m_grid->allowsMultipleSelection();
     if (clickCount == 1 && !isExtending) {
-        if (m_orientation == 0) {
-            m_mouseDownItem = column;
-            const bool isWhole = m_grid->selectedColumnIndexes()->count(column) > 0
-                && qsizetype(m_grid->selectedRowIndexes()->size()) == m_grid->numberOfRows();
-            if (isWhole)
-                m_shouldDragItems = true;
-            else if (column != TRVTableGridNotFound)
-                selectWholeItem(column);
-        } else {
-            m_mouseDownItem = row;
-            const bool isWhole = m_grid->selectedRowIndexes()->count(row) > 0
-                && qsizetype(m_grid->selectedColumnIndexes()->size()) == m_grid->numberOfColumns();
-            if (isWhole)
-                m_shouldDragItems = true;
-            else if (row != TRVTableGridNotFound)
-                selectWholeItem(row);
-        }
+        const bool isColumnStrip = m_orientation == 0;
+        m_mouseDownItem = isColumnStrip ? column : row;
+        const TRVIndexSet& items = isColumnStrip ? *m_grid->selectedColumnIndexes() : *m_grid->selectedRowIndexes();
+        const qsizetype crossSelected = isColumnStrip ? m_grid->selectedRowIndexes()->size() : m_grid->selectedColumnIndexes()->size();
+        const qsizetype crossCount = isColumnStrip ? m_grid->numberOfRows() : m_grid->numberOfColumns();
+        // A press on a wholly selected column or row may start a move; any other selects it whole.
+        if (items.count(m_mouseDownItem) > 0 && crossSelected == crossCount)
+            m_shouldDragItems = true;
+        else if (m_mouseDownItem != TRVTableGridNotFound)
+            selectWholeItem(m_mouseDownItem);
     }
     m_grid->mouseDown();
 }

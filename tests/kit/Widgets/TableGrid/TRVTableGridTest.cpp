@@ -367,6 +367,27 @@ TEST_F(TableGridKeys, ShiftArrowsStretchAndShrinkFromTheFreeEnd)
     key(Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(columns(), indexes(1, 2));
     EXPECT_EQ(edges().first, 1);
+    key(Qt::Key_Right, Qt::ShiftModifier);   // anchored at the right: shrinks from the left
+    EXPECT_EQ(columns(), indexes(2, 2));
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(columns(), indexes(2, 4));
+    EXPECT_EQ(edges().first, 0);
+}
+
+TEST_F(TableGridKeys, AMoveScrollsItsCellIntoView)
+{
+    source.rows = 100;
+    grid.reloadData();
+    QApplication::sendPostedEvents();
+    const int visibleHeight = grid.contentView()->height();
+    selectCells(0, 0, 20, 20);
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 22 * 20 - visibleHeight);
+    selectCells(0, 0, 3, 3);
+    key(Qt::Key_Up);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 2 * 20);
 }
 
 TEST_F(TableGridKeys, AfterShiftReturnTheNextShiftUpMovesLeftOnce)

@@ -320,7 +320,7 @@ TEST_F(TableGridKeys, ArrowsTabAndReturnMoveTheSingleCellWithTwoNotificationsEac
         {Qt::Key_Return, Qt::NoModifier, {2, 6}}, {Qt::Key_Return, Qt::ShiftModifier, {2, 4}},
     };
     for (const auto& move : moves) {
-        SCOPED_TRACE(QTest::toString(move.key));
+        SCOPED_TRACE(testing::Message() << "key " << int(move.key) << ", modifiers " << int(move.modifiers));
         selectCells(2, 2, 5, 5);
         delegate.received.clear();
         key(move.key, move.modifiers);

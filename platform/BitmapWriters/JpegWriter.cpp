@@ -12,11 +12,22 @@ QByteArray JpegWriter::jpegData(const QImage& image, double dotsPerInch)
 {
     if (image.isNull() || !(dotsPerInch > 0))
         return {};
-    QImage onWhite(image.size(), QImage::Format_RGB32);
-    if (onWhite.isNull())
-        return {};
-    onWhite.fill(Qt::white);
-    if (image.hasAlphaChannel()) {
+    QImage onWhite;
+    if (image.format() == QImage::Format_Indexed8) {
+        // Only the colour table is laid over white; Qt encodes indexed rows through it.
+        onWhite = image;
+        QList<QRgb> table = image.colorTable();
+        for (QRgb& entry : table) {
+            const QRgb colour = qPremultiply(entry);
+            const int white = 255 - qAlpha(colour);
+            entry = qRgb(qRed(colour) + white, qGreen(colour) + white, qBlue(colour) + white);
+        }
+        onWhite.setColorTable(table);
+    } else if (image.hasAlphaChannel()) {
+        onWhite = QImage(image.size(), QImage::Format_RGB32);
+        if (onWhite.isNull())
+            return {};
+        onWhite.fill(Qt::white);
         QPainter painter(&onWhite);
         painter.drawImage(0, 0, image);
     } else {

@@ -10,7 +10,8 @@ class QImage;
 // horizontal differencing (TiffLzwEncoder), one row a strip, 8 bits a sample, the resolution in
 // pixels per inch.
 // - RGB: red, green, blue and associated (premultiplied) alpha, the form QImage keeps in
-//   Format_ARGB32_Premultiplied; any other format is converted to it first.
+//   Format_ARGB32_Premultiplied. An 8-bit indexed bitmap is written from its indexes and colour
+//   table; any other format is converted first.
 // - CMYK: four separated inks (ink set CMYK) and no alpha.
 // Reentrant: every call has its own libtiff handle and buffer.
 class TiffWriter

@@ -82,13 +82,19 @@ QByteArray BarcodeExport::imageDataForBarcodeOfTypeWithResolutionAndColorSpaceNa
         pixels, QSizeF(pixels.width() / frame.width(), pixels.height() / frame.height()), double(resolution)};
     const BarcodeRenderer::Options options = exportOptions();
     const double dotsPerInch = bitmap.dotsPerInch;
+    // A barcode in one ink goes to the writers that take them as palette indexes, without a
+    // pass over its pixels in colour.
+    auto indexedOrImage = [&] {
+        const QImage indexed = BarcodeRenderer::indexedImage(barcode, bitmap, options);
+        return indexed.isNull() ? BarcodeRenderer::image(barcode, bitmap, options) : indexed;
+    };
     switch (type) {
     case TIFF:
         if (colorSpaceName != calibratedRGBColorSpaceName())
             return TiffWriter::cmykTiffData(BarcodeRenderer::cmykImage(barcode, bitmap, options), dotsPerInch);
-        return TiffWriter::tiffData(BarcodeRenderer::image(barcode, bitmap, options), dotsPerInch);
+        return TiffWriter::tiffData(indexedOrImage(), dotsPerInch);
     case JPEG:
-        return JpegWriter::jpegData(BarcodeRenderer::image(barcode, bitmap, options), dotsPerInch);
+        return JpegWriter::jpegData(indexedOrImage(), dotsPerInch);
     case JPEG2000:
         return Jpeg2000Writer::jp2Data(BarcodeRenderer::image(barcode, bitmap, options), dotsPerInch);
     case PNG:
@@ -97,8 +103,7 @@ QByteArray BarcodeExport::imageDataForBarcodeOfTypeWithResolutionAndColorSpaceNa
         // GIF stores no more pixels a side than this: no need to draw more.
         if (pixels.width() > GifWriter::maximumSide || pixels.height() > GifWriter::maximumSide)
             return {};
-        const QImage indexed = BarcodeRenderer::indexedImage(barcode, bitmap, options);
-        return GifWriter::gifData(indexed.isNull() ? BarcodeRenderer::image(barcode, bitmap, options) : indexed);
+        return GifWriter::gifData(indexedOrImage());
     }
     }
     return {};

@@ -241,7 +241,7 @@ TEST(BarcodeExport, EveryBitmapTypeScansAt300Dpi)
             files.append(folder.write(barcode.get(), variant.type, 300, *variant.colorSpace, QString::fromLatin1(variant.name)));
             ASSERT_FALSE(files.last().isEmpty()) << variant.name;
         }
-        const ToolRun run = runTool(QStringLiteral(STV_ZXDECODE_PATH), arguments + files);
+        const ToolRun run = runTool(QStringLiteral(ZXDECODE_PATH), arguments + files);
         EXPECT_EQ(run.status, 0) << run.out.toStdString();
         // One line a symbol found ("FILE: FORMAT IDENTIFIER TEXT"); zxing-cpp may also report the
         // EAN-13 alone from rows the add-on does not reach.

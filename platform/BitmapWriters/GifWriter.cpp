@@ -1,5 +1,7 @@
 #include "BitmapWriters/GifWriter.h"
 
+#include "BitmapWriters/LzwEncoder.h"
+
 #include <QHash>
 #include <QImage>
 
@@ -274,15 +276,30 @@ QByteArray GifWriter::gifData(const QImage& image)
     }
     if (EGifPutImageDesc(gif.get(), 0, 0, image.width(), image.height(), false, nullptr) == GIF_ERROR)
         return {};
-    std::vector<GifByteType> row(size_t(image.width()));
-    for (int y = 0; y < image.height(); ++y) {
+    // giflib has written the minimum code size of the colour map (at least 2 bits); the codes
+    // are ours, handed over in data sub-blocks of up to 255 bytes.
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<GifByteType> pixels(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
         const uchar* indexes = bitmap.indexes.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x)
-            row[size_t(x)] = bitmap.remap[indexes[x]];
-        if (EGifPutLine(gif.get(), row.data(), image.width()) == GIF_ERROR)
+        GifByteType* row = pixels.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            row[x] = bitmap.remap[indexes[x]];
+    }
+    std::vector<uchar> codes;
+    LzwEncoder(LzwEncoder::Form::Gif, std::max(2, map->BitsPerPixel)).encode(pixels.data(), qsizetype(pixels.size()), codes);
+    // The file is the codes with a length byte every 255, and a few hundred bytes around them.
+    data.reserve(qsizetype(codes.size() + codes.size() / 255) + 1024);
+    GifByteType block[256];
+    for (size_t start = 0; start < codes.size(); start += 255) {
+        const size_t length = std::min<size_t>(255, codes.size() - start);
+        block[0] = GifByteType(length);
+        std::copy_n(codes.begin() + qsizetype(start), length, block + 1);
+        if (EGifPutCodeNext(gif.get(), block) == GIF_ERROR)
             return {};
     }
-    if (EGifCloseFile(gif.release(), &error) == GIF_ERROR)
+    if (EGifPutCodeNext(gif.get(), nullptr) == GIF_ERROR || EGifCloseFile(gif.release(), &error) == GIF_ERROR)
         return {};
     return data;
 }

@@ -1,6 +1,6 @@
 #include "BitmapWriters/TiffWriter.h"
 
-#include "BitmapWriters/TiffLzwEncoder.h"
+#include "BitmapWriters/LzwEncoder.h"
 
 #include <QImage>
 
@@ -111,7 +111,7 @@ QByteArray writeTiff(int width, int height, double dotsPerInch, const std::funct
     std::vector<uchar> strips;
     std::vector<std::pair<size_t, size_t>> stripOfRow(static_cast<size_t>(height));
     {
-        TiffLzwEncoder encoder;
+        LzwEncoder encoder(LzwEncoder::Form::Tiff, 8);
         std::vector<uchar> differenced(size_t(rowBytes), 0);
         for (int y = 0; y < height; ++y) {
             if (y > 0 && rows.sameAsAbove(y)) {

@@ -7,7 +7,7 @@
 class QImage;
 
 // Writes bitmaps as baseline TIFF files (TIFF 6.0) through libtiff: LZW compressed with
-// horizontal differencing (TiffLzwEncoder), one row a strip, 8 bits a sample, the resolution in
+// horizontal differencing (LzwEncoder), one row a strip, 8 bits a sample, the resolution in
 // pixels per inch.
 // - RGB: red, green, blue and associated (premultiplied) alpha, the form QImage keeps in
 //   Format_ARGB32_Premultiplied. An 8-bit indexed bitmap is written from its indexes and colour

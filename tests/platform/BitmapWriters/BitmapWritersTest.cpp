@@ -238,6 +238,30 @@ TEST(GifWriter, KeepsUpTo255ColoursExactlyWithTheTransparentIndex)
     }
 }
 
+// Noise fills the code table many times over and runs through every code width; few colours
+// make the smallest codes.
+TEST(GifWriter, CompressesNoiseThatReadsBackExactly)
+{
+    for (const int colours : {2, 200}) {
+        SCOPED_TRACE(colours);
+        QImage indexed(300, 200, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int index = 0; index < colours; ++index)
+            table.append(qRgb(index, 255 - index, (index * 7) % 256));
+        indexed.setColorTable(table);
+        quint32 seed = 7;
+        for (int y = 0; y < indexed.height(); ++y) {
+            for (int x = 0; x < indexed.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                // Runs as well as noise.
+                indexed.scanLine(y)[x] = x % 50 < 20 ? 0 : uchar((seed >> 16) % quint32(colours));
+            }
+        }
+        const QImage read = QImage::fromData(GifWriter::gifData(indexed), "GIF").convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(read, indexed.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
 TEST(GifWriter, CutsManyColoursToAPaletteOfNearColours)
 {
     // 16 × 16 × 16 colours, each twice as common as the last in one corner.

@@ -280,15 +280,16 @@ QByteArray GifWriter::gifData(const QImage& image)
     // are ours, handed over in data sub-blocks of up to 255 bytes.
     const int width = image.width();
     const int height = image.height();
-    std::vector<GifByteType> pixels(size_t(width) * size_t(height));
+    const qsizetype pixelCount = qsizetype(width) * height;
+    const std::unique_ptr<GifByteType[]> pixels(new GifByteType[size_t(pixelCount)]);
     for (int y = 0; y < height; ++y) {
         const uchar* indexes = bitmap.indexes.constScanLine(y);
-        GifByteType* row = pixels.data() + size_t(y) * size_t(width);
+        GifByteType* row = pixels.get() + qsizetype(y) * width;
         for (int x = 0; x < width; ++x)
             row[x] = bitmap.remap[indexes[x]];
     }
     std::vector<uchar> codes;
-    LzwEncoder(LzwEncoder::Form::Gif, std::max(2, map->BitsPerPixel)).encode(pixels.data(), qsizetype(pixels.size()), codes);
+    LzwEncoder(LzwEncoder::Form::Gif, std::max(2, map->BitsPerPixel)).encode(pixels.get(), pixelCount, codes);
     // The file is the codes with a length byte every 255, and a few hundred bytes around them.
     data.reserve(qsizetype(codes.size() + codes.size() / 255) + 1024);
     GifByteType block[256];

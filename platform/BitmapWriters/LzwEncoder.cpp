@@ -119,7 +119,8 @@ void LzwEncoder::insert(int prefix, uchar symbol, int code)
 void LzwEncoder::encode(const uchar* symbols, qsizetype count, std::vector<uchar>& out)
 {
     Q_ASSERT(count > 0);
-    out.reserve(out.size() + size_t(count) * 3 / 2 + 8);
+    // Barcodes compress well: room for a tenth of the input at first.
+    out.reserve(out.size() + size_t(count) / 10 + 64);
     const bool tiff = m_form == Form::Tiff;
     BitWriter writer(out, tiff);
     const int clearCode = 1 << m_symbolBits;

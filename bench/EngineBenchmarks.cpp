@@ -3,7 +3,7 @@
 #include "BenchCases.h"
 #include "MemoryUsage.h"
 
-#include "Barcodes/Canvas/BarcodeRenderer.h"
+#include "Barcodes/Canvas/BarcodeExport.h"
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "KeyedArchiver/ClassRegistry.h"
@@ -20,7 +20,7 @@ namespace {
 
 // Enough distinct contents that a recalculation never meets the content it already has.
 constexpr int contentVariants = 256;
-constexpr double pngDotsPerInch = 300;
+constexpr uint exportDotsPerInch = 300;
 constexpr int memoryWarmUpRecalculations = 10'000;
 constexpr int memoryRecalculations = 100'000;
 
@@ -85,42 +85,18 @@ void recalculate(benchmark::State& state, const SymbolCase& symbol)
     }
 }
 
-BarcodeRenderer::Options exportOptions()
-{
-    BarcodeRenderer::Options options;
-    options.drawForExport = true;
-    return options;
-}
-
-// The bitmap at 300 dpi, encoded as PNG and written to a file.
-void pngFile(benchmark::State& state, const SymbolCase& symbol, const QString& path)
+// One export file of the type (bitmaps at 300 dpi in RGB), made as export makes it and written.
+void exportFile(benchmark::State& state, const SymbolCase& symbol, int type, const QString& path)
 {
     const std::shared_ptr<KWTGenericBarcode> barcode = makeBarcode(symbol);
     if (!checkValid(state, *barcode))
         return;
-    const BarcodeRenderer::Options options = exportOptions();
+    const QString colorSpace = BarcodeExport::calibratedRGBColorSpaceName();
     for (auto _ : state) {
-        const QByteArray data = BarcodeRenderer::pngData(barcode.get(), pngDotsPerInch, options);
+        const QByteArray data = BarcodeExport::dataForBarcode(barcode.get(), type, exportDotsPerInch, colorSpace);
         QFile file(path);
         if (data.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
-            state.SkipWithError("the PNG file could not be written");
-            return;
-        }
-    }
-}
-
-// A one-page PDF of exactly the barcode's size, written to a file.
-void pdfFile(benchmark::State& state, const SymbolCase& symbol, const QString& path)
-{
-    const std::shared_ptr<KWTGenericBarcode> barcode = makeBarcode(symbol);
-    if (!checkValid(state, *barcode))
-        return;
-    const BarcodeRenderer::Options options = exportOptions();
-    for (auto _ : state) {
-        const QByteArray data = BarcodeRenderer::pdfData(barcode.get(), options, QStringLiteral("stv-bench"));
-        QFile file(path);
-        if (data.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
-            state.SkipWithError("the PDF file could not be written");
+            state.SkipWithError("the file could not be written");
             return;
         }
     }
@@ -165,13 +141,19 @@ void registerEngineBenchmarks(const QString& outputFolder)
     for (const SymbolCase& symbol : BenchCases::symbols())
         benchmark::RegisterBenchmark(name("recalculate", symbol).c_str(), recalculate, symbol)
             ->Unit(benchmark::kMicrosecond);
+    // Named by the types' extensions, except JPEG's ("jpeg", as stv-render --export calls it).
+    const std::pair<const char*, BarcodeExport::Type> types[] = {
+        {"png", BarcodeExport::PNG},   {"pdf", BarcodeExport::PDF},       {"eps", BarcodeExport::EPS},
+        {"tiff", BarcodeExport::TIFF}, {"gif", BarcodeExport::GIF},       {"jpeg", BarcodeExport::JPEG},
+        {"jp2", BarcodeExport::JPEG2000},
+    };
     for (const char* symbolName : {"EAN-13", "Code128"}) {
         const SymbolCase& symbol = BenchCases::symbol(symbolName);
-        benchmark::RegisterBenchmark(name("png", symbol).c_str(), pngFile, symbol,
-                                     outputFolder + QStringLiteral("/ours-%1.png").arg(QString::fromLatin1(symbolName)))
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(name("pdf", symbol).c_str(), pdfFile, symbol,
-                                     outputFolder + QStringLiteral("/ours-%1.pdf").arg(QString::fromLatin1(symbolName)))
-            ->Unit(benchmark::kMicrosecond);
+        for (const auto& [kind, type] : types) {
+            const QString path = outputFolder
+                + QStringLiteral("/ours-%1.%2").arg(QString::fromLatin1(symbolName), BarcodeExport::extensionForType(type));
+            benchmark::RegisterBenchmark(name(kind, symbol).c_str(), exportFile, symbol, int(type), path)
+                ->Unit(benchmark::kMicrosecond);
+        }
     }
 }

@@ -56,7 +56,8 @@ void encode(benchmark::State& state, const SymbolCase& symbol)
     }
 }
 
-void pngFile(benchmark::State& state, const SymbolCase& symbol, const std::string& path)
+// A file of the type libzint takes from the path's extension (PNG, TIFF, GIF).
+void imageFile(benchmark::State& state, const SymbolCase& symbol, const std::string& path)
 {
     const PeerSymbol peer = makeSymbol(symbol);
     peer->scale = peerPngScale;
@@ -90,8 +91,12 @@ void registerPeerBenchmarks(const QString& outputFolder)
         benchmark::RegisterBenchmark(name("encode", symbol).c_str(), encode, symbol);
     for (const char* symbolName : {"EAN-13", "Code128"}) {
         const SymbolCase& symbol = BenchCases::symbol(symbolName);
-        const QString path = outputFolder + QStringLiteral("/peer-%1.png").arg(QString::fromLatin1(symbolName));
-        benchmark::RegisterBenchmark(name("png", symbol).c_str(), pngFile, symbol, path.toStdString())
-            ->Unit(benchmark::kMicrosecond);
+        // libzint knows TIFF files by the extension "tif".
+        for (const auto& [kind, extension] : {std::pair{"png", "png"}, std::pair{"tiff", "tif"}, std::pair{"gif", "gif"}}) {
+            const QString path = outputFolder
+                + QStringLiteral("/peer-%1.%2").arg(QString::fromLatin1(symbolName), QString::fromLatin1(extension));
+            benchmark::RegisterBenchmark(name(kind, symbol).c_str(), imageFile, symbol, path.toStdString())
+                ->Unit(benchmark::kMicrosecond);
+        }
     }
 }

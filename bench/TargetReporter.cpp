@@ -9,10 +9,16 @@ namespace {
 
 // The peer encodes and draws as fast as we must at least be: ratios (ours over the peer's) up to 1.
 constexpr double maximumRatio = 1.0;
+// The peer's TIFF holds 1-bit pixels; ours the 8-bit RGBA with alpha that exports carry.
+constexpr double maximumTiffRatio = 1.5;
 // What the preview may spend per keystroke, and what one PDF file may take.
 constexpr double recalculateEAN13TargetNanoseconds = 20'000;
 constexpr double recalculateQRTargetNanoseconds = 500'000;
 constexpr double pdfEAN13TargetNanoseconds = 500'000;
+// What one export file of the other types may take (bitmaps at 300 dpi).
+constexpr double epsEAN13TargetNanoseconds = 500'000;
+constexpr double jpegEAN13TargetNanoseconds = 2'000'000;
+constexpr double jp2EAN13TargetNanoseconds = 40'000'000;
 // "Flat": a leak of a single byte per recalculation would grow the heap by 88 KiB over the
 // 90,000 recalculations after the warm-up; the peak resident size moves in whole pages.
 constexpr double maximumHeapGrowthKiB = 64;
@@ -87,24 +93,26 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
     char line[256];
     out << "\nTargets (reported, not enforced)\n";
 
-    auto ratioLine = [&](const std::string& name) {
+    auto ratioLine = [&](const std::string& name, double maximum) {
         const Figure* ours = figure(name);
         const Figure* peer = figure(name + "/peer");
         if (!ours || !peer || peer->nanoseconds <= 0)
             return;
         const double ratio = ours->nanoseconds / peer->nanoseconds;
-        const bool met = ratio <= maximumRatio;
+        const bool met = ratio <= maximum;
         missed += met ? 0 : 1;
         std::snprintf(line, sizeof line, "ratio %s: %.2f   (ours %s, peer %s; target <= %.1f: %s)\n", name.c_str(), ratio,
-                      formatTime(ours->nanoseconds).c_str(), formatTime(peer->nanoseconds).c_str(), maximumRatio,
+                      formatTime(ours->nanoseconds).c_str(), formatTime(peer->nanoseconds).c_str(), maximum,
                       verdict(met));
         out << line;
     };
     if (hasPeer) {
         for (const SymbolCase& symbol : BenchCases::symbols())
-            ratioLine(std::string("encode/") + symbol.name);
-        for (const char* name : {"png/EAN-13", "png/Code128"})
-            ratioLine(name);
+            ratioLine(std::string("encode/") + symbol.name, maximumRatio);
+        for (const char* name : {"png/EAN-13", "png/Code128", "gif/EAN-13", "gif/Code128"})
+            ratioLine(name, maximumRatio);
+        for (const char* name : {"tiff/EAN-13", "tiff/Code128"})
+            ratioLine(name, maximumTiffRatio);
     } else {
         out << "no ratios: built without libzint (scripts/setup installs libzint-dev)\n";
     }
@@ -113,6 +121,9 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
         {"recalculate/EAN-13", recalculateEAN13TargetNanoseconds},
         {"recalculate/QR", recalculateQRTargetNanoseconds},
         {"pdf/EAN-13", pdfEAN13TargetNanoseconds},
+        {"eps/EAN-13", epsEAN13TargetNanoseconds},
+        {"jpeg/EAN-13", jpegEAN13TargetNanoseconds},
+        {"jp2/EAN-13", jp2EAN13TargetNanoseconds},
     };
     for (const auto& [name, target] : timeTargets) {
         const Figure* measured = figure(name);

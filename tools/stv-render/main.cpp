@@ -1,11 +1,13 @@
 // stv-render: makes or reads one barcode without a window and prints what the engine computes.
 //
 //   stv-render (--class NAME --content TEXT | --unarchive FILE) [--set KEY=VALUE]... [--addon TEXT]
-//              [--modules] [--info] [--archive FILE] [--png FILE [--dpi N]] [--pdf FILE] [--eps FILE]
+//              [--modules] [--info] [--archive FILE] [--export TYPE FILE]... [--dpi N] [--cmyk]
+//              [--png FILE] [--pdf FILE] [--eps FILE]
 //
 // Exit status: 0 done (invalid content included: its message is printed), 1 a file could not be
 // read, refused or written, 2 a usage error (unknown option, class or key).
 
+#include "Barcodes/Canvas/BarcodeExport.h"
 #include "Barcodes/Canvas/BarcodeRenderer.h"
 #include "Barcodes/Matrix/DataMatrix.h"
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
@@ -13,6 +15,7 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Model/ModelClasses.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
+#include "BitmapWriters/GifWriter.h"
 #include "FileAccess/FileAccess.h"
 #include "KeyValueCoding/PlatformException.h"
 #include "KeyedArchiver/ClassRegistry.h"
@@ -24,6 +27,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -35,7 +39,7 @@ constexpr int statusUsageError = 2;
 const char* const usageText =
     "usage: stv-render (--class NAME --content TEXT | --unarchive FILE) [--set KEY=VALUE]...\n"
     "                  [--addon TEXT] [--modules] [--info] [--archive FILE]\n"
-    "                  [--png FILE [--dpi N]] [--pdf FILE] [--eps FILE]\n"
+    "                  [--export TYPE FILE]... [--dpi N] [--cmyk] [--png FILE] [--pdf FILE] [--eps FILE]\n"
     "  --class NAME      a new barcode of the registered class NAME\n"
     "  --content TEXT    its content\n"
     "  --unarchive FILE  the barcode of a keyed archive (the clipboard's application data)\n"
@@ -44,11 +48,38 @@ const char* const usageText =
     "  --modules         the module string, or the module matrix as lines of 0 and 1\n"
     "  --info            caption, check characters (hex), work area in points and messages\n"
     "  --archive FILE    writes the barcode's keyed archive\n"
-    "  --png FILE        draws the barcode as a PNG bitmap (transparent without background)\n"
-    "  --dpi N           the bitmap's resolution in dots per inch (default 300)\n"
-    "  --pdf FILE        draws the barcode as a one-page PDF of exactly its size\n"
-    "  --eps FILE        draws the barcode as an EPS file of exactly its size\n"
+    "  --export TYPE FILE  writes the barcode as export does; TYPE is one of pdf, eps (pages of\n"
+    "                    exactly its size) or tiff, jpeg, jp2, png, gif (bitmaps, transparent\n"
+    "                    without background where the type has alpha)\n"
+    "  --dpi N           the bitmaps' resolution in dots per inch (default 300)\n"
+    "  --cmyk            writes TIFF bitmaps in CMYK instead of RGB with alpha\n"
+    "  --png FILE        short for --export png FILE\n"
+    "  --pdf FILE        short for --export pdf FILE\n"
+    "  --eps FILE        short for --export eps FILE\n"
     "  --help            prints this text\n";
+
+// The export types by the names --export takes.
+struct ExportName
+{
+    const char* name;
+    BarcodeExport::Type type;
+};
+constexpr ExportName exportNames[] = {
+    {"pdf", BarcodeExport::PDF},   {"eps", BarcodeExport::EPS},      {"tiff", BarcodeExport::TIFF},
+    {"jpeg", BarcodeExport::JPEG}, {"jp2", BarcodeExport::JPEG2000}, {"png", BarcodeExport::PNG},
+    {"gif", BarcodeExport::GIF},
+};
+
+struct Export
+{
+    BarcodeExport::Type type;
+    QString path;
+};
+
+bool isVector(BarcodeExport::Type type)
+{
+    return type == BarcodeExport::PDF || type == BarcodeExport::EPS;
+}
 
 struct Options
 {
@@ -60,12 +91,11 @@ struct Options
     bool printModules = false;
     bool printInfo = false;
     QString archivePath;
-    QString pngPath;
-    double dotsPerInch = 300;
+    QList<Export> exports;
+    uint dotsPerInch = 300;
     bool hasDotsPerInch = false;
+    bool cmyk = false;
     bool printHelp = false;
-    QString pdfPath;
-    QString epsPath;
 };
 
 QTextStream& out()
@@ -102,7 +132,7 @@ QString parse(const QStringList& arguments, Options& options)
             return arguments[++index];
         };
         static const QStringList withValue = {"--class", "--content", "--unarchive", "--set", "--addon",
-                                              "--archive", "--png", "--pdf", "--eps", "--dpi"};
+                                              "--archive", "--png", "--pdf", "--eps", "--dpi", "--export"};
         std::optional<QString> argument;
         if (withValue.contains(option)) {
             argument = value();
@@ -131,19 +161,30 @@ QString parse(const QStringList& arguments, Options& options)
             options.printInfo = true;
         } else if (option == u"--archive") {
             options.archivePath = *argument;
+        } else if (option == u"--export") {
+            const auto name = std::find_if(std::begin(exportNames), std::end(exportNames),
+                                           [&](const ExportName& entry) { return *argument == QLatin1String(entry.name); });
+            if (name == std::end(exportNames))
+                return QStringLiteral("unknown export type \"%1\" (pdf, eps, tiff, jpeg, jp2, png or gif)").arg(*argument);
+            const std::optional<QString> path = value();
+            if (!path)
+                return QStringLiteral("--export %1 needs a file").arg(*argument);
+            options.exports.append({name->type, *path});
         } else if (option == u"--png") {
-            options.pngPath = *argument;
+            options.exports.append({BarcodeExport::PNG, *argument});
         } else if (option == u"--pdf") {
-            options.pdfPath = *argument;
+            options.exports.append({BarcodeExport::PDF, *argument});
         } else if (option == u"--eps") {
-            options.epsPath = *argument;
+            options.exports.append({BarcodeExport::EPS, *argument});
         } else if (option == u"--dpi") {
+            // Bitmaps too large for the renderer's pixel limit are refused when they are made.
             bool ok = false;
-            options.dotsPerInch = argument->toDouble(&ok);
-            // Beyond 2400 dpi a bitmap of a large barcode runs into gigabytes.
-            if (!ok || !(options.dotsPerInch >= 1 && options.dotsPerInch <= 2400))
-                return QStringLiteral("--dpi needs a number from 1 to 2400, not \"%1\"").arg(*argument);
+            options.dotsPerInch = argument->toUInt(&ok);
+            if (!ok || options.dotsPerInch == 0)
+                return QStringLiteral("--dpi needs a whole number of dots per inch from 1, not \"%1\"").arg(*argument);
             options.hasDotsPerInch = true;
+        } else if (option == u"--cmyk") {
+            options.cmyk = true;
         } else {
             return QStringLiteral("unknown option \"%1\"").arg(option);
         }
@@ -153,8 +194,16 @@ QString parse(const QStringList& arguments, Options& options)
         return QStringLiteral("give either --class and --content or --unarchive");
     if (makes && (options.className.isEmpty() || !options.content))
         return QStringLiteral("--class and --content go together");
-    if (options.pngPath.isEmpty() && options.hasDotsPerInch)
-        return QStringLiteral("--dpi goes with --png");
+    const bool bitmap = std::any_of(options.exports.begin(), options.exports.end(),
+                                    [](const Export& entry) { return !isVector(entry.type); });
+    if (!bitmap && options.hasDotsPerInch)
+        return QStringLiteral("--dpi goes with --png or another bitmap export");
+    // Only TIFF files are written in CMYK.
+    if (options.cmyk
+        && (options.exports.isEmpty() || std::any_of(options.exports.begin(), options.exports.end(), [](const Export& entry) {
+               return entry.type != BarcodeExport::TIFF;
+           })))
+        return QStringLiteral("--cmyk goes with TIFF exports only");
     return {};
 }
 
@@ -228,6 +277,30 @@ void printInfo(KWTGenericBarcode& barcode)
     out() << "workArea: " << pointsText(workArea.width()) << ' ' << pointsText(workArea.height()) << '\n';
     out() << "validationError: " << validationError << '\n';
     out() << "encodingError: " << encodingError << '\n';
+}
+
+// Why a file of the type cannot be made of a frame of this size, or nothing when it can.
+QString whyNotMade(QSizeF frame, BarcodeExport::Type type, uint dotsPerInch)
+{
+    if (isVector(type)) {
+        if (PdfDevice::isUsablePageSize(frame))
+            return {};
+        return QStringLiteral("the page would be %1 × %2 pt; a %3 page side holds at most %4 pt")
+            .arg(frame.width(), 0, 'g', 15)
+            .arg(frame.height(), 0, 'g', 15)
+            .arg(type == BarcodeExport::EPS ? QStringLiteral("EPS") : QStringLiteral("PDF"))
+            .arg(PdfDevice::maximumPagePoints);
+    }
+    const QSize pixels = BarcodeExport::pixelSizeForFrame(frame, dotsPerInch);
+    if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > BarcodeRenderer::maximumBitmapPixels) {
+        const QSizeF wanted = BarcodeRenderer::bitmapPixelSize(frame, dotsPerInch);
+        return QStringLiteral("the bitmap would be %1 × %2 pixels; lower the resolution")
+            .arg(pixels.isEmpty() ? wanted.width() : pixels.width(), 0, 'g', 15)
+            .arg(pixels.isEmpty() ? wanted.height() : pixels.height(), 0, 'g', 15);
+    }
+    if (type == BarcodeExport::GIF && std::max(pixels.width(), pixels.height()) > GifWriter::maximumSide)
+        return QStringLiteral("a GIF file holds at most %1 pixels a side; lower the resolution").arg(GifWriter::maximumSide);
+    return {};
 }
 
 } // namespace
@@ -305,37 +378,17 @@ int main(int argc, char* argv[])
             return fail(statusFileError, QStringLiteral("cannot write %1: %2").arg(options.archivePath, error));
     }
 
-    BarcodeRenderer::Options drawing;
-    drawing.drawForExport = true;
     const QSizeF frame = BarcodeRenderer::frameForBarcode(barcode.get()).size();
-    if (!options.pngPath.isEmpty()) {
-        if (!BarcodeRenderer::bitmapSize(frame, options.dotsPerInch)) {
-            const QSizeF pixels = BarcodeRenderer::bitmapPixelSize(frame, options.dotsPerInch);
-            return fail(statusFileError, QStringLiteral("the bitmap would be %1 × %2 pixels; lower the resolution")
-                                             .arg(pixels.width(), 0, 'g', 15)
-                                             .arg(pixels.height(), 0, 'g', 15));
-        }
-        const QByteArray png = BarcodeRenderer::pngData(barcode.get(), options.dotsPerInch, drawing);
-        QString error = QStringLiteral("the bitmap could not be made");
-        if (png.isEmpty() || !FileAccess::writeFile(options.pngPath, png, &error))
-            return fail(statusFileError, QStringLiteral("cannot write %1: %2").arg(options.pngPath, error));
-    }
-    const std::pair<const QString*, bool> vectorOutputs[] = {{&options.pdfPath, false}, {&options.epsPath, true}};
-    for (const auto& [path, eps] : vectorOutputs) {
-        if (path->isEmpty())
-            continue;
-        if (!PdfDevice::isUsablePageSize(frame)) {
-            return fail(statusFileError, QStringLiteral("the page would be %1 × %2 pt; a %3 page side holds at most %4 pt")
-                                             .arg(frame.width(), 0, 'g', 15)
-                                             .arg(frame.height(), 0, 'g', 15)
-                                             .arg(eps ? QStringLiteral("EPS") : QStringLiteral("PDF"))
-                                             .arg(PdfDevice::maximumPagePoints));
-        }
-        const QByteArray data = eps ? BarcodeRenderer::epsData(barcode.get(), drawing)
-                                    : BarcodeRenderer::pdfData(barcode.get(), drawing, QStringLiteral("stv-render"));
-        QString error = QStringLiteral("the document could not be made");
-        if (data.isEmpty() || !FileAccess::writeFile(*path, data, &error))
-            return fail(statusFileError, QStringLiteral("cannot write %1: %2").arg(*path, error));
+    const QString colorSpace = options.cmyk ? BarcodeExport::deviceCMYKColorSpaceName()
+                                            : BarcodeExport::calibratedRGBColorSpaceName();
+    for (const Export& entry : std::as_const(options.exports)) {
+        if (const QString refusal = whyNotMade(frame, entry.type, options.dotsPerInch); !refusal.isEmpty())
+            return fail(statusFileError, refusal);
+        const QByteArray data = BarcodeExport::dataForBarcode(barcode.get(), entry.type, options.dotsPerInch, colorSpace);
+        QString error = isVector(entry.type) ? QStringLiteral("the document could not be made")
+                                             : QStringLiteral("the bitmap could not be made");
+        if (data.isEmpty() || !FileAccess::writeFile(entry.path, data, &error))
+            return fail(statusFileError, QStringLiteral("cannot write %1: %2").arg(entry.path, error));
     }
     return 0;
 }

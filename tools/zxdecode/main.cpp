@@ -1,5 +1,6 @@
 // zxdecode: reads the barcodes in image files with zxing-cpp, the decoder the tests check our
-// symbols against, so a reviewer can check an exported file the same way.
+// symbols against, so a reviewer can check an exported file the same way. Reads every bitmap type
+// Stavelo exports (TIFF and JPEG 2000 included); clear pixels are read as white paper.
 //
 //   zxdecode [--format NAME]... [--addon] [--pure] [--all] FILE...
 //
@@ -7,6 +8,8 @@
 // One symbol is looked for per image unless --all asks for every one.
 // Exit status: 0 when every file held a symbol, 1 when one did not (or could not be read),
 // 2 for a usage error.
+#include "ImageFile.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QStringList>
@@ -79,9 +82,10 @@ int main(int argc, char* argv[])
 
     int status = 0;
     for (const QString& file : files) {
-        const QImage image = QImage(file).convertToFormat(QImage::Format_Grayscale8);
+        QString error;
+        const QImage image = ImageFile::greyOnWhite(ImageFile::read(file, &error));
         if (image.isNull()) {
-            std::fprintf(stderr, "zxdecode: cannot read %s\n", qPrintable(file));
+            std::fprintf(stderr, "zxdecode: cannot read %s: %s\n", qPrintable(file), qPrintable(error));
             status = 1;
             continue;
         }

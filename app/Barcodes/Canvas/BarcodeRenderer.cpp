@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -529,14 +530,21 @@ std::optional<QSize> BarcodeRenderer::bitmapSize(QSizeF points, double dotsPerIn
     return QSize(int(pixels.width()), int(pixels.height()));
 }
 
-QImage BarcodeRenderer::paintedBitmap(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options,
-                                      QImage::Format format, uint firstPixel, bool backgroundLaid)
+BarcodeRenderer::Bitmap BarcodeRenderer::bitmapAtResolution(const KWTGenericBarcode* barcode, double dotsPerInch)
 {
     const double scale = dotsPerInch / 72.0;
     const std::optional<QSize> size = bitmapSize(frameForBarcode(barcode).size(), dotsPerInch);
-    if (!size)
+    return Bitmap{size.value_or(QSize()), QSizeF(scale, scale), dotsPerInch};
+}
+
+QImage BarcodeRenderer::paintedBitmap(const KWTGenericBarcode* barcode, const Bitmap& bitmap, const Options& options,
+                                      QImage::Format format, uint firstPixel, bool backgroundLaid)
+{
+    // Every bitmap of a barcode is allocated here, and checked against the limit first.
+    if (bitmap.pixels.isEmpty() || qint64(bitmap.pixels.width()) * bitmap.pixels.height() > maximumBitmapPixels
+        || !(bitmap.dotsPerInch > 0))
         return {};
-    QImage image(*size, format);
+    QImage image(bitmap.pixels, format);
     if (image.isNull())
         return {};
     image.fill(firstPixel);
@@ -546,10 +554,11 @@ QImage BarcodeRenderer::paintedBitmap(const KWTGenericBarcode* barcode, double d
     image.setDotsPerMeterY(dotsPerMeter72);
     {
         QPainter painter(&image);
-        painter.scale(scale, scale);
+        painter.scale(bitmap.pixelsPerPoint.width(), bitmap.pixelsPerPoint.height());
         drawFrame(painter, barcode, options, backgroundLaid);
     }
-    const int dotsPerMeter = int(std::lround(dotsPerInch / 0.0254));
+    // Beyond what an int holds of dots per metre no file records a resolution anyway.
+    const int dotsPerMeter = int(std::lround(std::min(bitmap.dotsPerInch / 0.0254, 2e9)));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     return image;
@@ -557,32 +566,148 @@ QImage BarcodeRenderer::paintedBitmap(const KWTGenericBarcode* barcode, double d
 
 QImage BarcodeRenderer::image(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options)
 {
+    return image(barcode, bitmapAtResolution(barcode, dotsPerInch), options);
+}
+
+QImage BarcodeRenderer::image(const KWTGenericBarcode* barcode, const Bitmap& bitmap, const Options& options)
+{
     if (const std::optional<Ink> ink = singleInk(barcode, options)) {
-        const QImage coverage = paintedBitmap(barcode, dotsPerInch, options, QImage::Format_Alpha8, 0, true);
+        const QImage coverage = paintedBitmap(barcode, bitmap, options, QImage::Format_Alpha8, 0, true);
         return coverage.isNull() ? QImage() : shaded(coverage, inkShades(*ink));
     }
     // A background laid by the bitmap's first fill takes one pass over the pixels.
     const bool background = barcode && messageForBarcode(barcode).isEmpty() && barcode->shouldDrawBackground();
     const uint firstPixel = background ? qPremultiply(barcode->backgroundColor().rgba()) : 0;
-    return paintedBitmap(barcode, dotsPerInch, options, QImage::Format_ARGB32_Premultiplied, firstPixel, background);
+    return paintedBitmap(barcode, bitmap, options, QImage::Format_ARGB32_Premultiplied, firstPixel, background);
+}
+
+QImage BarcodeRenderer::indexedImage(const KWTGenericBarcode* barcode, const Bitmap& bitmap, const Options& options)
+{
+    const std::optional<Ink> ink = singleInk(barcode, options);
+    if (!ink)
+        return {};
+    // The coverage bytes are the palette indexes of the shades: no colour is looked at. The
+    // indexed image reads the coverage's pixels and keeps them alive.
+    const QImage coverage = paintedBitmap(barcode, bitmap, options, QImage::Format_Alpha8, 0, true);
+    if (coverage.isNull())
+        return {};
+    auto* pixels = new QImage(coverage);
+    QImage indexed(pixels->constBits(), pixels->width(), pixels->height(), pixels->bytesPerLine(),
+                   QImage::Format_Indexed8, [](void* kept) { delete static_cast<QImage*>(kept); }, pixels);
+    indexed.setColorTable(PngWriter::straightColours(inkShades(*ink)));
+    indexed.setDotsPerMeterX(coverage.dotsPerMeterX());
+    indexed.setDotsPerMeterY(coverage.dotsPerMeterY());
+    return indexed;
 }
 
 QByteArray BarcodeRenderer::pngData(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options)
 {
-    const std::optional<Ink> ink = singleInk(barcode, options);
-    if (!ink)
-        return PngWriter::pngData(image(barcode, dotsPerInch, options));
-    // The coverage bytes are the palette indexes of the shades: no colour is looked at.
-    const QImage coverage = paintedBitmap(barcode, dotsPerInch, options, QImage::Format_Alpha8, 0, true);
-    if (coverage.isNull())
+    return pngData(barcode, bitmapAtResolution(barcode, dotsPerInch), options);
+}
+
+QByteArray BarcodeRenderer::pngData(const KWTGenericBarcode* barcode, const Bitmap& bitmap, const Options& options)
+{
+    const QImage indexed = indexedImage(barcode, bitmap, options);
+    return PngWriter::pngData(indexed.isNull() ? image(barcode, bitmap, options) : indexed);
+}
+
+std::array<uchar, 4> BarcodeRenderer::cmykFromRgb(QRgb rgb)
+{
+    const int red = qRed(rgb);
+    const int green = qGreen(rgb);
+    const int blue = qBlue(rgb);
+    const int black = 255 - std::max({red, green, blue});
+    if (black == 255)
+        return {0, 0, 0, 255};
+    const int rest = 255 - black;
+    auto ink = [&](int component) { return uchar(((255 - component - black) * 255 + rest / 2) / rest); };
+    return {ink(red), ink(green), ink(blue), uchar(black)};
+}
+
+CmykBitmap BarcodeRenderer::cmykImage(const KWTGenericBarcode* barcode, const Bitmap& bitmap, const Options& options)
+{
+    using Inks = std::array<uchar, 4>;
+    // A colour's own inks where it is given in CMYK, its RGB converted otherwise.
+    auto inksOfColor = [](const QColor& color) -> Inks {
+        if (color.spec() == QColor::Cmyk)
+            return {uchar(color.cyan()), uchar(color.magenta()), uchar(color.yellow()), uchar(color.black())};
+        return cmykFromRgb(color.rgb());
+    };
+    // Inks `to` laid over `from` at a share of 0 to 255 × 255: whole cover is exactly `to`.
+    auto mixed = [](const Inks& from, const Inks& to, int share) {
+        Inks result{};
+        for (size_t ink = 0; ink < 4; ++ink) {
+            const int change = (int(to[ink]) - int(from[ink])) * share;
+            result[ink] = uchar(from[ink] + (change >= 0 ? (change + 32512) / 65025 : -((32512 - change) / 65025)));
+        }
+        return result;
+    };
+    const Inks paper{0, 0, 0, 0};
+
+    CmykBitmap result;
+    if (const std::optional<Ink> ink = singleInk(barcode, options)) {
+        const QImage coverage = paintedBitmap(barcode, bitmap, options, QImage::Format_Alpha8, 0, true);
+        if (coverage.isNull())
+            return {};
+        Inks base = paper;
+        if (barcode->shouldDrawBackground()) {
+            const QColor background = barcode->backgroundColor();
+            base = mixed(paper, inksOfColor(background), background.alpha() * 255);
+        }
+        const Inks full = inksOfColor(ink->color);
+        std::array<Inks, 256> shades{};
+        for (int share = 0; share < 256; ++share)
+            shades[size_t(share)] = mixed(base, full, share * ink->color.alpha());
+        result = CmykBitmap{coverage.width(), coverage.height(),
+                            QByteArray(qsizetype(coverage.width()) * coverage.height() * CmykBitmap::bytesPerPixel,
+                                       Qt::Uninitialized)};
+        for (int y = 0; y < result.height; ++y) {
+            const uchar* shares = coverage.constScanLine(y);
+            uchar* inks = result.scanLine(y);
+            for (int x = 0; x < result.width; ++x)
+                std::memcpy(inks + x * 4, shades[shares[x]].data(), 4);
+        }
+        return result;
+    }
+
+    const QImage pixels = image(barcode, bitmap, options);
+    if (pixels.isNull())
         return {};
-    QImage indexed(coverage.constBits(), coverage.width(), coverage.height(), coverage.bytesPerLine(),
-                   QImage::Format_Indexed8);
-    const std::array<QRgb, 256> shades = inkShades(*ink);
-    indexed.setColorTable(PngWriter::straightColours(shades));
-    indexed.setDotsPerMeterX(coverage.dotsPerMeterX());
-    indexed.setDotsPerMeterY(coverage.dotsPerMeterY());
-    return PngWriter::pngData(indexed);
+    // The opaque colours the barcode is drawn in keep their own inks.
+    std::vector<std::pair<QRgb, Inks>> ownColours;
+    if (barcode && messageForBarcode(barcode).isEmpty()) {
+        std::vector<QColor> colours{barcode->barColor()};
+        if (barcode->shouldDrawBackground())
+            colours.push_back(barcode->backgroundColor());
+        if (const std::shared_ptr<KWTGenericBarcode> addOn = barcode->addOn())
+            colours.push_back(addOn->barColor());
+        for (const QColor& colour : colours) {
+            if (colour.alpha() == 255)
+                ownColours.emplace_back(colour.rgb(), inksOfColor(colour));
+        }
+    }
+    result = CmykBitmap{pixels.width(), pixels.height(),
+                        QByteArray(qsizetype(pixels.width()) * pixels.height() * CmykBitmap::bytesPerPixel,
+                                   Qt::Uninitialized)};
+    QRgb last = 0;
+    Inks lastInks = paper;
+    for (int y = 0; y < result.height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        uchar* inks = result.scanLine(y);
+        for (int x = 0; x < result.width; ++x) {
+            if (row[x] != last) {
+                last = row[x];
+                // Premultiplied over white.
+                const int white = 255 - qAlpha(last);
+                const QRgb onWhite = qRgb(qRed(last) + white, qGreen(last) + white, qBlue(last) + white);
+                const auto own = std::find_if(ownColours.begin(), ownColours.end(),
+                                              [&](const auto& colour) { return colour.first == onWhite; });
+                lastInks = own != ownColours.end() ? own->second : cmykFromRgb(onWhite);
+            }
+            std::memcpy(inks + x * 4, lastInks.data(), 4);
+        }
+    }
+    return result;
 }
 
 QByteArray BarcodeRenderer::pdfData(const KWTGenericBarcode* barcode, const Options& options, const QString& creator,

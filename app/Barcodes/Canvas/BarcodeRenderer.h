@@ -1,11 +1,14 @@
 #pragma once
 
+#include "BitmapWriters/CmykBitmap.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 class KWTGenericBarcode;
@@ -50,16 +53,40 @@ public:
     // the background reaches the last pixel. As reals: the sizes of absurd frames are told as well.
     static QSizeF bitmapPixelSize(QSizeF points, double dotsPerInch);
     // That size in whole pixels when it has at most maximumBitmapPixels pixels, nothing when it has
-    // more or is not finite. Every bitmap of a barcode is checked here before it is allocated.
+    // more or is not finite.
     static std::optional<QSize> bitmapSize(QSizeF points, double dotsPerInch);
 
-    // The barcode as a bitmap of the given resolution (transparent where nothing is painted in
-    // export mode), as a PDF page and as an EPS file of exactly the frame's size. Each is empty
-    // when the frame is too large for it (bitmapSize(), PdfDevice::isUsablePageSize()).
+    // A bitmap of the frame: this many pixels, drawn at this many pixels a point along each
+    // axis, recording the resolution.
+    struct Bitmap
+    {
+        QSize pixels;
+        QSizeF pixelsPerPoint;
+        double dotsPerInch = 72;
+    };
+    // The bitmap of the frame at a resolution (bitmapSize(); empty beyond the limit).
+    static Bitmap bitmapAtResolution(const KWTGenericBarcode* barcode, double dotsPerInch);
+
+    // The barcode as a bitmap (transparent where nothing is painted in export mode), as a PDF
+    // page and as an EPS file of exactly the frame's size. Each is empty when the frame is too
+    // large for it: a bitmap beyond maximumBitmapPixels (checked before any bitmap is allocated),
+    // a page beyond PdfDevice::isUsablePageSize().
     static QImage image(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options);
-    // image() as the bytes of a PNG file with the same pixels and resolution (see PngWriter). Empty
-    // when the bitmap cannot be made.
+    static QImage image(const KWTGenericBarcode* barcode, const Bitmap& bitmap, const Options& options);
+    // image() as the bytes of a PNG file with the same pixels and resolution (see PngWriter).
     static QByteArray pngData(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options);
+    static QByteArray pngData(const KWTGenericBarcode* barcode, const Bitmap& bitmap, const Options& options);
+    // image() as 8-bit palette indexes when the barcode is drawn in one ink: each index is a share
+    // of ink, its colour-table entry (straight alpha) the ink at that share over the background.
+    // Null for barcodes of several colours, messages and the placeholder.
+    static QImage indexedImage(const KWTGenericBarcode* barcode, const Bitmap& bitmap, const Options& options);
+    // The bitmap in four inks over paper white, without alpha: what a barcode without background
+    // leaves clear is paper. A colour given in device CMYK keeps its components where it covers a
+    // pixel wholly; other colours and mixtures convert from RGB as cmykFromRgb() does.
+    static CmykBitmap cmykImage(const KWTGenericBarcode* barcode, const Bitmap& bitmap, const Options& options);
+    // The naive conversion of an opaque colour: K = 1 − max(R, G, B), C = (1 − R − K) / (1 − K)
+    // and likewise M and Y; black is K alone. Components 0 to 255.
+    static std::array<uchar, 4> cmykFromRgb(QRgb rgb);
     static QByteArray pdfData(const KWTGenericBarcode* barcode, const Options& options, const QString& creator = {},
                               const QString& author = {});
     static QByteArray epsData(const KWTGenericBarcode* barcode, const Options& options);
@@ -73,6 +100,6 @@ private:
     static void drawFrame(QPainter& painter, const KWTGenericBarcode* barcode, const Options& options,
                           bool backgroundLaid);
     // A bitmap of the frame in the format, its pixels first set to `firstPixel`, then drawn on.
-    static QImage paintedBitmap(const KWTGenericBarcode* barcode, double dotsPerInch, const Options& options,
+    static QImage paintedBitmap(const KWTGenericBarcode* barcode, const Bitmap& bitmap, const Options& options,
                                 QImage::Format format, uint firstPixel, bool backgroundLaid);
 };

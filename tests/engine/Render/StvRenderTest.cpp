@@ -56,6 +56,10 @@ TEST(StvRender, AnswersUsageErrorsWithStatus2)
         {"infinite length", {"--class", "QR", "--content", "1", "--set", "barWidth=inf"}, "is not a value"},
         {"length that is not a number", {"--class", "QR", "--content", "1", "--set", "height=nan"}, "is not a value"},
         {"length beyond a float", {"--class", "QR", "--content", "1", "--set", "fontOffset=1e39"}, "is not a value"},
+        {"unknown export type", {"--class", "QR", "--content", "1", "--export", "bmp", "qr.bmp"}, "unknown export type"},
+        {"export without file", {"--class", "QR", "--content", "1", "--export", "png"}, "needs a file"},
+        {"no resolution", {"--class", "QR", "--content", "1", "--export", "png", "qr.png", "--dpi", "0"}, "--dpi needs"},
+        {"CMYK other than TIFF", {"--class", "QR", "--content", "1", "--png", "qr.png", "--cmyk"}, "--cmyk goes with TIFF"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -197,4 +201,45 @@ TEST(ZxDecode, ReadsOneSymbolOfAHighResolutionBitmap)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), path + QStringLiteral(": EAN-13 ]E0 4006381333931\n"));
+}
+
+// Every export type through the export code, each file starting as its type does.
+TEST(StvRender, ExportsEveryType)
+{
+    struct Row
+    {
+        const char* type;
+        QStringList extra;
+        QByteArray signature;
+    };
+    const Row rows[] = {
+        {"pdf", {}, "%PDF-"},
+        {"eps", {}, "%!PS-Adobe-3.0 EPSF-3.0"},
+        {"tiff", {}, QByteArray("II*\0", 4)},
+        {"tiff", {"--cmyk"}, QByteArray("II*\0", 4)},
+        {"jpeg", {}, "\xff\xd8\xff"},
+        {"jp2", {"--dpi", "150"}, QByteArray("\0\0\0\x0cjP  \r\n\x87\n", 12)},
+        {"png", {}, "\x89PNG\r\n\x1a\n"},
+        {"gif", {}, "GIF89a"},
+    };
+    QTemporaryDir folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        const QString path = folder.filePath(QStringLiteral("ean13.%1").arg(QLatin1String(row.type)));
+        const RenderRun run =
+            render(QStringList{"--class", "EAN13", "--content", "400638133393", "--export", row.type, path} + row.extra);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().startsWith(row.signature));
+    }
+}
+
+TEST(StvRender, AnswersAnExportItCannotWriteWithStatus1)
+{
+    QTemporaryDir folder;
+    const RenderRun unwritable = render({"--class", "EAN13", "--content", "400638133393", "--export", "tiff",
+                                         folder.filePath(QStringLiteral("missing/ean13.tiff"))});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_TRUE(unwritable.err.contains(QLatin1String("cannot write"))) << unwritable.err.toStdString();
 }

@@ -1,0 +1,235 @@
+#include "BitmapWriters/TiffWriter.h"
+
+#include "BitmapWriters/LzwEncoder.h"
+
+#include <QImage>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int samplesPerPixel = 4;
+
+// A TIFF file growing in memory: libtiff writes through these procedures instead of a file.
+// `bytes` is allocated ahead; `size` bytes of it are the file.
+struct MemoryFile
+{
+    QByteArray bytes;
+    qint64 size = 0;
+    qint64 position = 0;
+};
+
+MemoryFile& memoryFile(thandle_t handle)
+{
+    return *static_cast<MemoryFile*>(handle);
+}
+
+tmsize_t readMemory(thandle_t handle, void* buffer, tmsize_t size)
+{
+    MemoryFile& file = memoryFile(handle);
+    const tmsize_t available = std::max<tmsize_t>(0, std::min<tmsize_t>(size, file.size - file.position));
+    std::memcpy(buffer, file.bytes.constData() + file.position, size_t(available));
+    file.position += available;
+    return available;
+}
+
+tmsize_t writeMemory(thandle_t handle, void* buffer, tmsize_t size)
+{
+    MemoryFile& file = memoryFile(handle);
+    const qint64 end = file.position + size;
+    if (end > file.bytes.size())
+        file.bytes.resize(std::max<qint64>(end, file.bytes.size() * 2));
+    std::memcpy(file.bytes.data() + file.position, buffer, size_t(size));
+    file.position = end;
+    file.size = std::max(file.size, end);
+    return size;
+}
+
+toff_t seekMemory(thandle_t handle, toff_t offset, int whence)
+{
+    MemoryFile& file = memoryFile(handle);
+    qint64 position = qint64(offset);
+    if (whence == SEEK_CUR)
+        position += file.position;
+    else if (whence == SEEK_END)
+        position += file.size;
+    if (position < 0)
+        return toff_t(-1);
+    file.position = position;
+    return toff_t(position);
+}
+
+int closeMemory(thandle_t)
+{
+    return 0;
+}
+
+toff_t memorySize(thandle_t handle)
+{
+    return toff_t(memoryFile(handle).size);
+}
+
+int mapNothing(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void unmapNothing(thandle_t, void*, toff_t) {}
+
+// libtiff's messages go nowhere: a failed call answers no data.
+int ignoreMessage(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+// Where the rows of an image come from: whether a row is the same as the one above, and a row's
+// samples in the file's order (asked only for rows unlike the one above).
+struct RowSource
+{
+    std::function<bool(int)> sameAsAbove;
+    std::function<const uchar*(int)> samples;
+};
+
+// Writes one image of 4 samples a pixel; `setColourTags` adds what the samples mean. Each row is
+// a strip of its own, differenced and compressed here and handed to libtiff as it is: a row equal
+// to the one above (most rows of a barcode) takes the compressed bytes of that one.
+QByteArray writeTiff(int width, int height, double dotsPerInch, const std::function<void(TIFF*)>& setColourTags,
+                     const RowSource& rows)
+{
+    if (width <= 0 || height <= 0 || !(dotsPerInch > 0))
+        return {};
+    // The strips first, so that the file is allocated once at its size: every strip's place in
+    // `strips`.
+    const qsizetype rowBytes = qsizetype(width) * samplesPerPixel;
+    std::vector<uchar> strips;
+    std::vector<std::pair<size_t, size_t>> stripOfRow(static_cast<size_t>(height));
+    {
+        LzwEncoder encoder(LzwEncoder::Form::Tiff, 8);
+        std::vector<uchar> differenced(size_t(rowBytes), 0);
+        for (int y = 0; y < height; ++y) {
+            if (y > 0 && rows.sameAsAbove(y)) {
+                stripOfRow[size_t(y)] = stripOfRow[size_t(y) - 1];
+                continue;
+            }
+            const uchar* row = rows.samples(y);
+            // Horizontal differencing (TIFF 6.0, section 14): each sample less the same sample
+            // of the pixel before.
+            std::memcpy(differenced.data(), row, samplesPerPixel);
+            for (qsizetype index = samplesPerPixel; index < rowBytes; ++index)
+                differenced[size_t(index)] = uchar(row[index] - row[index - samplesPerPixel]);
+            const size_t start = strips.size();
+            encoder.encode(differenced.data(), rowBytes, strips);
+            stripOfRow[size_t(y)] = {start, strips.size() - start};
+        }
+    }
+    qint64 fileBytes = 0;
+    for (const auto& [start, length] : stripOfRow)
+        fileBytes += qint64(length);
+
+    TIFFOpenOptions* openOptions = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(openOptions, ignoreMessage, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(openOptions, ignoreMessage, nullptr);
+    MemoryFile file;
+    // The header, the strips, their offsets and lengths, and the tags.
+    file.bytes.resize(fileBytes + qint64(height) * 16 + 1024);
+    TIFF* tiff = TIFFClientOpenExt("memory", "w", &file, readMemory, writeMemory, seekMemory, closeMemory, memorySize,
+                                   mapNothing, unmapNothing, openOptions);
+    TIFFOpenOptionsFree(openOptions);
+    if (!tiff)
+        return {};
+    bool written = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width))
+        && TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height)) && TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8)
+        && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel)
+        && TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG)
+        && TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT)
+        && TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW)
+        && TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL)
+        && TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH)
+        && TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(dotsPerInch))
+        && TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(dotsPerInch))
+        && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+    if (written)
+        setColourTags(tiff);
+    for (int y = 0; y < height && written; ++y) {
+        const auto& [start, length] = stripOfRow[size_t(y)];
+        written = TIFFWriteRawStrip(tiff, uint32_t(y), strips.data() + start, tmsize_t(length)) >= 0;
+    }
+    written = written && TIFFWriteDirectory(tiff);
+    TIFFClose(tiff);
+    if (!written)
+        return {};
+    file.bytes.truncate(file.size);
+    return file.bytes;
+}
+
+} // namespace
+
+QByteArray TiffWriter::tiffData(const QImage& image, double dotsPerInch)
+{
+    if (image.isNull())
+        return {};
+    auto setColourTags = [](TIFF* tiff) {
+        const uint16_t extraSamples[] = {EXTRASAMPLE_ASSOCALPHA};
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extraSamples);
+    };
+    const int width = image.width();
+    // Samples in the order TIFF stores them: R G B A, colours premultiplied.
+    std::vector<uchar> samples(size_t(width) * samplesPerPixel);
+    auto sameRows = [&](const QImage& rows, qsizetype bytes) {
+        return [&rows, bytes](int y) { return std::memcmp(rows.constScanLine(y), rows.constScanLine(y - 1), size_t(bytes)) == 0; };
+    };
+    if (image.format() == QImage::Format_Indexed8) {
+        // Indexes are compared and only the rows that differ looked up in the colour table.
+        std::array<std::array<uchar, samplesPerPixel>, 256> palette{};
+        const QList<QRgb> table = image.colorTable();
+        for (qsizetype index = 0; index < std::min<qsizetype>(table.size(), 256); ++index) {
+            const QRgb colour = qPremultiply(table[index]);
+            palette[size_t(index)] = {uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)), uchar(qAlpha(colour))};
+        }
+        auto indexedSamples = [&](int y) {
+            const uchar* indexes = image.constScanLine(y);
+            for (int x = 0; x < width; ++x)
+                std::memcpy(samples.data() + size_t(x) * samplesPerPixel, palette[indexes[x]].data(), samplesPerPixel);
+            return static_cast<const uchar*>(samples.data());
+        };
+        return writeTiff(width, image.height(), dotsPerInch, setColourTags, {sameRows(image, width), indexedSamples});
+    }
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (pixels.isNull())
+        return {};
+    auto pixelSamples = [&](int y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        uchar* out = samples.data();
+        for (int x = 0; x < width; ++x, out += samplesPerPixel) {
+            out[0] = uchar(qRed(row[x]));
+            out[1] = uchar(qGreen(row[x]));
+            out[2] = uchar(qBlue(row[x]));
+            out[3] = uchar(qAlpha(row[x]));
+        }
+        return static_cast<const uchar*>(samples.data());
+    };
+    return writeTiff(width, pixels.height(), dotsPerInch, setColourTags,
+                     {sameRows(pixels, qsizetype(width) * samplesPerPixel), pixelSamples});
+}
+
+QByteArray TiffWriter::cmykTiffData(const CmykBitmap& bitmap, double dotsPerInch)
+{
+    if (bitmap.isNull())
+        return {};
+    auto setColourTags = [](TIFF* tiff) {
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+        TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
+    };
+    const size_t rowBytes = size_t(bitmap.bytesPerLine());
+    return writeTiff(bitmap.width, bitmap.height, dotsPerInch, setColourTags,
+                     {[&](int y) { return std::memcmp(bitmap.constScanLine(y), bitmap.constScanLine(y - 1), rowBytes) == 0; },
+                      [&](int y) { return bitmap.constScanLine(y); }});
+}

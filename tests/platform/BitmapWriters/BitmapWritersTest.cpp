@@ -1,0 +1,302 @@
+#include "BitmapWriters/GifWriter.h"
+#include "BitmapWriters/Jpeg2000Writer.h"
+#include "BitmapWriters/JpegWriter.h"
+#include "BitmapWriters/TiffWriter.h"
+
+#include "ImageFile.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Pixels a barcode bitmap holds: clear paper, opaque ink, and edges of ink at part coverage.
+QImage sampleBitmap(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            switch ((x / 3 + y) % 4) {
+            case 0: pixels[x] = 0; break;
+            case 1: pixels[x] = qRgba(0, 0, 0, 255); break;
+            case 2: pixels[x] = qPremultiply(qRgba(0, 64, 160, 128)); break;
+            default: pixels[x] = qRgba(200, 30, 10, 255); break;
+            }
+        }
+    }
+    return image;
+}
+
+// A TIFF file read back through libtiff: tags and raw sample rows.
+class TiffFile
+{
+public:
+    explicit TiffFile(const QByteArray& data)
+        : m_path(m_folder.filePath(QStringLiteral("image.tiff")))
+    {
+        QFile file(m_path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(data);
+        file.close();
+        m_tiff = TIFFOpen(m_path.toLocal8Bit().constData(), "r");
+    }
+    ~TiffFile()
+    {
+        if (m_tiff)
+            TIFFClose(m_tiff);
+    }
+    bool isOpen() const { return m_tiff; }
+    uint16_t tag16(uint32_t tag) const
+    {
+        uint16_t value = 0;
+        TIFFGetFieldDefaulted(m_tiff, tag, &value);
+        return value;
+    }
+    float resolution(uint32_t tag) const
+    {
+        float value = 0;
+        TIFFGetField(m_tiff, tag, &value);
+        return value;
+    }
+    std::vector<uint16_t> extraSamples() const
+    {
+        uint16_t count = 0;
+        uint16_t* samples = nullptr;
+        if (!TIFFGetField(m_tiff, TIFFTAG_EXTRASAMPLES, &count, &samples))
+            return {};
+        return std::vector<uint16_t>(samples, samples + count);
+    }
+    QByteArray row(uint32_t y) const
+    {
+        QByteArray bytes(TIFFScanlineSize(m_tiff), Qt::Uninitialized);
+        if (TIFFReadScanline(m_tiff, bytes.data(), y, 0) != 1)
+            return {};
+        return bytes;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path;
+    TIFF* m_tiff = nullptr;
+};
+
+} // namespace
+
+// Read back by libtiff's own decoder: the compressed rows must be exactly the pixels.
+TEST(TiffWriter, WritesRgbWithAssociatedAlphaLosslessly)
+{
+    // Noise fills the compressor's code table many times a row; a long flat row makes long runs.
+    QImage noise(1500, 3, QImage::Format_ARGB32_Premultiplied);
+    quint32 seed = 1;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* pixels = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            pixels[x] = qPremultiply(seed);
+        }
+    }
+    QImage flat(20000, 3, QImage::Format_ARGB32_Premultiplied);
+    flat.fill(Qt::black);
+    flat.setPixel(7, 1, qRgb(255, 0, 0));
+    // More rows than one strip holds, rows repeating.
+    const QImage images[] = {sampleBitmap(301, 97), noise, flat};
+    for (const QImage& image : images) {
+        SCOPED_TRACE(image.width());
+        const TiffFile tiff(TiffWriter::tiffData(image, 300));
+        ASSERT_TRUE(tiff.isOpen());
+        EXPECT_EQ(tiff.tag16(TIFFTAG_COMPRESSION), COMPRESSION_LZW);
+        EXPECT_EQ(tiff.tag16(TIFFTAG_PHOTOMETRIC), PHOTOMETRIC_RGB);
+        EXPECT_EQ(tiff.tag16(TIFFTAG_SAMPLESPERPIXEL), 4);
+        EXPECT_EQ(tiff.tag16(TIFFTAG_BITSPERSAMPLE), 8);
+        EXPECT_EQ(tiff.extraSamples(), std::vector<uint16_t>{EXTRASAMPLE_ASSOCALPHA});
+        EXPECT_EQ(tiff.tag16(TIFFTAG_RESOLUTIONUNIT), RESUNIT_INCH);
+        EXPECT_EQ(tiff.resolution(TIFFTAG_XRESOLUTION), 300.0f);
+        EXPECT_EQ(tiff.resolution(TIFFTAG_YRESOLUTION), 300.0f);
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        for (int y = 0; y < image.height(); ++y) {
+            ASSERT_EQ(tiff.row(uint32_t(y)),
+                      QByteArray(reinterpret_cast<const char*>(rgba.constScanLine(y)), image.width() * 4))
+                << "row " << y;
+        }
+    }
+}
+
+TEST(TiffWriter, WritesCmykAsSeparatedInksWithoutAlpha)
+{
+    CmykBitmap bitmap{5, 70, QByteArray(5 * 70 * 4, Qt::Uninitialized)};
+    for (qsizetype index = 0; index < bitmap.inks.size(); ++index)
+        bitmap.inks[index] = char(index * 7);
+    const TiffFile tiff(TiffWriter::cmykTiffData(bitmap, 150));
+    ASSERT_TRUE(tiff.isOpen());
+    EXPECT_EQ(tiff.tag16(TIFFTAG_COMPRESSION), COMPRESSION_LZW);
+    EXPECT_EQ(tiff.tag16(TIFFTAG_PHOTOMETRIC), PHOTOMETRIC_SEPARATED);
+    EXPECT_EQ(tiff.tag16(TIFFTAG_INKSET), INKSET_CMYK);
+    EXPECT_EQ(tiff.tag16(TIFFTAG_SAMPLESPERPIXEL), 4);
+    EXPECT_TRUE(tiff.extraSamples().empty());
+    EXPECT_EQ(tiff.resolution(TIFFTAG_XRESOLUTION), 150.0f);
+    for (int y = 0; y < bitmap.height; ++y)
+        ASSERT_EQ(tiff.row(uint32_t(y)), bitmap.inks.mid(y * 20, 20)) << "row " << y;
+}
+
+TEST(TiffWriter, AnswersNothingForNoBitmap)
+{
+    EXPECT_TRUE(TiffWriter::tiffData(QImage(), 300).isEmpty());
+    EXPECT_TRUE(TiffWriter::cmykTiffData(CmykBitmap{}, 300).isEmpty());
+}
+
+// JPEG has no alpha: clear paper is white, not black; quality and resolution are Qt's to write.
+TEST(JpegWriter, LaysClearPixelsOverWhiteAndRecordsTheResolution)
+{
+    QImage image(32, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 16; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + 16, 16, qRgb(0, 0, 0));
+    const QByteArray jpeg = JpegWriter::jpegData(image, 300);
+    ASSERT_TRUE(jpeg.startsWith("\xff\xd8"));
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    QImageReader reader(&buffer, "jpeg");
+    const QImage read = reader.read().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(read.size(), image.size());
+    EXPECT_GE(qGray(read.pixel(3, 8)), 250);
+    EXPECT_LE(qGray(read.pixel(28, 8)), 5);
+    EXPECT_EQ(qRound(read.dotsPerMeterX() * 0.0254), 300);
+}
+
+// Lossy, but flat areas come back within a few levels and alpha keeps clear and opaque apart;
+// the smallest images (fewer resolution levels than the default) are written too.
+TEST(Jpeg2000Writer, WritesAJp2FileThatDecodesToThePicture)
+{
+    for (const QSize size : {QSize(120, 60), QSize(1, 1), QSize(3, 2)}) {
+        SCOPED_TRACE(size.width());
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = size.width() / 2; x < size.width(); ++x)
+                pixels[x] = qRgb(0, 64, 160);
+        }
+        const QByteArray jp2 = Jpeg2000Writer::jp2Data(image, 300);
+        ASSERT_TRUE(jp2.startsWith(QByteArray("\0\0\0\x0cjP  \r\n\x87\n", 12)));
+        QString error;
+        const QImage read = ImageFile::readData(jp2, &error);
+        ASSERT_EQ(read.size(), size) << error.toStdString();
+        // Pixels of tiny images all lie next to the edge between the halves, where the wavelet rings.
+        if (size.width() < 16)
+            continue;
+        for (int x : {0, size.width() - 1}) {
+            const QRgb expected = image.convertToFormat(QImage::Format_ARGB32).pixel(x, 0);
+            const QRgb got = read.pixel(x, 0);
+            EXPECT_LE(std::abs(qAlpha(got) - qAlpha(expected)), 3) << x;
+            if (qAlpha(expected) == 255)
+                EXPECT_LE(std::abs(qBlue(got) - qBlue(expected)), 6) << x;
+        }
+    }
+}
+
+TEST(GifWriter, KeepsUpTo255ColoursExactlyWithTheTransparentIndex)
+{
+    // The same picture from an indexed bitmap and from its pixels.
+    QImage indexed(40, 20, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 255), qRgba(0, 64, 160, 128), qRgba(200, 30, 10, 255),
+                           qRgba(9, 9, 9, 0)});
+    for (int y = 0; y < indexed.height(); ++y)
+        for (int x = 0; x < indexed.width(); ++x)
+            indexed.scanLine(y)[x] = uchar((x / 3 + y) % 5);
+    const QImage image = indexed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (const QImage& source : {image, indexed}) {
+        SCOPED_TRACE(source.format());
+        const QByteArray gif = GifWriter::gifData(source);
+        ASSERT_TRUE(gif.startsWith("GIF89a"));
+        const QImage read = QImage::fromData(gif, "GIF").convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(read.size(), image.size());
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                // Partly clear pixels as they show on white.
+                const QRgb premultiplied = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+                const int white = 255 - qAlpha(premultiplied);
+                const QRgb expected = qAlpha(premultiplied) == 0
+                    ? 0u
+                    : qRgb(qRed(premultiplied) + white, qGreen(premultiplied) + white, qBlue(premultiplied) + white);
+                const QRgb got = qAlpha(read.pixel(x, y)) == 0 ? 0u : read.pixel(x, y);
+                ASSERT_EQ(got, expected) << x << ',' << y;
+            }
+        }
+    }
+}
+
+// Noise fills the code table many times over and runs through every code width; few colours
+// make the smallest codes.
+TEST(GifWriter, CompressesNoiseThatReadsBackExactly)
+{
+    for (const int colours : {2, 200}) {
+        SCOPED_TRACE(colours);
+        QImage indexed(300, 200, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int index = 0; index < colours; ++index)
+            table.append(qRgb(index, 255 - index, (index * 7) % 256));
+        indexed.setColorTable(table);
+        quint32 seed = 7;
+        for (int y = 0; y < indexed.height(); ++y) {
+            for (int x = 0; x < indexed.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                // Runs as well as noise.
+                indexed.scanLine(y)[x] = x % 50 < 20 ? 0 : uchar((seed >> 16) % quint32(colours));
+            }
+        }
+        const QImage read = QImage::fromData(GifWriter::gifData(indexed), "GIF").convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(read, indexed.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+TEST(GifWriter, CutsManyColoursToAPaletteOfNearColours)
+{
+    // 16 × 16 × 16 colours, each twice as common as the last in one corner.
+    std::vector<GifWriter::ColourCount> colours;
+    for (int red = 0; red < 16; ++red)
+        for (int green = 0; green < 16; ++green)
+            for (int blue = 0; blue < 16; ++blue)
+                colours.push_back({qRgb(red * 17, green * 17, blue * 17), quint32(1 + red + green)});
+    QList<int> indexes;
+    const QList<QRgb> palette = GifWriter::palette(colours, 255, &indexes);
+    EXPECT_EQ(palette.size(), 255);
+    ASSERT_EQ(indexes.size(), qsizetype(colours.size()));
+    int worst = 0;
+    for (size_t index = 0; index < colours.size(); ++index) {
+        const QRgb colour = colours[index].colour;
+        const QRgb entry = palette[indexes[qsizetype(index)]];
+        worst = std::max({worst, std::abs(qRed(colour) - qRed(entry)), std::abs(qGreen(colour) - qGreen(entry)),
+                          std::abs(qBlue(colour) - qBlue(entry))});
+    }
+    // 4096 colours in 255 boxes: a box spans about 2.5 steps of 17 per channel.
+    EXPECT_LE(worst, 40);
+
+    // Few colours stay themselves.
+    const GifWriter::ColourCount few[] = {{qRgb(1, 2, 3), 5}, {qRgb(200, 0, 0), 1}};
+    EXPECT_EQ(GifWriter::palette(few, 255, &indexes), (QList<QRgb>{qRgb(1, 2, 3), qRgb(200, 0, 0)}));
+    EXPECT_EQ(indexes, (QList<int>{0, 1}));
+}
+
+TEST(GifWriter, RefusesSidesGifCannotStore)
+{
+    EXPECT_TRUE(GifWriter::gifData(QImage()).isEmpty());
+    QImage wide(GifWriter::maximumSide + 1, 1, QImage::Format_ARGB32_Premultiplied);
+    wide.fill(Qt::black);
+    EXPECT_TRUE(GifWriter::gifData(wide).isEmpty());
+    wide = QImage(GifWriter::maximumSide, 1, QImage::Format_ARGB32_Premultiplied);
+    wide.fill(Qt::black);
+    EXPECT_FALSE(GifWriter::gifData(wide).isEmpty());
+}

@@ -70,6 +70,11 @@ void Gradient::drawInRect(QPainter& painter, const QRectF& rect, double angleDeg
 {
     if (m_stops.empty() || rect.isEmpty())
         return;
+    painter.fillRect(rect, brushForRect(rect, angleDegrees));
+}
+
+QBrush Gradient::brushForRect(const QRectF& rect, double angleDegrees) const
+{
     const double radians = angleDegrees * std::numbers::pi / 180;
     const QPointF direction(std::cos(radians), std::sin(radians));
     // Half the rectangle's extent along the axis.
@@ -77,7 +82,7 @@ void Gradient::drawInRect(QPainter& painter, const QRectF& rect, double angleDeg
     const QPointF center = rect.center();
     QLinearGradient gradient(center - direction * halfLength, center + direction * halfLength);
     gradient.setStops(qtStops());
-    painter.fillRect(rect, gradient);
+    return gradient;
 }
 
 void Gradient::drawInBezierPath(QPainter& painter, const BezierPath& path, double angleDegrees) const

@@ -2,6 +2,7 @@
 
 #include "KeyedArchiver/PlatformColor.h"
 
+#include <QBrush>
 #include <QGradientStops>
 #include <QPointF>
 #include <QRectF>
@@ -44,6 +45,8 @@ public:
     // user space (0 runs towards +x, 90 towards +y: upward in y-up drawing). Location 0 lies on the
     // rectangle's corner furthest back along the axis, 1 on the one furthest ahead.
     void drawInRect(QPainter& painter, const QRectF& rect, double angleDegrees) const;
+    // The brush drawInRect fills with, for filling other shapes over that rectangle.
+    QBrush brushForRect(const QRectF& rect, double angleDegrees) const;
     // Fills the path's bounds the same way, clipped to the path.
     void drawInBezierPath(QPainter& painter, const BezierPath& path, double angleDegrees) const;
     // A radial fill: location 0 at the relative centre ((0, 0) the rectangle's centre, ±1 its edges),

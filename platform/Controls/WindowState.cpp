@@ -27,10 +27,11 @@ bool WindowState::isMainWindow() const
     if (!m_widget)
         return false;
     const QWidget* window = m_widget->window();
-    for (const QWidget* active = QApplication::activeWindow(); active; active = active->parentWidget()) {
-        if (active->window() == window)
+    // Up from the active window through the windows that own it.
+    for (const QWidget* active = QApplication::activeWindow(); active;
+         active = active->parentWidget() ? active->parentWidget()->window() : nullptr) {
+        if (active == window)
             return true;
-        active = active->window();
     }
     return false;
 }

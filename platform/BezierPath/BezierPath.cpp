@@ -551,7 +551,8 @@ void BezierPath::stroke(QPainter& painter) const
     static constexpr Qt::PenJoinStyle joinStyles[] = {Qt::MiterJoin, Qt::RoundJoin, Qt::BevelJoin};
     pen.setCapStyle(capStyles[m_lineCapStyle]);
     pen.setJoinStyle(joinStyles[m_lineJoinStyle]);
-    pen.setMiterLimit(m_miterLimit);
+    // Qt measures a miter from the join point, half the miter length PostScript compares.
+    pen.setMiterLimit(m_miterLimit / 2);
     if (!m_lineDashPattern.empty()) {
         // Qt measures dashes in line widths and wants pairs; an odd pattern repeats once more.
         const double unit = m_lineWidth > 0 ? m_lineWidth : 1.0;

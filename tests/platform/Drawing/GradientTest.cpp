@@ -102,3 +102,17 @@ TEST(MultiStopGradient, AquaPresetIsMadeOnceAndStepsInTheMiddle)
     EXPECT_NEAR(qRed(image.pixel(0, 49)), grey255(0.95), 2);
     EXPECT_NEAR(qRed(image.pixel(0, 0)), grey255(0.92), 1);
 }
+
+TEST(Gradient, RadialFormStartsAtTheRelativeCentreAndEndsAtTheCorners)
+{
+    const auto gradient = Gradient::gradientWithStartingColorEndingColor(PlatformColor::white(0), PlatformColor::white(1));
+    const QImage centred = renderYUp({20, 20}, [&](QPainter& painter) {
+        gradient->drawInRectRelativeCenterPosition(painter, {0, 0, 20, 20}, {0, 0});
+    });
+    EXPECT_LT(qRed(centred.pixel(10, 10)), 30);
+    EXPECT_GT(qRed(centred.pixel(0, 0)), 225);
+    const QImage leftEdge = renderYUp({20, 20}, [&](QPainter& painter) {
+        gradient->drawInRectRelativeCenterPosition(painter, {0, 0, 20, 20}, {-1, 0});
+    });
+    EXPECT_LT(qRed(leftEdge.pixel(0, 10)), qRed(leftEdge.pixel(10, 10)));
+}

@@ -97,6 +97,9 @@ void Control::mousePressEvent(QMouseEvent* event)
 
 void Control::mouseMoveEvent(QMouseEvent* event)
 {
+    // A release that went elsewhere (to a menu the press opened) ends the tracking too.
+    if (m_isTracking && !(event->buttons() & Qt::LeftButton))
+        m_isTracking = false;
     if (!m_isTracking)
         return;
     const bool isInside = rect().contains(event->position().toPoint());

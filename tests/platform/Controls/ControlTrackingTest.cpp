@@ -87,10 +87,13 @@ TEST(ControlTracking, PopUpMenuItemsCarryRepresentedObjectsAndChoosingOneSelects
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[1]->data(), QVariant(2));
     items[1]->trigger();
-    sendMouse(popUp, QEvent::MouseButtonRelease, {60, 12});
     EXPECT_EQ(cell->titleOfSelectedItem(), QStringLiteral("Two"));
     EXPECT_EQ(actions.count(), 1);
     popUp.openMenu()->close();
+    QMouseEvent hover(QEvent::MouseMove, QPointF(60, 12), popUp.mapToGlobal(QPointF(60, 12)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&popUp, &hover);
+    EXPECT_FALSE(cell->isHighlighted());   // the press ended with the menu
 
     // A pull-down keeps its first item as its title and selects nothing.
     cell->setPullsDown(true);

@@ -30,6 +30,7 @@ bool PopUpButton::startTracking(QPointF)
     if (!popUpCell || m_menu)
         return false;
     m_menu = new QMenu(this);
+    QAction* selectedAction = nullptr;
     // A pull-down's first item is its title, not a choice.
     for (int i = popUpCell->pullsDown() ? 1 : 0; i < popUpCell->numberOfItems(); ++i) {
         const PopUpButtonCell::MenuItem& item = popUpCell->itemAtIndex(i);
@@ -45,12 +46,20 @@ bool PopUpButton::startTracking(QPointF)
         action->setCheckable(!popUpCell->pullsDown());
         action->setChecked(i == popUpCell->indexOfSelectedItem());
         connect(action, &QAction::triggered, this, [this, i] { onItemChosen(i); });
+        if (i == popUpCell->indexOfSelectedItem())
+            selectedAction = action;
     }
     connect(m_menu, &QMenu::aboutToHide, this, [this] {
         cell()->setHighlighted(false);
         update();
         m_menu->deleteLater();
     });
+    // A pop-up opens with its selected item over the button; a pull-down at its preferred edge.
+    if (!popUpCell->pullsDown()) {
+        m_menu->setMinimumWidth(width());
+        m_menu->popup(mapToGlobal(QPoint(0, 0)), selectedAction);
+        return true;
+    }
     const QSize menuSize = m_menu->sizeHint();
     QPoint origin;
     switch (popUpCell->preferredEdge()) {

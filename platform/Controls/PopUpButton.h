@@ -8,9 +8,9 @@
 
 
 
-// A pop-up or pull-down button: a press opens a menu of the cell's items at the preferred edge,
-// each action carrying its item's represented object; choosing one selects it (a pop-up) and
-// sends the action once.
+// A pop-up or pull-down button: a press opens a menu of the cell's items, each action carrying its
+// item's represented object: a pop-up's with the selected item over the button, a pull-down's at
+// the preferred edge. Choosing an item selects it (a pop-up) and sends the action once.
 class PopUpButton : public Control
 {
     Q_OBJECT

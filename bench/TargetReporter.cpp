@@ -151,7 +151,7 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
                       heapGrowth, peakGrowth, maximumHeapGrowthKiB, maximumPeakRSSGrowthKiB, verdict(met));
         out << line;
     }
-    ratioLine("csv/read");
+    ratioLine("csv/read", maximumRatio);
     if (const Figure* parse = figure("memory/csv parse")) {
         const auto found = parse->counters.find("peakRSSGrowthKiB");
         const double growth = found == parse->counters.end() ? 0.0 : double(found->second.value);

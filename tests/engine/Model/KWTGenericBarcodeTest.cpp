@@ -15,7 +15,7 @@ constexpr double pointsPerMillimeter = 72.0 / 25.4;
 class ConfigurableBarcode : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(ConfigurableBarcode, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(ConfigurableBarcode, KWTGenericBarcode, "ConfigurableBarcode")
 
     icu::UnicodeSet allowedCharacterSet() const override { return allowed; }
     void setAllowed(const icu::UnicodeSet& set)
@@ -239,11 +239,9 @@ TEST(KWTGenericBarcode, CopyKeepsEverySettingOfTheTemplate)
 
     const auto copy = std::dynamic_pointer_cast<KWTGenericBarcode>(original->copy());
     ASSERT_NE(copy, nullptr);
-    const QStringList keys = {"content", "checksum", "barColor", "backgroundColor", "font", "barWidth", "height",
-                              "drawCaption", "calcQuietZone", "quietZone", "shouldDrawBackground",
-                              "convertTextToVector", "fontOffset", "drawLightMarginIndicators", "infoString",
-                              "verticalCaptionPosition", "addOnVerticalCaptionPosition", "addonOffset",
-                              "workAreaSize", "width"};
+    QStringList keys = {"workAreaSize", "width"};
+    for (const StoredBarcodeKey& key : storedBarcodeKeys())
+        keys << key.valueKey;
     for (const QString& key : keys) {
         SCOPED_TRACE(key.toStdString());
         EXPECT_EQ(copy->valueForKey(key), original->valueForKey(key));

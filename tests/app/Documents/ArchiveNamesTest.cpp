@@ -35,10 +35,14 @@ const QStringList goldenChains = {
     QStringLiteral("CodeTwoOfFiveIndustrial > KWTGenericBarcode > KWTDataEntry > NSObject"),
     QStringLiteral("CodeTwoOfFiveMatrix > CodeTwoOfFiveIndustrial > KWTGenericBarcode > KWTDataEntry > NSObject"),
     QStringLiteral("CodeTwoOfFiveInterleaved > CodeTwoOfFiveIndustrial > KWTGenericBarcode > KWTDataEntry > NSObject"),
-    QStringLiteral("ITF14 > CodeTwoOfFiveInterleaved > CodeTwoOfFiveIndustrial > KWTGenericBarcode > KWTDataEntry > NSObject"),
-    QStringLiteral("Identcode > CodeTwoOfFiveInterleaved > CodeTwoOfFiveIndustrial > KWTGenericBarcode > KWTDataEntry > NSObject"),
-    QStringLiteral("Leitcode > CodeTwoOfFiveInterleaved > CodeTwoOfFiveIndustrial > KWTGenericBarcode > KWTDataEntry > NSObject"),
-    QStringLiteral("OPC > CodeTwoOfFiveInterleaved > CodeTwoOfFiveIndustrial > KWTGenericBarcode > KWTDataEntry > NSObject"),
+    QStringLiteral(
+        "ITF14 > CodeTwoOfFiveInterleaved > CodeTwoOfFiveIndustrial > KWTGenericBarcode > KWTDataEntry > NSObject"),
+    QStringLiteral(
+        "Identcode > CodeTwoOfFiveInterleaved > CodeTwoOfFiveIndustrial > KWTGenericBarcode > KWTDataEntry > NSObject"),
+    QStringLiteral(
+        "Leitcode > CodeTwoOfFiveInterleaved > CodeTwoOfFiveIndustrial > KWTGenericBarcode > KWTDataEntry > NSObject"),
+    QStringLiteral(
+        "OPC > CodeTwoOfFiveInterleaved > CodeTwoOfFiveIndustrial > KWTGenericBarcode > KWTDataEntry > NSObject"),
     QStringLiteral("Codabar > KWTGenericBarcode > KWTDataEntry > NSObject"),
     QStringLiteral("Code11 > KWTGenericBarcode > KWTDataEntry > NSObject"),
     QStringLiteral("Code93 > KWTGenericBarcode > KWTDataEntry > NSObject"),
@@ -95,4 +99,3 @@ TEST(ArchiveNames, ASmallDocumentIsWrittenBackByteForByte)
         entry->setModificationDate(stored);
     EXPECT_EQ(model->dataRepresentation(&error), original);
 }
-

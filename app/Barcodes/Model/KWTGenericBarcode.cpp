@@ -168,12 +168,6 @@ const AllowedCharacters& KWTGenericBarcode::allowedCharacters() const
     return shared;
 }
 
-void KWTGenericBarcode::allowedCharacterSetChanged()
-{
-    m_ownAllowedCharacters = std::make_shared<const AllowedCharacters>(allowedCharacterSet());
-    m_allowedCharacters.store(m_ownAllowedCharacters.get(), std::memory_order_release);
-}
-
 QString KWTGenericBarcode::filteredContent(QString content) const
 {
     const AllowedCharacters& allowed = allowedCharacters();

@@ -59,8 +59,7 @@ public:
     // Base: stores the string. EAN-13 and UPC-A create, replace or remove the add-on here.
     virtual void setAddOnContent(const QString& addOnContent) { m_addOnContent = addOnContent; }
     // The characters the symbology encodes; others are dropped by validation. Base: the ten digits.
-    // Validation asks once per class (see allowedCharacters()): the set must depend on the class
-    // only, or the barcode calls allowedCharacterSetChanged() whenever its set changes.
+    // Validation asks once per class (see allowedCharacters()): the set must depend on the class only.
     virtual icu::UnicodeSet allowedCharacterSet() const;
     // allowedCharacterSet() in the form validation uses, built once per class.
     const AllowedCharacters& allowedCharacters() const;
@@ -330,8 +329,6 @@ protected:
     }
     // The case, filter, truncation and padding rules of validatedContentString().
     QString filteredContent(QString content) const;
-    // For a barcode whose allowedCharacterSet() depends on its own settings: call after they change.
-    void allowedCharacterSetChanged();
 
     // The fields. Computed ones (width, positions, heights, work area) are written by the
     // geometry of the class and of the 2D base.
@@ -383,7 +380,6 @@ private:
     std::optional<PlatformColor> m_barColorAsArchived;
     std::optional<PlatformColor> m_backgroundColorAsArchived;
     std::optional<PlatformFont> m_fontAsArchived;
-    // The class's shared allowed characters, or this barcode's own (allowedCharacterSetChanged()).
+    // The class's shared allowed characters, once asked for.
     mutable std::atomic<const AllowedCharacters*> m_allowedCharacters = nullptr;
-    std::shared_ptr<const AllowedCharacters> m_ownAllowedCharacters;
 };

@@ -120,8 +120,8 @@ TEST(KWTDataEntryCoding, TreeWithAddOnRoundTripsThroughTheKeyedArchive)
     ASSERT_TRUE(barcode->hadAddOn());
     EXPECT_EQ(barcode->addOn()->addOnParent(), barcode);
 
-    for (const QString& key : {"name", "fontSize"}) {
-        SCOPED_TRACE(key.toStdString());
+    for (const char* key : {"name", "fontSize"}) {
+        SCOPED_TRACE(key);
         EXPECT_EQ(barcode->valueForKey(key), tree.barcode->valueForKey(key));
     }
     for (const StoredBarcodeKey& key : storedBarcodeKeys()) {

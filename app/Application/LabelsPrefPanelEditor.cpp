@@ -87,7 +87,7 @@ void LabelsPrefPanel::showLabelEditorForLabel(const std::shared_ptr<STVLabel>& l
     QWidget* window = listWindow();
     TRVSheetPresentation::sharedSheetPresentation().prepareSheetPresentationForWindow(window);
     const QPointer<LabelsPrefPanel> pane(this);
-    TRVExtension::beginSheetModalForWindowDidEndBlock(m_labelEditorWindow, mainView() ? mainView()->window() : window,
+    TRVNSWindowExtension::beginSheetModalForWindowDidEndBlock(m_labelEditorWindow, mainView() ? mainView()->window() : window,
                                                       [pane](int) {
                                                           // Closed by the window (Escape): the same as cancelling.
                                                           if (pane && pane->m_editLabel)

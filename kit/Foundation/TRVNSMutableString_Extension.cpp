@@ -1,6 +1,6 @@
 #include "TRVNSMutableString_Extension.h"
 
-namespace TRVMutableStringExtension {
+namespace TRVNSMutableStringExtension {
 
 namespace {
 
@@ -102,4 +102,4 @@ void XMLEntitiesToChars(QString& string)
     string.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
 }
 
-} // namespace TRVMutableStringExtension
+} // namespace TRVNSMutableStringExtension

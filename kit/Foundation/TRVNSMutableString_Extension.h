@@ -3,7 +3,7 @@
 #include <QString>
 
 // Entity conversion of a string in place, for HTML and XML text.
-namespace TRVMutableStringExtension {
+namespace TRVNSMutableStringExtension {
 
 // Line feeds become "<br>"; '"', '&', '<' and '>' their named entities; U+00A0 to U+00FF their
 // HTML 4 names; every other code point from U+0100 up a decimal reference ("&#8364;"), one per
@@ -15,4 +15,4 @@ void XMLEntities(QString& string);
 // ends as '<').
 void XMLEntitiesToChars(QString& string);
 
-} // namespace TRVMutableStringExtension
+} // namespace TRVNSMutableStringExtension

@@ -17,7 +17,7 @@ bool isKnownLength(double length)
 
 } // namespace
 
-namespace TRVExtension {
+namespace TRVNSScreenExtension {
 
 quint32 displayID(const QString& screenName, qsizetype screenIndex)
 {
@@ -70,4 +70,4 @@ QSizeF effectiveScreenResolutionScaleFactor(const QScreen* screen)
     return effectiveScreenResolution(screen) / pointsPerInch;
 }
 
-} // namespace TRVExtension
+} // namespace TRVNSScreenExtension

@@ -8,7 +8,7 @@ class QScreen;
 
 // The physical resolution of a display, for the real-size zoom: at 100 % an object of 72 points
 // should measure one inch on the screen.
-namespace TRVExtension {
+namespace TRVNSScreenExtension {
 
 // A number that names a display, 0 for none. Here it is the 32-bit FNV-1a hash of the screen's
 // name (QScreen::name(), UTF-8) followed by its index among QGuiApplication::screens() as four
@@ -28,4 +28,4 @@ QSizeF effectiveScreenResolutionScaleFactor(QSizeF pixels, QSizeF physicalSizeMi
 QSizeF effectiveScreenResolution(const QScreen* screen);
 QSizeF effectiveScreenResolutionScaleFactor(const QScreen* screen);
 
-} // namespace TRVExtension
+} // namespace TRVNSScreenExtension

@@ -6,7 +6,7 @@
 
 // Filters of a set of shared objects by class: members that are instances of `Class` or of a
 // subclass of it. Works on any range of std::shared_ptr (QSet, std::set, QList).
-namespace TRVExtensions {
+namespace TRVNSSetExtension {
 
 template <class Class, class Set>
 bool hasMembersOfClass(const Set& set)
@@ -30,4 +30,4 @@ QList<std::shared_ptr<Class>> membersOfClass(const Set& set)
     return members;
 }
 
-} // namespace TRVExtensions
+} // namespace TRVNSSetExtension

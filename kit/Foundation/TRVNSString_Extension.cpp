@@ -374,21 +374,21 @@ QString stringWithStrings(const QStringList& strings)
 QString stringByConvertCharactersToHTML(const QString& string)
 {
     QString result = string;
-    TRVMutableStringExtension::HTMLEntities(result);
+    TRVNSMutableStringExtension::HTMLEntities(result);
     return result;
 }
 
 QString stringByConvertCharactersToXML(const QString& string)
 {
     QString result = string;
-    TRVMutableStringExtension::XMLEntities(result);
+    TRVNSMutableStringExtension::XMLEntities(result);
     return result;
 }
 
 QString stringByConvertXMLToChars(const QString& string)
 {
     QString result = string;
-    TRVMutableStringExtension::XMLEntitiesToChars(result);
+    TRVNSMutableStringExtension::XMLEntitiesToChars(result);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "Barcodes/Canvas/PngWriter.h"
 
 #include "Barcodes/Canvas/RunLengthDeflater.h"
+#include "Barcodes/Canvas/ZlibDeflater.h"
 
 #include <QImage>
 #include <QtEndian>
@@ -9,8 +10,12 @@
 
 #include <zlib.h>
 
-#if defined(__SSE2__)
+// STV_PNG_SCALAR leaves out the SSE2 row paths, so that the portable code is built and tested too.
+#if defined(__SSE2__) && !defined(STV_PNG_SCALAR)
+#define STV_PNG_SSE2 1
 #include <emmintrin.h>
+#else
+#define STV_PNG_SSE2 0
 #endif
 
 #include <algorithm>
@@ -24,6 +29,13 @@
 namespace {
 
 constexpr int maximumPaletteColours = 256;
+
+// The deflater of the image data; STV_PNG_ZLIB_DEFLATER builds the writer on zlib's instead.
+#if defined(STV_PNG_ZLIB_DEFLATER)
+using PngDeflater = ZlibDeflater;
+#else
+using PngDeflater = RunLengthDeflater;
+#endif
 
 // Filter types (ISO/IEC 15948, 9.2).
 constexpr uchar filterNone = 0;
@@ -98,7 +110,7 @@ uint magnitudeSum(const uchar* bytes, qsizetype size)
 {
     uint sum = 0;
     qsizetype i = 0;
-#if defined(__SSE2__)
+#if STV_PNG_SSE2
     const __m128i zero = _mm_setzero_si128();
     __m128i sums = zero;
     for (; i + 16 <= size; i += 16) {
@@ -135,7 +147,7 @@ int runLength(const QRgb* pixels, int from, int width)
 {
     const QRgb colour = pixels[from];
     int end = from + 1;
-#if defined(__SSE2__)
+#if STV_PNG_SSE2
     const __m128i four = _mm_set1_epi32(int(colour));
     for (; end + 4 <= width; end += 4) {
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + end));
@@ -193,7 +205,7 @@ private:
     QByteArray& m_out;
     qsizetype m_rowBytes = 0;
     qsizetype m_chunkAt = 0;
-    RunLengthDeflater m_deflater;
+    PngDeflater m_deflater;
 };
 
 QByteArray header(const QImage& image, uchar colourType)

@@ -11,6 +11,14 @@
 // its length, without looking at its bytes. The steps wait in a buffer until a block is full or
 // the stream ends, so that the block can use Huffman codes built from their own counts (RFC 1951,
 // 3.2.7), or the fixed codes where those come out smaller.
+//
+// Why our own deflater: on barcode bitmaps zlib spends its time searching for matches in rows that
+// are mostly one long run, while this one takes a run in a few steps; it is several times faster
+// than zlib's deflate at about the same file size, which is what keeps PNG export level with
+// libzint (scripts/bench). The price is a second deflate implementation, so it is fenced: it
+// handles nothing but runs and literals, ZlibDeflater offers the same interface on zlib, the
+// randomized tests compare the two, and a build with STV_PNG_ZLIB_DEFLATER writes PNG files
+// through zlib alone.
 class RunLengthDeflater
 {
 public:

@@ -6,7 +6,7 @@
 class DataMatrix : public KWTGeneric2DBarcode
 {
 public:
-    KWT_ENTRY_CLASS(DataMatrix, KWTGeneric2DBarcode)
+    KWT_ENTRY_CLASS(DataMatrix, KWTGeneric2DBarcode, "DataMatrix")
 
     icu::UnicodeSet allowedCharacterSet() const override;
     QString humanReadableAllowedCharacterSet() const override;

@@ -11,7 +11,7 @@
 class KWTGeneric2DBarcode : public KWTGenericBarcode
 {
 public:
-    KWT_ABSTRACT_ENTRY_CLASS(KWTGeneric2DBarcode, KWTGenericBarcode)
+    KWT_ABSTRACT_ENTRY_CLASS(KWTGeneric2DBarcode, KWTGenericBarcode, "KWTGeneric2DBarcode")
 
     KWTGeneric2DBarcode() = default;
     ~KWTGeneric2DBarcode() override;

@@ -7,7 +7,7 @@
 class QR : public KWTGeneric2DBarcode
 {
 public:
-    KWT_ENTRY_CLASS(QR, KWTGeneric2DBarcode)
+    KWT_ENTRY_CLASS(QR, KWTGeneric2DBarcode, "QR")
 
     icu::UnicodeSet allowedCharacterSet() const override;
     QString humanReadableAllowedCharacterSet() const override;

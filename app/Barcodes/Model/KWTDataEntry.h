@@ -11,18 +11,20 @@
 #include <functional>
 #include <memory>
 
-// Put in the public section of every class of the entry tree (groups, barcodes, symbologies). It
-// names the class for key-value coding, archives and messages, gives its archive class chain
-// ("EAN13", "UPCEANMasterCode", "KWTGenericBarcode", "KWTDataEntry", "NSObject") and lets copy()
-// make a fresh object of the same class. The class must be default-constructible.
-#define KWT_ENTRY_CLASS(Class, Base)                                                              \
-    KWT_ABSTRACT_ENTRY_CLASS(Class, Base)                                                         \
+// Put in the public section of every class of the entry tree (groups, barcodes, symbologies).
+// archiveName is the name documents, saved defaults and messages use for the class; it is stated
+// here as a literal so that renaming the C++ class changes no stored byte. The macro gives the
+// archive class chain ("EAN13", "UPCEANMasterCode", "KWTGenericBarcode", "KWTDataEntry",
+// "NSObject") and lets copy() make a fresh object of the same class. The class must be
+// default-constructible.
+#define KWT_ENTRY_CLASS(Class, Base, archiveName)                                                 \
+    KWT_ABSTRACT_ENTRY_CLASS(Class, Base, archiveName)                                            \
     std::shared_ptr<KWTDataEntry> newInstance() const override { return KWTDataEntry::create<Class>(); }
 
 // The same for a class that is never instantiated itself (it keeps its base's newInstance()).
-#define KWT_ABSTRACT_ENTRY_CLASS(Class, Base)                                                     \
-    QString className() const override { return QStringLiteral(#Class); }                         \
-    static QStringList staticClassChain() { return QStringList{QStringLiteral(#Class)} + Base::staticClassChain(); } \
+#define KWT_ABSTRACT_ENTRY_CLASS(Class, Base, archiveName)                                        \
+    QString className() const override { return QStringLiteral(archiveName); }                   \
+    static QStringList staticClassChain() { return QStringList{QStringLiteral(archiveName)} + Base::staticClassChain(); } \
     QStringList classChain() const override { return staticClassChain(); }
 
 // Put in the public section of a class that adds key-value keys of its own, and define

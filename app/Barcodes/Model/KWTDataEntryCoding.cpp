@@ -1,16 +1,9 @@
+#include "Barcodes/Model/BarcodeKeys.h"
 #include "Barcodes/Model/KWTDataEntry.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
-#include "Barcodes/Model/ModelClasses.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
-
-void registerModelClasses()
-{
-    registerEntryClass<KWTDataEntry>();
-    registerEntryClass<KWTDataGroupEntry>();
-    registerEntryClass<KWTGenericBarcode>();
-}
 
 void KWTDataEntry::encodeWithCoder(KeyedArchiver& coder) const
 {
@@ -51,31 +44,31 @@ void KWTGenericBarcode::encodeWithCoder(KeyedArchiver& coder) const
     const auto colorToWrite = [](const QColor& color, const std::optional<PlatformColor>& asArchived) {
         return asArchived && asArchived->color() == color ? *asArchived : PlatformColor::fromColor(color);
     };
-    coder.encodeObjectForKey(m_content, QStringLiteral("content"));
-    coder.encodeObjectForKey(m_addOnContent, QStringLiteral("addOnContent"));
+    coder.encodeObjectForKey(m_content, BarcodeKeys::content);
+    coder.encodeObjectForKey(m_addOnContent, BarcodeKeys::addOnContent);
     // Check characters are bytes; each byte travels as the character of the same code.
-    coder.encodeObjectForKey(QString::fromLatin1(m_checksum), QStringLiteral("checksum"));
+    coder.encodeObjectForKey(QString::fromLatin1(m_checksum), BarcodeKeys::checksum);
     coder.encodeObjectForKey(QVariant::fromValue(colorToWrite(m_barColor, m_barColorAsArchived)),
-                             QStringLiteral("barColor"));
+                             BarcodeKeys::barColor);
     coder.encodeObjectForKey(QVariant::fromValue(colorToWrite(m_backgroundColor, m_backgroundColorAsArchived)),
-                             QStringLiteral("backgroundColor"));
+                             BarcodeKeys::backgroundColor);
     const PlatformFont font = m_fontAsArchived && m_fontAsArchived->font() == m_font ? *m_fontAsArchived
                                                                                    : PlatformFont::fromFont(m_font);
-    coder.encodeObjectForKey(QVariant::fromValue(font), QStringLiteral("font"));
-    coder.encodeBoolForKey(m_calculateChecksum, QStringLiteral("calculateChecksum"));
-    coder.encodeFloatForKey(float(m_barWidth), QStringLiteral("barWidth"));
-    coder.encodeFloatForKey(float(m_height), QStringLiteral("height"));
-    coder.encodeFloatForKey(float(m_fontOffset), QStringLiteral("fontOffset"));
-    coder.encodeBoolForKey(m_drawCaption, QStringLiteral("drawCaption"));
-    coder.encodeBoolForKey(m_autoCalcQuietZone, QStringLiteral("autoCalcQuietZone"));
-    coder.encodeRectForKey(m_quietZoneRect, QStringLiteral("quietZoneRect"));
-    coder.encodeBoolForKey(m_shouldDrawBackground, QStringLiteral("shouldDrawBackground"));
-    coder.encodeBoolForKey(m_convertTextToVector, QStringLiteral("convertTextToVector"));
-    coder.encodeBoolForKey(m_drawLightMarginIndicators, QStringLiteral("drawLightMarginIndicators"));
-    coder.encodeObjectForKey(m_infoString, QStringLiteral("infoString"));
-    coder.encodeIntForKey(m_captionPosition, QStringLiteral("verticalCaptionPosition"));
-    coder.encodeIntForKey(m_addOnCaptionPosition, QStringLiteral("addOnCaptionPosition"));
-    coder.encodeFloatForKey(float(m_addonOffset), QStringLiteral("addonOffset"));
+    coder.encodeObjectForKey(QVariant::fromValue(font), BarcodeKeys::font);
+    coder.encodeBoolForKey(m_calculateChecksum, BarcodeKeys::calculateChecksum);
+    coder.encodeFloatForKey(float(m_barWidth), BarcodeKeys::barWidth);
+    coder.encodeFloatForKey(float(m_height), BarcodeKeys::height);
+    coder.encodeFloatForKey(float(m_fontOffset), BarcodeKeys::fontOffset);
+    coder.encodeBoolForKey(m_drawCaption, BarcodeKeys::drawCaption);
+    coder.encodeBoolForKey(m_autoCalcQuietZone, BarcodeKeys::autoCalcQuietZone);
+    coder.encodeRectForKey(m_quietZoneRect, BarcodeKeys::quietZoneRect);
+    coder.encodeBoolForKey(m_shouldDrawBackground, BarcodeKeys::shouldDrawBackground);
+    coder.encodeBoolForKey(m_convertTextToVector, BarcodeKeys::convertTextToVector);
+    coder.encodeBoolForKey(m_drawLightMarginIndicators, BarcodeKeys::drawLightMarginIndicators);
+    coder.encodeObjectForKey(m_infoString, BarcodeKeys::infoString);
+    coder.encodeIntForKey(m_captionPosition, BarcodeKeys::verticalCaptionPosition);
+    coder.encodeIntForKey(m_addOnCaptionPosition, BarcodeKeys::addOnCaptionPosition);
+    coder.encodeFloatForKey(float(m_addonOffset), BarcodeKeys::addonOffset);
 }
 
 void KWTGenericBarcode::decodeWithCoder(KeyedUnarchiver& coder)
@@ -84,40 +77,40 @@ void KWTGenericBarcode::decodeWithCoder(KeyedUnarchiver& coder)
     // The add-on's geometry refers to its parent: link the barcode's own subtree before computing.
     setParentPointerForSubObjectTree();
 
-    m_content = coder.decodeStringForKey(QStringLiteral("content"));
-    m_addOnContent = coder.decodeStringForKey(QStringLiteral("addOnContent"));
-    m_checksum = coder.decodeStringForKey(QStringLiteral("checksum")).toLatin1();
+    m_content = coder.decodeStringForKey(BarcodeKeys::content);
+    m_addOnContent = coder.decodeStringForKey(BarcodeKeys::addOnContent);
+    m_checksum = coder.decodeStringForKey(BarcodeKeys::checksum).toLatin1();
     // A colour or font missing from the archive keeps the value of a new barcode.
-    if (const std::optional<PlatformColor> color = coder.decodeColorForKey(QStringLiteral("barColor"))) {
+    if (const std::optional<PlatformColor> color = coder.decodeColorForKey(BarcodeKeys::barColor)) {
         m_barColor = color->color();
         m_barColorAsArchived = color;
     }
-    if (const std::optional<PlatformColor> color = coder.decodeColorForKey(QStringLiteral("backgroundColor"))) {
+    if (const std::optional<PlatformColor> color = coder.decodeColorForKey(BarcodeKeys::backgroundColor)) {
         m_backgroundColor = color->color();
         m_backgroundColorAsArchived = color;
     }
-    if (const std::optional<PlatformFont> font = coder.decodeFontForKey(QStringLiteral("font")); font && !font->isNull()) {
+    if (const std::optional<PlatformFont> font = coder.decodeFontForKey(BarcodeKeys::font); font && !font->isNull()) {
         m_font = font->font();
         m_fontAsArchived = font;
     }
-    m_calculateChecksum = coder.decodeBoolForKey(QStringLiteral("calculateChecksum"));
-    m_barWidth = coder.decodeFloatForKey(QStringLiteral("barWidth"));
-    m_height = coder.decodeFloatForKey(QStringLiteral("height"));
-    setFontOffset(coder.decodeFloatForKey(QStringLiteral("fontOffset")));
-    m_drawCaption = coder.decodeBoolForKey(QStringLiteral("drawCaption"));
-    m_autoCalcQuietZone = coder.decodeBoolForKey(QStringLiteral("autoCalcQuietZone"));
-    m_quietZoneRect = coder.decodeRectForKey(QStringLiteral("quietZoneRect"));
-    const QString shouldDrawBackgroundKey = QStringLiteral("shouldDrawBackground");
+    m_calculateChecksum = coder.decodeBoolForKey(BarcodeKeys::calculateChecksum);
+    m_barWidth = coder.decodeFloatForKey(BarcodeKeys::barWidth);
+    m_height = coder.decodeFloatForKey(BarcodeKeys::height);
+    setFontOffset(coder.decodeFloatForKey(BarcodeKeys::fontOffset));
+    m_drawCaption = coder.decodeBoolForKey(BarcodeKeys::drawCaption);
+    m_autoCalcQuietZone = coder.decodeBoolForKey(BarcodeKeys::autoCalcQuietZone);
+    m_quietZoneRect = coder.decodeRectForKey(BarcodeKeys::quietZoneRect);
+    const QString shouldDrawBackgroundKey = BarcodeKeys::shouldDrawBackground;
     setShouldDrawBackground(!coder.containsValueForKey(shouldDrawBackgroundKey) || coder.decodeBoolForKey(shouldDrawBackgroundKey));
-    setConvertTextToVector(coder.decodeBoolForKey(QStringLiteral("convertTextToVector")));
-    setDrawLightMarginIndicators(coder.decodeBoolForKey(QStringLiteral("drawLightMarginIndicators")));
-    setInfoString(coder.decodeStringForKey(QStringLiteral("infoString")));
-    const QString captionPositionKey = QStringLiteral("verticalCaptionPosition");
+    setConvertTextToVector(coder.decodeBoolForKey(BarcodeKeys::convertTextToVector));
+    setDrawLightMarginIndicators(coder.decodeBoolForKey(BarcodeKeys::drawLightMarginIndicators));
+    setInfoString(coder.decodeStringForKey(BarcodeKeys::infoString));
+    const QString captionPositionKey = BarcodeKeys::verticalCaptionPosition;
     setVerticalCaptionPosition(coder.containsValueForKey(captionPositionKey) ? coder.decodeIntForKey(captionPositionKey)
                                                                             : oldVerticalCaptionPosition());
-    const QString addOnCaptionPositionKey = QStringLiteral("addOnCaptionPosition");
+    const QString addOnCaptionPositionKey = BarcodeKeys::addOnCaptionPosition;
     if (coder.containsValueForKey(addOnCaptionPositionKey))
         setAddOnVerticalCaptionPosition(coder.decodeIntForKey(addOnCaptionPositionKey));
-    m_addonOffset = coder.decodeFloatForKey(QStringLiteral("addonOffset"));
+    m_addonOffset = coder.decodeFloatForKey(BarcodeKeys::addonOffset);
     recalculateWorkAreaSize();
 }

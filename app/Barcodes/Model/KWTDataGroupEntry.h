@@ -8,7 +8,7 @@
 class KWTDataGroupEntry : public KWTDataEntry
 {
 public:
-    KWT_ENTRY_CLASS(KWTDataGroupEntry, KWTDataEntry)
+    KWT_ENTRY_CLASS(KWTDataGroupEntry, KWTDataEntry, "KWTDataGroupEntry")
 
     bool isAddOn() const override { return false; }
 

@@ -1,5 +1,6 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 
+#include "Barcodes/Model/BarcodeKeys.h"
 #include "Barcodes/Model/CharacterFunctions.h"
 #include "Barcodes/Model/GS1ElementString.h"
 #include "Bundle/Bundle.h"
@@ -44,8 +45,8 @@ bool isUsableLength(double points)
 // Keys whose nil value (an empty number field bound to them) is ignored.
 const QStringList& nilIgnoringKeys()
 {
-    static const QStringList keys = {QStringLiteral("barWidth"), QStringLiteral("height"),
-                                     QStringLiteral("fontSize"), QStringLiteral("fontOffset")};
+    static const QStringList keys = {BarcodeKeys::barWidth, BarcodeKeys::height,
+                                     BarcodeKeys::fontSize, BarcodeKeys::fontOffset};
     return keys;
 }
 
@@ -72,34 +73,34 @@ const KeyValueTable& KWTGenericBarcode::classKeyValueTable()
 {
     using B = KWTGenericBarcode;
     static const KeyValueTable table = KeyValueTable::Builder<B>(KWTDataEntry::classKeyValueTable())
-        .key(QStringLiteral("content"), &B::content, &B::setContent)
-        .key(QStringLiteral("addOnContent"), &B::addOnContent, &B::setAddOnContent)
-        .key(QStringLiteral("addOnVerticalCaptionPosition"), &B::addOnVerticalCaptionPosition,
+        .key(BarcodeKeys::content, &B::content, &B::setContent)
+        .key(BarcodeKeys::addOnContent, &B::addOnContent, &B::setAddOnContent)
+        .key(BarcodeKeys::addOnVerticalCaptionPosition, &B::addOnVerticalCaptionPosition,
              &B::setAddOnVerticalCaptionPosition)
-        .key(QStringLiteral("infoString"), &B::infoString, &B::setInfoString)
-        .key(QStringLiteral("checksum"), &B::checksum, &B::setChecksum)
-        .key(QStringLiteral("calculateChecksum"), &B::calculateChecksum, &B::setCalculateChecksum)
-        .key(QStringLiteral("barColor"), &B::barColor, &B::setBarColor)
-        .key(QStringLiteral("backgroundColor"), &B::backgroundColor, &B::setBackgroundColor)
-        .key(QStringLiteral("shouldDrawBackground"), &B::shouldDrawBackground, &B::setShouldDrawBackground)
-        .key(QStringLiteral("convertTextToVector"), &B::convertTextToVector, &B::setConvertTextToVector)
-        .key(QStringLiteral("font"), &B::font, &B::setFont)
-        .key(QStringLiteral("fontSize"), &B::fontSize, &B::setFontSize)
-        .key(QStringLiteral("fontOffset"), &B::fontOffset, &B::setFontOffset)
-        .key(QStringLiteral("drawCaption"), &B::drawCaption, &B::setDrawCaption)
-        .key(QStringLiteral("drawLightMarginIndicators"), &B::drawLightMarginIndicators,
+        .key(BarcodeKeys::infoString, &B::infoString, &B::setInfoString)
+        .key(BarcodeKeys::checksum, &B::checksum, &B::setChecksum)
+        .key(BarcodeKeys::calculateChecksum, &B::calculateChecksum, &B::setCalculateChecksum)
+        .key(BarcodeKeys::barColor, &B::barColor, &B::setBarColor)
+        .key(BarcodeKeys::backgroundColor, &B::backgroundColor, &B::setBackgroundColor)
+        .key(BarcodeKeys::shouldDrawBackground, &B::shouldDrawBackground, &B::setShouldDrawBackground)
+        .key(BarcodeKeys::convertTextToVector, &B::convertTextToVector, &B::setConvertTextToVector)
+        .key(BarcodeKeys::font, &B::font, &B::setFont)
+        .key(BarcodeKeys::fontSize, &B::fontSize, &B::setFontSize)
+        .key(BarcodeKeys::fontOffset, &B::fontOffset, &B::setFontOffset)
+        .key(BarcodeKeys::drawCaption, &B::drawCaption, &B::setDrawCaption)
+        .key(BarcodeKeys::drawLightMarginIndicators, &B::drawLightMarginIndicators,
              &B::setDrawLightMarginIndicators)
-        .key(QStringLiteral("verticalCaptionPosition"), &B::verticalCaptionPosition, &B::setVerticalCaptionPosition)
-        .key(QStringLiteral("barWidth"), &B::barWidth, &B::setBarWidth)
-        .key(QStringLiteral("height"), &B::height, &B::setHeight)
-        .key(QStringLiteral("width"), &B::width, &B::setWidth)
-        .key(QStringLiteral("addonOffset"), &B::addonOffset, &B::setAddonOffset)
-        .key(QStringLiteral("quietZone"), &B::quietZone, &B::setQuietZone)
-        .key(QStringLiteral("calcQuietZone"), &B::calcQuietZone, &B::setCalcQuietZone)
-        .key(QStringLiteral("quietZoneLeft"), &B::quietZoneLeft, &B::setQuietZoneLeft)
-        .key(QStringLiteral("quietZoneBottom"), &B::quietZoneBottom, &B::setQuietZoneBottom)
-        .key(QStringLiteral("quietZoneRight"), &B::quietZoneRight, &B::setQuietZoneRight)
-        .key(QStringLiteral("quietZoneTop"), &B::quietZoneTop, &B::setQuietZoneTop)
+        .key(BarcodeKeys::verticalCaptionPosition, &B::verticalCaptionPosition, &B::setVerticalCaptionPosition)
+        .key(BarcodeKeys::barWidth, &B::barWidth, &B::setBarWidth)
+        .key(BarcodeKeys::height, &B::height, &B::setHeight)
+        .key(BarcodeKeys::width, &B::width, &B::setWidth)
+        .key(BarcodeKeys::addonOffset, &B::addonOffset, &B::setAddonOffset)
+        .key(BarcodeKeys::quietZone, &B::quietZone, &B::setQuietZone)
+        .key(BarcodeKeys::calcQuietZone, &B::calcQuietZone, &B::setCalcQuietZone)
+        .key(BarcodeKeys::quietZoneLeft, &B::quietZoneLeft, &B::setQuietZoneLeft)
+        .key(BarcodeKeys::quietZoneBottom, &B::quietZoneBottom, &B::setQuietZoneBottom)
+        .key(BarcodeKeys::quietZoneRight, &B::quietZoneRight, &B::setQuietZoneRight)
+        .key(BarcodeKeys::quietZoneTop, &B::quietZoneTop, &B::setQuietZoneTop)
         .readOnlyKey(QStringLiteral("workAreaSize"), &B::workAreaSize)
         .readOnlyKey(QStringLiteral("validatedErrorString"), &B::validatedErrorString)
         .readOnlyKey(QStringLiteral("encodingErrorString"), &B::encodingErrorString)
@@ -165,12 +166,6 @@ const AllowedCharacters& KWTGenericBarcode::allowedCharacters() const
         = AllowedCharacters::forClass(typeid(*this), [this] { return allowedCharacterSet(); });
     m_allowedCharacters.store(&shared, std::memory_order_release);
     return shared;
-}
-
-void KWTGenericBarcode::allowedCharacterSetChanged()
-{
-    m_ownAllowedCharacters = std::make_shared<const AllowedCharacters>(allowedCharacterSet());
-    m_allowedCharacters.store(m_ownAllowedCharacters.get(), std::memory_order_release);
 }
 
 QString KWTGenericBarcode::filteredContent(QString content) const
@@ -360,8 +355,8 @@ QRectF KWTGenericBarcode::automaticQuietZone() const
 
 QStringList KWTGenericBarcode::keyPathsForValuesAffectingQuietZone()
 {
-    return {QStringLiteral("quietZoneTop"), QStringLiteral("quietZoneBottom"), QStringLiteral("quietZoneRight"),
-            QStringLiteral("quietZoneLeft")};
+    return {BarcodeKeys::quietZoneTop, BarcodeKeys::quietZoneBottom, BarcodeKeys::quietZoneRight,
+            BarcodeKeys::quietZoneLeft};
 }
 
 double KWTGenericBarcode::leftAreaWidth() const

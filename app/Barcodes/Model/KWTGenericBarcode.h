@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Barcodes/Model/AllowedCharacters.h"
+#include "Barcodes/Model/BarcodeKeys.h"
 #include "Barcodes/Model/KWTDataEntry.h"
 #include "Barcodes/Model/ModuleString.h"
 #include "KeyedArchiver/PlatformColor.h"
@@ -28,14 +29,14 @@
 // std::make_shared: the initial check characters and work area are computed through the virtual
 // operations, which a constructor cannot reach.
 //
-// A subclass: `class EAN13 : public UPCEANMasterCode { public: KWT_ENTRY_CLASS(EAN13, UPCEANMasterCode) … };`
+// A subclass: `class EAN13 : public UPCEANMasterCode { public: KWT_ENTRY_CLASS(EAN13, UPCEANMasterCode, "EAN13") … };`
 //
 // Lengths are in points (1/72 inch). Bad content is never refused: it stays in content() and the
 // validation leaves a localized message in validatedErrorString().
 class KWTGenericBarcode : public KWTDataEntry
 {
 public:
-    KWT_ENTRY_CLASS(KWTGenericBarcode, KWTDataEntry)
+    KWT_ENTRY_CLASS(KWTGenericBarcode, KWTDataEntry, "KWTGenericBarcode")
     KWT_ENTRY_KEYS(KWTGenericBarcode)
 
     KWTGenericBarcode();
@@ -58,8 +59,7 @@ public:
     // Base: stores the string. EAN-13 and UPC-A create, replace or remove the add-on here.
     virtual void setAddOnContent(const QString& addOnContent) { m_addOnContent = addOnContent; }
     // The characters the symbology encodes; others are dropped by validation. Base: the ten digits.
-    // Validation asks once per class (see allowedCharacters()): the set must depend on the class
-    // only, or the barcode calls allowedCharacterSetChanged() whenever its set changes.
+    // Validation asks once per class (see allowedCharacters()): the set must depend on the class only.
     virtual icu::UnicodeSet allowedCharacterSet() const;
     // allowedCharacterSet() in the form validation uses, built once per class.
     const AllowedCharacters& allowedCharacters() const;
@@ -159,7 +159,7 @@ public:
     // x of the first module's left edge, and of the last module's left edge.
     virtual double firstBarPosition() const;
     virtual double lastBarPosition() const;
-    static QStringList keyPathsForValuesAffectingWidth() { return {QStringLiteral("barWidth")}; }
+    static QStringList keyPathsForValuesAffectingWidth() { return {BarcodeKeys::barWidth}; }
     static QStringList keyPathsForValuesAffectingQuietZone();
 
     // Add-on placement (EAN-2/EAN-5 beside EAN-13 or UPC-A): the add-on's first bar stands 9
@@ -232,7 +232,7 @@ public:
     void setFont(const QFont& font);                       // add-on; recalculates
     double fontSize() const { return m_font.pointSizeF(); }
     void setFontSize(double size);                         // ignored unless > 0
-    static QStringList keyPathsForValuesAffectingFontSize() { return {QStringLiteral("font")}; }
+    static QStringList keyPathsForValuesAffectingFontSize() { return {BarcodeKeys::font}; }
     double fontOffset() const { return m_fontOffset; }
     void setFontOffset(double fontOffset);                 // add-on; recalculates
     bool drawCaption() const { return m_drawCaption; }
@@ -329,8 +329,6 @@ protected:
     }
     // The case, filter, truncation and padding rules of validatedContentString().
     QString filteredContent(QString content) const;
-    // For a barcode whose allowedCharacterSet() depends on its own settings: call after they change.
-    void allowedCharacterSetChanged();
 
     // The fields. Computed ones (width, positions, heights, work area) are written by the
     // geometry of the class and of the 2D base.
@@ -382,7 +380,6 @@ private:
     std::optional<PlatformColor> m_barColorAsArchived;
     std::optional<PlatformColor> m_backgroundColorAsArchived;
     std::optional<PlatformFont> m_fontAsArchived;
-    // The class's shared allowed characters, or this barcode's own (allowedCharacterSetChanged()).
+    // The class's shared allowed characters, once asked for.
     mutable std::atomic<const AllowedCharacters*> m_allowedCharacters = nullptr;
-    std::shared_ptr<const AllowedCharacters> m_ownAllowedCharacters;
 };

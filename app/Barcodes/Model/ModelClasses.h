@@ -3,14 +3,14 @@
 #include "Barcodes/Model/KWTDataEntry.h"
 #include "KeyedArchiver/ClassRegistry.h"
 
-// Registers an entry class with the class registry: its name, its archive class chain, a factory
-// and the decoder that archives use (a fresh object in its initial state, then decodeWithCoder).
-// displayNameKey: the key of a symbology's display name in the "BarcodeStrings" table.
+// The class registry entry of an entry class: its archive name and class chain (from its entry
+// macro), a factory and the decoder that archives use (a fresh object in its initial state, then
+// decodeWithCoder). displayNameKey: the key of a symbology's display name in "BarcodeStrings".
 template <class T>
-void registerEntryClass(const QString& displayNameKey = {})
+RegisteredClass entryClassRegistration(const QString& displayNameKey = {})
 {
     const QStringList chain = T::staticClassChain();
-    ClassRegistry::shared().registerClass({
+    return {
         chain.front(),
         displayNameKey,
         chain,
@@ -20,9 +20,13 @@ void registerEntryClass(const QString& displayNameKey = {})
             entry->decodeWithCoder(coder);
             return KeyedObject(entry);
         },
-    });
+    };
 }
 
-// Registers "KWTDataEntry", "KWTDataGroupEntry" and "KWTGenericBarcode". Call once at start-up,
-// before the first archive is read or written; calling again changes nothing.
-void registerModelClasses();
+// Registers an entry class with the class registry (the program's own classes are registered
+// from the barcode class table; this is for classes outside it).
+template <class T>
+void registerEntryClass(const QString& displayNameKey = {})
+{
+    ClassRegistry::shared().registerClass(entryClassRegistration<T>(displayNameKey));
+}

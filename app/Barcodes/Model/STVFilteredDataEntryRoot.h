@@ -7,7 +7,7 @@
 class STVFilteredDataEntryRoot : public KWTDataEntry
 {
 public:
-    KWT_ENTRY_CLASS(STVFilteredDataEntryRoot, KWTDataEntry)
+    KWT_ENTRY_CLASS(STVFilteredDataEntryRoot, KWTDataEntry, "STVFilteredDataEntryRoot")
 
     void addFilteredObjects(const KWTDataEntryList& entries);
     // Drops every result that is one of the given entries or lies inside one of them: entries

@@ -1,6 +1,5 @@
 #include "Barcodes/Symbologies/Codabar.h"
 
-#include "Barcodes/Model/ModelClasses.h"
 #include "Barcodes/Symbologies/Code11.h"
 #include "Barcodes/Symbologies/Code93.h"
 #include "Barcodes/Symbologies/CodabarPatterns.h"
@@ -96,11 +95,4 @@ char Codabar::charForIndex(int index)
 {
     Q_ASSERT(index >= 0 && std::size_t(index) < CodabarPatterns::codabar_bp.size());
     return CodabarPatterns::codabar_bp[std::size_t(index)].character;
-}
-
-void registerCodabarCode11Code93Classes()
-{
-    registerEntryClass<Codabar>(QStringLiteral("Codabar"));
-    registerEntryClass<Code11>(QStringLiteral("Code11"));
-    registerEntryClass<Code93>(QStringLiteral("Code93"));
 }

@@ -8,7 +8,7 @@
 class Codabar : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(Codabar, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(Codabar, KWTGenericBarcode, "Codabar")
 
     QString barcodeName() const override;
     icu::UnicodeSet allowedCharacterSet() const override;
@@ -30,6 +30,3 @@ public:
     // The character of a check value 0-19.
     static char charForIndex(int index);
 };
-
-// Registers "Codabar", "Code11" and "Code93" with the class registry, with their display-name keys.
-void registerCodabarCode11Code93Classes();

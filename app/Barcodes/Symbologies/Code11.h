@@ -7,7 +7,7 @@
 class Code11 : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(Code11, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(Code11, KWTGenericBarcode, "Code11")
 
     QString barcodeName() const override;
     icu::UnicodeSet allowedCharacterSet() const override;

@@ -1,7 +1,6 @@
 #include "Barcodes/Symbologies/Code128.h"
 
 #include "Barcodes/Model/CharacterFunctions.h"
-#include "Barcodes/Model/ModelClasses.h"
 #include "Barcodes/Symbologies/Code128CodeSets.h"
 #include "Barcodes/Symbologies/EAN128.h"
 #include "Barcodes/Symbologies/EAN18.h"
@@ -45,11 +44,4 @@ ModuleString Code128::completeEncodedBarcode()
 QString Code128::barcodeName() const
 {
     return engineString(QStringLiteral("Code128"));
-}
-
-void registerCode128Classes()
-{
-    registerEntryClass<Code128>(QStringLiteral("Code128"));
-    registerEntryClass<EAN128>(QStringLiteral("EAN128"));
-    registerEntryClass<EAN18>(QStringLiteral("EAN18"));
 }

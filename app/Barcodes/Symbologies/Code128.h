@@ -8,7 +8,7 @@
 class Code128 : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(Code128, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(Code128, KWTGenericBarcode, "Code128")
 
     icu::UnicodeSet allowedCharacterSet() const override;
     QString humanReadableAllowedCharacterSet() const override;
@@ -22,6 +22,3 @@ public:
     ModuleString completeEncodedBarcode() override;
     QString barcodeName() const override;
 };
-
-// Registers "Code128", "EAN128" and "EAN18" with the class registry, with their display-name keys.
-void registerCode128Classes();

@@ -1,7 +1,6 @@
 #include "Barcodes/Symbologies/Code39.h"
 
 #include "Barcodes/Model/CharacterFunctions.h"
-#include "Barcodes/Model/ModelClasses.h"
 #include "Barcodes/Symbologies/Code39FullASCII.h"
 #include "Barcodes/Symbologies/Code39Patterns.h"
 #include "Barcodes/Symbologies/PZN.h"
@@ -85,11 +84,4 @@ char Code39::charForIndex(int index)
 {
     Q_ASSERT(index >= 0 && index < checkModulus);
     return Code39Patterns::checkValueOrder[std::size_t(index)];
-}
-
-void registerCode39Classes()
-{
-    registerEntryClass<Code39>(QStringLiteral("Code39"));
-    registerEntryClass<Code39FullASCII>(QStringLiteral("Code39FullASCII"));
-    registerEntryClass<PZN>(QStringLiteral("CodePZN"));
 }

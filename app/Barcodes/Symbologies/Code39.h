@@ -7,7 +7,7 @@
 class Code39 : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(Code39, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(Code39, KWTGenericBarcode, "Code39")
 
     QString barcodeName() const override;
     // '*' is left out: it is the start/stop character, and inside the data it would end the symbol.
@@ -27,7 +27,3 @@ public:
     // The character of a check value 0-42.
     static char charForIndex(int index);
 };
-
-// Registers "Code39", "Code39FullASCII" and "PZN" with the class registry, with their
-// display-name keys.
-void registerCode39Classes();

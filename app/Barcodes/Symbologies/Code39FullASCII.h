@@ -8,7 +8,7 @@
 class Code39FullASCII : public Code39
 {
 public:
-    KWT_ENTRY_CLASS(Code39FullASCII, Code39)
+    KWT_ENTRY_CLASS(Code39FullASCII, Code39, "Code39FullASCII")
 
     QString barcodeName() const override;
     // Printable ASCII without '=' and '`'.

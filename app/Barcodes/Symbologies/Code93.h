@@ -10,7 +10,7 @@
 class Code93 : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(Code93, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(Code93, KWTGenericBarcode, "Code93")
 
     QString barcodeName() const override;
     icu::UnicodeSet allowedCharacterSet() const override;

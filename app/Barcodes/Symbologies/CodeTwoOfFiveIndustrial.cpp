@@ -1,6 +1,5 @@
 #include "Barcodes/Symbologies/CodeTwoOfFiveIndustrial.h"
 
-#include "Barcodes/Model/ModelClasses.h"
 #include "Barcodes/Symbologies/CodeTwoOfFiveInterleaved.h"
 #include "Barcodes/Symbologies/CodeTwoOfFiveMatrix.h"
 #include "Barcodes/Symbologies/ITF14.h"
@@ -34,15 +33,4 @@ ModuleString CodeTwoOfFiveIndustrial::encodedStopSequence() const
 void CodeTwoOfFiveIndustrial::generateChecksum()
 {
     setChecksum(TwoOfFivePatterns::mod10CheckDigit(contentForEncoding().toLatin1(), 3, 1));
-}
-
-void registerTwoOfFiveClasses()
-{
-    registerEntryClass<CodeTwoOfFiveIndustrial>(QStringLiteral("Code2/5Industrial"));
-    registerEntryClass<CodeTwoOfFiveMatrix>(QStringLiteral("Code2/5Matrix"));
-    registerEntryClass<CodeTwoOfFiveInterleaved>(QStringLiteral("Code2/5Interleaved"));
-    registerEntryClass<ITF14>(QStringLiteral("ITF14"));
-    registerEntryClass<Identcode>(QStringLiteral("Identcode"));
-    registerEntryClass<Leitcode>(QStringLiteral("Leitcode"));
-    registerEntryClass<OPC>(QStringLiteral("OPC"));
 }

@@ -7,7 +7,7 @@
 class CodeTwoOfFiveIndustrial : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(CodeTwoOfFiveIndustrial, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(CodeTwoOfFiveIndustrial, KWTGenericBarcode, "CodeTwoOfFiveIndustrial")
 
     QString barcodeName() const override;
     ModuleString encodeChar(char character) const override;
@@ -16,7 +16,3 @@ public:
     // Weights 3, 1, 3, … from the leftmost digit; 10 minus the sum mod 10 (0 for a multiple of 10).
     void generateChecksum() override;
 };
-
-// Registers the two-of-five family and the codes printed as Interleaved 2 of 5 (ITF-14,
-// Identcode, Leitcode, OPC) with the class registry, with their display-name keys.
-void registerTwoOfFiveClasses();

@@ -7,7 +7,7 @@
 class CodeTwoOfFiveInterleaved : public CodeTwoOfFiveIndustrial
 {
 public:
-    KWT_ENTRY_CLASS(CodeTwoOfFiveInterleaved, CodeTwoOfFiveIndustrial)
+    KWT_ENTRY_CLASS(CodeTwoOfFiveInterleaved, CodeTwoOfFiveIndustrial, "CodeTwoOfFiveInterleaved")
 
     QString barcodeName() const override;
     ModuleString encodedContent() override;

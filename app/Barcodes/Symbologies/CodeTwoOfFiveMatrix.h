@@ -7,7 +7,7 @@
 class CodeTwoOfFiveMatrix : public CodeTwoOfFiveIndustrial
 {
 public:
-    KWT_ENTRY_CLASS(CodeTwoOfFiveMatrix, CodeTwoOfFiveIndustrial)
+    KWT_ENTRY_CLASS(CodeTwoOfFiveMatrix, CodeTwoOfFiveIndustrial, "CodeTwoOfFiveMatrix")
 
     QString barcodeName() const override;
     ModuleString encodeChar(char character) const override;

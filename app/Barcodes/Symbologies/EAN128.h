@@ -8,7 +8,7 @@
 class EAN128 : public Code128
 {
 public:
-    KWT_ENTRY_CLASS(EAN128, Code128)
+    KWT_ENTRY_CLASS(EAN128, Code128, "EAN128")
 
     bool validateGS1() const override { return true; }
     qint64 maximumOfAllowedCharacters() const override { return 80; }

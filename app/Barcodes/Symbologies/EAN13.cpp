@@ -15,13 +15,6 @@ void EAN13::setAddOnContent(const QString& addOnContent)
     updateAddOnForContent(addOnContent);
 }
 
-namespace {
-
-// Six digits of seven modules, the centre guard, five digits and the check digit.
-constexpr qsizetype contentModules = 6 * 7 + 5 + 6 * 7;
-
-} // namespace
-
 void EAN13::writeContent(ModuleWriter& writer)
 {
     // Read in place: the validated content holds digits only.
@@ -39,19 +32,6 @@ void EAN13::writeContent(ModuleWriter& writer)
         for (const char character : std::as_const(m_checksum))
             writeDigit(writer, Detail::setC, character);
     }
-}
-
-ModuleString EAN13::encodedContent()
-{
-    ModuleWriter writer(contentModules);
-    writeContent(writer);
-    return writer.take();
-}
-
-ModuleString EAN13::completeEncodedBarcode()
-{
-    // One buffer for the whole symbol: it is built for every keystroke and every drawing.
-    return framedModules(contentModules, [this](ModuleWriter& writer) { writeContent(writer); });
 }
 
 void EAN13::generateChecksum()

@@ -8,7 +8,7 @@
 class EAN13 : public UPCEANMasterCode
 {
 public:
-    KWT_ENTRY_CLASS(EAN13, UPCEANMasterCode)
+    KWT_ENTRY_CLASS(EAN13, UPCEANMasterCode, "EAN13")
 
     QString barcodeName() const override;
     qint64 minimumOfAllowedCharacters() const override { return 12; }
@@ -17,9 +17,6 @@ public:
     bool appendChecksumToCaption() const override { return true; }
     bool supportAddOn() const override { return true; }
     void setAddOnContent(const QString& addOnContent) override;
-    ModuleString encodedContent() override;
-    // Start, content and stop in one buffer.
-    ModuleString completeEncodedBarcode() override;
     void generateChecksum() override;
     double bottomPositionForBarIndex(qint64 index) const override;
     double maxBottomPositionForBarIndex() const override { return bottomPositionForBarIndex(5); }
@@ -41,7 +38,8 @@ public:
         return UPCEANPatterns::ean13Parity[std::size_t(leadingDigit - '0')][index - 1] == 'B';
     }
 
-private:
-    // The modules of encodedContent(), written on.
-    void writeContent(ModuleWriter& writer);
+protected:
+    // Six digits of seven modules, the centre guard, five digits and the check digit.
+    qsizetype contentModules() const override { return 6 * 7 + 5 + 6 * 7; }
+    void writeContent(ModuleWriter& writer) override;
 };

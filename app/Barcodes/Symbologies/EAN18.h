@@ -7,7 +7,7 @@
 class EAN18 : public EAN128
 {
 public:
-    KWT_ENTRY_CLASS(EAN18, EAN128)
+    KWT_ENTRY_CLASS(EAN18, EAN128, "EAN18")
 
     icu::UnicodeSet allowedCharacterSet() const override;
     QString humanReadableAllowedCharacterSet() const override { return QStringLiteral("[0-9]"); }

@@ -1,5 +1,6 @@
 #include "Barcodes/Symbologies/EAN8.h"
 
+#include "Barcodes/Model/CharacterFunctions.h"
 #include "Barcodes/Symbologies/UPCEANPatterns.h"
 
 QString EAN8::barcodeName() const
@@ -7,20 +8,19 @@ QString EAN8::barcodeName() const
     return engineString(QStringLiteral("EAN8"));
 }
 
-ModuleString EAN8::encodedContent()
+void EAN8::writeContent(ModuleWriter& writer)
 {
-    const QByteArray digits = contentForEncoding().toLatin1();
-    ModuleString modules;
+    const QString digits = contentForEncoding();
+    using namespace UPCEANPatterns;
     for (qsizetype index = 0; index <= 3 && index < digits.size(); ++index)
-        modules += UPCEANPatterns::setAPattern(digits[index]);
-    modules += encodedSeparatorSequence();
+        writeDigit(writer, Detail::setATable, CharacterFunctions::latin1(digits[index]));
+    writer.append(encodedSeparatorSequence());
     for (qsizetype index = 4; index <= 6 && index < digits.size(); ++index)
-        modules += UPCEANPatterns::setCPattern(digits[index]);
+        writeDigit(writer, Detail::setC, CharacterFunctions::latin1(digits[index]));
     if (calculateChecksum()) {
         for (const char character : checksum())
-            modules += UPCEANPatterns::setCPattern(character);
+            writeDigit(writer, Detail::setC, character);
     }
-    return modules;
 }
 
 void EAN8::generateChecksum()

@@ -6,14 +6,13 @@
 class EAN8 : public UPCEANMasterCode
 {
 public:
-    KWT_ENTRY_CLASS(EAN8, UPCEANMasterCode)
+    KWT_ENTRY_CLASS(EAN8, UPCEANMasterCode, "EAN8")
 
     QString barcodeName() const override;
     qint64 minimumOfAllowedCharacters() const override { return 7; }
     qint64 maximumOfAllowedCharacters() const override { return 7; }
     bool autoGenerateChecksum() const override { return true; }
     bool appendChecksumToCaption() const override { return true; }
-    ModuleString encodedContent() override;
     void generateChecksum() override;
     double bottomPositionForBarIndex(qint64 index) const override;
     double captionBaselinePosition() const override;
@@ -25,13 +24,18 @@ public:
     double areaWidthForCaptionStringWithIndex(qint64 index) const override;
     bool supportLeftLightMarginIndicators() const override { return true; }
     bool supportRightLightMarginIndicators() const override { return true; }
+
+protected:
+    // Four digits of seven modules, the centre guard, three digits and the check digit.
+    qsizetype contentModules() const override { return 4 * 7 + 5 + 4 * 7; }
+    void writeContent(ModuleWriter& writer) override;
 };
 
 // EAN Velocity: a six-digit number printed as the EAN-8 number 0 followed by those digits.
 class EANVelocity : public EAN8
 {
 public:
-    KWT_ENTRY_CLASS(EANVelocity, EAN8)
+    KWT_ENTRY_CLASS(EANVelocity, EAN8, "EANVelocity")
 
     QString barcodeName() const override;
     qint64 minimumOfAllowedCharacters() const override { return 6; }

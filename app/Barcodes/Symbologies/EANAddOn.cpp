@@ -1,5 +1,6 @@
 #include "Barcodes/Symbologies/EANAddOn.h"
 
+#include "Barcodes/Model/CharacterFunctions.h"
 #include "Barcodes/Symbologies/UPCEANPatterns.h"
 
 QString EAN2::barcodeName() const
@@ -7,17 +8,19 @@ QString EAN2::barcodeName() const
     return engineString(QStringLiteral("EAN2"));
 }
 
-ModuleString EAN2::encodedContent()
+void EAN2::writeContent(ModuleWriter& writer)
 {
-    const QByteArray digits = contentForEncoding().toLatin1();
+    const QString digits = contentForEncoding();
     if (digits.size() != 2)
-        return {};
+        return;
+    const char first = CharacterFunctions::latin1(digits[0]);
+    const char second = CharacterFunctions::latin1(digits[1]);
     // The value mod 4 picks the sets: 0 AA, 1 AB, 2 BA, 3 BB.
-    const int value = (digits.toInt() % 4);
-    ModuleString modules = value >= 2 ? UPCEANPatterns::setBPattern(digits[0]) : UPCEANPatterns::setAPattern(digits[0]);
-    modules += encodedSeparatorSequence();
-    modules += value % 2 == 1 ? UPCEANPatterns::setBPattern(digits[1]) : UPCEANPatterns::setAPattern(digits[1]);
-    return modules;
+    const int value = ((first - '0') * 10 + (second - '0')) % 4;
+    using namespace UPCEANPatterns;
+    writeDigit(writer, value >= 2 ? Detail::setB : Detail::setATable, first);
+    writer.append(encodedSeparatorSequence());
+    writeDigit(writer, value % 2 == 1 ? Detail::setB : Detail::setATable, second);
 }
 
 QString EAN5::barcodeName() const
@@ -25,19 +28,21 @@ QString EAN5::barcodeName() const
     return engineString(QStringLiteral("EAN5"));
 }
 
-ModuleString EAN5::encodedContent()
+void EAN5::writeContent(ModuleWriter& writer)
 {
-    const QByteArray digits = contentForEncoding().toLatin1();
+    const QString digits = contentForEncoding();
     if (digits.size() != 5)
-        return {};
-    auto value = [&digits](int index) { return digits[index] - '0'; };
+        return;
+    char bytes[5];
+    for (int index = 0; index < 5; ++index)
+        bytes[index] = CharacterFunctions::latin1(digits[index]);
+    auto value = [&bytes](int index) { return bytes[index] - '0'; };
     const int check = (3 * (value(0) + value(2) + value(4)) + 9 * (value(1) + value(3))) % 10;
-    ModuleString modules;
+    using namespace UPCEANPatterns;
+    const ModuleString separator = encodedSeparatorSequence();
     for (int index = 0; index < 5; ++index) {
         if (index > 0)
-            modules += encodedSeparatorSequence();
-        modules += UPCEANPatterns::ean5_bp[check][index] == 1 ? UPCEANPatterns::setAPattern(digits[index])
-                                                              : UPCEANPatterns::setBPattern(digits[index]);
+            writer.append(separator);
+        writeDigit(writer, ean5_bp[check][index] == 1 ? Detail::setATable : Detail::setB, bytes[index]);
     }
-    return modules;
 }

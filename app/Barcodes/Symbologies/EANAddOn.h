@@ -7,7 +7,7 @@
 class EAN2 : public UPCEANMasterCode
 {
 public:
-    KWT_ENTRY_CLASS(EAN2, UPCEANMasterCode)
+    KWT_ENTRY_CLASS(EAN2, UPCEANMasterCode, "EAN2")
 
     QString barcodeName() const override;
     qint64 minimumOfAllowedCharacters() const override { return 2; }
@@ -19,9 +19,13 @@ public:
     ModuleString encodedStartSequence() const override { return ModuleString("1011"); }
     ModuleString encodedStopSequence() const override { return {}; }
     ModuleString encodedSeparatorSequence() const override { return ModuleString("01"); }
-    ModuleString encodedContent() override;
     bool supportLeftLightMarginIndicators() const override { return true; }
     bool supportRightLightMarginIndicators() const override { return true; }
+
+protected:
+    // Two digits of seven modules and the separator.
+    qsizetype contentModules() const override { return 7 + 2 + 7; }
+    void writeContent(ModuleWriter& writer) override;
 };
 
 // The EAN-5 supplement (GS1 General Specifications 5.2.2.6): five digits whose sets carry a
@@ -29,7 +33,7 @@ public:
 class EAN5 : public UPCEANMasterCode
 {
 public:
-    KWT_ENTRY_CLASS(EAN5, UPCEANMasterCode)
+    KWT_ENTRY_CLASS(EAN5, UPCEANMasterCode, "EAN5")
 
     QString barcodeName() const override;
     qint64 minimumOfAllowedCharacters() const override { return 5; }
@@ -40,7 +44,11 @@ public:
     ModuleString encodedStartSequence() const override { return ModuleString("1011"); }
     ModuleString encodedStopSequence() const override { return {}; }
     ModuleString encodedSeparatorSequence() const override { return ModuleString("01"); }
-    ModuleString encodedContent() override;
     bool supportLeftLightMarginIndicators() const override { return true; }
     bool supportRightLightMarginIndicators() const override { return true; }
+
+protected:
+    // Five digits of seven modules and four separators.
+    qsizetype contentModules() const override { return 5 * 7 + 4 * 2; }
+    void writeContent(ModuleWriter& writer) override;
 };

@@ -6,7 +6,7 @@
 class ISBN13 : public EAN13
 {
 public:
-    KWT_ENTRY_CLASS(ISBN13, EAN13)
+    KWT_ENTRY_CLASS(ISBN13, EAN13, "ISBN13")
 
     QString barcodeName() const override;
     bool drawHeadline() const override { return true; }
@@ -18,7 +18,7 @@ public:
 class ISSN : public EAN13
 {
 public:
-    KWT_ENTRY_CLASS(ISSN, EAN13)
+    KWT_ENTRY_CLASS(ISSN, EAN13, "ISSN")
 
     QString barcodeName() const override;
     qint64 minimumOfAllowedCharacters() const override { return 9; }
@@ -35,7 +35,7 @@ public:
 class ISMN : public EAN13
 {
 public:
-    KWT_ENTRY_CLASS(ISMN, EAN13)
+    KWT_ENTRY_CLASS(ISMN, EAN13, "ISMN")
 
     QString barcodeName() const override;
     qint64 minimumOfAllowedCharacters() const override { return 8; }

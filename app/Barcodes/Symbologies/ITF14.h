@@ -7,7 +7,7 @@
 class ITF14 : public CodeTwoOfFiveInterleaved
 {
 public:
-    KWT_ENTRY_CLASS(ITF14, CodeTwoOfFiveInterleaved)
+    KWT_ENTRY_CLASS(ITF14, CodeTwoOfFiveInterleaved, "ITF14")
 
     QString barcodeName() const override;
     qint64 minimumOfAllowedCharacters() const override { return 13; }

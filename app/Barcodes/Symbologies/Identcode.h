@@ -7,7 +7,7 @@
 class Identcode : public CodeTwoOfFiveInterleaved
 {
 public:
-    KWT_ENTRY_CLASS(Identcode, CodeTwoOfFiveInterleaved)
+    KWT_ENTRY_CLASS(Identcode, CodeTwoOfFiveInterleaved, "Identcode")
 
     QString barcodeName() const override;
     qint64 minimumOfAllowedCharacters() const override { return 11; }

@@ -1,6 +1,5 @@
 #include "Barcodes/Symbologies/Laetus.h"
 
-#include "Barcodes/Model/ModelClasses.h"
 #include "TRVUnitConversion.h"
 
 #include <limits>
@@ -82,9 +81,4 @@ QRectF Laetus::autoCalcedQuietZone() const
 {
     const double side = TRVConvertFloatUnit(TRVMillimeterUnit, TRVPointUnit, quietZoneMillimeters);
     return QRectF(side, 0, side, 0);
-}
-
-void registerLaetusClass()
-{
-    registerEntryClass<Laetus>(QStringLiteral("CodeLaetus"));
 }

@@ -7,7 +7,7 @@
 class Laetus : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(Laetus, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(Laetus, KWTGenericBarcode, "Laetus")
 
     QString barcodeName() const override;
     QString humanReadableAllowedCharacterSet() const override;
@@ -23,6 +23,3 @@ public:
     static constexpr qint64 minimumValue = 3;
     static constexpr qint64 maximumValue = 131070;
 };
-
-// Registers "Laetus" with the class registry, with its display-name key.
-void registerLaetusClass();

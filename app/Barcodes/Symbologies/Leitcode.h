@@ -6,7 +6,7 @@
 class Leitcode : public CodeTwoOfFiveInterleaved
 {
 public:
-    KWT_ENTRY_CLASS(Leitcode, CodeTwoOfFiveInterleaved)
+    KWT_ENTRY_CLASS(Leitcode, CodeTwoOfFiveInterleaved, "Leitcode")
 
     QString barcodeName() const override;
     qint64 minimumOfAllowedCharacters() const override { return 13; }

@@ -1,6 +1,5 @@
 #include "Barcodes/Symbologies/MSIPlessey.h"
 
-#include "Barcodes/Model/ModelClasses.h"
 #include "Barcodes/Symbologies/Telepen.h"
 #include "Barcodes/Symbologies/TelepenNum.h"
 
@@ -28,11 +27,4 @@ ModuleString MSIPlessey::encodedStartSequence() const
 ModuleString MSIPlessey::encodedStopSequence() const
 {
     return "1001";
-}
-
-void registerMSIPlesseyTelepenClasses()
-{
-    registerEntryClass<MSIPlessey>(QStringLiteral("MSIPlessey"));
-    registerEntryClass<Telepen>(QStringLiteral("TelepenASCII"));
-    registerEntryClass<TelepenNum>(QStringLiteral("TelepenNUM"));
 }

@@ -7,7 +7,7 @@
 class MSIPlessey : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(MSIPlessey, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(MSIPlessey, KWTGenericBarcode, "MSIPlessey")
 
     QString barcodeName() const override;
     // Twelve modules for a digit; six light modules for any other character.
@@ -16,7 +16,3 @@ public:
     ModuleString encodedStopSequence() const override;
     bool generateChecksumIsPossible() const override { return false; }
 };
-
-// Registers "MSIPlessey", "Telepen" and "TelepenNum" with the class registry, with their
-// display-name keys.
-void registerMSIPlesseyTelepenClasses();

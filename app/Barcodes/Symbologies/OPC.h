@@ -6,7 +6,7 @@
 class OPC : public CodeTwoOfFiveInterleaved
 {
 public:
-    KWT_ENTRY_CLASS(OPC, CodeTwoOfFiveInterleaved)
+    KWT_ENTRY_CLASS(OPC, CodeTwoOfFiveInterleaved, "OPC")
 
     QString barcodeName() const override;
     qint64 minimumOfAllowedCharacters() const override { return 9; }

@@ -7,7 +7,7 @@
 class PZN : public Code39
 {
 public:
-    KWT_ENTRY_CLASS(PZN, Code39)
+    KWT_ENTRY_CLASS(PZN, Code39, "PZN")
 
     QString barcodeName() const override;
     icu::UnicodeSet allowedCharacterSet() const override;

@@ -8,7 +8,7 @@
 class Telepen : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(Telepen, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(Telepen, KWTGenericBarcode, "Telepen")
 
     QString barcodeName() const override;
     // Printable ASCII without '=' and '`', the set Code 39 Full ASCII takes too.

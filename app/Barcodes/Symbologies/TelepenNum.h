@@ -7,7 +7,7 @@
 class TelepenNum : public Telepen
 {
 public:
-    KWT_ENTRY_CLASS(TelepenNum, Telepen)
+    KWT_ENTRY_CLASS(TelepenNum, Telepen, "TelepenNum")
 
     QString barcodeName() const override;
     icu::UnicodeSet allowedCharacterSet() const override;

@@ -1,5 +1,6 @@
 #include "Barcodes/Symbologies/UPC.h"
 
+#include "Barcodes/Model/CharacterFunctions.h"
 #include "Barcodes/Symbologies/UPCEANPatterns.h"
 
 #include <array>
@@ -23,20 +24,19 @@ void UPC_A::setAddOnContent(const QString& addOnContent)
     updateAddOnForContent(addOnContent);
 }
 
-ModuleString UPC_A::encodedContent()
+void UPC_A::writeContent(ModuleWriter& writer)
 {
-    const QByteArray digits = contentForEncoding().toLatin1();
-    ModuleString modules;
+    const QString digits = contentForEncoding();
+    using namespace UPCEANPatterns;
     for (qsizetype index = 0; index <= 5 && index < digits.size(); ++index)
-        modules += UPCEANPatterns::setAPattern(digits[index]);
-    modules += encodedSeparatorSequence();
+        writeDigit(writer, Detail::setATable, CharacterFunctions::latin1(digits[index]));
+    writer.append(encodedSeparatorSequence());
     for (qsizetype index = 6; index <= 10 && index < digits.size(); ++index)
-        modules += UPCEANPatterns::setCPattern(digits[index]);
+        writeDigit(writer, Detail::setC, CharacterFunctions::latin1(digits[index]));
     if (calculateChecksum()) {
         for (const char character : checksum())
-            modules += UPCEANPatterns::setCPattern(character);
+            writeDigit(writer, Detail::setC, character);
     }
-    return modules;
 }
 
 void UPC_A::generateChecksum()
@@ -126,15 +126,14 @@ bool UPC_E::parityForDigit(qint64 index) const
     return setB;
 }
 
-ModuleString UPC_E::encodedContent()
+void UPC_E::writeContent(ModuleWriter& writer)
 {
-    const QByteArray digits = contentForEncoding().toLatin1();
-    ModuleString modules;
+    const QString digits = contentForEncoding();
+    using namespace UPCEANPatterns;
     for (qsizetype index = 1; index <= 6 && index < digits.size(); ++index) {
-        modules += parityForDigit(index) ? UPCEANPatterns::setBPattern(digits[index])
-                                         : UPCEANPatterns::setAPattern(digits[index]);
+        writeDigit(writer, parityForDigit(index) ? Detail::setB : Detail::setATable,
+                   CharacterFunctions::latin1(digits[index]));
     }
-    return modules;
 }
 
 void UPC_E::generateChecksum()

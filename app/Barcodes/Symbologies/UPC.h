@@ -7,7 +7,7 @@
 class UPC_A : public UPCEANMasterCode
 {
 public:
-    KWT_ENTRY_CLASS(UPC_A, UPCEANMasterCode)
+    KWT_ENTRY_CLASS(UPC_A, UPCEANMasterCode, "UPC_A")
 
     QString barcodeName() const override;
     qint64 minimumOfAllowedCharacters() const override { return 11; }
@@ -16,7 +16,6 @@ public:
     bool appendChecksumToCaption() const override { return true; }
     bool supportAddOn() const override { return true; }
     void setAddOnContent(const QString& addOnContent) override;
-    ModuleString encodedContent() override;
     void generateChecksum() override;
     double bottomPositionForBarIndex(qint64 index) const override;
     double maxBottomPositionForBarIndex() const override { return bottomPositionForBarIndex(10); }
@@ -28,6 +27,11 @@ public:
     QString captionStringWithIndex(qint64 index) override;
     double xPositionForCaptionStringWithIndex(qint64 index) const override;
     double areaWidthForCaptionStringWithIndex(qint64 index) const override;
+
+protected:
+    // Six digits of seven modules, the centre guard, five digits and the check digit.
+    qsizetype contentModules() const override { return 6 * 7 + 5 + 6 * 7; }
+    void writeContent(ModuleWriter& writer) override;
 };
 
 // UPC-E (ISO/IEC 15420): a zero-suppressed UPC-A number of number system 0 or 1. Six digits are
@@ -35,7 +39,7 @@ public:
 class UPC_E : public UPCEANMasterCode
 {
 public:
-    KWT_ENTRY_CLASS(UPC_E, UPCEANMasterCode)
+    KWT_ENTRY_CLASS(UPC_E, UPCEANMasterCode, "UPC_E")
 
     QString barcodeName() const override;
     qint64 minimumOfAllowedCharacters() const override { return 7; }
@@ -45,7 +49,6 @@ public:
     QString validatedContentString() override;
     bool autoGenerateChecksum() const override { return true; }
     bool appendChecksumToCaption() const override { return true; }
-    ModuleString encodedContent() override;
     ModuleString encodedStopSequence() const override { return ModuleString("010101"); }
     // The check digit of the equivalent UPC-A number.
     void generateChecksum() override;
@@ -62,4 +65,9 @@ public:
     bool parityForDigit(qint64 index) const;
     // The first check character, or '0' while there is none.
     char checkDigit() const;
+
+protected:
+    // Six digits of seven modules.
+    qsizetype contentModules() const override { return 6 * 7; }
+    void writeContent(ModuleWriter& writer) override;
 };

@@ -1,6 +1,5 @@
 #include "Barcodes/Symbologies/UPCEANMasterCode.h"
 
-#include "Barcodes/Model/ModelClasses.h"
 #include "Barcodes/Model/TRVLayoutManager.h"
 #include "Barcodes/Symbologies/EAN13.h"
 #include "Barcodes/Symbologies/EAN8.h"
@@ -19,6 +18,19 @@ bool hasFont(const QFont& font)
 }
 
 } // namespace
+
+ModuleString UPCEANMasterCode::encodedContent()
+{
+    ModuleWriter writer(contentModules());
+    writeContent(writer);
+    return writer.take();
+}
+
+ModuleString UPCEANMasterCode::completeEncodedBarcode()
+{
+    // One buffer for the whole symbol: it is built for every keystroke and every drawing.
+    return framedModules(contentModules(), [this](ModuleWriter& writer) { writeContent(writer); });
+}
 
 ModuleString UPCEANMasterCode::encodeChar(char character) const
 {
@@ -72,18 +84,4 @@ void UPCEANMasterCode::updateAddOnForContent(const QString& addOnContent)
         setAddOn(supplement);
     }
     addOn()->setContent(addOnContent);
-}
-
-void registerUPCEANClasses()
-{
-    registerEntryClass<EAN13>(QStringLiteral("EAN13"));
-    registerEntryClass<EAN8>(QStringLiteral("EAN8"));
-    registerEntryClass<EANVelocity>(QStringLiteral("EANVelocity"));
-    registerEntryClass<UPC_A>(QStringLiteral("UPCA"));
-    registerEntryClass<UPC_E>(QStringLiteral("UPCE"));
-    registerEntryClass<EAN2>(QStringLiteral("EAN2"));
-    registerEntryClass<EAN5>(QStringLiteral("EAN5"));
-    registerEntryClass<ISBN13>(QStringLiteral("ISBN13"));
-    registerEntryClass<ISSN>(QStringLiteral("ISSN"));
-    registerEntryClass<ISMN>(QStringLiteral("ISMN"));
 }

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-namespace TRVExtension {
+namespace TRVNSWindowExtension {
 
 void beginSheetModalForWindowDidEndBlock(QDialog* sheet, QWidget* window, std::function<void(int)> block)
 {
@@ -20,4 +20,4 @@ void beginSheetModalForWindowDidEndBlock(QDialog* sheet, QWidget* window, std::f
     sheet->show();
 }
 
-} // namespace TRVExtension
+} // namespace TRVNSWindowExtension

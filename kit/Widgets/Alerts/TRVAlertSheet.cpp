@@ -37,7 +37,7 @@ void TRVBeginAlertSheet(const QString& messageText, const QString& defaultButton
 {
     TRVAlert* alert = makeAlert(messageText, defaultButtonTitle, alternateButtonTitle, otherButtonTitle,
                                 informativeTextFormat, formatArguments);
-    TRVExtensions::trvBeginSheetModalForWindowSuppressAlertIdentifierReturnCodeOnSuppressCompletionHandler(alert, window, suppressAlertIdentifier, returnCodeOnSuppress,
+    TRVAlertExtension::trvBeginSheetModalForWindowSuppressAlertIdentifierReturnCodeOnSuppressCompletionHandler(alert, window, suppressAlertIdentifier, returnCodeOnSuppress,
                                                std::move(completionHandler));
 }
 
@@ -105,7 +105,7 @@ void TRVAlertSheetCompletionHandlerRunner::alertDidEndReturnCodeContextInfo(TRVA
     alert->deleteLater();
 }
 
-namespace TRVExtensions {
+namespace TRVAlertExtension {
 
 void trvBeginSheetModalForWindowSuppressAlertIdentifierReturnCodeOnSuppressCompletionHandler(TRVAlert* alert, QWidget* window, const QString& suppressAlertIdentifier,
                                  int returnCodeOnSuppress, TRVAlertCompletionHandler completionHandler)
@@ -151,4 +151,4 @@ void setMyTRVAlertSheetCompletionHandlerRunner(TRVAlert* alert, TRVAlertSheetCom
         runner->setParent(alert);
 }
 
-} // namespace TRVExtensions
+} // namespace TRVAlertExtension

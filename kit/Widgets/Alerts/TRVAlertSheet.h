@@ -54,7 +54,7 @@ private:
 };
 
 // The alert's own operations.
-namespace TRVExtensions {
+namespace TRVAlertExtension {
 
 // Shows the alert (as a sheet on the window, or application-modal without one) unless its
 // identifier is suppressed. The alert is handed over: it is deleted after the completion.
@@ -63,4 +63,4 @@ void trvBeginSheetModalForWindowSuppressAlertIdentifierReturnCodeOnSuppressCompl
 TRVAlertSheetCompletionHandlerRunner* myTRVAlertSheetCompletionHandlerRunner(const TRVAlert* alert);
 void setMyTRVAlertSheetCompletionHandlerRunner(TRVAlert* alert, TRVAlertSheetCompletionHandlerRunner* runner);
 
-} // namespace TRVExtensions
+} // namespace TRVAlertExtension

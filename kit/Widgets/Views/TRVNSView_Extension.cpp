@@ -119,7 +119,7 @@ QSizeF effectiveScreenResolution(const QWidget* view)
 {
     const QWindow* window = view ? view->window()->windowHandle() : nullptr;
     const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    return TRVExtension::effectiveScreenResolution(screen);
+    return TRVNSScreenExtension::effectiveScreenResolution(screen);
 }
 
 QSizeF effectiveScreenResolutionScaleFactor(const QWidget* view)

@@ -124,6 +124,29 @@ TEST(PngWriter, FileReadsBackAsTheBitmap)
     }
 }
 
+// Random sizes, colour counts and formats: whichever deflater and row paths the build uses, the
+// file reads back as the bitmap.
+TEST(PngWriter, RandomBitmapsReadBackAsTheBitmap)
+{
+    const QImage::Format formats[] = {QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32,
+                                      QImage::Format_RGB32};
+    std::mt19937 random(29);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const int width = 1 + int(random() % 700);
+        const int height = 1 + int(random() % 50);
+        std::vector<QRgb> bars;
+        for (int count = 1 + int(random() % 4); count > 0; --count)
+            bars.push_back(qPremultiply(qRgba(int(random() % 256), int(random() % 256), int(random() % 256),
+                                              random() % 2 ? 255 : int(random() % 256))));
+        const int noiseColours = int(random() % 3) * int(random() % 400);
+        const QImage image = barsAndNoise(width, height, formats[random() % 3], bars, noiseColours, random() % 4 == 0);
+        const QImage read = QImage::fromData(PngWriter::pngData(image), "PNG");
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
 TEST(PngWriter, NullImageGivesNoFile)
 {
     EXPECT_TRUE(PngWriter::pngData(QImage()).isEmpty());

@@ -12,7 +12,7 @@ namespace {
 class GS1TestBarcode : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(GS1TestBarcode, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(GS1TestBarcode, KWTGenericBarcode, "GS1TestBarcode")
     icu::UnicodeSet allowedCharacterSet() const override { return icu::UnicodeSet(u' ', u'~'); }
     bool validateGS1() const override { return true; }
 };

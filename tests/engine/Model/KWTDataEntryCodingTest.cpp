@@ -1,6 +1,8 @@
+#include "Barcodes/Model/BarcodeKeys.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Model/ModelClasses.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "PropertyList/PropertyList.h"
@@ -16,16 +18,10 @@ namespace {
 class TestSymbology : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(TestSymbology, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(TestSymbology, KWTGenericBarcode, "TestSymbology")
     qint32 oldVerticalCaptionPosition() const override { return 0; }
 };
 
-const QStringList barcodeKeys = {
-    "content", "addOnContent", "checksum", "barColor", "backgroundColor", "font", "calculateChecksum", "barWidth",
-    "height", "fontOffset", "drawCaption", "autoCalcQuietZone", "quietZoneRect", "shouldDrawBackground",
-    "convertTextToVector", "drawLightMarginIndicators", "infoString", "verticalCaptionPosition",
-    "addOnCaptionPosition", "addonOffset",
-};
 const QStringList nodeKeys = {"subObjects", "itemName", "description", "labelColor", "cDate", "lDate"};
 
 struct ArchivedTree {
@@ -36,7 +32,7 @@ struct ArchivedTree {
 
     ArchivedTree()
     {
-        registerModelClasses();
+        registerBarcodeClasses();
         registerEntryClass<TestSymbology>();
         group->setName("Shelf");
         group->setDescr("aisle 4");
@@ -124,17 +120,22 @@ TEST(KWTDataEntryCoding, TreeWithAddOnRoundTripsThroughTheKeyedArchive)
     ASSERT_TRUE(barcode->hadAddOn());
     EXPECT_EQ(barcode->addOn()->addOnParent(), barcode);
 
-    const QStringList sameKeys = {"name", "content", "addOnContent", "checksum", "calculateChecksum", "drawCaption",
-                                  "calcQuietZone", "quietZone", "shouldDrawBackground", "convertTextToVector",
-                                  "drawLightMarginIndicators", "infoString", "verticalCaptionPosition",
-                                  "addOnVerticalCaptionPosition", "fontSize"};
-    for (const QString& key : sameKeys) {
-        SCOPED_TRACE(key.toStdString());
+    for (const char* key : {"name", "fontSize"}) {
+        SCOPED_TRACE(key);
         EXPECT_EQ(barcode->valueForKey(key), tree.barcode->valueForKey(key));
     }
-    for (const char* key : {"barWidth", "height", "fontOffset", "addonOffset"}) {
-        SCOPED_TRACE(key);
-        EXPECT_EQ(barcode->valueForKey(key).toDouble(), double(float(tree.barcode->valueForKey(key).toDouble())));
+    for (const StoredBarcodeKey& key : storedBarcodeKeys()) {
+        SCOPED_TRACE(key.valueKey.toStdString());
+        const QVariant read = barcode->valueForKey(key.valueKey);
+        const QVariant written = tree.barcode->valueForKey(key.valueKey);
+        if (written.typeId() == QMetaType::Double) // lengths are archived in single precision
+            EXPECT_EQ(read.toDouble(), double(float(written.toDouble())));
+        else if (written.typeId() == QMetaType::QColor)
+            EXPECT_EQ(read.value<QColor>().rgba64(), written.value<QColor>().rgba64());
+        else if (written.typeId() == QMetaType::QFont)
+            EXPECT_EQ(read.value<QFont>().pointSizeF(), written.value<QFont>().pointSizeF());
+        else
+            EXPECT_EQ(read, written);
     }
     EXPECT_EQ(barcode->barColor(), tree.barcode->barColor());
     EXPECT_EQ(barcode->barColor().spec(), QColor::Cmyk);
@@ -162,8 +163,10 @@ TEST(KWTDataEntryCoding, ArchiveShowsClassChainsAndKeys)
     const QList<QVariantMap> barcodes = objectsOfClass(plist->toMap(), "TestSymbology", &chain);
     ASSERT_EQ(barcodes.size(), 1);
     EXPECT_EQ(chain, QStringList({"TestSymbology", "KWTGenericBarcode", "KWTDataEntry", "NSObject"}));
-    for (const QString& key : nodeKeys + barcodeKeys)
+    for (const QString& key : nodeKeys)
         EXPECT_TRUE(barcodes.front().contains(key)) << key.toStdString();
+    for (const StoredBarcodeKey& key : storedBarcodeKeys())
+        EXPECT_TRUE(barcodes.front().contains(key.archiveKey)) << key.archiveKey.toStdString();
     EXPECT_EQ(barcodes.front().value("barWidth").typeId(), QMetaType::Float);
 
     const QList<QVariantMap> groups = objectsOfClass(plist->toMap(), "KWTDataGroupEntry", &chain);

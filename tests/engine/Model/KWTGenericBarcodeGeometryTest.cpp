@@ -25,7 +25,7 @@ constexpr double tolerance = 0.02;
 class LayoutBarcode : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(LayoutBarcode, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(LayoutBarcode, KWTGenericBarcode, "LayoutBarcode")
 
     ModuleString encodedStartSequence() const override { return modules; }
     qint64 numberOfCaptionStrings() const override { return 1 + leftStrings + rightStrings; }
@@ -63,7 +63,7 @@ public:
 class CheckedBarcode : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(CheckedBarcode, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(CheckedBarcode, KWTGenericBarcode, "CheckedBarcode")
 
     bool autoGenerateChecksum() const override { return alwaysCarried; }
     bool generateChecksumIsPossible() const override { return possible; }
@@ -80,7 +80,7 @@ public:
 class DigitCode39 : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(DigitCode39, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(DigitCode39, KWTGenericBarcode, "DigitCode39")
 
     ModuleString encodedStartSequence() const override { return BarcodeExtension::expandWidthPattern("121121211"); }
     ModuleString encodedStopSequence() const override { return encodedStartSequence(); }
@@ -109,7 +109,7 @@ public:
 class GS1Barcode : public LayoutBarcode
 {
 public:
-    KWT_ENTRY_CLASS(GS1Barcode, LayoutBarcode)
+    KWT_ENTRY_CLASS(GS1Barcode, LayoutBarcode, "GS1Barcode")
 
     bool validateGS1() const override { return true; }
 };

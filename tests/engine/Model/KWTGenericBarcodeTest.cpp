@@ -15,14 +15,9 @@ constexpr double pointsPerMillimeter = 72.0 / 25.4;
 class ConfigurableBarcode : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(ConfigurableBarcode, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(ConfigurableBarcode, KWTGenericBarcode, "ConfigurableBarcode")
 
-    icu::UnicodeSet allowedCharacterSet() const override { return allowed; }
-    void setAllowed(const icu::UnicodeSet& set)
-    {
-        allowed = set;
-        allowedCharacterSetChanged();
-    }
+    icu::UnicodeSet allowedCharacterSet() const override { return icu::UnicodeSet(u'0', u'9'); }
     qint64 maximumOfAllowedCharacters() const override { return maximum; }
     qint64 minimumOfAllowedCharacters() const override { return minimum; }
     bool paddingRight() const override { return padRight; }
@@ -32,13 +27,39 @@ public:
     // One module per digit, so that the module count is the content length.
     ModuleString encodeChar(char character) const override { return character % 2 ? "1" : "0"; }
 
-    icu::UnicodeSet allowed{u'0', u'9'};
     qint64 maximum = 0;
     qint64 minimum = 0;
     bool padRight = true;
     bool alwaysChecked = false;
     bool hasCheckCharacters = true;
 };
+
+// The same with letters (and lower case) as well: validation asks for a class's set once.
+template <bool lowerCase>
+class LetterBarcode : public ConfigurableBarcode
+{
+public:
+    icu::UnicodeSet allowedCharacterSet() const override
+    {
+        icu::UnicodeSet set(u'0', u'9');
+        set.add(u'A', u'Z');
+        if (lowerCase)
+            set.add(u'a', u'z');
+        return set;
+    }
+};
+
+enum class CharacterSet { digits, lettersAndDigits, withLowerCase };
+
+std::shared_ptr<ConfigurableBarcode> barcodeWithCharacterSet(CharacterSet set)
+{
+    switch (set) {
+    case CharacterSet::digits: return KWTDataEntry::create<ConfigurableBarcode>();
+    case CharacterSet::lettersAndDigits: return KWTDataEntry::create<LetterBarcode<false>>();
+    case CharacterSet::withLowerCase: return KWTDataEntry::create<LetterBarcode<true>>();
+    }
+    return nullptr;
+}
 
 std::shared_ptr<KWTGenericBarcode> barcodeNamed(const char* name)
 {
@@ -147,15 +168,11 @@ TEST(KWTGenericBarcode, AddOnFollowsItsParentsSettingsButNotTheBackgroundSwitch)
 
 TEST(KWTGenericBarcode, ValidationRepairsContent)
 {
-    const icu::UnicodeSet digits(u'0', u'9');
-    icu::UnicodeSet lettersAndDigits(u'0', u'9');
-    lettersAndDigits.add(u'A', u'Z');
-    icu::UnicodeSet withLowerCase(lettersAndDigits);
-    withLowerCase.add(u'a', u'z');
+    using enum CharacterSet;
     const struct {
         const char* what;
         const char* content;
-        icu::UnicodeSet allowed;
+        CharacterSet allowed;
         qint64 minimum;
         qint64 maximum;
         bool padRight;
@@ -172,8 +189,7 @@ TEST(KWTGenericBarcode, ValidationRepairsContent)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        auto barcode = KWTDataEntry::create<ConfigurableBarcode>();
-        barcode->setAllowed(row.allowed);
+        auto barcode = barcodeWithCharacterSet(row.allowed);
         barcode->minimum = row.minimum;
         barcode->maximum = row.maximum;
         barcode->padRight = row.padRight;
@@ -239,11 +255,9 @@ TEST(KWTGenericBarcode, CopyKeepsEverySettingOfTheTemplate)
 
     const auto copy = std::dynamic_pointer_cast<KWTGenericBarcode>(original->copy());
     ASSERT_NE(copy, nullptr);
-    const QStringList keys = {"content", "checksum", "barColor", "backgroundColor", "font", "barWidth", "height",
-                              "drawCaption", "calcQuietZone", "quietZone", "shouldDrawBackground",
-                              "convertTextToVector", "fontOffset", "drawLightMarginIndicators", "infoString",
-                              "verticalCaptionPosition", "addOnVerticalCaptionPosition", "addonOffset",
-                              "workAreaSize", "width"};
+    QStringList keys = {"workAreaSize", "width"};
+    for (const StoredBarcodeKey& key : storedBarcodeKeys())
+        keys << key.valueKey;
     for (const QString& key : keys) {
         SCOPED_TRACE(key.toStdString());
         EXPECT_EQ(copy->valueForKey(key), original->valueForKey(key));

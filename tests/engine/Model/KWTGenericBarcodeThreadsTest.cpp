@@ -13,7 +13,7 @@ namespace {
 class CountingBarcode : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(CountingBarcode, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(CountingBarcode, KWTGenericBarcode, "CountingBarcode")
 
     void generateChecksum() override { m_checksum = QByteArray::number(validatedContentString().size() % 10); }
     ModuleString encodeChar(char character) const override { return character % 2 ? "1" : "0"; }
@@ -23,7 +23,7 @@ public:
 class FirstUseBarcode : public KWTGenericBarcode
 {
 public:
-    KWT_ENTRY_CLASS(FirstUseBarcode, KWTGenericBarcode)
+    KWT_ENTRY_CLASS(FirstUseBarcode, KWTGenericBarcode, "FirstUseBarcode")
 
     icu::UnicodeSet allowedCharacterSet() const override { return icu::UnicodeSet(u'A', u'F'); }
 };

@@ -1,5 +1,6 @@
 #include "Barcodes/Symbologies/Codabar.h"
 
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Decode.h"
 #include "TestSupport.h"
 
@@ -84,7 +85,7 @@ TEST(Codabar, EncodesThePatternsOfTheStandard)
 
 TEST(Codabar, RegistersTheFamilyWithDisplayNames)
 {
-    registerCodabarCode11Code93Classes();
+    registerBarcodeClasses();
     const std::pair<const char*, const char*> displayNames[] = {
         {"Codabar", "Codabar"}, {"Code11", "Code 11"}, {"Code93", "Code 93"}};
     for (const auto& [name, displayName] : displayNames) {

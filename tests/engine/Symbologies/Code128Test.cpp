@@ -1,4 +1,5 @@
 #include "Barcodes/Symbologies/Code128.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Barcodes/Symbologies/Code128CodeSets.h"
 
 #include "Decode.h"
@@ -160,7 +161,7 @@ TEST(Code128, QuietZoneIsTenModulesAndAtLeastTwoAndAHalfMillimetres)
 
 TEST(Code128, RegistersTheFamilyWithDisplayNames)
 {
-    registerCode128Classes();
+    registerBarcodeClasses();
     for (const char* name : {"Code128", "EAN128", "EAN18"}) {
         SCOPED_TRACE(name);
         const std::optional<RegisteredClass> entry = ClassRegistry::shared().classNamed(QString::fromLatin1(name));

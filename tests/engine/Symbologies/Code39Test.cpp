@@ -1,4 +1,5 @@
 #include "Barcodes/Symbologies/Code39.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Barcodes/Symbologies/Code39FullASCII.h"
 #include "Barcodes/Symbologies/PZN.h"
 
@@ -172,7 +173,7 @@ TEST(PZN, PrintsTheModulo11CheckCharacterAfterADash)
 
 TEST(Code39, RegistersTheFamilyWithDisplayNames)
 {
-    registerCode39Classes();
+    registerBarcodeClasses();
     for (const char* name : {"Code39", "Code39FullASCII", "PZN"}) {
         SCOPED_TRACE(name);
         const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(QString::fromLatin1(name));

@@ -1,6 +1,6 @@
 #include "Barcodes/Symbologies/Code93.h"
 
-#include "Barcodes/Model/ModelClasses.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Barcodes/Symbologies/Codabar.h"
 #include "Decode.h"
 #include "TestSupport.h"
@@ -78,8 +78,7 @@ TEST(Code93, EncodesThePatternsOfTheStandard)
 
 TEST(Code93, KeepsShiftCheckCharactersAsBytesThroughTheArchive)
 {
-    registerModelClasses();
-    registerCodabarCode11Code93Classes();
+    registerBarcodeClasses();
     const auto code93 = code93With(QStringLiteral("1+"));
     QString error;
     const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(code93, &error);

@@ -1,4 +1,5 @@
 #include "Barcodes/Symbologies/CodeTwoOfFiveIndustrial.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Barcodes/Symbologies/CodeTwoOfFiveInterleaved.h"
 #include "Barcodes/Symbologies/CodeTwoOfFiveMatrix.h"
 
@@ -124,7 +125,7 @@ TEST(CodeTwoOfFive, EmptyContentHasNoCheckDigit)
 
 TEST(CodeTwoOfFive, RegistersTheFamilyWithDisplayNames)
 {
-    registerTwoOfFiveClasses();
+    registerBarcodeClasses();
     for (const char* name : {"CodeTwoOfFiveIndustrial", "CodeTwoOfFiveMatrix", "CodeTwoOfFiveInterleaved", "ITF14",
                              "Identcode", "Leitcode", "OPC"}) {
         SCOPED_TRACE(name);

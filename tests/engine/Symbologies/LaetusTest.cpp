@@ -1,5 +1,6 @@
 #include "Barcodes/Symbologies/Laetus.h"
 
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "TestSupport.h"
 #include "TRVUnitConversion.h"
@@ -73,7 +74,7 @@ TEST(Laetus, KeepsFiveMillimetreQuietZonesWhateverTheModuleWidth)
 
 TEST(Laetus, RegistersWithItsDisplayName)
 {
-    registerLaetusClass();
+    registerBarcodeClasses();
     const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(QStringLiteral("Laetus"));
     ASSERT_TRUE(registered.has_value());
     const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(registered->className));

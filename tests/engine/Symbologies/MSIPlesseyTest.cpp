@@ -1,5 +1,6 @@
 #include "Barcodes/Symbologies/MSIPlessey.h"
 
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "TestSupport.h"
 
@@ -31,7 +32,7 @@ TEST(MSIPlessey, WritesEachDigitAsFourBitsWithoutACheckDigit)
 
 TEST(MSIPlessey, RegistersTheFamilyWithDisplayNames)
 {
-    registerMSIPlesseyTelepenClasses();
+    registerBarcodeClasses();
     const std::pair<const char*, const char*> displayNames[] = {
         {"MSIPlessey", "MSI Plessey"}, {"Telepen", "Telepen"}, {"TelepenNum", "Telepen numeric"}};
     for (const auto& [name, displayName] : displayNames) {

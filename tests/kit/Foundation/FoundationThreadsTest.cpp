@@ -21,7 +21,7 @@ int mismatches()
     TRVUnitType unit = -1;
     count += !searchForShortcutName(QStringLiteral("12,5 mm"), &unit) || unit != TRVMillimeterUnit;
     QString html = QString::fromUtf16(u"\u00E9\u20AC\U0001F600<");
-    TRVMutableStringExtension::HTMLEntities(html);
+    TRVNSMutableStringExtension::HTMLEntities(html);
     count += html != QStringLiteral("&eacute;&#8364;&#128512;&lt;");
     count += TRVBinToStr(1994, 3) != QStringLiteral("MCMXCIV");
     count += TRVElfHash("AB", 2) != 1106;

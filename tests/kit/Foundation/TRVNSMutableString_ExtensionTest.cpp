@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace TRVMutableStringExtension;
+using namespace TRVNSMutableStringExtension;
 
 namespace {
 
@@ -19,7 +19,7 @@ QString html(const QString& text)
 
 } // namespace
 
-TEST(TRVMutableStringExtension, EncodesHTMLText)
+TEST(TRVNSMutableStringExtension, EncodesHTMLText)
 {
     const struct {
         const char16_t* text;
@@ -39,7 +39,7 @@ TEST(TRVMutableStringExtension, EncodesHTMLText)
     }
 }
 
-TEST(TRVMutableStringExtension, HTMLEncodingReadsBackThroughAnHTMLParser)
+TEST(TRVNSMutableStringExtension, HTMLEncodingReadsBackThroughAnHTMLParser)
 {
     // Qt's HTML reader knows the HTML 4 entity names: every Latin-1 name must decode to its character.
     QString text;
@@ -51,7 +51,7 @@ TEST(TRVMutableStringExtension, HTMLEncodingReadsBackThroughAnHTMLParser)
     EXPECT_EQ(document.toRawText(), text);
 }
 
-TEST(TRVMutableStringExtension, XMLEntitiesRoundTrip)
+TEST(TRVNSMutableStringExtension, XMLEntitiesRoundTrip)
 {
     const QString text = QStringLiteral("<a href=\"x\">Tom & Jerry's</a>");
     QString encoded = text;

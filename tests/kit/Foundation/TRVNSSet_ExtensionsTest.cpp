@@ -11,15 +11,15 @@ struct Disc : Circle {};
 struct Square : Shape {};
 } // namespace
 
-TEST(TRVExtensions, FiltersMembersByClassIncludingSubclasses)
+TEST(TRVNSSetExtension, FiltersMembersByClassIncludingSubclasses)
 {
     const auto circle = std::make_shared<Circle>();
     const auto disc = std::make_shared<Disc>();
     const std::set<std::shared_ptr<Shape>> shapes{circle, disc, std::make_shared<Square>()};
 
-    EXPECT_TRUE(TRVExtensions::hasMembersOfClass<Circle>(shapes));
-    EXPECT_FALSE(TRVExtensions::hasMembersOfClass<Disc>(std::set<std::shared_ptr<Shape>>{circle}));
-    const QList<std::shared_ptr<Circle>> circles = TRVExtensions::membersOfClass<Circle>(shapes);
+    EXPECT_TRUE(TRVNSSetExtension::hasMembersOfClass<Circle>(shapes));
+    EXPECT_FALSE(TRVNSSetExtension::hasMembersOfClass<Disc>(std::set<std::shared_ptr<Shape>>{circle}));
+    const QList<std::shared_ptr<Circle>> circles = TRVNSSetExtension::membersOfClass<Circle>(shapes);
     EXPECT_EQ(circles.size(), 2);
     EXPECT_TRUE(circles.contains(circle));
     EXPECT_TRUE(circles.contains(disc));

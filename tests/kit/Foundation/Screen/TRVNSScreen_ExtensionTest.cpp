@@ -39,10 +39,10 @@ TEST(TRVNSScreenExtension, ResolutionFromPixelsAndPhysicalSize)
 {
     for (const ScreenExample& display : screens) {
         SCOPED_TRACE(display.name);
-        const QSizeF resolution = TRVExtension::effectiveScreenResolution(display.pixels, display.millimetres);
+        const QSizeF resolution = TRVNSScreenExtension::effectiveScreenResolution(display.pixels, display.millimetres);
         EXPECT_NEAR(resolution.width(), display.dotsPerInch.width(), 0.001);
         EXPECT_NEAR(resolution.height(), display.dotsPerInch.height(), 0.001);
-        const QSizeF factor = TRVExtension::effectiveScreenResolutionScaleFactor(display.pixels, display.millimetres);
+        const QSizeF factor = TRVNSScreenExtension::effectiveScreenResolutionScaleFactor(display.pixels, display.millimetres);
         EXPECT_NEAR(factor.width(), display.dotsPerInch.width() / 72.0, 0.0001);
         EXPECT_NEAR(factor.height(), display.dotsPerInch.height() / 72.0, 0.0001);
     }
@@ -51,15 +51,15 @@ TEST(TRVNSScreenExtension, ResolutionFromPixelsAndPhysicalSize)
 TEST(TRVNSScreenExtension, RealSizeZoomOfTheNotebookPanel)
 {
     // At 100 % the document window scales both axes by the horizontal factor: about 1.773.
-    const QSizeF factor = TRVExtension::effectiveScreenResolutionScaleFactor(QSizeF(1440, 900), QSizeF(286.5, 179));
+    const QSizeF factor = TRVNSScreenExtension::effectiveScreenResolutionScaleFactor(QSizeF(1440, 900), QSizeF(286.5, 179));
     EXPECT_NEAR(factor.width(), 1.773, 0.0005);
     EXPECT_NEAR(factor.height(), 1.774, 0.0005);
 }
 
 TEST(TRVNSScreenExtension, NoScreenCountsAs72DotsPerInch)
 {
-    EXPECT_EQ(TRVExtension::effectiveScreenResolution(static_cast<const QScreen*>(nullptr)), QSizeF(72, 72));
-    EXPECT_EQ(TRVExtension::effectiveScreenResolutionScaleFactor(static_cast<const QScreen*>(nullptr)), QSizeF(1, 1));
+    EXPECT_EQ(TRVNSScreenExtension::effectiveScreenResolution(static_cast<const QScreen*>(nullptr)), QSizeF(72, 72));
+    EXPECT_EQ(TRVNSScreenExtension::effectiveScreenResolutionScaleFactor(static_cast<const QScreen*>(nullptr)), QSizeF(1, 1));
 }
 
 TEST(TRVNSScreenExtension, DisplayIDNamesEachScreenAndStaysTheSame)
@@ -72,18 +72,18 @@ TEST(TRVNSScreenExtension, DisplayIDNamesEachScreenAndStaysTheSame)
     const Screen screens[] = {{"DP-1", 0}, {"HDMI-1", 1}, {"", 0}, {"", 1}};
     for (const Screen& first : screens) {
         SCOPED_TRACE(first.name);
-        const quint32 id = TRVExtension::displayID(QString::fromUtf8(first.name), first.index);
+        const quint32 id = TRVNSScreenExtension::displayID(QString::fromUtf8(first.name), first.index);
         EXPECT_NE(id, 0u);
-        EXPECT_EQ(TRVExtension::displayID(QString::fromUtf8(first.name), first.index), id);
+        EXPECT_EQ(TRVNSScreenExtension::displayID(QString::fromUtf8(first.name), first.index), id);
         for (const Screen& second : screens) {
             if (&second != &first)
-                EXPECT_NE(TRVExtension::displayID(QString::fromUtf8(second.name), second.index), id) << second.name;
+                EXPECT_NE(TRVNSScreenExtension::displayID(QString::fromUtf8(second.name), second.index), id) << second.name;
         }
     }
     // FNV-1a (offset basis 2166136261, prime 16777619) of the bytes "a", 0, 0, 0, 0.
-    EXPECT_EQ(TRVExtension::displayID(QStringLiteral("a"), 0), 0xF6808FECu);
+    EXPECT_EQ(TRVNSScreenExtension::displayID(QStringLiteral("a"), 0), 0xF6808FECu);
 
     const QScreen* primary = QGuiApplication::primaryScreen();
-    EXPECT_EQ(TRVExtension::displayID(primary), TRVExtension::displayID(primary->name(), QGuiApplication::screens().indexOf(primary)));
-    EXPECT_EQ(TRVExtension::displayID(static_cast<const QScreen*>(nullptr)), 0u);
+    EXPECT_EQ(TRVNSScreenExtension::displayID(primary), TRVNSScreenExtension::displayID(primary->name(), QGuiApplication::screens().indexOf(primary)));
+    EXPECT_EQ(TRVNSScreenExtension::displayID(static_cast<const QScreen*>(nullptr)), 0u);
 }

@@ -218,7 +218,7 @@ TEST(SheetDidEndBlock, CallsTheBlockOnceWithTheResult)
     window.show();
     auto* sheet = new QDialog(&window);
     std::vector<int> results;
-    TRVExtension::beginSheetModalForWindowDidEndBlock(sheet, &window, [&](int code) { results.push_back(code); });
+    TRVNSWindowExtension::beginSheetModalForWindowDidEndBlock(sheet, &window, [&](int code) { results.push_back(code); });
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(sheet->isVisible());
     sheet->done(7);

@@ -57,7 +57,7 @@ TEST(TRVNSViewExtension, AViewInNoWindowReportsThePrimaryScreen)
 {
     QWidget view;   // never shown: no native window
     EXPECT_EQ(effectiveScreenResolution(&view),
-              TRVExtension::effectiveScreenResolution(QGuiApplication::primaryScreen()));
+              TRVNSScreenExtension::effectiveScreenResolution(QGuiApplication::primaryScreen()));
 }
 
 namespace {

@@ -141,6 +141,8 @@ TEST_F(MyDocumentTest, SaveCloseAndReopenRestoreTreeAttributesAndTheSelectedEntr
 TEST_F(MyDocumentTest, ASavedWindowFrameOffEveryScreenOrTooLargeOpensOnScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Saved frames count y upwards from the bottom of the primary screen.
+    const int screenBottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
     ASSERT_GE(screen.width(), 500);
     ASSERT_GE(screen.height(), 400);
     const struct {
@@ -149,7 +151,7 @@ TEST_F(MyDocumentTest, ASavedWindowFrameOffEveryScreenOrTooLargeOpensOnScreen)
         QRect opened;
     } rows[] = {
         {"to the right of the screen", QRectF(screen.right() + 600, 100, 400, 300),
-         QRect(screen.x() + screen.width() - 400, 100, 400, 300)},
+         QRect(screen.x() + screen.width() - 400, screenBottom - 100 - 300, 400, 300)},
         {"a billion points wide and high", QRectF(0, 0, 1e9, 1e9), screen},
     };
     for (const auto& row : rows) {

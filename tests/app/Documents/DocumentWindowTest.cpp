@@ -252,3 +252,12 @@ TEST_F(DocumentWindowTest, ASavedAddOnOrABadZoomTagSelectsNothing)
         EXPECT_EQ(opened->zoomPopupButton()->currentData().toInt(), 100);
     }
 }
+
+TEST_F(DocumentWindowTest, AnAddOnChangeReframesTheBarcodeOnDisplay)
+{
+    one->setAddOnContent(QStringLiteral("12"));
+    document.selectEntrys({one});
+    const QSize before = document.previewView()->size();
+    one->addOn()->setBarWidth(one->addOn()->barWidth() * 3);
+    EXPECT_GT(document.previewView()->width(), before.width());
+}

@@ -1,11 +1,13 @@
 #include "Documents/MyDocument.h"
 
+#include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Matrix/QR.h"
 #include "Barcodes/Symbologies/EAN13.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Documents/DocumentLink.h"
 #include "EntryFixtures.h"
 #include "KeyedArchiver/RectString.h"
+#include "Measurement/TRVNumberContainer.h"
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
 #include "ScrollView/TRVScrollView.h"
@@ -260,4 +262,18 @@ TEST_F(DocumentWindowTest, AnAddOnChangeReframesTheBarcodeOnDisplay)
     const QSize before = document.previewView()->size();
     one->addOn()->setBarWidth(one->addOn()->barWidth() * 3);
     EXPECT_GT(document.previewView()->width(), before.width());
+}
+
+TEST_F(DocumentWindowTest, AModuleWidthShowsItsPresetOrThePlainNumber)
+{
+    const auto presets = Preferences::modulWidthArray();
+    ASSERT_FALSE(presets.isEmpty());
+    const float presetWidth = presets.front()->numberObject().toFloat();
+    auto* comboBox = document.outlet<QComboBox>(QStringLiteral("modulWidthComboBox"));
+
+    one->setBarWidth(presetWidth);
+    document.selectEntrys({one});
+    EXPECT_TRUE(comboBox->currentText().endsWith(presets.front()->infoString())) << comboBox->currentText().toStdString();
+    one->setBarWidth(1.25);
+    EXPECT_EQ(comboBox->currentText(), QStringLiteral("1.25"));
 }

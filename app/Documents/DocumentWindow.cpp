@@ -5,18 +5,11 @@
 #include "Bundle/Bundle.h"
 #include "Documents/MyDocument.h"
 #include "KeyedArchiver/ClassRegistry.h"
-#include "Views/STVBarcodeView.h"
 
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QKeySequence>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
-#include <QScrollArea>
-#include <QSplitter>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -30,42 +23,18 @@ QString documentString(const char* key)
 DocumentWindow::DocumentWindow(MyDocument* document)
     : m_document(document)
 {
-    auto* left = new QWidget;
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    m_searchField = new QLineEdit;
-    m_searchField->setClearButtonEnabled(true);
-    m_searchField->setPlaceholderText(documentString("SearchFieldPlaceholder"));
-    m_outline = new QTreeWidget;
-    m_outline->setHeaderHidden(true);
-    m_outline->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    leftLayout->addWidget(m_searchField);
-    leftLayout->addWidget(m_outline);
-
-    m_preview = new STVBarcodeView;
-    auto* scrollArea = new QScrollArea;
-    scrollArea->setWidget(m_preview);
-    scrollArea->setAlignment(Qt::AlignCenter);
-    scrollArea->setBackgroundRole(QPalette::Mid);
-
-    auto* splitter = new QSplitter;
-    splitter->addWidget(left);
-    splitter->addWidget(scrollArea);
-    splitter->setStretchFactor(1, 1);
-    setCentralWidget(splitter);
-    resize(800, 500);
-
-    connect(m_outline, &QTreeWidget::itemSelectionChanged, this, &DocumentWindow::onSelectionChanged);
-    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) { m_document->setSearchString(text); });
+    resize(980, 560);
     buildMenus();
     updateTitle();
 }
 
-DocumentWindow::~DocumentWindow()
+DocumentWindow::~DocumentWindow() = default;
+
+void DocumentWindow::changeEvent(QEvent* event)
 {
-    // The children go after this object; their last signals must not reach it.
-    m_outline->disconnect(this);
-    m_searchField->disconnect(this);
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_document->updateUI();
 }
 
 void DocumentWindow::closeEvent(QCloseEvent* event)
@@ -129,113 +98,6 @@ void DocumentWindow::setApplicationMenuInstaller(MenuInstaller installer)
 void DocumentWindow::updateTitle()
 {
     setWindowTitle(m_document->displayName() + QStringLiteral("[*]"));
-}
-
-QString DocumentWindow::searchString() const
-{
-    return m_searchField->text();
-}
-
-void DocumentWindow::setSearchString(const QString& searchString)
-{
-    if (m_searchField->text() != searchString)
-        m_searchField->setText(searchString);
-}
-
-void DocumentWindow::addRows(QTreeWidgetItem* parentItem, const KWTDataEntryPtr& parent, bool descend)
-{
-    for (const KWTDataEntryPtr& entry : parent->subObjects()) {
-        // An add-on belongs to its main barcode's row; search results list add-ons on their own.
-        if (descend && entry->isAddOn())
-            continue;
-        auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(m_outline);
-        item->setText(0, entry->name());
-        item->setToolTip(0, entry->descr());
-        m_entryOfItem.insert(item, entry);
-        m_itemOfEntry.insert(entry.get(), item);
-        if (descend)
-            addRows(item, entry, true);
-    }
-}
-
-void DocumentWindow::reloadOutline()
-{
-    const KWTDataEntryList selection = selectedEntrys();
-    QList<const KWTDataEntry*> expanded;
-    for (auto it = m_itemOfEntry.cbegin(); it != m_itemOfEntry.cend(); ++it)
-        if (it.value()->isExpanded())
-            expanded.append(it.key());
-
-    m_reloading = true;
-    m_outline->clear();
-    m_entryOfItem.clear();
-    m_itemOfEntry.clear();
-    addRows(nullptr, m_document->documentModel()->dataRoot(), !m_document->documentModel()->isFiltered());
-    for (const KWTDataEntry* entry : std::as_const(expanded))
-        if (QTreeWidgetItem* item = m_itemOfEntry.value(entry))
-            item->setExpanded(true);
-    selectEntrys(selection);
-    m_reloading = false;
-    onSelectionChanged();
-}
-
-void DocumentWindow::reloadEntry(const KWTDataEntry* entry)
-{
-    if (QTreeWidgetItem* item = m_itemOfEntry.value(entry)) {
-        item->setText(0, entry->name());
-        item->setToolTip(0, entry->descr());
-    }
-}
-
-void DocumentWindow::expandEntry(const KWTDataEntry* entry)
-{
-    for (QTreeWidgetItem* item = m_itemOfEntry.value(entry); item; item = item->parent())
-        item->setExpanded(true);
-}
-
-KWTDataEntryList DocumentWindow::selectedEntrys() const
-{
-    KWTDataEntryList entries;
-    for (QTreeWidgetItemIterator it(m_outline, QTreeWidgetItemIterator::Selected); *it; ++it)
-        entries.push_back(m_entryOfItem.value(*it));
-    return entries;
-}
-
-void DocumentWindow::selectEntrys(const KWTDataEntryList& entries)
-{
-    const bool wasReloading = m_reloading;
-    m_reloading = true;
-    m_outline->clearSelection();
-    QTreeWidgetItem* last = nullptr;
-    for (const KWTDataEntryPtr& entry : entries) {
-        QTreeWidgetItem* item = m_itemOfEntry.value(entry.get());
-        if (!item)
-            continue;
-        for (QTreeWidgetItem* ancestor = item->parent(); ancestor; ancestor = ancestor->parent())
-            ancestor->setExpanded(true);
-        item->setSelected(true);
-        last = item;
-    }
-    if (last) {
-        m_outline->setCurrentItem(last, 0, QItemSelectionModel::NoUpdate);
-        m_outline->scrollToItem(last);
-    }
-    m_reloading = wasReloading;
-    if (!m_reloading)
-        onSelectionChanged();
-}
-
-void DocumentWindow::onSelectionChanged()
-{
-    if (m_reloading)
-        return;
-    const KWTDataEntryList selection = selectedEntrys();
-    m_preview->setMultiplySelection(selection.size() > 1);
-    std::shared_ptr<KWTGenericBarcode> barcode;
-    if (selection.size() == 1)
-        barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(selection.front());
-    if (barcode != m_preview->barcode())
-        m_preview->setBarcode(barcode);
 }
 
 void fillNewBarcodeMenu(QMenu* menu, DocumentController* controller)

@@ -1,6 +1,8 @@
 #include "Documents/MyDocument.h"
 
 #include "Application/PreferencePanels/DefaultBarcode.h"
+#include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
@@ -12,12 +14,32 @@
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "KeyedArchiver/RectString.h"
+#include "LabelColors/TRVColorLabelWidget.h"
 #include "LiveLink/LinkBackData.h"
+#include "Measurement/TRVApplicationMeasurementCenter.h"
+#include "Measurement/TRVNumberContainer.h"
+#include "Outline/TRVLabeledImageTextCell.h"
+#include "Outline/TRVOutlineModel.h"
+#include "Outline/TRVOutlineView.h"
+#include "Preferences/TRVInterfaceFiles.h"
 #include "PropertyList/PropertyList.h"
+#include "ScrollView/TRVCenteringClipView.h"
+#include "ScrollView/TRVScrollView.h"
+#include "SplitView/TRVSplitSubview.h"
+#include "SplitView/TRVSplitView.h"
+#include "SplitView/TRVSplitViewToolbar.h"
+#include "SplitView/TRVSplitViewToolbarButton.h"
 #include "TRVNSString_Extension.h"
 #include "Views/STVBarcodeView.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QScreen>
 
 namespace {
 
@@ -28,7 +50,79 @@ QString documentString(const QString& key)
     return Bundle::mainBundle().localizedString(key, documentStringsTable);
 }
 
+KWTDataEntry* entryOfItem(TRVOutlineDataSource::Item item)
+{
+    return static_cast<KWTDataEntry*>(item);
+}
+
+bool isGroup(const KWTDataEntry* entry)
+{
+    return entry && entry->className() == QLatin1String("KWTDataGroupEntry");
+}
+
+// The preset of the list whose number equals the value, the last one when several do.
+std::shared_ptr<TRVNumberContainer> presetWithValue(const QList<std::shared_ptr<TRVNumberContainer>>& presets, float value)
+{
+    std::shared_ptr<TRVNumberContainer> found;
+    for (const std::shared_ptr<TRVNumberContainer>& preset : presets)
+        if (preset && preset->numberObject().toFloat() == value)
+            found = preset;
+    return found;
+}
+
+void showPresetOrNumber(QComboBox* comboBox, const QList<std::shared_ptr<TRVNumberContainer>>& presets, double value)
+{
+    if (!comboBox)
+        return;
+    const float number = float(value);
+    if (const std::shared_ptr<TRVNumberContainer> preset = presetWithValue(presets, number))
+        comboBox->setEditText(QStringLiteral("%1 %2").arg(QString::number(preset->numberObject().toFloat()), preset->infoString()).trimmed());
+    else
+        comboBox->setEditText(QString::number(number));
+}
+
 } // namespace
+
+const QStringList& MyDocument::outletKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("mainWindow"), QStringLiteral("mainSplitView"), QStringLiteral("parameterBox"),
+        QStringLiteral("notAGroupParameterView"), QStringLiteral("barcodeOutlineView"), QStringLiteral("barcodeSearchField"),
+        QStringLiteral("addBarcodeContextMenuButton"), QStringLiteral("previewScrollView"), QStringLiteral("zoomPopupButton"),
+        QStringLiteral("nameTextField"), QStringLiteral("descriptionTextField"), QStringLiteral("colorLabelWidget"),
+        QStringLiteral("contentTextField"), QStringLiteral("contentInfoTextField"), QStringLiteral("calculateCecksumButton"),
+        QStringLiteral("addOnTextField"), QStringLiteral("addonTextFieldLabel"), QStringLiteral("addOffsetTextField"),
+        QStringLiteral("addOnCaptionDrawingPosition"), QStringLiteral("infoTextField"), QStringLiteral("infoTextFieldLabel"),
+        QStringLiteral("modulWidthComboBox"), QStringLiteral("barcodeHeightComboBox"), QStringLiteral("barcodeHeightComboBoxLabel"),
+        QStringLiteral("barcodeWidthTextField"), QStringLiteral("quietZoneTop"), QStringLiteral("quietZoneBottom"),
+        QStringLiteral("quietZoneLeft"), QStringLiteral("quietZoneRight"), QStringLiteral("quietZoneTopFieldLabel"),
+        QStringLiteral("quietZoneBottomFieldLabel"), QStringLiteral("quietZoneLeftFieldLabel"), QStringLiteral("quietZoneRightFieldLabel"),
+        QStringLiteral("autoCalcQuietZoneButton"), QStringLiteral("fontTextField"), QStringLiteral("chooseFontButtonLabel"),
+        QStringLiteral("fontHeightComboBox"), QStringLiteral("fontHeightComboBoxLabel"), QStringLiteral("fontOffsetComboBox"),
+        QStringLiteral("fontOffsetComboBoxLabel"), QStringLiteral("drawCaptionButton"), QStringLiteral("drawCaptionAsVectorButton"),
+        QStringLiteral("drawLightMarginIdicators"), QStringLiteral("textColorWell"), QStringLiteral("barcodeColorWell"),
+        QStringLiteral("backgroundColorWell"), QStringLiteral("drawBackgroundButton"),
+    };
+    return keys;
+}
+
+const KeyValueTable& MyDocument::classKeyValueTable()
+{
+    static const KeyValueTable table = [] {
+        KeyValueTable::Builder<MyDocument> builder(KeyValueCoding::classKeyValueTable());
+        for (const QString& key : outletKeys())
+            builder.key(
+                key, [key](const MyDocument& document) { return TRVInterfaceFiles::outlet(document.outlet(key)); },
+                [key](MyDocument& document, const QVariant& value) { document.setOutlet(key, value.value<QWidget*>()); });
+        return builder.build();
+    }();
+    return table;
+}
+
+void MyDocument::setOutlet(const QString& key, QWidget* view)
+{
+    m_outlets.insert(key, view);
+}
 
 DocumentType MyDocument::documentType()
 {
@@ -100,12 +194,17 @@ QWidget* MyDocument::window() const
 void MyDocument::storeViewState()
 {
     if (m_window)
-        m_model->setObjectForKey(stringFromRect(m_window->geometry()), DocumentModel::windowFrameKey);
+        m_model->setObjectForKey(stringFromRect(platformFrameFromWindowFrame(m_window->geometry(), primaryScreenGeometry())),
+                                 DocumentModel::windowFrameKey);
     const KWTDataEntryList selection = selectedEntrys();
     if (!selection.empty())
         m_model->setObjectForKey(keyedObjectVariant(selection.back()), DocumentModel::selectedEntryKey);
     else if (!m_model->containsEntry(m_model->selectedEntry().get()))
         m_model->setObjectForKey({}, DocumentModel::selectedEntryKey);   // a removed entry is not written
+    if (QComboBox* zoom = zoomPopupButton())
+        m_zoomPopupTag = zoom->currentData().toInt();
+    if (TRVScrollView* scrollView = previewScrollView())
+        m_rulersVisible = scrollView->rulersVisible();
     m_model->setObjectForKey(QVariant(m_zoomPopupTag), DocumentModel::zoomPopupTagKey);
     m_model->setObjectForKey(QVariant(m_rulersVisible), DocumentModel::rulersVisibleKey);
 }
@@ -113,22 +212,35 @@ void MyDocument::storeViewState()
 void MyDocument::restoreViewState()
 {
     const QVariant zoom = m_model->objectForKey(DocumentModel::zoomPopupTagKey);
-    if (zoom.typeId() == QMetaType::LongLong || zoom.typeId() == QMetaType::Int)
+    const bool hasZoom = zoom.typeId() == QMetaType::LongLong || zoom.typeId() == QMetaType::Int;
+    // A tag no item carries (a damaged file) leaves the zoom as it was.
+    if (hasZoom && zoomPopupButton()) {
+        const int index = zoomPopupButton()->findData(int(qBound(qint64(INT_MIN), zoom.toLongLong(), qint64(INT_MAX))));
+        if (index >= 0)
+            zoomPopupButton()->setCurrentIndex(index);
+        m_zoomPopupTag = zoomPopupButton()->currentData().toInt();
+    } else if (hasZoom) {
         m_zoomPopupTag = qint32(qBound(qint64(1), zoom.toLongLong(), qint64(100000)));
+    }
     const QVariant rulers = m_model->objectForKey(DocumentModel::rulersVisibleKey);
-    if (rulers.typeId() == QMetaType::Bool || rulers.typeId() == QMetaType::LongLong || rulers.typeId() == QMetaType::Int)
+    if (rulers.typeId() == QMetaType::Bool || rulers.typeId() == QMetaType::LongLong || rulers.typeId() == QMetaType::Int) {
         m_rulersVisible = rulers.toBool();
+        if (TRVScrollView* scrollView = previewScrollView())
+            scrollView->setRulersVisible(m_rulersVisible);
+    }
     if (!m_window)
         return;
     const QVariant frame = m_model->objectForKey(DocumentModel::windowFrameKey);
     if (frame.typeId() == QMetaType::QString) {
         // A frame saved on another monitor, or damaged, must not put the window out of reach.
         if (const std::optional<QRectF> rect = rectFromString(frame.toString()))
-            if (const std::optional<QRect> visible = visibleWindowFrame(*rect, availableScreenGeometries()))
+            if (const std::optional<QRect> visible = visibleWindowFrame(windowFrameFromPlatformFrame(*rect, primaryScreenGeometry()),
+                                                                        availableScreenGeometries()))
                 m_window->setGeometry(*visible);
     }
+    reloadOutline();
     if (const KWTDataEntryPtr selected = m_model->selectedEntry())
-        m_window->selectEntrys({selected});
+        revealAndSelectEntry(selected);
 }
 
 QByteArray MyDocument::dataOfType(const QString& typeName, QString* errorMessage)
@@ -149,10 +261,8 @@ bool MyDocument::readFromData(const QByteArray& data, const QString& typeName, Q
     if (!model)
         return false;
     setModel(std::move(model));
-    if (m_window) {
-        m_window->setSearchString({});
-        m_window->reloadOutline();
-    }
+    if (m_window)
+        barcodeSearchFieldOutlet()->clear();
     restoreViewState();
     return true;
 }
@@ -184,7 +294,7 @@ bool MyDocument::sendBarcodeToLink()
         return false;
     // The PDF of the preview and the live-link data of its barcode, as a copy would write them.
     KWTBarcodeView offscreenView(barcode);
-    KWTBarcodeView* view = m_window ? m_window->preview() : &offscreenView;
+    KWTBarcodeView* view = m_previewView ? static_cast<KWTBarcodeView*>(m_previewView) : &offscreenView;
     if (!view->copyBarcodeToPasteboard(barcode, *pasteboard)) {
         qWarning("The barcode could not be sent back to the other application.");
         return false;
@@ -220,40 +330,360 @@ void MyDocument::makeWindowControllers()
 {
     if (m_window)
         return;
-    m_window = new DocumentWindow(this);
+    if (!TRVInterfaceFiles::hasBuilder(interfaceFileName))
+        registerInterfaceFile();
+    QObjectList topLevelObjects;
+    TRVInterfaceFiles::loadNibNamed(interfaceFileName, *this, &topLevelObjects);
+    m_window = qobject_cast<DocumentWindow*>(outlet(QStringLiteral("mainWindow")));
+    Q_ASSERT(m_window);
     addWindow(m_window);
-    m_window->reloadOutline();
-    restoreViewState();
+    awakeFromNib();
     connect(this, &Document::fileNameChanged, m_window, &DocumentWindow::updateTitle);
+}
+
+void MyDocument::awakeFromNib()
+{
+    setupPreview();
+    setupGlassBar();
+    if (QComboBox* zoom = zoomPopupButton()) {
+        zoom->setFrame(false);
+        QFont font = zoom->font();
+        font.setPointSizeF(10);
+        zoom->setFont(font);
+    }
+    TRVOutlineView* outline = barcodeOutlineView();
+    m_outlineModel = new TRVOutlineModel(this, outline);
+    outline->setModel(m_outlineModel);
+    auto* cell = new TRVLabeledImageTextCell(outline);
+    cell->setWillDisplayCell([](TRVLabeledImageTextCell& cell, const QModelIndex& item) {
+        cell.setColorLabelType(item.data(TRVOutlineModel::labelRole).toInt());
+    });
+    outline->setItemDelegate(cell);
+    connect(outline->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MyDocument::outlineViewSelectionDidChange);
+    connect(barcodeSearchFieldOutlet(), &QLineEdit::textChanged, this, &MyDocument::setSearchString);
+    setupContextMenus();
+    registerDragTypes();
+    setupFormatters();
+    setupToolbar();
+    restoreViewState();
+    outline->setAllowsEmptySelection(!m_link);
+    setupSequenceSheet();
+    bindInspectorControls();
+    m_unitObserver = NotificationCenter::defaultCenter().addObserver(
+        TRVApplicationMeasurementCenterTRVAppUnitDidChangedNotification, nullptr, [this](const Notification&) { updateUI(); });
+    updateUI();
+}
+
+void MyDocument::setupPreview()
+{
+    TRVScrollView* scrollView = previewScrollView();
+    auto* clipView = new TRVCenteringClipView;
+    clipView->setGeometry(scrollView->contentView() ? scrollView->contentView()->geometry() : QRect());
+    scrollView->setContentView(clipView);
+    QPalette palette = scrollView->palette();
+    palette.setColor(QPalette::Window, QColor(0xd3, 0xd3, 0xd3));
+    palette.setColor(QPalette::Base, QColor(0xd3, 0xd3, 0xd3));
+    scrollView->setPalette(palette);
+    scrollView->setAutoFillBackground(true);
+    scrollView->setFrameShape(QFrame::StyledPanel);
+    scrollView->setFrameShadow(QFrame::Sunken);
+    m_previewView = new STVBarcodeView;
+    scrollView->setDocumentView(m_previewView);
+    scrollView->addView(zoomPopupButton(), TRVScrollView::HorizontalRight);
+    setupRulerView();
+}
+
+void MyDocument::setupGlassBar()
+{
+    auto* splitView = outlet<TRVSplitView>(QStringLiteral("mainSplitView"));
+    auto* entryPane = qobject_cast<TRVSplitSubview*>(splitView->widget(0));
+    entryPane->installToolbar();
+    TRVSplitViewToolbar* bar = entryPane->toolbar();
+    bar->setDrawDraggingButton(true);
+    bar->setDrawDraggingButtonOnRight(true);
+    const auto addButton = [bar](int image, auto action) {
+        auto* button = new TRVSplitViewToolbarButton;
+        button->setToolbarButtonImage(image);
+        bar->addItem(button);
+        connect(button, &QAbstractButton::pressed, button, action);
+        return button;
+    };
+    m_addBarcodeButton = addButton(1, [this] { addBarcodeButtonAction(); });
+    m_removeBarcodeButton = addButton(2, [this] { removeSelectedEntry(); });
+    m_actionButton = addButton(4, [this] { actionButtonAction(); });
+}
+
+TRVOutlineView* MyDocument::barcodeOutlineView() const
+{
+    return outlet<TRVOutlineView>(QStringLiteral("barcodeOutlineView"));
+}
+
+TRVScrollView* MyDocument::previewScrollView() const
+{
+    return outlet<TRVScrollView>(QStringLiteral("previewScrollView"));
+}
+
+QComboBox* MyDocument::zoomPopupButton() const
+{
+    return outlet<QComboBox>(QStringLiteral("zoomPopupButton"));
+}
+
+QLineEdit* MyDocument::barcodeSearchFieldOutlet() const
+{
+    return outlet<QLineEdit>(QStringLiteral("barcodeSearchField"));
+}
+
+void MyDocument::reloadOutline()
+{
+    if (m_outlineModel)
+        m_outlineModel->reloadData(barcodeOutlineView());
+}
+
+void MyDocument::revealAndSelectEntry(const KWTDataEntryPtr& entry)
+{
+    TRVOutlineView* outline = barcodeOutlineView();
+    if (!outline || !entry)
+        return;
+    KWTDataEntryList path;
+    for (KWTDataEntryPtr ancestor = entry->parent(); ancestor; ancestor = ancestor->parent())
+        path.insert(path.begin(), ancestor);
+    for (const KWTDataEntryPtr& ancestor : path) {
+        const QModelIndex index = m_outlineModel->indexForItem(ancestor.get());
+        if (index.isValid() && isGroup(ancestor.get()))
+            outline->expand(index);
+    }
+    const QModelIndex index = m_outlineModel->indexForItem(entry.get());
+    if (!index.isValid() || (index.parent().isValid() && !outline->isExpanded(index.parent())))
+        return;
+    outline->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    outline->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    outline->scrollTo(index);
 }
 
 KWTDataEntryList MyDocument::selectedEntrys() const
 {
-    return m_window ? m_window->selectedEntrys() : KWTDataEntryList();
+    KWTDataEntryList entries;
+    if (!m_window)
+        return entries;
+    for (const QModelIndex& index : barcodeOutlineView()->allSelectedItems())
+        if (KWTDataEntry* entry = entryOfItem(TRVOutlineModel::itemForIndex(index)))
+            entries.push_back(entry->shared_from_this());
+    return entries;
 }
 
 void MyDocument::selectEntrys(const KWTDataEntryList& entries)
 {
-    if (m_window)
-        m_window->selectEntrys(entries);
+    if (!m_window)
+        return;
+    QModelIndexList items;
+    for (const KWTDataEntryPtr& entry : entries) {
+        revealAndSelectEntry(entry);   // opens the groups above it
+        items.append(m_outlineModel->indexForItem(entry.get()));
+    }
+    barcodeOutlineView()->selectItems(items, false);
+}
+
+KWTDataEntryPtr MyDocument::singleSelectedEntry() const
+{
+    const KWTDataEntryList selection = selectedEntrys();
+    return selection.empty() ? nullptr : selection.front();
+}
+
+std::shared_ptr<KWTGenericBarcode> MyDocument::singleSelectedBarcode() const
+{
+    for (const KWTDataEntryPtr& entry : selectedEntrys())
+        if (auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(entry))
+            return barcode;
+    return nullptr;
+}
+
+QList<std::shared_ptr<KWTGenericBarcode>> MyDocument::effectiveSelectedBarcodes() const
+{
+    QList<std::shared_ptr<KWTGenericBarcode>> barcodes;
+    const auto appendIfAbsent = [&barcodes](const KWTDataEntryPtr& entry) {
+        auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(entry);
+        if (barcode && !barcodes.contains(barcode))
+            barcodes.append(barcode);
+    };
+    const KWTDataEntryList selection = selectedEntrys();
+    for (const KWTDataEntryPtr& entry : selection)
+        appendIfAbsent(entry);
+    for (const KWTDataEntryPtr& entry : selection) {
+        if (!isGroup(entry.get()))
+            continue;
+        const auto isMainBarcode = [](const KWTDataEntry& candidate) { return !candidate.isAddOn(); };
+        for (const KWTDataEntryPtr& below : entry->filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>(isMainBarcode))
+            appendIfAbsent(below);
+    }
+    return barcodes;
+}
+
+void MyDocument::outlineViewSelectionDidChange()
+{
+    updateUI();
+}
+
+void MyDocument::markTextFieldWithColor(QLabel* textField, const QColor& color)
+{
+    if (!textField || textField->text().isEmpty())
+        return;
+    QPalette palette = textField->palette();
+    palette.setColor(QPalette::WindowText, color);
+    textField->setPalette(palette);
+}
+
+void MyDocument::updateUI()
+{
+    if (!m_window)
+        return;
+    const KWTDataEntryList selection = selectedEntrys();
+    m_removeBarcodeButton->setEnabled(!selection.empty());
+    if (m_link) {
+        m_removeBarcodeButton->setEnabled(false);
+        m_addBarcodeButton->setEnabled(false);
+        m_actionButton->setEnabled(false);
+    }
+    QString title = documentString(QStringLiteral("ParameterBoxTitle"));
+    std::shared_ptr<KWTGenericBarcode> previewBarcode;
+
+    const auto field = [this](const char* key) { return outlet(QString::fromLatin1(key)); };
+    const auto lineEdit = [this](const char* key) { return outlet<QLineEdit>(QString::fromLatin1(key)); };
+    const auto setText = [&lineEdit](const char* key, const QString& text) {
+        if (QLineEdit* edit = lineEdit(key); edit && edit->text() != text)
+            edit->setText(text);
+    };
+    const auto setEnabled = [&field](std::initializer_list<const char*> keys, bool enabled) {
+        for (const char* key : keys)
+            if (QWidget* view = field(key))
+                view->setEnabled(enabled);
+    };
+
+    if (selection.empty()) {
+        setEnabled({"nameTextField", "contentTextField", "addOnTextField", "addOnCaptionDrawingPosition",
+                    "descriptionTextField", "infoTextField"}, false);
+        for (const char* key : {"nameTextField", "contentTextField", "addOnTextField", "descriptionTextField", "infoTextField"})
+            setText(key, {});
+    } else {
+        const KWTDataEntryPtr& last = selection.back();
+        const bool group = isGroup(last.get());
+        const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(last);
+        const bool is2D = std::dynamic_pointer_cast<KWTGeneric2DBarcode>(last) != nullptr;
+        if (!group && selection.size() == 1 && barcode) {
+            title = stringWithFormat(QStringLiteral("%@ (%@)"), {title, barcode->barcodeName()});
+            resyncZoom();
+            previewBarcode = barcode;
+        }
+        setEnabled({"nameTextField", "colorLabelWidget", "descriptionTextField", "contentTextField", "infoTextField"}, true);
+        setText("nameTextField", last->name());
+        setText("descriptionTextField", last->descr());
+        if (auto* label = outlet<TRVColorLabelWidget>(QStringLiteral("colorLabelWidget")))
+            label->setColorLabelType(last->labelColorType());
+        field("notAGroupParameterView")->setVisible(!group);
+        for (const char* key : {"barcodeHeightComboBox", "barcodeHeightComboBoxLabel", "infoTextField", "infoTextFieldLabel",
+                                "fontHeightComboBox", "fontHeightComboBoxLabel", "fontOffsetComboBox", "fontOffsetComboBoxLabel",
+                                "fontTextField", "chooseFontButtonLabel", "drawCaptionAsVectorButton", "drawCaptionButton",
+                                "drawLightMarginIdicators"})
+            if (QWidget* view = field(key))
+                view->setVisible(!is2D);
+        setText("contentTextField", barcode ? barcode->content() : QString());
+        setText("infoTextField", barcode ? barcode->infoString() : QString());
+        setText("addOnTextField", barcode ? barcode->addOnContent() : QString());
+        setEnabled({"drawLightMarginIdicators"}, barcode && barcode->supportLightMarginIndicators());
+        auto* contentInfo = outlet<QLabel>(QStringLiteral("contentInfoTextField"));
+        if (!barcode) {
+            if (contentInfo)
+                contentInfo->clear();
+        } else {
+            setEnabled({"calculateCecksumButton"}, !barcode->autoGenerateChecksum() && barcode->generateChecksumIsPossible());
+            const bool addOn = barcode->supportAddOn();
+            setEnabled({"addOnTextField", "addOffsetTextField", "addOnCaptionDrawingPosition"}, addOn);
+            if (auto* position = outlet<QComboBox>(QStringLiteral("addOnCaptionDrawingPosition")))
+                position->setCurrentIndex(position->findData(barcode->addOnVerticalCaptionPosition()));
+            setEnabled({"quietZoneTop", "quietZoneBottom", "quietZoneLeft", "quietZoneRight"}, !barcode->calcQuietZone());
+            updateFontPanel(*barcode);
+            showPresetOrNumber(outlet<QComboBox>(QStringLiteral("modulWidthComboBox")), Preferences::modulWidthArray(), barcode->barWidth());
+            showPresetOrNumber(outlet<QComboBox>(QStringLiteral("barcodeHeightComboBox")), Preferences::barcodeHeightArray(), barcode->height());
+            const qint64 count = barcode->numberOfValidateContentCharacters();
+            QString info = stringWithFormat(documentString(QStringLiteral("AllowedCharactersDisplay")), {barcode->humanReadableAllowedCharacterSet()})
+                + QLatin1Char('\n') + stringWithFormat(documentString(QStringLiteral("NumberOfValidateCharacters")), {count});
+            if (const qint64 maximum = barcode->maximumOfAllowedCharacters(); maximum > 0)
+                info += QStringLiteral(" · ") + stringWithFormat(documentString(QStringLiteral("NumberOfCharactersLeft")), {qMax(qint64(0), maximum - count)});
+            if (contentInfo)
+                contentInfo->setText(info);
+        }
+    }
+
+    const auto mark = [this, &field](const char* labelKey, const char* fieldKey) {
+        QWidget* view = field(fieldKey);
+        markTextFieldWithColor(outlet<QLabel>(QString::fromLatin1(labelKey)), view && view->isEnabled() ? QColor(Qt::black) : QColor(Qt::lightGray));
+    };
+    mark("addonTextFieldLabel", "addOnTextField");
+    mark("quietZoneTopFieldLabel", "quietZoneTop");
+    mark("quietZoneBottomFieldLabel", "quietZoneBottom");
+    mark("quietZoneLeftFieldLabel", "quietZoneLeft");
+    mark("quietZoneRightFieldLabel", "quietZoneRight");
+    if (auto* box = outlet<QGroupBox>(QStringLiteral("parameterBox")))
+        box->setTitle(title);
+    m_previewView->setMultiplySelection(selection.size() > 1);
+    if (previewBarcode != m_previewView->barcode())
+        m_previewView->setBarcode(previewBarcode);
+    updateRulerView();
 }
 
 std::shared_ptr<KWTGenericBarcode> MyDocument::previewBarcode() const
 {
-    if (m_window)
-        return m_window->preview()->barcode();
+    if (m_previewView)
+        return m_previewView->barcode();
     return std::dynamic_pointer_cast<KWTGenericBarcode>(m_model->selectedEntry());
 }
 
 void MyDocument::setSearchString(const QString& searchString)
 {
-    if (m_window && m_window->searchString() != searchString) {
-        m_window->setSearchString(searchString);   // comes back here through the field's signal
+    QLineEdit* searchField = m_window ? barcodeSearchFieldOutlet() : nullptr;
+    if (searchField && searchField->text() != searchString) {
+        searchField->setText(searchString);   // comes back here through the field's signal
         return;
     }
     if (searchString.isEmpty() && !m_model->isFiltered())
         return;
     m_model->filterStringDidChanged(searchString);
+}
+
+qsizetype MyDocument::outlineViewNumberOfChildrenOfItem(Item item) const
+{
+    const KWTDataEntry* entry = item ? entryOfItem(item) : m_model->dataRoot().get();
+    return qsizetype(entry->subObjects().size());
+}
+
+TRVOutlineDataSource::Item MyDocument::outlineViewChildOfItem(qsizetype index, Item item) const
+{
+    const KWTDataEntry* entry = item ? entryOfItem(item) : m_model->dataRoot().get();
+    return entry->subObjects().at(size_t(index)).get();
+}
+
+bool MyDocument::outlineViewIsItemExpandable(Item item) const
+{
+    return isGroup(entryOfItem(item));
+}
+
+TRVOutlineDataSource::Item MyDocument::outlineViewParentOfItem(Item item) const
+{
+    const KWTDataEntryPtr root = m_model->dataRoot();
+    for (const KWTDataEntryPtr& child : root->subObjects())
+        if (child.get() == item)
+            return nullptr;
+    const KWTDataEntryPtr parent = entryOfItem(item)->parent();
+    return parent == root ? nullptr : parent.get();
+}
+
+QVariant MyDocument::outlineViewObjectValueForItem(Item item) const
+{
+    return entryOfItem(item)->name();
+}
+
+qint32 MyDocument::outlineViewLabelOfItem(Item item) const
+{
+    return entryOfItem(item)->labelColorType();
 }
 
 std::shared_ptr<KWTGenericBarcode> MyDocument::addNewBarcode(const QString& className)
@@ -292,25 +722,26 @@ std::shared_ptr<KWTGenericBarcode> MyDocument::addNewBarcode(const QString& clas
 void MyDocument::documentModelDataDidChanged(DocumentModel* model)
 {
     Q_UNUSED(model)
-    if (m_window)
-        m_window->reloadOutline();
+    reloadOutline();
 }
 
 void MyDocument::attributesChangedOfDataEntry(KWTDataEntry* entry)
 {
     updateChangeCount(ChangeType::ChangeDone);
-    if (m_window)
-        m_window->reloadEntry(entry);
+    if (!m_window)
+        return;
+    m_outlineModel->reloadItem(entry);
+    updateUI();
 }
 
 void MyDocument::dataEntryDidAddEntry(KWTDataEntry* parent, const KWTDataEntryPtr& entry)
 {
     Q_UNUSED(parent)
     updateChangeCount(ChangeType::ChangeDone);
-    if (m_window) {
-        m_window->reloadOutline();
-        m_window->selectEntrys({entry});
-    }
+    if (!m_window)
+        return;
+    reloadOutline();
+    revealAndSelectEntry(entry);
 }
 
 void MyDocument::dataEntryDidInsertEntrysAtIndex(KWTDataEntry* parent, const KWTDataEntryList& entries, qsizetype index)
@@ -318,10 +749,15 @@ void MyDocument::dataEntryDidInsertEntrysAtIndex(KWTDataEntry* parent, const KWT
     Q_UNUSED(entries)
     Q_UNUSED(index)
     updateChangeCount(ChangeType::ChangeDone);
-    if (m_window) {
-        m_window->reloadOutline();
-        m_window->expandEntry(parent);
+    if (!m_window)
+        return;
+    reloadOutline();
+    if (isGroup(parent)) {
+        const QModelIndex parentIndex = m_outlineModel->indexForItem(parent);
+        if (parentIndex.isValid())
+            barcodeOutlineView()->expand(parentIndex);
     }
+    updateUI();
 }
 
 void MyDocument::dataEntryDidRemoveEntry(KWTDataEntry* parent, const KWTDataEntryPtr& entry)
@@ -329,18 +765,17 @@ void MyDocument::dataEntryDidRemoveEntry(KWTDataEntry* parent, const KWTDataEntr
     Q_UNUSED(parent)
     Q_UNUSED(entry)
     updateChangeCount(ChangeType::ChangeDone);
-    if (m_window)
-        m_window->reloadOutline();
+    if (!m_window)
+        return;
+    reloadOutline();
+    updateUI();
 }
 
 void MyDocument::dataEntryDidRemoveEntryInRange(KWTDataEntry* parent, TRVRange range, const KWTDataEntryList& removedEntries)
 {
-    Q_UNUSED(parent)
     Q_UNUSED(range)
     Q_UNUSED(removedEntries)
-    updateChangeCount(ChangeType::ChangeDone);
-    if (m_window)
-        m_window->reloadOutline();
+    dataEntryDidRemoveEntry(parent, nullptr);
 }
 
 void MyDocument::previewedBarcodeChanged(KWTGenericBarcode* barcode)
@@ -349,10 +784,10 @@ void MyDocument::previewedBarcodeChanged(KWTGenericBarcode* barcode)
     if (!m_window)
         return;
     // An add-on's change shows in the preview of its main barcode.
-    KWTBarcodeView* preview = m_window->preview();
-    const KWTGenericBarcode* shown = preview->barcode().get();
+    const KWTGenericBarcode* shown = m_previewView->barcode().get();
     if (shown && (shown == barcode || shown == barcode->parent().get()))
-        preview->setNeedsUpdate();
+        m_previewView->setNeedsUpdate();
+    updateUI();
 }
 
 void MyDocument::drawingAttributeChanged(KWTGenericBarcode* barcode)

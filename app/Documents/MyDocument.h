@@ -2,24 +2,53 @@
 
 #include "DocumentController/DocumentController.h"
 #include "Documents/DocumentModel.h"
+#include "KeyValueCoding/KeyValueCoding.h"
+#include "NotificationCenter/NotificationCenter.h"
+#include "Outline/TRVOutlineDataSource.h"
 
+#include <QColor>
+#include <QHash>
 #include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
 class DocumentLink;
 class DocumentWindow;
 class KWTGenericBarcode;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class STVBarcodeView;
+class TRVOutlineModel;
+class TRVOutlineView;
+class TRVScrollView;
+class TRVSplitViewToolbarButton;
 
 // The application's document: a "Stavelo Format" file (extension "stvl") holding one
 // DocumentModel, a new untitled document, a new document made from another document's
 // selection, or a barcode another application sent over the live link for editing. Every report
 // of the tree marks the document changed and updates its window. Changes are autosaved in place.
-class MyDocument : public Document, public DocumentModelClient
+//
+// Its window comes from the interface file "MyDocument", which connects the views to the
+// document's outlets by key; the outline shows the model's effective root through the document as
+// its data source, and the selection drives the inspector and the preview.
+class MyDocument : public Document, public DocumentModelClient, public KeyValueCoding, public TRVOutlineDataSource
 {
     Q_OBJECT
 
 public:
+    STV_KEY_VALUE_CODING(MyDocument)
+
+    static inline const QString interfaceFileName = QStringLiteral("MyDocument");
+    // The outlet keys the interface file connects.
+    static const QStringList& outletKeys();
+    static void registerInterfaceFile();
+    // The views the interface file connected under that key; null before the window exists.
+    QWidget* outlet(const QString& key) const { return m_outlets.value(key); }
+    template <class View>
+    View* outlet(const QString& key) const { return qobject_cast<View*>(outlet(key)); }
+
     static inline const QString typeName = QStringLiteral("Stavelo Format");
     static inline const QString fileExtension = QStringLiteral("stvl");
     // The type to register with the document controller (the default type of the application).
@@ -74,6 +103,36 @@ public:
     // is no barcode class.
     std::shared_ptr<KWTGenericBarcode> addNewBarcode(const QString& className);
 
+    // The selection sets, in outline row order.
+    KWTDataEntryPtr singleSelectedEntry() const;
+    std::shared_ptr<KWTGenericBarcode> singleSelectedBarcode() const;
+    // The selected barcodes, then those below each selected group that are no add-ons; each once,
+    // at its first place.
+    QList<std::shared_ptr<KWTGenericBarcode>> effectiveSelectedBarcodes() const;
+
+    // Brings the inspector, the glass bar and the preview in line with the selection and the model.
+    void updateUI();
+    void outlineViewSelectionDidChange();
+    // Shows the field's text in the colour (black active, light grey inactive) at its own alignment.
+    static void markTextFieldWithColor(QLabel* textField, const QColor& color);
+
+    TRVOutlineView* barcodeOutlineView() const;
+    TRVOutlineModel* outlineModel() const { return m_outlineModel; }
+    TRVScrollView* previewScrollView() const;
+    STVBarcodeView* previewView() const { return m_previewView; }
+    QComboBox* zoomPopupButton() const;
+    TRVSplitViewToolbarButton* addBarcodeButton() const { return m_addBarcodeButton; }
+    TRVSplitViewToolbarButton* removeBarcodeButton() const { return m_removeBarcodeButton; }
+    TRVSplitViewToolbarButton* actionButton() const { return m_actionButton; }
+
+    // The outline's read side: the effective root's tree; only groups open.
+    qsizetype outlineViewNumberOfChildrenOfItem(Item item) const override;
+    Item outlineViewChildOfItem(qsizetype index, Item item) const override;
+    bool outlineViewIsItemExpandable(Item item) const override;
+    Item outlineViewParentOfItem(Item item) const override;
+    QVariant outlineViewObjectValueForItem(Item item) const override;
+    qint32 outlineViewLabelOfItem(Item item) const override;
+
     void documentModelDataDidChanged(DocumentModel* model) override;
     void attributesChangedOfDataEntry(KWTDataEntry* entry) override;
     void dataEntryDidAddEntry(KWTDataEntry* parent, const KWTDataEntryPtr& entry) override;
@@ -84,6 +143,31 @@ public:
     void barcodeWorkAreaChanged(KWTGenericBarcode* barcode) override;
 
 private:
+    // Completes the window the interface file made, in order.
+    void awakeFromNib();
+    void setupPreview();
+    void setupGlassBar();
+    // Steps that later parts of the window fill in.
+    void setupContextMenus() {}
+    void registerDragTypes() {}
+    void setupFormatters() {}
+    void setupRulerView() {}
+    void setupToolbar() {}
+    void setupSequenceSheet() {}
+    void bindInspectorControls() {}
+    void updateFontPanel(const KWTGenericBarcode& barcode) { Q_UNUSED(barcode) }
+    void resyncZoom() {}
+    void updateRulerView() {}
+    void addBarcodeButtonAction() {}
+    void removeSelectedEntry() {}
+    void actionButtonAction() {}
+
+    void setOutlet(const QString& key, QWidget* view);
+    QLineEdit* barcodeSearchFieldOutlet() const;
+    // Expands every group from the root down to the entry, the entry excepted; selects and shows
+    // its row when it has one.
+    void revealAndSelectEntry(const KWTDataEntryPtr& entry);
+    void reloadOutline();
     void setModel(std::shared_ptr<DocumentModel> model);
     void storeViewState();
     void restoreViewState();
@@ -93,7 +177,14 @@ private:
     std::shared_ptr<DocumentModel> m_model;
     std::shared_ptr<DocumentLink> m_link;
     QPointer<DocumentWindow> m_window;
-    // View state without views of its own yet: kept from the file and written back.
+    QHash<QString, QPointer<QWidget>> m_outlets;
+    TRVOutlineModel* m_outlineModel = nullptr;
+    STVBarcodeView* m_previewView = nullptr;
+    TRVSplitViewToolbarButton* m_addBarcodeButton = nullptr;
+    TRVSplitViewToolbarButton* m_removeBarcodeButton = nullptr;
+    TRVSplitViewToolbarButton* m_actionButton = nullptr;
+    NotificationObserver m_unitObserver;
+    // View state kept from the file while there is no window, and written back.
     qint32 m_zoomPopupTag = 100;
     bool m_rulersVisible = false;
 };

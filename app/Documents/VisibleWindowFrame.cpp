@@ -65,3 +65,21 @@ QList<QRect> availableScreenGeometries()
             geometries.append(screen->availableGeometry());
     return geometries;
 }
+
+QRectF platformFrameFromWindowFrame(const QRectF& frame, const QRect& primaryScreen)
+{
+    const double screenBottom = primaryScreen.y() + primaryScreen.height();
+    return {frame.x(), screenBottom - (frame.y() + frame.height()), frame.width(), frame.height()};
+}
+
+QRectF windowFrameFromPlatformFrame(const QRectF& frame, const QRect& primaryScreen)
+{
+    // The conversion is its own inverse.
+    return platformFrameFromWindowFrame(frame, primaryScreen);
+}
+
+QRect primaryScreenGeometry()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}

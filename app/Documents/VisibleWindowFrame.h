@@ -16,3 +16,11 @@ std::optional<QRect> visibleWindowFrame(const QRectF& frame, const QList<QRect>&
 
 // The available geometries of the application's screens, the primary screen first.
 QList<QRect> availableScreenGeometries();
+
+// A window frame in the platform's screen coordinates (origin at the bottom left of the primary
+// screen, y upwards) from one in Qt's (origin top left, y downwards), and back.
+QRectF platformFrameFromWindowFrame(const QRectF& frame, const QRect& primaryScreen);
+QRectF windowFrameFromPlatformFrame(const QRectF& frame, const QRect& primaryScreen);
+
+// The full geometry of the primary screen; empty without a screen.
+QRect primaryScreenGeometry();

@@ -112,5 +112,8 @@ void KWTGenericBarcode::decodeWithCoder(KeyedUnarchiver& coder)
     if (coder.containsValueForKey(addOnCaptionPositionKey))
         setAddOnVerticalCaptionPosition(coder.decodeIntForKey(addOnCaptionPositionKey));
     m_addonOffset = coder.decodeFloatForKey(BarcodeKeys::addonOffset);
+    // Stored check characters may be missing or stale: they follow from the content.
+    if (calculateChecksum())
+        generateChecksum();
     recalculateWorkAreaSize();
 }

@@ -87,6 +87,11 @@ void TRVOutlineView::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    // Without empty selections, a click below the rows keeps the selection.
+    if (!m_allowsEmptySelection && !indexAt(event->position().toPoint()).isValid()) {
+        event->accept();
+        return;
+    }
     QTreeView::mousePressEvent(event);
 }
 

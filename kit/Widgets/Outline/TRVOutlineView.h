@@ -21,6 +21,9 @@ public:
     TRVOutlineViewDelegate* delegate() const { return m_delegate; }
     void setDelegate(TRVOutlineViewDelegate* delegate) { m_delegate = delegate; }
 
+    bool allowsEmptySelection() const { return m_allowsEmptySelection; }
+    void setAllowsEmptySelection(bool allows) { m_allowsEmptySelection = allows; }
+
     // The item of the most recently selected row; invalid with no selection.
     QModelIndex selectedItem() const;
     // The items of all selected rows, top to bottom.
@@ -49,4 +52,5 @@ private:
     QModelIndex singleSelectedItem() const;
 
     TRVOutlineViewDelegate* m_delegate = nullptr;
+    bool m_allowsEmptySelection = true;
 };

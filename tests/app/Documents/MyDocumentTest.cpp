@@ -10,6 +10,8 @@
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "KeyedArchiver/RectString.h"
 #include "LiveLink/LinkBackData.h"
+#include "Outline/TRVOutlineView.h"
+#include "SplitView/TRVSplitViewToolbarButton.h"
 #include "PropertyList/PropertyList.h"
 #include "TestSupport.h"
 
@@ -22,6 +24,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,8 @@ TEST_F(MyDocumentTest, SaveCloseAndReopenRestoreTreeAttributesAndTheSelectedEntr
 TEST_F(MyDocumentTest, ASavedWindowFrameOffEveryScreenOrTooLargeOpensOnScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Saved frames count y upwards from the bottom of the primary screen.
+    const int screenBottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
     ASSERT_GE(screen.width(), 500);
     ASSERT_GE(screen.height(), 400);
     const struct {
@@ -149,7 +154,7 @@ TEST_F(MyDocumentTest, ASavedWindowFrameOffEveryScreenOrTooLargeOpensOnScreen)
         QRect opened;
     } rows[] = {
         {"to the right of the screen", QRectF(screen.right() + 600, 100, 400, 300),
-         QRect(screen.x() + screen.width() - 400, 100, 400, 300)},
+         QRect(screen.x() + screen.width() - 400, screenBottom - 100 - 300, 400, 300)},
         {"a billion points wide and high", QRectF(0, 0, 1e9, 1e9), screen},
     };
     for (const auto& row : rows) {
@@ -320,6 +325,35 @@ TEST_F(MyDocumentTest, ALiveLinkDocumentEditsTheBarcodeAndSendsItBackWithoutAFil
     document->close();
     EXPECT_TRUE(link->closed);
     EXPECT_FALSE(link->represented);
+}
+
+TEST_F(MyDocumentTest, ALiveLinkWindowKeepsItsSelectionAndSendsNothingWithoutAPreviewedBarcode)
+{
+    auto link = std::make_shared<FakeLink>();
+    link->board.setData(LinkBackData::pasteboardType,
+                        linkBackDataFor(KeyedArchiver::archivedDataWithRootObject(code128(QStringLiteral("Tag"), QStringLiteral("OLD")))));
+    auto* document = static_cast<MyDocument*>(controller.addDocument(MyDocument::initWithLinkBack(link)));
+    document->showWindows();
+    EXPECT_FALSE(document->addBarcodeButton()->isEnabled());
+    EXPECT_FALSE(document->removeBarcodeButton()->isEnabled());
+    EXPECT_FALSE(document->actionButton()->isEnabled());
+
+    TRVOutlineView* outline = document->barcodeOutlineView();
+    const KWTDataEntryList selection = document->selectedEntrys();
+    ASSERT_EQ(selection.size(), 1u);
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, QPoint(5, outline->viewport()->height() - 3));
+    EXPECT_EQ(document->selectedEntrys(), selection);
+
+    // The menus can still add a group; with it selected the preview shows no barcode.
+    auto added = group(QStringLiteral("Added"));
+    document->documentModel()->realDataRoot()->addObject(added);
+    ASSERT_EQ(document->selectedEntrys(), KWTDataEntryList{added});
+    link->board.clear();
+    EXPECT_FALSE(document->saveDocument());
+    EXPECT_EQ(link->editsSent, 0);
+    EXPECT_FALSE(link->board.hasFormat(LinkBackData::pasteboardType));
+    EXPECT_TRUE(document->isDocumentEdited());
+    document->close();
 }
 
 TEST_F(MyDocumentTest, ALinkWithoutABarcodeMakesNoDocument)

@@ -1,0 +1,145 @@
+#include "Documents/MyDocument.h"
+
+#include "Bundle/Bundle.h"
+#include "Documents/DocumentWindow.h"
+#include "LabelColors/TRVColorLabelWidget.h"
+#include "Outline/TRVOutlineView.h"
+#include "Preferences/TRVInterfaceFiles.h"
+#include "ScrollView/TRVScrollView.h"
+#include "SplitView/TRVSplitSubview.h"
+#include "SplitView/TRVSplitView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(const char* key)
+{
+    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
+}
+
+// The zoom steps of the preview, in percent.
+constexpr int zoomPercents[] = {25, 50, 75, 100, 125, 150, 200, 300, 400, 800, 1600};
+
+QObjectList buildMyDocument(KeyValueCoding& owner)
+{
+    auto* document = dynamic_cast<MyDocument*>(&owner);
+    Q_ASSERT(document);
+    auto* window = new DocumentWindow(document);
+    QHash<QString, QWidget*> views;
+    const auto make = [&views](const char* key, auto* view) {
+        views.insert(QString::fromLatin1(key), view);
+        return view;
+    };
+
+    auto* splitView = make("mainSplitView", new TRVSplitView);
+    splitView->setVertical(true);
+    auto* entryPane = new TRVSplitSubview;
+    auto* entryLayout = new QVBoxLayout(entryPane);
+    entryLayout->setContentsMargins(0, 0, 0, 0);
+    entryLayout->setSpacing(2);
+    auto* searchField = make("barcodeSearchField", new QLineEdit);
+    searchField->setClearButtonEnabled(true);
+    searchField->setPlaceholderText(text("SearchFieldPlaceholder"));
+    auto* outline = make("barcodeOutlineView", new TRVOutlineView);
+    outline->setHeaderHidden(true);
+    outline->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    outline->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    entryLayout->addWidget(searchField);
+    entryLayout->addWidget(outline);
+
+    auto* previewScrollView = make("previewScrollView", new TRVScrollView);
+    auto* zoomPopup = make("zoomPopupButton", new QComboBox);
+    for (const int percent : zoomPercents)
+        zoomPopup->addItem(QStringLiteral("%1 %").arg(percent), percent);
+    zoomPopup->setCurrentIndex(zoomPopup->findData(100));
+
+    auto* parameterBox = make("parameterBox", new QGroupBox);
+    auto* boxLayout = new QVBoxLayout(parameterBox);
+    auto* entryForm = new QFormLayout;
+    entryForm->addRow(text("InspectorName"), make("nameTextField", new QLineEdit));
+    entryForm->addRow(text("InspectorDescription"), make("descriptionTextField", new QLineEdit));
+    entryForm->addRow(text("InspectorLabel"), make("colorLabelWidget", new TRVColorLabelWidget));
+    boxLayout->addLayout(entryForm);
+
+    auto* barcodePart = make("notAGroupParameterView", new QWidget);
+    auto* form = new QFormLayout(barcodePart);
+    form->setContentsMargins(0, 0, 0, 0);
+    const auto labelled = [&](const char* labelKey, const char* textKey, QWidget* field) {
+        auto* label = make(labelKey, new QLabel(text(textKey)));
+        form->addRow(label, field);
+    };
+    form->addRow(text("InspectorContent"), make("contentTextField", new QLineEdit));
+    auto* contentInfo = make("contentInfoTextField", new QLabel);
+    contentInfo->setWordWrap(true);
+    form->addRow(QString(), contentInfo);
+    form->addRow(QString(), make("calculateCecksumButton", new QCheckBox(text("InspectorCalculateChecksum"))));
+    labelled("addonTextFieldLabel", "InspectorAddOn", make("addOnTextField", new QLineEdit));
+    form->addRow(text("InspectorAddOnOffset"), make("addOffsetTextField", new QLineEdit));
+    auto* captionPosition = make("addOnCaptionDrawingPosition", new QComboBox);
+    captionPosition->addItem(text("InspectorAddOnCaptionAbove"), 0);
+    captionPosition->addItem(text("InspectorAddOnCaptionBelow"), 1);
+    form->addRow(text("InspectorAddOnCaptionPosition"), captionPosition);
+    labelled("infoTextFieldLabel", "InspectorInfoText", make("infoTextField", new QLineEdit));
+    const auto comboBox = [&make](const char* key) {
+        auto* box = make(key, new QComboBox);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        return box;
+    };
+    form->addRow(text("InspectorModuleWidth"), comboBox("modulWidthComboBox"));
+    labelled("barcodeHeightComboBoxLabel", "InspectorBarcodeHeight", comboBox("barcodeHeightComboBox"));
+    form->addRow(text("InspectorBarcodeWidth"), make("barcodeWidthTextField", new QLineEdit));
+    labelled("quietZoneTopFieldLabel", "InspectorQuietZoneTop", make("quietZoneTop", new QLineEdit));
+    labelled("quietZoneBottomFieldLabel", "InspectorQuietZoneBottom", make("quietZoneBottom", new QLineEdit));
+    labelled("quietZoneLeftFieldLabel", "InspectorQuietZoneLeft", make("quietZoneLeft", new QLineEdit));
+    labelled("quietZoneRightFieldLabel", "InspectorQuietZoneRight", make("quietZoneRight", new QLineEdit));
+    form->addRow(QString(), make("autoCalcQuietZoneButton", new QCheckBox(text("InspectorAutoQuietZone"))));
+    labelled("chooseFontButtonLabel", "InspectorFont", make("fontTextField", new QLineEdit));
+    labelled("fontHeightComboBoxLabel", "InspectorFontHeight", comboBox("fontHeightComboBox"));
+    labelled("fontOffsetComboBoxLabel", "InspectorFontOffset", comboBox("fontOffsetComboBox"));
+    form->addRow(QString(), make("drawCaptionButton", new QCheckBox(text("InspectorDrawCaption"))));
+    form->addRow(QString(), make("drawCaptionAsVectorButton", new QCheckBox(text("InspectorCaptionAsOutlines"))));
+    form->addRow(QString(), make("drawLightMarginIdicators", new QCheckBox(text("InspectorLightMarginIndicators"))));
+    auto* colours = new QHBoxLayout;
+    colours->addWidget(make("textColorWell", new QPushButton(text("InspectorTextColor"))));
+    colours->addWidget(make("barcodeColorWell", new QPushButton(text("InspectorBarcodeColor"))));
+    colours->addWidget(make("backgroundColorWell", new QPushButton(text("InspectorBackgroundColor"))));
+    form->addRow(colours);
+    form->addRow(QString(), make("drawBackgroundButton", new QCheckBox(text("InspectorDrawBackground"))));
+    boxLayout->addWidget(barcodePart);
+    boxLayout->addStretch();
+    // The inspector scrolls in a short window.
+    auto* inspector = new QScrollArea;
+    inspector->setWidget(parameterBox);
+    inspector->setWidgetResizable(true);
+    inspector->setFrameShape(QFrame::NoFrame);
+    inspector->setMinimumWidth(120);
+
+    splitView->addWidget(entryPane);
+    splitView->addWidget(previewScrollView);
+    splitView->addWidget(inspector);
+    splitView->setStretchFactor(1, 1);
+    splitView->setSizes({220, 420, 320});
+    window->setCentralWidget(splitView);
+
+    views.insert(QStringLiteral("mainWindow"), window);
+    for (auto it = views.cbegin(); it != views.cend(); ++it)
+        owner.setValueForKey(TRVInterfaceFiles::outlet(it.value()), it.key());
+    return {window};
+}
+
+} // namespace
+
+void MyDocument::registerInterfaceFile()
+{
+    TRVInterfaceFiles::registerBuilder(interfaceFileName, buildMyDocument);
+}

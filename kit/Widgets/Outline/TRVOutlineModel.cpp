@@ -1,0 +1,171 @@
+#include "Outline/TRVOutlineModel.h"
+
+#include <QItemSelectionModel>
+#include <QTreeView>
+
+TRVOutlineModel::TRVOutlineModel(TRVOutlineDataSource* dataSource, QObject* parent)
+    : QAbstractItemModel(parent)
+    , m_dataSource(dataSource)
+{
+    Q_ASSERT(dataSource);
+}
+
+const QList<TRVOutlineDataSource::Item>& TRVOutlineModel::childrenOfItem(TRVOutlineDataSource::Item item) const
+{
+    auto found = m_children.constFind(item);
+    if (found != m_children.cend())
+        return *found;
+    QList<TRVOutlineDataSource::Item> children;
+    if (!item || m_dataSource->outlineViewIsItemExpandable(item)) {
+        const qsizetype count = m_dataSource->outlineViewNumberOfChildrenOfItem(item);
+        for (qsizetype row = 0; row < count; ++row) {
+            TRVOutlineDataSource::Item child = m_dataSource->outlineViewChildOfItem(row, item);
+            children.append(child);
+            m_parentOf.insert(child, item);
+            m_rowOf.insert(child, int(row));
+        }
+    }
+    return *m_children.insert(item, children);
+}
+
+QModelIndex TRVOutlineModel::indexForItem(TRVOutlineDataSource::Item item) const
+{
+    if (!item)
+        return {};
+    if (!m_rowOf.contains(item)) {
+        TRVOutlineDataSource::Item parentItem = m_dataSource->outlineViewParentOfItem(item);
+        if (parentItem && !indexForItem(parentItem).isValid())
+            return {};
+        childrenOfItem(parentItem);
+        if (!m_rowOf.contains(item))
+            return {};
+    }
+    return createIndex(m_rowOf.value(item), 0, item);
+}
+
+void TRVOutlineModel::reloadData(QTreeView* view)
+{
+    if (!view) {
+        beginResetModel();
+        clearCache();
+        endResetModel();
+        return;
+    }
+    QList<TRVOutlineDataSource::Item> expanded;
+    const auto collectExpanded = [&](const auto& self, const QModelIndex& parentIndex) -> void {
+        for (int row = 0; row < rowCount(parentIndex); ++row) {
+            const QModelIndex child = index(row, 0, parentIndex);
+            if (view->isExpanded(child)) {
+                expanded.append(itemForIndex(child));
+                self(self, child);
+            }
+        }
+    };
+    collectExpanded(collectExpanded, {});
+    QItemSelectionModel* selection = view->selectionModel();
+    QList<TRVOutlineDataSource::Item> selected;
+    for (const QModelIndex& index : selection->selectedRows())
+        selected.append(itemForIndex(index));
+    const TRVOutlineDataSource::Item current = itemForIndex(selection->currentIndex());
+
+    const bool wasBlocked = selection->blockSignals(true);
+    beginResetModel();
+    clearCache();
+    endResetModel();
+    for (TRVOutlineDataSource::Item item : std::as_const(expanded)) {
+        const QModelIndex index = indexForItem(item);
+        if (index.isValid())
+            view->setExpanded(index, true);
+    }
+    QItemSelection restored;
+    QList<TRVOutlineDataSource::Item> kept;
+    for (TRVOutlineDataSource::Item item : std::as_const(selected)) {
+        const QModelIndex index = indexForItem(item);
+        if (!index.isValid() || (index.parent().isValid() && !view->isExpanded(index.parent())))
+            continue;
+        restored.select(index, index);
+        kept.append(item);
+    }
+    selection->select(restored, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QModelIndex currentIndex = indexForItem(current);
+    if (currentIndex.isValid())
+        selection->setCurrentIndex(currentIndex, QItemSelectionModel::NoUpdate);
+    selection->blockSignals(wasBlocked);
+    if (kept != selected)
+        Q_EMIT selection->selectionChanged(selection->selection(), {});
+}
+
+void TRVOutlineModel::reloadItem(TRVOutlineDataSource::Item item)
+{
+    const QModelIndex index = indexForItem(item);
+    if (index.isValid())
+        Q_EMIT dataChanged(index, index);
+}
+
+void TRVOutlineModel::clearCache()
+{
+    m_children.clear();
+    m_parentOf.clear();
+    m_rowOf.clear();
+}
+
+QModelIndex TRVOutlineModel::index(int row, int column, const QModelIndex& parent) const
+{
+    const QList<TRVOutlineDataSource::Item>& children = childrenOfItem(itemForIndex(parent));
+    if (column != 0 || row < 0 || row >= children.size())
+        return {};
+    return createIndex(row, 0, children.at(row));
+}
+
+QModelIndex TRVOutlineModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid())
+        return {};
+    TRVOutlineDataSource::Item parentItem = m_parentOf.value(itemForIndex(child));
+    if (!parentItem)
+        return {};
+    return createIndex(m_rowOf.value(parentItem), 0, parentItem);
+}
+
+int TRVOutlineModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    return int(childrenOfItem(itemForIndex(parent)).size());
+}
+
+int TRVOutlineModel::columnCount(const QModelIndex& parent) const
+{
+    Q_UNUSED(parent)
+    return 1;
+}
+
+QVariant TRVOutlineModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return m_dataSource->outlineViewObjectValueForItem(itemForIndex(index));
+    case labelRole:
+        return m_dataSource->outlineViewLabelOfItem(itemForIndex(index));
+    default:
+        return {};
+    }
+}
+
+bool TRVOutlineModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    Q_UNUSED(index)
+    Q_UNUSED(value)
+    Q_UNUSED(role)
+    return false;
+}
+
+Qt::ItemFlags TRVOutlineModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}

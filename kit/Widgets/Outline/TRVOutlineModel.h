@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Outline/TRVOutlineDataSource.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+
+class QTreeView;
+
+// Turns an outline data source into a one-column item model whose indexes carry the data
+// source's items. A reload asks the data source anew and gives the rows of the items that are
+// still there their expansion and selection back; a selection the reload changes is reported as
+// any other selection change.
+class TRVOutlineModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int labelRole = Qt::UserRole + 1;
+
+    explicit TRVOutlineModel(TRVOutlineDataSource* dataSource, QObject* parent = nullptr);
+
+    static TRVOutlineDataSource::Item itemForIndex(const QModelIndex& index) { return index.internalPointer(); }
+    // The item's index, found through its parents; invalid for an item without a row.
+    QModelIndex indexForItem(TRVOutlineDataSource::Item item) const;
+
+    void reloadData(QTreeView* view);
+    // Redisplays the item's row.
+    void reloadItem(TRVOutlineDataSource::Item item);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // An in-place edit is not stored.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    // The rows as the data source last answered them, asked for as the view needs them.
+    const QList<TRVOutlineDataSource::Item>& childrenOfItem(TRVOutlineDataSource::Item item) const;
+    void clearCache();
+
+    TRVOutlineDataSource* m_dataSource;
+    mutable QHash<TRVOutlineDataSource::Item, QList<TRVOutlineDataSource::Item>> m_children;
+    mutable QHash<TRVOutlineDataSource::Item, TRVOutlineDataSource::Item> m_parentOf;
+    mutable QHash<TRVOutlineDataSource::Item, int> m_rowOf;
+};

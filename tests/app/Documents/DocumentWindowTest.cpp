@@ -1,0 +1,279 @@
+#include "Documents/MyDocument.h"
+
+#include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/Matrix/QR.h"
+#include "Barcodes/Symbologies/EAN13.h"
+#include "Barcodes/Model/KWTDataEntryUndoables.h"
+#include "Documents/DocumentLink.h"
+#include "EntryFixtures.h"
+#include "KeyedArchiver/RectString.h"
+#include "Measurement/TRVNumberContainer.h"
+#include "Outline/TRVOutlineModel.h"
+#include "Outline/TRVOutlineView.h"
+#include "ScrollView/TRVScrollView.h"
+#include "SplitView/TRVSplitViewToolbarButton.h"
+#include "Views/STVBarcodeView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace EntryFixtures;
+
+namespace {
+
+std::shared_ptr<EAN13> ean13(const QString& name, const QString& content)
+{
+    auto barcode = KWTDataEntry::create<EAN13>();
+    barcode->setName(name);
+    barcode->setContent(content);
+    return barcode;
+}
+
+// A document with its window: root: Shelf (Box (one, two), three), four.
+class DocumentWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DocumentModel::registerClass();
+        shelf = group(QStringLiteral("Shelf"));
+        box = group(QStringLiteral("Box"));
+        one = ean13(QStringLiteral("one"), QStringLiteral("400638133393"));
+        two = code128(QStringLiteral("two"), QStringLiteral("2"));
+        three = code128(QStringLiteral("three"), QStringLiteral("3"));
+        four = code128(QStringLiteral("four"), QStringLiteral("4"));
+        box->addObjects({one, two});
+        shelf->addObjects({box, three});
+        document.documentModel()->realDataRoot()->addObjects({shelf, four});
+        document.makeWindowControllers();
+        document.updateChangeCount(Document::ChangeType::ChangeCleared);
+    }
+    QString fieldText(const char* key) { return document.outlet<QLineEdit>(QString::fromLatin1(key))->text(); }
+    bool enabled(const char* key) { return document.outlet(QString::fromLatin1(key))->isEnabled(); }
+    bool hidden(const char* key) { return document.outlet(QString::fromLatin1(key))->isHidden(); }
+    QString title() { return document.outlet<QGroupBox>(QStringLiteral("parameterBox"))->title(); }
+    bool hasRow(const KWTDataEntryPtr& entry) { return document.outlineModel()->indexForItem(entry.get()).isValid(); }
+
+    MyDocument document;
+    std::shared_ptr<KWTDataGroupEntry> shelf, box;
+    std::shared_ptr<KWTGenericBarcode> one, two, three, four;
+};
+
+} // namespace
+
+TEST_F(DocumentWindowTest, EffectiveSelectedBarcodesListEachBarcodeOnceAtItsFirstPlaceWithoutAddOns)
+{
+    one->setAddOnContent(QStringLiteral("12"));
+    ASSERT_TRUE(one->addOn());
+    const struct {
+        const char* name;
+        KWTDataEntryList selection;
+        QList<std::shared_ptr<KWTGenericBarcode>> expected;
+    } rows[] = {
+        {"nothing", {}, {}},
+        {"a barcode and its group", {shelf, three}, {three, one, two}},
+        {"a group's barcodes below its subgroups", {box, four}, {four, one, two}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        document.selectEntrys(row.selection);
+        EXPECT_EQ(document.effectiveSelectedBarcodes(), row.expected);
+    }
+}
+
+TEST_F(DocumentWindowTest, UpdateUIShowsTheLastSelectedEntry)
+{
+    auto qr = KWTDataEntry::create<QR>();
+    qr->setName(QStringLiteral("qr"));
+    qr->setContent(QStringLiteral("hello"));
+    document.documentModel()->realDataRoot()->addObject(qr);
+    const QString plainTitle = QStringLiteral("Parameters");
+
+    document.selectEntrys({});
+    EXPECT_EQ(title(), plainTitle);
+    EXPECT_FALSE(enabled("nameTextField"));
+    EXPECT_EQ(fieldText("contentTextField"), QString());
+    EXPECT_FALSE(document.removeBarcodeButton()->isEnabled());
+    EXPECT_EQ(document.previewView()->barcode(), nullptr);
+
+    document.selectEntrys({one});
+    EXPECT_TRUE(title().endsWith(QStringLiteral("(EAN-13)"))) << title().toStdString();
+    EXPECT_TRUE(enabled("addOnTextField"));
+    EXPECT_FALSE(enabled("calculateCecksumButton"));
+    EXPECT_TRUE(document.removeBarcodeButton()->isEnabled());
+    EXPECT_EQ(document.previewView()->barcode(), one);
+    EXPECT_EQ(document.outlet<QLabel>(QStringLiteral("addonTextFieldLabel"))->palette().color(QPalette::WindowText), QColor(Qt::black));
+
+    document.selectEntrys({qr});
+    EXPECT_TRUE(hidden("barcodeHeightComboBox"));
+    EXPECT_TRUE(hidden("fontTextField"));
+    EXPECT_FALSE(hidden("modulWidthComboBox"));
+    EXPECT_EQ(document.outlet<QLabel>(QStringLiteral("addonTextFieldLabel"))->palette().color(QPalette::WindowText), QColor(Qt::lightGray));
+
+    document.selectEntrys({box});
+    EXPECT_TRUE(hidden("notAGroupParameterView"));
+    EXPECT_TRUE(enabled("nameTextField"));
+    EXPECT_EQ(fieldText("nameTextField"), QStringLiteral("Box"));
+    EXPECT_EQ(title(), plainTitle);
+    EXPECT_FALSE(document.previewView()->placeHolderIsMultiplySelection());
+
+    document.selectEntrys({three, four});
+    EXPECT_EQ(fieldText("nameTextField"), QStringLiteral("four"));
+    EXPECT_EQ(document.previewView()->barcode(), nullptr);
+    EXPECT_TRUE(document.previewView()->placeHolderIsMultiplySelection());
+}
+
+TEST_F(DocumentWindowTest, TheCharactersLeftNeverGoBelowZero)
+{
+    one->setContent(QStringLiteral("400638133393123"));   // 15 characters typed, 13 allowed
+    document.selectEntrys({one});
+    const QString info = document.outlet<QLabel>(QStringLiteral("contentInfoTextField"))->text();
+    EXPECT_TRUE(info.endsWith(QStringLiteral("· 0 left"))) << info.toStdString();
+}
+
+TEST_F(DocumentWindowTest, ReactionsToTreeChanges)
+{
+    // An addition into a collapsed group opens it and selects the new row.
+    document.barcodeOutlineView()->collapseAll();
+    auto added = code128(QStringLiteral("added"), QStringLiteral("5"));
+    box->addObject(added);
+    EXPECT_EQ(document.selectedEntrys(), KWTDataEntryList{added});
+    EXPECT_EQ(fieldText("nameTextField"), QStringLiteral("added"));
+    EXPECT_TRUE(document.isDocumentEdited());
+
+    // A rename redisplays that row.
+    QSignalSpy redisplays(document.outlineModel(), &QAbstractItemModel::dataChanged);
+    three->setName(QStringLiteral("renamed"));
+    ASSERT_EQ(redisplays.count(), 1);
+    EXPECT_EQ(redisplays.front().at(0).value<QModelIndex>().data().toString(), QStringLiteral("renamed"));
+
+    // Another barcode's change marks the document changed and leaves the preview alone.
+    document.updateChangeCount(Document::ChangeType::ChangeCleared);
+    four->setBarWidth(2);
+    EXPECT_TRUE(document.isDocumentEdited());
+    EXPECT_EQ(document.previewView()->barcode(), added);
+
+    // Removing the selected entry leaves the inspector.
+    box->removeObject(added);
+    EXPECT_TRUE(document.selectedEntrys().empty());
+    EXPECT_EQ(fieldText("nameTextField"), QString());
+}
+
+TEST_F(DocumentWindowTest, UndoingAMultiEntryInsertionRemovesItsRows)
+{
+    const KWTDataEntryList batch = {code128(QStringLiteral("s1"), QStringLiteral("1")), code128(QStringLiteral("s2"), QStringLiteral("2"))};
+    KWTDataEntryUndoables::dataEntryInsertEntrysAtIndex(document.undoManager(), shelf, batch, 0);
+    EXPECT_TRUE(hasRow(batch[0]) && hasRow(batch[1]));
+    document.undoManager().undo();
+    EXPECT_FALSE(hasRow(batch[0]) || hasRow(batch[1]));
+}
+
+namespace {
+
+// A document read from the data with its window made afterwards, as opening a file does.
+std::unique_ptr<MyDocument> reopened(const QByteArray& data)
+{
+    auto document = std::make_unique<MyDocument>();
+    QString error;
+    EXPECT_TRUE(document->readFromData(data, MyDocument::typeName, &error)) << error.toStdString();
+    document->makeWindowControllers();
+    return document;
+}
+
+} // namespace
+
+TEST_F(DocumentWindowTest, ANewWindowShowsAnEmptyOutlineAtOneHundredPercent)
+{
+    MyDocument empty;
+    empty.makeWindowControllers();
+    EXPECT_EQ(empty.outlineModel()->rowCount(), 0);
+    EXPECT_EQ(empty.zoomPopupButton()->currentData().toInt(), 100);
+    EXPECT_EQ(empty.zoomPopupButton()->itemData(0).toInt(), 25);
+    EXPECT_EQ(empty.zoomPopupButton()->itemData(empty.zoomPopupButton()->count() - 1).toInt(), 1600);
+    EXPECT_TRUE(empty.previewScrollView()->horRightSlots().contains(empty.zoomPopupButton()));
+}
+
+TEST_F(DocumentWindowTest, AReopenedEntryThreeGroupsDeepIsShownSelected)
+{
+    auto inner = group(QStringLiteral("Inner"));
+    auto deep = ean13(QStringLiteral("deep"), QStringLiteral("400638133393"));
+    inner->addObject(group(QStringLiteral("Empty")));
+    inner->addObject(deep);
+    box->addObject(inner);
+    document.selectEntrys({deep});
+    document.zoomPopupButton()->setCurrentIndex(document.zoomPopupButton()->findData(400));
+    document.previewScrollView()->setRulersVisible(true);
+    QString error;
+    const QByteArray data = document.dataOfType(MyDocument::typeName, &error);
+
+    const auto opened = reopened(data);
+    ASSERT_EQ(opened->selectedEntrys().size(), 1u);
+    const KWTDataEntryPtr selected = opened->selectedEntrys().front();
+    EXPECT_EQ(selected->name(), QStringLiteral("deep"));
+    TRVOutlineView* outline = opened->barcodeOutlineView();
+    int expandedAbove = 0;
+    for (KWTDataEntryPtr ancestor = selected->parent(); ancestor && ancestor->parent(); ancestor = ancestor->parent())
+        expandedAbove += outline->isExpanded(opened->outlineModel()->indexForItem(ancestor.get())) ? 1 : 0;
+    EXPECT_EQ(expandedAbove, 3);
+    EXPECT_FALSE(outline->isExpanded(opened->outlineModel()->indexForItem(selected->parent()->objectAtIndex(0).get())));
+    EXPECT_EQ(opened->zoomPopupButton()->currentData().toInt(), 400);
+    EXPECT_TRUE(opened->previewScrollView()->rulersVisible());
+}
+
+TEST_F(DocumentWindowTest, TheWindowFrameIsSavedCountingUpFromTheBottomOfThePrimaryScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    document.window()->setGeometry(40, 50, 420, 300);
+    QString error;
+    document.dataOfType(MyDocument::typeName, &error);
+    const std::optional<QRectF> saved = rectFromString(document.documentModel()->objectForKey(DocumentModel::windowFrameKey).toString());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, QRectF(40, screen.bottom() + 1 - 350, 420, 300));
+}
+
+TEST_F(DocumentWindowTest, ASavedAddOnOrABadZoomTagSelectsNothing)
+{
+    one->setAddOnContent(QStringLiteral("12"));
+    document.documentModel()->setObjectForKey(keyedObjectVariant(one->addOn()), DocumentModel::selectedEntryKey);
+    for (const qint64 badTag : {0, -5, 33}) {
+        SCOPED_TRACE(badTag);
+        document.documentModel()->setObjectForKey(QVariant(badTag), DocumentModel::zoomPopupTagKey);
+        QString error;
+        const auto opened = reopened(document.documentModel()->dataRepresentation(&error));
+        EXPECT_TRUE(opened->selectedEntrys().empty());
+        EXPECT_EQ(opened->zoomPopupButton()->currentData().toInt(), 100);
+    }
+}
+
+TEST_F(DocumentWindowTest, AnAddOnChangeReframesTheBarcodeOnDisplay)
+{
+    one->setAddOnContent(QStringLiteral("12"));
+    document.selectEntrys({one});
+    const QSize before = document.previewView()->size();
+    one->addOn()->setBarWidth(one->addOn()->barWidth() * 3);
+    EXPECT_GT(document.previewView()->width(), before.width());
+}
+
+TEST_F(DocumentWindowTest, AModuleWidthShowsItsPresetOrThePlainNumber)
+{
+    const auto presets = Preferences::modulWidthArray();
+    ASSERT_FALSE(presets.isEmpty());
+    const float presetWidth = presets.front()->numberObject().toFloat();
+    auto* comboBox = document.outlet<QComboBox>(QStringLiteral("modulWidthComboBox"));
+
+    one->setBarWidth(presetWidth);
+    document.selectEntrys({one});
+    EXPECT_TRUE(comboBox->currentText().endsWith(presets.front()->infoString())) << comboBox->currentText().toStdString();
+    one->setBarWidth(1.25);
+    EXPECT_EQ(comboBox->currentText(), QStringLiteral("1.25"));
+}

@@ -94,7 +94,18 @@ bool operator==(const BezierPath::Element& a, const BezierPath::Element& b)
 bool BezierPath::operator==(const BezierPath& other) const
 {
     return m_elements == other.m_elements && m_lineWidth == other.m_lineWidth && m_flatness == other.m_flatness
-        && m_windingRule == other.m_windingRule;
+        && m_windingRule == other.m_windingRule && m_lineCapStyle == other.m_lineCapStyle
+        && m_lineJoinStyle == other.m_lineJoinStyle && m_miterLimit == other.m_miterLimit
+        && m_lineDashPattern == other.m_lineDashPattern && m_lineDashPhase == other.m_lineDashPhase;
+}
+
+void BezierPath::setLineDash(const std::vector<double>& pattern, double phase)
+{
+    const bool isDrawable = std::all_of(pattern.begin(), pattern.end(),
+                                        [](double length) { return std::isfinite(length) && length >= 0; })
+        && std::any_of(pattern.begin(), pattern.end(), [](double length) { return length > 0; });
+    m_lineDashPattern = isDrawable ? pattern : std::vector<double> {};
+    m_lineDashPhase = isDrawable && std::isfinite(phase) ? phase : 0;
 }
 
 BezierPath BezierPath::bezierPathWithRect(const QRectF& rect)
@@ -536,9 +547,22 @@ void BezierPath::stroke(QPainter& painter) const
     if (pen.style() == Qt::NoPen)
         pen.setStyle(Qt::SolidLine);
     pen.setWidthF(m_lineWidth);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    pen.setMiterLimit(10.0);
+    static constexpr Qt::PenCapStyle capStyles[] = {Qt::FlatCap, Qt::RoundCap, Qt::SquareCap};
+    static constexpr Qt::PenJoinStyle joinStyles[] = {Qt::MiterJoin, Qt::RoundJoin, Qt::BevelJoin};
+    pen.setCapStyle(capStyles[m_lineCapStyle]);
+    pen.setJoinStyle(joinStyles[m_lineJoinStyle]);
+    pen.setMiterLimit(m_miterLimit);
+    if (!m_lineDashPattern.empty()) {
+        // Qt measures dashes in line widths and wants pairs; an odd pattern repeats once more.
+        const double unit = m_lineWidth > 0 ? m_lineWidth : 1.0;
+        QList<qreal> pattern;
+        for (int round = 0; round < (m_lineDashPattern.size() % 2 ? 2 : 1); ++round) {
+            for (double length : m_lineDashPattern)
+                pattern.append(length / unit);
+        }
+        pen.setDashPattern(pattern);
+        pen.setDashOffset(m_lineDashPhase / unit);
+    }
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(toPainterPath());

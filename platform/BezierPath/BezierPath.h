@@ -21,6 +21,8 @@ public:
     enum ElementType { MoveToBezierPathElement = 0, LineToBezierPathElement = 1, CurveToBezierPathElement = 2,
                        ClosePathBezierPathElement = 3 };
     enum WindingRule { NonZeroWindingRule = 0, EvenOddWindingRule = 1 };
+    enum LineCapStyle { ButtLineCapStyle = 0, RoundLineCapStyle = 1, SquareLineCapStyle = 2 };
+    enum LineJoinStyle { MiterLineJoinStyle = 0, RoundLineJoinStyle = 1, BevelLineJoinStyle = 2 };
 
     // A curve's points are: first control point, second control point, end point.
     struct Element {
@@ -32,6 +34,7 @@ public:
 
     static constexpr double defaultLineWidth = 1.0;
     static constexpr double defaultFlatness = 0.6;
+    static constexpr double defaultMiterLimit = 10.0;
 
     BezierPath() = default;
 
@@ -93,11 +96,23 @@ public:
     void setFlatness(double flatness) { m_flatness = flatness; }
     WindingRule windingRule() const { return m_windingRule; }
     void setWindingRule(WindingRule windingRule) { m_windingRule = windingRule; }
+    LineCapStyle lineCapStyle() const { return m_lineCapStyle; }
+    void setLineCapStyle(LineCapStyle style) { m_lineCapStyle = style; }
+    LineJoinStyle lineJoinStyle() const { return m_lineJoinStyle; }
+    void setLineJoinStyle(LineJoinStyle style) { m_lineJoinStyle = style; }
+    // The longest miter, as a multiple of the line width, before a join is bevelled instead.
+    double miterLimit() const { return m_miterLimit; }
+    void setMiterLimit(double miterLimit) { m_miterLimit = miterLimit; }
+    // Alternating dash and gap lengths in user units, starting the phase units into the pattern; an
+    // empty pattern draws a solid line. Negative or non-finite lengths leave the line solid.
+    void setLineDash(const std::vector<double>& pattern, double phase);
+    const std::vector<double>& lineDashPattern() const { return m_lineDashPattern; }
+    double lineDashPhase() const { return m_lineDashPhase; }
 
     QPainterPath toPainterPath() const;
 
     // Stroke with the painter's pen colour at this path's line width (0: the thinnest line the device
-    // draws), butt caps and mitred joins; fill with the painter's brush under this path's winding rule.
+    // draws), caps, joins, miter limit and dashes; fill with the painter's brush under this path's winding rule.
     // The painter's state is the same afterwards.
     void stroke(QPainter& painter) const;
     void fill(QPainter& painter) const;
@@ -112,6 +127,11 @@ private:
     double m_lineWidth = defaultLineWidth;
     double m_flatness = defaultFlatness;
     WindingRule m_windingRule = NonZeroWindingRule;
+    LineCapStyle m_lineCapStyle = ButtLineCapStyle;
+    LineJoinStyle m_lineJoinStyle = MiterLineJoinStyle;
+    double m_miterLimit = defaultMiterLimit;
+    std::vector<double> m_lineDashPattern;
+    double m_lineDashPhase = 0;
 };
 
 bool operator==(const BezierPath::Element& a, const BezierPath::Element& b);

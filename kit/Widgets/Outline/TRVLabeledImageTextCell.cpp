@@ -1,12 +1,12 @@
 #include "Outline/TRVLabeledImageTextCell.h"
 
+#include "Drawing/Gradient.h"
 #include "LabelColors/TRVColorLabelColors.h"
 #include "TRVNSBezierPath_Extension.h"
 #include "TRVNSColor_Extension.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QStyle>
 
@@ -148,11 +148,10 @@ void TRVLabeledImageTextCell::drawLabelColorWithFrame(QPainter& painter, const Q
     const QPainterPath shape =
         TRVNSBezierPathExtension::bezierPathWithRoundedRectangleWithRadius(m_labelRect, radius).toPainterPath();
     // The label colour at the bottom, the light colour at the top.
-    QLinearGradient gradient(m_labelRect.bottomLeft(), m_labelRect.topLeft());
-    gradient.setColorAt(0, *m_labelColor);
-    gradient.setColorAt(1, light);
+    const auto gradient = Gradient::gradientWithStartingColorEndingColor(PlatformColor::fromColor(*m_labelColor),
+                                                                         PlatformColor::fromColor(light));
     painter.save();
-    painter.fillPath(shape, gradient);
+    painter.fillPath(shape, gradient->brushForRect(m_labelRect, 270));
     painter.restore();
 }
 

@@ -5,9 +5,9 @@
 #include "SplitView/TRVSplitView.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "SplitView/TRVSplitViewToolbarDraggingHandle.h"
+#include "Drawing/Gradient.h"
 #include "TRVNSColor_Extension.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -240,13 +240,13 @@ void TRVSplitViewToolbar::drawItemDelimiter(QPainter& painter, bool isActive) co
     const double top = m_anchoredEdge == 1 ? 1 : 0;   // one point clear of the border line
     for (const double offset : m_delimiterOffsets) {
         const QRectF rect(offset, top, 1, height() - 1);
-        QLinearGradient gradient(rect.bottomLeft(), rect.topLeft());
-        gradient.setColorAt(0.0, forWindow(grey(0.75, 0.1), isActive));
-        gradient.setColorAt(0.1, forWindow(grey(0.78, 0.5), isActive));
-        gradient.setColorAt(0.5, forWindow(grey(0.42, 1.0), isActive));
-        gradient.setColorAt(0.9, forWindow(grey(0.78, 0.5), isActive));
-        gradient.setColorAt(1.0, forWindow(grey(0.75, 0.1), isActive));
-        painter.fillRect(rect, gradient);
+        auto stop = [isActive](QColor color, double location) {
+            return Gradient::ColorStop {PlatformColor::fromColor(forWindow(color, isActive)), location};
+        };
+        // From the bottom edge up: 270 degrees in the bar's y-down space.
+        Gradient({stop(grey(0.75, 0.1), 0.0), stop(grey(0.78, 0.5), 0.1), stop(grey(0.42, 1.0), 0.5),
+                  stop(grey(0.78, 0.5), 0.9), stop(grey(0.75, 0.1), 1.0)})
+            .drawInRect(painter, rect, 270);
     }
 }
 
@@ -254,10 +254,13 @@ void TRVSplitViewToolbar::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const bool isActive = window()->isActiveWindow();
-    QLinearGradient background(QPointF(0, height()), QPointF(0, 0));   // darker at the bottom
-    background.setColorAt(0, forWindow(grey(0.75), isActive));
-    background.setColorAt(1, forWindow(grey(0.95), isActive));
-    painter.fillRect(event->rect(), background);
+    // Darker at the bottom: from the bottom edge up, 270 degrees in the bar's y-down space.
+    painter.save();
+    painter.setClipRect(event->rect());
+    Gradient::gradientWithStartingColorEndingColor(PlatformColor::fromColor(forWindow(grey(0.75), isActive)),
+                                                   PlatformColor::fromColor(forWindow(grey(0.95), isActive)))
+        ->drawInRect(painter, QRectF(rect()), 270);
+    painter.restore();
     const double borderTop = m_anchoredEdge == 2 ? height() - 1 : 0;
     painter.fillRect(QRectF(0, borderTop, width(), 1), forWindow(grey(0.5), isActive));
     if (rect() != m_previousBounds)

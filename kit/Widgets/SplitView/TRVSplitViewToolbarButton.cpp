@@ -78,11 +78,14 @@ void TRVSplitViewToolbarButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const bool isHighlighted = isDown();
-    m_cell.drawBezelWithFrame(painter, QRectF(rect()), isHighlighted);
+    m_cell.setHighlighted(isHighlighted);
+    m_cell.setEnabled(isEnabled());
+    m_cell.setImageDimsWhenDisabled(m_imageDimsWhenDisabled);
+    m_cell.drawBezelWithFrame(painter, QRectF(rect()), this);
     const QRectF imageRect = TRVSplitViewToolbarButtonCell::imageRect(
         m_image.deviceIndependentSize(), QSizeF(size()), !text().isEmpty(), m_imagePosition == ImageRight,
         isEnabled() && isHighlighted);
-    m_cell.drawImage(painter, m_image, imageRect, isEnabled(), m_imageDimsWhenDisabled);
+    m_cell.drawImage(painter, m_image, imageRect, this);
     if (!text().isEmpty())
-        m_cell.drawTitle(painter, text(), QRectF(rect()), isHighlighted);
+        m_cell.drawTitle(painter, text(), QRectF(rect()), this);
 }

@@ -1,9 +1,9 @@
 #include "SplitView/TRVSplitViewToolbarButtonCell.h"
 
+#include "Drawing/Gradient.h"
 #include "TRVNSColor_Extension.h"
 
 #include <QGuiApplication>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QWindow>
 
@@ -59,18 +59,18 @@ double TRVSplitViewToolbarButtonCell::currentImageOpacity()
     return sharedLook().isActive ? enabledImageFraction : colorHighlightLevel;
 }
 
-void TRVSplitViewToolbarButtonCell::drawBezelWithFrame(QPainter& painter, const QRectF& frame, bool isHighlighted) const
+void TRVSplitViewToolbarButtonCell::drawBezelWithFrame(QPainter& painter, const QRectF& frame, QWidget*) const
 {
+    const bool isHighlighted = this->isHighlighted();
     QColor top = isHighlighted ? grey(0.78) : grey(0.95);
     QColor bottom = isHighlighted ? grey(0.9) : grey(0.75);
     if (!isHighlighted && !sharedLook().isActive) {
         top = TRVNSColorExtension::highlightWithLevel(top, colorHighlightLevel);
         bottom = TRVNSColorExtension::highlightWithLevel(bottom, colorHighlightLevel);
     }
-    QLinearGradient gradient(frame.topLeft(), frame.bottomLeft());
-    gradient.setColorAt(0, top);
-    gradient.setColorAt(1, bottom);
-    painter.fillRect(frame, gradient);
+    // From the top edge down: +y runs downward in the button.
+    Gradient::gradientWithStartingColorEndingColor(PlatformColor::fromColor(top), PlatformColor::fromColor(bottom))
+        ->drawInRect(painter, frame, 90);
 }
 
 QRectF TRVSplitViewToolbarButtonCell::imageRect(QSizeF imageSize, QSizeF controlSize, bool hasTitle, bool imageOnRight,
@@ -91,24 +91,24 @@ QRectF TRVSplitViewToolbarButtonCell::imageRect(QSizeF imageSize, QSizeF control
     return rect;
 }
 
-void TRVSplitViewToolbarButtonCell::drawImage(QPainter& painter, const QImage& image, const QRectF& rect, bool isEnabled,
-                                              bool imageDimsWhenDisabled) const
+void TRVSplitViewToolbarButtonCell::drawImage(QPainter& painter, const QImage& image, const QRectF& rect, QWidget*) const
 {
     if (image.isNull())
         return;
     painter.save();
-    if (isEnabled)
+    if (isEnabled())
         painter.setOpacity(currentImageOpacity());
     else
-        painter.setOpacity(imageDimsWhenDisabled ? disabledImageFraction : enabledImageFraction);
+        painter.setOpacity(imageDimsWhenDisabled() ? disabledImageFraction : enabledImageFraction);
     painter.drawImage(rect, image);
     painter.restore();
 }
 
-QRectF TRVSplitViewToolbarButtonCell::drawTitle(QPainter& painter, const QString& title, QRectF frame,
-                                                bool isHighlighted) const
+QRectF TRVSplitViewToolbarButtonCell::drawTitle(QPainter& painter, const QString& title, const QRectF& titleFrame,
+                                                QWidget*) const
 {
-    if (isHighlighted)
+    QRectF frame = titleFrame;
+    if (isHighlighted())
         frame.translate(0, 1);
     painter.save();
     painter.setPen(Qt::white);   // the engraved shadow, one point below

@@ -1,13 +1,14 @@
 #include "SplitView/TRVSplitViewToolbarDraggingHandle.h"
 
 #include "SplitView/TRVSplitView.h"
+#include "Drawing/Gradient.h"
 #include "TRVNSColor_Extension.h"
 
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -40,19 +41,18 @@ void TRVSplitViewToolbarDraggingHandle::paintEvent(QPaintEvent*)
     const QRectF bounds(rect());
     for (int line = 0; line < numberOfLines; ++line) {
         QRectF rect;
-        QLinearGradient gradient;
+        double angleDegrees = 270;   // from the bottom edge up in the handle's y-down space
         if (m_isVertical) {
             rect = QRectF(bounds.right() - (6 + lineDistance * line), bounds.top() + 3, lineWidth, bounds.height() - 6);
-            gradient = QLinearGradient(rect.bottomLeft(), rect.topLeft());
         } else {
             const double top = std::ceil((bounds.height() + 1 - (numberOfLines * lineWidth + 2 * lineDistance)) / 2);
             rect = QRectF(bounds.left() + 5, bounds.top() + top + lineDistance * line, bounds.width() - 10, lineWidth);
-            gradient = QLinearGradient(rect.bottomLeft(), rect.topRight());
+            // Along the diagonal from the bottom-left corner to the top-right one.
+            angleDegrees = std::atan2(-rect.height(), rect.width()) * 180 / std::numbers::pi;
         }
-        gradient.setColorAt(0, grey(0.73, isActive));
-        gradient.setColorAt(0.4, grey(0.22, isActive));
-        gradient.setColorAt(1, grey(0.73, isActive));
-        painter.fillRect(rect, gradient);
+        Gradient({{PlatformColor::fromColor(grey(0.73, isActive)), 0}, {PlatformColor::fromColor(grey(0.22, isActive)), 0.4},
+                  {PlatformColor::fromColor(grey(0.73, isActive)), 1}})
+            .drawInRect(painter, rect, angleDegrees);
     }
 }
 

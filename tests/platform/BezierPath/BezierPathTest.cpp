@@ -214,3 +214,48 @@ TEST(BezierPath, StrokesAtItsOwnLineWidthAndLeavesThePainterAsItWas)
     for (int y = 6; y < 14; ++y)
         EXPECT_EQ(image.pixelColor(10, y) == QColor(Qt::black), y >= 8 && y <= 11) << "row " << y;
 }
+
+TEST(BezierPath, StrokeHonoursDashesJoinsAndCapsAndCopiesKeepThem)
+{
+    auto render = [](const BezierPath& path) {
+        QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        path.stroke(painter);
+        return image;
+    };
+    auto isInk = [](const QImage& image, int x, int y) { return qRed(image.pixel(x, y)) < 128; };
+
+    BezierPath dashed;
+    dashed.moveToPoint({0, 10});
+    dashed.lineToPoint({60, 10});
+    dashed.setLineWidth(5);
+    dashed.setLineDash({10, 10}, 0);
+    const QImage dashes = render(BezierPath(dashed));   // a copy draws the same
+    EXPECT_TRUE(isInk(dashes, 5, 10));
+    EXPECT_FALSE(isInk(dashes, 15, 10));
+    EXPECT_TRUE(isInk(dashes, 25, 10));
+    EXPECT_FALSE(isInk(dashes, 35, 10));
+    dashed.setLineDash({10, 10}, 10);                     // the phase shifts the pattern
+    EXPECT_FALSE(isInk(render(dashed), 5, 10));
+
+    // A right-angled corner: a mitre fills the outer corner's square, a round join leaves its tip.
+    BezierPath corner;
+    corner.moveToPoint({10, 30});
+    corner.lineToPoint({30, 30});
+    corner.lineToPoint({30, 10});
+    corner.setLineWidth(10);
+    EXPECT_TRUE(isInk(render(corner), 34, 34));
+    corner.setLineJoinStyle(BezierPath::RoundLineJoinStyle);
+    BezierPath roundCopy = corner;
+    EXPECT_FALSE(isInk(render(roundCopy), 34, 34));
+    EXPECT_TRUE(isInk(render(roundCopy), 32, 32));
+    EXPECT_EQ(roundCopy, corner);
+
+    // Butt caps end at the end point, square caps half a width beyond it.
+    EXPECT_FALSE(isInk(render(corner), 7, 30));
+    corner.setLineCapStyle(BezierPath::SquareLineCapStyle);
+    EXPECT_TRUE(isInk(render(corner), 7, 30));
+    EXPECT_EQ(corner.miterLimit(), 10.0);
+}

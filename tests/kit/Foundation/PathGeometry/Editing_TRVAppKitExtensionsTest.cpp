@@ -231,3 +231,67 @@ TEST(PathEditing, TangentsAtSubpathEnds)
     const BezierPath closed = pathOf({{M, {{0, 0}}}, {L, {{10, 0}}}, {L, {{10, 10}}}, {Z, {}}});
     EXPECT_NEAR(tangentAtEndOfSubpath(closed, 1), -3 * std::numbers::pi / 4, 1e-6);
 }
+
+// Every operation over random paths and random part codes: codes outside the path raise the range
+// exception and nothing else goes wrong (run it under the address and undefined-behaviour sanitizers).
+TEST(PathEditing, RandomPathsAndPartCodesStayInBounds)
+{
+    std::mt19937 random(54);
+    const auto coordinate = [&] { return double(int(random() % 41) - 20); };
+    const auto point = [&] { return QPointF(coordinate(), coordinate()); };
+    for (int round = 0; round < 2000; ++round) {
+        BezierPath path;
+        path.moveToPoint(point());
+        for (int n = int(random() % 8); n > 0; --n) {
+            switch (random() % 5) {
+            case 0: path.moveToPoint(point()); break;
+            case 1: path.closePath(); break;
+            case 2: path.lineToPoint(point()); break;
+            default: path.curveToPointControlPoint1ControlPoint2(point(), point(), point()); break;
+            }
+        }
+        const std::int64_t count = path.elementCount();
+        const TRVPartcode code = std::int64_t(random() % (4 * (count + 2))) - 4;
+        const std::int64_t element = elementIndexForPartcode(code);
+        const QPointF target = point();
+        const std::uint64_t options = (random() % 8) | (random() % 2 ? kTRVPartcodeMoveFirstControlPoint : 0);
+        const double tolerance = double(random() % 6);
+        SCOPED_TRACE(round);
+        try {
+            BezierPath moved = path;
+            moveControlPointPartcodeToPointOptions(moved, code, target, options);
+            ASSERT_EQ(moved.elementCount(), count);
+            for (const BezierPath::Element& each : moved.elements()) {
+                for (int slot = 0; slot < each.pointCount(); ++slot)
+                    ASSERT_TRUE(std::isfinite(each.points[slot].x()) && std::isfinite(each.points[slot].y()));
+            }
+        } catch (const PlatformException& exception) {
+            ASSERT_EQ(exception.name(), PlatformException::rangeName);
+        }
+        const auto rangeOnly = [&](auto operation) {
+            try {
+                operation();
+            } catch (const PlatformException& exception) {
+                ASSERT_EQ(exception.name(), PlatformException::rangeName);
+            }
+        };
+        rangeOnly([&] { isOnPathPartcode(path, code); });
+        rangeOnly([&] { isOpenEndPoint(path, code); });
+        rangeOnly([&] { isHeadOrTailPoint(path, element); });
+        rangeOnly([&] { referencePointForConstrainedPartcode(path, code); });
+        rangeOnly([&] { boundingBoxesForPartcode(path, code); });
+        rangeOnly([&] { deleteControlPointForPartcode(path, code); });
+        rangeOnly([&] { tangentAtStartOfSubpath(path, element); });
+        rangeOnly([&] { tangentAtEndOfSubpath(path, element); });
+        rangeOnly([&] { subpathEndingElementForElementSearchFlags(path, element, random() % 2 ? 1 : 0x1000); });
+        rangeOnly([&] { subpathStartingElementForElementSearchFlags(path, element, random() % 2); });
+        rangeOnly([&] { partcodeHitByPointToleranceStartingFromElementPrioritiseOnPathPoints(path, target, tolerance, element, random() % 2); });
+        EXPECT_NO_THROW(partcodeHitByPointTolerancePrioritiseOnPathPoints(path, target, tolerance, random() % 2));
+        EXPECT_NO_THROW(insertControlPointAtPointToleranceType(path, target, tolerance, int(random() % 4)));
+        EXPECT_NO_THROW(allBoundingBoxes(path));
+        EXPECT_NO_THROW(checksum(path));
+        EXPECT_NO_THROW(bezierPathByStrippingRedundantElements(path));
+        EXPECT_NO_THROW(bezierPathByRemovingElementsAtIndexes(path, {element, element + 1}));
+        EXPECT_NO_THROW(bezierPathByRemovingTrailingElements(path, random() % 10));
+    }
+}

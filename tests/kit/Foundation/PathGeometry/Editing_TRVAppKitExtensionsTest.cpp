@@ -3,6 +3,9 @@
 #include "KeyValueCoding/PlatformException.h"
 #include "TestSupport.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -294,4 +297,57 @@ TEST(PathEditing, RandomPathsAndPartCodesStayInBounds)
         EXPECT_NO_THROW(bezierPathByRemovingElementsAtIndexes(path, {element, element + 1}));
         EXPECT_NO_THROW(bezierPathByRemovingTrailingElements(path, random() % 10));
     }
+}
+
+TEST(PathEditing, SubpathSearchesAndElementBoxes)
+{
+    // Two subpaths: a closed triangle (elements 0 to 3) and an open line (4 and 5).
+    const BezierPath path = pathOf({{M, {{0, 0}}}, {L, {{10, 0}}}, {C, {{10, 5}, {5, 10}, {0, 10}}}, {Z, {}},
+                                    {M, {{20, 0}}}, {L, {{30, 0}}}});
+    EXPECT_EQ(subpathStartingElementForElement(path, 3), 0);
+    EXPECT_EQ(subpathStartingElementForElementSearchFlags(path, 5, kTRVSubpathSearchDrawingElement), 5);
+    EXPECT_EQ(subpathEndingElementForElement(path, 0), 3);
+    EXPECT_EQ(subpathEndingElementForElementSearchFlags(path, 1, kTRVSubpathSearchBeforeClose), 2);
+    EXPECT_EQ(subpathEndingElementForElementSearchFlags(path, 1, kTRVSubpathSearchDrawingElement), 2);
+    EXPECT_EQ(subpathEndingElementForElement(path, 4), 5);
+    EXPECT_TRUE(isHeadOrTailPoint(path, 5));
+    EXPECT_FALSE(isHeadOrTailPoint(path, 0));
+
+    EXPECT_EQ(boundingBoxForElement(path, 0), QRectF());
+    EXPECT_EQ(boundingBoxForElement(path, 2), QRectF(0, 0, 10, 10));
+    EXPECT_EQ(boundingBoxForElement(path, 3), QRectF(0, 0, 0, 10));
+    EXPECT_EQ(elementBoundsContainsPointTolerance(path, QPointF(25, 1), 2), 5);
+    EXPECT_EQ(elementBoundsContainsPointTolerance(path, QPointF(25, 5), 2), -1);
+    std::int64_t moves = -1, lines = -1, curves = -1, closes = -1;
+    getPathMoveToCountLineToCountCurveToCountClosePathCount(path, &moves, &lines, &curves, &closes);
+    EXPECT_EQ((std::vector<std::int64_t> {moves, lines, curves, closes}), (std::vector<std::int64_t> {2, 2, 1, 1}));
+}
+
+TEST(PathEditing, PointSearchAndHandleGeometry)
+{
+    const QPointF points[] = {{0, 0}, {1, 0}, {0, 0}};
+    EXPECT_EQ(pointInNSPointArrayCountTolerance(QPointF(0, 0), points, 3, 2), 0);
+    EXPECT_EQ(pointInNSPointArrayCountToleranceReverse(QPointF(0, 0), points, 3, 2, true), 2);
+    EXPECT_EQ(pointInNSPointArrayCountTolerance(QPointF(5, 5), points, 3, 2), TRVNotFound);
+    EXPECT_EQ(colinearPointForPointCentrePoint(QPointF(1, 2), QPointF(3, 3)), QPointF(5, 4));
+    expectNear(colinearPointForPointCentrePointRadius(QPointF(0, 4), QPointF(0, 0), 2), QPointF(0, -2));
+    // A right-angled vertex: both handles end up on the bisecting line's perpendicular.
+    const QPointF vertex[] = {{-4, 0}, {0, 0}, {0, 3}};
+    QPointF a, b;
+    colineariseVertexCpACpB(vertex, &a, &b);
+    const double d = std::numbers::sqrt2 / 2;
+    expectNear(a, QPointF(-4 * d, -4 * d));
+    expectNear(b, QPointF(3 * d, 3 * d));
+}
+
+TEST(PathEditing, DrawsElementBoxesInRedWithTheThinnestLine)
+{
+    QImage image(20, 20, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    drawElementsBoundingBoxes(pathOf({{M, {{2, 2}}}, {L, {{12, 12}}}}), painter);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(2, 7), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(3, 7), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(7, 7), QColor(Qt::white));
 }

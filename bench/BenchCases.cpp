@@ -7,6 +7,7 @@ namespace {
 
 // libzint's numbers from zint.h, repeated here so that the table does not need the peer's header.
 constexpr int peerEAN = 13;
+constexpr int peerUPCA = 34;
 constexpr int peerCode128 = 20;
 constexpr int peerGS1128 = 16;
 constexpr int peerCode39 = 8;
@@ -17,6 +18,8 @@ constexpr int peerDataMatrixSquareOnly = 100;
 
 constexpr SymbolCase symbolCases[] = {
     {"EAN-13", "EAN13", peerEAN, 0, "400638133393"},
+    {"EAN-8", "EAN8", peerEAN, 0, "9638507"},
+    {"UPC-A", "UPC_A", peerUPCA, 0, "03600029145"},
     {"Code128", "Code128", peerCode128, 0, "Order 4711/0815-2026"},
     {"GS1-128", "EAN128", peerGS1128, 0, "[01]04006381333931[17]261231[10]ABC123"},
     {"Code39", "Code39", peerCode39, 0, "STAVELO-2026 BENCH"},

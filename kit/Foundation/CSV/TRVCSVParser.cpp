@@ -8,6 +8,8 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype separatorScanBytes = 2048;
@@ -57,10 +59,17 @@ bool isAtEnd(const QIODevice& stream)
 // Every two adjacent double quotes become one, left to right.
 QString withDoubledQuotesCollapsed(QStringView text)
 {
+    const char16_t* const units = text.utf16();
+    qsizetype firstPair = 0;
+    while (firstPair + 1 < text.size() && !(units[firstPair] == quote && units[firstPair + 1] == quote))
+        ++firstPair;
+    if (firstPair + 1 >= text.size())
+        return text.toString();
     QString result(text.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(result.data());
-    qsizetype length = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    std::copy_n(units, firstPair, out);
+    qsizetype length = firstPair;
+    for (qsizetype i = firstPair; i < text.size(); ++i) {
         const char16_t unit = text.at(i).unicode();
         out[length++] = unit;
         if (unit == quote && i + 1 < text.size() && text.at(i + 1) == QChar(quote))

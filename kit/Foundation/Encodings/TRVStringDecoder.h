@@ -30,4 +30,5 @@ public:
 private:
     UConverter* m_converter = nullptr;
     bool m_failed = false;
+    bool m_isUTF8 = false;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <numeric>
 
@@ -282,9 +283,14 @@ QByteArray GifWriter::gifData(const QImage& image)
     const int height = image.height();
     const qsizetype pixelCount = qsizetype(width) * height;
     const std::unique_ptr<GifByteType[]> pixels(new GifByteType[size_t(pixelCount)]);
+    // A row like the one above (most rows of a barcode) is copied from it.
     for (int y = 0; y < height; ++y) {
         const uchar* indexes = bitmap.indexes.constScanLine(y);
         GifByteType* row = pixels.get() + qsizetype(y) * width;
+        if (y > 0 && std::memcmp(indexes, bitmap.indexes.constScanLine(y - 1), size_t(width)) == 0) {
+            std::memcpy(row, row - width, size_t(width));
+            continue;
+        }
         for (int x = 0; x < width; ++x)
             row[x] = bitmap.remap[indexes[x]];
     }

@@ -1,6 +1,8 @@
 #include "BitmapWriters/LzwEncoder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +18,24 @@ constexpr int slotCount = 1 << slotBits;
 std::uint32_t slotIndex(std::uint32_t key)
 {
     return (key * 2654435761u) >> (32 - slotBits);
+}
+
+// How many of the `count` symbols from `symbols` on equal `symbol`, eight compared at a time.
+qsizetype sameSymbols(const uchar* symbols, qsizetype count, uchar symbol)
+{
+    qsizetype same = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t pattern = 0x0101010101010101ull * symbol;
+        for (; same + 8 <= count; same += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, symbols + same, sizeof eight);
+            if (const std::uint64_t differ = eight ^ pattern)
+                return same + std::countr_zero(differ) / 8;
+        }
+    }
+    while (same < count && symbols[same] == symbol)
+        ++same;
+    return same;
 }
 
 // Codes packed high bit first (TIFF) or low bit first (GIF).
@@ -168,9 +188,7 @@ void LzwEncoder::encode(const uchar* symbols, qsizetype count, std::vector<uchar
     qsizetype index = 1;
     while (index < count) {
         if (runLength > 0 && symbols[index] == runSymbol) {
-            qsizetype same = 1;
-            while (index + same < count && symbols[index + same] == runSymbol)
-                ++same;
+            qsizetype same = 1 + sameSymbols(symbols + index + 1, count - index - 1, uchar(runSymbol));
             const std::vector<std::uint16_t>& runs = m_runCodes[size_t(runSymbol)];
             while (same > 0) {
                 const int longest = int(runs.size()) - 1;
@@ -202,7 +220,8 @@ void LzwEncoder::encode(const uchar* symbols, qsizetype count, std::vector<uchar
         current = symbol;
         runSymbol = symbol;
         runLength = 1;
-        runCodes(symbol);
+        if (m_runCodes[symbol].empty())
+            runCodes(symbol);
     }
     if (tiff) {
         writer.put(current, bits);

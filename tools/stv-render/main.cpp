@@ -292,7 +292,7 @@ QString whyNotMade(QSizeF frame, BarcodeExport::Type type, uint dotsPerInch)
             .arg(PdfDevice::maximumPagePoints);
     }
     const QSize pixels = BarcodeExport::pixelSizeForFrame(frame, dotsPerInch);
-    if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > BarcodeRenderer::maximumBitmapPixels) {
+    if (!BarcodeRenderer::isUsableBitmapSize(pixels)) {
         const QSizeF wanted = BarcodeRenderer::bitmapPixelSize(frame, dotsPerInch);
         return QStringLiteral("the bitmap would be %1 × %2 pixels; lower the resolution")
             .arg(pixels.isEmpty() ? wanted.width() : pixels.width(), 0, 'g', 15)

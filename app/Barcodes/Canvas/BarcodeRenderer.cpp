@@ -541,8 +541,7 @@ QImage BarcodeRenderer::paintedBitmap(const KWTGenericBarcode* barcode, const Bi
                                       QImage::Format format, uint firstPixel, bool backgroundLaid)
 {
     // Every bitmap of a barcode is allocated here, and checked against the limit first.
-    if (bitmap.pixels.isEmpty() || qint64(bitmap.pixels.width()) * bitmap.pixels.height() > maximumBitmapPixels
-        || !(bitmap.dotsPerInch > 0))
+    if (!isUsableBitmapSize(bitmap.pixels) || !(bitmap.dotsPerInch > 0))
         return {};
     QImage image(bitmap.pixels, format);
     if (image.isNull())

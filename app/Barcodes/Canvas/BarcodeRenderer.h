@@ -55,6 +55,11 @@ public:
     // That size in whole pixels when it has at most maximumBitmapPixels pixels, nothing when it has
     // more or is not finite.
     static std::optional<QSize> bitmapSize(QSizeF points, double dotsPerInch);
+    // Whether a bitmap of this many pixels may be allocated: not empty, at most maximumBitmapPixels.
+    static bool isUsableBitmapSize(QSize pixels)
+    {
+        return !pixels.isEmpty() && qint64(pixels.width()) * pixels.height() <= maximumBitmapPixels;
+    }
 
     // A bitmap of the frame: this many pixels, drawn at this many pixels a point along each
     // axis, recording the resolution.

@@ -13,11 +13,15 @@
 
 namespace {
 
+// Reading a barcode touches its modification date; a fixed date keeps the bytes comparable.
+const QDateTime storedDate(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC);
+
 // The archive of an EAN-8 of "1234567" whose stored "checksum" is replaced (nullopt: left out).
 QByteArray ean8Archive()
 {
     auto barcode = KWTDataEntry::create<EAN8>();
     barcode->setContent(QStringLiteral("1234567"));
+    barcode->setModificationDate(storedDate);
     return KeyedArchiver::archivedDataWithRootObject(barcode);
 }
 
@@ -65,5 +69,6 @@ TEST(ArchivedChecksum, AnArchivedBarcodeRegeneratesItsCheckCharactersFromItsCont
     const QByteArray right = ean8Archive();
     const auto barcode = KeyedUnarchiver::unarchivedObjectOfClass<EAN8>(right, {QStringLiteral("KWTGenericBarcode")});
     ASSERT_NE(barcode, nullptr);
+    barcode->setModificationDate(storedDate);
     EXPECT_EQ(KeyedArchiver::archivedDataWithRootObject(barcode), right);
 }

@@ -97,13 +97,13 @@ public:
     // Registers the cell classes for archives; safe to call more than once.
     static void registerArchiveClasses();
     static QStringList archiveClassNames();
+    // Images travel in archives as PNG data.
+    static QByteArray archivedImageData(const QImage& image);
+    static QImage imageFromArchivedData(const QByteArray& data);
 
 protected:
     // Reads the keys encodeWithCoder wrote; a missing key leaves the default.
     void decodeCellState(KeyedUnarchiver& coder);
-    // Images travel in archives as PNG data.
-    static QByteArray archivedImageData(const QImage& image);
-    static QImage imageFromArchivedData(const QByteArray& data);
     static int decodeIntOr(KeyedUnarchiver& coder, const QString& key, int fallback);
     static bool decodeBoolOr(KeyedUnarchiver& coder, const QString& key, bool fallback);
     // The style and an option with the control's palette, direction and this cell's state.

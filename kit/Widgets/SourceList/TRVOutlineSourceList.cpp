@@ -366,14 +366,14 @@ TRVOutlineSourceListDataSource*
 TRVOutlineSourceList::dataSourceImplementing(TRVOutlineSourceListDataSource::Operation operation) const
 {
     TRVOutlineSourceListDataSource* dataSource = conformingDataSource();
-    return dataSource && dataSource->implementedOperations().testFlag(operation) ? dataSource : nullptr;
+    return dataSource && dataSource->implementedDataSourceOperations().testFlag(operation) ? dataSource : nullptr;
 }
 
 TRVOutlineSourceListDelegate*
 TRVOutlineSourceList::delegateImplementing(TRVOutlineSourceListDelegate::Operation operation) const
 {
     auto* delegate = dynamic_cast<TRVOutlineSourceListDelegate*>(m_delegate.data());
-    return delegate && delegate->implementedOperations().testFlag(operation) ? delegate : nullptr;
+    return delegate && delegate->implementedDelegateOperations().testFlag(operation) ? delegate : nullptr;
 }
 
 qsizetype TRVOutlineSourceList::outlineViewNumberOfChildrenOfItem(TRVOutlineDataSource::Item item) const
@@ -978,6 +978,11 @@ void TRVOutlineSourceList::contextMenuEvent(QContextMenuEvent* event)
 
 void TRVOutlineSourceList::mousePressEvent(QMouseEvent* event)
 {
+    // A right click opens the context menu and leaves the selection alone.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
     const QModelIndex index = indexAt(event->position().toPoint());
     const int row = rowOfIndex(index);
     // The disclosure triangle opens and closes through the list's rules.

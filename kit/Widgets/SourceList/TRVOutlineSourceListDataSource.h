@@ -18,7 +18,7 @@ struct TRVOutlineSourceListDraggingInfo
 
 // What a source list asks of its client data source. A data source is an object that derives from
 // this class; the list feeds its rows only from such an object. The four pure operations are
-// required; every other one is sent only when implementedOperations() names it, and otherwise the
+// required; every other one is sent only when implementedDataSourceOperations() names it, and otherwise the
 // list takes the answer given beside it. Items are the data source's own objects, passed as
 // untyped pointers; the null item is the invisible root.
 class TRVOutlineSourceListDataSource
@@ -43,7 +43,7 @@ public:
 
     virtual ~TRVOutlineSourceListDataSource() = default;
 
-    virtual Operations implementedOperations() const { return {}; }
+    virtual Operations implementedDataSourceOperations() const { return {}; }
 
     virtual qsizetype sourceListNumberOfChildrenOfItem(TRVOutlineSourceList* sourceList, Item item) = 0;
     virtual Item sourceListChildOfItem(TRVOutlineSourceList* sourceList, qsizetype index, Item item) = 0;

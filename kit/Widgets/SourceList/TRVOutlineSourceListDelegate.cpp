@@ -2,6 +2,8 @@
 
 #include "Controls/Cell.h"
 
+using Item = TRVOutlineSourceListDataSource::Item;
+
 bool TRVOutlineSourceListDelegate::sourceListIsGroupAlwaysExpanded(TRVOutlineSourceList* sourceList, Item item)
 {
     Q_UNUSED(sourceList)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SourceList/TRVOutlineSourceListDataSource.h"
+
 #include "TRVNSIndexSet_Extension.h"
 
 #include "NotificationCenter/Notification.h"
@@ -15,13 +17,11 @@ class TRVOutlineSourceList;
 
 // What a source list asks of its client delegate, and the list's notifications it hears. Every
 // operation is optional: the list sends one, or subscribes the delegate to its notification, only
-// when implementedOperations() names it, and otherwise takes the answer given beside it. Items
-// are the data source's own (TRVOutlineSourceListDataSource::Item).
+// when implementedDelegateOperations() names it, and otherwise takes the answer given beside it.
+// Items are the data source's own; one object may be both data source and delegate.
 class TRVOutlineSourceListDelegate
 {
 public:
-    using Item = void*;
-
     enum Operation {
         IsGroupAlwaysExpanded = 0x1,                  // absent: no
         MenuForEventItem = 0x2,                       // absent: the list's own menu
@@ -46,30 +46,30 @@ public:
 
     virtual ~TRVOutlineSourceListDelegate() = default;
 
-    virtual Operations implementedOperations() const { return {}; }
+    virtual Operations implementedDelegateOperations() const { return {}; }
 
     // Only asked for group items.
-    virtual bool sourceListIsGroupAlwaysExpanded(TRVOutlineSourceList* sourceList, Item item);
+    virtual bool sourceListIsGroupAlwaysExpanded(TRVOutlineSourceList* sourceList, TRVOutlineSourceListDataSource::Item item);
     // The context menu for the item under the pointer (null over empty space); the delegate keeps
     // the menu. A null menu leaves the event to the list.
-    virtual QMenu* sourceListMenuForEventItem(TRVOutlineSourceList* sourceList, QContextMenuEvent* event, Item item);
-    virtual bool sourceListShouldExpandItem(TRVOutlineSourceList* sourceList, Item item);
+    virtual QMenu* sourceListMenuForEventItem(TRVOutlineSourceList* sourceList, QContextMenuEvent* event, TRVOutlineSourceListDataSource::Item item);
+    virtual bool sourceListShouldExpandItem(TRVOutlineSourceList* sourceList, TRVOutlineSourceListDataSource::Item item);
     // Not asked for groups that are always expanded: those never collapse.
-    virtual bool sourceListShouldCollapseItem(TRVOutlineSourceList* sourceList, Item item);
+    virtual bool sourceListShouldCollapseItem(TRVOutlineSourceList* sourceList, TRVOutlineSourceListDataSource::Item item);
     // Not asked for groups: those are never selected.
-    virtual bool sourceListShouldSelectItem(TRVOutlineSourceList* sourceList, Item item);
+    virtual bool sourceListShouldSelectItem(TRVOutlineSourceList* sourceList, TRVOutlineSourceListDataSource::Item item);
     // The final say on rows the user proposes to select.
     virtual TRVIndexSet sourceListSelectionIndexesForProposedSelection(TRVOutlineSourceList* sourceList,
                                                                        const TRVIndexSet& proposedRows);
-    virtual bool sourceListShouldEditItem(TRVOutlineSourceList* sourceList, Item item);
-    virtual double sourceListHeightOfRowByItem(TRVOutlineSourceList* sourceList, Item item);
+    virtual bool sourceListShouldEditItem(TRVOutlineSourceList* sourceList, TRVOutlineSourceListDataSource::Item item);
+    virtual double sourceListHeightOfRowByItem(TRVOutlineSourceList* sourceList, TRVOutlineSourceListDataSource::Item item);
     // A cell to draw the item's row with (its title set to the item's value), for every column
     // and for group rows too; null leaves the drawing to the list.
-    virtual std::shared_ptr<Cell> sourceListDataCellForItem(TRVOutlineSourceList* sourceList, Item item);
+    virtual std::shared_ptr<Cell> sourceListDataCellForItem(TRVOutlineSourceList* sourceList, TRVOutlineSourceListDataSource::Item item);
     // Last touches to the row's cell before it draws; sent only for rows drawn with a cell.
-    virtual void sourceListWillDisplayCellForItem(TRVOutlineSourceList* sourceList, Cell* cell, Item item);
+    virtual void sourceListWillDisplayCellForItem(TRVOutlineSourceList* sourceList, Cell* cell, TRVOutlineSourceListDataSource::Item item);
     // Whether a press on the row goes to its cell (highlighted while pressed) instead of selecting.
-    virtual bool sourceListShouldTrackCellForItem(TRVOutlineSourceList* sourceList, Cell* cell, Item item);
+    virtual bool sourceListShouldTrackCellForItem(TRVOutlineSourceList* sourceList, Cell* cell, TRVOutlineSourceListDataSource::Item item);
 
     // Observers of the list's notifications.
     virtual void sourceListSelectionIsChanging(const Notification& notification);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ public:
         return child < 0 ? groupNode.get() : groupNode->childAtIndex(child).get();
     }
 
-    Operations implementedOperations() const override { return operations; }
+    Operations implementedDataSourceOperations() const override { return operations; }
     qsizetype sourceListNumberOfChildrenOfItem(TRVOutlineSourceList*, Item item) override
     {
         return nodeOf(item)->countOfChildren();
@@ -71,7 +72,7 @@ public:
         : operations(implemented)
     {
     }
-    Operations implementedOperations() const override { return operations; }
+    Operations implementedDelegateOperations() const override { return operations; }
     bool sourceListIsGroupAlwaysExpanded(TRVOutlineSourceList*, Item) override { return true; }
     void sourceListSelectionIsChanging(const Notification&) override { heard.append("selection changing"); }
     void sourceListSelectionDidChange(const Notification&) override { heard.append("selection changed"); }
@@ -398,4 +399,46 @@ TEST(TRVOutlineSourceList, ADelegatesCellDrawsTheRowsAndMayTrackThePointer)
     EXPECT_TRUE(list.selectedRowIndexes().empty());
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.rectOfRow(1).center().toPoint());
     EXPECT_EQ(list.selectedRowIndexes(), TRVIndexSet {1});
+}
+
+namespace {
+
+class MenuDelegate : public RecordingDelegate
+{
+public:
+    MenuDelegate()
+        : RecordingDelegate(IsGroupAlwaysExpanded | MenuForEventItem)
+    {
+    }
+    QMenu* sourceListMenuForEventItem(TRVOutlineSourceList*, QContextMenuEvent*, Item item) override
+    {
+        askedFor.append(item);
+        return item ? &menu : nullptr;
+    }
+    QList<Item> askedFor;
+    QMenu menu;
+};
+
+} // namespace
+
+TEST(TRVOutlineSourceList, TheContextMenuComesFromTheDelegateForTheItemUnderThePointer)
+{
+    TreeDataSource dataSource;
+    MenuDelegate delegate;
+    delegate.menu.addAction(QStringLiteral("Rename"));
+    TRVOutlineSourceList list(TRVOutlineSourceList::Origin::InterfaceFile, &delegate, &dataSource);
+    list.resize(240, 200);
+    list.show();
+
+    const QPoint overRow1 = list.rectOfRow(1).center().toPoint();
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, overRow1);
+    QContextMenuEvent overItem(QContextMenuEvent::Mouse, overRow1, list.viewport()->mapToGlobal(overRow1));
+    QApplication::sendEvent(list.viewport(), &overItem);
+    delegate.menu.close();
+    const QPoint belowRows(10, 190);
+    QContextMenuEvent overNothing(QContextMenuEvent::Mouse, belowRows, list.viewport()->mapToGlobal(belowRows));
+    QApplication::sendEvent(list.viewport(), &overNothing);
+
+    EXPECT_EQ(delegate.askedFor, (QList<Item> {dataSource.node(0, 0), nullptr}));
+    EXPECT_TRUE(list.selectedRowIndexes().empty());
 }

@@ -709,14 +709,15 @@ std::optional<TRVIndexSet> TRVOutlineSourceList::acceptedSelection(TRVIndexSet p
             && std::none_of(namedRows.begin(), namedRows.end(),
                             [this](qsizetype row) { return shouldSelectItem(itemAtRow(int(row))); }))
             return std::nullopt;
-        std::erase_if(proposedRows, [&](qsizetype row) {
-            return !current.contains(row) && !shouldSelectItem(itemAtRow(int(row)));
-        });
-        if (current.empty() && !proposedRows.empty() && isGroupRow(int(*proposedRows.begin())))
+        if (current.empty() && !proposedRows.empty() && isGroupRow(int(*proposedRows.begin()))) {
             proposedRows.clear();
-        else if (auto* delegate =
-                     delegateImplementing(TRVOutlineSourceListDelegate::SelectionIndexesForProposedSelection))
-            proposedRows = delegate->sourceListSelectionIndexesForProposedSelection(this, proposedRows);
+        } else {
+            std::erase_if(proposedRows, [&](qsizetype row) {
+                return !current.contains(row) && !shouldSelectItem(itemAtRow(int(row)));
+            });
+            if (auto* delegate = delegateImplementing(TRVOutlineSourceListDelegate::SelectionIndexesForProposedSelection))
+                proposedRows = delegate->sourceListSelectionIndexesForProposedSelection(this, proposedRows);
+        }
         if (proposedRows.empty() && !m_allowsEmptySelection)
             return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -441,4 +442,83 @@ TEST(TRVOutlineSourceList, TheContextMenuComesFromTheDelegateForTheItemUnderTheP
 
     EXPECT_EQ(delegate.askedFor, (QList<Item> {dataSource.node(0, 0), nullptr}));
     EXPECT_TRUE(list.selectedRowIndexes().empty());
+}
+
+namespace {
+
+// Drags the titles of its items as text, and takes drops on the "Stores" group only.
+class DragDataSource : public TreeDataSource
+{
+public:
+    DragDataSource() { operations |= WriteItemsToPasteboard | ValidateDrop | AcceptDrop | DraggingEnded; }
+    bool sourceListWriteItemsToPasteboard(TRVOutlineSourceList*, const QList<Item>& items, QMimeData* pasteboard) override
+    {
+        QStringList titles;
+        for (Item item : items)
+            titles.append(static_cast<Node*>(item)->title());
+        pasteboard->setText(titles.join(','));
+        return !titles.contains(QStringLiteral("Market"));
+    }
+    Qt::DropAction sourceListValidateDropProposedItemProposedChildIndex(TRVOutlineSourceList*,
+                                                                       const TRVOutlineSourceListDraggingInfo&,
+                                                                       Item item, qsizetype) override
+    {
+        return item == node(1) ? Qt::MoveAction : Qt::IgnoreAction;
+    }
+    bool sourceListAcceptDropItemChildIndex(TRVOutlineSourceList*, const TRVOutlineSourceListDraggingInfo& info,
+                                            Item item, qsizetype childIndex) override
+    {
+        dropped.append(QStringLiteral("%1 on %2 at %3")
+                           .arg(info.draggingPasteboard->text(), static_cast<Node*>(item)->title())
+                           .arg(childIndex));
+        return true;
+    }
+    void sourceListDraggingEnded(TRVOutlineSourceList*, const TRVOutlineSourceListDraggingInfo&) override
+    {
+        ++draggingEnded;
+    }
+    QStringList dropped;
+    int draggingEnded = 0;
+};
+
+// Lets the test end a drag the way the window system does.
+class DropTargetList : public TRVOutlineSourceList
+{
+public:
+    using TRVOutlineSourceList::TRVOutlineSourceList;
+    using TRVOutlineSourceList::dragLeaveEvent;
+};
+
+} // namespace
+
+TEST(TRVOutlineSourceList, DragAndDropGoToTheDataSourcesDragOperations)
+{
+    DragDataSource dataSource;
+    RecordingDelegate delegate(RecordingDelegate::IsGroupAlwaysExpanded);
+    DropTargetList list(TRVOutlineSourceList::Origin::InterfaceFile, &delegate, &dataSource);
+    QAbstractItemModel* model = list.model();
+    const QModelIndex books = model->index(0, 0, model->index(0, 0));
+    const QModelIndex stores = model->index(1, 0);
+    const QModelIndex market = model->index(1, 0, stores);
+
+    EXPECT_TRUE(model->flags(books).testFlag(Qt::ItemIsDragEnabled));
+    std::unique_ptr<QMimeData> dragged(model->mimeData({books}));
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->text(), "Books");
+    EXPECT_EQ(model->mimeData({market}), nullptr);
+
+    EXPECT_TRUE(model->canDropMimeData(dragged.get(), Qt::MoveAction, 1, 0, stores));
+    EXPECT_FALSE(model->canDropMimeData(dragged.get(), Qt::MoveAction, -1, 0, books));
+    EXPECT_TRUE(model->dropMimeData(dragged.get(), Qt::MoveAction, -1, 0, stores));
+    EXPECT_EQ(dataSource.dropped, QStringList {"Books on Stores at -1"});
+
+    QDragLeaveEvent leave;
+    list.dragLeaveEvent(&leave);
+    EXPECT_EQ(dataSource.draggingEnded, 1);
+
+    // Without the operations nothing drags and nothing drops.
+    dataSource.operations = TreeDataSource::ItemHasBadge;
+    EXPECT_FALSE(model->flags(books).testFlag(Qt::ItemIsDragEnabled));
+    EXPECT_EQ(model->mimeData({books}), nullptr);
+    EXPECT_FALSE(model->canDropMimeData(dragged.get(), Qt::MoveAction, 1, 0, stores));
 }

@@ -115,15 +115,10 @@ QRectF TRVTButtonCell::drawTitle(QPainter& painter, const QString& title, const 
         return ButtonCell::drawTitle(painter, title, frame, controlView);
     const unsigned mask = TRVTCellDrawing::stateMask(*this);
     QRectF titleFrame = frame;
-    if (!isCheckBoxOrRadio())
+    if (m_buttonType != SwitchButton && m_buttonType != RadioButton)
         titleFrame = QRectF(frame.x() + 5, frame.y(), frame.width() - 10, frame.height() - 2);
 
-    AttributedString text = hasAttributedTitle() && title == this->title() ? attributedTitle() : AttributedString(title);
-    const bool pressedShowsAlternate = showsStateBy() == NoCellMask && highlightsBy() == ContentsCellMask && isHighlighted();
-    const bool onShowsAlternate = showsStateBy() == ContentsCellMask && highlightsBy() == (ContentsCellMask | PushInCellMask)
-        && state() == OnState;
-    if ((pressedShowsAlternate || onShowsAlternate) && !alternateTitle().isEmpty())
-        text = AttributedString(alternateTitle());
+    AttributedString text = themedTitle(title);
     if (text.length() == 0)
         return titleFrame;
 
@@ -134,6 +129,16 @@ QRectF TRVTButtonCell::drawTitle(QPainter& painter, const QString& title, const 
     drawAttributedString(painter, text, font(), color, textRect,
                          isCheckBoxOrRadio() ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     return titleFrame;
+}
+
+AttributedString TRVTButtonCell::themedTitle(const QString& title) const
+{
+    const bool pressedShowsAlternate = showsStateBy() == NoCellMask && highlightsBy() == ContentsCellMask && isHighlighted();
+    const bool onShowsAlternate = showsStateBy() == ContentsCellMask && highlightsBy() == (ContentsCellMask | PushInCellMask)
+        && state() == OnState;
+    if ((pressedShowsAlternate || onShowsAlternate) && !alternateTitle().isEmpty())
+        return AttributedString(alternateTitle());
+    return hasAttributedTitle() && title == this->title() ? attributedTitle() : AttributedString(title);
 }
 
 void TRVTButtonCell::drawImage(QPainter& painter, const QImage& image, const QRectF& frame, QWidget* controlView) const

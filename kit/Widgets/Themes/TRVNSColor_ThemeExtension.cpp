@@ -52,10 +52,10 @@ QImage colorImageWithSize(const PlatformColor& color, QSizeF size)
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QRectF bounds(QPointF(0, 0), QSizeF(image.size()));
     if (isTransparent(color)) {
-        // Through pixel centres, so that the diagonals land on whole pixels.
+        // Aliased lines fill the pixel right of and below each whole coordinate: corner pixel to corner pixel.
         painter.setPen(QPen(Qt::black, 0));
-        const QRectF centres = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.drawPath(TRVNSBezierPathExtension::bezierPathWith45CrossInRect(centres).toPainterPath());
+        const QRectF corners = bounds.adjusted(0, 0, -1, -1);
+        painter.drawPath(TRVNSBezierPathExtension::bezierPathWith45CrossInRect(corners).toPainterPath());
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);

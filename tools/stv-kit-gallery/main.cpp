@@ -96,7 +96,8 @@ QWidget* themedButton(const QString& themeKey, unsigned mask)
 {
     auto* button = new TRVTButton;
     const auto cell = button->themedCell();
-    cell->setButtonType(ButtonCell::PushOnPushOffButton);
+    // The themed cell's own masks (pressed: change grey and background), showing its state too.
+    cell->setShowsStateBy(ButtonCell::ChangeBackgroundCellMask);
     cell->setTitle(QStringLiteral("Button"));
     cell->setBackgroundStyle(styleFor(themeKey));
     button->setThemeKey(themeKey);

@@ -111,6 +111,10 @@ protected:
     void initStyleOption(QStyleOption& option, const QRectF& frame, const QWidget* controlView) const;
     // The attributed title as one line, each run in its own font and colour, centred in the rectangle.
     void drawAttributedTitle(QPainter& painter, const QRectF& rect) const;
+    // Attributed text as one line, each run in its own font and colour (the given font and colour
+    // where a run has none), placed in the rectangle by the alignment.
+    static void drawAttributedString(QPainter& painter, const AttributedString& text, const QFont& font,
+                                     const QColor& color, const QRectF& rect, Qt::Alignment alignment);
 
 private:
     int m_state = OffState;

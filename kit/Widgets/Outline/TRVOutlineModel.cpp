@@ -1,6 +1,7 @@
 #include "Outline/TRVOutlineModel.h"
 
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QTreeView>
 
 TRVOutlineModel::TRVOutlineModel(TRVOutlineDataSource* dataSource, QObject* parent)
@@ -165,7 +166,25 @@ bool TRVOutlineModel::setData(const QModelIndex& index, const QVariant& value, i
 
 Qt::ItemFlags TRVOutlineModel::flags(const QModelIndex& index) const
 {
+    // Every row and the top level are proposed as drop targets; the data source decides.
     if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+}
+
+bool TRVOutlineModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                      const QModelIndex& parent) const
+{
+    Q_UNUSED(action)
+    Q_UNUSED(column)
+    if (!data)
+        return false;
+    return m_dataSource->outlineViewValidateDrop(data, itemForIndex(parent), row < 0 ? -1 : row) != Qt::IgnoreAction;
+}
+
+bool TRVOutlineModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    return m_dataSource->outlineViewAcceptDrop(data, itemForIndex(parent), row < 0 ? -1 : row);
 }

@@ -20,6 +20,8 @@ public:
 
     explicit TRVOutlineModel(TRVOutlineDataSource* dataSource, QObject* parent = nullptr);
 
+    TRVOutlineDataSource* dataSource() const { return m_dataSource; }
+
     static TRVOutlineDataSource::Item itemForIndex(const QModelIndex& index) { return index.internalPointer(); }
     // The item's index, found through its parents; invalid for an item without a row.
     QModelIndex indexForItem(TRVOutlineDataSource::Item item) const;
@@ -36,6 +38,15 @@ public:
     // An in-place edit is not stored.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Drops go to the data source (drags start in the outline view): a drop at a row of a parent is a drop between rows
+    // (child index = row), one at row -1 a drop onto the parent itself (child index -1).
+    // Whatever the modifiers ask for, the data source decides what a drop does.
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction | Qt::CopyAction; }
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent) const override;
+    // Asks the data source to validate once more before it accepts.
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent) override;
 
 private:
     // The rows as the data source last answered them, asked for as the view needs them.

@@ -52,13 +52,16 @@ void TRVOutlineModel::reloadData(QTreeView* view)
         endResetModel();
         return;
     }
-    QList<TRVOutlineDataSource::Item> expanded;
+    // Items without a row keep what they had: a group hidden by a filtered list opens again as
+    // it was when it comes back.
     const auto collectExpanded = [&](const auto& self, const QModelIndex& parentIndex) -> void {
         for (int row = 0; row < rowCount(parentIndex); ++row) {
             const QModelIndex child = index(row, 0, parentIndex);
             if (view->isExpanded(child)) {
-                expanded.append(itemForIndex(child));
+                m_expandedItems.insert(itemForIndex(child));
                 self(self, child);
+            } else {
+                m_expandedItems.remove(itemForIndex(child));
             }
         }
     };
@@ -73,11 +76,17 @@ void TRVOutlineModel::reloadData(QTreeView* view)
     beginResetModel();
     clearCache();
     endResetModel();
-    for (TRVOutlineDataSource::Item item : std::as_const(expanded)) {
-        const QModelIndex index = indexForItem(item);
-        if (index.isValid())
-            view->setExpanded(index, true);
-    }
+    // Items are only compared here, never asked about: a remembered item may be gone.
+    const auto restoreExpanded = [&](const auto& self, const QModelIndex& parentIndex) -> void {
+        for (int row = 0; row < rowCount(parentIndex); ++row) {
+            const QModelIndex child = index(row, 0, parentIndex);
+            if (m_expandedItems.contains(itemForIndex(child))) {
+                view->setExpanded(child, true);
+                self(self, child);
+            }
+        }
+    };
+    restoreExpanded(restoreExpanded, {});
     QItemSelection restored;
     QList<TRVOutlineDataSource::Item> kept;
     for (TRVOutlineDataSource::Item item : std::as_const(selected)) {

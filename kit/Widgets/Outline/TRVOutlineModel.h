@@ -4,13 +4,14 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QSet>
 
 class QTreeView;
 
 // Turns an outline data source into a one-column item model whose indexes carry the data
 // source's items. A reload asks the data source anew and gives the rows of the items that are
-// still there their expansion and selection back; a selection the reload changes is reported as
-// any other selection change.
+// still there their expansion and selection back (expansion also after a reload in which they had
+// no row); a selection the reload changes is reported as any other selection change.
 class TRVOutlineModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -57,4 +58,6 @@ private:
     mutable QHash<TRVOutlineDataSource::Item, QList<TRVOutlineDataSource::Item>> m_children;
     mutable QHash<TRVOutlineDataSource::Item, TRVOutlineDataSource::Item> m_parentOf;
     mutable QHash<TRVOutlineDataSource::Item, int> m_rowOf;
+    // The items last seen expanded, kept while they have no row.
+    QSet<TRVOutlineDataSource::Item> m_expandedItems;
 };

@@ -70,6 +70,14 @@ void DocumentWindow::buildMenus()
         }
     });
 
+    file->addSeparator();
+    addDocumentItem(file, "FileExport", MyDocument::exportAction);
+    addDocumentItem(file, "FileExportAsPDFDocument", MyDocument::exportAsPDFDocumetAction);
+    addDocumentItem(file, "FileSendAsEmail", MyDocument::sendAsEmailAction);
+    file->addSeparator();
+    addDocumentItem(file, "FilePrint", MyDocument::printDocumentAction, QKeySequence::Print);
+    m_documentMenus.append(file);
+
     QMenu* edit = menuBar()->addMenu(documentString("EditMenu"));
     QAction* undo = edit->addAction(documentString("EditUndo"), QKeySequence::Undo, this, [this] { m_document->undoManager().undo(); });
     QAction* redo = edit->addAction(documentString("EditRedo"), QKeySequence::Redo, this, [this] { m_document->undoManager().redo(); });
@@ -78,10 +86,39 @@ void DocumentWindow::buildMenus()
         redo->setEnabled(m_document->undoManager().canRedo());
     });
 
+    QMenu* entries = menuBar()->addMenu(documentString("EntryMenu"));
+    addDocumentItem(entries, "EntryNewGroup", MyDocument::createNewGroupAction);
+    entries->addSeparator();
+    addDocumentItem(entries, "EntryRemove", MyDocument::removeSelectedEntryAction);
+    addDocumentItem(entries, "EntryDuplicate", MyDocument::duplicateSelectedEntryAction, QKeySequence(Qt::CTRL | Qt::Key_D));
+    entries->addSeparator();
+    addDocumentItem(entries, "EntrySequence", MyDocument::startSequenceEditorAction);
+    addDocumentItem(entries, "EntryFromDataFile", MyDocument::newBarcodesFromDataFileAction);
+    entries->addSeparator();
+    addDocumentItem(entries, "EntrySetAsDefault", MyDocument::setBarcodeParameterAsDefaultAction);
+    m_documentMenus.append(entries);
+    for (QMenu* menu : std::as_const(m_documentMenus))
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { m_document->validateMenu(menu); });
+
     if (const MenuInstaller& installApplicationMenu = applicationMenuInstaller())
         installApplicationMenu(menuBar());
     else if (controller)
         fillNewBarcodeMenu(menuBar()->addMenu(documentString("NewBarcodeMenu")), controller);
+}
+
+QAction* DocumentWindow::addDocumentItem(QMenu* menu, const char* titleKey, const QString& action, const QKeySequence& shortcut)
+{
+    QAction* item = MyDocument::makeMenuItem(documentString(titleKey), action, menu);
+    item->setShortcut(shortcut);
+    menu->addAction(item);
+    connect(item, &QAction::triggered, this, [this, item] { m_document->performAction(item); });
+    return item;
+}
+
+void DocumentWindow::validateDocumentMenuItems()
+{
+    for (QMenu* menu : std::as_const(m_documentMenus))
+        m_document->validateMenu(menu);
 }
 
 DocumentWindow::MenuInstaller& DocumentWindow::applicationMenuInstaller()

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,8 @@ TEST_F(MyDocumentCommandsTest, RemovingAGroupWithAMemberAsksThenRemovesItOnceAnd
     ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() != nullptr; }, waitMilliseconds));
     EXPECT_EQ(shownAlert()->messageText(), documentString("ARemoveBarcodesTitle"));
     EXPECT_NE(TRVSheetPresentation::presentationViewForWindow(document.window()), nullptr);
+    // The overlay lies over the window's content; the split view keeps its three panes.
+    EXPECT_EQ(document.outlet<QSplitter>(QStringLiteral("mainSplitView"))->count(), 3);
     answerAlert(QStringLiteral("No"));
     EXPECT_EQ(box->parent(), shelf);
 

@@ -3,6 +3,7 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
 #include "Documents/MyDocument.h"
 #include "KeyedArchiver/ClassRegistry.h"
 
@@ -82,8 +83,15 @@ void DocumentWindow::buildMenus()
     QAction* undo = edit->addAction(documentString("EditUndo"), QKeySequence::Undo, this, [this] { m_document->undoManager().undo(); });
     QAction* redo = edit->addAction(documentString("EditRedo"), QKeySequence::Redo, this, [this] { m_document->undoManager().redo(); });
     connect(edit, &QMenu::aboutToShow, this, [this, undo, redo] {
-        undo->setEnabled(m_document->undoManager().canUndo());
-        redo->setEnabled(m_document->undoManager().canRedo());
+        const UndoManager& undoManager = m_document->undoManager();
+        undo->setEnabled(undoManager.canUndo());
+        redo->setEnabled(undoManager.canRedo());
+        // The items name the step they undo or redo.
+        const auto title = [](const char* key, const char* namedKey, const QString& actionName) {
+            return actionName.isEmpty() ? documentString(key) : stringWithFormat(documentString(namedKey), {actionName});
+        };
+        undo->setText(title("EditUndo", "EditUndoNamed", undoManager.canUndo() ? undoManager.undoActionName() : QString()));
+        redo->setText(title("EditRedo", "EditRedoNamed", undoManager.canRedo() ? undoManager.redoActionName() : QString()));
     });
 
     QMenu* entries = menuBar()->addMenu(documentString("EntryMenu"));

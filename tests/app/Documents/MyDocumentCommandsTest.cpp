@@ -348,3 +348,18 @@ TEST_F(MyDocumentCommandsTest, TheSearchFieldFiltersTheOutlineAndAnEmptiedFieldS
     EXPECT_EQ(document.outlineModel()->rowCount(), 2);
     EXPECT_EQ(document.outlineModel()->rowCount(document.outlineModel()->indexForItem(shelf.get())), 2);
 }
+
+TEST_F(MyDocumentCommandsTest, TheEditMenuNamesTheStepToUndoAndToRedo)
+{
+    QMenu* edit = nullptr;
+    for (QMenu* menu : document.window()->findChildren<QMenu*>())
+        if (menu->title() == documentString("EditMenu"))
+            edit = menu;
+    ASSERT_TRUE(edit);
+    document.selectEntrys({four});
+    document.duplicateSelectedEntry();
+    document.undoManager().undo();
+    Q_EMIT edit->aboutToShow();
+    EXPECT_EQ(edit->actions().at(0)->text(), documentString("EditUndo"));
+    EXPECT_EQ(edit->actions().at(1)->text(), QStringLiteral("&Redo Duplicate Barcode"));
+}

@@ -1,11 +1,9 @@
 #include "Documents/DocumentWindow.h"
 
-#include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
 #include "Documents/MyDocument.h"
-#include "KeyedArchiver/ClassRegistry.h"
 
 #include <QCloseEvent>
 #include <QKeySequence>
@@ -153,11 +151,7 @@ void fillNewBarcodeMenu(QMenu* menu, DocumentController* controller)
             menu->addSeparator();
             continue;
         }
-        const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
-        const QString title = registered && !registered->displayNameKey.isEmpty()
-            ? KWTGenericBarcode::engineString(registered->displayNameKey)
-            : className;
-        QAction* action = menu->addAction(title);
+        QAction* action = menu->addAction(MyDocument::symbologyName(className));
         action->setData(className);
         QObject::connect(action, &QAction::triggered, controller, [controller, className] {
             if (auto* document = qobject_cast<MyDocument*>(controller->currentDocument()))

@@ -68,14 +68,6 @@ bool isGroup(const KWTDataEntry* entry)
     return entry && entry->className() == QLatin1String("KWTDataGroupEntry");
 }
 
-// The localized name of the barcode class's symbology; the class name for a class without one.
-QString symbologyName(const QString& className)
-{
-    const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
-    return registered && !registered->displayNameKey.isEmpty() ? KWTGenericBarcode::engineString(registered->displayNameKey)
-                                                               : className;
-}
-
 QString localizableString(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
@@ -147,6 +139,13 @@ const KeyValueTable& MyDocument::classKeyValueTable()
         return builder.build();
     }();
     return table;
+}
+
+QString MyDocument::symbologyName(const QString& className)
+{
+    const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
+    return registered && !registered->displayNameKey.isEmpty() ? KWTGenericBarcode::engineString(registered->displayNameKey)
+                                                               : className;
 }
 
 void MyDocument::setOutlet(const QString& key, QWidget* view)

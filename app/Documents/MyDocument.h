@@ -158,6 +158,8 @@ public:
     void validateMenu(QMenu* menu) const;
     // Runs the item's command when the item is valid now.
     void performAction(QAction* item);
+    // The localized name of the barcode class's symbology; the class name for a class without one.
+    static QString symbologyName(const QString& className);
     // A menu item titled and aimed at whatever document it is sent to by performAction().
     static QAction* makeMenuItem(const QString& title, const QString& action, QObject* parent);
     // The menus of the glass bar's add and action buttons; null before the window exists.

@@ -2,6 +2,7 @@
 
 #include "Alerts/TRVAlert.h"
 #include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
+#include "Application/PreferencePanels/DefaultBarcode.h"
 #include "Application/AppController.h"
 #include "Barcodes/Symbologies/EAN13.h"
 #include "Bundle/Bundle.h"
@@ -362,4 +363,29 @@ TEST_F(MyDocumentCommandsTest, TheEditMenuNamesTheStepToUndoAndToRedo)
     Q_EMIT edit->aboutToShow();
     EXPECT_EQ(edit->actions().at(0)->text(), documentString("EditUndo"));
     EXPECT_EQ(edit->actions().at(1)->text(), QStringLiteral("&Redo Duplicate Barcode"));
+}
+
+TEST_F(MyDocumentCommandsTest, SetAsDefaultStoresTheParametersOfTheOneBarcodeOfASelectedGroup)
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const QString storageKey = QStringLiteral("KWTSV3DefaultBarcodeDictKey");
+    const QVariant stored = defaults.objectForKey(storageKey);
+    auto single = group(QStringLiteral("Single"));
+    auto only = KWTDataEntry::create<EAN13>();
+    only->setBarWidth(1.5);
+    single->addObject(only);
+    root()->addObject(single);
+    document.selectEntrys({single});
+
+    QAction item;
+    item.setObjectName(MyDocument::setBarcodeParameterAsDefaultAction);
+    document.performAction(&item);
+    EXPECT_TRUE(DefaultBarcode::hasOwnEntry(QStringLiteral("EAN13")));
+    auto made = KWTDataEntry::create<EAN13>();
+    DefaultBarcode::setDefaultParameterToBarcode(*made);
+    EXPECT_EQ(made->barWidth(), 1.5);
+    if (stored.isValid())
+        defaults.setObjectForKey(stored, storageKey);
+    else
+        defaults.removeObjectForKey(storageKey);
 }

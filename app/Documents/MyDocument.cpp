@@ -918,8 +918,9 @@ bool MyDocument::validateMenuItem(const QAction* item) const
 
 void MyDocument::validateMenu(QMenu* menu) const
 {
+    // Items with no selector are the window's own (open, save, close) and keep their state.
     for (QAction* item : menu->actions())
-        if (!item->isSeparator() && !item->menu())
+        if (!item->isSeparator() && !item->menu() && !item->objectName().isEmpty())
             item->setEnabled(validateMenuItem(item));
 }
 

@@ -155,6 +155,7 @@ public:
     // Whether the item can be chosen now, by its selector; every menu item aimed at the document,
     // in the context menus and the window's menus, asks here.
     bool validateMenuItem(const QAction* item) const;
+    // Validates the menu's items that carry a selector.
     void validateMenu(QMenu* menu) const;
     // Runs the item's command when the item is valid now.
     void performAction(QAction* item);

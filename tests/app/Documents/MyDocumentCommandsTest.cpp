@@ -389,3 +389,35 @@ TEST_F(MyDocumentCommandsTest, SetAsDefaultStoresTheParametersOfTheOneBarcodeOfA
     else
         defaults.removeObjectForKey(storageKey);
 }
+
+TEST_F(MyDocumentCommandsTest, TheWindowsMenusEnableTheDocumentsItemsByItsRulesAndLeaveTheirOwnAlone)
+{
+    QMenu* file = nullptr;
+    QMenu* entries = nullptr;
+    for (QMenu* menu : document.window()->findChildren<QMenu*>()) {
+        if (menu->title() == documentString("FileMenu"))
+            file = menu;
+        if (menu->title() == documentString("EntryMenu"))
+            entries = menu;
+    }
+    ASSERT_TRUE(file && entries);
+    document.barcodeOutlineView()->clearSelection();
+    Q_EMIT file->aboutToShow();
+    Q_EMIT entries->aboutToShow();
+    QStringList enabledItems;
+    for (const QMenu* menu : {file, entries})
+        for (const QAction* item : menu->actions())
+            if (!item->isSeparator() && item->isEnabled())
+                enabledItems << (item->objectName().isEmpty() ? item->text() : item->objectName());
+    EXPECT_EQ(enabledItems, (QStringList{documentString("FileClose"), documentString("FileSave"), documentString("FileSaveAs"),
+                                         documentString("FileRevert"), MyDocument::createNewGroupAction}));
+
+    document.selectEntrys({three});
+    QAction* duplicate = nullptr;
+    for (QAction* item : entries->actions())
+        if (item->objectName() == MyDocument::duplicateSelectedEntryAction)
+            duplicate = item;
+    ASSERT_TRUE(duplicate && duplicate->isEnabled());   // follows the selection without opening the menu
+    duplicate->trigger();
+    EXPECT_EQ(shelf->subObjectNames(), (QStringList{"Box", "three", "three copy"}));
+}

@@ -96,7 +96,7 @@ void DocumentWindow::buildMenus()
     addDocumentItem(entries, "EntryNewGroup", MyDocument::createNewGroupAction);
     entries->addSeparator();
     addDocumentItem(entries, "EntryRemove", MyDocument::removeSelectedEntryAction);
-    addDocumentItem(entries, "EntryDuplicate", MyDocument::duplicateSelectedEntryAction, QKeySequence(Qt::CTRL | Qt::Key_D));
+    addDocumentItem(entries, "EntryDuplicate", MyDocument::duplicateSelectedEntryAction);
     entries->addSeparator();
     addDocumentItem(entries, "EntrySequence", MyDocument::startSequenceEditorAction);
     addDocumentItem(entries, "EntryFromDataFile", MyDocument::newBarcodesFromDataFileAction);

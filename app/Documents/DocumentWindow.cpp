@@ -69,6 +69,9 @@ void DocumentWindow::buildMenus()
             controller->revertDocumentToSaved();
         }
     });
+    file->addSeparator();
+    QAction* print = file->addAction(documentString("FilePrint"), QKeySequence::Print, this, [this] { m_document->printDocument(); });
+    connect(file, &QMenu::aboutToShow, this, [this, print] { print->setEnabled(!m_document->effectiveSelectedBarcodes().isEmpty()); });
 
     QMenu* edit = menuBar()->addMenu(documentString("EditMenu"));
     QAction* undo = edit->addAction(documentString("EditUndo"), QKeySequence::Undo, this, [this] { m_document->undoManager().undo(); });

@@ -22,6 +22,7 @@
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
 #include "Preferences/TRVInterfaceFiles.h"
+#include "Printing/PrintDocumentViewController.h"
 #include "PropertyList/PropertyList.h"
 #include "ScrollView/TRVCenteringClipView.h"
 #include "ScrollView/TRVScrollView.h"
@@ -114,6 +115,12 @@ const KeyValueTable& MyDocument::classKeyValueTable()
             builder.key(
                 key, [key](const MyDocument& document) { return TRVInterfaceFiles::outlet(document.outlet(key)); },
                 [key](MyDocument& document, const QVariant& value) { document.setOutlet(key, value.value<QWidget*>()); });
+        builder.key(
+            QStringLiteral("printViewController"),
+            [](const MyDocument& document) { return QVariant::fromValue<QObject*>(document.m_printViewController.data()); },
+            [](MyDocument& document, const QVariant& value) {
+                document.m_printViewController = qobject_cast<PrintDocumentViewController*>(value.value<QObject*>());
+            });
         return builder.build();
     }();
     return table;

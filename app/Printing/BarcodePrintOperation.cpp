@@ -74,6 +74,9 @@ void BarcodePrintOperation::paintPage(QPainter& painter, const QPrinter& printer
 bool BarcodePrintOperation::printPages(const STVBarcodePrintView& view, QPrinter& printer, const QList<quint64>& pages,
                                        const std::function<void(qsizetype)>& pagePrinted)
 {
+    // Nothing to print opens nothing: no blank sheet comes out.
+    if (pages.isEmpty())
+        return true;
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

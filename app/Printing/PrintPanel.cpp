@@ -34,7 +34,14 @@ PrintPanel::PrintPanel(std::shared_ptr<STVBarcodePrintView> printView, PrintDocu
     m_previewPrinter->setOutputFormat(QPrinter::PdfFormat);
     m_preview = new QPrintPreviewWidget(m_previewPrinter.get());
     m_preview->setMinimumSize(360, 420);
+    m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
+        // The preview keeps its last pages unless something is painted: nothing to print shows
+        // as one blank sheet.
+        if (m_printView->pages() == 0) {
+            QPainter blank(printer);
+            return;
+        }
         BarcodePrintOperation::printPages(*m_printView, *printer,
                                           BarcodePrintOperation::pageSequence(*printer, m_printView->pages()));
     });

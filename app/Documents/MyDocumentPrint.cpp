@@ -4,6 +4,7 @@
 #include "Alerts/TRVAlertSheet.h"
 #include "Bundle/Bundle.h"
 #include "Dispatch/Dispatch.h"
+#include "Documents/DocumentStrings.h"
 #include "Documents/DocumentWindow.h"
 #include "Printing/BarcodePrintOperation.h"
 #include "Printing/PrintDocumentViewController.h"
@@ -13,11 +14,6 @@
 #include <QPrinter>
 
 namespace {
-
-QString documentString(const char* key)
-{
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
-}
 
 // The print starts this long after the panel has gone, so the window is drawn without it first.
 constexpr double printDelaySeconds = 0.1;

@@ -1,8 +1,8 @@
 #include "Printing/BarcodePrintOperation.h"
 
-#include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
 #include "Dispatch/OperationQueue.h"
+#include "Documents/DocumentStrings.h"
 #include "Printing/STVBarcodePrintView.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 
@@ -12,15 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-
-namespace {
-
-QString documentString(const char* key)
-{
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
-}
-
-} // namespace
 
 void BarcodePrintOperation::applyPaperOfView(QPrinter& printer, const STVBarcodePrintView& view)
 {

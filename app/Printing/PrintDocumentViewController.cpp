@@ -1,6 +1,6 @@
 #include "Printing/PrintDocumentViewController.h"
 
-#include "Bundle/Bundle.h"
+#include "Documents/DocumentStrings.h"
 #include "Labels/STVLabelManager.h"
 #include "Printing/STVBarcodePrintView.h"
 
@@ -9,15 +9,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QMenu>
-
-namespace {
-
-QString documentString(const char* key)
-{
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
-}
-
-} // namespace
 
 PrintDocumentViewController::PrintDocumentViewController(QObject* parent)
     : TRVViewController(parent)

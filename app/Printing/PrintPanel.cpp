@@ -1,6 +1,6 @@
 #include "Printing/PrintPanel.h"
 
-#include "Bundle/Bundle.h"
+#include "Documents/DocumentStrings.h"
 #include "Printing/BarcodePrintOperation.h"
 #include "Printing/PrintDocumentViewController.h"
 #include "Printing/STVBarcodePrintView.h"
@@ -14,15 +14,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-QString documentString(const char* key)
-{
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
-}
-
-} // namespace
 
 PrintPanel::PrintPanel(std::shared_ptr<STVBarcodePrintView> printView, PrintDocumentViewController* accessory,
                        std::shared_ptr<QPrinter> printer, QWidget* parent)

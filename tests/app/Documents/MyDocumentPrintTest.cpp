@@ -1,6 +1,6 @@
 #include "Documents/MyDocument.h"
 
-#include "Bundle/Bundle.h"
+#include "Documents/DocumentStrings.h"
 #include "EntryFixtures.h"
 #include "Labels/STVLabelManager.h"
 #include "Printing/PrintPanel.h"
@@ -44,7 +44,7 @@ protected:
     {
         QMenu* file = document.window()->findChild<QMenuBar*>()->actions().first()->menu();
         Q_EMIT file->aboutToShow();
-        const QString title = Bundle::mainBundle().localizedString(QStringLiteral("FilePrint"), QStringLiteral("DocumentStrings"));
+        const QString title = documentString("FilePrint");
         for (QAction* item : file->actions())
             if (item->text() == title)
                 return item;

@@ -1,6 +1,6 @@
 #include "Printing/PrintDocumentViewController.h"
 
-#include "Bundle/Bundle.h"
+#include "Documents/DocumentStrings.h"
 #include "Labels/STVLabelManager.h"
 #include "PrintFixtures.h"
 #include "Printing/PrintPanel.h"
@@ -18,11 +18,6 @@
 using namespace PrintFixtures;
 
 namespace {
-
-QString documentString(const char* key)
-{
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
-}
 
 // The accessory over the shared store's sheets, emptied for a test and put back after it.
 class PrintAccessoryTest : public ::testing::Test

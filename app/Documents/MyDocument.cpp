@@ -26,6 +26,7 @@
 #include "Outline/TRVOutlineView.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
 #include "Preferences/TRVInterfaceFiles.h"
+#include "Printing/PrintDocumentViewController.h"
 #include "PropertyList/PropertyList.h"
 #include "ScrollView/TRVCenteringClipView.h"
 #include "ScrollView/TRVScrollView.h"
@@ -136,6 +137,12 @@ const KeyValueTable& MyDocument::classKeyValueTable()
             builder.key(
                 key, [key](const MyDocument& document) { return TRVInterfaceFiles::outlet(document.outlet(key)); },
                 [key](MyDocument& document, const QVariant& value) { document.setOutlet(key, value.value<QWidget*>()); });
+        builder.key(
+            QStringLiteral("printViewController"),
+            [](const MyDocument& document) { return QVariant::fromValue<QObject*>(document.m_printViewController.data()); },
+            [](MyDocument& document, const QVariant& value) {
+                document.m_printViewController = qobject_cast<PrintDocumentViewController*>(value.value<QObject*>());
+            });
         return builder.build();
     }();
     return table;
@@ -898,6 +905,7 @@ QHash<QString, MyDocument::Command>& MyDocument::commands()
         {removeSelectedEntryAction, [](MyDocument& document, QAction*) { document.removeSelectedEntry(); }},
         {duplicateSelectedEntryAction, [](MyDocument& document, QAction*) { document.duplicateSelectedEntry(); }},
         {setBarcodeParameterAsDefaultAction, [](MyDocument& document, QAction*) { document.setBarcodeParameterAsDefault(); }},
+        {printDocumentAction, [](MyDocument& document, QAction*) { document.printDocument(); }},
     };
     return table;
 }

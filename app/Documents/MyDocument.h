@@ -5,6 +5,8 @@
 #include "KeyValueCoding/KeyValueCoding.h"
 #include "NotificationCenter/NotificationCenter.h"
 #include "Outline/TRVOutlineDataSource.h"
+#include "Printing/PrintDocumentViewController.h"
+#include "Printing/STVBarcodePrintView.h"
 
 #include <QColor>
 #include <QHash>
@@ -23,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMimeData;
+class QPrinter;
 class STVBarcodeView;
 class TRVActionContextMenu;
 class TRVOutlineModel;
@@ -174,6 +177,18 @@ public:
     // at its first place.
     QList<std::shared_ptr<KWTGenericBarcode>> effectiveSelectedBarcodes() const;
 
+    // The Print command: the effective selection laid out by a new print view, first without a
+    // label sheet, in the print panel on the window with the accessory; printed after the panel
+    // with a progress sheet. Nothing happens without a barcode selected or without a window.
+    void printDocument();
+    // The accessory the interface file made for the print panel.
+    PrintDocumentViewController* printViewController() const { return m_printViewController; }
+    // The print view of the latest print, owned by the print and its accessory; null once neither
+    // holds it.
+    STVBarcodePrintView* printView() const { return m_printView; }
+    // The printer, paper and output file the document prints with, as the print dialog last left them.
+    std::shared_ptr<QPrinter> printInfo();
+
     // Brings the inspector, the glass bar and the preview in line with the selection and the model.
     void updateUI();
     void outlineViewSelectionDidChange();
@@ -264,6 +279,9 @@ private:
     std::unique_ptr<TRVActionContextMenu> m_barcodeContextMenu;
     std::unique_ptr<TRVActionContextMenu> m_actionContextMenu;   // holds the add menu as a submenu
     NotificationObserver m_unitObserver;
+    QPointer<PrintDocumentViewController> m_printViewController;
+    QPointer<STVBarcodePrintView> m_printView;
+    std::shared_ptr<QPrinter> m_printInfo;
     // View state kept from the file while there is no window, and written back.
     qint32 m_zoomPopupTag = 100;
     bool m_rulersVisible = false;

@@ -5,6 +5,7 @@
 #include "LabelColors/TRVColorLabelWidget.h"
 #include "Outline/TRVOutlineView.h"
 #include "Preferences/TRVInterfaceFiles.h"
+#include "Printing/PrintDocumentViewController.h"
 #include "ScrollView/TRVScrollView.h"
 #include "SplitView/TRVSplitSubview.h"
 #include "SplitView/TRVSplitView.h"
@@ -140,6 +141,9 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     views.insert(QStringLiteral("mainWindow"), window);
     for (auto it = views.cbegin(); it != views.cend(); ++it)
         owner.setValueForKey(TRVInterfaceFiles::outlet(it.value()), it.key());
+    // The print panel's accessory lives as long as the window.
+    owner.setValueForKey(QVariant::fromValue<QObject*>(new PrintDocumentViewController(window)),
+                         QStringLiteral("printViewController"));
     return {window};
 }
 

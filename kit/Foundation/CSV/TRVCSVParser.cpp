@@ -582,9 +582,11 @@ void TRVCSVParser::takeFieldText(bool& previousWasNewline)
             appendToCurrentField(at, at + 1);
             ++m_fieldQuotes;
         } else if (unit == m_delimiterCharacter && m_balancedQuotes) {
+            // Taken before the delegate hears of the field, as in the loop.
+            m_stringIndex = at + 1;
             finishCurrentField();
             appendToCurrentField(at, at + 1);
-            m_stringIndex = ++at;
+            ++at;
             previousWasNewline = false;
             if (m_state == Cancelled)
                 return;

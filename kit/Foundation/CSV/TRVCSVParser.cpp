@@ -764,10 +764,10 @@ void TRVCSVParser::finishCurrentField()
         if (m_trimSpaces)
             text = trimmed(text, isWhitespaceOrNewline);
     }
-    // A doubled quote needs two of the field's quotes besides any that came off.
-    QString field = quotes >= 2 ? withDoubledQuotesCollapsed(text) : text.toString();
+    // A doubled quote needs two of the field's quotes besides any that came off. The field is made
+    // right where the delegate takes it.
     if (m_parserDelegate)
-        m_parserDelegate->parserDidReadField(*this, std::move(field));
+        m_parserDelegate->parserDidReadField(*this, quotes >= 2 ? withDoubledQuotesCollapsed(text) : text.toString());
     clearCurrentField();
     setState(InLine);
 }

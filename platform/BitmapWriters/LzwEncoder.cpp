@@ -7,13 +7,24 @@
 namespace {
 
 constexpr int maximumBits = 12;
+constexpr int tableSize = 1 << maximumBits;
 // TIFF clears the table when its next free code would be this (libtiff's CODE_MAX − 1), GIF when
 // it is this (giflib's LZ_MAX_CODE).
-constexpr int fullTiffTable = (1 << maximumBits) - 2;
-constexpr int fullGifTable = (1 << maximumBits) - 1;
+constexpr int fullTiffTable = tableSize - 2;
+constexpr int fullGifTable = tableSize - 1;
 // Twice the codes a table holds, so probe chains stay short.
 constexpr int slotBits = 13;
 constexpr int slotCount = 1 << slotBits;
+// A first extension: the symbol in the low 9 bits (noExtension when there is none, which no
+// symbol equals), whether the string has further extensions, and the code above them.
+constexpr std::uint32_t symbolMask = 0x1FF;
+constexpr std::uint32_t noExtension = 0x100;
+constexpr std::uint32_t moreExtensions = 1u << 9;
+constexpr int extensionCodeShift = 10;
+// A symbol without run codes.
+constexpr std::uint16_t noRun = 0xFFFF;
+// The most bytes one code can complete.
+constexpr qsizetype roomForACode = 4;
 
 std::uint32_t slotIndex(std::uint32_t key)
 {
@@ -38,81 +49,43 @@ qsizetype sameSymbols(const uchar* symbols, qsizetype count, uchar symbol)
     return same;
 }
 
-// Codes packed high bit first (TIFF) or low bit first (GIF).
-class BitWriter
-{
-public:
-    BitWriter(std::vector<uchar>& out, bool highBitFirst)
-        : m_out(out)
-        , m_highBitFirst(highBitFirst)
-    {
-    }
-    void put(int code, int bits)
-    {
-        if (m_highBitFirst) {
-            m_buffer = (m_buffer << bits) | std::uint64_t(code);
-            m_bits += bits;
-            while (m_bits >= 8) {
-                m_bits -= 8;
-                m_out.push_back(uchar(m_buffer >> m_bits));
-            }
-        } else {
-            m_buffer |= std::uint64_t(code) << m_bits;
-            m_bits += bits;
-            while (m_bits >= 8) {
-                m_out.push_back(uchar(m_buffer));
-                m_buffer >>= 8;
-                m_bits -= 8;
-            }
-        }
-    }
-    void flush()
-    {
-        if (m_bits > 0)
-            m_out.push_back(uchar(m_highBitFirst ? m_buffer << (8 - m_bits) : m_buffer));
-        m_buffer = 0;
-        m_bits = 0;
-    }
-
-private:
-    std::vector<uchar>& m_out;
-    bool m_highBitFirst;
-    std::uint64_t m_buffer = 0;
-    int m_bits = 0;
-};
-
 } // namespace
 
 LzwEncoder::LzwEncoder(Form form, int symbolBits)
     : m_form(form)
     , m_symbolBits(symbolBits)
+    , m_clearCode(1 << symbolBits)
+    , m_firstExtension(tableSize, noExtension)
     , m_slots(slotCount)
     , m_runCodes(size_t(1) << symbolBits)
+    , m_longestRun(size_t(1) << symbolBits, noRun)
 {
-    resetTable();
 }
 
-void LzwEncoder::resetTable()
+void LzwEncoder::restart()
 {
     if (++m_generation == 0) {
         std::fill(m_slots.begin(), m_slots.end(), Slot{});
         m_generation = 1;
     }
-    for (const uchar symbol : m_symbolsWithRuns)
+    // Codes past the symbols forget their extensions as they are added.
+    std::fill_n(m_firstExtension.begin(), m_clearCode, noExtension);
+    for (const uchar symbol : m_symbolsWithRuns) {
         m_runCodes[symbol].resize(2);
-}
-
-std::vector<std::uint16_t>& LzwEncoder::runCodes(uchar symbol)
-{
-    std::vector<std::uint16_t>& codes = m_runCodes[symbol];
-    if (codes.empty()) {
-        codes = {0, symbol};
-        m_symbolsWithRuns.push_back(symbol);
+        m_longestRun[symbol] = symbol;
     }
-    return codes;
+    m_codeBits = m_symbolBits + 1;
+    m_nextCode = m_clearCode + 2;
 }
 
-int LzwEncoder::find(int prefix, uchar symbol) const
+void LzwEncoder::startRuns(uchar symbol)
+{
+    m_runCodes[symbol] = {0, symbol};
+    m_longestRun[symbol] = symbol;
+    m_symbolsWithRuns.push_back(symbol);
+}
+
+int LzwEncoder::findInSlots(int prefix, uchar symbol) const
 {
     const std::uint32_t key = std::uint32_t(prefix) << 8 | symbol;
     for (std::uint32_t index = slotIndex(key);; index = (index + 1) & (slotCount - 1)) {
@@ -124,72 +97,130 @@ int LzwEncoder::find(int prefix, uchar symbol) const
     }
 }
 
-void LzwEncoder::insert(int prefix, uchar symbol, int code)
+Q_ALWAYS_INLINE void LzwEncoder::insert(int prefix, uchar symbol, int code)
 {
-    const std::uint32_t key = std::uint32_t(prefix) << 8 | symbol;
-    std::uint32_t index = slotIndex(key);
-    while (m_slots[index].generation == m_generation)
-        index = (index + 1) & (slotCount - 1);
-    m_slots[index] = Slot{key, std::uint16_t(code), m_generation};
-    std::vector<std::uint16_t>& runs = m_runCodes[symbol];
-    if (!runs.empty() && runs.back() == prefix)
-        runs.push_back(std::uint16_t(code));
+    m_firstExtension[size_t(code)] = noExtension;
+    std::uint32_t& first = m_firstExtension[size_t(prefix)];
+    if ((first & symbolMask) == noExtension) {
+        first = std::uint32_t(code) << extensionCodeShift | symbol;
+    } else {
+        first |= moreExtensions;
+        const std::uint32_t key = std::uint32_t(prefix) << 8 | symbol;
+        std::uint32_t index = slotIndex(key);
+        while (m_slots[index].generation == m_generation)
+            index = (index + 1) & (slotCount - 1);
+        m_slots[index] = Slot{key, std::uint16_t(code), m_generation};
+    }
+    if (m_longestRun[symbol] == prefix) {
+        m_runCodes[symbol].push_back(std::uint16_t(code));
+        m_longestRun[symbol] = std::uint16_t(code);
+    }
 }
 
-void LzwEncoder::encode(const uchar* symbols, qsizetype count, std::vector<uchar>& out)
+// Codes packed high bit first (TIFF) or low bit first (GIF), written out 32 bits at a time.
+Q_ALWAYS_INLINE void LzwEncoder::putBits(int code, int bits)
+{
+    if (m_form == Form::Tiff)
+        m_bitBuffer = (m_bitBuffer << bits) | std::uint64_t(code);
+    else
+        m_bitBuffer |= std::uint64_t(code) << m_bufferedBits;
+    m_bufferedBits += bits;
+    if (m_bufferedBits < 32)
+        return;
+    if (m_out->size() < m_written + roomForACode)
+        m_out->resize(std::max(m_out->size() * 2, m_written + 4096));
+    auto* bytes = reinterpret_cast<uchar*>(m_out->data()) + m_written;
+    m_written += 4;
+    m_bufferedBits -= 32;
+    if (m_form == Form::Tiff) {
+        const auto word = std::uint32_t(m_bitBuffer >> m_bufferedBits);
+        bytes[0] = uchar(word >> 24);
+        bytes[1] = uchar(word >> 16);
+        bytes[2] = uchar(word >> 8);
+        bytes[3] = uchar(word);
+    } else {
+        const auto word = std::uint32_t(m_bitBuffer);
+        bytes[0] = uchar(word);
+        bytes[1] = uchar(word >> 8);
+        bytes[2] = uchar(word >> 16);
+        bytes[3] = uchar(word >> 24);
+        m_bitBuffer >>= 32;
+    }
+}
+
+// GIF widens after writing a code that left the next free code beyond the width.
+Q_ALWAYS_INLINE void LzwEncoder::put(int code)
+{
+    putBits(code, m_codeBits);
+    if (m_form == Form::Gif && m_nextCode >= (1 << m_codeBits) && m_codeBits < maximumBits)
+        ++m_codeBits;
+}
+
+Q_ALWAYS_INLINE void LzwEncoder::emitAndAdd(int prefix, uchar symbol)
+{
+    put(prefix);
+    if (m_form == Form::Tiff) {
+        insert(prefix, symbol, m_nextCode++);
+        if (m_nextCode == fullTiffTable) {
+            put(m_clearCode);
+            restart();
+        } else if (m_nextCode > (1 << m_codeBits) - 1) {
+            ++m_codeBits;
+        }
+    } else if (m_nextCode >= fullGifTable) {
+        put(m_clearCode);
+        restart();
+    } else {
+        insert(prefix, symbol, m_nextCode++);
+    }
+}
+
+void LzwEncoder::encode(const uchar* symbols, qsizetype count, QByteArray& out)
 {
     Q_ASSERT(count > 0);
     // Barcodes compress well: room for a tenth of the input at first.
-    out.reserve(out.size() + size_t(count) / 10 + 64);
-    const bool tiff = m_form == Form::Tiff;
-    BitWriter writer(out, tiff);
-    const int clearCode = 1 << m_symbolBits;
-    const int endOfInformation = clearCode + 1;
-    const int firstCode = clearCode + 2;
-    resetTable();
-    int bits = m_symbolBits + 1;
-    int nextCode = firstCode;
-    auto restart = [&] {
-        resetTable();
-        bits = m_symbolBits + 1;
-        nextCode = firstCode;
-    };
-    // GIF widens after writing a code that left the next free code beyond the width.
-    auto put = [&](int code) {
-        writer.put(code, bits);
-        if (!tiff && nextCode >= (1 << bits) && bits < maximumBits)
-            ++bits;
-    };
-    // Writes the prefix's code and adds the prefix extended by the symbol as a new code.
-    auto emitAndAdd = [&](int prefix, uchar symbol) {
-        put(prefix);
-        if (tiff) {
-            insert(prefix, symbol, nextCode++);
-            if (nextCode == fullTiffTable) {
-                put(clearCode);
-                restart();
-            } else if (nextCode > (1 << bits) - 1) {
-                ++bits;
-            }
-        } else if (nextCode >= fullGifTable) {
-            put(clearCode);
-            restart();
-        } else {
-            insert(prefix, symbol, nextCode++);
-        }
-    };
+    out.reserve(out.size() + count / 10 + 64);
+    begin(out);
+    add(symbols, count);
+    finish();
+}
 
-    put(clearCode);
-    int current = symbols[0];
-    // How many of one symbol `current` stands for when it is a run, else 0.
-    int runSymbol = symbols[0];
-    int runLength = 1;
-    runCodes(uchar(runSymbol));
-    qsizetype index = 1;
+void LzwEncoder::begin(QByteArray& out)
+{
+    m_out = &out;
+    m_written = out.size();
+    out.resize(std::max(out.capacity(), m_written + roomForACode));
+    m_bitBuffer = 0;
+    m_bufferedBits = 0;
+    restart();
+    m_current = -1;
+    put(m_clearCode);
+}
+
+void LzwEncoder::add(const uchar* symbols, qsizetype count)
+{
+    Q_ASSERT(m_out);
+    if (count <= 0)
+        return;
+    qsizetype index = 0;
+    if (m_current < 0) {
+        m_current = symbols[0];
+        m_runSymbol = symbols[0];
+        m_runLength = 1;
+        if (m_longestRun[symbols[0]] == noRun)
+            startRuns(symbols[0]);
+        index = 1;
+    }
+    // The state is kept in locals while the loop runs.
+    int current = m_current;
+    int runSymbol = m_runSymbol;
+    int runLength = m_runLength;
+    const std::uint32_t* extensions = m_firstExtension.data();
     while (index < count) {
         if (runLength > 0 && symbols[index] == runSymbol) {
-            qsizetype same = 1 + sameSymbols(symbols + index + 1, count - index - 1, uchar(runSymbol));
-            const std::vector<std::uint16_t>& runs = m_runCodes[size_t(runSymbol)];
+            const uchar symbol = symbols[index];
+            qsizetype same = 1 + sameSymbols(symbols + index + 1, count - index - 1, symbol);
+            const std::vector<std::uint16_t>& runs = m_runCodes[symbol];
             while (same > 0) {
                 const int longest = int(runs.size()) - 1;
                 const int step = int(std::min<qsizetype>(same, longest - runLength));
@@ -201,16 +232,28 @@ void LzwEncoder::encode(const uchar* symbols, qsizetype count, std::vector<uchar
                     continue;
                 }
                 // The longest run known, and one symbol more: a new code.
-                emitAndAdd(current, uchar(runSymbol));
-                current = runSymbol;
+                emitAndAdd(current, symbol);
+                current = symbol;
                 runLength = 1;
                 --same;
                 ++index;
             }
             continue;
         }
+        // Down the table as long as each string's first extension is the next symbol.
+        std::uint32_t first = extensions[current];
+        const qsizetype walked = index;
+        while (index < count && (first & symbolMask) == symbols[index]) {
+            current = int(first >> extensionCodeShift);
+            first = extensions[current];
+            ++index;
+        }
+        if (index != walked)
+            runLength = 0;
+        if (index == count)
+            break;
         const uchar symbol = symbols[index++];
-        const int extended = find(current, symbol);
+        const int extended = (first & moreExtensions) ? findInSlots(current, symbol) : -1;
         if (extended >= 0) {
             current = extended;
             runLength = 0;
@@ -220,23 +263,43 @@ void LzwEncoder::encode(const uchar* symbols, qsizetype count, std::vector<uchar
         current = symbol;
         runSymbol = symbol;
         runLength = 1;
-        if (m_runCodes[symbol].empty())
-            runCodes(symbol);
+        if (m_longestRun[symbol] == noRun)
+            startRuns(symbol);
     }
-    if (tiff) {
-        writer.put(current, bits);
+    m_current = current;
+    m_runSymbol = runSymbol;
+    m_runLength = runLength;
+}
+
+void LzwEncoder::finish()
+{
+    Q_ASSERT(m_out && m_current >= 0);
+    if (m_form == Form::Tiff) {
+        putBits(m_current, m_codeBits);
         // The reader counts this last code's entry too before it reads End of Information.
-        ++nextCode;
-        if (nextCode == fullTiffTable) {
-            writer.put(clearCode, bits);
-            bits = m_symbolBits + 1;
-        } else if (nextCode > (1 << bits) - 1) {
-            ++bits;
+        ++m_nextCode;
+        if (m_nextCode == fullTiffTable) {
+            putBits(m_clearCode, m_codeBits);
+            m_codeBits = m_symbolBits + 1;
+        } else if (m_nextCode > (1 << m_codeBits) - 1) {
+            ++m_codeBits;
         }
-        writer.put(endOfInformation, bits);
+        putBits(m_clearCode + 1, m_codeBits);
     } else {
-        put(current);
-        put(endOfInformation);
+        put(m_current);
+        put(m_clearCode + 1);
     }
-    writer.flush();
+    // The bits left, the last byte filled up with zeros.
+    m_out->resize(m_written + (m_bufferedBits + 7) / 8);
+    for (; m_bufferedBits > 0; m_bufferedBits -= 8) {
+        if (m_form == Form::Tiff) {
+            (*m_out)[m_written++] = char(m_bufferedBits >= 8 ? m_bitBuffer >> (m_bufferedBits - 8)
+                                                             : m_bitBuffer << (8 - m_bufferedBits));
+        } else {
+            (*m_out)[m_written++] = char(m_bitBuffer);
+            m_bitBuffer >>= 8;
+        }
+    }
+    m_bufferedBits = 0;
+    m_out = nullptr;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArray>
 
 #include <cstdint>
 #include <vector>
@@ -15,7 +15,9 @@
 //
 // Runs of one symbol (differenced TIFF rows, GIF rows of bars and spaces) are taken in one step a
 // code: the strings of one repeated symbol are added to the table in order of length, so the code
-// of each length is kept apart and a run needs no table look-up per symbol.
+// of each length is kept apart and a run needs no table look-up per symbol. Other symbols are
+// first compared with the first extension of the string so far, kept beside its code, and only
+// strings extended in more ways than one look further in a hash table.
 class LzwEncoder
 {
 public:
@@ -25,7 +27,13 @@ public:
     LzwEncoder(Form form, int symbolBits);
 
     // Appends the compressed stream of these symbols (at least one) to `out`.
-    void encode(const uchar* symbols, qsizetype count, std::vector<uchar>& out);
+    void encode(const uchar* symbols, qsizetype count, QByteArray& out);
+
+    // The same stream from symbols handed over in parts (a row at a time, say): begin, add as
+    // often as needed (at least one symbol in all), finish. `out` must outlive the stream.
+    void begin(QByteArray& out);
+    void add(const uchar* symbols, qsizetype count);
+    void finish();
 
 private:
     struct Slot
@@ -35,18 +43,42 @@ private:
         std::uint16_t generation = 0;   // the slot is empty unless it matches the table's
     };
 
-    void resetTable();
-    // The code of the prefix extended by the symbol, or -1.
-    int find(int prefix, uchar symbol) const;
+    void restart();
+    // The code of the prefix extended by the symbol, or -1, for a prefix with more than one
+    // extension.
+    int findInSlots(int prefix, uchar symbol) const;
     void insert(int prefix, uchar symbol, int code);
-    // The run codes of a symbol, started with the symbol itself when it has none yet.
-    std::vector<std::uint16_t>& runCodes(uchar symbol);
+    // Starts the run codes of a symbol with the symbol itself.
+    void startRuns(uchar symbol);
+    void put(int code);
+    void putBits(int code, int bits);
+    // Writes the prefix's code and adds the prefix extended by the symbol as a new code.
+    void emitAndAdd(int prefix, uchar symbol);
 
     Form m_form;
     int m_symbolBits;
+    int m_clearCode;
+    // m_firstExtension[c]: the first string added that extends code c (its code and symbol, or
+    // none), and whether others are in m_slots.
+    std::vector<std::uint32_t> m_firstExtension;
     std::vector<Slot> m_slots;
     std::uint16_t m_generation = 0;
-    // m_runCodes[s][n] is the code of n symbols s, for n from 1 to the longest in the table.
+    // m_runCodes[s][n] is the code of n symbols s, for n from 1 to the longest in the table;
+    // m_longestRun[s] is the last of them (noRun while s has none).
     std::vector<std::vector<std::uint16_t>> m_runCodes;
+    std::vector<std::uint16_t> m_longestRun;
     std::vector<uchar> m_symbolsWithRuns;
+
+    // The stream under way: `m_out` holds `m_written` bytes of it, and room for more.
+    QByteArray* m_out = nullptr;
+    qsizetype m_written = 0;
+    std::uint64_t m_bitBuffer = 0;
+    int m_bufferedBits = 0;
+    int m_codeBits = 0;
+    int m_nextCode = 0;
+    // The code of the symbols taken but not yet written, -1 before the first symbol.
+    int m_current = -1;
+    // How many of one symbol `m_current` stands for when it is a run, else 0.
+    int m_runSymbol = 0;
+    int m_runLength = 0;
 };

@@ -137,6 +137,16 @@ bool fromPixels(const QImage& image, IndexedBitmap& bitmap)
     return true;
 }
 
+// The encoder's tables (some 100 KB) stay with the thread for its next file, so that a run of
+// exports does not allocate and clear them afresh each time.
+LzwEncoder& gifEncoder(int symbolBits)
+{
+    thread_local std::unique_ptr<LzwEncoder> encoder;
+    if (!encoder || encoder->symbolBits() != symbolBits)
+        encoder = std::make_unique<LzwEncoder>(LzwEncoder::Form::Gif, symbolBits);
+    return *encoder;
+}
+
 struct GifCloser
 {
     void operator()(GifFileType* gif) const { EGifCloseFile(gif, nullptr); }
@@ -284,7 +294,7 @@ QByteArray GifWriter::gifData(const QImage& image)
     const qsizetype codesStart = data.size();
     // Barcodes compress well: room for an eighth of the pixels at first.
     data.reserve(codesStart + qsizetype(width) * image.height() / 8 + 1024);
-    LzwEncoder encoder(LzwEncoder::Form::Gif, std::max(2, map->BitsPerPixel));
+    LzwEncoder& encoder = gifEncoder(std::max(2, map->BitsPerPixel));
     encoder.begin(data);
     std::vector<uchar> row(static_cast<size_t>(width));
     for (int y = 0; y < image.height(); ++y) {

@@ -23,8 +23,11 @@ class LzwEncoder
 public:
     enum class Form { Tiff, Gif };
 
-    // `symbolBits`: 8 for TIFF; GIF's minimum code size (2 to 8).
+    // `symbolBits`: 8 for TIFF; GIF's minimum code size (2 to 8). One encoder writes any number
+    // of streams, one after the other.
     LzwEncoder(Form form, int symbolBits);
+
+    int symbolBits() const { return m_symbolBits; }
 
     // Appends the compressed stream of these symbols (at least one) to `out`.
     void encode(const uchar* symbols, qsizetype count, QByteArray& out);

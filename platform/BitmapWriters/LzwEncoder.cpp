@@ -32,7 +32,7 @@ std::uint32_t slotIndex(std::uint32_t key)
 }
 
 // How many of the `count` symbols from `symbols` on equal `symbol`, eight compared at a time.
-qsizetype sameSymbols(const uchar* symbols, qsizetype count, uchar symbol)
+Q_ALWAYS_INLINE qsizetype sameSymbols(const uchar* symbols, qsizetype count, uchar symbol)
 {
     qsizetype same = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -62,7 +62,7 @@ LzwEncoder::LzwEncoder(Form form, int symbolBits)
 {
 }
 
-void LzwEncoder::restart()
+void LzwEncoder::resetTable(Codes& codes)
 {
     if (++m_generation == 0) {
         std::fill(m_slots.begin(), m_slots.end(), Slot{});
@@ -74,8 +74,8 @@ void LzwEncoder::restart()
         m_runCodes[symbol].resize(2);
         m_longestRun[symbol] = symbol;
     }
-    m_codeBits = m_symbolBits + 1;
-    m_nextCode = m_clearCode + 2;
+    codes.codeBits = m_symbolBits + 1;
+    codes.nextCode = m_clearCode + 2;
 }
 
 void LzwEncoder::startRuns(uchar symbol)
@@ -97,81 +97,96 @@ int LzwEncoder::findInSlots(int prefix, uchar symbol) const
     }
 }
 
-Q_ALWAYS_INLINE void LzwEncoder::insert(int prefix, uchar symbol, int code)
+void LzwEncoder::insertInSlots(int prefix, uchar symbol, int code)
 {
-    m_firstExtension[size_t(code)] = noExtension;
-    std::uint32_t& first = m_firstExtension[size_t(prefix)];
+    const std::uint32_t key = std::uint32_t(prefix) << 8 | symbol;
+    std::uint32_t index = slotIndex(key);
+    while (m_slots[index].generation == m_generation)
+        index = (index + 1) & (slotCount - 1);
+    m_slots[index] = Slot{key, std::uint16_t(code), m_generation};
+}
+
+uchar* LzwEncoder::grow(uchar* out)
+{
+    const qsizetype written = out - reinterpret_cast<uchar*>(m_out->data());
+    m_out->resize(std::max(m_out->size() * 2, written + 4096));
+    return reinterpret_cast<uchar*>(m_out->data()) + written;
+}
+
+uchar* LzwEncoder::outEnd() const
+{
+    return reinterpret_cast<uchar*>(m_out->data()) + m_out->size();
+}
+
+// Codes packed high bit first (TIFF) or low bit first (GIF), written out 32 bits at a time. GIF
+// widens after writing a code that left the next free code beyond the width.
+template <LzwEncoder::Form form>
+Q_ALWAYS_INLINE void LzwEncoder::put(Codes& codes, int code)
+{
+    if constexpr (form == Form::Tiff)
+        codes.bitBuffer = (codes.bitBuffer << codes.codeBits) | std::uint64_t(code);
+    else
+        codes.bitBuffer |= std::uint64_t(code) << codes.bufferedBits;
+    codes.bufferedBits += codes.codeBits;
+    if (codes.bufferedBits >= 32) {
+        if (codes.end - codes.out < roomForACode) {
+            codes.out = grow(codes.out);
+            codes.end = outEnd();
+        }
+        codes.bufferedBits -= 32;
+        uchar* bytes = codes.out;
+        codes.out += 4;
+        if constexpr (form == Form::Tiff) {
+            const auto word = std::uint32_t(codes.bitBuffer >> codes.bufferedBits);
+            bytes[0] = uchar(word >> 24);
+            bytes[1] = uchar(word >> 16);
+            bytes[2] = uchar(word >> 8);
+            bytes[3] = uchar(word);
+        } else {
+            const auto word = std::uint32_t(codes.bitBuffer);
+            bytes[0] = uchar(word);
+            bytes[1] = uchar(word >> 8);
+            bytes[2] = uchar(word >> 16);
+            bytes[3] = uchar(word >> 24);
+            codes.bitBuffer >>= 32;
+        }
+    }
+    if constexpr (form == Form::Gif) {
+        if (codes.nextCode >= (1 << codes.codeBits) && codes.codeBits < maximumBits)
+            ++codes.codeBits;
+    }
+}
+
+template <LzwEncoder::Form form>
+Q_ALWAYS_INLINE void LzwEncoder::emitAndAdd(Codes& codes, int prefix, uchar symbol)
+{
+    put<form>(codes, prefix);
+    if (form == Form::Gif && codes.nextCode >= fullGifTable) {
+        put<form>(codes, m_clearCode);
+        resetTable(codes);
+        return;
+    }
+    const int code = codes.nextCode++;
+    std::uint32_t* extensions = m_firstExtension.data();
+    extensions[code] = noExtension;
+    std::uint32_t& first = extensions[prefix];
     if ((first & symbolMask) == noExtension) {
         first = std::uint32_t(code) << extensionCodeShift | symbol;
     } else {
         first |= moreExtensions;
-        const std::uint32_t key = std::uint32_t(prefix) << 8 | symbol;
-        std::uint32_t index = slotIndex(key);
-        while (m_slots[index].generation == m_generation)
-            index = (index + 1) & (slotCount - 1);
-        m_slots[index] = Slot{key, std::uint16_t(code), m_generation};
+        insertInSlots(prefix, symbol, code);
     }
     if (m_longestRun[symbol] == prefix) {
         m_runCodes[symbol].push_back(std::uint16_t(code));
         m_longestRun[symbol] = std::uint16_t(code);
     }
-}
-
-// Codes packed high bit first (TIFF) or low bit first (GIF), written out 32 bits at a time.
-Q_ALWAYS_INLINE void LzwEncoder::putBits(int code, int bits)
-{
-    if (m_form == Form::Tiff)
-        m_bitBuffer = (m_bitBuffer << bits) | std::uint64_t(code);
-    else
-        m_bitBuffer |= std::uint64_t(code) << m_bufferedBits;
-    m_bufferedBits += bits;
-    if (m_bufferedBits < 32)
-        return;
-    if (m_out->size() < m_written + roomForACode)
-        m_out->resize(std::max(m_out->size() * 2, m_written + 4096));
-    auto* bytes = reinterpret_cast<uchar*>(m_out->data()) + m_written;
-    m_written += 4;
-    m_bufferedBits -= 32;
-    if (m_form == Form::Tiff) {
-        const auto word = std::uint32_t(m_bitBuffer >> m_bufferedBits);
-        bytes[0] = uchar(word >> 24);
-        bytes[1] = uchar(word >> 16);
-        bytes[2] = uchar(word >> 8);
-        bytes[3] = uchar(word);
-    } else {
-        const auto word = std::uint32_t(m_bitBuffer);
-        bytes[0] = uchar(word);
-        bytes[1] = uchar(word >> 8);
-        bytes[2] = uchar(word >> 16);
-        bytes[3] = uchar(word >> 24);
-        m_bitBuffer >>= 32;
-    }
-}
-
-// GIF widens after writing a code that left the next free code beyond the width.
-Q_ALWAYS_INLINE void LzwEncoder::put(int code)
-{
-    putBits(code, m_codeBits);
-    if (m_form == Form::Gif && m_nextCode >= (1 << m_codeBits) && m_codeBits < maximumBits)
-        ++m_codeBits;
-}
-
-Q_ALWAYS_INLINE void LzwEncoder::emitAndAdd(int prefix, uchar symbol)
-{
-    put(prefix);
-    if (m_form == Form::Tiff) {
-        insert(prefix, symbol, m_nextCode++);
-        if (m_nextCode == fullTiffTable) {
-            put(m_clearCode);
-            restart();
-        } else if (m_nextCode > (1 << m_codeBits) - 1) {
-            ++m_codeBits;
+    if constexpr (form == Form::Tiff) {
+        if (codes.nextCode == fullTiffTable) {
+            put<form>(codes, m_clearCode);
+            resetTable(codes);
+        } else if (codes.nextCode > (1 << codes.codeBits) - 1) {
+            ++codes.codeBits;
         }
-    } else if (m_nextCode >= fullGifTable) {
-        put(m_clearCode);
-        restart();
-    } else {
-        insert(prefix, symbol, m_nextCode++);
     }
 }
 
@@ -188,13 +203,17 @@ void LzwEncoder::encode(const uchar* symbols, qsizetype count, QByteArray& out)
 void LzwEncoder::begin(QByteArray& out)
 {
     m_out = &out;
-    m_written = out.size();
-    out.resize(std::max(out.capacity(), m_written + roomForACode));
-    m_bitBuffer = 0;
-    m_bufferedBits = 0;
-    restart();
+    const qsizetype written = out.size();
+    out.resize(std::max(out.capacity(), written + roomForACode));
+    m_codes = Codes{};
+    m_codes.out = reinterpret_cast<uchar*>(out.data()) + written;
+    m_codes.end = outEnd();
+    resetTable(m_codes);
     m_current = -1;
-    put(m_clearCode);
+    if (m_form == Form::Tiff)
+        put<Form::Tiff>(m_codes, m_clearCode);
+    else
+        put<Form::Gif>(m_codes, m_clearCode);
 }
 
 void LzwEncoder::add(const uchar* symbols, qsizetype count)
@@ -202,6 +221,15 @@ void LzwEncoder::add(const uchar* symbols, qsizetype count)
     Q_ASSERT(m_out);
     if (count <= 0)
         return;
+    if (m_form == Form::Tiff)
+        addSymbols<Form::Tiff>(symbols, count);
+    else
+        addSymbols<Form::Gif>(symbols, count);
+}
+
+template <LzwEncoder::Form form>
+void LzwEncoder::addSymbols(const uchar* symbols, qsizetype count)
+{
     qsizetype index = 0;
     if (m_current < 0) {
         m_current = symbols[0];
@@ -212,10 +240,10 @@ void LzwEncoder::add(const uchar* symbols, qsizetype count)
         index = 1;
     }
     // The state is kept in locals while the loop runs.
+    Codes codes = m_codes;
     int current = m_current;
     int runSymbol = m_runSymbol;
     int runLength = m_runLength;
-    const std::uint32_t* extensions = m_firstExtension.data();
     while (index < count) {
         if (runLength > 0 && symbols[index] == runSymbol) {
             const uchar symbol = symbols[index];
@@ -232,7 +260,7 @@ void LzwEncoder::add(const uchar* symbols, qsizetype count)
                     continue;
                 }
                 // The longest run known, and one symbol more: a new code.
-                emitAndAdd(current, symbol);
+                emitAndAdd<form>(codes, current, symbol);
                 current = symbol;
                 runLength = 1;
                 --same;
@@ -241,6 +269,7 @@ void LzwEncoder::add(const uchar* symbols, qsizetype count)
             continue;
         }
         // Down the table as long as each string's first extension is the next symbol.
+        const std::uint32_t* extensions = m_firstExtension.data();
         std::uint32_t first = extensions[current];
         const qsizetype walked = index;
         while (index < count && (first & symbolMask) == symbols[index]) {
@@ -259,13 +288,14 @@ void LzwEncoder::add(const uchar* symbols, qsizetype count)
             runLength = 0;
             continue;
         }
-        emitAndAdd(current, symbol);
+        emitAndAdd<form>(codes, current, symbol);
         current = symbol;
         runSymbol = symbol;
         runLength = 1;
         if (m_longestRun[symbol] == noRun)
             startRuns(symbol);
     }
+    m_codes = codes;
     m_current = current;
     m_runSymbol = runSymbol;
     m_runLength = runLength;
@@ -274,32 +304,34 @@ void LzwEncoder::add(const uchar* symbols, qsizetype count)
 void LzwEncoder::finish()
 {
     Q_ASSERT(m_out && m_current >= 0);
+    Codes& codes = m_codes;
     if (m_form == Form::Tiff) {
-        putBits(m_current, m_codeBits);
+        put<Form::Tiff>(codes, m_current);
         // The reader counts this last code's entry too before it reads End of Information.
-        ++m_nextCode;
-        if (m_nextCode == fullTiffTable) {
-            putBits(m_clearCode, m_codeBits);
-            m_codeBits = m_symbolBits + 1;
-        } else if (m_nextCode > (1 << m_codeBits) - 1) {
-            ++m_codeBits;
+        ++codes.nextCode;
+        if (codes.nextCode == fullTiffTable) {
+            put<Form::Tiff>(codes, m_clearCode);
+            codes.codeBits = m_symbolBits + 1;
+        } else if (codes.nextCode > (1 << codes.codeBits) - 1) {
+            ++codes.codeBits;
         }
-        putBits(m_clearCode + 1, m_codeBits);
+        put<Form::Tiff>(codes, m_clearCode + 1);
     } else {
-        put(m_current);
-        put(m_clearCode + 1);
+        put<Form::Gif>(codes, m_current);
+        put<Form::Gif>(codes, m_clearCode + 1);
     }
     // The bits left, the last byte filled up with zeros.
-    m_out->resize(m_written + (m_bufferedBits + 7) / 8);
-    for (; m_bufferedBits > 0; m_bufferedBits -= 8) {
+    qsizetype written = codes.out - reinterpret_cast<uchar*>(m_out->data());
+    m_out->resize(written + (codes.bufferedBits + 7) / 8);
+    for (; codes.bufferedBits > 0; codes.bufferedBits -= 8) {
         if (m_form == Form::Tiff) {
-            (*m_out)[m_written++] = char(m_bufferedBits >= 8 ? m_bitBuffer >> (m_bufferedBits - 8)
-                                                             : m_bitBuffer << (8 - m_bufferedBits));
+            (*m_out)[written++] = char(codes.bufferedBits >= 8 ? codes.bitBuffer >> (codes.bufferedBits - 8)
+                                                               : codes.bitBuffer << (8 - codes.bufferedBits));
         } else {
-            (*m_out)[m_written++] = char(m_bitBuffer);
-            m_bitBuffer >>= 8;
+            (*m_out)[written++] = char(codes.bitBuffer);
+            codes.bitBuffer >>= 8;
         }
     }
-    m_bufferedBits = 0;
+    m_codes = Codes{};
     m_out = nullptr;
 }

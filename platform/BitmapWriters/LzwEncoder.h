@@ -46,17 +46,35 @@ private:
         std::uint16_t generation = 0;   // the slot is empty unless it matches the table's
     };
 
-    void restart();
+    // The codes being written: the bits not yet out, the code width, the next free code and
+    // where the next bytes go. A copy lives in registers while symbols are taken.
+    struct Codes
+    {
+        std::uint64_t bitBuffer = 0;
+        int bufferedBits = 0;
+        int codeBits = 0;
+        int nextCode = 0;
+        uchar* out = nullptr;
+        uchar* end = nullptr;
+    };
+
+    template <Form form>
+    void addSymbols(const uchar* symbols, qsizetype count);
+    template <Form form>
+    void put(Codes& codes, int code);
+    // Writes the prefix's code and adds the prefix extended by the symbol as a new code.
+    template <Form form>
+    void emitAndAdd(Codes& codes, int prefix, uchar symbol);
+    // Makes room for more bytes after `out` and answers where they go now.
+    uchar* grow(uchar* out);
+    uchar* outEnd() const;
+    void resetTable(Codes& codes);
     // The code of the prefix extended by the symbol, or -1, for a prefix with more than one
     // extension.
     int findInSlots(int prefix, uchar symbol) const;
-    void insert(int prefix, uchar symbol, int code);
+    void insertInSlots(int prefix, uchar symbol, int code);
     // Starts the run codes of a symbol with the symbol itself.
     void startRuns(uchar symbol);
-    void put(int code);
-    void putBits(int code, int bits);
-    // Writes the prefix's code and adds the prefix extended by the symbol as a new code.
-    void emitAndAdd(int prefix, uchar symbol);
 
     Form m_form;
     int m_symbolBits;
@@ -72,13 +90,9 @@ private:
     std::vector<std::uint16_t> m_longestRun;
     std::vector<uchar> m_symbolsWithRuns;
 
-    // The stream under way: `m_out` holds `m_written` bytes of it, and room for more.
+    // The stream under way, written into `m_out`.
     QByteArray* m_out = nullptr;
-    qsizetype m_written = 0;
-    std::uint64_t m_bitBuffer = 0;
-    int m_bufferedBits = 0;
-    int m_codeBits = 0;
-    int m_nextCode = 0;
+    Codes m_codes;
     // The code of the symbols taken but not yet written, -1 before the first symbol.
     int m_current = -1;
     // How many of one symbol `m_current` stands for when it is a run, else 0.

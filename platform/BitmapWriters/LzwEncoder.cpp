@@ -1,5 +1,7 @@
 #include "BitmapWriters/LzwEncoder.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -23,8 +25,8 @@ constexpr std::uint32_t moreExtensions = 1u << 9;
 constexpr int extensionCodeShift = 10;
 // A symbol without run codes.
 constexpr std::uint16_t noRun = 0xFFFF;
-// The most bytes one code can complete.
-constexpr qsizetype roomForACode = 4;
+// The bytes written for each code: all the bits held, of which the whole bytes count.
+constexpr qsizetype roomForACode = 8;
 
 std::uint32_t slotIndex(std::uint32_t key)
 {
@@ -118,40 +120,33 @@ uchar* LzwEncoder::outEnd() const
     return reinterpret_cast<uchar*>(m_out->data()) + m_out->size();
 }
 
-// Codes packed high bit first (TIFF) or low bit first (GIF), written out 32 bits at a time. GIF
-// widens after writing a code that left the next free code beyond the width.
+// Codes packed high bit first (TIFF) or low bit first (GIF). Each code stores the eight bytes
+// the bits held may reach and moves on by the whole ones, the rest kept for the next code: no
+// branch on when a byte is full. GIF widens after writing a code that left the next free code
+// beyond the width.
 template <LzwEncoder::Form form>
 Q_ALWAYS_INLINE void LzwEncoder::put(Codes& codes, int code)
 {
-    if constexpr (form == Form::Tiff)
-        codes.bitBuffer = (codes.bitBuffer << codes.codeBits) | std::uint64_t(code);
-    else
-        codes.bitBuffer |= std::uint64_t(code) << codes.bufferedBits;
-    codes.bufferedBits += codes.codeBits;
-    if (codes.bufferedBits >= 32) {
-        if (codes.end - codes.out < roomForACode) {
-            codes.out = grow(codes.out);
-            codes.end = outEnd();
-        }
-        codes.bufferedBits -= 32;
-        uchar* bytes = codes.out;
-        codes.out += 4;
-        if constexpr (form == Form::Tiff) {
-            const auto word = std::uint32_t(codes.bitBuffer >> codes.bufferedBits);
-            bytes[0] = uchar(word >> 24);
-            bytes[1] = uchar(word >> 16);
-            bytes[2] = uchar(word >> 8);
-            bytes[3] = uchar(word);
-        } else {
-            const auto word = std::uint32_t(codes.bitBuffer);
-            bytes[0] = uchar(word);
-            bytes[1] = uchar(word >> 8);
-            bytes[2] = uchar(word >> 16);
-            bytes[3] = uchar(word >> 24);
-            codes.bitBuffer >>= 32;
-        }
+    if (codes.end - codes.out < roomForACode) {
+        codes.out = grow(codes.out);
+        codes.end = outEnd();
     }
+    codes.bufferedBits += codes.codeBits;
+    std::uint64_t bytes;
+    if constexpr (form == Form::Tiff) {
+        codes.bitBuffer = (codes.bitBuffer << codes.codeBits) | std::uint64_t(code);
+        bytes = qToBigEndian(codes.bitBuffer << (64 - codes.bufferedBits));
+    } else {
+        codes.bitBuffer |= std::uint64_t(code) << (codes.bufferedBits - codes.codeBits);
+        bytes = qToLittleEndian(codes.bitBuffer);
+    }
+    std::memcpy(codes.out, &bytes, sizeof bytes);
+    const int whole = codes.bufferedBits / 8;
+    codes.out += whole;
+    codes.bufferedBits -= whole * 8;
     if constexpr (form == Form::Gif) {
+        // At most two whole bytes: the shift stays below 64.
+        codes.bitBuffer >>= whole * 8;
         if (codes.nextCode >= (1 << codes.codeBits) && codes.codeBits < maximumBits)
             ++codes.codeBits;
     }
@@ -320,18 +315,9 @@ void LzwEncoder::finish()
         put<Form::Gif>(codes, m_current);
         put<Form::Gif>(codes, m_clearCode + 1);
     }
-    // The bits left, the last byte filled up with zeros.
-    qsizetype written = codes.out - reinterpret_cast<uchar*>(m_out->data());
-    m_out->resize(written + (codes.bufferedBits + 7) / 8);
-    for (; codes.bufferedBits > 0; codes.bufferedBits -= 8) {
-        if (m_form == Form::Tiff) {
-            (*m_out)[written++] = char(codes.bufferedBits >= 8 ? codes.bitBuffer >> (codes.bufferedBits - 8)
-                                                               : codes.bitBuffer << (8 - codes.bufferedBits));
-        } else {
-            (*m_out)[written++] = char(codes.bitBuffer);
-            codes.bitBuffer >>= 8;
-        }
-    }
+    // The bits left already stand in the last byte, filled up with zeros.
+    const qsizetype written = codes.out - reinterpret_cast<uchar*>(m_out->data());
+    m_out->resize(written + (codes.bufferedBits > 0 ? 1 : 0));
     m_codes = Codes{};
     m_out = nullptr;
 }

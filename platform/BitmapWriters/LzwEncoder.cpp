@@ -17,12 +17,11 @@ constexpr int fullGifTable = tableSize - 1;
 // Twice the codes a table holds, so probe chains stay short.
 constexpr int slotBits = 13;
 constexpr int slotCount = 1 << slotBits;
-// A first extension: the symbol in the low 9 bits (noExtension when there is none, which no
-// symbol equals), whether the string has further extensions, and the code above them.
-constexpr std::uint32_t symbolMask = 0x1FF;
-constexpr std::uint32_t noExtension = 0x100;
-constexpr std::uint32_t moreExtensions = 1u << 9;
-constexpr int extensionCodeShift = 10;
+// The symbol of a first extension in the low 9 bits (noExtension when there is none, which no
+// symbol equals), and whether the string has further extensions.
+constexpr std::uint16_t symbolMask = 0x1FF;
+constexpr std::uint16_t noExtension = 0x100;
+constexpr std::uint16_t moreExtensions = 1u << 9;
 // A symbol without run codes.
 constexpr std::uint16_t noRun = 0xFFFF;
 // The bytes written for each code: all the bits held, of which the whole bytes count.
@@ -57,7 +56,8 @@ LzwEncoder::LzwEncoder(Form form, int symbolBits)
     : m_form(form)
     , m_symbolBits(symbolBits)
     , m_clearCode(1 << symbolBits)
-    , m_firstExtension(tableSize, noExtension)
+    , m_firstSymbol(tableSize, noExtension)
+    , m_firstCode(tableSize, 0)
     , m_slots(slotCount)
     , m_runCodes(size_t(1) << symbolBits)
     , m_longestRun(size_t(1) << symbolBits, noRun)
@@ -71,7 +71,7 @@ void LzwEncoder::resetTable(Codes& codes)
         m_generation = 1;
     }
     // Codes past the symbols forget their extensions as they are added.
-    std::fill_n(m_firstExtension.begin(), m_clearCode, noExtension);
+    std::fill_n(m_firstSymbol.begin(), m_clearCode, noExtension);
     for (const uchar symbol : m_symbolsWithRuns) {
         m_runCodes[symbol].resize(2);
         m_longestRun[symbol] = symbol;
@@ -162,11 +162,12 @@ Q_ALWAYS_INLINE void LzwEncoder::emitAndAdd(Codes& codes, int prefix, uchar symb
         return;
     }
     const int code = codes.nextCode++;
-    std::uint32_t* extensions = m_firstExtension.data();
-    extensions[code] = noExtension;
-    std::uint32_t& first = extensions[prefix];
+    std::uint16_t* firstSymbols = m_firstSymbol.data();
+    firstSymbols[code] = noExtension;
+    std::uint16_t& first = firstSymbols[prefix];
     if ((first & symbolMask) == noExtension) {
-        first = std::uint32_t(code) << extensionCodeShift | symbol;
+        first = symbol;
+        m_firstCode[size_t(prefix)] = std::uint16_t(code);
     } else {
         first |= moreExtensions;
         insertInSlots(prefix, symbol, code);
@@ -264,12 +265,11 @@ void LzwEncoder::addSymbols(const uchar* symbols, qsizetype count)
             continue;
         }
         // Down the table as long as each string's first extension is the next symbol.
-        const std::uint32_t* extensions = m_firstExtension.data();
-        std::uint32_t first = extensions[current];
+        const std::uint16_t* firstSymbols = m_firstSymbol.data();
+        const std::uint16_t* firstCodes = m_firstCode.data();
         const qsizetype walked = index;
-        while (index < count && (first & symbolMask) == symbols[index]) {
-            current = int(first >> extensionCodeShift);
-            first = extensions[current];
+        while (index < count && (firstSymbols[current] & symbolMask) == symbols[index]) {
+            current = firstCodes[current];
             ++index;
         }
         if (index != walked)
@@ -277,7 +277,7 @@ void LzwEncoder::addSymbols(const uchar* symbols, qsizetype count)
         if (index == count)
             break;
         const uchar symbol = symbols[index++];
-        const int extended = (first & moreExtensions) ? findInSlots(current, symbol) : -1;
+        const int extended = (firstSymbols[current] & moreExtensions) ? findInSlots(current, symbol) : -1;
         if (extended >= 0) {
             current = extended;
             runLength = 0;

@@ -79,9 +79,10 @@ private:
     Form m_form;
     int m_symbolBits;
     int m_clearCode;
-    // m_firstExtension[c]: the first string added that extends code c (its code and symbol, or
-    // none), and whether others are in m_slots.
-    std::vector<std::uint32_t> m_firstExtension;
+    // m_firstSymbol[c] and m_firstCode[c]: the first string added that extends code c (none
+    // while it has no symbol), and whether others are in m_slots.
+    std::vector<std::uint16_t> m_firstSymbol;
+    std::vector<std::uint16_t> m_firstCode;
     std::vector<Slot> m_slots;
     std::uint16_t m_generation = 0;
     // m_runCodes[s][n] is the code of n symbols s, for n from 1 to the longest in the table;

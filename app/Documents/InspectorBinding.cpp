@@ -105,8 +105,10 @@ void InspectorBinding::showValue(const QVariant& value)
             return;
         const QString text = isMarker ? QString() : m_formatter ? m_formatter->stringForObjectValue(value) : value.toString();
         const QSignalBlocker blocker(field);
-        if (field->text() != text)
+        if (field->text() != text) {
             field->setText(text);
+            field->setCursorPosition(0);   // a long text shows its start
+        }
         field->setPlaceholderText(placeholder);
     }
 }

@@ -30,7 +30,6 @@ QFont FontManager::convertFont(const QFont& font) const
     const QFont chosen = m_fontPanel->currentFont();
     QFont converted = font;
     converted.setFamily(chosen.family());
-    converted.setStyleName(chosen.styleName());
     converted.setWeight(chosen.weight());
     converted.setItalic(chosen.italic());
     if (chosen.pointSizeF() > 0)

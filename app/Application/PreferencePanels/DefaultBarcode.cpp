@@ -508,6 +508,9 @@ void DefaultBarcode::viewDidLoad()
                                              + style->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
     willSelect();
+    // The window takes the view's size: at least what the list and the filled boxes need.
+    if (QWidget* view = mainView())
+        view->resize(view->sizeHint().expandedTo(view->size()));
 }
 
 QString DefaultBarcode::label() const { return Preferences::localizedString(QStringLiteral("DefaultPrefPanelName")); }

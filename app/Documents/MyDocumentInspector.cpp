@@ -6,6 +6,7 @@
 #include "Documents/InspectorBinding.h"
 #include "Measurement/TRVAppMeasurementNumberFormatter.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QtDebug>
@@ -66,6 +67,21 @@ const FormattedControl formattedControls[] = {
 QString key(const char* latin1)
 {
     return QString::fromLatin1(latin1);
+}
+
+// Gives the entry, when it is of the setter's class, the text of the field or the state of the
+// button; false when there is no such entry or control.
+template <class Entry, class Value>
+bool takeControlValue(const KWTDataEntryPtr& entry, QWidget* control, void (Entry::*setter)(Value))
+{
+    const auto target = std::dynamic_pointer_cast<Entry>(entry);
+    if (!target || !control)
+        return false;
+    if constexpr (std::is_same_v<std::decay_t<Value>, bool>)
+        ((*target).*setter)(static_cast<QAbstractButton*>(control)->isChecked());
+    else
+        ((*target).*setter)(static_cast<QLineEdit*>(control)->text());
+    return true;
 }
 
 } // namespace
@@ -179,52 +195,32 @@ void MyDocument::controlTextDidChange(QObject* field)
 
 void MyDocument::nameChanged()
 {
-    const KWTDataEntryPtr entry = inspectedEntry();
-    auto* field = outlet<QLineEdit>(QStringLiteral("nameTextField"));
-    if (!entry || !field)
-        return;
-    entry->setName(field->text());
-    markChanged();
+    if (takeControlValue(inspectedEntry(), outlet<QLineEdit>(QStringLiteral("nameTextField")), &KWTDataEntry::setName))
+        markChanged();
 }
 
 void MyDocument::contentChanged()
 {
-    const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(inspectedEntry());
-    auto* field = outlet<QLineEdit>(QStringLiteral("contentTextField"));
-    if (!barcode || !field)
-        return;
-    barcode->setContent(field->text());
-    markChanged();
+    if (takeControlValue(inspectedEntry(), outlet<QLineEdit>(QStringLiteral("contentTextField")), &KWTGenericBarcode::setContent))
+        markChanged();
 }
 
 void MyDocument::addOnChanged()
 {
-    const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(inspectedEntry());
-    auto* field = outlet<QLineEdit>(QStringLiteral("addOnTextField"));
-    if (!barcode || !field)
-        return;
-    barcode->setAddOnContent(field->text());
-    markChanged();
+    if (takeControlValue(inspectedEntry(), outlet<QLineEdit>(QStringLiteral("addOnTextField")), &KWTGenericBarcode::setAddOnContent))
+        markChanged();
 }
 
 void MyDocument::descriptionChanged()
 {
-    const KWTDataEntryPtr entry = inspectedEntry();
-    auto* field = outlet<QLineEdit>(QStringLiteral("descriptionTextField"));
-    if (!entry || !field)
-        return;
-    entry->setDescr(field->text());
-    markChanged();
+    if (takeControlValue(inspectedEntry(), outlet<QLineEdit>(QStringLiteral("descriptionTextField")), &KWTDataEntry::setDescr))
+        markChanged();
 }
 
 void MyDocument::infoTextChanged()
 {
-    const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(inspectedEntry());
-    auto* field = outlet<QLineEdit>(QStringLiteral("infoTextField"));
-    if (!barcode || !field)
-        return;
-    barcode->setInfoString(field->text());
-    markChanged();
+    if (takeControlValue(inspectedEntry(), outlet<QLineEdit>(QStringLiteral("infoTextField")), &KWTGenericBarcode::setInfoString))
+        markChanged();
 }
 
 void MyDocument::addonOffsetChanged()
@@ -234,22 +230,16 @@ void MyDocument::addonOffsetChanged()
 
 void MyDocument::calculateChecksumButtonChanged()
 {
-    const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(singleSelectedEntry());
-    auto* box = outlet<QAbstractButton>(QStringLiteral("calculateCecksumButton"));
-    if (!barcode || !box)
-        return;
-    barcode->setCalculateChecksum(box->isChecked());
-    markChanged();
+    if (takeControlValue(singleSelectedEntry(), outlet<QAbstractButton>(QStringLiteral("calculateCecksumButton")),
+                         &KWTGenericBarcode::setCalculateChecksum))
+        markChanged();
 }
 
 void MyDocument::autoCalcQuietZoneStateChanged()
 {
-    const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(singleSelectedEntry());
-    auto* box = outlet<QAbstractButton>(QStringLiteral("autoCalcQuietZoneButton"));
-    if (!barcode || !box)
-        return;
-    barcode->setCalcQuietZone(box->isChecked());
-    markChanged();
+    if (takeControlValue(singleSelectedEntry(), outlet<QAbstractButton>(QStringLiteral("autoCalcQuietZoneButton")),
+                         &KWTGenericBarcode::setCalcQuietZone))
+        markChanged();
 }
 
 void MyDocument::quietZoneChanged()

@@ -202,6 +202,7 @@ private:
     void refreshInspectorBindings();
     void updateFontPanel(const KWTGenericBarcode& barcode);
     const PresetComboBox* presetsOf(const QComboBox* comboBox) const;
+    void keepShownValueOfPresetBox(const QComboBox* comboBox) const;
     // The entry the inspector's text fields show.
     KWTDataEntryPtr inspectedEntry() const;
     void markChanged();

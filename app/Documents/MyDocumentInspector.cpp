@@ -295,30 +295,28 @@ void MyDocument::addOnCaptionDrawingPositionChanged()
 
 void MyDocument::modulWidthChanged()
 {
-    if (const PresetComboBox* presets = presetsOf(outlet<QComboBox>(QStringLiteral("modulWidthComboBox"))))
-        if (const std::optional<float> value = presets->value())
-            presets->addToPresets(*value);
+    keepShownValueOfPresetBox(outlet<QComboBox>(QStringLiteral("modulWidthComboBox")));
 }
 
 void MyDocument::barcodeHeightChanged()
 {
-    if (const PresetComboBox* presets = presetsOf(outlet<QComboBox>(QStringLiteral("barcodeHeightComboBox"))))
-        if (const std::optional<float> value = presets->value())
-            presets->addToPresets(*value);
+    keepShownValueOfPresetBox(outlet<QComboBox>(QStringLiteral("barcodeHeightComboBox")));
 }
 
 void MyDocument::fontHeightChanged()
 {
-    if (const PresetComboBox* presets = presetsOf(outlet<QComboBox>(QStringLiteral("fontHeightComboBox"))))
-        if (const std::optional<float> value = presets->value(); value && *value > 0)
-            presets->addToPresets(*value);
+    keepShownValueOfPresetBox(outlet<QComboBox>(QStringLiteral("fontHeightComboBox")));
 }
 
 void MyDocument::fontOffsetChanged()
 {
-    if (const PresetComboBox* presets = presetsOf(outlet<QComboBox>(QStringLiteral("fontOffsetComboBox"))))
-        if (const std::optional<float> value = presets->value())
-            presets->addToPresets(*value);
+    keepShownValueOfPresetBox(outlet<QComboBox>(QStringLiteral("fontOffsetComboBox")));
+}
+
+void MyDocument::keepShownValueOfPresetBox(const QComboBox* comboBox) const
+{
+    if (const PresetComboBox* presets = presetsOf(comboBox))
+        presets->keepShownValue();
 }
 
 void MyDocument::chooseFontButtonAction()

@@ -114,6 +114,13 @@ void PresetComboBox::addToPresets(float points) const
     }
 }
 
+void PresetComboBox::keepShownValue() const
+{
+    const std::optional<float> shown = value();
+    if (shown && (m_list != PresetList::FontHeight || *shown > 0))
+        addToPresets(*shown);
+}
+
 void PresetComboBox::reload()
 {
     if (!m_comboBox)

@@ -46,6 +46,9 @@ public:
     static std::optional<float> readLength(const NumberFormatter& formatter, const QString& text);
     // Adds the value to the box's preset list (unless an equal one is there).
     void addToPresets(float points) const;
+    // Adds the value the box shows, if any, to its presets; a font height of 0 or less is no size
+    // and is never kept.
+    void keepShownValue() const;
 
     // Fills the items again from the list, keeping the text (after the list or the unit changed).
     void reload();

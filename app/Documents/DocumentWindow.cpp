@@ -1,10 +1,9 @@
 #include "Documents/DocumentWindow.h"
 
-#include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
 #include "Documents/MyDocument.h"
-#include "KeyedArchiver/ClassRegistry.h"
 
 #include <QCloseEvent>
 #include <QKeySequence>
@@ -70,18 +69,62 @@ void DocumentWindow::buildMenus()
         }
     });
 
+    file->addSeparator();
+    addDocumentItem(file, "FileExport", MyDocument::exportAction);
+    addDocumentItem(file, "FileExportAsPDFDocument", MyDocument::exportAsPDFDocumetAction);
+    addDocumentItem(file, "FileSendAsEmail", MyDocument::sendAsEmailAction);
+    file->addSeparator();
+    addDocumentItem(file, "FilePrint", MyDocument::printDocumentAction, QKeySequence::Print);
+    m_documentMenus.append(file);
+
     QMenu* edit = menuBar()->addMenu(documentString("EditMenu"));
     QAction* undo = edit->addAction(documentString("EditUndo"), QKeySequence::Undo, this, [this] { m_document->undoManager().undo(); });
     QAction* redo = edit->addAction(documentString("EditRedo"), QKeySequence::Redo, this, [this] { m_document->undoManager().redo(); });
     connect(edit, &QMenu::aboutToShow, this, [this, undo, redo] {
-        undo->setEnabled(m_document->undoManager().canUndo());
-        redo->setEnabled(m_document->undoManager().canRedo());
+        const UndoManager& undoManager = m_document->undoManager();
+        undo->setEnabled(undoManager.canUndo());
+        redo->setEnabled(undoManager.canRedo());
+        // The items name the step they undo or redo.
+        const auto title = [](const char* key, const char* namedKey, const QString& actionName) {
+            return actionName.isEmpty() ? documentString(key) : stringWithFormat(documentString(namedKey), {actionName});
+        };
+        undo->setText(title("EditUndo", "EditUndoNamed", undoManager.canUndo() ? undoManager.undoActionName() : QString()));
+        redo->setText(title("EditRedo", "EditRedoNamed", undoManager.canRedo() ? undoManager.redoActionName() : QString()));
     });
+
+    QMenu* entries = menuBar()->addMenu(documentString("EntryMenu"));
+    addDocumentItem(entries, "EntryNewGroup", MyDocument::createNewGroupAction);
+    entries->addSeparator();
+    addDocumentItem(entries, "EntryRemove", MyDocument::removeSelectedEntryAction);
+    addDocumentItem(entries, "EntryDuplicate", MyDocument::duplicateSelectedEntryAction);
+    entries->addSeparator();
+    addDocumentItem(entries, "EntrySequence", MyDocument::startSequenceEditorAction);
+    addDocumentItem(entries, "EntryFromDataFile", MyDocument::newBarcodesFromDataFileAction);
+    entries->addSeparator();
+    addDocumentItem(entries, "EntrySetAsDefault", MyDocument::setBarcodeParameterAsDefaultAction);
+    m_documentMenus.append(entries);
+    for (QMenu* menu : std::as_const(m_documentMenus))
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { m_document->validateMenu(menu); });
 
     if (const MenuInstaller& installApplicationMenu = applicationMenuInstaller())
         installApplicationMenu(menuBar());
     else if (controller)
         fillNewBarcodeMenu(menuBar()->addMenu(documentString("NewBarcodeMenu")), controller);
+}
+
+QAction* DocumentWindow::addDocumentItem(QMenu* menu, const char* titleKey, const QString& action, const QKeySequence& shortcut)
+{
+    QAction* item = MyDocument::makeMenuItem(documentString(titleKey), action, menu);
+    item->setShortcut(shortcut);
+    menu->addAction(item);
+    connect(item, &QAction::triggered, this, [this, item] { m_document->performAction(item); });
+    return item;
+}
+
+void DocumentWindow::validateDocumentMenuItems()
+{
+    for (QMenu* menu : std::as_const(m_documentMenus))
+        m_document->validateMenu(menu);
 }
 
 DocumentWindow::MenuInstaller& DocumentWindow::applicationMenuInstaller()
@@ -108,11 +151,7 @@ void fillNewBarcodeMenu(QMenu* menu, DocumentController* controller)
             menu->addSeparator();
             continue;
         }
-        const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
-        const QString title = registered && !registered->displayNameKey.isEmpty()
-            ? KWTGenericBarcode::engineString(registered->displayNameKey)
-            : className;
-        QAction* action = menu->addAction(title);
+        QAction* action = menu->addAction(MyDocument::symbologyName(className));
         action->setData(className);
         QObject::connect(action, &QAction::triggered, controller, [controller, className] {
             if (auto* document = qobject_cast<MyDocument*>(controller->currentDocument()))

@@ -5,6 +5,8 @@
 
 class DocumentController;
 class MyDocument;
+class QAction;
+class QKeySequence;
 class QMenu;
 class QMenuBar;
 
@@ -19,6 +21,8 @@ public:
     ~DocumentWindow() override;
 
     void updateTitle();
+    // Enables the window's menu items aimed at the document by the document's rules.
+    void validateDocumentMenuItems();
 
     // The application's own menu, installed into every document window's menu bar by whoever runs
     // the application; it brings the application's New Barcode menu, so a window then builds none
@@ -35,9 +39,12 @@ protected:
 
 private:
     void buildMenus();
+    // An item of the window's menus sent to the document.
+    QAction* addDocumentItem(QMenu* menu, const char* titleKey, const QString& action, const QKeySequence& shortcut = {});
     static MenuInstaller& applicationMenuInstaller();
 
     MyDocument* m_document;
+    QList<QMenu*> m_documentMenus;
 };
 
 // Fills a menu with one item per barcode class (titled with its display name, separators between

@@ -1,5 +1,8 @@
 #include "Documents/MyDocument.h"
 
+#include "Alerts/TRVAlertSheet.h"
+#include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
+#include "Application/AppController.h"
 #include "Application/PreferencePanels/DefaultBarcode.h"
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
@@ -20,6 +23,7 @@
 #include "Outline/TRVLabeledImageTextCell.h"
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
+#include "SheetPresentation/TRVSheetPresentation.h"
 #include "Preferences/TRVInterfaceFiles.h"
 #include "PropertyList/PropertyList.h"
 #include "ScrollView/TRVCenteringClipView.h"
@@ -29,14 +33,18 @@
 #include "SplitView/TRVSplitViewToolbar.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "TRVNSString_Extension.h"
+#include "UserDefaults/UserDefaults.h"
 #include "Views/STVBarcodeView.h"
+#include "Windows/TRVActionContextMenu.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QScreen>
 
@@ -57,6 +65,20 @@ KWTDataEntry* entryOfItem(TRVOutlineDataSource::Item item)
 bool isGroup(const KWTDataEntry* entry)
 {
     return entry && entry->className() == QLatin1String("KWTDataGroupEntry");
+}
+
+QString localizableString(const char* key)
+{
+    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
+}
+
+// The undo name of a command on the selection: one group, one barcode, or several entries.
+QString undoNameForSelection(const KWTDataEntryList& selection, const char* groupKey, const char* barcodeKey, const char* entrysKey)
+{
+    const char* key = entrysKey;
+    if (selection.size() == 1)
+        key = isGroup(selection.front().get()) ? groupKey : barcodeKey;
+    return documentString(QString::fromLatin1(key));
 }
 
 } // namespace
@@ -95,6 +117,13 @@ const KeyValueTable& MyDocument::classKeyValueTable()
         return builder.build();
     }();
     return table;
+}
+
+QString MyDocument::symbologyName(const QString& className)
+{
+    const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
+    return registered && !registered->displayNameKey.isEmpty() ? KWTGenericBarcode::engineString(registered->displayNameKey)
+                                                               : className;
 }
 
 void MyDocument::setOutlet(const QString& key, QWidget* view)
@@ -159,8 +188,10 @@ MyDocument::~MyDocument()
 
 void MyDocument::setModel(std::shared_ptr<DocumentModel> model)
 {
-    if (m_model)
+    if (m_model) {
         m_model->setBaseDocument(nullptr);
+        forgetUndoStepsIntoTree(m_model->realDataRoot().get());
+    }
     m_model = std::move(model);
     m_model->setBaseDocument(this);
 }
@@ -292,7 +323,19 @@ QString MyDocument::displayName() const
 void MyDocument::close()
 {
     closeLinkIfNeeded();
+    forgetUndoStepsIntoTree(m_model->realDataRoot().get());
     Document::close();
+}
+
+void MyDocument::forgetUndoStepsIntoTree(const KWTDataEntry* root)
+{
+    // A move from this document into another registers with the other's history; once this tree
+    // is gone, undoing it would put entries where no one sees them again.
+    if (!root || !documentController())
+        return;
+    for (Document* document : documentController()->documents())
+        if (document != this)
+            document->undoManager().removeAllActionsWithTarget(root);
 }
 
 void MyDocument::closeLinkIfNeeded()
@@ -339,7 +382,8 @@ void MyDocument::awakeFromNib()
     });
     outline->setItemDelegate(cell);
     connect(outline->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MyDocument::outlineViewSelectionDidChange);
-    connect(barcodeSearchFieldOutlet(), &QLineEdit::textChanged, this, &MyDocument::setSearchString);
+    QLineEdit* searchField = barcodeSearchFieldOutlet();
+    connect(searchField, &QLineEdit::textChanged, this, [this, searchField] { searchFieldDidChanged(searchField); });
     setupContextMenus();
     registerDragTypes();
     setupFormatters();
@@ -387,9 +431,9 @@ void MyDocument::setupGlassBar()
         connect(button, &QAbstractButton::pressed, button, action);
         return button;
     };
-    m_addBarcodeButton = addButton(1, [this] { addBarcodeButtonAction(); });
+    m_addBarcodeButton = addButton(1, [this] { addBarcodeButtonAction(m_addBarcodeButton); });
     m_removeBarcodeButton = addButton(2, [this] { removeSelectedEntry(); });
-    m_actionButton = addButton(4, [this] { actionButtonAction(); });
+    m_actionButton = addButton(4, [this] { actionButtonAction(m_actionButton); });
 }
 
 TRVOutlineView* MyDocument::barcodeOutlineView() const
@@ -604,6 +648,7 @@ void MyDocument::updateUI()
     if (previewBarcode != m_previewView->barcode())
         m_previewView->setBarcode(previewBarcode);
     updateRulerView();
+    m_window->validateDocumentMenuItems();
 }
 
 std::shared_ptr<KWTGenericBarcode> MyDocument::previewBarcode() const
@@ -615,11 +660,19 @@ std::shared_ptr<KWTGenericBarcode> MyDocument::previewBarcode() const
 
 void MyDocument::setSearchString(const QString& searchString)
 {
-    QLineEdit* searchField = m_window ? barcodeSearchFieldOutlet() : nullptr;
-    if (searchField && searchField->text() != searchString) {
-        searchField->setText(searchString);   // comes back here through the field's signal
+    if (QLineEdit* searchField = m_window ? barcodeSearchFieldOutlet() : nullptr) {
+        if (searchField->text() != searchString)
+            searchField->setText(searchString);   // reaches searchFieldDidChanged through the field's signal
         return;
     }
+    if (searchString.isEmpty() && !m_model->isFiltered())
+        return;
+    m_model->filterStringDidChanged(searchString);
+}
+
+void MyDocument::searchFieldDidChanged(const QLineEdit* searchField)
+{
+    const QString searchString = searchField->text();
     if (searchString.isEmpty() && !m_model->isFiltered())
         return;
     m_model->filterStringDidChanged(searchString);
@@ -671,20 +724,15 @@ std::shared_ptr<KWTGenericBarcode> MyDocument::addNewBarcode(const QString& clas
     resetSearchField();
 
     KWTDataEntryPtr parent = m_model->realDataRoot();
-    const KWTDataEntryList selection = selectedEntrys();
-    if (!selection.empty()) {
-        const KWTDataEntryPtr& selected = selection.back();
-        if (std::dynamic_pointer_cast<KWTDataGroupEntry>(selected))
-            parent = selected;
+    const QModelIndex mostRecentRow = m_window ? barcodeOutlineView()->selectedItem() : QModelIndex();
+    if (KWTDataEntry* selected = entryOfItem(TRVOutlineModel::itemForIndex(mostRecentRow))) {
+        if (isGroup(selected))
+            parent = selected->shared_from_this();
         else if (KWTDataEntryPtr selectedParent = selected->parent())
             parent = selectedParent;
     }
 
-    const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
-    const QString symbologyName = registered && !registered->displayNameKey.isEmpty()
-        ? KWTGenericBarcode::engineString(registered->displayNameKey)
-        : className;
-    const QString name = stringWithFormat(QStringLiteral("%@: %@"), {symbologyName, documentString(QStringLiteral("NewBarcodeName"))});
+    const QString name = stringWithFormat(QStringLiteral("%@: %@"), {symbologyName(className), documentString(QStringLiteral("NewBarcodeName"))});
     barcode->setName(TRVNSStringExtension::uniqueStringWithStringForStringArray(name, parent->subObjectNames()));
     DefaultBarcode::setDefaultParameterToBarcode(*barcode);
 
@@ -692,7 +740,295 @@ std::shared_ptr<KWTGenericBarcode> MyDocument::addNewBarcode(const QString& clas
     KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, barcode);
     undoManager().setActionName(documentString(QStringLiteral("NewBarcodeUndoName")));
     undoManager().endUndoGrouping();
+    focusNameField();
     return barcode;
+}
+
+std::shared_ptr<KWTDataEntry> MyDocument::createNewGroup()
+{
+    resetSearchField();
+    KWTDataEntryPtr parent = m_model->realDataRoot();
+    const KWTDataEntryList selection = selectedEntrys();
+    if (selection.size() == 1) {
+        if (isGroup(selection.front().get()))
+            parent = selection.front();
+        else if (KWTDataEntryPtr selectedParent = selection.front()->parent())
+            parent = selectedParent;
+    }
+    const std::shared_ptr<KWTDataGroupEntry> group = KWTDataEntry::create<KWTDataGroupEntry>();
+    group->setName(TRVNSStringExtension::uniqueStringWithStringForStringArray(documentString(QStringLiteral("NewGroupName")),
+                                                                              parent->subObjectNames()));
+    undoManager().beginUndoGrouping();
+    KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, group);
+    undoManager().setActionName(documentString(QStringLiteral("NewGroupUndoName")));
+    undoManager().endUndoGrouping();
+    focusNameField();
+    return group;
+}
+
+void MyDocument::focusNameField()
+{
+    if (QWidget* nameField = outlet(QStringLiteral("nameTextField")))
+        nameField->setFocus(Qt::OtherFocusReason);
+}
+
+KWTDataEntryList MyDocument::selectedEntrysForCommands() const
+{
+    KWTDataEntryList entries = selectedEntrys();
+    std::erase_if(entries, [](const KWTDataEntryPtr& entry) { return entry->isAddOn(); });
+    return entries;
+}
+
+void MyDocument::removeSelectedEntry()
+{
+    const KWTDataEntryList selection = selectedEntrysForCommands();
+    if (selection.empty() || !m_window)
+        return;
+    QString title = documentString(QStringLiteral("ARemoveBarcodesTitle"));
+    QString message = documentString(QStringLiteral("ARemoveBarcodesText"));
+    if (selection.size() == 1) {
+        const bool group = isGroup(selection.front().get());
+        title = documentString(group ? QStringLiteral("ARemoveGroupTitle") : QStringLiteral("ARemoveBarcodeTitle"));
+        message = stringWithFormat(documentString(group ? QStringLiteral("ARemoveGroupText") : QStringLiteral("ARemoveBarcodeText")),
+                                   {selection.front()->name()});
+    }
+    QWidget* window = m_window;
+    if (TRVAppKitSuppressAlertsAndWarnings::shouldShowAlertWithIdentifier(UserDefaults::standardUserDefaults(),
+                                                                          removeSelectedItemsAlertIdentifier))
+        TRVSheetPresentation::sharedSheetPresentation().prepareSheetPresentationForWindow(window);
+    const QPointer<MyDocument> document(this);
+    const QPointer<QWidget> alertWindow(window);
+    // The message is shown as it stands: a name holding "%@" is no format.
+    TRVBeginAlertSheet(title, localizableString("LSyes"), localizableString("LSno"), QString(), window,
+                       removeSelectedItemsAlertIdentifier, 1,
+                       [document, alertWindow, selection](TRVAlert*, int returnCode) {
+                           if (alertWindow)
+                               TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(alertWindow);
+                           if (!document || returnCode != 1)
+                               return;
+                           UndoManager& undoManager = document->undoManager();
+                           undoManager.beginUndoGrouping();
+                           for (const KWTDataEntryPtr& entry : KWTDataEntry::minimumNodeCoverFromNodesInArray(selection))
+                               if (const KWTDataEntryPtr parent = entry->parent(); parent && parent->indexOfObject(entry.get()) >= 0)
+                                   KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, parent, entry);
+                           undoManager.setActionName(undoNameForSelection(selection, "RemoveGroupUndoName", "RemoveBarcodeUndoName",
+                                                                          "RemoveEntryUndoName"));
+                           undoManager.endUndoGrouping();
+                           if (TRVOutlineView* outline = document->barcodeOutlineView())
+                               outline->clearSelection();
+                       },
+                       QStringLiteral("%@"), {message});
+}
+
+void MyDocument::duplicateSelectedEntry()
+{
+    // Each append selects its copy, so the selection is read once, before the first.
+    const KWTDataEntryList selection = selectedEntrysForCommands();
+    if (selection.empty())
+        return;
+    undoManager().beginUndoGrouping();
+    for (const KWTDataEntryPtr& entry : selection) {
+        const KWTDataEntryPtr parent = entry->parent();
+        if (!parent)
+            continue;
+        const KWTDataEntryPtr copy = entry->copy();
+        copy->setName(TRVNSStringExtension::uniqueCopyStringWithStringForStringArray(entry->name(), parent->subObjectNames()));
+        KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, copy);
+    }
+    undoManager().setActionName(undoNameForSelection(selection, "DuplicateGroupUndoName", "DuplicateBarcodeUndoName",
+                                                     "DuplicateEntrysUndoName"));
+    undoManager().endUndoGrouping();
+}
+
+void MyDocument::setBarcodeParameterAsDefault()
+{
+    const QList<std::shared_ptr<KWTGenericBarcode>> barcodes = effectiveSelectedBarcodes();
+    if (barcodes.size() == 1)
+        DefaultBarcode::setBarcodeParameterAsDefault(*barcodes.front());
+}
+
+void MyDocument::addBarcodeButtonAction(QWidget* sender)
+{
+    if (!m_barcodeContextMenu)
+        return;
+    validateMenu(const_cast<QMenu*>(m_barcodeContextMenu->wrappedMenu()));
+    m_barcodeContextMenu->showContextMenuForView(sender);
+}
+
+void MyDocument::actionButtonAction(QWidget* sender)
+{
+    if (!m_actionContextMenu)
+        return;
+    validateMenu(const_cast<QMenu*>(m_actionContextMenu->wrappedMenu()));
+    m_actionContextMenu->showContextMenuForView(sender);
+}
+
+QHash<QString, MyDocument::Command>& MyDocument::commands()
+{
+    static QHash<QString, Command> table = {
+        {AppController::addNewBarcodeAction, [](MyDocument& document, QAction* sender) {
+             if (sender)
+                 document.addNewBarcode(sender->data().toString());
+         }},
+        {createNewGroupAction, [](MyDocument& document, QAction*) { document.createNewGroup(); }},
+        {removeSelectedEntryAction, [](MyDocument& document, QAction*) { document.removeSelectedEntry(); }},
+        {duplicateSelectedEntryAction, [](MyDocument& document, QAction*) { document.duplicateSelectedEntry(); }},
+        {setBarcodeParameterAsDefaultAction, [](MyDocument& document, QAction*) { document.setBarcodeParameterAsDefault(); }},
+    };
+    return table;
+}
+
+bool MyDocument::validateMenuItem(const QAction* item) const
+{
+    const QString action = item->objectName();
+    if (!commands().contains(action))
+        return false;
+    if (action == removeSelectedEntryAction || action == duplicateSelectedEntryAction)
+        return !selectedEntrysForCommands().empty();
+    if (action == printDocumentAction || action == exportAction || action == sendAsEmailAction || action == exportAsPDFDocumetAction)
+        return !effectiveSelectedBarcodes().empty();
+    if (action == setBarcodeParameterAsDefaultAction)
+        return effectiveSelectedBarcodes().size() == 1;
+    return true;
+}
+
+void MyDocument::validateMenu(QMenu* menu) const
+{
+    // Items with no selector are the window's own (open, save, close) and keep their state.
+    for (QAction* item : menu->actions())
+        if (!item->isSeparator() && !item->menu() && !item->objectName().isEmpty())
+            item->setEnabled(validateMenuItem(item));
+}
+
+void MyDocument::performAction(QAction* item)
+{
+    // A shortcut may come before the menu was validated again.
+    if (!item || !validateMenuItem(item))
+        return;
+    commands().value(item->objectName())(*this, item);
+}
+
+QAction* MyDocument::makeMenuItem(const QString& title, const QString& action, QObject* parent)
+{
+    auto* item = new QAction(title, parent);
+    item->setObjectName(action);
+    return item;
+}
+
+void MyDocument::setupContextMenus()
+{
+    const auto addItem = [this](TRVActionContextMenu& menu, const char* titleKey, const QString& action) {
+        QAction* item = makeMenuItem(documentString(QString::fromLatin1(titleKey)), action, nullptr);
+        connect(item, &QAction::triggered, this, [this, item] { performAction(item); });
+        menu.addMenuItem(item);
+        return item;
+    };
+    m_barcodeContextMenu = std::make_unique<TRVActionContextMenu>();
+    addItem(*m_barcodeContextMenu, "WithSequenceEditor", startSequenceEditorAction);
+    m_barcodeContextMenu->addSeparatorItem();
+    for (const QString& className : AppController::registeredBarcodeClassNames()) {
+        if (className.isEmpty()) {
+            m_barcodeContextMenu->addSeparatorItem();
+            continue;
+        }
+        QAction* item = makeMenuItem(symbologyName(className), AppController::addNewBarcodeAction, nullptr);
+        item->setData(className);
+        connect(item, &QAction::triggered, this, [this, item] { performAction(item); });
+        m_barcodeContextMenu->addMenuItem(item);
+    }
+
+    m_actionContextMenu = std::make_unique<TRVActionContextMenu>();
+    auto* newBarcode = new QAction(documentString(QStringLiteral("NewBarcode")));
+    newBarcode->setMenu(const_cast<QMenu*>(m_barcodeContextMenu->wrappedMenu()));
+    m_actionContextMenu->addMenuItem(newBarcode);
+    addItem(*m_actionContextMenu, "NewGroupEntry", createNewGroupAction);
+    m_actionContextMenu->addSeparatorItem();
+    addItem(*m_actionContextMenu, "RemoveEntry", removeSelectedEntryAction);
+    m_actionContextMenu->addSeparatorItem();
+    addItem(*m_actionContextMenu, "DuplicateEntry", duplicateSelectedEntryAction);
+    m_actionContextMenu->addSeparatorItem();
+    addItem(*m_actionContextMenu, "ExportEntry", exportAction);
+    addItem(*m_actionContextMenu, "SendAsEmailEntry", sendAsEmailAction);
+    // The add menu is a submenu here too: validated whenever it opens.
+    connect(m_barcodeContextMenu->wrappedMenu(), &QMenu::aboutToShow, this,
+            [this] { validateMenu(const_cast<QMenu*>(m_barcodeContextMenu->wrappedMenu())); });
+}
+
+void MyDocument::registerDragTypes()
+{
+    barcodeOutlineView()->registerForDraggedTypes({draggedType});
+}
+
+bool MyDocument::outlineViewWriteItemsToPasteboard(const QList<Item>& items, QMimeData* pasteboard)
+{
+    KWTDataEntryList entries;
+    for (Item item : items)
+        if (KWTDataEntry* entry = entryOfItem(item); entry && !entry->isAddOn())
+            entries.push_back(entry->shared_from_this());
+    if (entries.empty())
+        return false;
+    m_draggedNodes = entries;
+    pasteboard->setData(draggedType, QByteArray());
+    return true;
+}
+
+MyDocument* MyDocument::draggingSourceDocument(const QMimeData* pasteboard)
+{
+    const TRVOutlineView* outline = TRVOutlineView::draggingSource(pasteboard);
+    const auto* model = outline ? qobject_cast<const TRVOutlineModel*>(outline->model()) : nullptr;
+    return model ? dynamic_cast<MyDocument*>(model->dataSource()) : nullptr;
+}
+
+Qt::DropAction MyDocument::outlineViewValidateDrop(const QMimeData* pasteboard, Item proposedItem, qsizetype proposedChildIndex)
+{
+    // The top level of search results is a transient list: nothing may become its child.
+    if (m_model->isFiltered())
+        return Qt::IgnoreAction;
+    const KWTDataEntry* target = entryOfItem(proposedItem);
+    if (target && !isGroup(target))
+        return Qt::IgnoreAction;
+    if (!target && proposedChildIndex < 0)
+        return Qt::IgnoreAction;
+    // Only rows dragged from an outline of this process carry entries to move.
+    const MyDocument* source = pasteboard->hasFormat(draggedType) ? draggingSourceDocument(pasteboard) : nullptr;
+    if (!source || source->draggedNodes().empty())
+        return Qt::IgnoreAction;
+    // A group cannot move onto itself or into its own members.
+    if (source == this && target && target->isDescendantOfNodeInArray(m_draggedNodes))
+        return Qt::IgnoreAction;
+    return Qt::MoveAction;
+}
+
+bool MyDocument::outlineViewAcceptDrop(const QMimeData* pasteboard, Item item, qsizetype childIndex)
+{
+    KWTDataEntry* target = entryOfItem(item);
+    const KWTDataEntryPtr node = target ? target->shared_from_this() : m_model->realDataRoot();
+    performDropOperationOnNodeAtIndex(pasteboard, node, childIndex < 0 ? 0 : childIndex);
+    return true;
+}
+
+void MyDocument::performDropOperationOnNodeAtIndex(const QMimeData* pasteboard, const KWTDataEntryPtr& node, qsizetype index)
+{
+    if (!pasteboard->hasFormat(draggedType))
+        return;
+    const MyDocument* source = draggingSourceDocument(pasteboard);
+    if (!source)
+        return;
+    KWTDataEntryList cover = KWTDataEntry::minimumNodeCoverFromNodesInArray(source->draggedNodes());
+    std::erase_if(cover, [](const KWTDataEntryPtr& entry) { return !entry->parent(); });
+    if (cover.empty())
+        return;
+    // Both steps of a move from another document go into this document's history.
+    undoManager().beginUndoGrouping();
+    for (const KWTDataEntryPtr& entry : cover) {
+        const KWTDataEntryPtr parent = entry->parent();
+        if (parent == node && parent->indexOfObject(entry.get()) < index)
+            --index;
+        KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager(), parent, entry);
+    }
+    KWTDataEntryUndoables::dataEntryInsertEntrysAtIndex(undoManager(), node, cover, qBound(qsizetype(0), index, node->objectCount()));
+    undoManager().setActionName(documentString(QStringLiteral("MoveEntryUndoName")));
+    undoManager().endUndoGrouping();
 }
 
 void MyDocument::documentModelDataDidChanged(DocumentModel* model)

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -22,10 +23,14 @@ class DocumentLink;
 class DocumentWindow;
 class InspectorBinding;
 class KWTGenericBarcode;
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMimeData;
 class STVBarcodeView;
+class TRVActionContextMenu;
 class TRVOutlineModel;
 class TRVOutlineView;
 class TRVScrollView;
@@ -38,7 +43,9 @@ class TRVSplitViewToolbarButton;
 //
 // Its window comes from the interface file "MyDocument", which connects the views to the
 // document's outlets by key; the outline shows the model's effective root through the document as
-// its data source, and the selection drives the inspector and the preview.
+// its data source, and the selection drives the inspector and the preview. Rows drag within the
+// outline and between documents' outlines; the tree changes only through the undoable commands,
+// each one named step, and the document's menu items are enabled by one rule set.
 class MyDocument : public Document, public DocumentModelClient, public KeyValueCoding, public TRVOutlineDataSource,
                    public FontManagerTarget
 {
@@ -55,6 +62,27 @@ public:
     QWidget* outlet(const QString& key) const { return m_outlets.value(key); }
     template <class View>
     View* outlet(const QString& key) const { return qobject_cast<View*>(outlet(key)); }
+
+    // The private type of a drag of rows; it carries no data, the rows are the drag source's.
+    static inline const QString draggedType = QStringLiteral("KWTDragAndDropBarcodeCreatorPboardType");
+    static inline const QString removeSelectedItemsAlertIdentifier = QStringLiteral("SVRemoveSelectedItemsIdentifier");
+
+    // The selectors of the document's menu items, which carry them as their object names.
+    static inline const QString startSequenceEditorAction = QStringLiteral("startSequenceEditor:");
+    static inline const QString createNewGroupAction = QStringLiteral("createNewGroup:");
+    static inline const QString removeSelectedEntryAction = QStringLiteral("removeSelectedEntry:");
+    static inline const QString duplicateSelectedEntryAction = QStringLiteral("duplicateSelectedEntry:");
+    static inline const QString exportAction = QStringLiteral("export:");
+    static inline const QString sendAsEmailAction = QStringLiteral("sendAsEmail:");
+    static inline const QString exportAsPDFDocumetAction = QStringLiteral("exportAsPDFDocumet:");
+    static inline const QString printDocumentAction = QStringLiteral("printDocument:");
+    static inline const QString setBarcodeParameterAsDefaultAction = QStringLiteral("setBarcodeParameterAsDefault:");
+    static inline const QString newBarcodesFromDataFileAction = QStringLiteral("newBarcodesFromDataFile:");
+
+    // What a menu item runs on the document it is sent to. An item whose selector has no command
+    // here stays disabled; later parts of the application add theirs.
+    using Command = std::function<void(MyDocument& document, QAction* sender)>;
+    static QHash<QString, Command>& commands();
 
     static inline const QString typeName = QStringLiteral("Stavelo Format");
     static inline const QString fileExtension = QStringLiteral("stvl");
@@ -100,8 +128,12 @@ public:
     // The barcode the preview shows; without a window, the selected entry of the saved state when
     // it is a barcode.
     std::shared_ptr<KWTGenericBarcode> previewBarcode() const;
-    // The search of the outline; an empty string shows the whole tree again.
+    // The search of the outline, through the search field when there is one; an empty string
+    // shows the whole tree again.
     void setSearchString(const QString& searchString);
+    // Hands the field's text to the model, whose answer reloads the outline.
+    void searchFieldDidChanged(const QLineEdit* searchField);
+    // Empties a search field that holds text, so that the outline shows the whole tree.
     void resetSearchField() { setSearchString({}); }
 
     // The New Barcode command: a barcode of the class with the default parameters of the
@@ -109,6 +141,38 @@ public:
     // selected group, else to the selected entry's parent, else to the root. Null for a name that
     // is no barcode class.
     std::shared_ptr<KWTGenericBarcode> addNewBarcode(const QString& className);
+    // A new group, named uniquely, added undoably to the one selected group, else to the one
+    // selected entry's parent, else to the root.
+    std::shared_ptr<KWTDataEntry> createNewGroup();
+    // Asks (unless the question is suppressed) and then removes the selected entries, a group with
+    // its members once, as one undoable step.
+    void removeSelectedEntry();
+    // Appends a copy of each selected entry to its parent, as one undoable step.
+    void duplicateSelectedEntry();
+    // Stores the parameters of the one effectively selected barcode as its class's defaults.
+    void setBarcodeParameterAsDefault();
+    // Pop the add menu and the action menu up under the button.
+    void addBarcodeButtonAction(QWidget* sender);
+    void actionButtonAction(QWidget* sender);
+
+    // The selected entries the commands act on: add-ons, listed only among search results, stay
+    // with their barcodes.
+    KWTDataEntryList selectedEntrysForCommands() const;
+
+    // Whether the item can be chosen now, by its selector; every menu item aimed at the document,
+    // in the context menus and the window's menus, asks here.
+    bool validateMenuItem(const QAction* item) const;
+    // Validates the menu's items that carry a selector.
+    void validateMenu(QMenu* menu) const;
+    // Runs the item's command when the item is valid now.
+    void performAction(QAction* item);
+    // The localized name of the barcode class's symbology; the class name for a class without one.
+    static QString symbologyName(const QString& className);
+    // A menu item titled and aimed at whatever document it is sent to by performAction().
+    static QAction* makeMenuItem(const QString& title, const QString& action, QObject* parent);
+    // The menus of the glass bar's add and action buttons; null before the window exists.
+    TRVActionContextMenu* barcodeContextMenu() const { return m_barcodeContextMenu.get(); }
+    TRVActionContextMenu* actionContextMenu() const { return m_actionContextMenu.get(); }
 
     // The selection sets, in outline row order.
     KWTDataEntryPtr singleSelectedEntry() const;
@@ -139,6 +203,18 @@ public:
     Item outlineViewParentOfItem(Item item) const override;
     QVariant outlineViewObjectValueForItem(Item item) const override;
     qint32 outlineViewLabelOfItem(Item item) const override;
+
+    // The outline's drag and drop: the dragged entries are found through the drag's source
+    // outline and its document, never through the pasteboard's data.
+    bool outlineViewWriteItemsToPasteboard(const QList<Item>& items, QMimeData* pasteboard) override;
+    Qt::DropAction outlineViewValidateDrop(const QMimeData* pasteboard, Item proposedItem, qsizetype proposedChildIndex) override;
+    bool outlineViewAcceptDrop(const QMimeData* pasteboard, Item item, qsizetype childIndex) override;
+    // The entries of the drag that started in this document's outline.
+    const KWTDataEntryList& draggedNodes() const { return m_draggedNodes; }
+    // Moves the drag source's dragged entries into the node at the index, as one undoable step.
+    void performDropOperationOnNodeAtIndex(const QMimeData* pasteboard, const KWTDataEntryPtr& node, qsizetype index);
+    // The document whose outline started the drag of the pasteboard; null for any other drag.
+    static MyDocument* draggingSourceDocument(const QMimeData* pasteboard);
 
     void documentModelDataDidChanged(DocumentModel* model) override;
     void attributesChangedOfDataEntry(KWTDataEntry* entry) override;
@@ -191,8 +267,8 @@ private:
     void setupPreview();
     void setupGlassBar();
     // Steps that later parts of the window fill in.
-    void setupContextMenus() {}
-    void registerDragTypes() {}
+    void setupContextMenus();
+    void registerDragTypes();
     void setupFormatters();
     void setupRulerView() {}
     void setupToolbar() {}
@@ -208,9 +284,10 @@ private:
     void markChanged();
     void resyncZoom() {}
     void updateRulerView() {}
-    void addBarcodeButtonAction() {}
-    void removeSelectedEntry() {}
-    void actionButtonAction() {}
+    // Makes the name field of the inspector the window's first responder.
+    void focusNameField();
+    // Removes from every other open document's undo history the steps that reach into the tree.
+    void forgetUndoStepsIntoTree(const KWTDataEntry* root);
 
     void setOutlet(const QString& key, QWidget* view);
     QLineEdit* barcodeSearchFieldOutlet() const;
@@ -233,6 +310,9 @@ private:
     TRVSplitViewToolbarButton* m_addBarcodeButton = nullptr;
     TRVSplitViewToolbarButton* m_removeBarcodeButton = nullptr;
     TRVSplitViewToolbarButton* m_actionButton = nullptr;
+    KWTDataEntryList m_draggedNodes;
+    std::unique_ptr<TRVActionContextMenu> m_barcodeContextMenu;
+    std::unique_ptr<TRVActionContextMenu> m_actionContextMenu;   // holds the add menu as a submenu
     NotificationObserver m_unitObserver;
     std::shared_ptr<ArrayController> m_inspectedObjects = std::make_shared<ArrayController>();
     std::vector<std::unique_ptr<InspectorBinding>> m_inspectorBindings;

@@ -146,7 +146,13 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     splitView->addWidget(inspector);
     splitView->setStretchFactor(1, 1);
     splitView->setSizes({220, 420, 320});
-    window->setCentralWidget(splitView);
+    // The window's content view holds the split view; a sheet's dimming overlay goes over it and
+    // must not become a pane of the split view.
+    auto* contentView = new QWidget;
+    auto* contentLayout = new QVBoxLayout(contentView);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(splitView);
+    window->setCentralWidget(contentView);
 
     views.insert(QStringLiteral("mainWindow"), window);
     for (auto it = views.cbegin(); it != views.cend(); ++it)

@@ -35,7 +35,7 @@ public:
     static KeyedObject initWithCoder(KeyedUnarchiver& coder);
 
     // Sets the masks (and for switches and radios the image position and border) of the type.
-    void setButtonType(ButtonType type);
+    virtual void setButtonType(ButtonType type);
     ButtonType buttonType() const { return m_buttonType; }
     BezelStyle bezelStyle() const { return m_bezelStyle; }
     void setBezelStyle(BezelStyle style) { m_bezelStyle = style; }

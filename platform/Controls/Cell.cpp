@@ -151,12 +151,19 @@ void Cell::drawInteriorWithFrame(QPainter& painter, const QRectF& cellFrame, QWi
 
 void Cell::drawAttributedTitle(QPainter& painter, const QRectF& rect) const
 {
-    QTextLayout layout(m_attributedTitle.string(), font());
+    drawAttributedString(painter, m_attributedTitle, font(),
+                         titleAttributes().value(NSForegroundColorAttributeName).value<QColor>(), rect, Qt::AlignCenter);
+}
+
+void Cell::drawAttributedString(QPainter& painter, const AttributedString& text, const QFont& font, const QColor& color,
+                                const QRectF& rect, Qt::Alignment alignment)
+{
+    QTextLayout layout(text.string(), font);
     QList<QTextLayout::FormatRange> formats;
     qsizetype index = 0;
-    while (index < m_attributedTitle.length()) {
+    while (index < text.length()) {
         TextRange range;
-        const TextAttributes attributes = m_attributedTitle.attributesAtIndex(index, &range);
+        const TextAttributes attributes = text.attributesAtIndex(index, &range);
         QTextCharFormat format;
         if (attributes.contains(NSFontAttributeName))
             format.setFont(attributes.value(NSFontAttributeName).value<QFont>());
@@ -171,9 +178,14 @@ void Cell::drawAttributedTitle(QPainter& painter, const QRectF& rect) const
     layout.endLayout();
     if (!line.isValid())
         return;
+    double x = rect.center().x() - line.naturalTextWidth() / 2;
+    if (alignment & Qt::AlignLeft)
+        x = rect.left();
+    else if (alignment & Qt::AlignRight)
+        x = rect.right() - line.naturalTextWidth();
     painter.save();
-    painter.setPen(titleAttributes().value(NSForegroundColorAttributeName).value<QColor>());
-    layout.draw(&painter, QPointF(rect.center().x() - line.naturalTextWidth() / 2, rect.center().y() - line.height() / 2));
+    painter.setPen(color);
+    layout.draw(&painter, QPointF(x, rect.center().y() - line.height() / 2));
     painter.restore();
 }
 

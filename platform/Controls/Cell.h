@@ -97,13 +97,13 @@ public:
     // Registers the cell classes for archives; safe to call more than once.
     static void registerArchiveClasses();
     static QStringList archiveClassNames();
+    // Images travel in archives as PNG data.
+    static QByteArray archivedImageData(const QImage& image);
+    static QImage imageFromArchivedData(const QByteArray& data);
 
 protected:
     // Reads the keys encodeWithCoder wrote; a missing key leaves the default.
     void decodeCellState(KeyedUnarchiver& coder);
-    // Images travel in archives as PNG data.
-    static QByteArray archivedImageData(const QImage& image);
-    static QImage imageFromArchivedData(const QByteArray& data);
     static int decodeIntOr(KeyedUnarchiver& coder, const QString& key, int fallback);
     static bool decodeBoolOr(KeyedUnarchiver& coder, const QString& key, bool fallback);
     // The style and an option with the control's palette, direction and this cell's state.
@@ -111,6 +111,10 @@ protected:
     void initStyleOption(QStyleOption& option, const QRectF& frame, const QWidget* controlView) const;
     // The attributed title as one line, each run in its own font and colour, centred in the rectangle.
     void drawAttributedTitle(QPainter& painter, const QRectF& rect) const;
+    // Attributed text as one line, each run in its own font and colour (the given font and colour
+    // where a run has none), placed in the rectangle by the alignment.
+    static void drawAttributedString(QPainter& painter, const AttributedString& text, const QFont& font,
+                                     const QColor& color, const QRectF& rect, Qt::Alignment alignment);
 
 private:
     int m_state = OffState;

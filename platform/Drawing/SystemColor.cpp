@@ -32,6 +32,7 @@ const std::vector<NamedColor>& colorTable()
         {u"controlDarkShadowColor", PaletteRole {QPalette::Active, QPalette::Shadow}},
         {u"selectedControlColor", PaletteRole {QPalette::Active, QPalette::Highlight}},
         {u"alternateSelectedControlColor", PaletteRole {QPalette::Active, QPalette::Highlight}},
+        {u"secondarySelectedControlColor", PaletteRole {QPalette::Active, QPalette::Mid}},
         {u"selectedTextColor", PaletteRole {QPalette::Active, QPalette::HighlightedText}},
         {u"selectedTextBackgroundColor", PaletteRole {QPalette::Active, QPalette::Highlight}},
         {u"keyboardFocusIndicatorColor", PaletteRole {QPalette::Active, QPalette::Highlight}},
@@ -85,6 +86,7 @@ PlatformColor controlShadowColor() { return named(u"controlShadowColor"); }
 PlatformColor controlDarkShadowColor() { return named(u"controlDarkShadowColor"); }
 PlatformColor selectedControlColor() { return named(u"selectedControlColor"); }
 PlatformColor alternateSelectedControlColor() { return named(u"alternateSelectedControlColor"); }
+PlatformColor secondarySelectedControlColor() { return named(u"secondarySelectedControlColor"); }
 PlatformColor selectedTextColor() { return named(u"selectedTextColor"); }
 PlatformColor selectedTextBackgroundColor() { return named(u"selectedTextBackgroundColor"); }
 PlatformColor keyboardFocusIndicatorColor() { return named(u"keyboardFocusIndicatorColor"); }

@@ -25,6 +25,8 @@ PlatformColor controlShadowColor();
 PlatformColor controlDarkShadowColor();
 PlatformColor selectedControlColor();
 PlatformColor alternateSelectedControlColor();
+// The selection of an inactive control: a grey between the control and its shadow.
+PlatformColor secondarySelectedControlColor();
 PlatformColor selectedTextColor();
 PlatformColor selectedTextBackgroundColor();
 PlatformColor keyboardFocusIndicatorColor();

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -78,6 +79,10 @@ public:
     QStringList allKeys() const;
     // The archived class name of the object being decoded.
     QString currentClassName() const;
+    // Keyed archives carry no class versions: every class reports the platform's "not found" answer,
+    // which is larger than any version a class compares it with.
+    static constexpr qint64 classVersionNotFound = std::numeric_limits<qint64>::max();
+    qint64 versionForClassName(const QString&) const { return classVersionNotFound; }
 
     QVariant decodeObjectForKey(const QString& key);
     // The value under a key whatever its kind: a scalar as stored, a reference as its object. For

@@ -1,18 +1,27 @@
 #include "UndoManager/UndoManager.h"
 
+#include <algorithm>
 #include <utility>
+
+bool UndoManager::Group::hasTarget(const void* target) const
+{
+    return std::find(targets.cbegin(), targets.cend(), target) != targets.cend();
+}
 
 std::vector<UndoManager::Group>& UndoManager::recordingStack()
 {
     return m_state == State::Undoing ? m_redoStack : m_undoStack;
 }
 
-void UndoManager::registerUndo(Action inverse)
+void UndoManager::registerUndo(Action inverse, const void* target)
 {
     if (!inverse)
         return;
     if (!m_openGroups.empty()) {
-        m_openGroups.back().actions.push_back(std::move(inverse));
+        Group& group = m_openGroups.back();
+        group.actions.push_back(std::move(inverse));
+        if (target && !group.hasTarget(target))
+            group.targets.push_back(target);
         return;
     }
     // A change made outside an undo or redo invalidates what could be redone.
@@ -20,6 +29,8 @@ void UndoManager::registerUndo(Action inverse)
         m_redoStack.clear();
     Group group;
     group.actions.push_back(std::move(inverse));
+    if (target)
+        group.targets.push_back(target);
     recordingStack().push_back(std::move(group));
 }
 
@@ -41,6 +52,9 @@ void UndoManager::endUndoGrouping()
         Group& parent = m_openGroups.back();
         for (Action& action : group.actions)
             parent.actions.push_back(std::move(action));
+        for (const void* target : group.targets)
+            if (!parent.hasTarget(target))
+                parent.targets.push_back(target);
         if (parent.actionName.isEmpty())
             parent.actionName = group.actionName;
         return;
@@ -127,4 +141,16 @@ void UndoManager::removeAllActions()
     m_undoStack.clear();
     m_redoStack.clear();
     m_openGroups.clear();
+}
+
+void UndoManager::removeAllActionsWithTarget(const void* target)
+{
+    if (!target)
+        return;
+    const auto newest = std::find_if(m_undoStack.rbegin(), m_undoStack.rend(),
+                                     [target](const Group& group) { return group.hasTarget(target); });
+    if (newest != m_undoStack.rend())
+        m_undoStack.erase(m_undoStack.begin(), newest.base());
+    if (std::any_of(m_redoStack.cbegin(), m_redoStack.cend(), [target](const Group& group) { return group.hasTarget(target); }))
+        m_redoStack.clear();
 }

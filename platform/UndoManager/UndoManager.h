@@ -12,7 +12,9 @@
 // - a user action is one group: everything registered between beginUndoGrouping() and the matching
 //   endUndoGrouping() is undone in one step, last registered first. A registration made while no
 //   group is open forms a group of its own;
-// - each group carries an action name for the Undo/Redo menu items.
+// - each group carries an action name for the Undo/Redo menu items;
+// - each registration may name its target (whatever the inverse acts on, such as a document's
+//   tree), so that steps reaching into something that goes away can be dropped.
 // Main thread only, like the document it belongs to.
 class UndoManager
 {
@@ -23,8 +25,9 @@ public:
     UndoManager(const UndoManager&) = delete;
     UndoManager& operator=(const UndoManager&) = delete;
 
-    // Records an inverse on the stack that is being recorded (see the class comment).
-    void registerUndo(Action inverse);
+    // Records an inverse on the stack that is being recorded (see the class comment); the target
+    // is what the inverse acts on, or null.
+    void registerUndo(Action inverse, const void* target = nullptr);
 
     void beginUndoGrouping();
     void endUndoGrouping();
@@ -47,11 +50,18 @@ public:
     QString redoActionName() const;
 
     void removeAllActions();
+    // Drops every step that acts on the target. An undo step goes with every older step of its
+    // stack, since those were recorded against the state it would have restored; a redo stack
+    // holding such a step is cleared.
+    void removeAllActionsWithTarget(const void* target);
 
 private:
     struct Group {
         std::vector<Action> actions;
+        std::vector<const void*> targets;
         QString actionName;
+
+        bool hasTarget(const void* target) const;
     };
     enum class State { Idle, Undoing, Redoing };
 

@@ -13,11 +13,17 @@ void nameStep(UndoManager& undoManager)
     undoManager.setActionName(undoManager.isUndoing() ? undoManager.undoActionName() : undoManager.redoActionName());
 }
 
+// Every step names the tree it reaches into, so that it can be dropped when that tree goes away.
+const void* treeOf(const KWTDataEntryPtr& node)
+{
+    return node->rootObject();
+}
+
 } // namespace
 
 void dataEntryAddEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry)
 {
-    undoManager.registerUndo([&undoManager, node, entry] { dataEntryRemoveEntry(undoManager, node, entry); });
+    undoManager.registerUndo([&undoManager, node, entry] { dataEntryRemoveEntry(undoManager, node, entry); }, treeOf(node));
     nameStep(undoManager);
     node->addObject(entry);
 }
@@ -30,7 +36,7 @@ void dataEntryAddEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, c
 void dataEntryInsertEntryAtIndex(UndoManager& undoManager, const KWTDataEntryPtr& node,
                                  const KWTDataEntryPtr& entry, qsizetype index)
 {
-    undoManager.registerUndo([&undoManager, node, entry] { dataEntryRemoveEntry(undoManager, node, entry); });
+    undoManager.registerUndo([&undoManager, node, entry] { dataEntryRemoveEntry(undoManager, node, entry); }, treeOf(node));
     nameStep(undoManager);
     node->insertObjectAtIndex(entry, index);
 }
@@ -39,7 +45,7 @@ void dataEntryInsertEntrysAtIndex(UndoManager& undoManager, const KWTDataEntryPt
                                   const KWTDataEntryList& entries, qsizetype index)
 {
     const TRVRange range{index, qsizetype(entries.size())};
-    undoManager.registerUndo([&undoManager, node, range] { dataEntryRemoveEntrysInRange(undoManager, node, range); });
+    undoManager.registerUndo([&undoManager, node, range] { dataEntryRemoveEntrysInRange(undoManager, node, range); }, treeOf(node));
     nameStep(undoManager);
     node->insertObjectsAtIndex(entries, index);
 }
@@ -50,7 +56,7 @@ void dataEntryRemoveEntry(UndoManager& undoManager, const KWTDataEntryPtr& node,
     if (index >= 0) {
         undoManager.registerUndo([&undoManager, node, entry, index] {
             dataEntryInsertEntryAtIndex(undoManager, node, entry, index);
-        });
+        }, treeOf(node));
         nameStep(undoManager);
     }
     node->removeObject(entry);
@@ -61,7 +67,7 @@ void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPt
     const KWTDataEntryList entries = node->objectsInRange(range);
     undoManager.registerUndo([&undoManager, node, entries, range] {
         dataEntryInsertEntrysAtIndex(undoManager, node, entries, range.location);
-    });
+    }, treeOf(node));
     nameStep(undoManager);
     node->removeObjectsInRange(range);
 }

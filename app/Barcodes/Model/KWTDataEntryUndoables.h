@@ -8,7 +8,8 @@ class UndoManager;
 // with the document's undo manager, names the step after the step being undone or redone, and then
 // performs the plain tree operation, whose delegate message updates the window. The opposite of an
 // opposite is the first command again, so undo and redo alternate without limit, and every step
-// holds the very entries (never copies). The caller names the user's step afterwards and opens an
+// holds the very entries (never copies) and names the tree it reaches into (its root) as its
+// target. The caller names the user's step afterwards and opens an
 // undo group when one gesture runs several commands.
 namespace KWTDataEntryUndoables {
 

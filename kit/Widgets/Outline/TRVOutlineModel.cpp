@@ -1,6 +1,7 @@
 #include "Outline/TRVOutlineModel.h"
 
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QTreeView>
 
 TRVOutlineModel::TRVOutlineModel(TRVOutlineDataSource* dataSource, QObject* parent)
@@ -51,13 +52,16 @@ void TRVOutlineModel::reloadData(QTreeView* view)
         endResetModel();
         return;
     }
-    QList<TRVOutlineDataSource::Item> expanded;
+    // Items without a row keep what they had: a group hidden by a filtered list opens again as
+    // it was when it comes back.
     const auto collectExpanded = [&](const auto& self, const QModelIndex& parentIndex) -> void {
         for (int row = 0; row < rowCount(parentIndex); ++row) {
             const QModelIndex child = index(row, 0, parentIndex);
             if (view->isExpanded(child)) {
-                expanded.append(itemForIndex(child));
+                m_expandedItems.insert(itemForIndex(child));
                 self(self, child);
+            } else {
+                m_expandedItems.remove(itemForIndex(child));
             }
         }
     };
@@ -72,11 +76,17 @@ void TRVOutlineModel::reloadData(QTreeView* view)
     beginResetModel();
     clearCache();
     endResetModel();
-    for (TRVOutlineDataSource::Item item : std::as_const(expanded)) {
-        const QModelIndex index = indexForItem(item);
-        if (index.isValid())
-            view->setExpanded(index, true);
-    }
+    // Items are only compared here, never asked about: a remembered item may be gone.
+    const auto restoreExpanded = [&](const auto& self, const QModelIndex& parentIndex) -> void {
+        for (int row = 0; row < rowCount(parentIndex); ++row) {
+            const QModelIndex child = index(row, 0, parentIndex);
+            if (m_expandedItems.contains(itemForIndex(child))) {
+                view->setExpanded(child, true);
+                self(self, child);
+            }
+        }
+    };
+    restoreExpanded(restoreExpanded, {});
     QItemSelection restored;
     QList<TRVOutlineDataSource::Item> kept;
     for (TRVOutlineDataSource::Item item : std::as_const(selected)) {
@@ -165,7 +175,25 @@ bool TRVOutlineModel::setData(const QModelIndex& index, const QVariant& value, i
 
 Qt::ItemFlags TRVOutlineModel::flags(const QModelIndex& index) const
 {
+    // Every row and the top level are proposed as drop targets; the data source decides.
     if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+}
+
+bool TRVOutlineModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                      const QModelIndex& parent) const
+{
+    Q_UNUSED(action)
+    Q_UNUSED(column)
+    if (!data)
+        return false;
+    return m_dataSource->outlineViewValidateDrop(data, itemForIndex(parent), row < 0 ? -1 : row) != Qt::IgnoreAction;
+}
+
+bool TRVOutlineModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    return m_dataSource->outlineViewAcceptDrop(data, itemForIndex(parent), row < 0 ? -1 : row);
 }

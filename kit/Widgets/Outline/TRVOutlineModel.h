@@ -4,13 +4,14 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QSet>
 
 class QTreeView;
 
 // Turns an outline data source into a one-column item model whose indexes carry the data
 // source's items. A reload asks the data source anew and gives the rows of the items that are
-// still there their expansion and selection back; a selection the reload changes is reported as
-// any other selection change.
+// still there their expansion and selection back (expansion also after a reload in which they had
+// no row); a selection the reload changes is reported as any other selection change.
 class TRVOutlineModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ public:
     static constexpr int labelRole = Qt::UserRole + 1;
 
     explicit TRVOutlineModel(TRVOutlineDataSource* dataSource, QObject* parent = nullptr);
+
+    TRVOutlineDataSource* dataSource() const { return m_dataSource; }
 
     static TRVOutlineDataSource::Item itemForIndex(const QModelIndex& index) { return index.internalPointer(); }
     // The item's index, found through its parents; invalid for an item without a row.
@@ -37,6 +40,15 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Drops go to the data source (drags start in the outline view): a drop at a row of a parent is a drop between rows
+    // (child index = row), one at row -1 a drop onto the parent itself (child index -1).
+    // Whatever the modifiers ask for, the data source decides what a drop does.
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction | Qt::CopyAction; }
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent) const override;
+    // Asks the data source to validate once more before it accepts.
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent) override;
+
 private:
     // The rows as the data source last answered them, asked for as the view needs them.
     const QList<TRVOutlineDataSource::Item>& childrenOfItem(TRVOutlineDataSource::Item item) const;
@@ -46,4 +58,6 @@ private:
     mutable QHash<TRVOutlineDataSource::Item, QList<TRVOutlineDataSource::Item>> m_children;
     mutable QHash<TRVOutlineDataSource::Item, TRVOutlineDataSource::Item> m_parentOf;
     mutable QHash<TRVOutlineDataSource::Item, int> m_rowOf;
+    // The items last seen expanded, kept while they have no row.
+    QSet<TRVOutlineDataSource::Item> m_expandedItems;
 };

@@ -1,11 +1,17 @@
 #include "Outline/TRVOutlineView.h"
 
+#include "Outline/TRVOutlineDragData.h"
+#include "Outline/TRVOutlineModel.h"
+
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDragLeaveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 TRVOutlineView::TRVOutlineView(QWidget* parent)
     : QTreeView(parent)
@@ -139,6 +145,68 @@ void TRVOutlineView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdit
     QTreeView::closeEditor(editor, hint);
     if (hint == QAbstractItemDelegate::SubmitModelCache)
         setFocus(Qt::OtherFocusReason);
+}
+
+void TRVOutlineView::registerForDraggedTypes(const QStringList& types)
+{
+    m_draggedTypes = types;
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+}
+
+std::unique_ptr<QDrag> TRVOutlineView::dragOfSelectedItems()
+{
+    auto* outlineModel = qobject_cast<TRVOutlineModel*>(model());
+    if (!outlineModel)
+        return nullptr;
+    QList<TRVOutlineDataSource::Item> items;
+    for (const QModelIndex& index : allSelectedItems())
+        items.append(TRVOutlineModel::itemForIndex(index));
+    if (items.isEmpty())
+        return nullptr;
+    auto pasteboard = std::make_unique<TRVOutlineDragData>(this);
+    if (!outlineModel->dataSource()->outlineViewWriteItemsToPasteboard(items, pasteboard.get()))
+        return nullptr;
+    auto drag = std::make_unique<QDrag>(this);
+    drag->setMimeData(pasteboard.release());
+    return drag;
+}
+
+TRVOutlineView* TRVOutlineView::draggingSource(const QMimeData* pasteboard)
+{
+    const auto* dragData = qobject_cast<const TRVOutlineDragData*>(pasteboard);
+    return dragData ? dragData->draggingSource() : nullptr;
+}
+
+void TRVOutlineView::startDrag(Qt::DropActions supportedActions)
+{
+    Q_UNUSED(supportedActions)
+    // The data source moves the entries itself when they drop; unlike the standard drag, no rows
+    // are removed here afterwards.
+    if (std::unique_ptr<QDrag> drag = dragOfSelectedItems())
+        drag.release()->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+void TRVOutlineView::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* pasteboard = event->mimeData();
+    const bool carriesType = pasteboard && std::any_of(m_draggedTypes.cbegin(), m_draggedTypes.cend(), [pasteboard](const QString& type) {
+        return pasteboard->hasFormat(type);
+    });
+    if (!carriesType) {
+        event->ignore();
+        return;
+    }
+    // Whether the rows may drop is asked as the drag moves: entering over a row that takes no
+    // drop must not turn the whole drag away.
+    QTreeView::dragEnterEvent(event);
+    if (!event->isAccepted()) {
+        setState(DraggingState);
+        event->acceptProposedAction();
+    }
 }
 
 void TRVOutlineView::dragLeaveEvent(QDragLeaveEvent* event)

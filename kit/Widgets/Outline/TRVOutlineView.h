@@ -3,14 +3,21 @@
 #include "Outline/TRVOutlineViewDelegate.h"
 
 #include <QModelIndexList>
+#include <QStringList>
 #include <QTreeView>
 
+#include <memory>
+
 class QContextMenuEvent;
+class QDrag;
+class QMimeData;
 
 // The base of every outline in the program. Its context menu comes from the delegate, cell by
 // cell, and a right click selects nothing; Delete and Backspace go to the delegate; Right and Left
 // expand and collapse the one selected group and never move the selection; Return ends editing
 // with the focus kept in the outline. An outline that is its own delegate swallows Delete.
+// Rows drag and drop through the model's data source once the outline has registered the
+// pasteboard types it takes.
 class TRVOutlineView : public QTreeView, public TRVOutlineViewDelegate
 {
     Q_OBJECT
@@ -36,6 +43,15 @@ public:
     // the last row or when the delegate offers no menus.
     QMenu* menuForEvent(const QContextMenuEvent* event);
 
+    // Turns dragging rows on and accepts drags that carry one of the types.
+    void registerForDraggedTypes(const QStringList& types);
+    QStringList registeredDraggedTypes() const { return m_draggedTypes; }
+    // A drag of the selected rows, in row order, onto a pasteboard that the data source has
+    // written; null when nothing is selected or the data source refuses the drag.
+    std::unique_ptr<QDrag> dragOfSelectedItems();
+    // The outline of this process whose drag made the pasteboard; null for any other pasteboard.
+    static TRVOutlineView* draggingSource(const QMimeData* pasteboard);
+
     Messages implementedMessages() const override { return DidReceiveDelete; }
     void outlineViewDidReceiveDelete(TRVOutlineView* outlineView, QKeyEvent* event) override;
 
@@ -44,6 +60,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -53,4 +71,5 @@ private:
 
     TRVOutlineViewDelegate* m_delegate = nullptr;
     bool m_allowsEmptySelection = true;
+    QStringList m_draggedTypes;
 };

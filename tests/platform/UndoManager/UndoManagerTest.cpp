@@ -118,3 +118,35 @@ TEST(UndoManager, NameAskedForWhileUndoingIsTheUndoneStep)
     // The replayed action registered nothing, so there is nothing to redo.
     EXPECT_FALSE(undoManager.canRedo());
 }
+
+TEST(UndoManager, RemovingATargetDropsItsNewestStepWithEveryOlderOneAndClearsARedoStackHoldingIt)
+{
+    int mine = 0;
+    int other = 0;
+    int unrelated = 0;
+    UndoManager undoManager;
+    const auto step = [&undoManager](const char* name, std::initializer_list<const void*> targets) {
+        undoManager.beginUndoGrouping();
+        // Undoing registers the redo step against the same target.
+        for (const void* target : targets)
+            undoManager.registerUndo([&undoManager, target] { undoManager.registerUndo([] {}, target); }, target);
+        undoManager.setActionName(QString::fromLatin1(name));
+        undoManager.endUndoGrouping();
+    };
+    step("first", {&mine});
+    step("across", {&mine, &other});
+    step("last", {&mine});
+    step("undone", {&other});
+    undoManager.undo();
+    ASSERT_TRUE(undoManager.canRedo());
+
+    undoManager.removeAllActionsWithTarget(&unrelated);   // no step reaches into it: all kept
+    EXPECT_EQ(undoManager.undoActionName(), "last");
+    EXPECT_TRUE(undoManager.canRedo());
+
+    undoManager.removeAllActionsWithTarget(&other);
+    EXPECT_FALSE(undoManager.canRedo());
+    EXPECT_EQ(undoManager.undoActionName(), "last");
+    undoManager.undo();
+    EXPECT_FALSE(undoManager.canUndo());   // "across" and "first" went with it
+}

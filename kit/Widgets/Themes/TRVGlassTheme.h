@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Themes/TRVTheme.h"
+
+// A light theme over the glass bar gradient, with a shaded highlight and side lines.
+class TRVGlassTheme : public TRVTheme
+{
+public:
+    TRVGradientPtr gradientForStateMask(unsigned mask) const override;
+    std::optional<PlatformColor> fillColorForStateMask(unsigned mask) const override;
+    TRVGradientPtr borderSideGradientForStateMask(unsigned mask) const override;
+};

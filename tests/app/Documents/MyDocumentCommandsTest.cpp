@@ -1,0 +1,423 @@
+#include "Documents/MyDocument.h"
+
+#include "Alerts/TRVAlert.h"
+#include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
+#include "Application/PreferencePanels/DefaultBarcode.h"
+#include "Application/AppController.h"
+#include "Barcodes/Symbologies/EAN13.h"
+#include "Bundle/Bundle.h"
+#include "EntryFixtures.h"
+#include "Outline/TRVOutlineModel.h"
+#include "Outline/TRVOutlineView.h"
+#include "SheetPresentation/TRVSheetPresentation.h"
+#include "SplitView/TRVSplitViewToolbarButton.h"
+#include "UserDefaults/UserDefaults.h"
+#include "Windows/TRVActionContextMenu.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace EntryFixtures;
+
+namespace {
+
+constexpr int waitMilliseconds = 5000;
+
+QString documentString(const char* key)
+{
+    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
+}
+
+// A document with its window: root: Shelf (Box (one, two), three), four.
+class MyDocumentCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DocumentModel::registerClass();
+        TRVAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(UserDefaults::standardUserDefaults());
+        shelf = group(QStringLiteral("Shelf"));
+        box = group(QStringLiteral("Box"));
+        one = code128(QStringLiteral("one"), QStringLiteral("1"));
+        two = code128(QStringLiteral("two"), QStringLiteral("2"));
+        three = code128(QStringLiteral("three"), QStringLiteral("3"));
+        four = code128(QStringLiteral("four"), QStringLiteral("4"));
+        box->addObjects({one, two});
+        shelf->addObjects({box, three});
+        root()->addObjects({shelf, four});
+        document.makeWindowControllers();
+        document.showWindows();
+    }
+    void TearDown() override
+    {
+        TRVAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(UserDefaults::standardUserDefaults());
+        MyDocument::commands().remove(MyDocument::exportAction);
+        MyDocument::commands().remove(MyDocument::printDocumentAction);
+    }
+    const KWTDataEntryPtr& root() { return document.documentModel()->realDataRoot(); }
+    TRVAlert* shownAlert()
+    {
+        for (TRVAlert* alert : document.window()->findChildren<TRVAlert*>())
+            if (alert->isVisible())
+                return alert;
+        return nullptr;
+    }
+    void answerAlert(const QString& title)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() != nullptr; }, waitMilliseconds));
+        for (QPushButton* button : shownAlert()->buttons())
+            if (button->text() == title) {
+                button->click();
+                return;
+            }
+        FAIL() << "no button " << title.toStdString();
+    }
+    bool enabled(const QString& action)
+    {
+        QAction item;
+        item.setObjectName(action);
+        return document.validateMenuItem(&item);
+    }
+
+    MyDocument document;
+    std::shared_ptr<KWTDataGroupEntry> shelf, box;
+    std::shared_ptr<KWTGenericBarcode> one, two, three, four;
+};
+
+} // namespace
+
+TEST_F(MyDocumentCommandsTest, ANewBarcodeGoesToTheGroupOfTheMostRecentlySelectedRow)
+{
+    const struct {
+        const char* name;
+        KWTDataEntryList selection;
+        KWTDataEntryPtr parent;
+    } cases[] = {
+        {"nothing selected", {}, root()},
+        {"a top-level barcode", {four}, root()},
+        {"a grouped barcode", {one}, box},
+        {"a group", {box}, box},
+        {"a barcode, then a group", {four, box}, box},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        document.selectEntrys(row.selection);
+        const std::shared_ptr<KWTGenericBarcode> made = document.addNewBarcode(QStringLiteral("Code128"));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->parent(), row.parent);
+        EXPECT_EQ(document.selectedEntrys(), KWTDataEntryList{made});
+        EXPECT_EQ(document.undoManager().undoActionName(), documentString("NewBarcodeUndoName"));
+        EXPECT_EQ(document.window()->focusWidget(), document.outlet(QStringLiteral("nameTextField")));
+    }
+}
+
+TEST_F(MyDocumentCommandsTest, NewBarcodesInOneGroupAreNamedAfterTheSymbologyAndCounted)
+{
+    document.selectEntrys({box});
+    EXPECT_EQ(document.addNewBarcode(QStringLiteral("EAN13"))->name(), QStringLiteral("EAN-13: New Barcode"));
+    document.selectEntrys({box});
+    EXPECT_EQ(document.addNewBarcode(QStringLiteral("EAN13"))->name(), QStringLiteral("EAN-13: New Barcode 1"));
+    EXPECT_EQ(box->objectCount(), 4);
+}
+
+TEST_F(MyDocumentCommandsTest, ANewGroupUsesTheSelectionOnlyWhenExactlyOneEntryIsSelected)
+{
+    const struct {
+        const char* name;
+        KWTDataEntryList selection;
+        KWTDataEntryPtr parent;
+    } cases[] = {
+        {"two entries", {one, three}, root()},
+        {"a grouped barcode", {one}, box},
+        {"a group", {shelf}, shelf},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        document.selectEntrys(row.selection);
+        const std::shared_ptr<KWTDataEntry> made = document.createNewGroup();
+        EXPECT_EQ(made->parent(), row.parent);
+        EXPECT_EQ(made->className(), QStringLiteral("KWTDataGroupEntry"));
+        EXPECT_EQ(document.undoManager().undoActionName(), documentString("NewGroupUndoName"));
+    }
+    EXPECT_EQ(root()->subObjectNames(), (QStringList{"Shelf", "four", "New Group"}));
+    EXPECT_EQ(box->subObjectNames(), (QStringList{"one", "two", "New Group"}));
+
+    // The search ends first, so the group goes into the real tree.
+    document.setSearchString(QStringLiteral("o"));
+    document.barcodeOutlineView()->clearSelection();
+    EXPECT_EQ(document.createNewGroup()->name(), QStringLiteral("New Group 1"));
+    EXPECT_FALSE(document.documentModel()->isFiltered());
+}
+
+TEST_F(MyDocumentCommandsTest, RemovingAGroupWithAMemberAsksThenRemovesItOnceAndUndoBringsBothBack)
+{
+    document.selectEntrys({box, one});
+    document.removeSelectedEntry();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() != nullptr; }, waitMilliseconds));
+    EXPECT_EQ(shownAlert()->messageText(), documentString("ARemoveBarcodesTitle"));
+    EXPECT_NE(TRVSheetPresentation::presentationViewForWindow(document.window()), nullptr);
+    // The overlay lies over the window's content; the split view keeps its three panes.
+    EXPECT_EQ(document.outlet<QSplitter>(QStringLiteral("mainSplitView"))->count(), 3);
+    answerAlert(QStringLiteral("No"));
+    EXPECT_EQ(box->parent(), shelf);
+
+    document.selectEntrys({box, one});
+    document.removeSelectedEntry();
+    answerAlert(QStringLiteral("Yes"));
+    EXPECT_EQ(shelf->subObjects(), KWTDataEntryList{three});
+    EXPECT_EQ(box->subObjects(), (KWTDataEntryList{one, two}));
+    EXPECT_TRUE(document.selectedEntrys().empty());
+    EXPECT_EQ(document.undoManager().undoActionName(), documentString("RemoveEntryUndoName"));
+    document.undoManager().undo();
+    EXPECT_EQ(shelf->subObjects(), (KWTDataEntryList{box, three}));
+    EXPECT_EQ(box->subObjects(), (KWTDataEntryList{one, two}));
+}
+
+TEST_F(MyDocumentCommandsTest, TheRemoveQuestionNamesTheEntryLiterally)
+{
+    one->setName(QStringLiteral("50%@ off %d"));
+    document.selectEntrys({one});
+    document.removeSelectedEntry();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() != nullptr; }, waitMilliseconds));
+    EXPECT_EQ(shownAlert()->messageText(), documentString("ARemoveBarcodeTitle"));
+    EXPECT_EQ(shownAlert()->informativeText(), QStringLiteral("The barcode “50%@ off %d” will be removed from the document."));
+    answerAlert(QStringLiteral("Yes"));
+    EXPECT_EQ(document.undoManager().undoActionName(), documentString("RemoveBarcodeUndoName"));
+}
+
+TEST_F(MyDocumentCommandsTest, ASuppressedQuestionRemovesAtOnceWithoutDimming)
+{
+    TRVAppKitSuppressAlertsAndWarnings::setShowStateForAlertWithIdentifier(UserDefaults::standardUserDefaults(), false,
+                                                                          MyDocument::removeSelectedItemsAlertIdentifier);
+    document.selectEntrys({shelf});
+    document.removeSelectedEntry();
+    EXPECT_EQ(shownAlert(), nullptr);
+    EXPECT_EQ(root()->subObjects(), KWTDataEntryList{four});
+    EXPECT_EQ(TRVSheetPresentation::presentationViewForWindow(document.window()), nullptr);
+    EXPECT_EQ(document.undoManager().undoActionName(), documentString("RemoveGroupUndoName"));
+}
+
+TEST_F(MyDocumentCommandsTest, DuplicatingCopiesEachSelectedEntryIntoItsParentAndSelectsTheLastCopy)
+{
+    const struct {
+        const char* name;
+        KWTDataEntryList selection;
+        const char* undoName;
+    } cases[] = {
+        {"one group", {box}, "DuplicateGroupUndoName"},
+        {"one barcode", {four}, "DuplicateBarcodeUndoName"},
+        {"a group and its member", {box, one}, "DuplicateEntrysUndoName"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QList<QStringList> before = {root()->subObjectNames(), shelf->subObjectNames(), box->subObjectNames()};
+        QList<qsizetype> counts;
+        for (const KWTDataEntryPtr& entry : row.selection)
+            counts << entry->objectCount();
+        document.selectEntrys(row.selection);
+        document.duplicateSelectedEntry();
+        EXPECT_EQ(document.undoManager().undoActionName(), documentString(row.undoName));
+        for (qsizetype index = 0; index < qsizetype(row.selection.size()); ++index) {
+            const KWTDataEntryPtr& entry = row.selection.at(size_t(index));
+            const KWTDataEntryPtr copy = entry->parent()->subObjects().back();
+            EXPECT_EQ(copy->name(), entry->name() + QStringLiteral(" copy"));
+            EXPECT_EQ(copy->objectCount(), counts.at(index));
+        }
+        EXPECT_EQ(document.selectedEntrys(), KWTDataEntryList{row.selection.back()->parent()->subObjects().back()});
+        document.undoManager().undo();
+        EXPECT_EQ((QList<QStringList>{root()->subObjectNames(), shelf->subObjectNames(), box->subObjectNames()}), before);
+    }
+}
+
+TEST_F(MyDocumentCommandsTest, AnAddOnOnlySelectionIsLeftToItsBarcode)
+{
+    auto withAddOn = KWTDataEntry::create<EAN13>();
+    withAddOn->setContent(QStringLiteral("400638133393"));
+    withAddOn->setAddOnContent(QStringLiteral("12"));
+    root()->addObject(withAddOn);
+    document.setSearchString(QStringLiteral("12"));
+    document.selectEntrys({withAddOn->subObjects().front()});
+    ASSERT_EQ(document.selectedEntrys().size(), 1u);
+    const int steps = document.undoManager().canUndo();
+
+    EXPECT_FALSE(enabled(MyDocument::removeSelectedEntryAction));
+    EXPECT_FALSE(enabled(MyDocument::duplicateSelectedEntryAction));
+    document.removeSelectedEntry();
+    document.duplicateSelectedEntry();
+    EXPECT_EQ(shownAlert(), nullptr);
+    EXPECT_EQ(withAddOn->objectCount(), 1);
+    EXPECT_EQ(int(document.undoManager().canUndo()), steps);
+}
+
+TEST_F(MyDocumentCommandsTest, MenuItemsFollowTheRulesAndStayDisabledWithoutTheirCommand)
+{
+    auto single = group(QStringLiteral("Single"));
+    auto only = code128(QStringLiteral("only"), QStringLiteral("5"));
+    single->addObject(only);
+    auto empty = group(QStringLiteral("Empty"));
+    root()->addObjects({single, empty});
+
+    // Export and print come later; with a command in place their rule decides.
+    EXPECT_FALSE(MyDocument::commands().contains(MyDocument::exportAction));
+    document.selectEntrys({shelf});
+    EXPECT_FALSE(enabled(MyDocument::exportAction));
+    EXPECT_FALSE(enabled(MyDocument::startSequenceEditorAction));
+    EXPECT_FALSE(enabled(MyDocument::newBarcodesFromDataFileAction));
+    MyDocument::commands().insert(MyDocument::exportAction, [](MyDocument&, QAction*) {});
+    MyDocument::commands().insert(MyDocument::printDocumentAction, [](MyDocument&, QAction*) {});
+
+    const struct {
+        const char* name;
+        KWTDataEntryList selection;
+        bool removeAndDuplicate, exportAndPrint, setAsDefault;
+    } cases[] = {
+        {"nothing", {}, false, false, false},
+        {"a group holding barcodes", {shelf}, true, true, false},
+        {"a group holding exactly one barcode", {single}, true, true, true},
+        {"an empty group", {empty}, true, false, false},
+        {"two barcodes", {one, four}, true, true, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        document.selectEntrys(row.selection);
+        if (row.selection.empty())
+            document.barcodeOutlineView()->clearSelection();
+        EXPECT_EQ(enabled(MyDocument::removeSelectedEntryAction), row.removeAndDuplicate);
+        EXPECT_EQ(enabled(MyDocument::duplicateSelectedEntryAction), row.removeAndDuplicate);
+        EXPECT_EQ(enabled(MyDocument::exportAction), row.exportAndPrint);
+        EXPECT_EQ(enabled(MyDocument::printDocumentAction), row.exportAndPrint);
+        EXPECT_EQ(enabled(MyDocument::setBarcodeParameterAsDefaultAction), row.setAsDefault);
+        EXPECT_TRUE(enabled(MyDocument::createNewGroupAction));
+        EXPECT_TRUE(enabled(AppController::addNewBarcodeAction));
+    }
+}
+
+TEST_F(MyDocumentCommandsTest, TheActionMenuListsItsItemsInOrderWithTheUnbuiltOnesDisabled)
+{
+    document.selectEntrys({one});
+    document.actionButtonAction(document.actionButton());
+    const QMenu* menu = document.actionContextMenu()->wrappedMenu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, waitMilliseconds));
+    QStringList items;
+    for (const QAction* item : menu->actions())
+        items << (item->isSeparator() ? QStringLiteral("-") : item->text() + (item->isEnabled() ? QString() : QStringLiteral(" (off)")));
+    EXPECT_EQ(items, (QStringList{documentString("NewBarcode"), documentString("NewGroupEntry"), "-", documentString("RemoveEntry"), "-",
+                                  documentString("DuplicateEntry"), "-", documentString("ExportEntry") + " (off)",
+                                  documentString("SendAsEmailEntry") + " (off)"}));
+    EXPECT_EQ(menu->actions().front()->menu(), document.barcodeContextMenu()->wrappedMenu());
+    const_cast<QMenu*>(menu)->hide();
+
+    // The add menu: the sequence item, then the barcode classes, separators between their groups.
+    const QMenu* addMenu = document.barcodeContextMenu()->wrappedMenu();
+    ASSERT_EQ(addMenu->actions().size(), AppController::registeredBarcodeClassNames().size() + 2);
+    EXPECT_EQ(addMenu->actions().at(0)->objectName(), MyDocument::startSequenceEditorAction);
+    EXPECT_TRUE(addMenu->actions().at(1)->isSeparator());
+    QAction* ean13 = nullptr;
+    for (QAction* item : addMenu->actions())
+        if (item->data().toString() == QLatin1String("EAN13"))
+            ean13 = item;
+    ASSERT_TRUE(ean13);
+    EXPECT_EQ(ean13->text(), QStringLiteral("EAN-13"));
+    ean13->trigger();
+    EXPECT_EQ(box->subObjects().back()->className(), QStringLiteral("EAN13"));
+}
+
+TEST_F(MyDocumentCommandsTest, TheSearchFieldFiltersTheOutlineAndAnEmptiedFieldShowsTheTreeAsItWasOpened)
+{
+    TRVOutlineView* outline = document.barcodeOutlineView();
+    outline->expand(document.outlineModel()->indexForItem(shelf.get()));
+    auto* searchField = document.outlet<QLineEdit>(QStringLiteral("barcodeSearchField"));
+    QTest::keyClicks(searchField, QStringLiteral("nothing like it"));
+    EXPECT_EQ(document.outlineModel()->rowCount(), 0);
+
+    searchField->clear();
+    EXPECT_EQ(document.outlineModel()->rowCount(), 2);
+    EXPECT_TRUE(outline->isExpanded(document.outlineModel()->indexForItem(shelf.get())));
+    EXPECT_FALSE(outline->isExpanded(document.outlineModel()->indexForItem(box.get())));
+
+    QTest::keyClicks(searchField, QStringLiteral("t"));   // two, three
+    EXPECT_EQ(document.outlineModel()->rowCount(), 2);
+    document.resetSearchField();
+    EXPECT_TRUE(searchField->text().isEmpty());
+    EXPECT_EQ(document.outlineModel()->rowCount(), 2);
+    EXPECT_EQ(document.outlineModel()->rowCount(document.outlineModel()->indexForItem(shelf.get())), 2);
+}
+
+TEST_F(MyDocumentCommandsTest, TheEditMenuNamesTheStepToUndoAndToRedo)
+{
+    QMenu* edit = nullptr;
+    for (QMenu* menu : document.window()->findChildren<QMenu*>())
+        if (menu->title() == documentString("EditMenu"))
+            edit = menu;
+    ASSERT_TRUE(edit);
+    document.selectEntrys({four});
+    document.duplicateSelectedEntry();
+    document.undoManager().undo();
+    Q_EMIT edit->aboutToShow();
+    EXPECT_EQ(edit->actions().at(0)->text(), documentString("EditUndo"));
+    EXPECT_EQ(edit->actions().at(1)->text(), QStringLiteral("&Redo Duplicate Barcode"));
+}
+
+TEST_F(MyDocumentCommandsTest, SetAsDefaultStoresTheParametersOfTheOneBarcodeOfASelectedGroup)
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const QString storageKey = QStringLiteral("KWTSV3DefaultBarcodeDictKey");
+    const QVariant stored = defaults.objectForKey(storageKey);
+    auto single = group(QStringLiteral("Single"));
+    auto only = KWTDataEntry::create<EAN13>();
+    only->setBarWidth(1.5);
+    single->addObject(only);
+    root()->addObject(single);
+    document.selectEntrys({single});
+
+    QAction item;
+    item.setObjectName(MyDocument::setBarcodeParameterAsDefaultAction);
+    document.performAction(&item);
+    EXPECT_TRUE(DefaultBarcode::hasOwnEntry(QStringLiteral("EAN13")));
+    auto made = KWTDataEntry::create<EAN13>();
+    DefaultBarcode::setDefaultParameterToBarcode(*made);
+    EXPECT_EQ(made->barWidth(), 1.5);
+    if (stored.isValid())
+        defaults.setObjectForKey(stored, storageKey);
+    else
+        defaults.removeObjectForKey(storageKey);
+}
+
+TEST_F(MyDocumentCommandsTest, TheWindowsMenusEnableTheDocumentsItemsByItsRulesAndLeaveTheirOwnAlone)
+{
+    QMenu* file = nullptr;
+    QMenu* entries = nullptr;
+    for (QMenu* menu : document.window()->findChildren<QMenu*>()) {
+        if (menu->title() == documentString("FileMenu"))
+            file = menu;
+        if (menu->title() == documentString("EntryMenu"))
+            entries = menu;
+    }
+    ASSERT_TRUE(file && entries);
+    document.barcodeOutlineView()->clearSelection();
+    Q_EMIT file->aboutToShow();
+    Q_EMIT entries->aboutToShow();
+    QStringList enabledItems;
+    for (const QMenu* menu : {file, entries})
+        for (const QAction* item : menu->actions())
+            if (!item->isSeparator() && item->isEnabled())
+                enabledItems << (item->objectName().isEmpty() ? item->text() : item->objectName());
+    EXPECT_EQ(enabledItems, (QStringList{documentString("FileClose"), documentString("FileSave"), documentString("FileSaveAs"),
+                                         documentString("FileRevert"), MyDocument::createNewGroupAction}));
+
+    document.selectEntrys({three});
+    QAction* duplicate = nullptr;
+    for (QAction* item : entries->actions())
+        if (item->objectName() == MyDocument::duplicateSelectedEntryAction)
+            duplicate = item;
+    ASSERT_TRUE(duplicate && duplicate->isEnabled());   // follows the selection without opening the menu
+    duplicate->trigger();
+    EXPECT_EQ(shelf->subObjectNames(), (QStringList{"Box", "three", "three copy"}));
+}

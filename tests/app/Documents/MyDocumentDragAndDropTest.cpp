@@ -1,0 +1,229 @@
+#include "Documents/MyDocument.h"
+
+#include "Barcodes/Symbologies/EAN13.h"
+#include "Bundle/Bundle.h"
+#include "EntryFixtures.h"
+#include "Outline/TRVOutlineModel.h"
+#include "Outline/TRVOutlineView.h"
+
+#include <QCoreApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace EntryFixtures;
+
+namespace {
+
+// The tree as text: names, a group's members in brackets.
+QString shape(const KWTDataEntry& entry)
+{
+    QStringList children;
+    for (const KWTDataEntryPtr& child : entry.subObjects())
+        children << (child->isAddOn() ? QString() : shape(*child));
+    children.removeAll(QString());
+    const QString members = children.join(QLatin1Char(','));
+    return entry.parent() ? (entry.objectCount() ? entry.name() + QLatin1Char('[') + members + QLatin1Char(']') : entry.name()) : members;
+}
+
+// Where a drop is proposed: between rows (before the child at the index, or after the last one),
+// onto a row, or onto the empty space below the rows.
+struct DropPoint {
+    enum Kind { Between, Onto, BelowRows } kind;
+    const char* name;   // the parent for Between (null: the top level), the row for Onto
+    int index = 0;
+};
+
+class MyDocumentDragAndDropTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DocumentModel::registerClass();
+        controller.registerDocumentType(MyDocument::documentType());
+        controller.setAutosavingDelay(0);
+    }
+
+    MyDocument* newDocument(const KWTDataEntryList& entries)
+    {
+        auto* document = qobject_cast<MyDocument*>(controller.openUntitledDocumentAndDisplay(true, nullptr));
+        document->documentModel()->realDataRoot()->addObjects(entries);
+        for (const KWTDataEntryPtr& entry : entries)
+            for (const KWTDataEntryPtr& inner : entry->filteredFlatObjectTreeWithPredicate<KWTDataGroupEntry>([](const KWTDataEntry&) { return true; }))
+                document->barcodeOutlineView()->expand(document->outlineModel()->indexForItem(inner.get()));
+        for (const KWTDataEntryPtr& entry : entries)
+            document->barcodeOutlineView()->expand(document->outlineModel()->indexForItem(entry.get()));
+        return document;
+    }
+
+    // Every entry of the document by name.
+    static KWTDataEntryPtr named(MyDocument* document, const QString& name)
+    {
+        for (const KWTDataEntryPtr& entry : document->documentModel()->realDataRoot()->filteredFlatObjectTreeWithPredicate<KWTDataEntry>(
+                 [&name](const KWTDataEntry& candidate) { return candidate.name() == name; }))
+            return entry;
+        return nullptr;
+    }
+
+    static QPoint pointOf(MyDocument* document, const DropPoint& drop)
+    {
+        TRVOutlineView* outline = document->barcodeOutlineView();
+        TRVOutlineModel* model = document->outlineModel();
+        if (drop.kind == DropPoint::BelowRows)
+            return QPoint(outline->viewport()->width() / 2, outline->viewport()->height() - 2);
+        if (drop.kind == DropPoint::Onto)
+            return outline->visualRect(model->indexForItem(named(document, QString::fromLatin1(drop.name)).get())).center();
+        const KWTDataEntryPtr parent = drop.name ? named(document, QString::fromLatin1(drop.name)) : document->documentModel()->realDataRoot();
+        if (drop.index < parent->objectCount())
+            return outline->visualRect(model->indexForItem(parent->objectAtIndex(drop.index).get())).topLeft() + QPoint(30, 1);
+        return outline->visualRect(model->indexForItem(parent->subObjects().back().get())).bottomLeft() + QPoint(30, -1);
+    }
+
+    // Drags the document's selection (or the given pasteboard) over the target's outline and
+    // drops it at the point; answers whether the drop was taken.
+    static bool drop(const QMimeData* pasteboard, MyDocument* target, const DropPoint& where)
+    {
+        QWidget* viewport = target->barcodeOutlineView()->viewport();
+        const QPoint point = pointOf(target, where);
+        QDragEnterEvent enter(point, Qt::MoveAction, pasteboard, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(point, Qt::MoveAction, pasteboard, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QDropEvent dropped(point, Qt::MoveAction, pasteboard, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &dropped);
+        EXPECT_EQ(move.isAccepted(), dropped.isAccepted());
+        return dropped.isAccepted();
+    }
+
+    static std::unique_ptr<QDrag> dragOf(MyDocument* document, const QStringList& names)
+    {
+        KWTDataEntryList entries;
+        for (const QString& name : names)
+            entries.push_back(named(document, name));
+        document->selectEntrys(entries);
+        return document->barcodeOutlineView()->dragOfSelectedItems();
+    }
+
+    static QString moveName() { return Bundle::mainBundle().localizedString(QStringLiteral("MoveEntryUndoName"), QStringLiteral("DocumentStrings")); }
+
+    DocumentController controller;
+};
+
+KWTDataEntryList flatTree()
+{
+    return {code128("1", "1"), code128("2", "2"), code128("3", "3"), code128("4", "4")};
+}
+
+KWTDataEntryList groupedTree()
+{
+    auto shelf = group("Shelf");
+    shelf->addObjects({code128("1", "1"), code128("2", "2"), code128("3", "3"), code128("4", "4")});
+    auto box = group("Box");
+    auto inner = group("Inner");
+    inner->addObject(code128("x", "x"));
+    box->addObject(inner);
+    return {shelf, box, code128("lone", "5")};
+}
+
+} // namespace
+
+TEST_F(MyDocumentDragAndDropTest, DropsMoveRowsAsOneUndoableStepOrAreRefused)
+{
+    const struct {
+        const char* name;
+        KWTDataEntryList (*tree)();
+        QStringList dragged;
+        DropPoint where;
+        const char* after;   // null: refused
+    } cases[] = {
+        {"the first of four to the end", flatTree, {"1"}, {DropPoint::Between, nullptr, 4}, "2,3,4,1"},
+        {"the first between the third and the fourth", flatTree, {"1"}, {DropPoint::Between, nullptr, 3}, "2,3,1,4"},
+        {"the last to the top", flatTree, {"4"}, {DropPoint::Between, nullptr, 0}, "4,1,2,3"},
+        {"onto the top level itself", flatTree, {"1"}, {DropPoint::BelowRows, nullptr}, nullptr},
+        {"the first two of a group to its end", groupedTree, {"1", "2"}, {DropPoint::Between, "Shelf", 4}, "Shelf[3,4,1,2],Box[Inner[x]],lone"},
+        {"onto a group, at its top", groupedTree, {"lone"}, {DropPoint::Onto, "Shelf"}, "Shelf[lone,1,2,3,4],Box[Inner[x]]"},
+        {"onto a barcode", groupedTree, {"lone"}, {DropPoint::Onto, "1"}, nullptr},
+        {"a group into itself", groupedTree, {"Box"}, {DropPoint::Onto, "Box"}, nullptr},
+        {"a group into its subgroup", groupedTree, {"Box"}, {DropPoint::Onto, "Inner"}, nullptr},
+        {"a group with its member moves the group only", groupedTree, {"Box", "Inner"}, {DropPoint::Between, nullptr, 0},
+         "Box[Inner[x]],Shelf[1,2,3,4],lone"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        MyDocument* document = newDocument(row.tree());
+        const QString before = shape(*document->documentModel()->realDataRoot());
+        const std::unique_ptr<QDrag> drag = dragOf(document, row.dragged);
+        ASSERT_NE(drag, nullptr);
+        EXPECT_EQ(drag->mimeData()->formats(), QStringList{MyDocument::draggedType});
+        EXPECT_TRUE(drag->mimeData()->data(MyDocument::draggedType).isEmpty());
+
+        EXPECT_EQ(drop(drag->mimeData(), document, row.where), row.after != nullptr);
+        EXPECT_EQ(shape(*document->documentModel()->realDataRoot()), row.after ? QString::fromLatin1(row.after) : before);
+        if (row.after) {
+            EXPECT_EQ(document->undoManager().undoActionName(), moveName());
+            document->undoManager().undo();
+            EXPECT_EQ(shape(*document->documentModel()->realDataRoot()), before);
+            EXPECT_FALSE(document->undoManager().canUndo());
+        }
+        document->close();
+    }
+}
+
+TEST_F(MyDocumentDragAndDropTest, AMoveFromAnotherDocumentIsUndoneInTheTargetEvenAfterTheSourceHasClosed)
+{
+    MyDocument* source = newDocument({code128("a1", "1"), code128("a2", "2")});
+    MyDocument* target = newDocument({code128("b1", "3")});
+    const KWTDataEntryPtr sourceRoot = source->documentModel()->realDataRoot();
+    const KWTDataEntryPtr targetRoot = target->documentModel()->realDataRoot();
+
+    std::unique_ptr<QDrag> drag = dragOf(source, {"a1"});
+    ASSERT_TRUE(drop(drag->mimeData(), target, {DropPoint::Between, nullptr, 1}));
+    EXPECT_EQ(shape(*sourceRoot), "a2");
+    EXPECT_EQ(shape(*targetRoot), "b1,a1");
+    EXPECT_FALSE(source->undoManager().canUndo());
+    target->undoManager().undo();
+    EXPECT_EQ(shape(*sourceRoot), "a1,a2");
+    EXPECT_EQ(shape(*targetRoot), "b1");
+
+    // Again, and then the source closes: its tree is gone, so the move can no longer be undone.
+    target->undoManager().redo();
+    EXPECT_EQ(shape(*targetRoot), "b1,a1");
+    source->close();
+    EXPECT_FALSE(target->undoManager().canUndo());
+    EXPECT_FALSE(target->undoManager().canRedo());
+    target->undoManager().undo();
+    EXPECT_EQ(shape(*sourceRoot), "a2");
+    EXPECT_EQ(shape(*targetRoot), "b1,a1");
+}
+
+TEST_F(MyDocumentDragAndDropTest, ForeignDragsDropsIntoSearchResultsAndAddOnOnlySelectionsChangeNothing)
+{
+    auto withAddOn = KWTDataEntry::create<EAN13>();
+    withAddOn->setName("ean");
+    withAddOn->setContent("400638133393");
+    withAddOn->setAddOnContent("12");
+    MyDocument* document = newDocument({code128("1", "1"), code128("2", "2"), withAddOn});
+    const QString before = shape(*document->documentModel()->realDataRoot());
+
+    // The private type with empty data, as another process would offer it.
+    QMimeData foreign;
+    foreign.setData(MyDocument::draggedType, QByteArray());
+    dragOf(document, {"1"});   // a drag of this document is under way
+    EXPECT_FALSE(drop(&foreign, document, {DropPoint::Between, nullptr, 0}));
+
+    const std::unique_ptr<QDrag> drag = dragOf(document, {"2"});
+    document->setSearchString("1");
+    EXPECT_FALSE(drop(drag->mimeData(), document, {DropPoint::Between, nullptr, 0}));
+
+    document->setSearchString("12");
+    ASSERT_EQ(document->outlineModel()->rowCount(), 1);
+    document->barcodeOutlineView()->selectItems({document->outlineModel()->index(0, 0)}, false);
+    ASSERT_TRUE(document->selectedEntrys().front()->isAddOn());
+    EXPECT_EQ(document->barcodeOutlineView()->dragOfSelectedItems(), nullptr);
+    EXPECT_EQ(shape(*document->documentModel()->realDataRoot()), before);
+    EXPECT_FALSE(document->undoManager().canUndo());
+}

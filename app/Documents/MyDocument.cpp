@@ -4,7 +4,6 @@
 #include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
 #include "Application/AppController.h"
 #include "Application/PreferencePanels/DefaultBarcode.h"
-#include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
@@ -13,6 +12,7 @@
 #include "Bundle/StringFormat.h"
 #include "Documents/DocumentLink.h"
 #include "Documents/DocumentWindow.h"
+#include "Documents/InspectorBinding.h"
 #include "Documents/VisibleWindowFrame.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
@@ -20,7 +20,6 @@
 #include "LabelColors/TRVColorLabelWidget.h"
 #include "LiveLink/LinkBackData.h"
 #include "Measurement/TRVApplicationMeasurementCenter.h"
-#include "Measurement/TRVNumberContainer.h"
 #include "Outline/TRVLabeledImageTextCell.h"
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
@@ -81,27 +80,6 @@ QString undoNameForSelection(const KWTDataEntryList& selection, const char* grou
     if (selection.size() == 1)
         key = isGroup(selection.front().get()) ? groupKey : barcodeKey;
     return documentString(QString::fromLatin1(key));
-}
-
-// The preset of the list whose number equals the value, the last one when several do.
-std::shared_ptr<TRVNumberContainer> presetWithValue(const QList<std::shared_ptr<TRVNumberContainer>>& presets, float value)
-{
-    std::shared_ptr<TRVNumberContainer> found;
-    for (const std::shared_ptr<TRVNumberContainer>& preset : presets)
-        if (preset && preset->numberObject().toFloat() == value)
-            found = preset;
-    return found;
-}
-
-void showPresetOrNumber(QComboBox* comboBox, const QList<std::shared_ptr<TRVNumberContainer>>& presets, double value)
-{
-    if (!comboBox)
-        return;
-    const float number = float(value);
-    if (const std::shared_ptr<TRVNumberContainer> preset = presetWithValue(presets, number))
-        comboBox->setEditText(QStringLiteral("%1 %2").arg(QString::number(preset->numberObject().toFloat()), preset->infoString()).trimmed());
-    else
-        comboBox->setEditText(QString::number(number));
 }
 
 } // namespace
@@ -207,6 +185,7 @@ std::unique_ptr<MyDocument> MyDocument::initWithLinkBack(const std::shared_ptr<D
 
 MyDocument::~MyDocument()
 {
+    unbindInspectorControls();
     // The window shows this document's entries: it goes first, while they all still exist.
     delete m_window.data();
     closeLinkIfNeeded();
@@ -627,8 +606,6 @@ void MyDocument::updateUI()
         setEnabled({"nameTextField", "colorLabelWidget", "descriptionTextField", "contentTextField", "infoTextField"}, true);
         setText("nameTextField", last->name());
         setText("descriptionTextField", last->descr());
-        if (auto* label = outlet<TRVColorLabelWidget>(QStringLiteral("colorLabelWidget")))
-            label->setColorLabelType(last->labelColorType());
         field("notAGroupParameterView")->setVisible(!group);
         for (const char* key : {"barcodeHeightComboBox", "barcodeHeightComboBoxLabel", "infoTextField", "infoTextFieldLabel",
                                 "fontHeightComboBox", "fontHeightComboBoxLabel", "fontOffsetComboBox", "fontOffsetComboBoxLabel",
@@ -652,8 +629,6 @@ void MyDocument::updateUI()
                 position->setCurrentIndex(position->findData(barcode->addOnVerticalCaptionPosition()));
             setEnabled({"quietZoneTop", "quietZoneBottom", "quietZoneLeft", "quietZoneRight"}, !barcode->calcQuietZone());
             updateFontPanel(*barcode);
-            showPresetOrNumber(outlet<QComboBox>(QStringLiteral("modulWidthComboBox")), Preferences::modulWidthArray(), barcode->barWidth());
-            showPresetOrNumber(outlet<QComboBox>(QStringLiteral("barcodeHeightComboBox")), Preferences::barcodeHeightArray(), barcode->height());
             const qint64 count = barcode->numberOfValidateContentCharacters();
             QString info = stringWithFormat(documentString(QStringLiteral("AllowedCharactersDisplay")), {barcode->humanReadableAllowedCharacterSet()})
                 + QLatin1Char('\n') + stringWithFormat(documentString(QStringLiteral("NumberOfValidateCharacters")), {count});
@@ -673,6 +648,7 @@ void MyDocument::updateUI()
     mark("quietZoneBottomFieldLabel", "quietZoneBottom");
     mark("quietZoneLeftFieldLabel", "quietZoneLeft");
     mark("quietZoneRightFieldLabel", "quietZoneRight");
+    refreshInspectorBindings();
     if (auto* box = outlet<QGroupBox>(QStringLiteral("parameterBox")))
         box->setTitle(title);
     m_previewView->setMultiplySelection(selection.size() > 1);

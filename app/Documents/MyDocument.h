@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Application/PreferencePanels/PresetComboBox.h"
+#include "Bindings/ArrayController.h"
+#include "Controls/FontManager.h"
 #include "DocumentController/DocumentController.h"
 #include "Documents/DocumentModel.h"
 #include "KeyValueCoding/KeyValueCoding.h"
@@ -14,10 +17,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 class DocumentLink;
 class DocumentWindow;
+class InspectorBinding;
 class KWTGenericBarcode;
 class QAction;
 class QComboBox;
@@ -43,7 +49,8 @@ class TRVSplitViewToolbarButton;
 // its data source, and the selection drives the inspector and the preview. Rows drag within the
 // outline and between documents' outlines; the tree changes only through the undoable commands,
 // each one named step, and the document's menu items are enabled by one rule set.
-class MyDocument : public Document, public DocumentModelClient, public KeyValueCoding, public TRVOutlineDataSource
+class MyDocument : public Document, public DocumentModelClient, public KeyValueCoding, public TRVOutlineDataSource,
+                   public FontManagerTarget
 {
     Q_OBJECT
 
@@ -233,6 +240,42 @@ public:
     void drawingAttributeChanged(KWTGenericBarcode* barcode) override;
     void barcodeWorkAreaChanged(KWTGenericBarcode* barcode) override;
 
+    // Inspector editing. The bound controls write through the inspected-objects controller, whose
+    // content is the outline's selection, all of it selected. The handlers below run after them;
+    // none registers an undo step.
+    ArrayController* inspectedObjectsController() const { return m_inspectedObjects.get(); }
+    // The binding of an inspector control by its outlet key; null when it has none.
+    InspectorBinding* inspectorBinding(const QString& outletKey) const;
+    // Each keystroke in a text field of the inspector, by the field.
+    void controlTextDidChange(QObject* field);
+    // The text fields write into the entry they show, the last selected one.
+    void nameChanged();
+    void contentChanged();
+    void addOnChanged();
+    void descriptionChanged();
+    void infoTextChanged();
+    void addonOffsetChanged();
+    // The other handlers act on the first selected entry (singleSelectedEntry).
+    void calculateChecksumButtonChanged();
+    void autoCalcQuietZoneStateChanged();
+    void quietZoneChanged();
+    void barcodeColorChanged();
+    void backgroundColorChanged();
+    void textColorChanged() {}
+    void addOnCaptionDrawingPositionChanged();
+    // The combo boxes keep a typed value among the presets.
+    void modulWidthChanged();
+    void barcodeHeightChanged();
+    void fontHeightChanged();
+    void fontOffsetChanged();
+    void chooseFontButtonAction();
+    void changeFont(FontManager& sender) override;
+    int validModesForFontPanel(const FontManager& sender) const override;
+    // The combo boxes' data source: the preset lists.
+    int numberOfItemsInComboBox(const QComboBox* comboBox) const;
+    QVariant comboBoxObjectValueForItemAtIndex(const QComboBox* comboBox, int index) const;
+    int comboBoxIndexOfItemWithStringValue(const QComboBox* comboBox, const QString& string) const;
+
 private:
     // Completes the window the interface file made, in order.
     void awakeFromNib();
@@ -241,12 +284,19 @@ private:
     // Steps that later parts of the window fill in.
     void setupContextMenus();
     void registerDragTypes();
-    void setupFormatters() {}
+    void setupFormatters();
     void setupRulerView() {}
     void setupToolbar() {}
     void setupSequenceSheet() {}
-    void bindInspectorControls() {}
-    void updateFontPanel(const KWTGenericBarcode& barcode) { Q_UNUSED(barcode) }
+    void bindInspectorControls();
+    void unbindInspectorControls();
+    void refreshInspectorBindings();
+    void updateFontPanel(const KWTGenericBarcode& barcode);
+    const PresetComboBox* presetsOf(const QComboBox* comboBox) const;
+    void keepShownValueOfPresetBox(const QComboBox* comboBox) const;
+    // The entry the inspector's text fields show.
+    KWTDataEntryPtr inspectedEntry() const;
+    void markChanged();
     void resyncZoom() {}
     void updateRulerView() {}
     // Makes the name field of the inspector the window's first responder.
@@ -282,6 +332,11 @@ private:
     QPointer<PrintDocumentViewController> m_printViewController;
     QPointer<STVBarcodePrintView> m_printView;
     std::shared_ptr<QPrinter> m_printInfo;
+    std::shared_ptr<ArrayController> m_inspectedObjects = std::make_shared<ArrayController>();
+    std::vector<std::unique_ptr<InspectorBinding>> m_inspectorBindings;
+    std::map<QString, PresetComboBox> m_presetComboBoxes;
+    // Length fields and combo boxes by outlet key, with their unit formatters.
+    std::map<QString, std::shared_ptr<TRVAppMeasurementNumberFormatter>> m_formatters;
     // View state kept from the file while there is no window, and written back.
     qint32 m_zoomPopupTag = 100;
     bool m_rulersVisible = false;

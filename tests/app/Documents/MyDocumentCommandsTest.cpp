@@ -58,7 +58,6 @@ protected:
     void TearDown() override
     {
         TRVAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(UserDefaults::standardUserDefaults());
-        MyDocument::commands().remove(MyDocument::exportAction);
         MyDocument::commands().remove(MyDocument::printDocumentAction);
     }
     const KWTDataEntryPtr& root() { return document.documentModel()->realDataRoot(); }
@@ -264,13 +263,10 @@ TEST_F(MyDocumentCommandsTest, MenuItemsFollowTheRulesAndStayDisabledWithoutThei
     auto empty = group(QStringLiteral("Empty"));
     root()->addObjects({single, empty});
 
-    // Export and print come later; with a command in place their rule decides.
-    EXPECT_FALSE(MyDocument::commands().contains(MyDocument::exportAction));
+    // Print comes later; with a command in place its rule decides.
     document.selectEntrys({shelf});
-    EXPECT_FALSE(enabled(MyDocument::exportAction));
     EXPECT_FALSE(enabled(MyDocument::startSequenceEditorAction));
     EXPECT_FALSE(enabled(MyDocument::newBarcodesFromDataFileAction));
-    MyDocument::commands().insert(MyDocument::exportAction, [](MyDocument&, QAction*) {});
     MyDocument::commands().insert(MyDocument::printDocumentAction, [](MyDocument&, QAction*) {});
 
     const struct {

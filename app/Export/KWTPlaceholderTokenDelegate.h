@@ -10,6 +10,8 @@
 // "displayName" in rounded style, typed text as itself in plain style.
 class KWTPlaceholderTokenDelegate : public QObject, public TRVTokenField::Delegate
 {
+    Q_OBJECT
+
 public:
     static inline const QString displayNameKey = QStringLiteral("displayName");
     // The tokens of every palette, in order; each begins with a hyphen.

@@ -305,7 +305,7 @@ TEST_F(MyDocumentCommandsTest, TheActionMenuListsItsItemsInOrderWithTheUnbuiltOn
     for (const QAction* item : menu->actions())
         items << (item->isSeparator() ? QStringLiteral("-") : item->text() + (item->isEnabled() ? QString() : QStringLiteral(" (off)")));
     EXPECT_EQ(items, (QStringList{documentString("NewBarcode"), documentString("NewGroupEntry"), "-", documentString("RemoveEntry"), "-",
-                                  documentString("DuplicateEntry"), "-", documentString("ExportEntry") + " (off)",
+                                  documentString("DuplicateEntry"), "-", documentString("ExportEntry"),
                                   documentString("SendAsEmailEntry") + " (off)"}));
     EXPECT_EQ(menu->actions().front()->menu(), document.barcodeContextMenu()->wrappedMenu());
     const_cast<QMenu*>(menu)->hide();

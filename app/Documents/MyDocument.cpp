@@ -873,6 +873,7 @@ void MyDocument::actionButtonAction(QWidget* sender)
 QHash<QString, MyDocument::Command>& MyDocument::commands()
 {
     static QHash<QString, Command> table = {
+        {exportAction, [](MyDocument& document, QAction*) { document.exportSelection(); }},
         {AppController::addNewBarcodeAction, [](MyDocument& document, QAction* sender) {
              if (sender)
                  document.addNewBarcode(sender->data().toString());

@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QHash>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -36,6 +37,8 @@ class STVBarcodeView;
 class TRVActionContextMenu;
 class TRVOutlineModel;
 class TRVOutlineView;
+class TRVProgressDescriptor;
+class TRVProgressWindowController;
 class TRVScrollView;
 class TRVSplitViewToolbarButton;
 
@@ -275,6 +278,39 @@ public:
     int numberOfItemsInComboBox(const QComboBox* comboBox) const;
     QVariant comboBoxObjectValueForItemAtIndex(const QComboBox* comboBox, int index) const;
     int comboBoxIndexOfItemWithStringValue(const QComboBox* comboBox, const QString& string) const;
+    // Export to a folder: one file per effectively selected barcode, named from a pattern.
+    using BarcodeList = QList<std::shared_ptr<KWTGenericBarcode>>;
+    // What the export panel chose, read when it closed; the work gets these values, never the panel.
+    struct ExportSettings
+    {
+        int type = 0;
+        uint resolution = 0;
+        QString colorSpaceName;
+        QString pattern;   // with a dot and the type's extension
+    };
+    // The file name for the barcode: the file name's stem, then the pattern with its tokens
+    // (@NAME@, @CONTENT@, @DOCNAME@, @TYPE@, in any case) filled in, ".stvl" removed, "/", ":",
+    // "\" and NUL made "_", and the file name's extension again.
+    QString execFilenamePatterWithFilenameForBarcode(const QString& pattern, const QString& fileName,
+                                                     const KWTGenericBarcode& barcode) const;
+    static QString execFilenamePatterWithFilenameForBarcode(const QString& pattern, const QString& fileName,
+                                                            const KWTGenericBarcode& barcode,
+                                                            const QString& documentDisplayName);
+    // The Export command: a folder panel with the export accessory on the dimmed window, then the
+    // files written in the background under a progress sheet. Returns at once.
+    void exportSelection();
+    // The folder writers: for each barcode in order, a name unique in the folder as it is then,
+    // written atomically. They answer the URLs they named (a file that could not be written stays
+    // listed; its name goes to *notWritten) and report to the progress slot when it is filled.
+    QList<QUrl> exportBarcodesAsPDF(const BarcodeList& barcodes, const QUrl& folderURL, const QString& pattern,
+                                    QStringList* notWritten = nullptr) const;
+    QList<QUrl> exportBarcodesAsEPS(const BarcodeList& barcodes, const QUrl& folderURL, const QString& pattern,
+                                    QStringList* notWritten = nullptr) const;
+    QList<QUrl> exportBarcodesAsImage(const BarcodeList& barcodes, const QUrl& folderURL, const QString& pattern,
+                                      int imageType, uint resolution, const QString& colorSpaceName,
+                                      QStringList* notWritten = nullptr) const;
+    // The running progress sheet's controller; null when none runs.
+    std::shared_ptr<TRVProgressWindowController> progressWindowController() const { return m_progressWindowController; }
 
 private:
     // Completes the window the interface file made, in order.
@@ -285,6 +321,12 @@ private:
     void setupContextMenus();
     void registerDragTypes();
     void setupFormatters();
+    // The export after its panel: the progress sheet and the work on its queue.
+    void beginExport(const BarcodeList& barcodes, const QUrl& folderURL, const ExportSettings& settings);
+    static QList<QUrl> writeBarcodesToFolder(const BarcodeList& barcodes, const QUrl& folderURL,
+                                             const ExportSettings& settings, const QString& documentDisplayName,
+                                             TRVProgressDescriptor* progress, QStringList* notWritten);
+    TRVProgressDescriptor* currentExportProgress() const;
     void setupRulerView() {}
     void setupToolbar() {}
     void setupSequenceSheet() {}
@@ -337,6 +379,7 @@ private:
     std::map<QString, PresetComboBox> m_presetComboBoxes;
     // Length fields and combo boxes by outlet key, with their unit formatters.
     std::map<QString, std::shared_ptr<TRVAppMeasurementNumberFormatter>> m_formatters;
+    std::shared_ptr<TRVProgressWindowController> m_progressWindowController;
     // View state kept from the file while there is no window, and written back.
     qint32 m_zoomPopupTag = 100;
     bool m_rulersVisible = false;

@@ -58,7 +58,6 @@ protected:
     void TearDown() override
     {
         TRVAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(UserDefaults::standardUserDefaults());
-        MyDocument::commands().remove(MyDocument::exportAction);
     }
     const KWTDataEntryPtr& root() { return document.documentModel()->realDataRoot(); }
     TRVAlert* shownAlert()
@@ -263,13 +262,10 @@ TEST_F(MyDocumentCommandsTest, MenuItemsFollowTheRulesAndStayDisabledWithoutThei
     auto empty = group(QStringLiteral("Empty"));
     root()->addObjects({single, empty});
 
-    // Export comes later; with a command in place its rule decides, as print's does.
-    EXPECT_FALSE(MyDocument::commands().contains(MyDocument::exportAction));
+    // Export and print are in place: their rule decides.
     document.selectEntrys({shelf});
-    EXPECT_FALSE(enabled(MyDocument::exportAction));
     EXPECT_FALSE(enabled(MyDocument::startSequenceEditorAction));
     EXPECT_FALSE(enabled(MyDocument::newBarcodesFromDataFileAction));
-    MyDocument::commands().insert(MyDocument::exportAction, [](MyDocument&, QAction*) {});
 
     const struct {
         const char* name;
@@ -307,7 +303,7 @@ TEST_F(MyDocumentCommandsTest, TheActionMenuListsItsItemsInOrderWithTheUnbuiltOn
     for (const QAction* item : menu->actions())
         items << (item->isSeparator() ? QStringLiteral("-") : item->text() + (item->isEnabled() ? QString() : QStringLiteral(" (off)")));
     EXPECT_EQ(items, (QStringList{documentString("NewBarcode"), documentString("NewGroupEntry"), "-", documentString("RemoveEntry"), "-",
-                                  documentString("DuplicateEntry"), "-", documentString("ExportEntry") + " (off)",
+                                  documentString("DuplicateEntry"), "-", documentString("ExportEntry"),
                                   documentString("SendAsEmailEntry") + " (off)"}));
     EXPECT_EQ(menu->actions().front()->menu(), document.barcodeContextMenu()->wrappedMenu());
     const_cast<QMenu*>(menu)->hide();

@@ -1,0 +1,226 @@
+#include "Documents/MyDocument.h"
+
+#include "Alerts/TRVAlert.h"
+#include "Barcodes/Canvas/BarcodeExport.h"
+#include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Bundle/Bundle.h"
+#include "Dispatch/OperationQueue.h"
+#include "Export/ExportViewController.h"
+#include "FileAccess/FileAccess.h"
+#include "ProgressSheet/TRVProgressWindowController.h"
+#include "SheetPresentation/TRVSheetPresentation.h"
+#include "TRVNSObject_Extension.h"
+#include "TRVNSString_Extension.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString text(const char* key)
+{
+    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
+}
+
+constexpr qsizetype maxContentCharacters = 32;
+
+QString replacingCaseInsensitive(QString string, const QString& target, const QString& replacement)
+{
+    return string.replace(target, replacement, Qt::CaseInsensitive);
+}
+
+// The names in the folder now; a folder that cannot be listed counts as empty.
+QStringList folderNames(const QString& folderPath)
+{
+    return QDir(folderPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+QString MyDocument::execFilenamePatterWithFilenameForBarcode(const QString& pattern, const QString& fileName,
+                                                             const KWTGenericBarcode& barcode) const
+{
+    return execFilenamePatterWithFilenameForBarcode(pattern, fileName, barcode, displayName());
+}
+
+QString MyDocument::execFilenamePatterWithFilenameForBarcode(const QString& pattern, const QString& fileName,
+                                                             const KWTGenericBarcode& barcode,
+                                                             const QString& documentDisplayName)
+{
+    const QString content = barcode.content();
+    const QString shortContent = TRVNSStringExtension::displayStringForRangeWithMaxCharacters(
+        content, TRVRange{0, content.size()}, maxContentCharacters);
+
+    QString stem = fileName;
+    QString extension;
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot > 0 && dot > fileName.lastIndexOf(u'/') + 1 && dot + 1 < fileName.size()) {
+        extension = fileName.mid(dot + 1);
+        stem = fileName.left(dot);
+    }
+
+    QString result = stem + pattern;
+    result = replacingCaseInsensitive(result, QStringLiteral("@NAME@"), barcode.name());
+    result = replacingCaseInsensitive(result, QStringLiteral("@CONTENT@"), shortContent);
+    result = replacingCaseInsensitive(result, QStringLiteral("@DOCNAME@"), documentDisplayName);
+    result = replacingCaseInsensitive(result, u'.' + fileExtension, QString());
+    result = replacingCaseInsensitive(result, QStringLiteral("@TYPE@"), barcode.barcodeName());
+    // Path separators would put the file elsewhere; a NUL would end the path early.
+    for (const QChar character : {QChar(u'/'), QChar(u':'), QChar(u'\\'), QChar(u'\0')})
+        result.replace(character, u'_');
+    if (!extension.isEmpty())
+        result += u'.' + extension;
+    return result;
+}
+
+QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const QUrl& folderURL,
+                                              const ExportSettings& settings, const QString& documentDisplayName,
+                                              TRVProgressDescriptor* progress, QStringList* notWritten)
+{
+    QList<QUrl> urls;
+    urls.reserve(barcodes.size());
+    const QString folderPath = folderURL.toLocalFile();
+    // Rendering runs on every core, a batch at a time; naming and writing stay in order, because
+    // each name depends on the files written before it.
+    const int threads = std::max(1, QThread::idealThreadCount());
+    const qsizetype batchSize = qsizetype(threads) * 2;
+    OperationQueue renderQueue(threads);
+    for (qsizetype batchStart = 0; batchStart < barcodes.size(); batchStart += batchSize) {
+        const qsizetype batchEnd = std::min(barcodes.size(), batchStart + batchSize);
+        std::vector<QByteArray> data(size_t(batchEnd - batchStart));
+        for (qsizetype index = batchStart; index < batchEnd; ++index)
+            renderQueue.addOperation([&data, &barcodes, &settings, index, batchStart] {
+                data[size_t(index - batchStart)] = BarcodeExport::dataForBarcode(
+                    barcodes.at(index).get(), settings.type, settings.resolution, settings.colorSpaceName);
+            });
+        renderQueue.waitUntilAllOperationsAreFinished();
+        for (qsizetype index = batchStart; index < batchEnd; ++index) {
+            if (progress)
+                progress->setCurrentValue(double(index + 1));
+            const QString name = TRVNSStringExtension::uniqueFilenameWithStringForFilenameArray(
+                execFilenamePatterWithFilenameForBarcode(settings.pattern, QString(), *barcodes.at(index),
+                                                         documentDisplayName),
+                folderNames(folderPath));
+            urls.append(QUrl::fromLocalFile(QDir(folderPath).filePath(name)));
+            const QByteArray& bytes = data[size_t(index - batchStart)];
+            // A type the encoders do not know gives no data and no file.
+            if (bytes.isEmpty())
+                continue;
+            QString errorMessage;
+            if (!FileAccess::writeFile(urls.last().toLocalFile(), bytes, &errorMessage) && notWritten)
+                notWritten->append(name);
+        }
+    }
+    return urls;
+}
+
+TRVProgressDescriptor* MyDocument::currentExportProgress() const
+{
+    return m_progressWindowController ? m_progressWindowController->currentProgressDescriptor().get() : nullptr;
+}
+
+QList<QUrl> MyDocument::exportBarcodesAsPDF(const BarcodeList& barcodes, const QUrl& folderURL, const QString& pattern,
+                                            QStringList* notWritten) const
+{
+    return writeBarcodesToFolder(barcodes, folderURL, {BarcodeExport::PDF, 0, QString(), pattern}, displayName(),
+                                 currentExportProgress(), notWritten);
+}
+
+QList<QUrl> MyDocument::exportBarcodesAsEPS(const BarcodeList& barcodes, const QUrl& folderURL, const QString& pattern,
+                                            QStringList* notWritten) const
+{
+    return writeBarcodesToFolder(barcodes, folderURL, {BarcodeExport::EPS, 0, QString(), pattern}, displayName(),
+                                 currentExportProgress(), notWritten);
+}
+
+QList<QUrl> MyDocument::exportBarcodesAsImage(const BarcodeList& barcodes, const QUrl& folderURL,
+                                              const QString& pattern, int imageType, uint resolution,
+                                              const QString& colorSpaceName, QStringList* notWritten) const
+{
+    return writeBarcodesToFolder(barcodes, folderURL, {imageType, resolution, colorSpaceName, pattern}, displayName(),
+                                 currentExportProgress(), notWritten);
+}
+
+void MyDocument::exportSelection()
+{
+    const BarcodeList barcodes = effectiveSelectedBarcodes();
+    QWidget* documentWindow = window();
+    if (barcodes.empty() || !documentWindow)
+        return;
+
+    auto* panel = new QFileDialog(documentWindow);
+    panel->setOption(QFileDialog::DontUseNativeDialog, true);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setOption(QFileDialog::ShowDirsOnly, true);
+    panel->setWindowTitle(text("SelectExportFolder"));
+    panel->setLabelText(QFileDialog::Accept, text("ExportButtonTitle"));
+    auto controller = std::make_shared<ExportViewController>();
+    controller->setOpenPanel(panel);
+    // The accessory sits below the panel's own controls, always disclosed.
+    if (auto* grid = qobject_cast<QGridLayout*>(panel->layout()))
+        grid->addWidget(controller->view(), grid->rowCount(), 0, 1, grid->columnCount());
+    else if (panel->layout())
+        panel->layout()->addWidget(controller->view());
+    panel->setWindowModality(Qt::WindowModal);
+
+    TRVSheetPresentation::sharedSheetPresentation().prepareSheetPresentationForWindow(documentWindow);
+    QPointer<QWidget> guardedWindow = documentWindow;
+    connect(panel, &QDialog::finished, this, [this, panel, controller, barcodes, guardedWindow](int result) {
+        // Commit a pattern still being edited.
+        if (QWidget* focus = panel->focusWidget())
+            focus->clearFocus();
+        const QString folder = panel->selectedFiles().value(0);
+        panel->deleteLater();
+        if (result != QDialog::Accepted || folder.isEmpty()) {
+            TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(guardedWindow);
+            return;
+        }
+        controller->openPanelDidClose();
+        const ExportSettings settings{controller->exportFileType(), controller->exportResolution(),
+                                      controller->exportColorSpaceName(),
+                                      controller->filenameWithExtensions() + u'.' + controller->exportFileExtension()};
+        const QUrl folderURL = QUrl::fromLocalFile(folder);
+        // The progress sheet begins once the panel has gone.
+        TRVNSObjectExtension::performBlockAfterDelay(this, [barcodes, folderURL, settings](MyDocument* document) {
+            document->beginExport(barcodes, folderURL, settings);
+        }, 0.1);
+    });
+    panel->open();
+}
+
+void MyDocument::beginExport(const BarcodeList& barcodes, const QUrl& folderURL, const ExportSettings& settings)
+{
+    QPointer<QWidget> documentWindow = window();
+    auto progress = TRVProgressWindowController::create();
+    m_progressWindowController = progress;
+    const QString title = text("BarcodeExportTitle");
+    auto descriptor = progress->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(
+        title, 1, double(barcodes.size()), 1, false);
+    descriptor->setInfoText(title);
+    auto notWritten = std::make_shared<QStringList>();
+    progress->operationQueue().addOperation(
+        [barcodes, folderURL, settings, descriptor, notWritten, documentName = displayName()] {
+            descriptor->setProgressDescription(text("BarcodeExportWriteFiles"));
+            writeBarcodesToFolder(barcodes, folderURL, settings, documentName, descriptor.get(), notWritten.get());
+        });
+    QPointer<MyDocument> document = this;
+    progress->beginProgressSheetForWindowCompletionHandler(documentWindow, [document, documentWindow, notWritten](bool) {
+        TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(documentWindow);
+        if (document)
+            document->m_progressWindowController.reset();
+        if (notWritten->isEmpty() || !documentWindow)
+            return;
+        auto* alert = new TRVAlert(documentWindow);
+        alert->setMessageText(text("BarcodeExportFilesNotWritten"));
+        alert->setInformativeText(notWritten->join(u'\n'));
+        alert->addButtonWithTitle(text("BarcodeExportOK"));
+        alert->beginSheetModalForWindow(documentWindow, [alert](int) { alert->deleteLater(); });
+    });
+}

@@ -1,0 +1,358 @@
+#include "Documents/MyDocument.h"
+
+#include "Alerts/TRVAlert.h"
+#include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/Canvas/BarcodeExport.h"
+#include "Export/ExportViewController.h"
+#include "Export/KWTPlaceholderTokenDelegate.h"
+#include "ProgressSheet/TRVProgressWindowController.h"
+#include "SheetPresentation/TRVSheetPresentation.h"
+#include "TokenField/TRVTokenField.h"
+#include "UserDefaults/UserDefaults.h"
+#include "../Documents/EntryFixtures.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace EntryFixtures;
+
+namespace {
+
+constexpr int waitMilliseconds = 10000;
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+void resetExportDefaults()
+{
+    Preferences::registerDefaults();
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    for (const QString& key : {STVExportFilenameExtension, STVExportFileTypeTag, STVExportResolutionTag, STVExportColorSpaceTag})
+        defaults.removeObjectForKey(key);
+}
+
+} // namespace
+
+TEST(ExportFilenamePattern, ExpandsTokensAndKeepsNamesInsideTheFolder)
+{
+    const QString forty = QStringLiteral("0123456789012345678901234567890123456789");
+    const QString thirtyTwo = forty.left(32);
+    const struct {
+        const char* name;
+        QString pattern, entryName, content, documentName, expected;
+    } cases[] = {
+        {"the default pattern", "Stavelo-@NAME@-@CONTENT@.pdf", "Box", "A1B2", "Doc", "Stavelo-Box-A1B2.pdf"},
+        {"tokens in any case", "@name@+@Name@+@NAME@", "Box", "1", "Doc", "Box+Box+Box"},
+        {"a long content is cut", "@CONTENT@", "n", forty, "Doc", thirtyTwo + QChar(0x2026)},
+        {"32 characters stay whole", "@CONTENT@", "n", thirtyTwo, "Doc", thirtyTwo},
+        {"a short content keeps its line breaks", "@CONTENT@", "n", "a\nb", "Doc", "a\nb"},
+        {"a long content's line breaks become spaces", "@CONTENT@", "n", "a\r\n" + forty, "Doc",
+         "a " + forty.left(29) + QChar(0x2026)},
+        {"the document extension goes", "@DOCNAME@", "n", "1", "Labels.stvl", "Labels"},
+        {"everywhere in the name", "@NAME@", "a.STVL b", "1", "Doc", "a b"},
+        {"separators become underscores", "x/@NAME@", "A/B:C\\D", "1", "Doc", "x_A_B_C_D"},
+        {"a NUL becomes an underscore", "@NAME@", QStringLiteral("a") + QChar(0) + "b", "1", "Doc", "a_b"},
+        {"a leading dot passes", ".@NAME@", "n", "1", "Doc", ".n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto barcode = code128(row.entryName, row.content);
+        EXPECT_EQ(MyDocument::execFilenamePatterWithFilenameForBarcode(row.pattern, QString(), *barcode, row.documentName),
+                  row.expected);
+    }
+    const auto barcode = code128(QStringLiteral("n"), QStringLiteral("1"));
+    EXPECT_EQ(MyDocument::execFilenamePatterWithFilenameForBarcode(QStringLiteral("@TYPE@"), QString(), *barcode, {}),
+              barcode->barcodeName());
+    EXPECT_FALSE(barcode->barcodeName().isEmpty());
+}
+
+TEST(ExportWriters, NameEachFileUniquelyAgainstTheFolderWithoutExtensions)
+{
+    QTemporaryDir folder;
+    MyDocument document;
+    const QString pattern = QStringLiteral("Stavelo-@NAME@-@CONTENT@.pdf");
+    const MyDocument::BarcodeList barcodes = {code128("X", "1"), code128("X", "1"), code128("X", "1")};
+    const QList<QUrl> urls = document.exportBarcodesAsPDF(barcodes, QUrl::fromLocalFile(folder.path()), pattern);
+    const QStringList expected = {"Stavelo-X-1.pdf", "Stavelo-X-1 copy.pdf", "Stavelo-X-1 copy 1.pdf"};
+    ASSERT_EQ(urls.size(), 3);
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(urls.at(index), QUrl::fromLocalFile(folder.filePath(expected.at(index))));
+    EXPECT_EQ(filesIn(folder.path()), QStringList({"Stavelo-X-1 copy 1.pdf", "Stavelo-X-1 copy.pdf", "Stavelo-X-1.pdf"}));
+    EXPECT_TRUE(QFile(folder.filePath("Stavelo-X-1.pdf")).open(QIODevice::ReadOnly));
+
+    QTemporaryDir other;
+    QFile png(other.filePath("Stavelo-X-1.png"));
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.close();
+    document.exportBarcodesAsPDF({barcodes.first()}, QUrl::fromLocalFile(other.path()), pattern);
+    EXPECT_TRUE(QFile::exists(other.filePath("Stavelo-X-1 copy.pdf")));
+}
+
+TEST(ExportWriters, KeepHostileNamesInsideTheFolderAndListFilesNotWritten)
+{
+    QTemporaryDir folder;
+    MyDocument document;
+    const QString content = QStringLiteral("a") + QChar(0) + QStringLiteral("/b");
+    EXPECT_FALSE(BarcodeExport::dataForBarcode(code128("../x", content).get(), BarcodeExport::PNG, 72,
+                                               BarcodeExport::calibratedRGBColorSpaceName()).isEmpty());
+    document.exportBarcodesAsImage({code128("../x", content)}, QUrl::fromLocalFile(folder.path()),
+                                   QStringLiteral("@NAME@-@CONTENT@.png"), BarcodeExport::PNG, 72,
+                                   BarcodeExport::calibratedRGBColorSpaceName());
+    EXPECT_EQ(filesIn(folder.path()), QStringList({".._x-a__b.png"}));
+    EXPECT_TRUE(QDir(folder.path() + "/..").entryList({"x*"}).isEmpty());
+
+    // A "folder" that is a regular file takes no files; the names come back as not written.
+    QFile plain(folder.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QStringList notWritten;
+    const QList<QUrl> urls = document.exportBarcodesAsEPS({code128("a", "1"), code128("b", "2")},
+                                                           QUrl::fromLocalFile(plain.fileName()),
+                                                           QStringLiteral("@NAME@.eps"), &notWritten);
+    EXPECT_EQ(urls.size(), 2);
+    EXPECT_EQ(notWritten, QStringList({"a.eps", "b.eps"}));
+}
+
+class ExportAccessoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetExportDefaults();
+        controller.setOpenPanel(&panel);
+    }
+    void TearDown() override { resetExportDefaults(); }
+    QComboBox* popup(const char* key) { return qobject_cast<QComboBox*>(controller.valueForKey(key).value<QWidget*>()); }
+    void choose(const char* key, int tag)
+    {
+        QComboBox* box = popup(key);
+        box->setCurrentIndex(box->findData(tag));
+        controller.exportPopupChanged();
+    }
+    bool shown(const char* key) { return !controller.valueForKey(key).value<QWidget*>()->isHidden(); }
+
+    QFileDialog panel;
+    ExportViewController controller;
+};
+
+TEST_F(ExportAccessoryTest, StartsWithTheRegisteredDefaultsAndTakesOnlyFolders)
+{
+    EXPECT_EQ(controller.exportFileType(), BarcodeExport::PDF);
+    EXPECT_EQ(controller.exportFileExtension(), QStringLiteral("pdf"));
+    for (const char* key : {"exportImageResolutionPopup", "exportImageResolutionTitle", "exportImageColorSpacePopup",
+                            "exportImageColorSpaceTitle"})
+        EXPECT_FALSE(shown(key)) << key;
+    EXPECT_EQ(controller.filenameWithExtensions(), QStringLiteral("Stavelo-@NAME@-@CONTENT@"));
+    // The stored resolution 0 matches no item: the pop-up stays at 300 dpi.
+    EXPECT_EQ(controller.exportResolution(), 300u);
+    EXPECT_EQ(panel.fileMode(), QFileDialog::Directory);
+    EXPECT_TRUE(panel.testOption(QFileDialog::ShowDirsOnly));
+    choose("exportFileTypePopup", BarcodeExport::PNG);
+    EXPECT_EQ(panel.fileMode(), QFileDialog::Directory);
+}
+
+TEST_F(ExportAccessoryTest, KeepsTheColourSpaceInLineWithTheType)
+{
+    choose("exportFileTypePopup", BarcodeExport::TIFF);
+    choose("exportImageColorSpacePopup", 1);
+    EXPECT_EQ(controller.exportColorSpaceName(), BarcodeExport::deviceCMYKColorSpaceName());
+    choose("exportImageResolutionPopup", 600);
+
+    choose("exportFileTypePopup", BarcodeExport::EPS);
+    EXPECT_FALSE(shown("exportImageColorSpacePopup"));
+    EXPECT_FALSE(shown("exportImageResolutionPopup"));
+    choose("exportFileTypePopup", BarcodeExport::TIFF);
+    EXPECT_EQ(controller.exportColorSpaceName(), BarcodeExport::deviceCMYKColorSpaceName());
+    EXPECT_EQ(controller.exportResolution(), 600u);
+
+    choose("exportFileTypePopup", BarcodeExport::JPEG);
+    EXPECT_EQ(controller.exportColorSpaceName(), BarcodeExport::calibratedRGBColorSpaceName());
+    EXPECT_FALSE(popup("exportImageColorSpacePopup")->isEnabled());
+    EXPECT_TRUE(popup("exportImageResolutionPopup")->isEnabled());
+    choose("exportFileTypePopup", BarcodeExport::TIFF);
+    EXPECT_TRUE(popup("exportImageColorSpacePopup")->isEnabled());
+    EXPECT_EQ(controller.exportColorSpaceName(), BarcodeExport::calibratedRGBColorSpaceName());
+}
+
+TEST_F(ExportAccessoryTest, StoresOnlyWhenThePanelClosesWithOK)
+{
+    choose("exportFileTypePopup", BarcodeExport::GIF);
+    EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(STVExportFileTypeTag), 0);
+    controller.openPanelDidClose();
+    EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(STVExportFileTypeTag), BarcodeExport::GIF);
+    EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(STVExportResolutionTag), 300);
+    ExportViewController next;
+    QFileDialog nextPanel;
+    next.setOpenPanel(&nextPanel);
+    EXPECT_EQ(next.exportFileType(), BarcodeExport::GIF);
+}
+
+TEST_F(ExportAccessoryTest, ThePaletteOffersTheFourTokensForDraggingIntoThePattern)
+{
+    auto* palette = controller.view()->findChild<TRVTokenField*>();
+    ASSERT_TRUE(palette);
+    ASSERT_EQ(palette->objectValue().size(), 4);
+    EXPECT_EQ(palette->displayStringAt(0), QStringLiteral("-@NAME@"));
+    EXPECT_EQ(palette->displayStringAt(3), QStringLiteral("-@TYPE@"));
+    EXPECT_EQ(palette->styleAt(0), TRVTokenField::RoundedTokenStyle);
+    palette->setObjectValue({QStringLiteral("typed")});
+    EXPECT_EQ(palette->styleAt(0), TRVTokenField::PlainTextTokenStyle);
+    auto* tokenDelegate = controller.view()->findChild<KWTPlaceholderTokenDelegate*>();
+    ASSERT_TRUE(tokenDelegate);
+    tokenDelegate->awakeFromNib();
+
+    auto* field = qobject_cast<QLineEdit*>(controller.exportFilenameExtension());
+    field->setText(QStringLiteral("Stavelo"));
+    controller.view()->resize(400, 200);
+    controller.view()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.view()));
+    std::unique_ptr<QMimeData> data(palette->mimeDataForToken(0));
+    const QPointF end(field->width() - 2, field->height() / 2.0);
+    QDragEnterEvent enter(end.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    QDropEvent drop(end, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &drop);
+    EXPECT_EQ(field->text(), QStringLiteral("Stavelo-@NAME@"));
+}
+
+// A document with its window and three barcodes selected, exported through the panel.
+class ExportCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetExportDefaults();
+        DocumentModel::registerClass();
+        barcodes = {code128("A", "1"), code128("B", "22"), code128("C", "333")};
+        for (const auto& barcode : barcodes)
+            document.documentModel()->realDataRoot()->addObject(barcode);
+        document.makeWindowControllers();
+        document.showWindows();
+    }
+    void TearDown() override { resetExportDefaults(); }
+    QFileDialog* openPanel(const KWTDataEntryList& selection)
+    {
+        document.selectEntrys(selection);
+        QAction item;
+        item.setObjectName(MyDocument::exportAction);
+        EXPECT_TRUE(document.validateMenuItem(&item));
+        document.performAction(&item);
+        QFileDialog* panel = document.window()->findChild<QFileDialog*>();
+        EXPECT_TRUE(panel && QTest::qWaitFor([panel] { return panel->isVisible(); }, waitMilliseconds));
+        EXPECT_TRUE(TRVSheetPresentation::presentationViewForWindow(document.window()));
+        return panel;
+    }
+    // Answers the panel with OK on the folder; follows the progress until the sheet has ended.
+    std::shared_ptr<TRVProgressDescriptor> exportInto(QFileDialog* panel, const QString& folder)
+    {
+        panel->setDirectory(folder);
+        panel->selectFile(folder);
+        static_cast<QDialog*>(panel)->accept();
+        std::shared_ptr<TRVProgressDescriptor> progress;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            if (auto controller = document.progressWindowController())
+                progress = controller->currentProgressDescriptor();
+            return progress && !document.progressWindowController();
+        }, waitMilliseconds));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
+                                    waitMilliseconds));
+        return progress;
+    }
+
+    MyDocument document;
+    QList<std::shared_ptr<KWTGenericBarcode>> barcodes;
+};
+
+TEST_F(ExportCommandTest, WritesSeparatedCMYKTiffsAt300DpiUnderAProgressSheet)
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setIntegerForKey(BarcodeExport::TIFF, STVExportFileTypeTag);
+    defaults.setIntegerForKey(300, STVExportResolutionTag);
+    defaults.setIntegerForKey(1, STVExportColorSpaceTag);
+    QTemporaryDir folder;
+    const auto progress = exportInto(openPanel({barcodes.at(0), barcodes.at(1), barcodes.at(2)}), folder.path());
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->minValue(), 1.0);
+    EXPECT_EQ(progress->maxValue(), 3.0);
+    EXPECT_EQ(progress->currentValue(), 3.0);
+    const QStringList expected = {"Stavelo-A-1.tiff", "Stavelo-B-22.tiff", "Stavelo-C-333.tiff"};
+    EXPECT_EQ(filesIn(folder.path()), expected);
+    for (const QString& name : expected) {
+        QProcess tiffinfo;
+        tiffinfo.start(QStringLiteral("tiffinfo"), {folder.filePath(name)});
+        ASSERT_TRUE(tiffinfo.waitForFinished(waitMilliseconds));
+        const QString info = QString::fromUtf8(tiffinfo.readAllStandardOutput());
+        EXPECT_TRUE(info.contains(QStringLiteral("separated"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("Resolution: 300, 300 pixels/inch"))) << info.toStdString();
+    }
+    EXPECT_EQ(defaults.integerForKey(STVExportFileTypeTag), BarcodeExport::TIFF);
+}
+
+TEST_F(ExportCommandTest, CountsASingleBarcodeAsOneOfOne)
+{
+    QTemporaryDir folder;
+    const auto progress = exportInto(openPanel({barcodes.at(1)}), folder.path());
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->maxValue(), 1.0);
+    EXPECT_EQ(progress->currentValue(), 1.0);
+    EXPECT_EQ(filesIn(folder.path()), QStringList({"Stavelo-B-22.pdf"}));
+}
+
+TEST_F(ExportCommandTest, CancelWritesNothingAndUndimsTheWindow)
+{
+    QTemporaryDir folder;
+    QFileDialog* panel = openPanel({barcodes.at(0)});
+    auto* typePopup = panel->findChild<QComboBox*>();
+    ASSERT_TRUE(typePopup);
+    panel->setDirectory(folder.path());
+    panel->reject();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
+                                waitMilliseconds));
+    QTest::qWait(200);
+    EXPECT_TRUE(filesIn(folder.path()).isEmpty());
+    EXPECT_FALSE(document.progressWindowController());
+}
+
+TEST_F(ExportCommandTest, AnUnwritableFolderEndsTheSheetAndNamesTheFilesNotWritten)
+{
+    QTemporaryDir folder;
+    const QString chosen = folder.filePath(QStringLiteral("chosen"));
+    ASSERT_TRUE(QDir().mkdir(chosen));
+    QFileDialog* panel = openPanel({barcodes.at(0), barcodes.at(1)});
+    panel->setDirectory(folder.path());
+    panel->selectFile(chosen);
+    // The chosen folder turns into a regular file before the files are written.
+    ASSERT_TRUE(QDir().rmdir(chosen));
+    QFile plain(chosen);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return document.progressWindowController() != nullptr; }, waitMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, waitMilliseconds));
+    TRVAlert* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (TRVAlert* shown : document.window()->findChildren<TRVAlert*>())
+            if (shown->isVisible())
+                alert = shown;
+        return alert != nullptr;
+    }, waitMilliseconds));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("Stavelo-A-1.pdf\nStavelo-B-22.pdf"));
+    alert->buttons().first()->click();
+    EXPECT_EQ(filesIn(folder.path()), QStringList({"chosen"}));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
+                                waitMilliseconds));
+}

@@ -424,3 +424,19 @@ TEST(TextOnPathTest, FallbackUnderlineMetricsAreTheMeanOfHelveticaAndTimes)
     EXPECT_DOUBLE_EQ(KWTUnderlineCategory::valueForInvalidUnderlineThickness(helvetica(20)), expected);
     EXPECT_LT(KWTUnderlineCategory::valueForInvalidUnderlinePosition(helvetica(20)), 0);
 }
+
+TEST(TextOnPathTest, PlainStringsTakeTheDefaultAttributes)
+{
+    const BezierPath path = lineFromTo({0, 0}, {200, 0});
+    const TextAttributes original = textOnPathDefaultAttributes();
+    const BezierPath plain = bezierPathWithStringOnPath(path, QStringLiteral("Hx"));
+    EXPECT_EQ(plain, bezierPathWithStringOnPathAttributes(path, QStringLiteral("Hx"),
+                                                          TextAttributes{{NSFontAttributeName, helvetica(12)}}));
+    EXPECT_NEAR(plain.bounds().height(), helvetica(12).pointSizeF() * 0.73, 0.5);   // the cap height of H
+
+    setTextOnPathDefaultAttributes(textOnPathDefaultAttributes());   // the dictionary in use stays valid
+    EXPECT_EQ(textOnPathDefaultAttributes(), original);
+    setTextOnPathDefaultAttributes({{NSFontAttributeName, helvetica(24)}});
+    EXPECT_NEAR(bezierPathWithStringOnPath(path, QStringLiteral("Hx")).bounds().height(), 2 * plain.bounds().height(), 0.1);
+    setTextOnPathDefaultAttributes(original);
+}

@@ -80,16 +80,21 @@ QPointF unitNormal(QPointF from, QPointF to)
     return length > 0 ? QPointF(-d.y() / length, d.x() / length) : QPointF();
 }
 
-// Runs of the style attribute with a value above 0.
-template <class Draw>
-void forEachStyledRun(const AttributedString& storage, const QString& attribute, Draw draw)
+using RunDrawing = void (*)(const BezierPath&, QPainter&, TRVLayoutManager&, TextRange, double, QVariantMap*);
+
+// Draws each run of the layout manager's text whose style attribute holds a value above 0.
+void drawStyledRuns(const QString& attribute, RunDrawing drawRun, const BezierPath& path, QPainter& painter,
+                    TRVLayoutManager& layoutManager, double yOffset, QVariantMap* cache)
 {
+    if (!layoutManager.textStorage())
+        return;
+    const TRVTextStorage& storage = *layoutManager.textStorage();
     for (qsizetype index = 0; index < storage.length();) {
         TextRange run;
         const QVariant value = storage.attributeAtIndexLongestEffectiveRangeInRange(attribute, index, &run,
                                                                                   {0, storage.length()});
         if (value.isValid() && value.toInt() > 0)
-            draw(run);
+            drawRun(path, painter, layoutManager, run, yOffset, cache);
         index = std::max(run.end(), index + 1);
     }
 }
@@ -387,22 +392,16 @@ bool drawStringOnPath(const BezierPath& path, QPainter& painter, const QString& 
 void drawUnderlinePathForLayoutManagerYOffsetCache(const BezierPath& path, QPainter& painter,
                                                    TRVLayoutManager& layoutManager, double yOffset, QVariantMap* cache)
 {
-    if (!layoutManager.textStorage())
-        return;
-    forEachStyledRun(*layoutManager.textStorage(), NSUnderlineStyleAttributeName, [&](TextRange run) {
-        drawUnderlinePathForLayoutManagerRangeYOffsetCache(path, painter, layoutManager, run, yOffset, cache);
-    });
+    drawStyledRuns(NSUnderlineStyleAttributeName, &drawUnderlinePathForLayoutManagerRangeYOffsetCache, path, painter,
+                   layoutManager, yOffset, cache);
 }
 
 void drawStrikethroughPathForLayoutManagerYOffsetCache(const BezierPath& path, QPainter& painter,
                                                        TRVLayoutManager& layoutManager, double yOffset,
                                                        QVariantMap* cache)
 {
-    if (!layoutManager.textStorage())
-        return;
-    forEachStyledRun(*layoutManager.textStorage(), NSStrikethroughStyleAttributeName, [&](TextRange run) {
-        drawStrikethroughPathForLayoutManagerRangeYOffsetCache(path, painter, layoutManager, run, yOffset, cache);
-    });
+    drawStyledRuns(NSStrikethroughStyleAttributeName, &drawStrikethroughPathForLayoutManagerRangeYOffsetCache, path,
+                   painter, layoutManager, yOffset, cache);
 }
 
 void drawUnderlinePathForLayoutManagerRangeYOffsetCache(const BezierPath& path, QPainter& painter,

@@ -6,7 +6,7 @@
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Model/TRVLayoutManager.h"
-#include "Barcodes/Text/TRVBezierLayoutManager.h"
+#include "Text/TRVBezierLayoutManager.h"
 #include "Bundle/Bundle.h"
 #include "PdfDevice/PdfDevice.h"
 

@@ -1,4 +1,4 @@
-#include "Barcodes/Text/TRVBezierLayoutManager.h"
+#include "Text/TRVBezierLayoutManager.h"
 
 #include <QGlyphRun>
 #include <QTextLayout>

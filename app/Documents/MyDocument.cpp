@@ -529,6 +529,8 @@ void MyDocument::zoomFactorPopupChanged(QObject* sender)
                                                          : TRVNSViewExtension::effectiveScreenResolutionScaleFactor(clipView);
     const double factor = tag / 100.0 * screenFactor.width();
     TRVNSViewExtension::setScale(clipView, QSizeF(factor, factor));
+    if (m_previewView)
+        m_previewView->setNeedsUpdate();
     if (QComboBox* zoom = zoomPopupButton())
         if (const int index = zoom->findData(tag); index >= 0)
             zoom->setCurrentIndex(index);

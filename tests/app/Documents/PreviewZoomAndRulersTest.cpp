@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QComboBox>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace EntryFixtures;
@@ -168,4 +170,19 @@ TEST_F(PreviewZoomAndRulersTest, HiddenRulersAreSavedAndStayHiddenOnReopening)
     EXPECT_FALSE(opened.previewScrollView()->rulersVisible());
     EXPECT_TRUE(opened.horizontalRulerView()->isHidden());
     EXPECT_TRUE(opened.verticalRulerView()->isHidden());
+}
+
+TEST_F(PreviewZoomAndRulersTest, TheCanvasIsAsManyPixelsWideAsItsPointsAtTheZoom)
+{
+    document.selectEntrys({barcode});
+    const QSizeF points = document.previewView()->bounds().size();
+    setScreenFactor(2);
+    zoomTo(150);
+    EXPECT_EQ(document.previewView()->width(), int(std::ceil(points.width() * 3)));
+    EXPECT_EQ(document.previewView()->height(), int(std::ceil(points.height() * 3)));
+    // The right marker stands on the canvas's right edge.
+    RulerView* ruler = document.horizontalRulerView();
+    const double canvasRight = document.previewView()->mapTo(document.window(), QPoint(document.previewView()->width(), 0)).x()
+                               - ruler->mapTo(document.window(), QPoint(0, 0)).x();
+    EXPECT_NEAR(ruler->pixelForLocation(document.rightMarker()->markerLocation()), canvasRight, 1.0);
 }

@@ -65,14 +65,14 @@ void RulerView::setRuleThickness(double thickness)
     applyThickness();
 }
 
-double RulerView::requiredThickness() const
+double RulerView::widgetThickness() const
 {
     return m_ruleThickness + (m_markers.empty() ? 0.0 : markerAreaThickness);
 }
 
 void RulerView::applyThickness()
 {
-    const int thickness = int(std::ceil(requiredThickness()));
+    const int thickness = int(std::ceil(widgetThickness()));
     if (m_orientation == Qt::Horizontal) {
         setFixedHeight(thickness);
         setMinimumWidth(0);
@@ -179,7 +179,6 @@ double RulerView::tickStepInUnits() const
 void RulerView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0xf2, 0xf2, 0xf2));
     const QRectF bounds = rect();
     drawHashMarksAndLabelsInRect(painter, bounds);
     drawMarkersInRect(painter, bounds);
@@ -190,6 +189,7 @@ void RulerView::drawHashMarksAndLabelsInRect(QPainter& painter, const QRectF& re
     const bool horizontal = m_orientation == Qt::Horizontal;
     const double length = horizontal ? rect.width() : rect.height();
     const double rule = m_ruleThickness;
+    painter.fillRect(rect, QColor(0xf2, 0xf2, 0xf2));
     painter.save();
     painter.setPen(QColor(0x80, 0x80, 0x80));
     // The rule's inner edge, toward the content.

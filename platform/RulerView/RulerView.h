@@ -39,12 +39,12 @@ public:
     double ruleThickness() const { return m_ruleThickness; }
     virtual void setRuleThickness(double thickness);
     // The rule and, while there are markers, the room they take.
-    double requiredThickness() const;
+    virtual double widgetThickness() const;
 
     const std::vector<std::shared_ptr<RulerMarker>>& rulerMarkers() const { return m_markers; }
     virtual void addMarker(const std::shared_ptr<RulerMarker>& marker);
     virtual void removeMarker(const RulerMarker* marker);
-    void setMarkers(const std::vector<std::shared_ptr<RulerMarker>>& markers);
+    virtual void setMarkers(const std::vector<std::shared_ptr<RulerMarker>>& markers);
 
     // Pixels per point along the ruler.
     double scale() const;

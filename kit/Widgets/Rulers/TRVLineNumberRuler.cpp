@@ -1,5 +1,10 @@
 #include "Rulers/TRVLineNumberRuler.h"
 
+#include "KeyedArchiver/ClassRegistry.h"
+#include "KeyedArchiver/KeyedArchiver.h"
+#include "KeyedArchiver/KeyedUnarchiver.h"
+#include "KeyedArchiver/PlatformColor.h"
+#include "KeyedArchiver/PlatformFont.h"
 #include "Rulers/TRVLineNumberRulerMarker.h"
 #include "ScrollView/TRVScrollView.h"
 
@@ -82,6 +87,49 @@ void TRVLineNumberRuler::setClientView(QWidget* clientView)
         m_textConnection = connect(text, &QPlainTextEdit::textChanged, this, &TRVLineNumberRuler::onTextChanged);
         invalidateLineIndices();
     }
+}
+
+void TRVLineNumberRuler::encodeWithCoder(KeyedArchiver& coder) const
+{
+    const auto color = [](const std::optional<QColor>& value) {
+        return value ? QVariant::fromValue(PlatformColor::fromColor(*value)) : QVariant();
+    };
+    coder.encodeObjectForKey(m_font ? QVariant::fromValue(PlatformFont::fromFont(*m_font)) : QVariant(), QStringLiteral("font"));
+    coder.encodeObjectForKey(color(m_textColor), QStringLiteral("textColor"));
+    coder.encodeObjectForKey(color(m_alternateTextColor), QStringLiteral("alternateTextColor"));
+    coder.encodeObjectForKey(color(m_backgroundColor), QStringLiteral("backgroundColor"));
+}
+
+KeyedObject TRVLineNumberRuler::initWithCoder(KeyedUnarchiver& coder)
+{
+    auto ruler = std::make_shared<TRVLineNumberRuler>(nullptr);
+    if (const std::optional<PlatformFont> font = coder.decodeFontForKey(QStringLiteral("font")); font && !font->isNull())
+        ruler->m_font = font->font();
+    const auto color = [&coder](const char* key) -> std::optional<QColor> {
+        if (const std::optional<PlatformColor> value = coder.decodeColorForKey(QString::fromLatin1(key)))
+            return value->color();
+        return std::nullopt;
+    };
+    ruler->m_textColor = color("textColor");
+    ruler->m_alternateTextColor = color("alternateTextColor");
+    ruler->m_backgroundColor = color("backgroundColor");
+    return ruler;
+}
+
+void TRVLineNumberRuler::registerClasses()
+{
+    static const bool registered = [] {
+        ClassRegistry::shared().registerClass({QStringLiteral("TRVLineNumberRuler"), {},
+                                               {QStringLiteral("TRVLineNumberRuler"), QStringLiteral("NSRulerView"), QStringLiteral("NSView"),
+                                                QStringLiteral("NSResponder"), QStringLiteral("NSObject")},
+                                               [] { return std::make_shared<TRVLineNumberRuler>(nullptr); }, &TRVLineNumberRuler::initWithCoder});
+        ClassRegistry::shared().registerClass({QStringLiteral("TRVLineNumberRulerMarker"), {},
+                                               {QStringLiteral("TRVLineNumberRulerMarker"), QStringLiteral("NSRulerMarker"), QStringLiteral("NSObject")},
+                                               [] { return std::make_shared<TRVLineNumberRulerMarker>(nullptr, 0, QImage(), QPointF()); },
+                                               &TRVLineNumberRulerMarker::initWithCoder});
+        return true;
+    }();
+    Q_UNUSED(registered)
 }
 
 QPlainTextEdit* TRVLineNumberRuler::textClient() const

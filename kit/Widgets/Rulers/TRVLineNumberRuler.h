@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedArchiver/KeyedCoding.h"
 #include "RulerView/RulerView.h"
 
 #include <QColor>
@@ -19,7 +20,9 @@ class TRVLineNumberRulerMarker;
 // CR LF, U+2028, U+2029 and U+0085) or the rows of a table client (QTableView), with at most one
 // marker a line, drawn under the line's number in the alternate colour. Line numbers start at 1.
 // The ruler widens by itself when the numbers need more room, on the next pass of the event loop.
-class TRVLineNumberRuler : public RulerView
+// Keyed archives keep the font and the three colours ("font", "textColor", "alternateTextColor",
+// "backgroundColor"), never the markers.
+class TRVLineNumberRuler : public RulerView, public KeyedCoding
 {
     Q_OBJECT
 
@@ -38,6 +41,13 @@ public:
     ~TRVLineNumberRuler() override;
 
     void setClientView(QWidget* clientView) override;
+
+    QString archiveClassName() const override { return QStringLiteral("TRVLineNumberRuler"); }
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+    // A ruler on no scroll view with the archive's font and colours and no markers.
+    static KeyedObject initWithCoder(KeyedUnarchiver& coder);
+    // Registers the ruler and its line marker with the archives (once).
+    static void registerClasses();
 
     QFont font() const;
     void setFont(const std::optional<QFont>& font) { m_font = font; }

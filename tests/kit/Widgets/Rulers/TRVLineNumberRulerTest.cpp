@@ -1,5 +1,8 @@
 #include "Rulers/TRVLineNumberRuler.h"
 
+#include "KeyedArchiver/KeyedArchiver.h"
+#include "KeyedArchiver/KeyedUnarchiver.h"
+#include "KeyedArchiver/PlatformFont.h"
 #include "Rulers/TRVLineNumberRulerMarker.h"
 #include "Rulers/TRVLineNumberRulerWithMarker.h"
 
@@ -222,4 +225,41 @@ TEST(TRVLineNumberRuler, MarkersWidenWithTheRuler)
         EXPECT_EQ(marker->image().height(), 13);
         EXPECT_EQ(marker->imageOrigin(), QPointF(0, 6.5));
     }
+}
+
+TEST(TRVLineNumberRuler, AnArchiveKeepsTheFontAndColoursAndDropsTheMarkers)
+{
+    TRVLineNumberRuler::registerClasses();
+    Beside<TRVLineNumberRulerWithMarker, QPlainTextEdit> view;
+    view.client->setPlainText(linesOfText(3));
+    view.ruler->setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+    view.ruler->setTextColor(QColor(Qt::red));
+    view.ruler->setAlternateTextColor(QColor(Qt::yellow));
+    view.ruler->setBackgroundColor(QColor(Qt::blue));
+    view.ruler->addMarkerWithLineNumber(2);
+    auto original = std::shared_ptr<TRVLineNumberRuler>(view.ruler, [](TRVLineNumberRuler*) {});   // the window owns it
+    QString error;
+    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(original, &error);
+    ASSERT_FALSE(archive.isEmpty()) << error.toStdString();
+    const auto copy = KeyedUnarchiver::unarchivedObjectOfClass<TRVLineNumberRuler>(archive, {QStringLiteral("TRVLineNumberRuler")}, &error);
+    ASSERT_TRUE(copy) << error.toStdString();
+    EXPECT_EQ(PlatformFont::fromFont(copy->font()), PlatformFont::fromFont(QFont(QStringLiteral("DejaVu Sans"), 11)));
+    EXPECT_EQ(copy->textColor(), QColor(Qt::red));
+    EXPECT_EQ(copy->alternateTextColor(), QColor(Qt::yellow));
+    EXPECT_EQ(copy->backgroundColor(), QColor(Qt::blue));
+    EXPECT_TRUE(copy->markers().empty());
+}
+
+TEST(TRVLineNumberRuler, AnArchivedMarkerKeepsItsLine)
+{
+    TRVLineNumberRuler::registerClasses();
+    const auto marker = std::make_shared<TRVLineNumberRulerMarker>(nullptr, 7.9, QImage(), QPointF());
+    EXPECT_EQ(marker->lineNumber(), 7u);
+    QString error;
+    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(marker, &error);
+    const auto copy = KeyedUnarchiver::unarchivedObjectOfClass<TRVLineNumberRulerMarker>(
+        archive, {QStringLiteral("TRVLineNumberRulerMarker")}, &error);
+    ASSERT_TRUE(copy) << error.toStdString();
+    EXPECT_EQ(copy->lineNumber(), 7u);
+    EXPECT_EQ(TRVLineNumberRulerMarker(*marker).lineNumber(), 7u);
 }

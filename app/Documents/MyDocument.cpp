@@ -515,6 +515,13 @@ void MyDocument::setScreenResolutionFactor(ScreenResolutionFactor factor)
     screenResolutionFactor() = std::move(factor);
 }
 
+double MyDocument::zoomScaleForTag(int tag, const QWidget* clipView)
+{
+    const QSizeF screenFactor = screenResolutionFactor() ? screenResolutionFactor()(clipView)
+                                                         : TRVNSViewExtension::effectiveScreenResolutionScaleFactor(clipView);
+    return tag / 100.0 * screenFactor.width();
+}
+
 void MyDocument::zoomFactorPopupChanged(QObject* sender)
 {
     TRVScrollView* scrollView = previewScrollView();
@@ -525,9 +532,7 @@ void MyDocument::zoomFactorPopupChanged(QObject* sender)
     const int tag = popup ? popup->currentData().toInt() : MenuItem::tag(sender);
     if (tag <= 0)
         return;
-    const QSizeF screenFactor = screenResolutionFactor() ? screenResolutionFactor()(clipView)
-                                                         : TRVNSViewExtension::effectiveScreenResolutionScaleFactor(clipView);
-    const double factor = tag / 100.0 * screenFactor.width();
+    const double factor = zoomScaleForTag(tag, clipView);
     TRVNSViewExtension::setScale(clipView, QSizeF(factor, factor));
     if (m_previewView)
         m_previewView->setNeedsUpdate();
@@ -543,10 +548,7 @@ void MyDocument::resyncZoom()
     TRVClipView* clipView = scrollView ? scrollView->contentView() : nullptr;
     if (!zoom || !clipView)
         return;
-    const QSizeF screenFactor = screenResolutionFactor() ? screenResolutionFactor()(clipView)
-                                                         : TRVNSViewExtension::effectiveScreenResolutionScaleFactor(clipView);
-    const double factor = zoom->currentData().toInt() / 100.0 * screenFactor.width();
-    if (factor == clipView->scale(Qt::Horizontal))
+    if (zoomScaleForTag(zoom->currentData().toInt(), clipView) == clipView->scale(Qt::Horizontal))
         return;
     zoomFactorPopupChanged(zoom);
     updateChangeCount(ChangeType::ChangeDone);

@@ -272,6 +272,8 @@ private:
     // The check mark of a zoom item and the title of the ruler item.
     void updateMenuItemState(QAction* item) const;
     static ScreenResolutionFactor& screenResolutionFactor();
+    // The clip view's scale for a zoom tag: the percentage of real size on the view's screen.
+    static double zoomScaleForTag(int tag, const QWidget* clipView);
     // Makes the name field of the inspector the window's first responder.
     void focusNameField();
     // Removes from every other open document's undo history the steps that reach into the tree.

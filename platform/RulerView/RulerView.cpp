@@ -22,6 +22,18 @@ const RulerUnit& pointUnit()
     return unit;
 }
 
+// The step made smaller by the unit's step-down cycle for as long as a step keeps the distance.
+double stepDown(const RulerUnit& unit, double step, double unitPixels, double minimumDistancePixels)
+{
+    for (qsizetype i = 0; !unit.stepDownCycle.isEmpty() && i < 64; ++i) {
+        const double smaller = step * double(unit.stepDownCycle.at(i % unit.stepDownCycle.size()));
+        if (smaller * unitPixels < minimumDistancePixels)
+            break;
+        step = smaller;
+    }
+    return step;
+}
+
 } // namespace
 
 RulerView::RulerView(QWidget* scrollView, Qt::Orientation orientation, QWidget* parent)
@@ -150,30 +162,16 @@ double RulerView::labelStepInUnits() const
     if (unitPixels <= 0 || !std::isfinite(unitPixels))
         return 1;
     double step = 1;
-    // Up by the step-up cycle until labels have room, down by the step-down cycle while they
-    // would still have room after the step.
+    // Up by the step-up cycle until labels have room, then down while they keep it.
     for (qsizetype i = 0; step * unitPixels < minimumLabelDistancePixels && i < 64; ++i)
         step *= m_unit.stepUpCycle.isEmpty() ? 2.0 : double(m_unit.stepUpCycle.at(i % m_unit.stepUpCycle.size()));
-    for (qsizetype i = 0; !m_unit.stepDownCycle.isEmpty() && i < 64; ++i) {
-        const double smaller = step * double(m_unit.stepDownCycle.at(i % m_unit.stepDownCycle.size()));
-        if (smaller * unitPixels < minimumLabelDistancePixels)
-            break;
-        step = smaller;
-    }
-    return step;
+    return stepDown(m_unit, step, unitPixels, minimumLabelDistancePixels);
 }
 
 double RulerView::tickStepInUnits() const
 {
     const double unitPixels = m_unit.unitToPointsConversionFactor * scale();
-    double step = labelStepInUnits();
-    for (qsizetype i = 0; !m_unit.stepDownCycle.isEmpty() && i < 64; ++i) {
-        const double smaller = step * double(m_unit.stepDownCycle.at(i % m_unit.stepDownCycle.size()));
-        if (smaller * unitPixels < minimumTickDistancePixels)
-            break;
-        step = smaller;
-    }
-    return step;
+    return stepDown(m_unit, labelStepInUnits(), unitPixels, minimumTickDistancePixels);
 }
 
 void RulerView::paintEvent(QPaintEvent*)

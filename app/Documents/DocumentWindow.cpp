@@ -68,7 +68,6 @@ void DocumentWindow::buildMenus()
             controller->revertDocumentToSaved();
         }
     });
-
     file->addSeparator();
     addDocumentItem(file, "FileExport", MyDocument::exportAction);
     addDocumentItem(file, "FileExportAsPDFDocument", MyDocument::exportAsPDFDocumetAction);

@@ -4,7 +4,6 @@
 #include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
 #include "Application/AppController.h"
 #include "Application/PreferencePanels/DefaultBarcode.h"
-#include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
@@ -13,6 +12,7 @@
 #include "Bundle/StringFormat.h"
 #include "Documents/DocumentLink.h"
 #include "Documents/DocumentWindow.h"
+#include "Documents/InspectorBinding.h"
 #include "Documents/VisibleWindowFrame.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
@@ -20,12 +20,12 @@
 #include "LabelColors/TRVColorLabelWidget.h"
 #include "LiveLink/LinkBackData.h"
 #include "Measurement/TRVApplicationMeasurementCenter.h"
-#include "Measurement/TRVNumberContainer.h"
 #include "Outline/TRVLabeledImageTextCell.h"
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
 #include "Preferences/TRVInterfaceFiles.h"
+#include "Printing/PrintDocumentViewController.h"
 #include "PropertyList/PropertyList.h"
 #include "RulerView/RulerView.h"
 #include "Rulers/TRVRulerMarker.h"
@@ -89,27 +89,6 @@ QString undoNameForSelection(const KWTDataEntryList& selection, const char* grou
     return documentString(QString::fromLatin1(key));
 }
 
-// The preset of the list whose number equals the value, the last one when several do.
-std::shared_ptr<TRVNumberContainer> presetWithValue(const QList<std::shared_ptr<TRVNumberContainer>>& presets, float value)
-{
-    std::shared_ptr<TRVNumberContainer> found;
-    for (const std::shared_ptr<TRVNumberContainer>& preset : presets)
-        if (preset && preset->numberObject().toFloat() == value)
-            found = preset;
-    return found;
-}
-
-void showPresetOrNumber(QComboBox* comboBox, const QList<std::shared_ptr<TRVNumberContainer>>& presets, double value)
-{
-    if (!comboBox)
-        return;
-    const float number = float(value);
-    if (const std::shared_ptr<TRVNumberContainer> preset = presetWithValue(presets, number))
-        comboBox->setEditText(QStringLiteral("%1 %2").arg(QString::number(preset->numberObject().toFloat()), preset->infoString()).trimmed());
-    else
-        comboBox->setEditText(QString::number(number));
-}
-
 } // namespace
 
 const QStringList& MyDocument::outletKeys()
@@ -143,6 +122,12 @@ const KeyValueTable& MyDocument::classKeyValueTable()
             builder.key(
                 key, [key](const MyDocument& document) { return TRVInterfaceFiles::outlet(document.outlet(key)); },
                 [key](MyDocument& document, const QVariant& value) { document.setOutlet(key, value.value<QWidget*>()); });
+        builder.key(
+            QStringLiteral("printViewController"),
+            [](const MyDocument& document) { return QVariant::fromValue<QObject*>(document.m_printViewController.data()); },
+            [](MyDocument& document, const QVariant& value) {
+                document.m_printViewController = qobject_cast<PrintDocumentViewController*>(value.value<QObject*>());
+            });
         return builder.build();
     }();
     return table;
@@ -207,6 +192,7 @@ std::unique_ptr<MyDocument> MyDocument::initWithLinkBack(const std::shared_ptr<D
 
 MyDocument::~MyDocument()
 {
+    unbindInspectorControls();
     // The window shows this document's entries: it goes first, while they all still exist.
     delete m_window.data();
     closeLinkIfNeeded();
@@ -744,8 +730,6 @@ void MyDocument::updateUI()
         setEnabled({"nameTextField", "colorLabelWidget", "descriptionTextField", "contentTextField", "infoTextField"}, true);
         setText("nameTextField", last->name());
         setText("descriptionTextField", last->descr());
-        if (auto* label = outlet<TRVColorLabelWidget>(QStringLiteral("colorLabelWidget")))
-            label->setColorLabelType(last->labelColorType());
         field("notAGroupParameterView")->setVisible(!group);
         for (const char* key : {"barcodeHeightComboBox", "barcodeHeightComboBoxLabel", "infoTextField", "infoTextFieldLabel",
                                 "fontHeightComboBox", "fontHeightComboBoxLabel", "fontOffsetComboBox", "fontOffsetComboBoxLabel",
@@ -769,8 +753,6 @@ void MyDocument::updateUI()
                 position->setCurrentIndex(position->findData(barcode->addOnVerticalCaptionPosition()));
             setEnabled({"quietZoneTop", "quietZoneBottom", "quietZoneLeft", "quietZoneRight"}, !barcode->calcQuietZone());
             updateFontPanel(*barcode);
-            showPresetOrNumber(outlet<QComboBox>(QStringLiteral("modulWidthComboBox")), Preferences::modulWidthArray(), barcode->barWidth());
-            showPresetOrNumber(outlet<QComboBox>(QStringLiteral("barcodeHeightComboBox")), Preferences::barcodeHeightArray(), barcode->height());
             const qint64 count = barcode->numberOfValidateContentCharacters();
             QString info = stringWithFormat(documentString(QStringLiteral("AllowedCharactersDisplay")), {barcode->humanReadableAllowedCharacterSet()})
                 + QLatin1Char('\n') + stringWithFormat(documentString(QStringLiteral("NumberOfValidateCharacters")), {count});
@@ -790,6 +772,7 @@ void MyDocument::updateUI()
     mark("quietZoneBottomFieldLabel", "quietZoneBottom");
     mark("quietZoneLeftFieldLabel", "quietZoneLeft");
     mark("quietZoneRightFieldLabel", "quietZoneRight");
+    refreshInspectorBindings();
     if (auto* box = outlet<QGroupBox>(QStringLiteral("parameterBox")))
         box->setTitle(title);
     m_previewView->setMultiplySelection(selection.size() > 1);
@@ -1024,6 +1007,7 @@ QHash<QString, MyDocument::Command>& MyDocument::commands()
         {setBarcodeParameterAsDefaultAction, [](MyDocument& document, QAction*) { document.setBarcodeParameterAsDefault(); }},
         {zoomFactorPopupChangedAction, [](MyDocument& document, QAction* sender) { document.zoomFactorPopupChanged(sender); }},
         {toogleRulerVisibilityAction, [](MyDocument& document, QAction* sender) { document.toogleRulerVisibility(sender); }},
+        {printDocumentAction, [](MyDocument& document, QAction*) { document.printDocument(); }},
     };
     return table;
 }

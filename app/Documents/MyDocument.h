@@ -1,10 +1,15 @@
 #pragma once
 
+#include "Application/PreferencePanels/PresetComboBox.h"
+#include "Bindings/ArrayController.h"
+#include "Controls/FontManager.h"
 #include "DocumentController/DocumentController.h"
 #include "Documents/DocumentModel.h"
 #include "KeyValueCoding/KeyValueCoding.h"
 #include "NotificationCenter/NotificationCenter.h"
 #include "Outline/TRVOutlineDataSource.h"
+#include "Printing/PrintDocumentViewController.h"
+#include "Printing/STVBarcodePrintView.h"
 #include "Views/PreviewDocumentCommands.h"
 
 #include <QColor>
@@ -13,10 +18,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 class DocumentLink;
 class DocumentWindow;
+class InspectorBinding;
 class KWTGenericBarcode;
 class QAction;
 class QComboBox;
@@ -25,6 +33,7 @@ class QLineEdit;
 class QMenu;
 class RulerView;
 class QMimeData;
+class QPrinter;
 class STVBarcodeView;
 class TRVActionContextMenu;
 class TRVOutlineModel;
@@ -47,6 +56,7 @@ class MyDocument : public Document,
                    public DocumentModelClient,
                    public KeyValueCoding,
                    public TRVOutlineDataSource,
+                   public FontManagerTarget,
                    public PreviewDocumentCommands
 {
     Q_OBJECT
@@ -209,6 +219,18 @@ public:
     // at its first place.
     QList<std::shared_ptr<KWTGenericBarcode>> effectiveSelectedBarcodes() const;
 
+    // The Print command: the effective selection laid out by a new print view, first without a
+    // label sheet, in the print panel on the window with the accessory; printed after the panel
+    // with a progress sheet. Nothing happens without a barcode selected or without a window.
+    void printDocument();
+    // The accessory the interface file made for the print panel.
+    PrintDocumentViewController* printViewController() const { return m_printViewController; }
+    // The print view of the latest print, owned by the print and its accessory; null once neither
+    // holds it.
+    STVBarcodePrintView* printView() const { return m_printView; }
+    // The printer, paper and output file the document prints with, as the print dialog last left them.
+    std::shared_ptr<QPrinter> printInfo();
+
     // Brings the inspector, the glass bar and the preview in line with the selection and the model.
     void updateUI();
     void outlineViewSelectionDidChange();
@@ -253,6 +275,42 @@ public:
     void drawingAttributeChanged(KWTGenericBarcode* barcode) override;
     void barcodeWorkAreaChanged(KWTGenericBarcode* barcode) override;
 
+    // Inspector editing. The bound controls write through the inspected-objects controller, whose
+    // content is the outline's selection, all of it selected. The handlers below run after them;
+    // none registers an undo step.
+    ArrayController* inspectedObjectsController() const { return m_inspectedObjects.get(); }
+    // The binding of an inspector control by its outlet key; null when it has none.
+    InspectorBinding* inspectorBinding(const QString& outletKey) const;
+    // Each keystroke in a text field of the inspector, by the field.
+    void controlTextDidChange(QObject* field);
+    // The text fields write into the entry they show, the last selected one.
+    void nameChanged();
+    void contentChanged();
+    void addOnChanged();
+    void descriptionChanged();
+    void infoTextChanged();
+    void addonOffsetChanged();
+    // The other handlers act on the first selected entry (singleSelectedEntry).
+    void calculateChecksumButtonChanged();
+    void autoCalcQuietZoneStateChanged();
+    void quietZoneChanged();
+    void barcodeColorChanged();
+    void backgroundColorChanged();
+    void textColorChanged() {}
+    void addOnCaptionDrawingPositionChanged();
+    // The combo boxes keep a typed value among the presets.
+    void modulWidthChanged();
+    void barcodeHeightChanged();
+    void fontHeightChanged();
+    void fontOffsetChanged();
+    void chooseFontButtonAction();
+    void changeFont(FontManager& sender) override;
+    int validModesForFontPanel(const FontManager& sender) const override;
+    // The combo boxes' data source: the preset lists.
+    int numberOfItemsInComboBox(const QComboBox* comboBox) const;
+    QVariant comboBoxObjectValueForItemAtIndex(const QComboBox* comboBox, int index) const;
+    int comboBoxIndexOfItemWithStringValue(const QComboBox* comboBox, const QString& string) const;
+
 private:
     // Completes the window the interface file made, in order.
     void awakeFromNib();
@@ -261,12 +319,19 @@ private:
     // Steps that later parts of the window fill in.
     void setupContextMenus();
     void registerDragTypes();
-    void setupFormatters() {}
+    void setupFormatters();
     void setupRulerView();
     void setupToolbar() {}
     void setupSequenceSheet() {}
-    void bindInspectorControls() {}
-    void updateFontPanel(const KWTGenericBarcode& barcode) { Q_UNUSED(barcode) }
+    void bindInspectorControls();
+    void unbindInspectorControls();
+    void refreshInspectorBindings();
+    void updateFontPanel(const KWTGenericBarcode& barcode);
+    const PresetComboBox* presetsOf(const QComboBox* comboBox) const;
+    void keepShownValueOfPresetBox(const QComboBox* comboBox) const;
+    // The entry the inspector's text fields show.
+    KWTDataEntryPtr inspectedEntry() const;
+    void markChanged();
     // Zooms again when the preview's scale no longer matches the pop-up's tag on this screen.
     void resyncZoom();
     // The check mark of a zoom item and the title of the ruler item.
@@ -308,6 +373,14 @@ private:
     std::shared_ptr<TRVRulerMarker> m_rightMarker;
     std::shared_ptr<TRVRulerMarker> m_topMarker;
     std::shared_ptr<TRVRulerMarker> m_bottomMarker;
+    QPointer<PrintDocumentViewController> m_printViewController;
+    QPointer<STVBarcodePrintView> m_printView;
+    std::shared_ptr<QPrinter> m_printInfo;
+    std::shared_ptr<ArrayController> m_inspectedObjects = std::make_shared<ArrayController>();
+    std::vector<std::unique_ptr<InspectorBinding>> m_inspectorBindings;
+    std::map<QString, PresetComboBox> m_presetComboBoxes;
+    // Length fields and combo boxes by outlet key, with their unit formatters.
+    std::map<QString, std::shared_ptr<TRVAppMeasurementNumberFormatter>> m_formatters;
     // View state kept from the file while there is no window, and written back.
     qint32 m_zoomPopupTag = 100;
     bool m_rulersVisible = false;

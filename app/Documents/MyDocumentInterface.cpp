@@ -1,10 +1,12 @@
 #include "Documents/MyDocument.h"
 
+#include "Application/PreferencePanels/STVColorWell.h"
 #include "Bundle/Bundle.h"
 #include "Documents/DocumentWindow.h"
 #include "LabelColors/TRVColorLabelWidget.h"
 #include "Outline/TRVOutlineView.h"
 #include "Preferences/TRVInterfaceFiles.h"
+#include "Printing/PrintDocumentViewController.h"
 #include "ScrollView/TRVScrollView.h"
 #include "SplitView/TRVSplitSubview.h"
 #include "SplitView/TRVSplitView.h"
@@ -103,16 +105,32 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     labelled("quietZoneLeftFieldLabel", "InspectorQuietZoneLeft", make("quietZoneLeft", new QLineEdit));
     labelled("quietZoneRightFieldLabel", "InspectorQuietZoneRight", make("quietZoneRight", new QLineEdit));
     form->addRow(QString(), make("autoCalcQuietZoneButton", new QCheckBox(text("InspectorAutoQuietZone"))));
-    labelled("chooseFontButtonLabel", "InspectorFont", make("fontTextField", new QLineEdit));
+    auto* fontRow = new QHBoxLayout;
+    auto* fontName = make("fontTextField", new QLineEdit);
+    fontName->setReadOnly(true);
+    auto* chooseFont = new QPushButton(text("InspectorChooseFont"));
+    fontRow->addWidget(fontName, 1);
+    fontRow->addWidget(chooseFont);
+    auto* fontLabel = make("chooseFontButtonLabel", new QLabel(text("InspectorFont")));
+    form->addRow(fontLabel, fontRow);
     labelled("fontHeightComboBoxLabel", "InspectorFontHeight", comboBox("fontHeightComboBox"));
     labelled("fontOffsetComboBoxLabel", "InspectorFontOffset", comboBox("fontOffsetComboBox"));
     form->addRow(QString(), make("drawCaptionButton", new QCheckBox(text("InspectorDrawCaption"))));
     form->addRow(QString(), make("drawCaptionAsVectorButton", new QCheckBox(text("InspectorCaptionAsOutlines"))));
     form->addRow(QString(), make("drawLightMarginIdicators", new QCheckBox(text("InspectorLightMarginIndicators"))));
     auto* colours = new QHBoxLayout;
-    colours->addWidget(make("textColorWell", new QPushButton(text("InspectorTextColor"))));
-    colours->addWidget(make("barcodeColorWell", new QPushButton(text("InspectorBarcodeColor"))));
-    colours->addWidget(make("backgroundColorWell", new QPushButton(text("InspectorBackgroundColor"))));
+    const auto colorWell = [&make](const char* key, const char* textKey) {
+        auto* well = make(key, new STVColorWell);
+        well->setText(text(textKey));
+        well->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        return well;
+    };
+    auto* textColor = colorWell("textColorWell", "InspectorTextColor");
+    auto* barColor = colorWell("barcodeColorWell", "InspectorBarcodeColor");
+    auto* backgroundColor = colorWell("backgroundColorWell", "InspectorBackgroundColor");
+    colours->addWidget(textColor);
+    colours->addWidget(barColor);
+    colours->addWidget(backgroundColor);
     form->addRow(colours);
     form->addRow(QString(), make("drawBackgroundButton", new QCheckBox(text("InspectorDrawBackground"))));
     boxLayout->addWidget(barcodePart);
@@ -140,6 +158,19 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     views.insert(QStringLiteral("mainWindow"), window);
     for (auto it = views.cbegin(); it != views.cend(); ++it)
         owner.setValueForKey(TRVInterfaceFiles::outlet(it.value()), it.key());
+    // The print panel's accessory lives as long as the window.
+    owner.setValueForKey(QVariant::fromValue<QObject*>(new PrintDocumentViewController(window)),
+                         QStringLiteral("printViewController"));
+
+    // The document is the delegate of the editable text fields and the target of the actions.
+    for (const char* key : {"nameTextField", "contentTextField", "addOnTextField", "descriptionTextField", "infoTextField",
+                            "addOffsetTextField"}) {
+        auto* field = qobject_cast<QLineEdit*>(views.value(QString::fromLatin1(key)));
+        QObject::connect(field, &QLineEdit::textEdited, window, [document, field] { document->controlTextDidChange(field); });
+    }
+    QObject::connect(chooseFont, &QPushButton::clicked, window, [document] { document->chooseFontButtonAction(); });
+    QObject::connect(textColor, &STVColorWell::colorChanged, window, [document] { document->textColorChanged(); });
+    QObject::connect(captionPosition, &QComboBox::activated, window, [document] { document->addOnCaptionDrawingPositionChanged(); });
     return {window};
 }
 

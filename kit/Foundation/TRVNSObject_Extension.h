@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Bindings/Bindable.h"
 #include "Bundle/Bundle.h"
 #include "Dispatch/Dispatch.h"
 #include "Dispatch/OperationQueue.h"
@@ -27,25 +28,6 @@ QString TRVLocalizedStringFromBundle(const Bundle& bundle, const QString& key, c
 // ELF hash of a byte buffer in 64-bit arithmetic: h = h * 16 + byte, then h ^= (h >> 24) & 0xF0,
 // with no further masking (the System V ABI form masks the high nibble off; this one does not).
 quint64 TRVElfHash(const void* bytes, std::size_t length);
-
-// What a control knows about one of its bindings: the bound object and key path, and the options
-// it was bound with (a transformer, or the name a transformer is registered under).
-struct TRVBindingInfo
-{
-    QVariant observedObject = {};   // kvcVariant(object); null when missing
-    QString observedKeyPath = {};   // empty when missing
-    bool hasOptions = false;
-    std::shared_ptr<ValueTransformer> valueTransformer = {};
-    QString valueTransformerName = {};
-};
-
-// Implemented by controls whose value is bound to a model key path.
-class TRVBindable
-{
-public:
-    virtual ~TRVBindable() = default;
-    virtual std::optional<TRVBindingInfo> infoForBinding(const QString& binding) const = 0;
-};
 
 // A block scheduled to run later, with the object that scheduled it: what cancelling needs.
 struct TRVDelayedBlock

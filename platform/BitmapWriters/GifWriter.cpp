@@ -137,6 +137,16 @@ bool fromPixels(const QImage& image, IndexedBitmap& bitmap)
     return true;
 }
 
+// The encoder's tables (some 100 KB) stay with the thread for its next file, so that a run of
+// exports does not allocate and clear them afresh each time.
+LzwEncoder& gifEncoder(int symbolBits)
+{
+    thread_local std::unique_ptr<LzwEncoder> encoder;
+    if (!encoder || encoder->symbolBits() != symbolBits)
+        encoder = std::make_unique<LzwEncoder>(LzwEncoder::Form::Gif, symbolBits);
+    return *encoder;
+}
+
 struct GifCloser
 {
     void operator()(GifFileType* gif) const { EGifCloseFile(gif, nullptr); }
@@ -278,33 +288,34 @@ QByteArray GifWriter::gifData(const QImage& image)
     if (EGifPutImageDesc(gif.get(), 0, 0, image.width(), image.height(), false, nullptr) == GIF_ERROR)
         return {};
     // giflib has written the minimum code size of the colour map (at least 2 bits); the codes
-    // are ours, handed over in data sub-blocks of up to 255 bytes.
+    // are ours, a row at a time, straight into the file. A row like the one above (most rows of
+    // a barcode) is handed over again as it was mapped.
     const int width = image.width();
-    const int height = image.height();
-    const qsizetype pixelCount = qsizetype(width) * height;
-    const std::unique_ptr<GifByteType[]> pixels(new GifByteType[size_t(pixelCount)]);
-    // A row like the one above (most rows of a barcode) is copied from it.
-    for (int y = 0; y < height; ++y) {
+    const qsizetype codesStart = data.size();
+    // Barcodes compress well: room for an eighth of the pixels at first.
+    data.reserve(codesStart + qsizetype(width) * image.height() / 8 + 1024);
+    LzwEncoder& encoder = gifEncoder(std::max(2, map->BitsPerPixel));
+    encoder.begin(data);
+    std::vector<uchar> row(static_cast<size_t>(width));
+    for (int y = 0; y < image.height(); ++y) {
         const uchar* indexes = bitmap.indexes.constScanLine(y);
-        GifByteType* row = pixels.get() + qsizetype(y) * width;
-        if (y > 0 && std::memcmp(indexes, bitmap.indexes.constScanLine(y - 1), size_t(width)) == 0) {
-            std::memcpy(row, row - width, size_t(width));
-            continue;
+        if (y == 0 || std::memcmp(indexes, bitmap.indexes.constScanLine(y - 1), size_t(width)) != 0) {
+            for (int x = 0; x < width; ++x)
+                row[size_t(x)] = bitmap.remap[indexes[x]];
         }
-        for (int x = 0; x < width; ++x)
-            row[x] = bitmap.remap[indexes[x]];
+        encoder.add(row.data(), width);
     }
-    std::vector<uchar> codes;
-    LzwEncoder(LzwEncoder::Form::Gif, std::max(2, map->BitsPerPixel)).encode(pixels.get(), pixelCount, codes);
-    // The file is the codes with a length byte every 255, and a few hundred bytes around them.
-    data.reserve(qsizetype(codes.size() + codes.size() / 255) + 1024);
-    GifByteType block[256];
-    for (size_t start = 0; start < codes.size(); start += 255) {
-        const size_t length = std::min<size_t>(255, codes.size() - start);
-        block[0] = GifByteType(length);
-        std::copy_n(codes.begin() + qsizetype(start), length, block + 1);
-        if (EGifPutCodeNext(gif.get(), block) == GIF_ERROR)
-            return {};
+    encoder.finish();
+    // The codes are cut into data sub-blocks of up to 255 bytes, each after its length, in place:
+    // from the last block on, each moves right by the length bytes before it.
+    const qsizetype codeBytes = data.size() - codesStart;
+    const qsizetype blocks = (codeBytes + 254) / 255;
+    data.resize(codesStart + codeBytes + blocks);
+    char* bytes = data.data() + codesStart;
+    for (qsizetype block = blocks - 1; block >= 0; --block) {
+        const qsizetype length = std::min<qsizetype>(255, codeBytes - block * 255);
+        std::memmove(bytes + block * 256 + 1, bytes + block * 255, size_t(length));
+        bytes[block * 256] = char(length);
     }
     if (EGifPutCodeNext(gif.get(), nullptr) == GIF_ERROR || EGifCloseFile(gif.release(), &error) == GIF_ERROR)
         return {};

@@ -13,7 +13,8 @@ class QImage;
 // index, partly clear ones are laid over white. A bitmap of at most 255 colours (256 without
 // clear pixels) keeps them exactly; one of more gets a median-cut palette.
 // An 8-bit indexed bitmap is written from its indexes and colour table without looking at
-// colours pixel by pixel. The image data is compressed by LzwEncoder; giflib writes the file.
+// colours pixel by pixel. The image data is compressed by LzwEncoder, a row at a time, straight
+// into the file's data sub-blocks; giflib writes the rest of the file.
 class GifWriter
 {
 public:

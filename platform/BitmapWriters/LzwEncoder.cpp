@@ -1,5 +1,7 @@
 #include "BitmapWriters/LzwEncoder.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -7,13 +9,23 @@
 namespace {
 
 constexpr int maximumBits = 12;
+constexpr int tableSize = 1 << maximumBits;
 // TIFF clears the table when its next free code would be this (libtiff's CODE_MAX − 1), GIF when
 // it is this (giflib's LZ_MAX_CODE).
-constexpr int fullTiffTable = (1 << maximumBits) - 2;
-constexpr int fullGifTable = (1 << maximumBits) - 1;
+constexpr int fullTiffTable = tableSize - 2;
+constexpr int fullGifTable = tableSize - 1;
 // Twice the codes a table holds, so probe chains stay short.
 constexpr int slotBits = 13;
 constexpr int slotCount = 1 << slotBits;
+// The symbol of a first extension in the low 9 bits (noExtension when there is none, which no
+// symbol equals), and whether the string has further extensions.
+constexpr std::uint16_t symbolMask = 0x1FF;
+constexpr std::uint16_t noExtension = 0x100;
+constexpr std::uint16_t moreExtensions = 1u << 9;
+// A symbol without run codes.
+constexpr std::uint16_t noRun = 0xFFFF;
+// The bytes written for each code: all the bits held, of which the whole bytes count.
+constexpr qsizetype roomForACode = 8;
 
 std::uint32_t slotIndex(std::uint32_t key)
 {
@@ -21,7 +33,7 @@ std::uint32_t slotIndex(std::uint32_t key)
 }
 
 // How many of the `count` symbols from `symbols` on equal `symbol`, eight compared at a time.
-qsizetype sameSymbols(const uchar* symbols, qsizetype count, uchar symbol)
+Q_ALWAYS_INLINE qsizetype sameSymbols(const uchar* symbols, qsizetype count, uchar symbol)
 {
     qsizetype same = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -38,81 +50,44 @@ qsizetype sameSymbols(const uchar* symbols, qsizetype count, uchar symbol)
     return same;
 }
 
-// Codes packed high bit first (TIFF) or low bit first (GIF).
-class BitWriter
-{
-public:
-    BitWriter(std::vector<uchar>& out, bool highBitFirst)
-        : m_out(out)
-        , m_highBitFirst(highBitFirst)
-    {
-    }
-    void put(int code, int bits)
-    {
-        if (m_highBitFirst) {
-            m_buffer = (m_buffer << bits) | std::uint64_t(code);
-            m_bits += bits;
-            while (m_bits >= 8) {
-                m_bits -= 8;
-                m_out.push_back(uchar(m_buffer >> m_bits));
-            }
-        } else {
-            m_buffer |= std::uint64_t(code) << m_bits;
-            m_bits += bits;
-            while (m_bits >= 8) {
-                m_out.push_back(uchar(m_buffer));
-                m_buffer >>= 8;
-                m_bits -= 8;
-            }
-        }
-    }
-    void flush()
-    {
-        if (m_bits > 0)
-            m_out.push_back(uchar(m_highBitFirst ? m_buffer << (8 - m_bits) : m_buffer));
-        m_buffer = 0;
-        m_bits = 0;
-    }
-
-private:
-    std::vector<uchar>& m_out;
-    bool m_highBitFirst;
-    std::uint64_t m_buffer = 0;
-    int m_bits = 0;
-};
-
 } // namespace
 
 LzwEncoder::LzwEncoder(Form form, int symbolBits)
     : m_form(form)
     , m_symbolBits(symbolBits)
+    , m_clearCode(1 << symbolBits)
+    , m_firstSymbol(tableSize, noExtension)
+    , m_firstCode(tableSize, 0)
     , m_slots(slotCount)
     , m_runCodes(size_t(1) << symbolBits)
+    , m_longestRun(size_t(1) << symbolBits, noRun)
 {
-    resetTable();
 }
 
-void LzwEncoder::resetTable()
+void LzwEncoder::resetTable(Codes& codes)
 {
     if (++m_generation == 0) {
         std::fill(m_slots.begin(), m_slots.end(), Slot{});
         m_generation = 1;
     }
-    for (const uchar symbol : m_symbolsWithRuns)
+    // Codes past the symbols forget their extensions as they are added.
+    std::fill_n(m_firstSymbol.begin(), m_clearCode, noExtension);
+    for (const uchar symbol : m_symbolsWithRuns) {
         m_runCodes[symbol].resize(2);
-}
-
-std::vector<std::uint16_t>& LzwEncoder::runCodes(uchar symbol)
-{
-    std::vector<std::uint16_t>& codes = m_runCodes[symbol];
-    if (codes.empty()) {
-        codes = {0, symbol};
-        m_symbolsWithRuns.push_back(symbol);
+        m_longestRun[symbol] = symbol;
     }
-    return codes;
+    codes.codeBits = m_symbolBits + 1;
+    codes.nextCode = m_clearCode + 2;
 }
 
-int LzwEncoder::find(int prefix, uchar symbol) const
+void LzwEncoder::startRuns(uchar symbol)
+{
+    m_runCodes[symbol] = {0, symbol};
+    m_longestRun[symbol] = symbol;
+    m_symbolsWithRuns.push_back(symbol);
+}
+
+int LzwEncoder::findInSlots(int prefix, uchar symbol) const
 {
     const std::uint32_t key = std::uint32_t(prefix) << 8 | symbol;
     for (std::uint32_t index = slotIndex(key);; index = (index + 1) & (slotCount - 1)) {
@@ -124,72 +99,152 @@ int LzwEncoder::find(int prefix, uchar symbol) const
     }
 }
 
-void LzwEncoder::insert(int prefix, uchar symbol, int code)
+void LzwEncoder::insertInSlots(int prefix, uchar symbol, int code)
 {
     const std::uint32_t key = std::uint32_t(prefix) << 8 | symbol;
     std::uint32_t index = slotIndex(key);
     while (m_slots[index].generation == m_generation)
         index = (index + 1) & (slotCount - 1);
     m_slots[index] = Slot{key, std::uint16_t(code), m_generation};
-    std::vector<std::uint16_t>& runs = m_runCodes[symbol];
-    if (!runs.empty() && runs.back() == prefix)
-        runs.push_back(std::uint16_t(code));
 }
 
-void LzwEncoder::encode(const uchar* symbols, qsizetype count, std::vector<uchar>& out)
+uchar* LzwEncoder::grow(uchar* out)
+{
+    const qsizetype written = out - reinterpret_cast<uchar*>(m_out->data());
+    m_out->resize(std::max(m_out->size() * 2, written + 4096));
+    return reinterpret_cast<uchar*>(m_out->data()) + written;
+}
+
+uchar* LzwEncoder::outEnd() const
+{
+    return reinterpret_cast<uchar*>(m_out->data()) + m_out->size();
+}
+
+// Codes packed high bit first (TIFF) or low bit first (GIF). Each code stores the eight bytes
+// the bits held may reach and moves on by the whole ones, the rest kept for the next code: no
+// branch on when a byte is full. GIF widens after writing a code that left the next free code
+// beyond the width.
+template <LzwEncoder::Form form>
+Q_ALWAYS_INLINE void LzwEncoder::put(Codes& codes, int code)
+{
+    if (codes.end - codes.out < roomForACode) {
+        codes.out = grow(codes.out);
+        codes.end = outEnd();
+    }
+    codes.bufferedBits += codes.codeBits;
+    std::uint64_t bytes;
+    if constexpr (form == Form::Tiff) {
+        codes.bitBuffer = (codes.bitBuffer << codes.codeBits) | std::uint64_t(code);
+        bytes = qToBigEndian(codes.bitBuffer << (64 - codes.bufferedBits));
+    } else {
+        codes.bitBuffer |= std::uint64_t(code) << (codes.bufferedBits - codes.codeBits);
+        bytes = qToLittleEndian(codes.bitBuffer);
+    }
+    std::memcpy(codes.out, &bytes, sizeof bytes);
+    const int whole = codes.bufferedBits / 8;
+    codes.out += whole;
+    codes.bufferedBits -= whole * 8;
+    if constexpr (form == Form::Gif) {
+        // At most two whole bytes: the shift stays below 64.
+        codes.bitBuffer >>= whole * 8;
+        if (codes.nextCode >= (1 << codes.codeBits) && codes.codeBits < maximumBits)
+            ++codes.codeBits;
+    }
+}
+
+template <LzwEncoder::Form form>
+Q_ALWAYS_INLINE void LzwEncoder::emitAndAdd(Codes& codes, int prefix, uchar symbol)
+{
+    put<form>(codes, prefix);
+    if (form == Form::Gif && codes.nextCode >= fullGifTable) {
+        put<form>(codes, m_clearCode);
+        resetTable(codes);
+        return;
+    }
+    const int code = codes.nextCode++;
+    std::uint16_t* firstSymbols = m_firstSymbol.data();
+    firstSymbols[code] = noExtension;
+    std::uint16_t& first = firstSymbols[prefix];
+    if ((first & symbolMask) == noExtension) {
+        first = symbol;
+        m_firstCode[size_t(prefix)] = std::uint16_t(code);
+    } else {
+        first |= moreExtensions;
+        insertInSlots(prefix, symbol, code);
+    }
+    if (m_longestRun[symbol] == prefix) {
+        m_runCodes[symbol].push_back(std::uint16_t(code));
+        m_longestRun[symbol] = std::uint16_t(code);
+    }
+    if constexpr (form == Form::Tiff) {
+        if (codes.nextCode == fullTiffTable) {
+            put<form>(codes, m_clearCode);
+            resetTable(codes);
+        } else if (codes.nextCode > (1 << codes.codeBits) - 1) {
+            ++codes.codeBits;
+        }
+    }
+}
+
+void LzwEncoder::encode(const uchar* symbols, qsizetype count, QByteArray& out)
 {
     Q_ASSERT(count > 0);
     // Barcodes compress well: room for a tenth of the input at first.
-    out.reserve(out.size() + size_t(count) / 10 + 64);
-    const bool tiff = m_form == Form::Tiff;
-    BitWriter writer(out, tiff);
-    const int clearCode = 1 << m_symbolBits;
-    const int endOfInformation = clearCode + 1;
-    const int firstCode = clearCode + 2;
-    resetTable();
-    int bits = m_symbolBits + 1;
-    int nextCode = firstCode;
-    auto restart = [&] {
-        resetTable();
-        bits = m_symbolBits + 1;
-        nextCode = firstCode;
-    };
-    // GIF widens after writing a code that left the next free code beyond the width.
-    auto put = [&](int code) {
-        writer.put(code, bits);
-        if (!tiff && nextCode >= (1 << bits) && bits < maximumBits)
-            ++bits;
-    };
-    // Writes the prefix's code and adds the prefix extended by the symbol as a new code.
-    auto emitAndAdd = [&](int prefix, uchar symbol) {
-        put(prefix);
-        if (tiff) {
-            insert(prefix, symbol, nextCode++);
-            if (nextCode == fullTiffTable) {
-                put(clearCode);
-                restart();
-            } else if (nextCode > (1 << bits) - 1) {
-                ++bits;
-            }
-        } else if (nextCode >= fullGifTable) {
-            put(clearCode);
-            restart();
-        } else {
-            insert(prefix, symbol, nextCode++);
-        }
-    };
+    out.reserve(out.size() + count / 10 + 64);
+    begin(out);
+    add(symbols, count);
+    finish();
+}
 
-    put(clearCode);
-    int current = symbols[0];
-    // How many of one symbol `current` stands for when it is a run, else 0.
-    int runSymbol = symbols[0];
-    int runLength = 1;
-    runCodes(uchar(runSymbol));
-    qsizetype index = 1;
+void LzwEncoder::begin(QByteArray& out)
+{
+    m_out = &out;
+    const qsizetype written = out.size();
+    out.resize(std::max(out.capacity(), written + roomForACode));
+    m_codes = Codes{};
+    m_codes.out = reinterpret_cast<uchar*>(out.data()) + written;
+    m_codes.end = outEnd();
+    resetTable(m_codes);
+    m_current = -1;
+    if (m_form == Form::Tiff)
+        put<Form::Tiff>(m_codes, m_clearCode);
+    else
+        put<Form::Gif>(m_codes, m_clearCode);
+}
+
+void LzwEncoder::add(const uchar* symbols, qsizetype count)
+{
+    Q_ASSERT(m_out);
+    if (count <= 0)
+        return;
+    if (m_form == Form::Tiff)
+        addSymbols<Form::Tiff>(symbols, count);
+    else
+        addSymbols<Form::Gif>(symbols, count);
+}
+
+template <LzwEncoder::Form form>
+void LzwEncoder::addSymbols(const uchar* symbols, qsizetype count)
+{
+    qsizetype index = 0;
+    if (m_current < 0) {
+        m_current = symbols[0];
+        m_runSymbol = symbols[0];
+        m_runLength = 1;
+        if (m_longestRun[symbols[0]] == noRun)
+            startRuns(symbols[0]);
+        index = 1;
+    }
+    // The state is kept in locals while the loop runs.
+    Codes codes = m_codes;
+    int current = m_current;
+    int runSymbol = m_runSymbol;
+    int runLength = m_runLength;
     while (index < count) {
         if (runLength > 0 && symbols[index] == runSymbol) {
-            qsizetype same = 1 + sameSymbols(symbols + index + 1, count - index - 1, uchar(runSymbol));
-            const std::vector<std::uint16_t>& runs = m_runCodes[size_t(runSymbol)];
+            const uchar symbol = symbols[index];
+            qsizetype same = 1 + sameSymbols(symbols + index + 1, count - index - 1, symbol);
+            const std::vector<std::uint16_t>& runs = m_runCodes[symbol];
             while (same > 0) {
                 const int longest = int(runs.size()) - 1;
                 const int step = int(std::min<qsizetype>(same, longest - runLength));
@@ -201,42 +256,68 @@ void LzwEncoder::encode(const uchar* symbols, qsizetype count, std::vector<uchar
                     continue;
                 }
                 // The longest run known, and one symbol more: a new code.
-                emitAndAdd(current, uchar(runSymbol));
-                current = runSymbol;
+                emitAndAdd<form>(codes, current, symbol);
+                current = symbol;
                 runLength = 1;
                 --same;
                 ++index;
             }
             continue;
         }
+        // Down the table as long as each string's first extension is the next symbol.
+        const std::uint16_t* firstSymbols = m_firstSymbol.data();
+        const std::uint16_t* firstCodes = m_firstCode.data();
+        const qsizetype walked = index;
+        while (index < count && (firstSymbols[current] & symbolMask) == symbols[index]) {
+            current = firstCodes[current];
+            ++index;
+        }
+        if (index != walked)
+            runLength = 0;
+        if (index == count)
+            break;
         const uchar symbol = symbols[index++];
-        const int extended = find(current, symbol);
+        const int extended = (firstSymbols[current] & moreExtensions) ? findInSlots(current, symbol) : -1;
         if (extended >= 0) {
             current = extended;
             runLength = 0;
             continue;
         }
-        emitAndAdd(current, symbol);
+        emitAndAdd<form>(codes, current, symbol);
         current = symbol;
         runSymbol = symbol;
         runLength = 1;
-        if (m_runCodes[symbol].empty())
-            runCodes(symbol);
+        if (m_longestRun[symbol] == noRun)
+            startRuns(symbol);
     }
-    if (tiff) {
-        writer.put(current, bits);
+    m_codes = codes;
+    m_current = current;
+    m_runSymbol = runSymbol;
+    m_runLength = runLength;
+}
+
+void LzwEncoder::finish()
+{
+    Q_ASSERT(m_out && m_current >= 0);
+    Codes& codes = m_codes;
+    if (m_form == Form::Tiff) {
+        put<Form::Tiff>(codes, m_current);
         // The reader counts this last code's entry too before it reads End of Information.
-        ++nextCode;
-        if (nextCode == fullTiffTable) {
-            writer.put(clearCode, bits);
-            bits = m_symbolBits + 1;
-        } else if (nextCode > (1 << bits) - 1) {
-            ++bits;
+        ++codes.nextCode;
+        if (codes.nextCode == fullTiffTable) {
+            put<Form::Tiff>(codes, m_clearCode);
+            codes.codeBits = m_symbolBits + 1;
+        } else if (codes.nextCode > (1 << codes.codeBits) - 1) {
+            ++codes.codeBits;
         }
-        writer.put(endOfInformation, bits);
+        put<Form::Tiff>(codes, m_clearCode + 1);
     } else {
-        put(current);
-        put(endOfInformation);
+        put<Form::Gif>(codes, m_current);
+        put<Form::Gif>(codes, m_clearCode + 1);
     }
-    writer.flush();
+    // The bits left already stand in the last byte, filled up with zeros.
+    const qsizetype written = codes.out - reinterpret_cast<uchar*>(m_out->data());
+    m_out->resize(written + (codes.bufferedBits > 0 ? 1 : 0));
+    m_codes = Codes{};
+    m_out = nullptr;
 }

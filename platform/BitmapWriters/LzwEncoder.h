@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArray>
 
 #include <cstdint>
 #include <vector>
@@ -15,17 +15,28 @@
 //
 // Runs of one symbol (differenced TIFF rows, GIF rows of bars and spaces) are taken in one step a
 // code: the strings of one repeated symbol are added to the table in order of length, so the code
-// of each length is kept apart and a run needs no table look-up per symbol.
+// of each length is kept apart and a run needs no table look-up per symbol. Other symbols are
+// first compared with the first extension of the string so far, kept beside its code, and only
+// strings extended in more ways than one look further in a hash table.
 class LzwEncoder
 {
 public:
     enum class Form { Tiff, Gif };
 
-    // `symbolBits`: 8 for TIFF; GIF's minimum code size (2 to 8).
+    // `symbolBits`: 8 for TIFF; GIF's minimum code size (2 to 8). One encoder writes any number
+    // of streams, one after the other.
     LzwEncoder(Form form, int symbolBits);
 
+    int symbolBits() const { return m_symbolBits; }
+
     // Appends the compressed stream of these symbols (at least one) to `out`.
-    void encode(const uchar* symbols, qsizetype count, std::vector<uchar>& out);
+    void encode(const uchar* symbols, qsizetype count, QByteArray& out);
+
+    // The same stream from symbols handed over in parts (a row at a time, say): begin, add as
+    // often as needed (at least one symbol in all), finish. `out` must outlive the stream.
+    void begin(QByteArray& out);
+    void add(const uchar* symbols, qsizetype count);
+    void finish();
 
 private:
     struct Slot
@@ -35,18 +46,57 @@ private:
         std::uint16_t generation = 0;   // the slot is empty unless it matches the table's
     };
 
-    void resetTable();
-    // The code of the prefix extended by the symbol, or -1.
-    int find(int prefix, uchar symbol) const;
-    void insert(int prefix, uchar symbol, int code);
-    // The run codes of a symbol, started with the symbol itself when it has none yet.
-    std::vector<std::uint16_t>& runCodes(uchar symbol);
+    // The codes being written: the bits not yet out, the code width, the next free code and
+    // where the next bytes go. A copy lives in registers while symbols are taken.
+    struct Codes
+    {
+        std::uint64_t bitBuffer = 0;
+        int bufferedBits = 0;
+        int codeBits = 0;
+        int nextCode = 0;
+        uchar* out = nullptr;
+        uchar* end = nullptr;
+    };
+
+    template <Form form>
+    void addSymbols(const uchar* symbols, qsizetype count);
+    template <Form form>
+    void put(Codes& codes, int code);
+    // Writes the prefix's code and adds the prefix extended by the symbol as a new code.
+    template <Form form>
+    void emitAndAdd(Codes& codes, int prefix, uchar symbol);
+    // Makes room for more bytes after `out` and answers where they go now.
+    uchar* grow(uchar* out);
+    uchar* outEnd() const;
+    void resetTable(Codes& codes);
+    // The code of the prefix extended by the symbol, or -1, for a prefix with more than one
+    // extension.
+    int findInSlots(int prefix, uchar symbol) const;
+    void insertInSlots(int prefix, uchar symbol, int code);
+    // Starts the run codes of a symbol with the symbol itself.
+    void startRuns(uchar symbol);
 
     Form m_form;
     int m_symbolBits;
+    int m_clearCode;
+    // m_firstSymbol[c] and m_firstCode[c]: the first string added that extends code c (none
+    // while it has no symbol), and whether others are in m_slots.
+    std::vector<std::uint16_t> m_firstSymbol;
+    std::vector<std::uint16_t> m_firstCode;
     std::vector<Slot> m_slots;
     std::uint16_t m_generation = 0;
-    // m_runCodes[s][n] is the code of n symbols s, for n from 1 to the longest in the table.
+    // m_runCodes[s][n] is the code of n symbols s, for n from 1 to the longest in the table;
+    // m_longestRun[s] is the last of them (noRun while s has none).
     std::vector<std::vector<std::uint16_t>> m_runCodes;
+    std::vector<std::uint16_t> m_longestRun;
     std::vector<uchar> m_symbolsWithRuns;
+
+    // The stream under way, written into `m_out`.
+    QByteArray* m_out = nullptr;
+    Codes m_codes;
+    // The code of the symbols taken but not yet written, -1 before the first symbol.
+    int m_current = -1;
+    // How many of one symbol `m_current` stands for when it is a run, else 0.
+    int m_runSymbol = 0;
+    int m_runLength = 0;
 };

@@ -108,7 +108,7 @@ QByteArray writeTiff(int width, int height, double dotsPerInch, const std::funct
     // The strips first, so that the file is allocated once at its size: every strip's place in
     // `strips`.
     const qsizetype rowBytes = qsizetype(width) * samplesPerPixel;
-    std::vector<uchar> strips;
+    QByteArray strips;
     std::vector<std::pair<size_t, size_t>> stripOfRow(static_cast<size_t>(height));
     {
         LzwEncoder encoder(LzwEncoder::Form::Tiff, 8);
@@ -124,9 +124,9 @@ QByteArray writeTiff(int width, int height, double dotsPerInch, const std::funct
             std::memcpy(differenced.data(), row, samplesPerPixel);
             for (qsizetype index = samplesPerPixel; index < rowBytes; ++index)
                 differenced[size_t(index)] = uchar(row[index] - row[index - samplesPerPixel]);
-            const size_t start = strips.size();
+            const auto start = size_t(strips.size());
             encoder.encode(differenced.data(), rowBytes, strips);
-            stripOfRow[size_t(y)] = {start, strips.size() - start};
+            stripOfRow[size_t(y)] = {start, size_t(strips.size()) - start};
         }
     }
     qint64 fileBytes = 0;

@@ -1,6 +1,9 @@
 #include "KeyValueCoding/KeyValueCoding.h"
 
 #include "Bundle/StringFormat.h"
+#include "KeyedArchiver/PlatformFont.h"
+
+#include <QFont>
 
 #include <limits>
 
@@ -8,6 +11,7 @@ namespace {
 
 const QString listKeyAllValues = QStringLiteral("allValues");
 const QString listKeyObjectAtIndex = QStringLiteral("objectAtIndex");
+const QString fontKeyDisplayName = QStringLiteral("displayName");
 
 // The first key of a path and the rest after the first dot (empty when there is none).
 std::pair<QString, QString> splitKeyPath(const QString& keyPath)
@@ -153,6 +157,8 @@ QVariant valueForKey(const QVariant& object, const QString& key)
         return object.toMap().value(key);
     if (object.typeId() == QMetaType::QVariantHash)
         return object.toHash().value(key);
+    if (object.typeId() == QMetaType::QFont && key == fontKeyDisplayName)
+        return PlatformFont::fromFont(object.value<QFont>()).displayName();
     if (isNil(object))
         return QVariant();
     throw PlatformException::undefinedKey(className(object), key);
@@ -160,6 +166,8 @@ QVariant valueForKey(const QVariant& object, const QString& key)
 
 QVariant valueForKeyPath(const QVariant& object, const QString& keyPath)
 {
+    if (const KeyValueCoding* target = kvcObject(object))
+        return target->valueForKeyPath(keyPath);
     const auto [key, rest] = splitKeyPath(keyPath);
     const QVariant value = valueForKey(object, key);
     return rest.isEmpty() ? value : valueForKeyPath(value, rest);

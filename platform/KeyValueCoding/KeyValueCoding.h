@@ -78,8 +78,9 @@ public:
 
     virtual QVariant valueForKey(const QString& key) const;
     virtual void setValueForKey(const QVariant& value, const QString& key);
-    QVariant valueForKeyPath(const QString& keyPath) const;
-    void setValueForKeyPath(const QVariant& value, const QString& keyPath);
+    // Virtual so that an object may answer a whole path itself (a controller's selection does).
+    virtual QVariant valueForKeyPath(const QString& keyPath) const;
+    virtual void setValueForKeyPath(const QVariant& value, const QString& keyPath);
 
     // Hooks for keys the tables do not know, and for nil set on a number; all throw by default.
     virtual QVariant valueForUndefinedKey(const QString& key) const;
@@ -121,6 +122,7 @@ std::shared_ptr<T> kvcObjectAs(const QVariant& value)
 namespace KeyValue {
 
 // Objects answer through their tables; a null value answers null; a dictionary answers its entry;
+// a font answers "displayName" (the name a user knows its face by);
 // a list answers "allValues" (its elements' descriptions joined by one space), "objectAtIndex<N>"
 // (element N, or "" when N is out of range; N read as the platform reads an int from text) and
 // any other key with the list of its elements' values. Other values throw "KVO/Undefined Key".

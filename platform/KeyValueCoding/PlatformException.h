@@ -7,13 +7,14 @@
 
 // An exception in the platform's style: a name that says what kind of failure it is and a reason
 // for people. The kit raises "KVO/Undefined Key" for keys an object does not know; the names of
-// the platform's own exceptions are kept for invalid arguments and ranges.
+// the platform's own exceptions are kept for invalid arguments, ranges and failed assertions.
 class PlatformException : public std::exception
 {
 public:
     static inline const QString undefinedKeyName = QStringLiteral("KVO/Undefined Key");
     static inline const QString invalidArgumentName = QStringLiteral("NSInvalidArgumentException");
     static inline const QString rangeName = QStringLiteral("NSRangeException");
+    static inline const QString internalInconsistencyName = QStringLiteral("NSInternalInconsistencyException");
 
     PlatformException(QString name, QString reason);
 

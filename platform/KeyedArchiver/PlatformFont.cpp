@@ -12,8 +12,13 @@ PlatformFont::PlatformFont(QString name, double pointSize, qint64 flags)
 
 PlatformFont PlatformFont::fromFont(const QFont& font)
 {
-    // PostScript-style names: the family without spaces, then the style ("DejaVuSans-Bold").
-    QString name = font.family().remove(u' ');
+    // PostScript-style names: the family without spaces, then the style ("DejaVuSans-Bold"). A
+    // family several foundries have is named with its foundry ("Nimbus Sans [urw]"), which is no
+    // part of the face's name.
+    QString family = font.family();
+    if (const qsizetype bracket = family.indexOf(QLatin1String(" [")); bracket > 0 && family.endsWith(u']'))
+        family.truncate(bracket);
+    QString name = family.remove(u' ');
     const bool isBold = font.weight() >= QFont::DemiBold;
     const bool isItalic = font.style() != QFont::StyleNormal;
     if (isBold || isItalic)

@@ -1,6 +1,7 @@
 #include "Application/PreferencePanels/DefaultBarcode.h"
 
 #include "Application/PreferencePanels/Preferences.h"
+#include "Application/PreferencePanels/PresetComboBox.h"
 #include "Application/PreferencePanels/STVColorWell.h"
 #include "Application/PreferencePanels/dummyFirstResponderView.h"
 
@@ -32,8 +33,10 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -41,8 +44,6 @@ namespace {
 const QString paneName = QStringLiteral("DefaultParameter");
 const QString laetusClassName = QStringLiteral("Laetus");
 const QString twoDimensionalBaseClassName = QStringLiteral("KWTGeneric2DBarcode");
-// Set on a field while the user has typed in it since it last showed a stored value.
-const char* const userEditedProperty = "stvUserEdited";
 
 float points(double millimetres)
 {
@@ -118,26 +119,10 @@ void storeDictionary(const QVariantMap& dictionary)
     defaults().setObjectForKey(dictionary, KWTSVDefaultBarcodeDictKey);
 }
 
-void markUserEdits(QLineEdit* field)
-{
-    QObject::connect(field, &QLineEdit::textEdited, field, [field] { field->setProperty(userEditedProperty, true); });
-}
-
-// True once after the user typed in the field.
-bool takeUserEdit(QLineEdit* field)
-{
-    if (!field || !field->property(userEditedProperty).toBool())
-        return false;
-    field->setProperty(userEditedProperty, false);
-    return true;
-}
-
 QComboBox* makeComboBox(QWidget* parent)
 {
     auto* comboBox = new QComboBox(parent);
     comboBox->setEditable(true);
-    comboBox->setInsertPolicy(QComboBox::NoInsert);
-    markUserEdits(comboBox->lineEdit());
     return comboBox;
 }
 
@@ -251,27 +236,12 @@ QObjectList buildDefaultParameterPane(KeyValueCoding& owner)
     for (QCheckBox* checkBox : {drawCaption, captionAsVector, lightMargin, drawBackground, autoQuietZone})
         QObject::connect(checkBox, &QCheckBox::clicked, view, [pane, checkBox] { pane->parameterChanged(checkBox); });
     for (FormattedTextField* field : {quietZoneTop, quietZoneBottom, quietZoneLeft, quietZoneRight}) {
-        markUserEdits(field);
+        PresetComboBox::markUserEdits(field);
         QObject::connect(field, &FormattedTextField::objectValueChanged, view, [pane, field] {
-            if (takeUserEdit(field))
+            if (PresetComboBox::takeUserEdit(field))
                 pane->parameterChanged(field);
         });
     }
-    // A combo box acts when the user picks a preset or ends typing a value.
-    const auto connectComboBox = [view](QComboBox* comboBox, auto action) {
-        QObject::connect(comboBox, &QComboBox::activated, view, [comboBox, action] {
-            comboBox->lineEdit()->setProperty(userEditedProperty, false);
-            action(comboBox);
-        });
-        QObject::connect(comboBox->lineEdit(), &QLineEdit::editingFinished, view, [comboBox, action] {
-            if (takeUserEdit(comboBox->lineEdit()))
-                action(comboBox);
-        });
-    };
-    connectComboBox(modulWidth, [pane](QComboBox* sender) { pane->modulWidthChanged(sender); });
-    connectComboBox(barcodeHeight, [pane](QComboBox* sender) { pane->barcodeHeightChanged(sender); });
-    connectComboBox(fontOffset, [pane](QComboBox* sender) { pane->fontOffsetChanged(sender); });
-    connectComboBox(fontHeight, [pane](QComboBox* sender) { pane->parameterChanged(sender); });
     QObject::connect(chooseFont, &QPushButton::clicked, view, [pane] { pane->orderFrontFontPanel(); });
     QObject::connect(reset, &QPushButton::clicked, view, [pane] { pane->resetToForAllAction(); });
     return {view};
@@ -502,10 +472,17 @@ void DefaultBarcode::viewDidLoad()
             formatter->setNumberOfDigitsAfterPoint(*digits);
         return formatter;
     };
-    m_fontHeightFormatter = makeFormatter(TRVAppUnitFont, 2);
-    m_fontOffsetFormatter = makeFormatter(TRVAppUnitFont, 2);
-    m_modulWidthFormatter = makeFormatter(TRVAppUnitLine, std::nullopt);
-    m_barcodeHeightFormatter = makeFormatter(TRVAppUnitLine, std::nullopt);
+    using List = PresetComboBox::PresetList;
+    m_fontHeightPresets = PresetComboBox(m_fontHeightComboBox, List::FontHeight, makeFormatter(TRVAppUnitFont, 2));
+    m_fontOffsetPresets = PresetComboBox(m_fontOffsetComboBox, List::FontOffset, makeFormatter(TRVAppUnitFont, 2));
+    m_modulWidthPresets = PresetComboBox(m_modulWidthComboBox, List::ModulWidth, makeFormatter(TRVAppUnitLine, std::nullopt));
+    m_barcodeHeightPresets = PresetComboBox(m_barcodeHeightComboBox, List::BarcodeHeight, makeFormatter(TRVAppUnitLine, std::nullopt));
+    // A combo box acts when the user picks a preset or ends typing a value.
+    QWidget* view = mainView();
+    m_modulWidthPresets.onUserChange(view, [this] { modulWidthChanged(m_modulWidthComboBox); });
+    m_barcodeHeightPresets.onUserChange(view, [this] { barcodeHeightChanged(m_barcodeHeightComboBox); });
+    m_fontOffsetPresets.onUserChange(view, [this] { fontOffsetChanged(m_fontOffsetComboBox); });
+    m_fontHeightPresets.onUserChange(view, [this] { parameterChanged(m_fontHeightComboBox); });
     for (FormattedTextField* field : {m_quietZoneTop.data(), m_quietZoneBottom.data(), m_quietZoneLeft.data(), m_quietZoneRight.data()}) {
         if (field)
             field->setFormatter(makeFormatter(TRVAppUnitLine, 2));
@@ -521,8 +498,19 @@ void DefaultBarcode::viewDidLoad()
             m_barcodesTableView->setRowHeight(row, int(tableViewHeightOfRow(row)));
         }
         m_barcodesTableView->selectRow(m_selectedRow);
+        // Wide enough for the longest class name, beside the frame, the cell margins and a vertical scroll bar.
+        int longest = 0;
+        for (int row = 0; row < numberOfRowsInTableView(); ++row)
+            longest = std::max(longest, m_barcodesTableView->fontMetrics().horizontalAdvance(tableViewObjectValueForRow(row)));
+        const QStyle* style = m_barcodesTableView->style();
+        m_barcodesTableView->setMinimumWidth(longest + 2 * m_barcodesTableView->frameWidth()
+                                             + 4 * style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12
+                                             + style->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
     willSelect();
+    // The window takes the view's size: at least what the list and the filled boxes need.
+    if (QWidget* view = mainView())
+        view->resize(view->sizeHint().expandedTo(view->size()));
 }
 
 QString DefaultBarcode::label() const { return Preferences::localizedString(QStringLiteral("DefaultPrefPanelName")); }
@@ -558,8 +546,8 @@ void DefaultBarcode::willSelect()
 
     m_isFilling = true;
     // The presets may have grown elsewhere, and a unit slot may have changed, since the last fill.
-    for (QComboBox* comboBox : {m_modulWidthComboBox.data(), m_barcodeHeightComboBox.data(), m_fontHeightComboBox.data(), m_fontOffsetComboBox.data()})
-        reloadComboBox(comboBox);
+    for (PresetComboBox* presets : {&m_modulWidthPresets, &m_barcodeHeightPresets, &m_fontHeightPresets, &m_fontOffsetPresets})
+        presets->reload();
     if (m_parameterBox)
         m_parameterBox->setTitle(title);
     for (QWidget* widget : std::initializer_list<QWidget*>{
@@ -583,7 +571,7 @@ void DefaultBarcode::willSelect()
     for (const auto& [field, key] : quietZones) {
         if (field) {
             field->setObjectValue(floatValue(parameters, key).value_or(0.0f));
-            field->setProperty(userEditedProperty, false);
+            PresetComboBox::clearUserEdit(field);
         }
     }
     const std::pair<QCheckBox*, QString> checkBoxes[] = {
@@ -597,7 +585,7 @@ void DefaultBarcode::willSelect()
 
     if (const auto font = fontValue(parameters)) {
         m_selectedFont = *font;
-        showValueInComboBox(m_fontHeightComboBox, float(font->pointSize()));
+        m_fontHeightPresets.showValue(float(font->pointSize()));
         if (m_fontTextField)
             m_fontTextField->setText(font->displayName());
         if (!m_isTakingFontFromPanel)
@@ -611,20 +599,9 @@ void DefaultBarcode::willSelect()
     }
 
     // A value equal to a preset shows as that preset, with its label.
-    const auto showPreset = [this, &parameters](QComboBox* comboBox, const QString& key) {
-        const float value = floatValue(parameters, key).value_or(0.0f);
-        const QVariantList presets = presetList(comboBox);
-        for (const QVariant& preset : presets) {
-            if (const auto container = keyedObjectCast<TRVNumberContainer>(preset); container && container->isEqual(value)) {
-                showValueInComboBox(comboBox, preset);
-                return;
-            }
-        }
-        showValueInComboBox(comboBox, value);
-    };
-    showPreset(m_modulWidthComboBox, barWidthKey);
-    showPreset(m_barcodeHeightComboBox, heightKey);
-    showValueInComboBox(m_fontOffsetComboBox, floatValue(parameters, fontOffsetKey).value_or(0.0f));
+    m_modulWidthPresets.showValue(floatValue(parameters, barWidthKey).value_or(0.0f));
+    m_barcodeHeightPresets.showValue(floatValue(parameters, heightKey).value_or(0.0f));
+    m_fontOffsetPresets.showValue(floatValue(parameters, fontOffsetKey).value_or(0.0f));
     m_isFilling = false;
 }
 
@@ -636,11 +613,11 @@ void DefaultBarcode::parameterChanged(QObject* sender)
     QString key;
     QVariant value;
     if (sender == m_fontHeightComboBox) {
-        const float size = comboBoxFloatValue(m_fontHeightComboBox);
+        const float size = m_fontHeightPresets.value().value_or(0.0f);
         // A font needs a name and a size above zero; otherwise nothing is stored and the
         // controls show the stored font again.
         if (size > 0 && !m_selectedFont.isNull()) {
-            Preferences::usedFontHeight(size);
+            m_fontHeightPresets.addToPresets(size);
             key = fontKey;
             value = PVAppKitExtensions::archivedDataWithFont(PlatformFont(m_selectedFont.name(), size, m_selectedFont.flags()));
         }
@@ -670,19 +647,22 @@ void DefaultBarcode::parameterChanged(QObject* sender)
     willSelect();
 }
 
-void DefaultBarcode::storeComboBoxValue(QComboBox* sender, const QString& key, void (*addPreset)(float))
+void DefaultBarcode::storeComboBoxValue(QComboBox* sender, const QString& key)
 {
-    if (m_isFilling || !sender)
+    const PresetComboBox* presets = presetsOf(sender);
+    if (m_isFilling || !presets)
         return;
-    const float value = comboBoxFloatValue(sender);
-    setObjectToDefaultsForKeyWithBarcodeClassName(value, key, selectedClassName());
-    addPreset(value);
+    // Text that holds no number stores nothing; the box shows the stored value again.
+    if (const std::optional<float> value = presets->value()) {
+        setObjectToDefaultsForKeyWithBarcodeClassName(*value, key, selectedClassName());
+        presets->addToPresets(*value);
+    }
     willSelect();
 }
 
-void DefaultBarcode::modulWidthChanged(QComboBox* sender) { storeComboBoxValue(sender, barWidthKey, &Preferences::usedModulWidth); }
-void DefaultBarcode::barcodeHeightChanged(QComboBox* sender) { storeComboBoxValue(sender, heightKey, &Preferences::usedBarcodeHeight); }
-void DefaultBarcode::fontOffsetChanged(QComboBox* sender) { storeComboBoxValue(sender, fontOffsetKey, &Preferences::usedFontOffset); }
+void DefaultBarcode::modulWidthChanged(QComboBox* sender) { storeComboBoxValue(sender, barWidthKey); }
+void DefaultBarcode::barcodeHeightChanged(QComboBox* sender) { storeComboBoxValue(sender, heightKey); }
+void DefaultBarcode::fontOffsetChanged(QComboBox* sender) { storeComboBoxValue(sender, fontOffsetKey); }
 
 void DefaultBarcode::changeFont(const QFont& font)
 {
@@ -777,114 +757,34 @@ void DefaultBarcode::tableViewSelectionDidChange()
 
 // --- Combo boxes -------------------------------------------------------------------------------
 
-QVariantList DefaultBarcode::presetList(const QComboBox* comboBox) const
+const PresetComboBox* DefaultBarcode::presetsOf(const QComboBox* comboBox) const
 {
-    if (!comboBox)
-        return {};
-    const auto containers = [](const QList<std::shared_ptr<TRVNumberContainer>>& list) {
-        QVariantList elements;
-        for (const auto& container : list)
-            elements.append(keyedObjectVariant(container));
-        return elements;
-    };
-    if (comboBox == m_fontHeightComboBox)
-        return Preferences::fontHeightArray();
-    if (comboBox == m_fontOffsetComboBox)
-        return Preferences::fontOffsetArray();
-    if (comboBox == m_modulWidthComboBox)
-        return containers(Preferences::modulWidthArray());
-    if (comboBox == m_barcodeHeightComboBox)
-        return containers(Preferences::barcodeHeightArray());
-    return {};
-}
-
-std::shared_ptr<TRVAppMeasurementNumberFormatter> DefaultBarcode::formatterOf(const QComboBox* comboBox) const
-{
-    if (!comboBox)
-        return nullptr;
-    if (comboBox == m_fontHeightComboBox)
-        return m_fontHeightFormatter;
-    if (comboBox == m_fontOffsetComboBox)
-        return m_fontOffsetFormatter;
-    if (comboBox == m_modulWidthComboBox)
-        return m_modulWidthFormatter;
-    if (comboBox == m_barcodeHeightComboBox)
-        return m_barcodeHeightFormatter;
+    for (const PresetComboBox* presets : {&m_modulWidthPresets, &m_barcodeHeightPresets, &m_fontHeightPresets, &m_fontOffsetPresets})
+        if (comboBox && presets->comboBox() == comboBox)
+            return presets;
     return nullptr;
 }
 
 int DefaultBarcode::numberOfItemsInComboBox(const QComboBox* comboBox) const
 {
-    return int(presetList(comboBox).size());
+    const PresetComboBox* presets = presetsOf(comboBox);
+    return presets ? presets->numberOfItems() : 0;
 }
 
 QVariant DefaultBarcode::comboBoxObjectValueForItemAtIndex(const QComboBox* comboBox, int index) const
 {
-    const QVariantList presets = presetList(comboBox);
-    if (index < 0 || index >= presets.size())
-        return QStringLiteral("");
-    return presets.at(index);
+    const PresetComboBox* presets = presetsOf(comboBox);
+    return presets ? presets->objectValueForItemAtIndex(index) : QVariant(QStringLiteral(""));
 }
 
 int DefaultBarcode::comboBoxIndexOfItemWithStringValue(const QComboBox* comboBox, const QString& string) const
 {
-    const std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter = formatterOf(comboBox);
-    QVariant parsed;
-    if (!formatter || !formatter->getObjectValueForStringErrorDescription(&parsed, string, nullptr) || !parsed.isValid())
-        return -1;
-    const QVariantList presets = presetList(comboBox);
-    for (int index = 0; index < presets.size(); ++index) {
-        const QVariant& preset = presets.at(index);
-        if (const auto container = keyedObjectCast<TRVNumberContainer>(preset)) {
-            if (container->isEqual(parsed))
-                return index;
-        } else if (preset.toFloat() == parsed.toFloat()) {
-            return index;
-        }
-    }
-    return -1;
+    const PresetComboBox* presets = presetsOf(comboBox);
+    return presets ? presets->indexOfItemWithStringValue(string) : -1;
 }
 
 float DefaultBarcode::comboBoxFloatValue(const QComboBox* comboBox) const
 {
-    if (!comboBox)
-        return 0;
-    const int index = comboBox->currentIndex();
-    if (index >= 0 && comboBox->currentText() == comboBox->itemText(index)) {
-        const QVariant preset = comboBoxObjectValueForItemAtIndex(comboBox, index);
-        if (const auto container = keyedObjectCast<TRVNumberContainer>(preset))
-            return container->numberObject().toFloat();
-        return preset.toFloat();
-    }
-    QVariant parsed;
-    const std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter = formatterOf(comboBox);
-    if (formatter && formatter->getObjectValueForStringErrorDescription(&parsed, comboBox->currentText(), nullptr))
-        return parsed.toFloat();
-    return 0;
-}
-
-void DefaultBarcode::reloadComboBox(QComboBox* comboBox)
-{
-    const std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter = formatterOf(comboBox);
-    if (!formatter)
-        return;
-    const QSignalBlocker blocker(comboBox);
-    const QString text = comboBox->currentText();
-    comboBox->clear();
-    for (int index = 0; index < numberOfItemsInComboBox(comboBox); ++index)
-        comboBox->addItem(formatter->stringForObjectValue(comboBoxObjectValueForItemAtIndex(comboBox, index)));
-    comboBox->setCurrentIndex(comboBox->findText(text));
-    comboBox->setEditText(text);
-}
-
-void DefaultBarcode::showValueInComboBox(QComboBox* comboBox, const QVariant& value)
-{
-    const std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter = formatterOf(comboBox);
-    if (!formatter)
-        return;
-    const QSignalBlocker blocker(comboBox);
-    const QString text = formatter->stringForObjectValue(value);
-    comboBox->setCurrentIndex(comboBox->findText(text));
-    comboBox->setEditText(text);
-    comboBox->lineEdit()->setProperty(userEditedProperty, false);
+    const PresetComboBox* presets = presetsOf(comboBox);
+    return presets ? presets->value().value_or(0.0f) : 0.0f;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Application/PreferencePanels/PresetComboBox.h"
 #include "KeyedArchiver/PlatformFont.h"
 #include "Preferences/TRVPreferencePanel.h"
 
@@ -20,7 +21,6 @@ class QPushButton;
 class QTableWidget;
 class FormattedTextField;
 class STVColorWell;
-class TRVAppMeasurementNumberFormatter;
 
 // The parameters new barcodes start with (colours, module width, bar height, caption font and
 // offset, quiet zones and five switches), once for all classes and optionally per class, and the
@@ -127,15 +127,12 @@ public:
     // it reads none or no preset matches.
     int comboBoxIndexOfItemWithStringValue(const QComboBox* comboBox, const QString& string) const;
     // The value a combo box shows, in points: the picked preset's number, else the typed text read
-    // by its formatter.
+    // by its formatter; 0 for text that holds no number.
     float comboBoxFloatValue(const QComboBox* comboBox) const;
 
 private:
-    QVariantList presetList(const QComboBox* comboBox) const;
-    std::shared_ptr<TRVAppMeasurementNumberFormatter> formatterOf(const QComboBox* comboBox) const;
-    void reloadComboBox(QComboBox* comboBox);
-    void showValueInComboBox(QComboBox* comboBox, const QVariant& value);
-    void storeComboBoxValue(QComboBox* sender, const QString& key, void (*addPreset)(float));
+    const PresetComboBox* presetsOf(const QComboBox* comboBox) const;
+    void storeComboBoxValue(QComboBox* sender, const QString& key);
     // Shows the selected font in the font panel, without the panel reporting it back.
     void showSelectedFontInFontPanel();
     void connectControls();
@@ -170,10 +167,10 @@ private:
     QPointer<QLabel> m_fontOffsetComboBoxLabel;
     QPointer<QPushButton> m_resetToForAllButton;
 
-    std::shared_ptr<TRVAppMeasurementNumberFormatter> m_fontHeightFormatter;
-    std::shared_ptr<TRVAppMeasurementNumberFormatter> m_fontOffsetFormatter;
-    std::shared_ptr<TRVAppMeasurementNumberFormatter> m_modulWidthFormatter;
-    std::shared_ptr<TRVAppMeasurementNumberFormatter> m_barcodeHeightFormatter;
+    PresetComboBox m_fontHeightPresets;
+    PresetComboBox m_fontOffsetPresets;
+    PresetComboBox m_modulWidthPresets;
+    PresetComboBox m_barcodeHeightPresets;
     // Set while willSelect() fills the controls, so their change signals store nothing.
     bool m_isFilling = false;
     // While the font panel reports a choice, the panel keeps its own state: put back, the stored

@@ -9,6 +9,11 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -79,7 +84,54 @@ QString withDoubledQuotesCollapsed(QStringView text)
     return result;
 }
 
-enum class CharacterClass { Quote, Delimiter, Backslash, FirstNewline, FollowingNewline, Other };
+// Whether the character at `at` is that one unit alone, which nothing after it extends, and comes
+// before `end`, where a read may be due (never past the last unit).
+bool isSingleUnitCharacter(const char16_t* units, qsizetype at, qsizetype end)
+{
+    return at < end && !QChar::isSurrogate(units[at]) && units[at + 1] < 0x300;
+}
+
+// Whether a field's first or last character is one that finishing a field never takes off:
+// printable ASCII and the letters and signs up to U+02FF, but for the quote and the delimiter.
+bool isPlainEdge(QChar character, char16_t delimiter)
+{
+    const char16_t unit = character.unicode();
+    return ((unit > u' ' && unit < 0x7F) || (unit > 0xA0 && unit < 0x300)) && unit != quote && unit != delimiter;
+}
+
+#ifdef __SSE2__
+// Moves `at` eight units at a time to the first unit that `isEnd` marks in its eight; false, with
+// `at` where fewer than eight are left, when there is none.
+template <class IsEnd>
+bool findEndByEights(const char16_t* units, qsizetype& at, qsizetype length, IsEnd isEnd)
+{
+    for (; at + 8 <= length; at += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+        const uint ends = uint(_mm_movemask_epi8(isEnd(eight)));
+        if (ends != 0) {
+            at += std::countr_zero(ends) / 2;
+            return true;
+        }
+    }
+    return false;
+}
+#endif
+
+// The first quote or backslash from `at` on, or `length`.
+qsizetype quotedRunEnd(const char16_t* units, qsizetype at, qsizetype length)
+{
+#ifdef __SSE2__
+    const __m128i quotes = _mm_set1_epi16(short(quote));
+    const __m128i backslashes = _mm_set1_epi16(short(backslash));
+    if (findEndByEights(units, at, length, [&](__m128i eight) {
+            return _mm_or_si128(_mm_cmpeq_epi16(eight, quotes), _mm_cmpeq_epi16(eight, backslashes));
+        }))
+        return at;
+#endif
+    while (at < length && units[at] != quote && units[at] != backslash)
+        ++at;
+    return at;
+}
 
 } // namespace
 
@@ -170,11 +222,13 @@ void TRVCSVParser::setDelimiter(const QString& delimiter)
 
 void TRVCSVParser::noteSpecialCharacters()
 {
-    m_isSpecialASCII.fill(false);
-    for (const char16_t unit : {quote, backslash, m_delimiterCharacter, u'\n', u'\v', u'\f', u'\r'}) {
-        if (unit < 0x80)
-            m_isSpecialASCII[unit] = true;
-    }
+    m_asciiClasses.fill(CharacterClass::Other);
+    for (const char16_t unit : {u'\n', u'\v', u'\f', u'\r'})
+        m_asciiClasses[unit] = CharacterClass::FirstNewline;
+    m_asciiClasses[quote] = CharacterClass::Quote;
+    m_asciiClasses[backslash] = CharacterClass::Backslash;
+    if (m_delimiterCharacter < 0x80)
+        m_asciiClasses[m_delimiterCharacter] = CharacterClass::Delimiter;
 }
 
 void TRVCSVParser::setSeparatorType(qsizetype separatorType)
@@ -397,18 +451,14 @@ qsizetype TRVCSVParser::composedCharacterEnd(qsizetype start) const
     return end;
 }
 
+qsizetype TRVCSVParser::singleUnitCharactersEnd() const
+{
+    // Reading waits while less than half of the decoded text has been taken.
+    return m_endOfStreamReached ? m_text.size() - 1 : m_text.size() / 2;
+}
+
 bool TRVCSVParser::nextCharacter(qsizetype& start, qsizetype& end)
 {
-    // Most characters are one unit that nothing extends, with no read due.
-    const qsizetype length = m_text.size();
-    if (m_stringIndex + 1 < length && (m_endOfStreamReached || m_stringIndex < length / 2)) {
-        const char16_t unit = m_text.at(m_stringIndex).unicode();
-        if (!QChar::isSurrogate(unit) && m_text.at(m_stringIndex + 1).unicode() < 0x300) {
-            start = m_stringIndex++;
-            end = m_stringIndex;
-            return true;
-        }
-    }
     // Read one chunk ahead: as soon as half of the decoded text has been taken.
     if (!m_endOfStreamReached && m_stringIndex >= m_text.size() / 2)
         readNextChunk();
@@ -444,12 +494,20 @@ void TRVCSVParser::runParseLoop()
     qsizetype start = 0;
     qsizetype end = 0;
     while (!m_error) {
-        if (m_state == InField && m_balancedEscapes)
-            takePlainRun(previousWasNewline);
-        if (!nextCharacter(start, end))
+        if (m_state == InField && m_balancedEscapes) {
+            takeFieldText(previousWasNewline);
+            if (m_state == Cancelled)
+                break;
+        }
+        start = m_stringIndex;
+        if (isSingleUnitCharacter(reinterpret_cast<const char16_t*>(m_text.constData()), start,
+                                  singleUnitCharactersEnd()))
+            end = m_stringIndex = start + 1;
+        else if (!nextCharacter(start, end))
             break;
-        processComposedCharacter(start, end, previousWasNewline);
-        previousWasNewline = isNewline(m_text.at(start).unicode());
+        const char16_t first = m_text.constData()[start].unicode();
+        processComposedCharacter(start, end, first, previousWasNewline);
+        previousWasNewline = isNewline(first);
         if (m_state == Cancelled)
             break;
     }
@@ -459,39 +517,114 @@ void TRVCSVParser::runParseLoop()
         finishCurrentLine();
 }
 
-void TRVCSVParser::takePlainRun(bool& previousWasNewline)
+qsizetype TRVCSVParser::plainRunEnd(const char16_t* units, qsizetype at, qsizetype length) const
+{
+#ifdef __SSE2__
+    const __m128i quotes = _mm_set1_epi16(short(quote));
+    const __m128i backslashes = _mm_set1_epi16(short(backslash));
+    const __m128i delimiters = _mm_set1_epi16(short(m_delimiterCharacter));
+    const __m128i lineFeeds = _mm_set1_epi16(short(lineFeed));
+    const __m128i three = _mm_set1_epi16(3);
+    const __m128i nextLines = _mm_set1_epi16(0x85);
+    const __m128i paragraphSeparators = _mm_set1_epi16(0x2029);
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i zero = _mm_setzero_si128();
+    if (findEndByEights(units, at, length, [&](__m128i eight) {
+            __m128i ends = _mm_or_si128(_mm_cmpeq_epi16(eight, quotes), _mm_cmpeq_epi16(eight, backslashes));
+            ends = _mm_or_si128(ends, _mm_cmpeq_epi16(eight, delimiters));
+            // U+000A to U+000D: at most three above the line feed, unsigned.
+            const __m128i aboveLineFeed = _mm_subs_epu16(_mm_sub_epi16(eight, lineFeeds), three);
+            ends = _mm_or_si128(ends, _mm_cmpeq_epi16(aboveLineFeed, zero));
+            ends = _mm_or_si128(ends, _mm_cmpeq_epi16(eight, nextLines));
+            // U+2028 and U+2029.
+            return _mm_or_si128(ends, _mm_cmpeq_epi16(_mm_or_si128(eight, one), paragraphSeparators));
+        }))
+        return at;
+#endif
+    while (at < length) {
+        const char16_t unit = units[at];
+        if (unit < 0x80 ? m_asciiClasses[unit] != CharacterClass::Other
+                        : (isNewline(unit) || unit == m_delimiterCharacter))
+            break;
+        ++at;
+    }
+    return at;
+}
+
+void TRVCSVParser::takeFieldText(bool& previousWasNewline)
 {
     // A delimiter that extends graphemes would join the character before it: no runs then.
     if (m_delimiterCharacter >= 0x300)
         return;
-    const char16_t* units = reinterpret_cast<const char16_t*>(m_text.constData());
+    // Nothing here reads or drops text, so the units stay where they are.
+    const char16_t* const units = reinterpret_cast<const char16_t*>(m_text.constData());
     const qsizetype length = m_text.size();
-    qsizetype end = m_stringIndex;
-    if (m_balancedQuotes) {
-        while (end < length) {
-            const char16_t unit = units[end];
-            if (unit < 0x80 ? m_isSpecialASCII[unit] : (isNewline(unit) || unit == m_delimiterCharacter))
-                break;
-            ++end;
-        }
-    } else {
+    const qsizetype singleUnitEnd = singleUnitCharactersEnd();
+    while (true) {
+        qsizetype at = m_stringIndex;
         // Inside quotes delimiters and newlines are text too.
-        while (end < length && units[end] != quote && units[end] != backslash)
-            ++end;
+        qsizetype end = m_balancedQuotes ? plainRunEnd(units, at, length) : quotedRunEnd(units, at, length);
+        // A lead surrogate at the end waits for its partner.
+        if (end == length && end > at && QChar::isHighSurrogate(units[end - 1]))
+            --end;
+        if (end > at) {
+            appendToCurrentField(at, end);
+            m_stringIndex = at = end;
+            previousWasNewline = isNewline(units[end - 1]);
+        }
+        // A quote, or a delimiter outside quotes, standing alone: the steps the character loop would
+        // take for it. Anything else is left to the loop.
+        if (!isSingleUnitCharacter(units, at, singleUnitEnd))
+            return;
+        const char16_t unit = units[at];
+        if (unit == quote) {
+            m_balancedQuotes = !m_balancedQuotes;
+            appendToCurrentField(at, at + 1);
+            ++m_fieldQuotes;
+        } else if (unit == m_delimiterCharacter && m_balancedQuotes) {
+            // Taken before the delegate hears of the field, as in the loop.
+            m_stringIndex = at + 1;
+            finishCurrentField();
+            appendToCurrentField(at, at + 1);
+            ++at;
+            previousWasNewline = false;
+            if (m_state == Cancelled)
+                return;
+            // The next field, when it starts with a quote or plain text.
+            if (!isSingleUnitCharacter(units, at, singleUnitEnd))
+                return;
+            const CharacterClass next = classOf(units[at], false);
+            if (next != CharacterClass::Other && next != CharacterClass::Quote)
+                return;
+            beginCurrentField();
+            m_balancedQuotes = next != CharacterClass::Quote;
+            appendToCurrentField(at, at + 1);
+            if (next == CharacterClass::Quote)
+                ++m_fieldQuotes;
+        } else {
+            return;
+        }
+        m_stringIndex = at + 1;
+        previousWasNewline = false;
     }
-    // A lead surrogate at the end waits for its partner.
-    if (end == length && end > m_stringIndex && QChar::isHighSurrogate(units[end - 1]))
-        --end;
-    if (end == m_stringIndex)
-        return;
-    appendToCurrentField(m_stringIndex, end);
-    m_stringIndex = end;
-    previousWasNewline = isNewline(units[end - 1]);
 }
 
-void TRVCSVParser::processComposedCharacter(qsizetype start, qsizetype end, bool previousWasNewline)
+TRVCSVParser::CharacterClass TRVCSVParser::classOf(char16_t first, bool previousWasNewline) const
 {
-    const char16_t first = m_text.at(start).unicode();
+    CharacterClass characterClass = CharacterClass::Other;
+    if (first < 0x80)
+        characterClass = m_asciiClasses[first];
+    else if (first == m_delimiterCharacter)
+        characterClass = CharacterClass::Delimiter;
+    else if (isNewline(first))
+        characterClass = CharacterClass::FirstNewline;
+    if (characterClass == CharacterClass::FirstNewline && previousWasNewline)
+        characterClass = CharacterClass::FollowingNewline;
+    return characterClass;
+}
+
+void TRVCSVParser::processComposedCharacter(qsizetype start, qsizetype end, char16_t first, bool previousWasNewline)
+{
     if (m_state == LineStart) {
         if (first == commentStart)
             setState(InComment);
@@ -499,15 +632,7 @@ void TRVCSVParser::processComposedCharacter(qsizetype start, qsizetype end, bool
             beginCurrentLine();
     }
 
-    CharacterClass characterClass = CharacterClass::Other;
-    if (first == quote)
-        characterClass = CharacterClass::Quote;
-    else if (first == m_delimiterCharacter)
-        characterClass = CharacterClass::Delimiter;
-    else if (first == backslash)
-        characterClass = CharacterClass::Backslash;
-    else if (isNewline(first))
-        characterClass = previousWasNewline ? CharacterClass::FollowingNewline : CharacterClass::FirstNewline;
+    const CharacterClass characterClass = classOf(first, previousWasNewline);
 
     switch (m_state) {
     case InLine:
@@ -576,7 +701,8 @@ void TRVCSVParser::processComposedCharacter(qsizetype start, qsizetype end, bool
     // field, or finishing it, removes it again.
     if (m_state != InComment) {
         appendToCurrentField(start, end);
-        m_fieldHasQuote = m_fieldHasQuote || characterClass == CharacterClass::Quote;
+        if (characterClass == CharacterClass::Quote)
+            ++m_fieldQuotes;
     }
 }
 
@@ -584,7 +710,7 @@ void TRVCSVParser::clearCurrentField()
 {
     m_fieldStart = 0;
     m_fieldEnd = 0;
-    m_fieldHasQuote = false;
+    m_fieldQuotes = 0;
 }
 
 void TRVCSVParser::appendToCurrentField(qsizetype start, qsizetype end)
@@ -615,18 +741,33 @@ void TRVCSVParser::beginCurrentField()
 
 void TRVCSVParser::finishCurrentField()
 {
-    QStringView text = trimmed(QStringView(m_text).sliced(m_fieldStart, m_fieldEnd - m_fieldStart), isNewline);
-    // The delimiter left from the previous field comes off before the quotes do, so that a quoted
-    // field keeps a delimiter of its own at its start.
-    if (!text.isEmpty() && text.front() == QChar(m_delimiterCharacter))
-        text = text.sliced(1);
-    if (text.size() >= 2 && text.front() == QChar(quote) && text.back() == QChar(quote))
+    QStringView text = QStringView(m_text).sliced(m_fieldStart, m_fieldEnd - m_fieldStart);
+    qsizetype quotes = m_fieldQuotes;
+    const auto isPlain = [this](QChar edge) { return isPlainEdge(edge, m_delimiterCharacter); };
+    if (!text.isEmpty() && isPlain(text.front()) && isPlain(text.back())) {
+        // Nothing comes off.
+    } else if (text.size() >= 3 && text.front() == QChar(quote) && text.back() == QChar(quote)
+               && isPlain(text[1]) && isPlain(text[text.size() - 2])) {
+        // Only the quotes come off.
         text = text.sliced(1, text.size() - 2);
-    if (m_trimSpaces)
-        text = trimmed(text, isWhitespaceOrNewline);
-    QString field = m_fieldHasQuote ? withDoubledQuotesCollapsed(text) : text.toString();
+        quotes -= 2;
+    } else {
+        text = trimmed(text, isNewline);
+        // The delimiter left from the previous field comes off before the quotes do, so that a
+        // quoted field keeps a delimiter of its own at its start.
+        if (!text.isEmpty() && text.front() == QChar(m_delimiterCharacter))
+            text = text.sliced(1);
+        if (text.size() >= 2 && text.front() == QChar(quote) && text.back() == QChar(quote)) {
+            text = text.sliced(1, text.size() - 2);
+            quotes -= 2;
+        }
+        if (m_trimSpaces)
+            text = trimmed(text, isWhitespaceOrNewline);
+    }
+    // A doubled quote needs two of the field's quotes besides any that came off. The field is made
+    // right where the delegate takes it.
     if (m_parserDelegate)
-        m_parserDelegate->parserDidReadField(*this, std::move(field));
+        m_parserDelegate->parserDidReadField(*this, quotes >= 2 ? withDoubledQuotesCollapsed(text) : text.toString());
     clearCurrentField();
     setState(InLine);
 }

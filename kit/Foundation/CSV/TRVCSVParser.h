@@ -110,6 +110,7 @@ public:
 
 private:
     enum State : quint8 { LineStart = 0, InLine = 1, InField = 2, InComment = 3, Cancelled = 4 };
+    enum class CharacterClass : quint8 { Other, Quote, Delimiter, Backslash, FirstNewline, FollowingNewline };
 
     TRVCSVParser(std::unique_ptr<QIODevice> stream, StringEncoding encoding);
     void startOver();
@@ -122,9 +123,16 @@ private:
     void extractStringFromCurrentChunk(QByteArrayView bytes);
     // In a field, with no escape pending, every character up to the next quote, backslash,
     // delimiter or newline (inside quotes: quote or backslash) is plain text: appends them in one
-    // step and notes whether the last of them was a newline.
-    void takePlainRun(bool& previousWasNewline);
-    void processComposedCharacter(qsizetype start, qsizetype end, bool previousWasNewline);
+    // step and notes whether the last of them was a newline. Goes on past a quote, and past a
+    // delimiter into the next field, while they stand alone in text read ahead.
+    void takeFieldText(bool& previousWasNewline);
+    // Where the characters that are one unit each end: the last unit, or half the text while a
+    // read is still due.
+    qsizetype singleUnitCharactersEnd() const;
+    // The first unit from `at` on that ends a run outside quotes, or `length`.
+    qsizetype plainRunEnd(const char16_t* units, qsizetype at, qsizetype length) const;
+    CharacterClass classOf(char16_t first, bool previousWasNewline) const;
+    void processComposedCharacter(qsizetype start, qsizetype end, char16_t first, bool previousWasNewline);
     void noteSpecialCharacters();
     void clearCurrentField();
     void appendToCurrentField(qsizetype start, qsizetype end);
@@ -155,9 +163,10 @@ private:
     // The text of the field being read: [m_fieldStart, m_fieldEnd) of m_text.
     qsizetype m_fieldStart = 0;
     qsizetype m_fieldEnd = 0;
-    bool m_fieldHasQuote = false;
-    // The ASCII characters that end a run of plain field text.
-    std::array<bool, 0x80> m_isSpecialASCII{};
+    // The double quotes appended to the field; at least as many as its text holds.
+    qsizetype m_fieldQuotes = 0;
+    // The class of each ASCII character; a newline counts as the first of its kind.
+    std::array<CharacterClass, 0x80> m_asciiClasses{};
     quint64 m_currentLine = 0;
     quint64 m_chunkSize = defaultChunkSize;
     State m_state = LineStart;

@@ -3,7 +3,12 @@
 #include <unicode/ucnv.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -21,6 +26,22 @@ qsizetype decodePlainUTF8(const unsigned char* source, const unsigned char* limi
     const unsigned char* const start = source;
     qsizetype count = 0;
     while (source < limit) {
+#ifdef __SSE2__
+        // Sixteen bytes at a time: all of them are widened, and the ASCII ones before any other
+        // byte count. `out` has room for a unit per byte left, so the sixteen fit.
+        if (limit - source >= 16) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count), _mm_unpacklo_epi8(sixteen, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count + 8), _mm_unpackhi_epi8(sixteen, zero));
+            const uint others = uint(_mm_movemask_epi8(sixteen));
+            const int ascii = others == 0 ? 16 : std::countr_zero(others);
+            count += ascii;
+            source += ascii;
+            if (ascii == 16)
+                continue;
+        }
+#endif
         // Eight ASCII bytes at a time where they come in a row.
         if (limit - source >= 8) {
             quint64 word;

@@ -32,24 +32,18 @@ bool TRVColorLabelWidget::bind(const QString& binding, const QVariant& observedO
 {
     if (binding != valueBinding && binding != enabledBinding)
         return false;
-    TRVBindingInfo info;
-    info.observedObject = observedObject;
-    info.observedKeyPath = keyPath;
-    m_bindings.insert(binding, info);
+    m_bindings.bind(binding, observedObject, keyPath);
     return true;
 }
 
 void TRVColorLabelWidget::unbind(const QString& binding)
 {
-    m_bindings.remove(binding);
+    m_bindings.unbind(binding);
 }
 
 std::optional<TRVBindingInfo> TRVColorLabelWidget::infoForBinding(const QString& binding) const
 {
-    const auto found = m_bindings.constFind(binding);
-    if (found == m_bindings.constEnd())
-        return std::nullopt;
-    return *found;
+    return m_bindings.infoForBinding(binding);
 }
 
 void TRVColorLabelWidget::paintEvent(QPaintEvent*)

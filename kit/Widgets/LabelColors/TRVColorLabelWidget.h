@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Bindings/Binding.h"
 #include "LabelColors/TRVColorLabelWidgetCell.h"
 #include "TRVNSObject_Extension.h"
 
-#include <QHash>
 #include <QWidget>
 
 // The label picker: a control of 128 x 16 points that shows its cell. It takes the bindings
@@ -43,7 +43,7 @@ protected:
 
 private:
     TRVColorLabelWidgetCell m_cell;
-    QHash<QString, TRVBindingInfo> m_bindings;
+    Binding m_bindings;
     QPointF m_lastTrackingPoint;
     bool m_isTracking = false;
 };

@@ -282,7 +282,8 @@ void TRVProgressWindowController::updateGUI()
         if (!isBarIndeterminate(*bar))
             bar->setRange(0, 0);   // a busy bar that runs on its own
     } else {
-        if (isBarIndeterminate(*bar))
+        // Whatever range the bar had, busy or its own initial one: values beyond it would be dropped.
+        if (bar->minimum() != 0 || bar->maximum() != determinateBarSteps)
             bar->setRange(0, determinateBarSteps);
         // The bar shows the value clamped to the range; the descriptor keeps what the work wrote.
         const double minValue = descriptor->minValue();

@@ -1,4 +1,6 @@
 #include "Documents/DocumentModel.h"
+#include "Labels/STVLabel.h"
+#include "Measurement/TRVNumberContainer.h"
 
 #include "Barcodes/Model/KWTDataEntry.h"
 #include "KeyedArchiver/ClassRegistry.h"
@@ -53,6 +55,9 @@ const QStringList goldenChains = {
     QStringLiteral("QR > KWTGeneric2DBarcode > KWTGenericBarcode > KWTDataEntry > NSObject"),
     QStringLiteral("DataMatrix > KWTGeneric2DBarcode > KWTGenericBarcode > KWTDataEntry > NSObject"),
     QStringLiteral("DocumentModel > NSObject"),
+    // Label sheets and measurements, kept in the user's preferences.
+    QStringLiteral("STVLabel > NSObject"),
+    QStringLiteral("TRVNumberContainer > NSObject"),
 };
 
 QByteArray fixtureBytes()
@@ -67,6 +72,8 @@ QByteArray fixtureBytes()
 TEST(ArchiveNames, EveryRegisteredClassKeepsItsArchivedClassChain)
 {
     DocumentModel::registerClass();
+    STVLabel::registerArchiveClass();
+    TRVNumberContainer::registerArchiveClass();
     const ClassRegistry& registry = ClassRegistry::shared();
     QStringList registered;
     for (const QString& className : registry.classNames()) {

@@ -274,6 +274,7 @@ TEST_F(DocumentWindowTest, AModuleWidthShowsItsPresetOrThePlainNumber)
     one->setBarWidth(presetWidth);
     document.selectEntrys({one});
     EXPECT_TRUE(comboBox->currentText().endsWith(presets.front()->infoString())) << comboBox->currentText().toStdString();
+    // 1.25 pt = 0.44097 mm, in the line unit (millimetres by default) with four digits.
     one->setBarWidth(1.25);
-    EXPECT_EQ(comboBox->currentText(), QStringLiteral("1.25"));
+    EXPECT_EQ(comboBox->currentText(), QStringLiteral("0.4410 mm"));
 }

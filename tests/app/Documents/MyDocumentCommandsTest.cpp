@@ -59,7 +59,6 @@ protected:
     {
         TRVAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(UserDefaults::standardUserDefaults());
         MyDocument::commands().remove(MyDocument::exportAction);
-        MyDocument::commands().remove(MyDocument::printDocumentAction);
     }
     const KWTDataEntryPtr& root() { return document.documentModel()->realDataRoot(); }
     TRVAlert* shownAlert()
@@ -264,14 +263,13 @@ TEST_F(MyDocumentCommandsTest, MenuItemsFollowTheRulesAndStayDisabledWithoutThei
     auto empty = group(QStringLiteral("Empty"));
     root()->addObjects({single, empty});
 
-    // Export and print come later; with a command in place their rule decides.
+    // Export comes later; with a command in place its rule decides, as print's does.
     EXPECT_FALSE(MyDocument::commands().contains(MyDocument::exportAction));
     document.selectEntrys({shelf});
     EXPECT_FALSE(enabled(MyDocument::exportAction));
     EXPECT_FALSE(enabled(MyDocument::startSequenceEditorAction));
     EXPECT_FALSE(enabled(MyDocument::newBarcodesFromDataFileAction));
     MyDocument::commands().insert(MyDocument::exportAction, [](MyDocument&, QAction*) {});
-    MyDocument::commands().insert(MyDocument::printDocumentAction, [](MyDocument&, QAction*) {});
 
     const struct {
         const char* name;

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -431,4 +432,35 @@ TEST_F(DefaultBarcodeTest, AFontSizeOfZeroStoresNothing)
     pane().parameterChanged(fontHeight);
     EXPECT_EQ(newBarcode(QStringLiteral("Code93"))->font().pointSizeF(), 15.0);
     EXPECT_TRUE(Preferences::fontHeightArray().contains(QVariant(15.0f)));
+}
+
+TEST_F(DefaultBarcodeTest, TheClassListAndTheComboBoxesShowTheirWholeText)
+{
+    // The view as the preference window shows it: at the size it has after loading.
+    QWidget* view = pane().mainView();
+    const QSize loaded = view->size();
+    view->show();
+    view->setFixedSize(loaded);
+    view->layout()->activate();
+    auto* table = outlet<QTableWidget>("barcodesTableView");
+    for (int row = 0; row < pane().numberOfRowsInTableView(); ++row)
+        EXPECT_GT(table->viewport()->width(), table->fontMetrics().horizontalAdvance(pane().tableViewObjectValueForRow(row)))
+            << pane().tableViewObjectValueForRow(row).toStdString();
+    for (const char* key : {"modulWidthComboBox", "barcodeHeightComboBox", "fontHeightComboBox", "fontOffsetComboBox"}) {
+        auto* comboBox = outlet<QComboBox>(key);
+        for (int index = 0; index < comboBox->count(); ++index)
+            EXPECT_GT(comboBox->lineEdit()->width(), comboBox->fontMetrics().horizontalAdvance(comboBox->itemText(index)))
+                << key << ": " << comboBox->itemText(index).toStdString();
+    }
+}
+
+TEST_F(DefaultBarcodeTest, ComboTextWithoutANumberStoresNothing)
+{
+    selectClass(QStringLiteral("Code39"));
+    auto* width = outlet<QComboBox>("modulWidthComboBox");
+    const qsizetype presets = Preferences::modulWidthArray().size();
+    width->setEditText(QStringLiteral("wide"));
+    pane().modulWidthChanged(width);
+    EXPECT_FALSE(storedDictionary().contains(QStringLiteral("Code39")));
+    EXPECT_EQ(Preferences::modulWidthArray().size(), presets);
 }

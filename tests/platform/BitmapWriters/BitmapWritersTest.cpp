@@ -1,6 +1,7 @@
 #include "BitmapWriters/GifWriter.h"
 #include "BitmapWriters/Jpeg2000Writer.h"
 #include "BitmapWriters/JpegWriter.h"
+#include "BitmapWriters/LzwEncoder.h"
 #include "BitmapWriters/TiffWriter.h"
 
 #include "ImageFile.h"
@@ -10,14 +11,17 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -92,6 +96,68 @@ private:
     QString m_path;
     TIFF* m_tiff = nullptr;
 };
+
+// A GIF file read by giflib's own decoder: its first image in colours, clear pixels as 0.
+QImage readWithGiflib(const QByteArray& gif)
+{
+    struct Source
+    {
+        const QByteArray* bytes;
+        qsizetype offset = 0;
+    } source{&gif};
+    const InputFunc read = [](GifFileType* file, GifByteType* bytes, int length) {
+        auto* from = static_cast<Source*>(file->UserData);
+        const int count = int(std::min<qsizetype>(length, from->bytes->size() - from->offset));
+        std::memcpy(bytes, from->bytes->constData() + from->offset, size_t(count));
+        from->offset += count;
+        return count;
+    };
+    int error = 0;
+    GifFileType* file = DGifOpen(&source, read, &error);
+    if (!file)
+        return {};
+    QImage image;
+    if (DGifSlurp(file) == GIF_OK && file->ImageCount == 1) {
+        const SavedImage& saved = file->SavedImages[0];
+        const ColorMapObject* map = saved.ImageDesc.ColorMap ? saved.ImageDesc.ColorMap : file->SColorMap;
+        GraphicsControlBlock control{};
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        DGifSavedExtensionToGCB(file, 0, &control);
+        image = QImage(saved.ImageDesc.Width, saved.ImageDesc.Height, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int index = saved.RasterBits[qsizetype(y) * image.width() + x];
+                const GifColorType colour = map->Colors[index];
+                pixels[x] = index == control.TransparentColor ? 0u : qRgb(colour.Red, colour.Green, colour.Blue);
+            }
+        }
+    }
+    DGifCloseFile(file, &error);
+    return image;
+}
+
+// The same through ImageMagick: raw RGBA from `convert`, clear pixels as 0.
+QImage readWithImageMagick(const QByteArray& gif, QSize size)
+{
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), {QStringLiteral("gif:-"), QStringLiteral("rgba:-")});
+    convert.write(gif);
+    convert.closeWriteChannel();
+    if (!convert.waitForFinished(60000) || convert.exitCode() != 0)
+        return {};
+    const QByteArray rgba = convert.readAllStandardOutput();
+    if (rgba.size() != qsizetype(size.width()) * size.height() * 4)
+        return {};
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* samples = reinterpret_cast<const uchar*>(rgba.constData()) + qsizetype(y) * size.width() * 4;
+        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x, samples += 4)
+            pixels[x] = samples[3] == 0 ? 0u : qRgba(samples[0], samples[1], samples[2], samples[3]);
+    }
+    return image;
+}
 
 } // namespace
 
@@ -259,6 +325,89 @@ TEST(GifWriter, CompressesNoiseThatReadsBackExactly)
         }
         const QImage read = QImage::fromData(GifWriter::gifData(indexed), "GIF").convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(read, indexed.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+// Every path of the LZW encoder, read back by giflib, ImageMagick and Qt: long runs (a run past
+// the longest known one, tables cleared inside runs), rows that repeat, noise that extends strings
+// in many ways and fills the table again and again, the smallest and largest code sizes, and
+// images of one column or one pixel.
+TEST(GifWriter, WritesImagesThatGiflibAndImageMagickReadBackExactly)
+{
+    struct Case
+    {
+        const char* name;
+        QSize size;
+        int colours;
+        std::function<int(int x, int y)> index;
+    };
+    // Runs of 1 to 40 pixels, the same in every row, with a shade between bar and space.
+    auto barcodeRow = [](int x, int) {
+        quint32 seed = 11;
+        int start = 0;
+        for (int run = 0;; ++run) {
+            seed = seed * 1664525u + 1013904223u;
+            start += 1 + int((seed >> 16) % 40);
+            if (x < start)
+                return x + 1 == start ? 2 : run % 2;
+        }
+    };
+    auto noise = [](int x, int y) {
+        const quint32 seed = quint32(x) * 2654435761u ^ quint32(y) * 40503u;
+        return int((seed * 1664525u + 1013904223u) >> 24);
+    };
+    const Case cases[] = {
+        {"long runs", {9000, 3}, 2, [](int x, int y) { return (x / (700 * (y + 1))) % 2; }},
+        {"one colour", {4000, 40}, 1, [](int, int) { return 0; }},
+        {"barcode rows", {1200, 80}, 3, barcodeRow},
+        {"noise in 256 colours", {300, 200}, 256, noise},
+        {"noise in 2 colours", {300, 200}, 2, [&](int x, int y) { return noise(x, y) % 2; }},
+        {"one column", {1, 300}, 2, [](int, int y) { return (y / 7) % 2; }},
+        {"one pixel", {1, 1}, 2, [](int, int) { return 1; }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        QImage indexed(row.size, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int index = 0; index < row.colours; ++index)
+            table.append(qRgb(index, 255 - index, (index * 7) % 256));
+        indexed.setColorTable(table);
+        for (int y = 0; y < indexed.height(); ++y)
+            for (int x = 0; x < indexed.width(); ++x)
+                indexed.scanLine(y)[x] = uchar(row.index(x, y));
+        const QImage expected = indexed.convertToFormat(QImage::Format_ARGB32);
+        const QByteArray gif = GifWriter::gifData(indexed);
+        EXPECT_EQ(readWithGiflib(gif), expected);
+        EXPECT_EQ(readWithImageMagick(gif, row.size), expected);
+        EXPECT_EQ(QImage::fromData(gif, "GIF").convertToFormat(QImage::Format_ARGB32), expected);
+    }
+}
+
+// Symbols handed over in parts of any size make the stream one call makes.
+TEST(LzwEncoder, WritesTheSameStreamFromSymbolsInParts)
+{
+    std::vector<uchar> symbols(30000);
+    quint32 seed = 5;
+    for (size_t index = 0; index < symbols.size(); ++index) {
+        seed = seed * 1664525u + 1013904223u;
+        symbols[index] = uchar(index % 3000 < 1200 ? index / 3000 % 5 : (seed >> 16) % 5);
+    }
+    for (const LzwEncoder::Form form : {LzwEncoder::Form::Tiff, LzwEncoder::Form::Gif}) {
+        const int symbolBits = form == LzwEncoder::Form::Tiff ? 8 : 3;
+        SCOPED_TRACE(symbolBits);
+        QByteArray whole;
+        LzwEncoder(form, symbolBits).encode(symbols.data(), qsizetype(symbols.size()), whole);
+        QByteArray parts("head");
+        LzwEncoder encoder(form, symbolBits);
+        encoder.begin(parts);
+        qsizetype offset = 0;
+        for (const qsizetype part : {1, 0, 7, 1199, 2, 5000, 10000}) {
+            encoder.add(symbols.data() + offset, part);
+            offset += part;
+        }
+        encoder.add(symbols.data() + offset, qsizetype(symbols.size()) - offset);
+        encoder.finish();
+        EXPECT_EQ(parts, "head" + whole);
     }
 }
 

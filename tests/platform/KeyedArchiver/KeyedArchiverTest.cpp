@@ -353,3 +353,21 @@ TEST(PlatformColor, ComponentTextHasTenDigitsAlphaOnlyWhenNotOneAndANul)
     EXPECT_FALSE(PlatformColor::parseComponentsArchiveText("0,5 1").has_value());
     EXPECT_EQ(PlatformColor::fromColor(QColor::fromCmykF(0, 1, 0, 0)).colorSpace(), PlatformColor::ColorSpace::DeviceCMYK);
 }
+
+TEST(PlatformFont, NamesAFontByFamilyAndStyleWithoutItsFoundry)
+{
+    const struct {
+        const char* family;
+        bool bold;
+        const char* name;
+    } rows[] = {
+        {"DejaVu Sans", false, "DejaVuSans"},
+        {"DejaVu Sans", true, "DejaVuSans-Bold"},
+        {"Nimbus Sans [urw]", true, "NimbusSans-Bold"},
+    };
+    for (const auto& row : rows) {
+        QFont font(QString::fromLatin1(row.family), 12);
+        font.setBold(row.bold);
+        EXPECT_EQ(PlatformFont::fromFont(font).name(), QString::fromLatin1(row.name)) << row.family;
+    }
+}

@@ -113,6 +113,11 @@ QList<DialectCase> dialectCases()
         {"the same in UTF-16", QByteArray("\xFF\xFE") + utf16(accented, true), {{"é", "€"}, {"😀", "e\u0301"}},
          UnicodeStringEncoding},
         {"cut last character", "a,b\xE2\x82", {{"a", "b"}}},
+        {"fields longer than a search step", "a field of more than sixteen units,\"quoted, \"\"doubled\"\" and\nbroken\",x\n",
+         {{"a field of more than sixteen units", "quoted, \"doubled\" and\nbroken", "x"}}},
+        {"line and paragraph separators and NEL end lines",
+         QStringLiteral("a first line of some length\u2028the second one\u0085third\u2029").toUtf8(),
+         {{"a first line of some length"}, {"the second one"}, {"third"}}},
     };
 }
 

@@ -32,6 +32,10 @@ QList<DecoderCase> decoderCases()
         {"0xFF inside", QByteArray("ab\xFF" "cd"), UTF8StringEncoding, true},
         {"Latin-1 read as UTF-8", QByteArray("Gr\xF6\xDF" "e,x"), UTF8StringEncoding, true},
         {"lead byte then ASCII", QByteArray("a\xE2" "bc"), UTF8StringEncoding, true},
+        {"long ASCII runs between other characters",
+         QStringLiteral("ASCII for more than sixteen bytes, é, then € and 😀 after ASCII again").toUtf8(),
+         UTF8StringEncoding, false},
+        {"0xFF after sixteen ASCII bytes", QByteArray("sixteen ASCII by\xFF" "tes"), UTF8StringEncoding, true},
         {"UTF-16LE with a surrogate pair", QByteArray("a\0\xAC\x20\x3D\xD8\x00\xDE", 8), UTF16LittleEndianStringEncoding, false},
         {"Shift_JIS", shiftJISFixture(), 0x80000A01, false},
     };

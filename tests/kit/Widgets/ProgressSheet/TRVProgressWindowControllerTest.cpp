@@ -279,6 +279,18 @@ TEST_F(ProgressSheetTest, TheBarShowsTheClampedValueAndTheCancelButtonFollowsThe
     EXPECT_EQ(window->progressIndicator->maximum(), 0) << "an indeterminate bar";
 }
 
+TEST_F(ProgressSheetTest, ABarFirstShownForADeterminateRunFollowsItsValue)
+{
+    // Set up before the window exists, as commands do: the bar never was a busy one.
+    auto controller = TRVProgressWindowController::create();
+    const auto descriptor = controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel({}, 1, 5, 1, false);
+    TRVProgressWindow* window = controller->window();
+    descriptor->setCurrentValue(3);
+    controller->updateGUI();
+    const QProgressBar* bar = window->progressIndicator;
+    EXPECT_EQ(bar->value() - bar->minimum(), (bar->maximum() - bar->minimum()) / 2);
+}
+
 TEST_F(ProgressSheetTest, PushedDescriptorsInheritTextsAndNotificationsChangeOnlyTheirKeys)
 {
     auto controller = TRVProgressWindowController::create();

@@ -1,0 +1,193 @@
+#include "Application/PreferencePanels/PresetComboBox.h"
+
+#include "Application/PreferencePanels/Preferences.h"
+#include "Measurement/TRVNumberContainer.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace {
+
+const char* const userEditedProperty = "stvUserEdited";
+
+// Containers carry their number; plain elements are the number.
+float numberOf(const QVariant& element)
+{
+    if (const auto container = keyedObjectCast<TRVNumberContainer>(element))
+        return container->numberObject().toFloat();
+    return element.toFloat();
+}
+
+} // namespace
+
+PresetComboBox::PresetComboBox(QComboBox* comboBox, PresetList list, std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter)
+    : m_comboBox(comboBox)
+    , m_list(list)
+    , m_formatter(std::move(formatter))
+{
+    Q_ASSERT(comboBox && m_formatter);
+    comboBox->setEditable(true);
+    comboBox->setInsertPolicy(QComboBox::NoInsert);
+    comboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    markUserEdits(comboBox->lineEdit());
+}
+
+QVariantList PresetComboBox::presets() const
+{
+    const auto containers = [](const QList<std::shared_ptr<TRVNumberContainer>>& list) {
+        QVariantList elements;
+        for (const auto& container : list)
+            elements.append(keyedObjectVariant(container));
+        return elements;
+    };
+    switch (m_list) {
+    case PresetList::FontHeight:
+        return Preferences::fontHeightArray();
+    case PresetList::FontOffset:
+        return Preferences::fontOffsetArray();
+    case PresetList::ModulWidth:
+        return containers(Preferences::modulWidthArray());
+    case PresetList::BarcodeHeight:
+        return containers(Preferences::barcodeHeightArray());
+    }
+    return {};
+}
+
+QVariant PresetComboBox::objectValueForItemAtIndex(int index) const
+{
+    const QVariantList elements = presets();
+    if (index < 0 || index >= elements.size())
+        return QStringLiteral("");
+    return elements.at(index);
+}
+
+int PresetComboBox::indexOfItemWithStringValue(const QString& string) const
+{
+    const std::optional<float> parsed = readLength(*m_formatter, string);
+    if (!parsed)
+        return -1;
+    const QVariantList elements = presets();
+    for (int index = 0; index < elements.size(); ++index)
+        if (numberOf(elements.at(index)) == *parsed)
+            return index;
+    return -1;
+}
+
+std::optional<float> PresetComboBox::value() const
+{
+    if (!m_comboBox)
+        return std::nullopt;
+    const QString text = m_comboBox->currentText();
+    const int index = m_comboBox->currentIndex();
+    if (index >= 0 && text == m_comboBox->itemText(index) && index < numberOfItems())
+        return numberOf(objectValueForItemAtIndex(index));
+    return readLength(*m_formatter, text);
+}
+
+std::optional<float> PresetComboBox::readLength(const NumberFormatter& formatter, const QString& text)
+{
+    const bool holdsDigit = std::any_of(text.cbegin(), text.cend(), [](QChar character) { return character.isDigit(); });
+    QVariant points;
+    if (!holdsDigit || !formatter.getObjectValueForStringErrorDescription(&points, text, nullptr) || !points.isValid())
+        return std::nullopt;
+    return points.toFloat();
+}
+
+void PresetComboBox::addToPresets(float points) const
+{
+    switch (m_list) {
+    case PresetList::FontHeight:
+        Preferences::usedFontHeight(points);
+        break;
+    case PresetList::FontOffset:
+        Preferences::usedFontOffset(points);
+        break;
+    case PresetList::ModulWidth:
+        Preferences::usedModulWidth(points);
+        break;
+    case PresetList::BarcodeHeight:
+        Preferences::usedBarcodeHeight(points);
+        break;
+    }
+}
+
+void PresetComboBox::keepShownValue() const
+{
+    const std::optional<float> shown = value();
+    if (shown && (m_list != PresetList::FontHeight || *shown > 0))
+        addToPresets(*shown);
+}
+
+void PresetComboBox::reload()
+{
+    if (!m_comboBox)
+        return;
+    const QSignalBlocker blocker(m_comboBox.data());
+    const QString text = m_comboBox->currentText();
+    const bool edited = m_comboBox->lineEdit()->property(userEditedProperty).toBool();
+    m_comboBox->clear();
+    for (int index = 0; index < numberOfItems(); ++index)
+        m_comboBox->addItem(m_formatter->stringForObjectValue(objectValueForItemAtIndex(index)));
+    m_comboBox->setCurrentIndex(m_comboBox->findText(text));
+    m_comboBox->setEditText(text);
+    m_comboBox->lineEdit()->setProperty(userEditedProperty, edited);
+}
+
+void PresetComboBox::showValue(const QVariant& value, const QString& placeholder)
+{
+    if (!m_comboBox)
+        return;
+    QVariant shown = value;
+    if (value.isValid() && !keyedObjectCast<TRVNumberContainer>(value)) {
+        const float number = value.toFloat();
+        for (const QVariant& element : presets())
+            if (keyedObjectCast<TRVNumberContainer>(element) && numberOf(element) == number)
+                shown = element;
+    }
+    const QSignalBlocker blocker(m_comboBox.data());
+    const QString text = shown.isValid() ? m_formatter->stringForObjectValue(shown) : QString();
+    m_comboBox->setCurrentIndex(m_comboBox->findText(text));
+    m_comboBox->setEditText(text);
+    m_comboBox->lineEdit()->setPlaceholderText(shown.isValid() ? QString() : placeholder);
+    clearUserEdit(m_comboBox->lineEdit());
+}
+
+void PresetComboBox::onUserChange(QObject* context, std::function<void()> action)
+{
+    QComboBox* comboBox = m_comboBox;
+    QObject::connect(comboBox, &QComboBox::activated, context, [comboBox, action] {
+        clearUserEdit(comboBox->lineEdit());
+        action();
+    });
+    QObject::connect(comboBox->lineEdit(), &QLineEdit::editingFinished, context, [comboBox, action] {
+        if (takeUserEdit(comboBox->lineEdit()))
+            action();
+    });
+}
+
+void PresetComboBox::markUserEdits(QLineEdit* field)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [field] { field->setProperty(userEditedProperty, true); });
+}
+
+bool PresetComboBox::takeUserEdit(QLineEdit* field)
+{
+    if (!field || !field->property(userEditedProperty).toBool())
+        return false;
+    clearUserEdit(field);
+    return true;
+}
+
+bool PresetComboBox::hasUserEdit(QLineEdit* field)
+{
+    return field && field->property(userEditedProperty).toBool();
+}
+
+void PresetComboBox::clearUserEdit(QLineEdit* field)
+{
+    if (field)
+        field->setProperty(userEditedProperty, false);
+}

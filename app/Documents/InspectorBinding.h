@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Bindings/Binding.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PresetComboBox;
+class TRVAppMeasurementNumberFormatter;
+
+// One inspector control whose "value" is bound to a key path of the inspected-objects controller.
+// Each refresh shows the bound value, or the marker's look: a check box partly checked, a field or
+// combo box empty with the marker's text as placeholder, a colour well without colour, the label
+// picker with no slot. A user's change is written back through the binding, then the control's
+// action runs. Length fields and combo boxes show and read lengths through their unit formatter;
+// text that holds no number writes nothing and the control shows the bound value again.
+class InspectorBinding : public QObject, public Binding
+{
+    Q_OBJECT
+
+public:
+    // Check boxes, colour wells (STVColorWell), the label picker (TRVColorLabelWidget), length
+    // fields (a QLineEdit with a formatter), read-only text fields (without one) and preset combo
+    // boxes (presets given).
+    InspectorBinding(QWidget* control, const QVariant& observedObject, const QString& keyPath,
+                     std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter = nullptr,
+                     PresetComboBox* presets = nullptr);
+    ~InspectorBinding() override;
+
+    QWidget* control() const { return m_control; }
+    // Runs after each write-back of a user's change.
+    void setAction(std::function<void()> action) { m_action = std::move(action); }
+    // Whether the last user's change was written (false after text that holds no number).
+    bool lastChangeWasTaken() const { return m_lastChangeWasTaken; }
+
+    void refresh();
+    // Ends the binding; the control then keeps what it shows and writes nothing.
+    void unbindValue();
+
+    // The marker's text for fields: "Multiple values", "No selection" or "Not applicable".
+    static QString placeholderForMarker(const QVariant& marker);
+
+private:
+    void userChanged();
+    // The value the control holds for writing; nothing for text that holds no number.
+    std::optional<QVariant> controlValue() const;
+    void showValue(const QVariant& value);
+
+    QPointer<QWidget> m_control;
+    std::shared_ptr<TRVAppMeasurementNumberFormatter> m_formatter;
+    PresetComboBox* m_presets = nullptr;
+    std::function<void()> m_action;
+    bool m_lastChangeWasTaken = true;
+};

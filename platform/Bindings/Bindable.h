@@ -1,0 +1,28 @@
+#pragma once
+
+#include "KeyValueCoding/ValueTransformer.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+// What a control knows about one of its bindings: the bound object and key path, and the options
+// it was bound with (a transformer, or the name a transformer is registered under).
+struct TRVBindingInfo
+{
+    QVariant observedObject = {};   // kvcVariant(object); null when missing
+    QString observedKeyPath = {};   // empty when missing
+    bool hasOptions = false;
+    std::shared_ptr<ValueTransformer> valueTransformer = {};
+    QString valueTransformerName = {};
+};
+
+// Implemented by controls whose value is bound to a model key path.
+class TRVBindable
+{
+public:
+    virtual ~TRVBindable() = default;
+    virtual std::optional<TRVBindingInfo> infoForBinding(const QString& binding) const = 0;
+};

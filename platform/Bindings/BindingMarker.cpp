@@ -1,0 +1,31 @@
+#include "Bindings/BindingMarker.h"
+
+namespace BindingMarkers {
+
+QVariant multipleValuesMarker()
+{
+    return QVariant::fromValue(BindingMarker{BindingMarker::MultipleValues});
+}
+
+QVariant noSelectionMarker()
+{
+    return QVariant::fromValue(BindingMarker{BindingMarker::NoSelection});
+}
+
+QVariant notApplicableMarker()
+{
+    return QVariant::fromValue(BindingMarker{BindingMarker::NotApplicable});
+}
+
+bool isMarker(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<BindingMarker>();
+}
+
+BindingMarker::Kind kindOf(const QVariant& value)
+{
+    Q_ASSERT(isMarker(value));
+    return value.value<BindingMarker>().kind;
+}
+
+} // namespace BindingMarkers

@@ -1,0 +1,117 @@
+#include "Documents/MyDocument.h"
+
+#include "Documents/DocumentStrings.h"
+#include "EntryFixtures.h"
+#include "Labels/STVLabelManager.h"
+#include "Printing/PrintPanel.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace EntryFixtures;
+
+namespace {
+
+// A document with its window: root: Box (one, two), three.
+class MyDocumentPrintTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedSheets = std::exchange(STVLabelManager::sharedLabelManager().labels(), {});
+        DocumentModel::registerClass();
+        box = group(QStringLiteral("Box"));
+        one = code128(QStringLiteral("one"), QStringLiteral("1"));
+        two = code128(QStringLiteral("two"), QStringLiteral("2"));
+        three = code128(QStringLiteral("three"), QStringLiteral("3"));
+        box->addObjects({one, two});
+        document.documentModel()->realDataRoot()->addObjects({box, three});
+        document.makeWindowControllers();
+        document.window()->show();
+    }
+    void TearDown() override { STVLabelManager::sharedLabelManager().labels() = m_savedSheets; }
+
+    PrintPanel* panel() const { return document.window()->findChild<PrintPanel*>(); }
+    QAction* printItem() const
+    {
+        QMenu* file = document.window()->findChild<QMenuBar*>()->actions().first()->menu();
+        Q_EMIT file->aboutToShow();
+        const QString title = documentString("FilePrint");
+        for (QAction* item : file->actions())
+            if (item->text() == title)
+                return item;
+        return nullptr;
+    }
+
+    MyDocument document;
+    std::shared_ptr<KWTDataGroupEntry> box;
+    std::shared_ptr<KWTGenericBarcode> one, two, three;
+
+private:
+    QList<std::shared_ptr<STVLabel>> m_savedSheets;
+};
+
+} // namespace
+
+TEST_F(MyDocumentPrintTest, TheFileMenusPrintItemNeedsABarcodeInTheEffectiveSelection)
+{
+    document.selectEntrys({});
+    ASSERT_TRUE(printItem());
+    EXPECT_FALSE(printItem()->isEnabled());
+    document.printDocument();
+    EXPECT_FALSE(panel());
+    EXPECT_FALSE(document.printView());
+
+    document.selectEntrys({box});
+    EXPECT_TRUE(printItem()->isEnabled());
+}
+
+TEST_F(MyDocumentPrintTest, PrintOpensThePanelOnTheWindowWithTheSelectionOnePerPage)
+{
+    document.selectEntrys({three, box});
+    printItem()->trigger();
+    PrintPanel* shown = panel();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
+    ASSERT_TRUE(document.printView());
+    EXPECT_EQ(document.printView()->barcodesArray(), (QList<std::shared_ptr<KWTGenericBarcode>>{three, one, two}));
+    EXPECT_EQ(document.printView()->label(), nullptr);
+    EXPECT_EQ(document.printView()->pages(), 3u);
+    EXPECT_EQ(shown->previewWidget()->pageCount(), 3);
+    EXPECT_EQ(document.printViewController()->view()->window(), shown);
+
+    shown->reject();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel(); }));
+    // The accessory stays with the document.
+    ASSERT_TRUE(document.printViewController());
+    EXPECT_EQ(document.printViewController()->view()->parentWidget(), nullptr);
+}
+
+TEST_F(MyDocumentPrintTest, AcceptingThePanelPrintsToThePrintersFileAfterwards)
+{
+    QTemporaryDir folder;
+    const std::shared_ptr<QPrinter> printer = document.printInfo();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(folder.filePath(QStringLiteral("printed.pdf")));
+    document.selectEntrys({box});
+    document.printDocument();
+    ASSERT_TRUE(panel());
+    // What the print dialog's OK does, with the printer as the dialog left it.
+    panel()->accept();
+    const auto pages = [&] {
+        QProcess pdfinfo;
+        pdfinfo.start(QStandardPaths::findExecutable(QStringLiteral("pdfinfo")), {printer->outputFileName()});
+        pdfinfo.waitForFinished();
+        return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(pdfinfo.readAllStandardOutput())).captured(1);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(printer->outputFileName()) && pages() == QStringLiteral("2"); }, 20000));
+}

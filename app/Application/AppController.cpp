@@ -9,7 +9,6 @@
 #include "Application/PreferencePanels/TRVCheckUpdate.h"
 #include "Application/PreferencePanels/TRVCrashReporter.h"
 #include "Application/PreferencePanels/TRVFeedbackProvider.h"
-#include "Application/RulerUnits.h"
 #include "Barcodes/Model/KWTDataEntry.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
@@ -21,6 +20,7 @@
 #include "LiveLink/LinkBack.h"
 #include "LiveLink/LinkBackServer.h"
 #include "Preferences/TRVPreferenceWindowController.h"
+#include "RulerView/RulerUnits.h"
 #include "Windows/TRVWindow.h"
 #include "TRVUnitConversion.h"
 #include "UserDefaults/UserDefaults.h"
@@ -111,6 +111,9 @@ AppController::AppController(QObject* parent)
     registerDocumentType(MyDocument::documentType());
     // Every document window carries the application menu with its New Barcode submenu.
     DocumentWindow::setApplicationMenuInstaller([this](QMenuBar* menuBar) { installApplicationMenu(menuBar); });
+    // The preview's context menu aims at whichever document is current.
+    PreviewDocumentCommands::setCurrentDocumentProvider(
+        [this]() -> PreviewDocumentCommands* { return qobject_cast<MyDocument*>(currentDocument()); });
     m_prefsChangedObserver = NotificationCenter::defaultCenter().addObserver(
         GeneralPreferencePanel::prefsChangedNotification, nullptr, [this](const Notification&) { handlePrefsChange(); });
 
@@ -142,6 +145,7 @@ AppController::AppController(QObject* parent)
 AppController::~AppController()
 {
     DocumentWindow::setApplicationMenuInstaller(nullptr);
+    PreviewDocumentCommands::setCurrentDocumentProvider({});
     LinkBackServer::retractServerWithName(liveLinkServerName);
 }
 

@@ -27,14 +27,19 @@
 #include "Preferences/TRVInterfaceFiles.h"
 #include "Printing/PrintDocumentViewController.h"
 #include "PropertyList/PropertyList.h"
+#include "RulerView/RulerView.h"
+#include "Rulers/TRVRulerMarker.h"
 #include "ScrollView/TRVCenteringClipView.h"
+#include "ScrollView/TRVClipView.h"
 #include "ScrollView/TRVScrollView.h"
 #include "SplitView/TRVSplitSubview.h"
 #include "SplitView/TRVSplitView.h"
 #include "SplitView/TRVSplitViewToolbar.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "TRVNSString_Extension.h"
+#include "TRVUnitConversion.h"
 #include "UserDefaults/UserDefaults.h"
+#include "Views/TRVNSView_Extension.h"
 #include "Views/STVBarcodeView.h"
 #include "Windows/TRVActionContextMenu.h"
 
@@ -48,6 +53,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+
+#include <cmath>
 
 namespace {
 
@@ -420,7 +427,124 @@ void MyDocument::setupPreview()
     m_previewView = new STVBarcodeView;
     scrollView->setDocumentView(m_previewView);
     scrollView->addView(zoomPopupButton(), TRVScrollView::HorizontalRight);
+    if (QComboBox* zoom = zoomPopupButton())
+        connect(zoom, &QComboBox::activated, this, [this, zoom] { zoomFactorPopupChanged(zoom); });
     setupRulerView();
+}
+
+void MyDocument::setupRulerView()
+{
+    TRVScrollView* scrollView = previewScrollView();
+    auto* horizontal = new RulerView(scrollView, Qt::Horizontal);
+    auto* vertical = new RulerView(scrollView, Qt::Vertical);
+    scrollView->setHorizontalRulerView(horizontal);
+    scrollView->setVerticalRulerView(vertical);
+    horizontal->setClientView(m_previewView);
+    vertical->setClientView(m_previewView);
+    const auto place = [](RulerView* ruler, const std::shared_ptr<TRVRulerMarker>& marker, const char* edge) {
+        marker->setRepresentedObject(QString::fromLatin1(edge));
+        marker->setRemovable(false);
+        marker->setMovable(false);
+        ruler->addMarker(marker);
+        return marker;
+    };
+    m_leftMarker = place(horizontal, TRVRulerMarker::leftEdgeRulerMarkerForRulerView(horizontal), "Left Edge");
+    m_rightMarker = place(horizontal, TRVRulerMarker::rightEdgeRulerMarkerForRulerView(horizontal), "Right Edge");
+    m_topMarker = place(vertical, TRVRulerMarker::topEdgeRulerMarkerForRulerView(vertical), "Top Edge");
+    m_bottomMarker = place(vertical, TRVRulerMarker::bottomEdgeRulerMarkerForRulerView(vertical), "Bottom Edge");
+    updateRulerView();
+}
+
+RulerView* MyDocument::horizontalRulerView() const
+{
+    TRVScrollView* scrollView = previewScrollView();
+    return scrollView ? qobject_cast<RulerView*>(scrollView->horizontalRulerView()) : nullptr;
+}
+
+RulerView* MyDocument::verticalRulerView() const
+{
+    TRVScrollView* scrollView = previewScrollView();
+    return scrollView ? qobject_cast<RulerView*>(scrollView->verticalRulerView()) : nullptr;
+}
+
+void MyDocument::updateRulerView()
+{
+    if (!m_previewView)
+        return;
+    updateRulerViewForFrame(QRectF(QPointF(0, 0), m_previewView->bounds().size()));
+}
+
+void MyDocument::updateRulerViewForFrame(const QRectF& frame)
+{
+    RulerView* horizontal = horizontalRulerView();
+    RulerView* vertical = verticalRulerView();
+    if (!horizontal || !vertical || !m_leftMarker)
+        return;
+    const QString unitName = TRVUnitTypeAsString(
+        TRVApplicationMeasurementCenter::informationCenter().measurementUnitTypeForQVRAppUnitType(2));
+    horizontal->setMeasurementUnits(unitName);
+    vertical->setMeasurementUnits(unitName);
+    m_leftMarker->setMarkerLocation(frame.x());
+    m_rightMarker->setMarkerLocation(frame.x() + frame.width());
+    m_topMarker->setMarkerLocation(frame.y() + frame.height());
+    m_bottomMarker->setMarkerLocation(frame.y());
+}
+
+MyDocument::ScreenResolutionFactor& MyDocument::screenResolutionFactor()
+{
+    static ScreenResolutionFactor factor;
+    return factor;
+}
+
+void MyDocument::setScreenResolutionFactor(ScreenResolutionFactor factor)
+{
+    screenResolutionFactor() = std::move(factor);
+}
+
+double MyDocument::zoomScaleForTag(int tag, const QWidget* clipView)
+{
+    const QSizeF screenFactor = screenResolutionFactor() ? screenResolutionFactor()(clipView)
+                                                         : TRVNSViewExtension::effectiveScreenResolutionScaleFactor(clipView);
+    return tag / 100.0 * screenFactor.width();
+}
+
+void MyDocument::zoomFactorPopupChanged(QObject* sender)
+{
+    TRVScrollView* scrollView = previewScrollView();
+    TRVClipView* clipView = scrollView ? scrollView->contentView() : nullptr;
+    if (!clipView)
+        return;
+    const auto* popup = qobject_cast<const QComboBox*>(sender);
+    const int tag = popup ? popup->currentData().toInt() : MenuItem::tag(sender);
+    if (tag <= 0)
+        return;
+    const double factor = zoomScaleForTag(tag, clipView);
+    TRVNSViewExtension::setScale(clipView, QSizeF(factor, factor));
+    if (m_previewView)
+        m_previewView->setNeedsUpdate();
+    if (QComboBox* zoom = zoomPopupButton())
+        if (const int index = zoom->findData(tag); index >= 0)
+            zoom->setCurrentIndex(index);
+}
+
+void MyDocument::resyncZoom()
+{
+    QComboBox* zoom = zoomPopupButton();
+    TRVScrollView* scrollView = previewScrollView();
+    TRVClipView* clipView = scrollView ? scrollView->contentView() : nullptr;
+    if (!zoom || !clipView)
+        return;
+    if (zoomScaleForTag(zoom->currentData().toInt(), clipView) == clipView->scale(Qt::Horizontal))
+        return;
+    zoomFactorPopupChanged(zoom);
+    updateChangeCount(ChangeType::ChangeDone);
+}
+
+void MyDocument::toogleRulerVisibility(QObject* sender)
+{
+    Q_UNUSED(sender)
+    if (TRVScrollView* scrollView = previewScrollView())
+        scrollView->setRulersVisible(!scrollView->rulersVisible());
 }
 
 void MyDocument::setupGlassBar()
@@ -882,14 +1006,21 @@ QHash<QString, MyDocument::Command>& MyDocument::commands()
         {removeSelectedEntryAction, [](MyDocument& document, QAction*) { document.removeSelectedEntry(); }},
         {duplicateSelectedEntryAction, [](MyDocument& document, QAction*) { document.duplicateSelectedEntry(); }},
         {setBarcodeParameterAsDefaultAction, [](MyDocument& document, QAction*) { document.setBarcodeParameterAsDefault(); }},
+        {zoomFactorPopupChangedAction, [](MyDocument& document, QAction* sender) { document.zoomFactorPopupChanged(sender); }},
+        {toogleRulerVisibilityAction, [](MyDocument& document, QAction* sender) { document.toogleRulerVisibility(sender); }},
         {printDocumentAction, [](MyDocument& document, QAction*) { document.printDocument(); }},
     };
     return table;
 }
 
+QString MyDocument::selectorOfMenuItem(const QAction* item)
+{
+    return item->objectName().isEmpty() ? MenuItem::action(item) : item->objectName();
+}
+
 bool MyDocument::validateMenuItem(const QAction* item) const
 {
-    const QString action = item->objectName();
+    const QString action = selectorOfMenuItem(item);
     if (!commands().contains(action))
         return false;
     if (action == removeSelectedEntryAction || action == duplicateSelectedEntryAction)
@@ -905,16 +1036,39 @@ void MyDocument::validateMenu(QMenu* menu) const
 {
     // Items with no selector are the window's own (open, save, close) and keep their state.
     for (QAction* item : menu->actions())
-        if (!item->isSeparator() && !item->menu() && !item->objectName().isEmpty())
-            item->setEnabled(validateMenuItem(item));
+        if (!item->isSeparator() && !item->menu() && !item->objectName().isEmpty()) {
+            updateMenuItemState(item);
+            item->setEnabled(validateMenuItem(static_cast<const QAction*>(item)));
+        }
+}
+
+bool MyDocument::validateMenuItem(QAction* menuItem)
+{
+    updateMenuItemState(menuItem);
+    return validateMenuItem(static_cast<const QAction*>(menuItem));
+}
+
+void MyDocument::updateMenuItemState(QAction* item) const
+{
+    const QString action = selectorOfMenuItem(item);
+    TRVScrollView* scrollView = previewScrollView();
+    if (action == zoomFactorPopupChangedAction) {
+        const TRVClipView* clipView = scrollView ? scrollView->contentView() : nullptr;
+        const int percent = clipView ? int(std::floor(100.0 * clipView->scale(Qt::Horizontal))) : 0;
+        item->setCheckable(true);
+        item->setChecked(MenuItem::tag(item) == percent);
+    } else if (action == toogleRulerVisibilityAction) {
+        const bool shown = scrollView && scrollView->rulersVisible();
+        item->setText(Bundle::mainBundle().localizedString(shown ? QStringLiteral("LSHideRuler") : QStringLiteral("LSShowRuler"), QStringLiteral("Localizable")));
+    }
 }
 
 void MyDocument::performAction(QAction* item)
 {
     // A shortcut may come before the menu was validated again.
-    if (!item || !validateMenuItem(item))
+    if (!item || !validateMenuItem(static_cast<const QAction*>(item)))
         return;
-    commands().value(item->objectName())(*this, item);
+    commands().value(selectorOfMenuItem(item))(*this, item);
 }
 
 QAction* MyDocument::makeMenuItem(const QString& title, const QString& action, QObject* parent)

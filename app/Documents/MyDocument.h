@@ -10,6 +10,7 @@
 #include "Outline/TRVOutlineDataSource.h"
 #include "Printing/PrintDocumentViewController.h"
 #include "Printing/STVBarcodePrintView.h"
+#include "Views/PreviewDocumentCommands.h"
 
 #include <QColor>
 #include <QHash>
@@ -31,6 +32,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class RulerView;
 class QMimeData;
 class QPrinter;
 class STVBarcodeView;
@@ -39,6 +41,7 @@ class TRVOutlineModel;
 class TRVOutlineView;
 class TRVProgressDescriptor;
 class TRVProgressWindowController;
+class TRVRulerMarker;
 class TRVScrollView;
 class TRVSplitViewToolbarButton;
 
@@ -52,8 +55,12 @@ class TRVSplitViewToolbarButton;
 // its data source, and the selection drives the inspector and the preview. Rows drag within the
 // outline and between documents' outlines; the tree changes only through the undoable commands,
 // each one named step, and the document's menu items are enabled by one rule set.
-class MyDocument : public Document, public DocumentModelClient, public KeyValueCoding, public TRVOutlineDataSource,
-                   public FontManagerTarget
+class MyDocument : public Document,
+                   public DocumentModelClient,
+                   public KeyValueCoding,
+                   public TRVOutlineDataSource,
+                   public FontManagerTarget,
+                   public PreviewDocumentCommands
 {
     Q_OBJECT
 
@@ -84,6 +91,8 @@ public:
     static inline const QString printDocumentAction = QStringLiteral("printDocument:");
     static inline const QString setBarcodeParameterAsDefaultAction = QStringLiteral("setBarcodeParameterAsDefault:");
     static inline const QString newBarcodesFromDataFileAction = QStringLiteral("newBarcodesFromDataFile:");
+    static inline const QString zoomFactorPopupChangedAction = QStringLiteral("zoomFactorPopupChanged:");
+    static inline const QString toogleRulerVisibilityAction = QStringLiteral("toogleRulerVisibility:");
 
     // What a menu item runs on the document it is sent to. An item whose selector has no command
     // here stays disabled; later parts of the application add theirs.
@@ -161,6 +170,30 @@ public:
     void addBarcodeButtonAction(QWidget* sender);
     void actionButtonAction(QWidget* sender);
 
+    // The zoom: the tag of the zoom pop-up's selected item when the sender is the pop-up, else the
+    // sender's tag (MenuItem::tag), in percent of real size on the clip view's screen. Absolute:
+    // the clip view's scale is replaced, and the pop-up selects the item of that tag.
+    void zoomFactorPopupChanged(QObject* sender) override;
+    // Shows the preview's rulers when they are hidden, hides them when they are shown.
+    void toogleRulerVisibility(QObject* sender) override;
+    // The preview's context menu: retitles the ruler item and checks the zoom item of the current
+    // scale, then answers the item's validity.
+    bool validateMenuItem(QAction* menuItem) override;
+    // The ruler unit of the line-length slot; the edge markers at the preview's frame.
+    void updateRulerView();
+    // The edge markers at the frame's edges (points; y-up, so its top is its maximum y).
+    void updateRulerViewForFrame(const QRectF& frame);
+    RulerView* horizontalRulerView() const;
+    RulerView* verticalRulerView() const;
+    const std::shared_ptr<TRVRulerMarker>& leftMarker() const { return m_leftMarker; }
+    const std::shared_ptr<TRVRulerMarker>& rightMarker() const { return m_rightMarker; }
+    const std::shared_ptr<TRVRulerMarker>& topMarker() const { return m_topMarker; }
+    const std::shared_ptr<TRVRulerMarker>& bottomMarker() const { return m_bottomMarker; }
+    // Dots per inch / 72 of the screen a view is on, per axis; replaceable so that tests can put
+    // the preview on a screen of any density.
+    using ScreenResolutionFactor = std::function<QSizeF(const QWidget* view)>;
+    static void setScreenResolutionFactor(ScreenResolutionFactor factor);
+
     // The selected entries the commands act on: add-ons, listed only among search results, stay
     // with their barcodes.
     KWTDataEntryList selectedEntrysForCommands() const;
@@ -168,6 +201,8 @@ public:
     // Whether the item can be chosen now, by its selector; every menu item aimed at the document,
     // in the context menus and the window's menus, asks here.
     bool validateMenuItem(const QAction* item) const;
+    // The selector an item sends: its object name, else its MenuItem::action.
+    static QString selectorOfMenuItem(const QAction* item);
     // Validates the menu's items that carry a selector.
     void validateMenu(QMenu* menu) const;
     // Runs the item's command when the item is valid now.
@@ -327,7 +362,7 @@ private:
                                              const ExportSettings& settings, const QString& documentDisplayName,
                                              TRVProgressDescriptor* progress, QStringList* notWritten);
     TRVProgressDescriptor* currentExportProgress() const;
-    void setupRulerView() {}
+    void setupRulerView();
     void setupToolbar() {}
     void setupSequenceSheet() {}
     void bindInspectorControls();
@@ -339,8 +374,13 @@ private:
     // The entry the inspector's text fields show.
     KWTDataEntryPtr inspectedEntry() const;
     void markChanged();
-    void resyncZoom() {}
-    void updateRulerView() {}
+    // Zooms again when the preview's scale no longer matches the pop-up's tag on this screen.
+    void resyncZoom();
+    // The check mark of a zoom item and the title of the ruler item.
+    void updateMenuItemState(QAction* item) const;
+    static ScreenResolutionFactor& screenResolutionFactor();
+    // The clip view's scale for a zoom tag: the percentage of real size on the view's screen.
+    static double zoomScaleForTag(int tag, const QWidget* clipView);
     // Makes the name field of the inspector the window's first responder.
     void focusNameField();
     // Removes from every other open document's undo history the steps that reach into the tree.
@@ -371,6 +411,10 @@ private:
     std::unique_ptr<TRVActionContextMenu> m_barcodeContextMenu;
     std::unique_ptr<TRVActionContextMenu> m_actionContextMenu;   // holds the add menu as a submenu
     NotificationObserver m_unitObserver;
+    std::shared_ptr<TRVRulerMarker> m_leftMarker;
+    std::shared_ptr<TRVRulerMarker> m_rightMarker;
+    std::shared_ptr<TRVRulerMarker> m_topMarker;
+    std::shared_ptr<TRVRulerMarker> m_bottomMarker;
     QPointer<PrintDocumentViewController> m_printViewController;
     QPointer<STVBarcodePrintView> m_printView;
     std::shared_ptr<QPrinter> m_printInfo;

@@ -3,6 +3,7 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Bundle/Bundle.h"
 #include "PdfDevice/PdfDevice.h"
+#include "Views/TRVNSView_Extension.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -12,14 +13,14 @@
 
 namespace {
 
-// The frame in whole points, at most as large as a widget can be: the frame of an absurdly large
-// barcode still gives a defined size.
-QSize widgetSizeForFrame(const QRectF& frame)
+// The frame at the view's scale in whole pixels, at most as large as a widget can be: the frame of
+// an absurdly large barcode still gives a defined size.
+QSize widgetSizeForFrame(const QRectF& frame, QSizeF scale)
 {
-    const auto side = [](double points) {
-        return points > 0 ? int(std::min(std::ceil(points), double(QWIDGETSIZE_MAX))) : 0;
+    const auto side = [](double pixels) {
+        return pixels > 0 ? int(std::min(std::ceil(pixels), double(QWIDGETSIZE_MAX))) : 0;
     };
-    return QSize(side(frame.width()), side(frame.height()));
+    return QSize(side(frame.width() * scale.width()), side(frame.height() * scale.height()));
 }
 
 } // namespace
@@ -56,7 +57,7 @@ void KWTBarcodeView::setMultiplySelection(bool multiplySelection)
 void KWTBarcodeView::setNeedsUpdate()
 {
     m_frame = BarcodeRenderer::frameForBarcode(m_barcode.get());
-    resize(widgetSizeForFrame(m_frame));
+    resize(widgetSizeForFrame(m_frame, TRVNSViewExtension::scale(this)));
     updateGeometry();
     if (QWidget* superview = parentWidget())
         superview->update();
@@ -65,12 +66,15 @@ void KWTBarcodeView::setNeedsUpdate()
 
 QSize KWTBarcodeView::sizeHint() const
 {
-    return widgetSizeForFrame(m_frame);
+    return widgetSizeForFrame(m_frame, TRVNSViewExtension::scale(this));
 }
 
 void KWTBarcodeView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // A zooming ancestor (the preview's clip view) scales the points of the frame.
+    const QSizeF scale = TRVNSViewExtension::scale(this);
+    painter.scale(scale.width(), scale.height());
     BarcodeRenderer::draw(painter, m_barcode.get(), m_options);
     if (!m_options.drawForExport && hasFocus()) {
         QPen pen(palette().color(QPalette::Highlight));

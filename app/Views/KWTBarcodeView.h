@@ -34,7 +34,8 @@ public:
     void setDrawEPSBasedExport(bool drawEPSBasedExport) { m_options.drawEPSBasedExport = drawEPSBasedExport; }
     void setNoBarcodeText(const QString& text) { m_options.noBarcodeText = text; }
     QString noBarcodeText() const { return m_options.noBarcodeText; }
-    // Re-frames the view after a change of the barcode's geometry or drawing attributes.
+    // Re-frames the view after a change of the barcode's geometry or drawing attributes, or of the
+    // scale of a zooming ancestor: the widget is the frame's points times that scale.
     void setNeedsUpdate();
 
     // (0, 0, width, height) of the frame.

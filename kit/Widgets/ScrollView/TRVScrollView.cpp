@@ -128,6 +128,12 @@ void TRVScrollView::setRulersVisible(bool visible)
     tile();
 }
 
+double TRVScrollView::rulerViewScale(Qt::Orientation orientation) const
+{
+    const TRVClipView* clip = contentView();
+    return clip ? clip->scale(orientation) : 1.0;
+}
+
 QSizeF TRVScrollView::frameSize(const QWidget* view)
 {
     const QVariant given = view->property(frameSizeProperty);
@@ -262,7 +268,8 @@ QRectF TRVScrollView::tileSlotsFor(int position, const QRectF& contentRect)
 bool TRVScrollView::event(QEvent* event)
 {
     const bool handled = QAbstractScrollArea::event(event);
-    if (event->type() == QEvent::Resize)
+    // A ruler that changed its thickness asks for a new layout.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
         tile();
     return handled;
 }

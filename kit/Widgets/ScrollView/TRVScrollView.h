@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RulerView/RulerViewHost.h"
+
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
@@ -15,7 +17,7 @@ class TRVClipView;
 // column (slot 3's first view lowest). A header view may run above the content, which moves
 // down by its height with the rulers and the vertical scroller; a corner view fills the corner
 // between the scrollers. The content view is a clip view holding the document view.
-class TRVScrollView : public QAbstractScrollArea
+class TRVScrollView : public QAbstractScrollArea, public RulerViewHost
 {
     Q_OBJECT
 
@@ -56,6 +58,8 @@ public:
     void setVerticalRulerView(QWidget* ruler);
     bool rulersVisible() const { return m_rulersVisible; }
     void setRulersVisible(bool visible);
+    // The rulers count at the clip view's zoom.
+    double rulerViewScale(Qt::Orientation orientation) const override;
 
     // A view's size in points: its own, or the fractional one given here.
     static QSizeF frameSize(const QWidget* view);

@@ -1,7 +1,7 @@
 #include "AppControllerFixture.h"
 
 #include "Application/ApplicationLaunch.h"
-#include "Application/RulerUnits.h"
+#include "RulerView/RulerUnits.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Documents/MyDocument.h"

@@ -6,6 +6,7 @@
 #include "Decode.h"
 #include "Application/PreferencePanels/DefaultBarcode.h"
 #include "Documents/MyDocument.h"
+#include "TRVNSScreen_Extension.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -28,11 +29,13 @@ TEST_F(LaunchUnderX11, ShowsAnUntitledDocumentAndABarcodeMadeFromTheNewBarcodeMe
     QWidget* window = document->windows().first();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Untitled")));
-    window->setGeometry(0, 0, 900, 640);
+    window->setGeometry(0, 0, 1260, 800);
     m_controller->setCurrentDocument(document);
 
-    // New EAN-13 barcodes get three-point modules, three pixels on this screen.
-    DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(QVariant(3.0f), DefaultBarcode::barWidthKey,
+    // New EAN-13 barcodes get modules three pixels wide on this screen: the preview shows real size,
+    // so a point covers the screen's dots per inch / 72 pixels.
+    const double pixelsPerPoint = TRVNSScreenExtension::effectiveScreenResolutionScaleFactor(QGuiApplication::primaryScreen()).width();
+    DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(QVariant(float(3.0 / pixelsPerPoint)), DefaultBarcode::barWidthKey,
                                                                   QStringLiteral("EAN13"));
 
     // Choose EAN-13 in the New Barcode menu.

@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,6 +107,10 @@ protected:
 
 TEST_F(MyDocumentTest, SaveCloseAndReopenRestoreTreeAttributesAndTheSelectedEntry)
 {
+    // On a 72-dpi screen the stored zoom is real size already, so reopening changes nothing (on
+    // another screen the first selection zooms again and marks the document changed).
+    MyDocument::setScreenResolutionFactor([](const QWidget*) { return QSizeF(1, 1); });
+    const auto restoreFactor = qScopeGuard([] { MyDocument::setScreenResolutionFactor({}); });
     MyDocument* document = newDocument();
     ASSERT_TRUE(document);
     auto shelf = group(QStringLiteral("Shelf"));

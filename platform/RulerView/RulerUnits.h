@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The length units the rulers offer, as the platform's ruler keeps them: a name, the abbreviation
 // shown on the ruler, points per unit, and the step cycles of the tick marks (each step up
 // multiplies the mark distance by the next factor, each step down by the next fraction).
@@ -23,5 +25,7 @@ void registerUnitWithNameAbbreviationUnitToPointsConversionFactorStepUpCycleStep
     const QList<float>& stepUpCycle, const QList<float>& stepDownCycle);
 // The registered units, in the order they were first registered.
 QList<RulerUnit> registeredUnits();
+// The unit of that name; none when no unit of the name is registered.
+std::optional<RulerUnit> unitNamed(const QString& name);
 
 } // namespace RulerUnits

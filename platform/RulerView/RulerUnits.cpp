@@ -1,4 +1,4 @@
-#include "Application/RulerUnits.h"
+#include "RulerView/RulerUnits.h"
 
 #include <QMutex>
 
@@ -35,6 +35,15 @@ QList<RulerUnit> registeredUnits()
 {
     QMutexLocker locker(&unitsLock);
     return units();
+}
+
+std::optional<RulerUnit> unitNamed(const QString& name)
+{
+    QMutexLocker locker(&unitsLock);
+    for (const RulerUnit& unit : units())
+        if (unit.name == name)
+            return unit;
+    return std::nullopt;
 }
 
 } // namespace RulerUnits

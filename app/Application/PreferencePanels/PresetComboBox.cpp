@@ -151,6 +151,7 @@ void PresetComboBox::showValue(const QVariant& value, const QString& placeholder
     const QString text = shown.isValid() ? m_formatter->stringForObjectValue(shown) : QString();
     m_comboBox->setCurrentIndex(m_comboBox->findText(text));
     m_comboBox->setEditText(text);
+    m_comboBox->lineEdit()->setCursorPosition(0);   // a long text shows its start
     m_comboBox->lineEdit()->setPlaceholderText(shown.isValid() ? QString() : placeholder);
     clearUserEdit(m_comboBox->lineEdit());
 }

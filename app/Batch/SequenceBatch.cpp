@@ -125,14 +125,14 @@ KWTDataEntryList SequenceBatch::makeSequenceBarcodes(const SequenceFields& field
                                                      const KWTGenericBarcode* barcodeTemplate,
                                                      const QStringList& targetNames,
                                                      const std::function<void(qint64)>& progress,
-                                                     const std::atomic_bool* cancelled)
+                                                     const std::function<bool()>& isCancelled)
 {
     KWTDataEntryList barcodes;
     if (sequenceItemCount(fields) > maximumItemCount)
         return barcodes;
     qint64 progressValue = 1;
     for (const QString& item : sequenceStringArray(fields, false)) {
-        if (cancelled && cancelled->load())
+        if (isCancelled && isCancelled())
             return {};
         if (progress)
             progress(progressValue++);
@@ -142,7 +142,7 @@ KWTDataEntryList SequenceBatch::makeSequenceBarcodes(const SequenceFields& field
         nameBatchBarcode(*barcode, item, targetNames);
         barcodes.push_back(barcode);
     }
-    if (cancelled && cancelled->load())
+    if (isCancelled && isCancelled())
         return {};
     return barcodes;
 }

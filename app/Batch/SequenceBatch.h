@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -63,12 +62,12 @@ public:
 
     // Makes and names the barcodes of the whole series. Runs on any thread and touches no widget
     // and no document entry: the template is the caller's private copy. progress gets 1, 2, 3 …
-    // after each barcode; a set cancel flag stops the run, which then answers an empty list.
+    // after each barcode; once isCancelled answers YES the run stops and answers an empty list.
     static KWTDataEntryList makeSequenceBarcodes(const SequenceFields& fields, const QString& className,
                                                  const KWTGenericBarcode* barcodeTemplate,
                                                  const QStringList& targetNames,
                                                  const std::function<void(qint64)>& progress = {},
-                                                 const std::atomic_bool* cancelled = nullptr);
+                                                 const std::function<bool()>& isCancelled = {});
 
     // Appends the barcodes to the node, inside a new group named groupName when that is not null
     // (the group is appended to the node), as one undo step named "NewBarcodeSequenceUndoName".

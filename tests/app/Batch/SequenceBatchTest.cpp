@@ -192,9 +192,10 @@ TEST(SequenceBatch, RunReportsProgressAndCancelAddsNothing)
     EXPECT_EQ(progress.front(), 1);
     EXPECT_EQ(progress.back(), 50);
 
-    std::atomic_bool cancelled = false;
+    bool cancelled = false;
     const KWTDataEntryList made = SequenceBatch::makeSequenceBarcodes(
-        fields, QStringLiteral("EAN13"), nullptr, {}, [&](qint64 value) { cancelled = value == 10; }, &cancelled);
+        fields, QStringLiteral("EAN13"), nullptr, {}, [&](qint64 value) { cancelled = value == 10; },
+        [&] { return cancelled; });
     EXPECT_TRUE(made.empty());
 }
 

@@ -24,6 +24,8 @@ void MyDocument::startSequenceEditor()
     auto* sheet = new SequenceSheet(singleSelectedBarcode(), documentWindow);
     m_sequenceEditorWindow = sheet;
     sheet->setWindowModality(Qt::WindowModal);
+    // The preview's zoom counts as a change of the document.
+    connect(sheet->sequenceZoomPopupButton(), &QComboBox::activated, this, [this] { markChanged(); });
     TRVSheetPresentation::sharedSheetPresentation().prepareSheetPresentationForWindow(documentWindow);
     QPointer<QWidget> guardedWindow = documentWindow;
     connect(sheet, &QDialog::finished, this, [this, sheet, guardedWindow](int result) {

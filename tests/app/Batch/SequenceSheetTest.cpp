@@ -152,6 +152,11 @@ TEST_F(SequenceSheetTest, RunInsertsGroupAndBarcodesAsOneUndoStep)
     document.startSequenceEditor();
     SequenceSheet* sheet = document.sequenceEditorWindow();
     ASSERT_TRUE(sheet);
+    EXPECT_FALSE(document.isDocumentEdited());
+    QComboBox* zoom = sheet->sequenceZoomPopupButton();
+    zoom->setCurrentIndex(zoom->findData(200));
+    Q_EMIT zoom->activated(zoom->currentIndex());
+    EXPECT_TRUE(document.isDocumentEdited());
     sheet->sequenceStartValueTextField()->setText(QStringLiteral("0"));
     sheet->sequenceEndValue()->setText(QStringLiteral("1000"));
     sheet->sequenceIcrementByTextField()->setText(QStringLiteral("1"));

@@ -1009,6 +1009,7 @@ QHash<QString, MyDocument::Command>& MyDocument::commands()
         {zoomFactorPopupChangedAction, [](MyDocument& document, QAction* sender) { document.zoomFactorPopupChanged(sender); }},
         {toogleRulerVisibilityAction, [](MyDocument& document, QAction* sender) { document.toogleRulerVisibility(sender); }},
         {printDocumentAction, [](MyDocument& document, QAction*) { document.printDocument(); }},
+        {startSequenceEditorAction, [](MyDocument& document, QAction*) { document.startSequenceEditor(); }},
     };
     return table;
 }

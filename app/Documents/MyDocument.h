@@ -28,6 +28,8 @@ class DocumentWindow;
 class InspectorBinding;
 class KWTGenericBarcode;
 class QAction;
+class SequenceSheet;
+struct SequenceFields;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -226,6 +228,15 @@ public:
     // label sheet, in the print panel on the window with the accessory; printed after the panel
     // with a progress sheet. Nothing happens without a barcode selected or without a window.
     void printDocument();
+    // The sequence sheet on the dimmed window; on OK the series is made under a progress sheet
+    // and inserted as one undo step. Returns at once.
+    void startSequenceEditor();
+    SequenceSheet* sequenceEditorWindow() const;
+    // The run after the sheet: the barcodes are made and named on the progress queue from the
+    // snapshot (the template is a private copy) and inserted on the main thread, with the new
+    // group when groupName is not null. A cancelled run adds nothing.
+    void beginSequenceRun(const SequenceFields& fields, const QString& className,
+                          std::shared_ptr<KWTGenericBarcode> templateCopy, const QString& groupName);
     // The accessory the interface file made for the print panel.
     PrintDocumentViewController* printViewController() const { return m_printViewController; }
     // The print view of the latest print, owned by the print and its accessory; null once neither
@@ -417,6 +428,7 @@ private:
     std::shared_ptr<TRVRulerMarker> m_bottomMarker;
     QPointer<PrintDocumentViewController> m_printViewController;
     QPointer<STVBarcodePrintView> m_printView;
+    QPointer<SequenceSheet> m_sequenceEditorWindow;
     std::shared_ptr<QPrinter> m_printInfo;
     std::shared_ptr<ArrayController> m_inspectedObjects = std::make_shared<ArrayController>();
     std::vector<std::unique_ptr<InspectorBinding>> m_inspectorBindings;

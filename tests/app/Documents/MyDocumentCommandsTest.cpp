@@ -262,9 +262,9 @@ TEST_F(MyDocumentCommandsTest, MenuItemsFollowTheRulesAndStayDisabledWithoutThei
     auto empty = group(QStringLiteral("Empty"));
     root()->addObjects({single, empty});
 
-    // Export and print are in place: their rule decides.
+    // Export and print are in place: their rule decides. The sequence sheet opens on any selection.
     document.selectEntrys({shelf});
-    EXPECT_FALSE(enabled(MyDocument::startSequenceEditorAction));
+    EXPECT_TRUE(enabled(MyDocument::startSequenceEditorAction));
     EXPECT_FALSE(enabled(MyDocument::newBarcodesFromDataFileAction));
 
     const struct {
@@ -404,7 +404,8 @@ TEST_F(MyDocumentCommandsTest, TheWindowsMenusEnableTheDocumentsItemsByItsRulesA
             if (!item->isSeparator() && item->isEnabled())
                 enabledItems << (item->objectName().isEmpty() ? item->text() : item->objectName());
     EXPECT_EQ(enabledItems, (QStringList{documentString("FileClose"), documentString("FileSave"), documentString("FileSaveAs"),
-                                         documentString("FileRevert"), MyDocument::createNewGroupAction}));
+                                         documentString("FileRevert"), MyDocument::createNewGroupAction,
+                                         MyDocument::startSequenceEditorAction}));
 
     document.selectEntrys({three});
     QAction* duplicate = nullptr;

@@ -1,0 +1,279 @@
+#include "Batch/SequenceSheet.h"
+
+#include "Application/AppController.h"
+#include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Bundle/StringFormat.h"
+#include "Documents/DocumentStrings.h"
+#include "Documents/MyDocument.h"
+#include "Rulers/TRVLineNumberRuler.h"
+#include "ScrollView/TRVScrollView.h"
+#include "UserDefaults/UserDefaults.h"
+#include "Views/CenterClipView.h"
+#include "Views/KWTBarcodeView.h"
+#include "Views/TRVNSView_Extension.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int zoomPercents[] = {25, 50, 75, 100, 125, 150, 200, 300, 400, 800, 1600};
+const QString nameSeparator = QStringLiteral(": ");
+
+QString lastNameComponent(const QString& name)
+{
+    return name.split(nameSeparator).last();
+}
+} // namespace
+
+SequenceSheet::SequenceSheet(std::shared_ptr<KWTGenericBarcode> barcodeTemplate, QWidget* parent)
+    : QDialog(parent), m_template(std::move(barcodeTemplate))
+{
+    buildInterface();
+    fillSymbologyPopup();
+
+    const QString suffix = documentString("NewGroupName");
+    if (m_template) {
+        m_modeGroup->button(CopyMode)->setChecked(true);
+        m_infoLabel->setText(m_template->name());
+    } else {
+        m_modeGroup->button(TypeMode)->setChecked(true);
+        m_modeGroup->button(CopyMode)->setEnabled(false);
+        m_infoLabel->clear();
+    }
+    const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    m_start->setText(defaults.stringForKey(STVSequenceStartValueKey));
+    m_end->setText(defaults.stringForKey(STVSequenceEndValueKey));
+    m_increment->setText(defaults.stringForKey(STVSequenceIncrementByKey));
+    m_format->setText(defaults.stringForKey(STVSequenceFormatKey));
+    const int tagIndex = m_barcodePopup->findData(int(defaults.integerForKey(STVSequenceBarcodePopupTagKey)),
+                                                  Qt::UserRole + 1);
+    m_barcodePopup->setCurrentIndex(tagIndex >= 0 ? tagIndex : m_barcodePopup->findData(0, Qt::UserRole + 1));
+    m_groupButton->setChecked(defaults.boolForKey(STVSequenceCreateGroupKey));
+    m_groupName->setText(groupNamePrefix() + nameSeparator + suffix);
+    m_barcodePopup->setEnabled(mode() == TypeMode);
+
+    updateSequenceUI();
+    sequenceTextFieldChanged();
+}
+
+void SequenceSheet::buildInterface()
+{
+    setWindowTitle(QString());
+    auto* layout = new QHBoxLayout(this);
+    auto* controls = new QVBoxLayout;
+    layout->addLayout(controls);
+
+    auto* form = new QFormLayout;
+    m_start = new QLineEdit;
+    m_end = new QLineEdit;
+    m_increment = new QLineEdit;
+    m_format = new QLineEdit;
+    form->addRow(documentString("SequenceStartValue"), m_start);
+    form->addRow(documentString("SequenceEndValue"), m_end);
+    form->addRow(documentString("SequenceIncrementBy"), m_increment);
+    form->addRow(documentString("SequenceFormat"), m_format);
+    controls->addLayout(form);
+
+    m_modeGroup = new QButtonGroup(this);
+    auto* typeRadio = new QRadioButton(documentString("SequenceNewBarcodes"));
+    auto* copyRadio = new QRadioButton(documentString("SequenceCopySelection"));
+    m_modeGroup->addButton(typeRadio, TypeMode);
+    m_modeGroup->addButton(copyRadio, CopyMode);
+    m_barcodePopup = new QComboBox;
+    m_infoLabel = new QLabel;
+    controls->addWidget(typeRadio);
+    controls->addWidget(m_barcodePopup);
+    controls->addWidget(copyRadio);
+    controls->addWidget(m_infoLabel);
+
+    m_groupButton = new QCheckBox(documentString("SequenceCreateGroup"));
+    m_groupName = new QLineEdit;
+    m_useAsName = new QCheckBox(documentString("SequenceUseAsName"));
+    m_appendChecksum = new QCheckBox(documentString("SequenceAppendChecksum"));
+    controls->addWidget(m_groupButton);
+    controls->addWidget(m_groupName);
+    controls->addWidget(m_useAsName);
+    controls->addWidget(m_appendChecksum);
+    m_countLabel = new QLabel;
+    controls->addWidget(m_countLabel);
+    controls->addStretch();
+
+    auto* buttons = new QDialogButtonBox;
+    m_okButton = buttons->addButton(QDialogButtonBox::Ok);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    controls->addWidget(buttons);
+
+    auto* listBox = new QHBoxLayout;
+    listBox->setSpacing(0);
+    auto* table = new QTableWidget(0, 1);
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_ruler = new TRVLineNumberRuler(table);
+    listBox->addWidget(m_ruler);
+    listBox->addWidget(table);
+    layout->addLayout(listBox);
+    m_tableWidget = table;
+
+    auto* preview = new QVBoxLayout;
+    m_previewScrollView = new TRVScrollView;
+    auto* clipView = new CenterClipView;
+    m_previewScrollView->setContentView(clipView);
+    m_previewView = new KWTBarcodeView;
+    m_previewView->setNoBarcodeText(documentString("PleaseSelectASequence"));
+    m_previewScrollView->setDocumentView(m_previewView);
+    m_zoomPopup = new QComboBox;
+    for (const int percent : zoomPercents)
+        m_zoomPopup->addItem(QStringLiteral("%1 %").arg(percent), percent);
+    m_zoomPopup->setCurrentIndex(m_zoomPopup->findData(100));
+    m_previewScrollView->addView(m_zoomPopup, TRVScrollView::HorizontalRight);
+    m_previewScrollView->setMinimumSize(320, 200);
+    preview->addWidget(m_previewScrollView);
+    layout->addLayout(preview, 1);
+
+    for (QLineEdit* field : {m_start.data(), m_end.data(), m_increment.data(), m_format.data()})
+        connect(field, &QLineEdit::textChanged, this, &SequenceSheet::sequenceTextFieldChanged);
+    connect(m_barcodePopup, &QComboBox::activated, this, &SequenceSheet::sequenceBarcodePopupChanged);
+    connect(m_modeGroup, &QButtonGroup::idClicked, this, &SequenceSheet::sequenceBarcodeCreateRadioButtonChanged);
+    connect(m_useAsName, &QCheckBox::toggled, this, &SequenceSheet::updateSequenceUI);
+    connect(table, &QTableWidget::itemSelectionChanged, this, &SequenceSheet::refreshPreview);
+    connect(m_zoomPopup, &QComboBox::activated, this, &SequenceSheet::sequenceZoomFactorPopupChanged);
+}
+
+void SequenceSheet::fillSymbologyPopup()
+{
+    int tag = 0;
+    for (const QString& className : AppController::registeredBarcodeClassNames()) {
+        if (className.isEmpty()) {
+            m_barcodePopup->insertSeparator(m_barcodePopup->count());
+            continue;
+        }
+        m_barcodePopup->addItem(MyDocument::symbologyName(className), className);
+        m_barcodePopup->setItemData(m_barcodePopup->count() - 1, tag++, Qt::UserRole + 1);
+    }
+}
+
+SequenceFields SequenceSheet::fields() const
+{
+    return {m_start->text(), m_end->text(), m_increment->text(), m_format->text()};
+}
+
+QString SequenceSheet::selectedClassName() const
+{
+    return m_barcodePopup->currentData().toString();
+}
+
+SequenceSheet::Mode SequenceSheet::mode() const
+{
+    return m_modeGroup->checkedId() == CopyMode ? CopyMode : TypeMode;
+}
+
+const KWTGenericBarcode* SequenceSheet::effectiveTemplate() const
+{
+    return mode() == CopyMode ? m_template.get() : nullptr;
+}
+
+QString SequenceSheet::groupName() const
+{
+    if (!m_groupButton->isChecked())
+        return {};
+    const QString name = m_groupName->text();
+    return name.isNull() ? QStringLiteral("") : name;
+}
+
+void SequenceSheet::storeValues() const
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObjectForKey(m_start->text(), STVSequenceStartValueKey);
+    defaults.setObjectForKey(m_end->text(), STVSequenceEndValueKey);
+    defaults.setObjectForKey(m_increment->text(), STVSequenceIncrementByKey);
+    defaults.setObjectForKey(m_format->text(), STVSequenceFormatKey);
+    defaults.setIntegerForKey(m_barcodePopup->currentData(Qt::UserRole + 1).toInt(), STVSequenceBarcodePopupTagKey);
+    defaults.setBoolForKey(m_groupButton->isChecked(), STVSequenceCreateGroupKey);
+}
+
+void SequenceSheet::sequenceTextFieldChanged()
+{
+    const SequenceFields current = fields();
+    const QStringList items = SequenceBatch::sequenceStringArray(current, true);
+    m_tableWidget->setRowCount(int(items.size()));
+    for (int row = 0; row < items.size(); ++row)
+        m_tableWidget->setItem(row, 0, new QTableWidgetItem(items.at(row)));
+    m_ruler->invalidateLineIndices();
+    m_ruler->update();
+    m_itemCount = SequenceBatch::sequenceItemCount(current);
+    m_countLabel->setText(stringWithFormat(documentString("WillCreate"), {m_itemCount}));
+    m_okButton->setEnabled(m_itemCount > 0 && m_itemCount <= SequenceBatch::maximumItemCount);
+    refreshPreview();
+}
+
+QString SequenceSheet::groupNamePrefix() const
+{
+    if (mode() == CopyMode)
+        return m_infoLabel->text().split(nameSeparator).first();
+    return m_barcodePopup->currentText();
+}
+
+void SequenceSheet::rewriteGroupName(const QString& prefix)
+{
+    const QString name = prefix + nameSeparator + lastNameComponent(m_groupName->text());
+    if (name != m_groupName->text())
+        m_groupName->setText(name);
+}
+
+void SequenceSheet::sequenceBarcodePopupChanged()
+{
+    if (m_groupButton->isChecked())
+        rewriteGroupName(m_barcodePopup->currentText());
+    refreshPreview();
+}
+
+void SequenceSheet::sequenceBarcodeCreateRadioButtonChanged()
+{
+    rewriteGroupName(groupNamePrefix());
+    m_barcodePopup->setEnabled(mode() == TypeMode);
+    refreshPreview();
+}
+
+void SequenceSheet::sequenceZoomFactorPopupChanged()
+{
+    const int tag = m_zoomPopup->currentData().toInt();
+    if (tag <= 0 || !m_previewScrollView->contentView())
+        return;
+    TRVNSViewExtension::setScale(m_previewScrollView->contentView(), QSizeF(tag / 100.0, tag / 100.0));
+}
+
+void SequenceSheet::refreshPreview()
+{
+    const QList<QTableWidgetItem*> selected = m_tableWidget->selectedItems();
+    if (selected.isEmpty()) {
+        m_previewView->setBarcode(nullptr);
+        return;
+    }
+    m_previewView->setBarcode(
+        SequenceBatch::barcodeWithContentString(selected.first()->text(), selectedClassName(), effectiveTemplate()));
+}
+
+void SequenceSheet::updateSequenceUI()
+{
+    m_appendChecksum->setEnabled(m_useAsName->isChecked());
+}

@@ -1009,6 +1009,8 @@ QHash<QString, MyDocument::Command>& MyDocument::commands()
         {zoomFactorPopupChangedAction, [](MyDocument& document, QAction* sender) { document.zoomFactorPopupChanged(sender); }},
         {toogleRulerVisibilityAction, [](MyDocument& document, QAction* sender) { document.toogleRulerVisibility(sender); }},
         {printDocumentAction, [](MyDocument& document, QAction*) { document.printDocument(); }},
+        {exportAsPDFDocumetAction, [](MyDocument& document, QAction*) { document.exportAsPDFDocumet(); }},
+        {exportToPasteboardAction, [](MyDocument& document, QAction*) { document.exportToPasteboard(); }},
     };
     return table;
 }
@@ -1027,7 +1029,7 @@ bool MyDocument::validateMenuItem(const QAction* item) const
         return !selectedEntrysForCommands().empty();
     if (action == printDocumentAction || action == exportAction || action == sendAsEmailAction || action == exportAsPDFDocumetAction)
         return !effectiveSelectedBarcodes().empty();
-    if (action == setBarcodeParameterAsDefaultAction)
+    if (action == setBarcodeParameterAsDefaultAction || action == exportToPasteboardAction)
         return effectiveSelectedBarcodes().size() == 1;
     return true;
 }

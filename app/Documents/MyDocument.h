@@ -88,6 +88,7 @@ public:
     static inline const QString exportAction = QStringLiteral("export:");
     static inline const QString sendAsEmailAction = QStringLiteral("sendAsEmail:");
     static inline const QString exportAsPDFDocumetAction = QStringLiteral("exportAsPDFDocumet:");
+    static inline const QString exportToPasteboardAction = QStringLiteral("exportToPasteboard:");
     static inline const QString printDocumentAction = QStringLiteral("printDocument:");
     static inline const QString setBarcodeParameterAsDefaultAction = QStringLiteral("setBarcodeParameterAsDefault:");
     static inline const QString newBarcodesFromDataFileAction = QStringLiteral("newBarcodesFromDataFile:");
@@ -344,6 +345,21 @@ public:
     QList<QUrl> exportBarcodesAsImage(const BarcodeList& barcodes, const QUrl& folderURL, const QString& pattern,
                                       int imageType, uint resolution, const QString& colorSpaceName,
                                       QStringList* notWritten = nullptr) const;
+    // The Clipboard command: the previewed barcode onto the clipboard as a PDF picture with its
+    // live-link data; nothing happens while the preview shows no barcode.
+    void exportToPasteboard();
+    // The Export as PDF Document command: a save panel for one PDF file on the dimmed window, then
+    // the document built and written in the background under a progress sheet. Returns at once.
+    void exportAsPDFDocumet();
+    // One PDF document with a page per barcode, in order, each page exactly its barcode's frame,
+    // drawn in export mode leaving a barcode without background transparent; creator "Stavelo" and
+    // author the user's full name. Sets the progress to i + 1 for page i when given one. Empty when
+    // a page is beyond what a PDF page holds.
+    static QByteArray pdfDocumentForBarcodes(const BarcodeList& barcodes, TRVProgressDescriptor* progress);
+    // The user's full name: the first comma-separated field of the account's GECOS field, or the
+    // login name when that field is empty.
+    static QString fullUserName();
+    static QString fullUserNameFromGecos(const QString& gecos, const QString& loginName);
     // The running progress sheet's controller; null when none runs.
     std::shared_ptr<TRVProgressWindowController> progressWindowController() const { return m_progressWindowController; }
 
@@ -362,6 +378,11 @@ private:
                                              const ExportSettings& settings, const QString& documentDisplayName,
                                              TRVProgressDescriptor* progress, QStringList* notWritten);
     TRVProgressDescriptor* currentExportProgress() const;
+    void beginPDFDocumentExport(const BarcodeList& barcodes, const QString& filePath);
+    // Ends a progress sheet of the export commands: undims, empties the progress slot and names in
+    // one alert the files that could not be written.
+    static void endExportSheet(QPointer<MyDocument> document, QPointer<QWidget> documentWindow,
+                               const QStringList& notWritten);
     void setupRulerView();
     void setupToolbar() {}
     void setupSequenceSheet() {}

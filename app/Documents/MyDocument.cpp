@@ -1011,6 +1011,7 @@ QHash<QString, MyDocument::Command>& MyDocument::commands()
         {printDocumentAction, [](MyDocument& document, QAction*) { document.printDocument(); }},
         {exportAsPDFDocumetAction, [](MyDocument& document, QAction*) { document.exportAsPDFDocumet(); }},
         {exportToPasteboardAction, [](MyDocument& document, QAction*) { document.exportToPasteboard(); }},
+        {sendAsEmailAction, [](MyDocument& document, QAction*) { document.sendAsEmail(); }},
     };
     return table;
 }

@@ -396,10 +396,12 @@ private:
                                              TRVProgressDescriptor* progress, QStringList* notWritten);
     TRVProgressDescriptor* currentExportProgress() const;
     void beginPDFDocumentExport(const BarcodeList& barcodes, const QString& filePath);
-    // Ends a progress sheet of the export commands: undims, empties the progress slot and names in
-    // one alert the files that could not be written.
-    static void endExportSheet(QPointer<MyDocument> document, QPointer<QWidget> documentWindow,
-                               const QStringList& notWritten);
+    // The progress sheet of the export commands: determinate from 1 to count under the title, no
+    // cancel, the work on its queue (it lists the files it could not write). Its end calls
+    // didEnd on the main thread, undims, empties the progress slot and names those files in one alert.
+    void runExportSheet(const QString& title, qsizetype count,
+                        std::function<void(TRVProgressDescriptor& progress, QStringList& notWritten)> work,
+                        std::function<void()> didEnd = {});
     void setupRulerView();
     void setupToolbar() {}
     void setupSequenceSheet() {}

@@ -205,38 +205,43 @@ void MyDocument::exportSelection()
 
 void MyDocument::beginExport(const BarcodeList& barcodes, const QUrl& folderURL, const ExportSettings& settings)
 {
+    runExportSheet(text("BarcodeExportTitle"), barcodes.size(),
+                   [barcodes, folderURL, settings, documentName = displayName()](TRVProgressDescriptor& progress,
+                                                                                 QStringList& notWritten) {
+                       progress.setProgressDescription(text("BarcodeExportWriteFiles"));
+                       writeBarcodesToFolder(barcodes, folderURL, settings, documentName, &progress, &notWritten);
+                   });
+}
+
+void MyDocument::runExportSheet(const QString& title, qsizetype count,
+                                std::function<void(TRVProgressDescriptor& progress, QStringList& notWritten)> work,
+                                std::function<void()> didEnd)
+{
     QPointer<QWidget> documentWindow = window();
     auto progress = TRVProgressWindowController::create();
     m_progressWindowController = progress;
-    const QString title = text("BarcodeExportTitle");
     auto descriptor = progress->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(
-        title, 1, double(barcodes.size()), 1, false);
+        title, 1, double(count), 1, false);
     descriptor->setInfoText(title);
     auto notWritten = std::make_shared<QStringList>();
     progress->operationQueue().addOperation(
-        [barcodes, folderURL, settings, descriptor, notWritten, documentName = displayName()] {
-            descriptor->setProgressDescription(text("BarcodeExportWriteFiles"));
-            writeBarcodesToFolder(barcodes, folderURL, settings, documentName, descriptor.get(), notWritten.get());
-        });
+        [work = std::move(work), descriptor, notWritten] { work(*descriptor, *notWritten); });
     QPointer<MyDocument> document = this;
-    progress->beginProgressSheetForWindowCompletionHandler(documentWindow, [document, documentWindow, notWritten](bool) {
-        endExportSheet(document, documentWindow, *notWritten);
-    });
-}
-
-void MyDocument::endExportSheet(QPointer<MyDocument> document, QPointer<QWidget> documentWindow,
-                                const QStringList& notWritten)
-{
-    TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(documentWindow);
-    if (document)
-        document->m_progressWindowController.reset();
-    if (notWritten.isEmpty() || !documentWindow)
-        return;
-    auto* alert = new TRVAlert(documentWindow);
-    alert->setMessageText(text("BarcodeExportFilesNotWritten"));
-    alert->setInformativeText(notWritten.join(u'\n'));
-    alert->addButtonWithTitle(text("BarcodeExportOK"));
-    alert->beginSheetModalForWindow(documentWindow, [alert](int) { alert->deleteLater(); });
+    progress->beginProgressSheetForWindowCompletionHandler(
+        documentWindow, [document, documentWindow, notWritten, didEnd = std::move(didEnd)](bool) {
+            if (didEnd)
+                didEnd();
+            TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(documentWindow);
+            if (document)
+                document->m_progressWindowController.reset();
+            if (notWritten->isEmpty() || !documentWindow)
+                return;
+            auto* alert = new TRVAlert(documentWindow);
+            alert->setMessageText(text("BarcodeExportFilesNotWritten"));
+            alert->setInformativeText(notWritten->join(u'\n'));
+            alert->addButtonWithTitle(text("BarcodeExportOK"));
+            alert->beginSheetModalForWindow(documentWindow, [alert](int) { alert->deleteLater(); });
+        });
 }
 
 QString MyDocument::fullUserNameFromGecos(const QString& gecos, const QString& loginName)
@@ -331,25 +336,14 @@ void MyDocument::exportAsPDFDocumet()
 
 void MyDocument::beginPDFDocumentExport(const BarcodeList& barcodes, const QString& filePath)
 {
-    QPointer<QWidget> documentWindow = window();
-    auto progress = TRVProgressWindowController::create();
-    m_progressWindowController = progress;
-    const QString title = text("PDFDocExportSheetTitle");
-    auto descriptor = progress->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(
-        title, 1, double(barcodes.size()), 1, false);
-    descriptor->setInfoText(title);
-    auto notWritten = std::make_shared<QStringList>();
-    progress->operationQueue().addOperation([barcodes, filePath, descriptor, notWritten] {
-        descriptor->setProgressDescription(text("PDFDocExportSheetCreatePDF"));
-        const QByteArray data = pdfDocumentForBarcodes(barcodes, descriptor.get());
-        descriptor->setProgressDescription(text("PDFDocExportSheetWritePDF"));
-        QString errorMessage;
-        // A page too large for PDF gives no document: nothing is written and the user is told.
-        if (data.isEmpty() || !FileAccess::writeFile(filePath, data, &errorMessage))
-            notWritten->append(QFileInfo(filePath).fileName());
-    });
-    QPointer<MyDocument> document = this;
-    progress->beginProgressSheetForWindowCompletionHandler(documentWindow, [document, documentWindow, notWritten](bool) {
-        endExportSheet(document, documentWindow, *notWritten);
-    });
+    runExportSheet(text("PDFDocExportSheetTitle"), barcodes.size(),
+                   [barcodes, filePath](TRVProgressDescriptor& progress, QStringList& notWritten) {
+                       progress.setProgressDescription(text("PDFDocExportSheetCreatePDF"));
+                       const QByteArray data = pdfDocumentForBarcodes(barcodes, &progress);
+                       progress.setProgressDescription(text("PDFDocExportSheetWritePDF"));
+                       QString errorMessage;
+                       // A page too large for PDF gives no document: nothing is written and the user is told.
+                       if (data.isEmpty() || !FileAccess::writeFile(filePath, data, &errorMessage))
+                           notWritten.append(QFileInfo(filePath).fileName());
+                   });
 }

@@ -215,31 +215,23 @@ void MyDocument::abortSendAsEmailSheet(int senderTag)
     // Everything the work needs is read here, on the main thread.
     const ExportSettings settings{type, uint(std::max(resolution, 0)), BarcodeExport::colorSpaceNameForTag(colorTag),
                                   m_sendEmailFilenameExtension->text() + u'.' + extension};
-    auto progress = TRVProgressWindowController::create();
-    m_progressWindowController = progress;
-    const QString title = text("SendBarcodeAsEmailTitle");
-    auto descriptor = progress->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(
-        title, 1, double(barcodes.size()), 1, false);
-    descriptor->setInfoText(title);
-    auto notWritten = std::make_shared<QStringList>();
     auto written = std::make_shared<QStringList>();
-    progress->operationQueue().addOperation(
-        [barcodes, settings, descriptor, notWritten, written, documentName = displayName()] {
+    runExportSheet(
+        text("SendBarcodeAsEmailTitle"), barcodes.size(),
+        [barcodes, settings, written, documentName = displayName()](TRVProgressDescriptor& progress,
+                                                                     QStringList& notWritten) {
             QString errorMessage;
             const QString folder = TRVComposeMail::privateMailFolder(&errorMessage);
             if (folder.isEmpty()) {
                 qWarning("%s", qUtf8Printable(errorMessage));
-                notWritten->append(errorMessage);
+                notWritten.append(errorMessage);
                 return;
             }
-            *written = writeMailAttachments(barcodes, settings, folder, documentName, descriptor.get(), notWritten.get());
-        });
-    QPointer<MyDocument> document = this;
-    progress->beginProgressSheetForWindowCompletionHandler(
-        documentWindow, [document, documentWindow, notWritten, written](bool) {
-            // The files exist now; the mail program gets only those that were written.
+            *written = writeMailAttachments(barcodes, settings, folder, documentName, &progress, &notWritten);
+        },
+        // The files exist now; the mail program gets only those that were written.
+        [written] {
             if (!written->isEmpty())
                 composeMail()(*written);
-            endExportSheet(document, documentWindow, *notWritten);
         });
 }

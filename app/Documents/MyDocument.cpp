@@ -1010,6 +1010,9 @@ QHash<QString, MyDocument::Command>& MyDocument::commands()
         {toogleRulerVisibilityAction, [](MyDocument& document, QAction* sender) { document.toogleRulerVisibility(sender); }},
         {printDocumentAction, [](MyDocument& document, QAction*) { document.printDocument(); }},
         {startSequenceEditorAction, [](MyDocument& document, QAction*) { document.startSequenceEditor(); }},
+        {exportAsPDFDocumetAction, [](MyDocument& document, QAction*) { document.exportAsPDFDocumet(); }},
+        {exportToPasteboardAction, [](MyDocument& document, QAction*) { document.exportToPasteboard(); }},
+        {sendAsEmailAction, [](MyDocument& document, QAction*) { document.sendAsEmail(); }},
     };
     return table;
 }
@@ -1028,7 +1031,7 @@ bool MyDocument::validateMenuItem(const QAction* item) const
         return !selectedEntrysForCommands().empty();
     if (action == printDocumentAction || action == exportAction || action == sendAsEmailAction || action == exportAsPDFDocumetAction)
         return !effectiveSelectedBarcodes().empty();
-    if (action == setBarcodeParameterAsDefaultAction)
+    if (action == setBarcodeParameterAsDefaultAction || action == exportToPasteboardAction)
         return effectiveSelectedBarcodes().size() == 1;
     return true;
 }

@@ -13,6 +13,7 @@
 #include "Views/PreviewDocumentCommands.h"
 
 #include <QColor>
+#include <QDialog>
 #include <QHash>
 #include <QPointer>
 #include <QUrl>
@@ -90,6 +91,7 @@ public:
     static inline const QString exportAction = QStringLiteral("export:");
     static inline const QString sendAsEmailAction = QStringLiteral("sendAsEmail:");
     static inline const QString exportAsPDFDocumetAction = QStringLiteral("exportAsPDFDocumet:");
+    static inline const QString exportToPasteboardAction = QStringLiteral("exportToPasteboard:");
     static inline const QString printDocumentAction = QStringLiteral("printDocument:");
     static inline const QString setBarcodeParameterAsDefaultAction = QStringLiteral("setBarcodeParameterAsDefault:");
     static inline const QString newBarcodesFromDataFileAction = QStringLiteral("newBarcodesFromDataFile:");
@@ -355,6 +357,37 @@ public:
     QList<QUrl> exportBarcodesAsImage(const BarcodeList& barcodes, const QUrl& folderURL, const QString& pattern,
                                       int imageType, uint resolution, const QString& colorSpaceName,
                                       QStringList* notWritten = nullptr) const;
+    // The Clipboard command: the previewed barcode onto the clipboard as a PDF picture with its
+    // live-link data; nothing happens while the preview shows no barcode.
+    void exportToPasteboard();
+    // The mail command: a sheet for the type (the export types, or 100 for one PDF document),
+    // resolution, colour and pattern; on Send the files are written to the private mail folder in
+    // the background and handed to the user's mail program.
+    static constexpr int sendEmailPDFDocumentTag = 100;
+    void sendAsEmail();
+    void updateSendEmailUI();
+    void abortSendAsEmailSheet(int senderTag);
+    QDialog* sendEmailWindow() const { return m_sendEmailWindow; }
+    // The attachments of a mail written into the folder: "Stavelo.pdf" holding every page for
+    // type 100, "Stavelo.<ext>" for one barcode, else one file a barcode named as in export. Only
+    // files written are answered, in order; the names of the others go to *notWritten.
+    static QStringList writeMailAttachments(const BarcodeList& barcodes, const ExportSettings& settings,
+                                            const QString& folderPath, const QString& documentDisplayName,
+                                            TRVProgressDescriptor* progress, QStringList* notWritten);
+    // Hands the written files to the mail program; replaceable by tests. Called on the main thread.
+    static std::function<void(const QStringList&)>& composeMail();
+    // The Export as PDF Document command: a save panel for one PDF file on the dimmed window, then
+    // the document built and written in the background under a progress sheet. Returns at once.
+    void exportAsPDFDocumet();
+    // One PDF document with a page per barcode, in order, each page exactly its barcode's frame,
+    // drawn in export mode leaving a barcode without background transparent; creator "Stavelo" and
+    // author the user's full name. Sets the progress to i + 1 for page i when given one. Empty when
+    // a page is beyond what a PDF page holds.
+    static QByteArray pdfDocumentForBarcodes(const BarcodeList& barcodes, TRVProgressDescriptor* progress);
+    // The user's full name: the first comma-separated field of the account's GECOS field, or the
+    // login name when that field is empty.
+    static QString fullUserName();
+    static QString fullUserNameFromGecos(const QString& gecos, const QString& loginName);
     // The running progress sheet's controller; null when none runs.
     std::shared_ptr<TRVProgressWindowController> progressWindowController() const { return m_progressWindowController; }
 
@@ -373,6 +406,13 @@ private:
                                              const ExportSettings& settings, const QString& documentDisplayName,
                                              TRVProgressDescriptor* progress, QStringList* notWritten);
     TRVProgressDescriptor* currentExportProgress() const;
+    void beginPDFDocumentExport(const BarcodeList& barcodes, const QString& filePath);
+    // The progress sheet of the export commands: determinate from 1 to count under the title, no
+    // cancel, the work on its queue (it lists the files it could not write). Its end calls
+    // didEnd on the main thread, undims, empties the progress slot and names those files in one alert.
+    void runExportSheet(const QString& title, qsizetype count,
+                        std::function<void(TRVProgressDescriptor& progress, QStringList& notWritten)> work,
+                        std::function<void()> didEnd = {});
     void setupRulerView();
     void setupToolbar() {}
     void setupSequenceSheet() {}
@@ -436,6 +476,13 @@ private:
     // Length fields and combo boxes by outlet key, with their unit formatters.
     std::map<QString, std::shared_ptr<TRVAppMeasurementNumberFormatter>> m_formatters;
     std::shared_ptr<TRVProgressWindowController> m_progressWindowController;
+    QPointer<QDialog> m_sendEmailWindow;
+    QPointer<QComboBox> m_sendEmailFileTypePopup;
+    QPointer<QComboBox> m_sendEmailImageResolutionPopup;
+    QPointer<QWidget> m_sendEmailImageResolutionTitle;
+    QPointer<QComboBox> m_sendEmailImageColorSpacePopup;
+    QPointer<QWidget> m_sendEmailImageColorSpaceTitle;
+    QPointer<QLineEdit> m_sendEmailFilenameExtension;
     // View state kept from the file while there is no window, and written back.
     qint32 m_zoomPopupTag = 100;
     bool m_rulersVisible = false;

@@ -2,24 +2,32 @@
 
 #include "Alerts/TRVAlert.h"
 #include "Barcodes/Canvas/BarcodeExport.h"
+#include "Barcodes/Canvas/BarcodeRenderer.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Bundle/Bundle.h"
 #include "Dispatch/OperationQueue.h"
 #include "Export/ExportViewController.h"
 #include "FileAccess/FileAccess.h"
+#include "PdfDevice/PdfDevice.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
 #include "TRVNSObject_Extension.h"
 #include "TRVNSString_Extension.h"
+#include "Views/STVBarcodeView.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QPainter>
 #include <QThread>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,30 +205,145 @@ void MyDocument::exportSelection()
 
 void MyDocument::beginExport(const BarcodeList& barcodes, const QUrl& folderURL, const ExportSettings& settings)
 {
+    runExportSheet(text("BarcodeExportTitle"), barcodes.size(),
+                   [barcodes, folderURL, settings, documentName = displayName()](TRVProgressDescriptor& progress,
+                                                                                 QStringList& notWritten) {
+                       progress.setProgressDescription(text("BarcodeExportWriteFiles"));
+                       writeBarcodesToFolder(barcodes, folderURL, settings, documentName, &progress, &notWritten);
+                   });
+}
+
+void MyDocument::runExportSheet(const QString& title, qsizetype count,
+                                std::function<void(TRVProgressDescriptor& progress, QStringList& notWritten)> work,
+                                std::function<void()> didEnd)
+{
     QPointer<QWidget> documentWindow = window();
     auto progress = TRVProgressWindowController::create();
     m_progressWindowController = progress;
-    const QString title = text("BarcodeExportTitle");
     auto descriptor = progress->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(
-        title, 1, double(barcodes.size()), 1, false);
+        title, 1, double(count), 1, false);
     descriptor->setInfoText(title);
     auto notWritten = std::make_shared<QStringList>();
     progress->operationQueue().addOperation(
-        [barcodes, folderURL, settings, descriptor, notWritten, documentName = displayName()] {
-            descriptor->setProgressDescription(text("BarcodeExportWriteFiles"));
-            writeBarcodesToFolder(barcodes, folderURL, settings, documentName, descriptor.get(), notWritten.get());
-        });
+        [work = std::move(work), descriptor, notWritten] { work(*descriptor, *notWritten); });
     QPointer<MyDocument> document = this;
-    progress->beginProgressSheetForWindowCompletionHandler(documentWindow, [document, documentWindow, notWritten](bool) {
-        TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(documentWindow);
-        if (document)
-            document->m_progressWindowController.reset();
-        if (notWritten->isEmpty() || !documentWindow)
+    progress->beginProgressSheetForWindowCompletionHandler(
+        documentWindow, [document, documentWindow, notWritten, didEnd = std::move(didEnd)](bool) {
+            if (didEnd)
+                didEnd();
+            TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(documentWindow);
+            if (document)
+                document->m_progressWindowController.reset();
+            if (notWritten->isEmpty() || !documentWindow)
+                return;
+            auto* alert = new TRVAlert(documentWindow);
+            alert->setMessageText(text("BarcodeExportFilesNotWritten"));
+            alert->setInformativeText(notWritten->join(u'\n'));
+            alert->addButtonWithTitle(text("BarcodeExportOK"));
+            alert->beginSheetModalForWindow(documentWindow, [alert](int) { alert->deleteLater(); });
+        });
+}
+
+QString MyDocument::fullUserNameFromGecos(const QString& gecos, const QString& loginName)
+{
+    const QString fullName = gecos.section(u',', 0, 0).trimmed();
+    return fullName.isEmpty() ? loginName : fullName;
+}
+
+QString MyDocument::fullUserName()
+{
+    const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(suggested > 0 ? suggested : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return qEnvironmentVariable("USER");
+    return fullUserNameFromGecos(QString::fromLocal8Bit(found->pw_gecos ? found->pw_gecos : ""),
+                                 QString::fromLocal8Bit(found->pw_name));
+}
+
+QByteArray MyDocument::pdfDocumentForBarcodes(const BarcodeList& barcodes, TRVProgressDescriptor* progress)
+{
+    if (barcodes.isEmpty())
+        return {};
+    // Every page is checked before the first is drawn: a page too large gives no document at all.
+    QList<QSizeF> pageSizes;
+    for (const auto& barcode : barcodes) {
+        pageSizes.append(BarcodeRenderer::frameForBarcode(barcode.get()).size());
+        if (!PdfDevice::isUsablePageSize(pageSizes.last()))
+            return {};
+    }
+    BarcodeRenderer::Options options;
+    options.drawForExport = true;
+    options.drawEPSBasedExport = true;
+    PdfDevice device(pageSizes.first(), PdfDevice::Format::Pdf);
+    device.setCreator(QStringLiteral("Stavelo"));
+    device.setAuthor(fullUserName());
+    for (qsizetype index = 0; index < barcodes.size(); ++index) {
+        if (progress)
+            progress->setCurrentValue(double(index + 1));
+        if (index > 0 && !device.newPage(pageSizes.at(index)))
+            return {};
+        QPainter painter;
+        if (!painter.begin(&device))
+            return {};
+        BarcodeRenderer::draw(painter, barcodes.at(index).get(), options);
+        painter.end();
+    }
+    return device.finish() ? device.data() : QByteArray();
+}
+
+void MyDocument::exportToPasteboard()
+{
+    STVBarcodeView* preview = previewView();
+    if (preview && preview->barcode())
+        preview->copy();
+}
+
+void MyDocument::exportAsPDFDocumet()
+{
+    const BarcodeList barcodes = effectiveSelectedBarcodes();
+    QWidget* documentWindow = window();
+    if (barcodes.empty() || !documentWindow)
+        return;
+
+    auto* panel = new QFileDialog(documentWindow);
+    panel->setOption(QFileDialog::DontUseNativeDialog, true);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    panel->setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    panel->setDefaultSuffix(QStringLiteral("pdf"));
+    panel->setLabelText(QFileDialog::Accept, text("ExportButtonTitle"));
+    panel->setWindowModality(Qt::WindowModal);
+
+    TRVSheetPresentation::sharedSheetPresentation().prepareSheetPresentationForWindow(documentWindow);
+    QPointer<QWidget> guardedWindow = documentWindow;
+    connect(panel, &QDialog::finished, this, [this, panel, barcodes, guardedWindow](int result) {
+        if (QWidget* focus = panel->focusWidget())
+            focus->clearFocus();
+        const QString filePath = panel->selectedFiles().value(0);
+        panel->deleteLater();
+        if (result != QDialog::Accepted || filePath.isEmpty()) {
+            TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(guardedWindow);
             return;
-        auto* alert = new TRVAlert(documentWindow);
-        alert->setMessageText(text("BarcodeExportFilesNotWritten"));
-        alert->setInformativeText(notWritten->join(u'\n'));
-        alert->addButtonWithTitle(text("BarcodeExportOK"));
-        alert->beginSheetModalForWindow(documentWindow, [alert](int) { alert->deleteLater(); });
+        }
+        TRVNSObjectExtension::performBlockAfterDelay(this, [barcodes, filePath](MyDocument* document) {
+            document->beginPDFDocumentExport(barcodes, filePath);
+        }, 0.1);
     });
+    panel->open();
+}
+
+void MyDocument::beginPDFDocumentExport(const BarcodeList& barcodes, const QString& filePath)
+{
+    runExportSheet(text("PDFDocExportSheetTitle"), barcodes.size(),
+                   [barcodes, filePath](TRVProgressDescriptor& progress, QStringList& notWritten) {
+                       progress.setProgressDescription(text("PDFDocExportSheetCreatePDF"));
+                       const QByteArray data = pdfDocumentForBarcodes(barcodes, &progress);
+                       progress.setProgressDescription(text("PDFDocExportSheetWritePDF"));
+                       QString errorMessage;
+                       // A page too large for PDF gives no document: nothing is written and the user is told.
+                       if (data.isEmpty() || !FileAccess::writeFile(filePath, data, &errorMessage))
+                           notWritten.append(QFileInfo(filePath).fileName());
+                   });
 }

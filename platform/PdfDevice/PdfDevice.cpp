@@ -39,6 +39,14 @@ bool isUsableSide(double points)
     return points > 0 && points <= PdfDevice::maximumPagePoints;   // false for NaN
 }
 
+QString unusableSizeMessage(QSizeF size)
+{
+    return QStringLiteral("The page size %1 × %2 pt is not usable: a page side holds at most %3 pt.")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(PdfDevice::maximumPagePoints);
+}
+
 // A plain decimal without trailing zeros: 100, 100.5.
 QByteArray decimal(double value)
 {
@@ -96,10 +104,7 @@ struct PdfDevice::Private
         sizePoints = size;
         format = documentFormat;
         if (!isUsablePageSize(size)) {
-            errorString = QStringLiteral("The page size %1 × %2 pt is not usable: a page side holds at most %3 pt.")
-                              .arg(size.width())
-                              .arg(size.height())
-                              .arg(maximumPagePoints);
+            errorString = unusableSizeMessage(size);
         } else if (format == Format::Pdf) {
             const std::lock_guard locker(dateStampMutex());
             surface = cairo_pdf_surface_create_for_stream(appendToBuffer, &buffer, size.width(), size.height());
@@ -176,6 +181,28 @@ void PdfDevice::setCreator(const QString& creator)
 void PdfDevice::setAuthor(const QString& author)
 {
     d->setMetadata(CAIRO_PDF_METADATA_AUTHOR, author);
+}
+
+bool PdfDevice::newPage(QSizeF sizePoints)
+{
+    if (d->isFinished || !d->errorString.isEmpty())
+        return false;
+    if (d->engine->isActive()) {
+        d->errorString = QStringLiteral("A page cannot be ended while a painter is active on it.");
+        return false;
+    }
+    if (d->format != Format::Pdf) {
+        d->errorString = QStringLiteral("An EPS file has a single page.");
+        return false;
+    }
+    if (!isUsablePageSize(sizePoints)) {
+        d->errorString = unusableSizeMessage(sizePoints);
+        return false;
+    }
+    cairo_surface_show_page(d->surface);
+    cairo_pdf_surface_set_size(d->surface, sizePoints.width(), sizePoints.height());
+    d->sizePoints = sizePoints;
+    return cairo_surface_status(d->surface) == CAIRO_STATUS_SUCCESS;
 }
 
 bool PdfDevice::finish()

@@ -61,6 +61,11 @@ public:
     void setCreator(const QString& creator);
     void setAuthor(const QString& author);
 
+    // Ends the current page and starts another of its own exact size (PDF only; no painter may be
+    // active). Answers false, leaving the document unusable with errorString() set, for a page
+    // size that is not usable or an EPS device.
+    bool newPage(QSizeF sizePoints);
+
     // Ends the page and writes the document. Answers false, with errorString() set, when the
     // size was unusable, drawing failed or the output could not be written. A painter that is
     // still active on the device must be ended first. Called by the destructor if need be.

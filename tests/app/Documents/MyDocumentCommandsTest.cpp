@@ -304,7 +304,7 @@ TEST_F(MyDocumentCommandsTest, TheActionMenuListsItsItemsInOrderWithTheUnbuiltOn
         items << (item->isSeparator() ? QStringLiteral("-") : item->text() + (item->isEnabled() ? QString() : QStringLiteral(" (off)")));
     EXPECT_EQ(items, (QStringList{documentString("NewBarcode"), documentString("NewGroupEntry"), "-", documentString("RemoveEntry"), "-",
                                   documentString("DuplicateEntry"), "-", documentString("ExportEntry"),
-                                  documentString("SendAsEmailEntry") + " (off)"}));
+                                  documentString("SendAsEmailEntry")}));
     EXPECT_EQ(menu->actions().front()->menu(), document.barcodeContextMenu()->wrappedMenu());
     const_cast<QMenu*>(menu)->hide();
 

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextLayout>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,44 @@ TEST(PdfDevice, PageIsExactlyTheGivenSizeInPoints)
         const Poppler poppler(renderPdf(size, [](QPainter&) {}));
         EXPECT_EQ(mediaBox(poppler.info()), QRectF(QPointF(0, 0), size));
     }
+}
+
+TEST(PdfDevice, EachPageHasItsOwnExactSize)
+{
+    const QList<QSizeF> sizes = {QSizeF(95.5, 60.2), QSizeF(160, 160), QSizeF(20.25, 300)};
+    PdfDevice device(sizes.first(), Format::Pdf);
+    for (qsizetype index = 0; index < sizes.size(); ++index) {
+        if (index > 0)
+            ASSERT_TRUE(device.newPage(sizes.at(index)));
+        EXPECT_EQ(device.sizePoints(), sizes.at(index));
+        QPainter painter(&device);
+        EXPECT_EQ(painter.device()->width(), qCeil(sizes.at(index).width()));
+        painter.fillRect(QRectF(QPointF(), sizes.at(index)), Qt::black);
+    }
+    ASSERT_TRUE(device.finish());
+    const Poppler poppler(device.data());
+    const QString info = poppler.run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                                 QStringLiteral("-l"), QStringLiteral("3")});
+    EXPECT_EQ(infoField(info, QStringLiteral("Pages")), QStringLiteral("3"));
+    EXPECT_EQ(infoField(info, QStringLiteral("Page    1 size")), QStringLiteral("95.5 x 60.2 pts"));
+    EXPECT_EQ(infoField(info, QStringLiteral("Page    2 size")), QStringLiteral("160 x 160 pts"));
+    EXPECT_EQ(infoField(info, QStringLiteral("Page    3 size")), QStringLiteral("20.25 x 300 pts"));
+}
+
+TEST(PdfDevice, AnUnusableNextPageOrAnActivePainterFailsTheDocument)
+{
+    PdfDevice tooLarge(QSizeF(100, 50), Format::Pdf);
+    EXPECT_FALSE(tooLarge.newPage(QSizeF(14400.01, 50)));
+    EXPECT_FALSE(tooLarge.finish());
+    EXPECT_FALSE(tooLarge.errorString().isEmpty());
+
+    PdfDevice painting(QSizeF(100, 50), Format::Pdf);
+    QPainter painter(&painting);
+    EXPECT_FALSE(painting.newPage(QSizeF(100, 50)));
+    painter.end();
+
+    PdfDevice eps(QSizeF(100, 50), Format::Eps);
+    EXPECT_FALSE(eps.newPage(QSizeF(100, 50)));
 }
 
 TEST(PdfDevice, EpsIsBoundedByTheWholePageNotItsInk)

@@ -1,0 +1,243 @@
+#include "Documents/MyDocument.h"
+
+#include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/Canvas/BarcodeExport.h"
+#include "ProgressSheet/TRVProgressWindowController.h"
+#include "SheetPresentation/TRVSheetPresentation.h"
+#include "UserDefaults/UserDefaults.h"
+#include "Workspace/TRVComposeMail.h"
+#include "../Documents/EntryFixtures.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace EntryFixtures;
+
+namespace {
+
+constexpr int waitMilliseconds = 20000;
+
+QStringList names(const QStringList& paths)
+{
+    QStringList result;
+    for (const QString& path : paths)
+        result.append(QFileInfo(path).fileName());
+    return result;
+}
+
+QString pages(const QString& path)
+{
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {path});
+    pdfinfo.waitForFinished(60000);
+    return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+        .match(QString::fromUtf8(pdfinfo.readAllStandardOutput()))
+        .captured(1);
+}
+
+// Points the private mail folder into a temporary cache folder for the test's lifetime.
+class CacheHome
+{
+public:
+    CacheHome() : m_previous(qgetenv("XDG_CACHE_HOME")) { qputenv("XDG_CACHE_HOME", QFile::encodeName(m_folder.path())); }
+    ~CacheHome() { qputenv("XDG_CACHE_HOME", m_previous); }
+    QString path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_previous;
+};
+
+} // namespace
+
+TEST(MailAttachments, AreNamedAsTheTypeAndCountOfBarcodesSay)
+{
+    const QList<std::shared_ptr<KWTGenericBarcode>> three = {code128("Box", "A1B2"), code128("Box", "C3"),
+                                                             code128("Lid", "D4")};
+    const QString pattern = QStringLiteral("@NAME@-@CONTENT@");
+    QTemporaryDir folder;
+    auto send = [&](const QList<std::shared_ptr<KWTGenericBarcode>>& barcodes, int type, const QString& extension) {
+        QStringList notWritten;
+        const QStringList files = MyDocument::writeMailAttachments(
+            barcodes, {type, 72, BarcodeExport::calibratedRGBColorSpaceName(), pattern + u'.' + extension},
+            folder.path(), QStringLiteral("Labels"), nullptr, &notWritten);
+        EXPECT_TRUE(notWritten.isEmpty()) << notWritten.join(u',').toStdString();
+        for (const QString& file : files)
+            EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+        return files;
+    };
+    EXPECT_EQ(names(send({three.at(0)}, BarcodeExport::PNG, QStringLiteral("png"))), QStringList({"Stavelo.png"}));
+    EXPECT_EQ(names(send(three, BarcodeExport::PDF, QStringLiteral("pdf"))),
+              QStringList({"Box-A1B2.pdf", "Box-C3.pdf", "Lid-D4.pdf"}));
+    const QStringList again = names(send(three, BarcodeExport::PDF, QStringLiteral("pdf")));
+    ASSERT_EQ(again.size(), 3);
+    for (const QString& name : again)
+        EXPECT_FALSE(QStringList({"Box-A1B2.pdf", "Box-C3.pdf", "Lid-D4.pdf"}).contains(name)) << name.toStdString();
+    const QStringList document = send(three, MyDocument::sendEmailPDFDocumentTag, QStringLiteral("pdf"));
+    EXPECT_EQ(names(document), QStringList({"Stavelo.pdf"}));
+    EXPECT_EQ(pages(document.value(0)), QStringLiteral("3"));
+}
+
+TEST(MailAttachments, GoToAPrivateFolderThatRefusesAPlantedLink)
+{
+    CacheHome cache;
+    const QString folder = TRVComposeMail::privateMailFolder();
+    ASSERT_EQ(folder, cache.path() + QStringLiteral("/Stavelo/Mail"));
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
+    QString errorMessage;
+    EXPECT_TRUE(TRVComposeMail::privateMailFolder(&errorMessage).isEmpty());
+    EXPECT_FALSE(errorMessage.isEmpty());
+}
+
+TEST(MailAttachments, WithoutAPortalXdgEmailGetsOneArgumentPerFileAndNothingRuns)
+{
+    QTemporaryDir bin;
+    const QString received = bin.filePath(QStringLiteral("received"));
+    const QString script = bin.filePath(QStringLiteral("xdg-email"));
+    QFile fake(script);
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > \"" + QFile::encodeName(received) + "\"\n");
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(bin.filePath(QStringLiteral("no-bus"))));
+
+    const QString hostile = bin.filePath(QStringLiteral("x\"; touch pwned; \"-$(id).pdf"));
+    QFile attachment(hostile);
+    ASSERT_TRUE(attachment.open(QIODevice::WriteOnly));
+    attachment.close();
+    const QString second = bin.filePath(QStringLiteral("second.pdf"));
+    QFile(second).open(QIODevice::WriteOnly);
+    EXPECT_EQ(TRVComposeMail::composeMailWithAttachments({hostile, second}), TRVComposeMail::Route::XdgEmail);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(received).size() > 0; }, waitMilliseconds));
+    QFile arguments(received);
+    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(arguments.readAll()),
+              QStringLiteral("--utf8\n--attach\n%1\n--attach\n%2\n").arg(hostile, second));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("pwned")));
+    EXPECT_FALSE(QFileInfo::exists(bin.filePath(QStringLiteral("pwned"))));
+    qputenv("PATH", path);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+}
+
+// The mail sheet on a document window with three barcodes selected.
+class MailSheetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Preferences::registerDefaults();
+        for (const QString& key : keys)
+            UserDefaults::standardUserDefaults().removeObjectForKey(key);
+        DocumentModel::registerClass();
+        barcodes = {code128("Box", "A1B2"), code128("Box", "C3"), code128("Lid", "D4")};
+        for (const auto& barcode : barcodes)
+            document.documentModel()->realDataRoot()->addObject(barcode);
+        document.makeWindowControllers();
+        document.showWindows();
+        document.selectEntrys({barcodes.at(0), barcodes.at(1), barcodes.at(2)});
+        MyDocument::composeMail() = [this](const QStringList& files) {
+            composedOnMainThread = QThread::currentThread() == qApp->thread();
+            for (const QString& file : files)
+                allExisted = allExisted && QFileInfo(file).isFile();
+            composed.append(files);
+        };
+        QAction item;
+        item.setObjectName(MyDocument::sendAsEmailAction);
+        EXPECT_TRUE(document.validateMenuItem(&item));
+        document.performAction(&item);
+        sheet = document.sendEmailWindow();
+        ASSERT_TRUE(sheet && QTest::qWaitFor([this] { return sheet->isVisible(); }, waitMilliseconds));
+        popups = sheet->findChildren<QComboBox*>();
+        ASSERT_EQ(popups.size(), 3);
+    }
+    void TearDown() override
+    {
+        MyDocument::composeMail() = [](const QStringList& files) { TRVComposeMail::composeMailWithAttachments(files); };
+        for (const QString& key : keys)
+            UserDefaults::standardUserDefaults().removeObjectForKey(key);
+    }
+    void choose(QComboBox* popup, int tag)
+    {
+        popup->setCurrentIndex(popup->findData(tag));
+        Q_EMIT popup->activated(popup->currentIndex());
+    }
+    QPushButton* button(int tag)
+    {
+        for (QPushButton* shown : sheet->findChildren<QPushButton*>())
+            if (shown->property("tag").toInt() == tag)
+                return shown;
+        return nullptr;
+    }
+
+    const QStringList keys = {STVSendEmailFilenameExtension, STVSendEmailFileTypeTag, STVSendEmailResolutionTag,
+                              STVSendEmailColorSpaceTag};
+    CacheHome cache;
+    MyDocument document;
+    QList<std::shared_ptr<KWTGenericBarcode>> barcodes;
+    QDialog* sheet = nullptr;
+    QList<QComboBox*> popups;   // type, resolution, colour
+    QStringList composed;
+    bool composedOnMainThread = false;
+    bool allExisted = true;
+};
+
+TEST_F(MailSheetTest, KeepsItsControlsInLineWithTheType)
+{
+    QComboBox* type = popups.at(0);
+    QComboBox* resolution = popups.at(1);
+    QComboBox* colour = popups.at(2);
+    // The stored resolution 0 matches no item: 300 dpi is chosen, never nothing.
+    EXPECT_EQ(resolution->currentData().toInt(), 300);
+    choose(type, BarcodeExport::TIFF);
+    choose(colour, 1);
+    choose(type, BarcodeExport::JPEG);
+    EXPECT_EQ(colour->currentData().toInt(), 0);
+    EXPECT_FALSE(colour->isEnabled());
+    EXPECT_TRUE(resolution->isEnabled());
+    choose(type, MyDocument::sendEmailPDFDocumentTag);
+    EXPECT_FALSE(resolution->isVisible());
+    EXPECT_FALSE(colour->isVisible());
+    button(0)->click();
+    EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(STVSendEmailFileTypeTag), 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
+                                waitMilliseconds));
+    QTest::qWait(200);
+    EXPECT_TRUE(composed.isEmpty());
+    EXPECT_FALSE(document.progressWindowController());
+}
+
+TEST_F(MailSheetTest, SendsTheWrittenFilesFromTheMainThreadAndStoresTheChoice)
+{
+    choose(popups.at(0), MyDocument::sendEmailPDFDocumentTag);
+    button(1)->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !composed.isEmpty(); }, waitMilliseconds));
+    EXPECT_TRUE(composedOnMainThread);
+    EXPECT_TRUE(allExisted);
+    EXPECT_EQ(composed, QStringList({cache.path() + QStringLiteral("/Stavelo/Mail/Stavelo.pdf")}));
+    EXPECT_EQ(pages(composed.value(0)), QStringLiteral("3"));
+    EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(STVSendEmailFileTypeTag),
+              MyDocument::sendEmailPDFDocumentTag);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, waitMilliseconds));
+}

@@ -1,0 +1,221 @@
+#include "Documents/MyDocument.h"
+
+#include "Alerts/TRVAlert.h"
+#include "Barcodes/Canvas/BarcodeRenderer.h"
+#include "Barcodes/Symbologies/EAN128.h"
+#include "Barcodes/Symbologies/EAN13.h"
+#include "ProgressSheet/TRVProgressWindowController.h"
+#include "SheetPresentation/TRVSheetPresentation.h"
+#include "../Documents/EntryFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QPushButton>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace EntryFixtures;
+
+// The documents are read back with poppler-utils and the pages decoded by zxing-cpp (zxdecode).
+namespace {
+
+constexpr int waitMilliseconds = 20000;
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString field(const QString& info, const QString& name)
+{
+    return QRegularExpression(QStringLiteral("^%1:\\s*(.*)$").arg(QRegularExpression::escape(name)),
+                              QRegularExpression::MultilineOption)
+        .match(info)
+        .captured(1)
+        .trimmed();
+}
+
+QString box(const QString& info, int page, const QString& kind)
+{
+    return field(info, QStringLiteral("Page %1 %2").arg(page, 4).arg(kind)).simplified();
+}
+
+// An EAN-13 with add-on, a Code 128 without background and a barcode with a validation error.
+QList<std::shared_ptr<KWTGenericBarcode>> threeBarcodes()
+{
+    auto ean = KWTDataEntry::create<EAN13>();
+    ean->setContent(QStringLiteral("400638133393"));
+    ean->setAddOnContent(QStringLiteral("12"));
+    auto clear = code128(QStringLiteral("B"), QStringLiteral("STAVELO"));
+    clear->setShouldDrawBackground(false);
+    // GS1-128 content without an application identifier.
+    auto invalid = KWTDataEntry::create<EAN128>();
+    invalid->setContent(QStringLiteral("01234"));
+    return {ean, clear, invalid};
+}
+
+} // namespace
+
+TEST(PDFDocument, TheAuthorIsTheFirstGecosFieldOrTheLoginName)
+{
+    const struct
+    {
+        const char* gecos;
+        const char* expected;
+    } cases[] = {{"Jo Example,Room 1,,", "Jo Example"}, {"", "jo"}, {",Room 1,,", "jo"}, {"Jo Example", "Jo Example"}};
+    for (const auto& entry : cases)
+        EXPECT_EQ(MyDocument::fullUserNameFromGecos(QString::fromUtf8(entry.gecos), QStringLiteral("jo")),
+                  QString::fromUtf8(entry.expected))
+            << entry.gecos;
+    EXPECT_FALSE(MyDocument::fullUserName().isEmpty());
+}
+
+TEST(PDFDocument, HasAPagePerBarcodeInOrderEachExactlyItsBarcode)
+{
+    const auto barcodes = threeBarcodes();
+    TRVProgressDescriptor progress(QString(), QString(), 1, 3, false);
+    const QByteArray pdf = MyDocument::pdfDocumentForBarcodes(barcodes, &progress);
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_EQ(progress.currentValue(), 3.0);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("document.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size());
+    file.close();
+
+    const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                         QStringLiteral("-l"), QStringLiteral("3"), path});
+    EXPECT_EQ(field(info, QStringLiteral("Pages")), QStringLiteral("3"));
+    EXPECT_EQ(field(info, QStringLiteral("Creator")), QStringLiteral("Stavelo"));
+    EXPECT_EQ(field(info, QStringLiteral("Author")), MyDocument::fullUserName());
+    const QSizeF first = BarcodeRenderer::frameForBarcode(barcodes.at(0).get()).size();
+    EXPECT_DOUBLE_EQ(first.width(), barcodes.at(0)->workAreaSizeWithAddOn().width());
+    EXPECT_GT(first.width(), barcodes.at(0)->workAreaSize().width());
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const QSizeF size = BarcodeRenderer::frameForBarcode(barcodes.at(page - 1).get()).size();
+        const QString media = box(info, page, QStringLiteral("MediaBox"));
+        EXPECT_EQ(media, QStringLiteral("0.00 0.00 %1 %2").arg(size.width(), 0, 'f', 2).arg(size.height(), 0, 'f', 2));
+        for (const QString& kind : {QStringLiteral("CropBox"), QStringLiteral("BleedBox"), QStringLiteral("TrimBox"),
+                                    QStringLiteral("ArtBox")})
+            EXPECT_EQ(box(info, page, kind), media) << kind.toStdString();
+    }
+    EXPECT_EQ(box(info, 3, QStringLiteral("MediaBox")), QStringLiteral("0.00 0.00 160.00 160.00"));
+
+    // Page 2 leaves its background clear.
+    const QString clear = folder.filePath(QStringLiteral("clear"));
+    run(QStringLiteral("pdftocairo"), {QStringLiteral("-png"), QStringLiteral("-transp"), QStringLiteral("-singlefile"),
+                                       QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"),
+                                       path, clear});
+    const QImage page2(clear + QStringLiteral(".png"));
+    ASSERT_FALSE(page2.isNull());
+    EXPECT_EQ(qAlpha(page2.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(page2.pixel(page2.width() - 1, page2.height() - 1)), 0);
+
+    // Pages 1 and 2 are read by a scanner.
+    const QString pages = folder.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                     QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"),
+                                     path, pages});
+    const QString ean = run(QStringLiteral(ZXDECODE_PATH), {QStringLiteral("--format"), QStringLiteral("EAN13"),
+                                                            QStringLiteral("--addon"), pages + QStringLiteral("-1.png")});
+    EXPECT_TRUE(ean.contains(QStringLiteral("4006381333931 12"))) << ean.toStdString();
+    const QString code = run(QStringLiteral(ZXDECODE_PATH), {QStringLiteral("--format"), QStringLiteral("Code128"),
+                                                             pages + QStringLiteral("-2.png")});
+    EXPECT_TRUE(code.contains(QStringLiteral("STAVELO"))) << code.toStdString();
+}
+
+// A document with its window and the three barcodes, saved through the File menu's command.
+class PDFDocumentCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DocumentModel::registerClass();
+        barcodes = threeBarcodes();
+        for (const auto& barcode : barcodes)
+            document.documentModel()->realDataRoot()->addObject(barcode);
+        document.makeWindowControllers();
+        document.showWindows();
+    }
+    QFileDialog* openPanel()
+    {
+        document.selectEntrys({barcodes.at(0), barcodes.at(1), barcodes.at(2)});
+        QAction item;
+        item.setObjectName(MyDocument::exportAsPDFDocumetAction);
+        EXPECT_TRUE(document.validateMenuItem(&item));
+        document.performAction(&item);
+        QFileDialog* panel = document.window()->findChild<QFileDialog*>();
+        EXPECT_TRUE(panel && QTest::qWaitFor([panel] { return panel->isVisible(); }, waitMilliseconds));
+        EXPECT_TRUE(TRVSheetPresentation::presentationViewForWindow(document.window()));
+        return panel;
+    }
+    void waitForTheSheetToEnd()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return document.progressWindowController() != nullptr; }, waitMilliseconds));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, waitMilliseconds));
+    }
+
+    MyDocument document;
+    QList<std::shared_ptr<KWTGenericBarcode>> barcodes;
+};
+
+TEST_F(PDFDocumentCommandTest, SavesTheSelectionAsOneDocumentUnderAProgressSheet)
+{
+    QTemporaryDir folder;
+    QFileDialog* panel = openPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
+    const QString path = folder.filePath(QStringLiteral("labels.pdf"));
+    panel->selectFile(path);
+    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+    waitForTheSheetToEnd();
+    EXPECT_EQ(field(run(QStringLiteral("pdfinfo"), {path}), QStringLiteral("Pages")), QStringLiteral("3"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
+                                waitMilliseconds));
+}
+
+TEST_F(PDFDocumentCommandTest, CancelWritesNothingAndUndimsTheWindow)
+{
+    QTemporaryDir folder;
+    QFileDialog* panel = openPanel();
+    ASSERT_TRUE(panel);
+    panel->setDirectory(folder.path());
+    panel->reject();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
+                                waitMilliseconds));
+    QTest::qWait(200);
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_FALSE(document.progressWindowController());
+}
+
+TEST_F(PDFDocumentCommandTest, AnUnwritablePathLeavesNoFileAndSaysSo)
+{
+    QTemporaryDir folder;
+    const QString chosen = folder.filePath(QStringLiteral("gone/labels.pdf"));
+    QFileDialog* panel = openPanel();
+    ASSERT_TRUE(panel);
+    panel->selectFile(chosen);
+    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+    waitForTheSheetToEnd();
+    TRVAlert* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (TRVAlert* shown : document.window()->findChildren<TRVAlert*>())
+            if (shown->isVisible())
+                alert = shown;
+        return alert != nullptr;
+    }, waitMilliseconds));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf"));
+    alert->buttons().first()->click();
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}

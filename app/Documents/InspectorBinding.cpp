@@ -67,6 +67,8 @@ QString InspectorBinding::placeholderForMarker(const QVariant& marker)
         return Bundle::mainBundle().localizedString(QStringLiteral("BindingNoSelection"), table);
     case BindingMarker::NotApplicable:
         return Bundle::mainBundle().localizedString(QStringLiteral("BindingNotApplicable"), table);
+    case BindingMarker::Null:
+        return {};
     }
     return {};
 }

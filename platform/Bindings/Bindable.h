@@ -17,6 +17,10 @@ struct TRVBindingInfo
     bool hasOptions = false;
     std::shared_ptr<ValueTransformer> valueTransformer = {};
     QString valueTransformerName = {};
+    // Shown instead of the multiple-values marker when valid.
+    QVariant multipleValuesPlaceholder = {};
+    // Whether the control stays editable while the selection has multiple values.
+    bool allowsEditingMultipleValuesSelection = true;
 };
 
 // Implemented by controls whose value is bound to a model key path.

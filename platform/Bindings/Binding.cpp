@@ -3,18 +3,57 @@
 #include "Bindings/BindingMarker.h"
 #include "KeyValueCoding/KeyValueCoding.h"
 
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace {
+
+bool observesSamePath(const TRVBindingInfo& one, const TRVBindingInfo& other)
+{
+    return one.observedKeyPath == other.observedKeyPath && kvcObject(one.observedObject) == kvcObject(other.observedObject);
+}
+
+} // namespace
+
+Binding::~Binding()
+{
+    for (const QString& binding : m_bindings.keys())
+        unbind(binding);
+}
+
 void Binding::bind(const QString& binding, const QVariant& observedObject, const QString& keyPath,
                    const TRVBindingInfo& options)
 {
+    if (isBound(binding))
+        unbind(binding);
     TRVBindingInfo info = options;
     info.observedObject = observedObject;
     info.observedKeyPath = keyPath;
+    // One observation serves every binding of the same path.
+    const bool observed = std::any_of(m_bindings.cbegin(), m_bindings.cend(),
+                                      [&](const TRVBindingInfo& other) { return observesSamePath(info, other); });
     m_bindings.insert(binding, info);
+    if (!m_boundObject)
+        return;
+    if (KeyValueCoding* object = kvcObject(observedObject); object && !observed)
+        object->addObserver(this, keyPath, KeyValueObservingOptions::New);
+    deliver(binding);
 }
 
 void Binding::unbind(const QString& binding)
 {
-    m_bindings.remove(binding);
+    const auto found = m_bindings.constFind(binding);
+    if (found == m_bindings.constEnd())
+        return;
+    const TRVBindingInfo info = *found;
+    m_bindings.erase(found);
+    if (!m_boundObject)
+        return;
+    const bool shared = std::any_of(m_bindings.cbegin(), m_bindings.cend(),
+                                    [&](const TRVBindingInfo& other) { return observesSamePath(info, other); });
+    if (KeyValueCoding* object = kvcObject(info.observedObject); object && !shared)
+        object->removeObserver(this, info.observedKeyPath);
 }
 
 std::optional<TRVBindingInfo> Binding::infoForBinding(const QString& binding) const
@@ -36,10 +75,55 @@ std::optional<QVariant> Binding::boundValue(const QString& binding) const
     } catch (const PlatformException&) {
         return BindingMarkers::notApplicableMarker();
     }
-    if (BindingMarkers::isMarker(value) || !info->hasOptions)
+    if (BindingMarkers::isMarker(value)) {
+        if (BindingMarkers::kindOf(value) == BindingMarker::MultipleValues && info->multipleValuesPlaceholder.isValid())
+            return info->multipleValuesPlaceholder;
+        return value;
+    }
+    if (!info->hasOptions)
         return value;
     std::shared_ptr<ValueTransformer> transformer = info->valueTransformer;
     if (!transformer && !info->valueTransformerName.isEmpty())
         transformer = ValueTransformer::valueTransformerForName(info->valueTransformerName);
     return transformer ? transformer->transformedValue(value) : value;
+}
+
+bool Binding::allowsEditing(const QString& binding) const
+{
+    const std::optional<TRVBindingInfo> info = infoForBinding(binding);
+    if (!info || info->allowsEditingMultipleValuesSelection)
+        return true;
+    try {
+        const QVariant value = KeyValue::valueForKeyPath(info->observedObject, info->observedKeyPath);
+        return !BindingMarkers::isMarker(value) || BindingMarkers::kindOf(value) != BindingMarker::MultipleValues;
+    } catch (const PlatformException&) {
+        return true;
+    }
+}
+
+void Binding::observeValueForKeyPath(const QString& keyPath, KeyValueCoding* object, const KeyValueChange& change, void*)
+{
+    if (change.isPrior)
+        return;
+    // The bound object's setters may bind or unbind: collect the names first.
+    QStringList names;
+    for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it)
+        if (it->observedKeyPath == keyPath && kvcObject(it->observedObject) == object)
+            names.append(it.key());
+    for (const QString& name : names)
+        if (isBound(name))
+            deliver(name);
+}
+
+void Binding::deliver(const QString& binding)
+{
+    const std::optional<QVariant> value = boundValue(binding);
+    if (!value || !m_boundObject)
+        return;
+    try {
+        m_boundObject->setValueForKey(*value, binding);
+    } catch (const PlatformException& exception) {
+        qWarning().noquote() << QStringLiteral("The binding \"%1\" could not set %2: %3")
+                                    .arg(binding, m_boundObject->className(), exception.reason());
+    }
 }

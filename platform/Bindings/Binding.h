@@ -1,18 +1,26 @@
 #pragma once
 
 #include "Bindings/Bindable.h"
+#include "KeyValueCoding/KeyValueObserving.h"
 
 #include <QHash>
 
-// The bindings of one control: each binding name ("value", "enabled") tied to a key path of an
+// The bindings of one object: each binding name ("value", "isEnabled") tied to a key path of an
 // observed object, until unbind. A control holds one and answers infoForBinding through it, so the
-// write-back of a user's change (propagateValueForBinding) finds the bound key path. Reading is for
-// the control's refresh: there is no observing, the owner of the controls refreshes them after
-// the model reports a change.
-class Binding : public TRVBindable
+// write-back of a user's change (propagateValueForBinding) finds the bound key path.
+//
+// Given the bound object, a binding follows the model: it delivers the bound value at once and
+// again after every change of the key path, through the bound object's key-value setter for the
+// binding's name (so "isEnabled" reaches setIsEnabled). Without one, the owner reads boundValue
+// when it refreshes. The bound object holds its Binding, which unbinds everything when destroyed.
+class Binding : public TRVBindable, public KeyValueObserver
 {
 public:
     static inline const QString valueBinding = QStringLiteral("value");
+
+    Binding() = default;
+    explicit Binding(KeyValueCoding* boundObject) : m_boundObject(boundObject) {}
+    ~Binding() override;
 
     void bind(const QString& binding, const QVariant& observedObject, const QString& keyPath,
               const TRVBindingInfo& options = {});
@@ -21,10 +29,18 @@ public:
     std::optional<TRVBindingInfo> infoForBinding(const QString& binding) const override;
 
     // The bound key path's value, through the binding's transformer, or a marker (BindingMarker) as
-    // the controller answered it; the not-applicable marker when the path cannot be read. Nothing
-    // for an unbound name.
+    // the controller answered it (the placeholder instead of multiple values, when the binding has
+    // one); the not-applicable marker when the path cannot be read. Nothing for an unbound name.
     std::optional<QVariant> boundValue(const QString& binding) const;
+    // False while the bound selection has multiple values and the options do not allow editing them.
+    bool allowsEditing(const QString& binding) const;
+
+    void observeValueForKeyPath(const QString& keyPath, KeyValueCoding* object, const KeyValueChange& change,
+                                void* context) override;
 
 private:
+    void deliver(const QString& binding);
+
+    KeyValueCoding* m_boundObject = nullptr;
     QHash<QString, TRVBindingInfo> m_bindings;
 };

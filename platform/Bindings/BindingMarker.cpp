@@ -17,6 +17,11 @@ QVariant notApplicableMarker()
     return QVariant::fromValue(BindingMarker{BindingMarker::NotApplicable});
 }
 
+QVariant nullMarker()
+{
+    return QVariant::fromValue(BindingMarker{BindingMarker::Null});
+}
+
 bool isMarker(const QVariant& value)
 {
     return value.metaType() == QMetaType::fromType<BindingMarker>();

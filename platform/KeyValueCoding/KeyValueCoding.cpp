@@ -1,5 +1,7 @@
 #include "KeyValueCoding/KeyValueCoding.h"
 
+#include "KeyValueCoding/KeyValueObserving.h"
+
 #include "Bundle/StringFormat.h"
 #include "KeyedArchiver/PlatformFont.h"
 
@@ -57,9 +59,20 @@ QVariant KeyValueCoding::valueForKey(const QString& key) const
 
 void KeyValueCoding::setValueForKey(const QVariant& value, const QString& key)
 {
-    if (const KeyValueTable::Setter* setter = keyValueTable().setter(key))
-        (*setter)(*this, value);
-    else
+    if (const KeyValueTable::Setter* setter = keyValueTable().setter(key)) {
+        if (!automaticallyNotifiesObserversForKey(key)) {
+            (*setter)(*this, value);
+            return;
+        }
+        willChangeValueForKey(key);
+        try {
+            (*setter)(*this, value);
+        } catch (...) {
+            KeyValueObserving::abandonChange(*this, key);
+            throw;
+        }
+        didChangeValueForKey(key);
+    } else
         setValueForUndefinedKey(value, key);
 }
 

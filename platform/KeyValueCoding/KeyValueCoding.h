@@ -60,11 +60,14 @@
 // properties; setters taking strings or objects receive the empty value, and setters taking a
 // QVariant receive the null variant itself.
 class KeyValueTable;
+class KeyValueObserver;
+enum class KeyValueChangeKind;
 
 class KeyValueCoding
 {
 public:
-    virtual ~KeyValueCoding() = default;
+    // Drops every observation of the object (KeyValueObserving.h): none outlives it.
+    virtual ~KeyValueCoding();
 
     // The name the class goes by in messages and archives.
     virtual QString className() const = 0;
@@ -86,6 +89,20 @@ public:
     virtual QVariant valueForUndefinedKey(const QString& key) const;
     virtual void setValueForUndefinedKey(const QVariant& value, const QString& key);
     virtual void setNilValueForKey(const QString& key);
+
+    // Observing (defined in KeyValueObserving.cpp; see KeyValueObserving.h).
+    void addObserver(KeyValueObserver* observer, const QString& keyPath, unsigned options, void* context = nullptr);
+    void removeObserver(KeyValueObserver* observer, const QString& keyPath, void* context = nullptr);
+    void willChangeValueForKey(const QString& key);
+    void didChangeValueForKey(const QString& key);
+    // The indexed forms, for a key whose value is a list: indexes ascending.
+    void willChange(KeyValueChangeKind kind, const QList<qsizetype>& indexes, const QString& key);
+    void didChange(KeyValueChangeKind kind, const QList<qsizetype>& indexes, const QString& key);
+    // Whether setValueForKey notifies for the key by itself; answer false for keys whose setters
+    // notify on their own.
+    virtual bool automaticallyNotifiesObserversForKey(const QString&) const { return true; }
+    // The keys of this object whose changes change the key's value too.
+    virtual QStringList keyPathsForValuesAffectingValueForKey(const QString&) const { return {}; }
 
 protected:
     KeyValueCoding() = default;

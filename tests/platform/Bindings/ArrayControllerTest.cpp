@@ -1,3 +1,4 @@
+#include "KeyValueCoding/KeyValueObserving.h"
 #include "Bindings/ArrayController.h"
 #include "Bindings/Binding.h"
 #include "Bindings/BindingMarker.h"
@@ -128,3 +129,93 @@ TEST(Binding, AnswersItsInfoAndValueUntilUnbound)
     EXPECT_FALSE(binding.infoForBinding(Binding::valueBinding));
     EXPECT_FALSE(binding.boundValue(Binding::valueBinding));
 }
+
+namespace {
+
+struct ChangeRecorder : KeyValueObserver
+{
+    void observeValueForKeyPath(const QString&, KeyValueCoding*, const KeyValueChange& change, void*) override
+    {
+        changes.append(change);
+    }
+    QList<KeyValueChange> changes;
+};
+
+TEST(ArrayController, ArrangedObjectsNotifyTheKindAndIndexesOfEachChange)
+{
+    const auto controller = controllerOf({std::make_shared<Part>(), std::make_shared<Part>(), std::make_shared<Part>()});
+    ChangeRecorder recorder;
+    controller->addObserver(&recorder, QStringLiteral("arrangedObjects"), KeyValueObservingOptions::New | KeyValueObservingOptions::Old);
+    const QVariant inserted = kvcVariant(std::make_shared<Part>());
+    const QVariant replacing = kvcVariant(std::make_shared<Part>());
+    const QVariantList before = controller->arrangedObjects();
+
+    controller->insertObjectAtArrangedObjectIndex(inserted, 1);                 // four objects now
+    controller->removeObjectsAtArrangedObjectIndexes({1, 2});                   // the second and third
+    controller->replaceObjectAtArrangedObjectIndex(0, replacing);
+    controller->setContent({});
+
+    struct Expected
+    {
+        KeyValueChangeKind kind;
+        QList<qsizetype> indexes;
+        QVariant oldValue;
+        QVariant newValue;
+    };
+    const QList<Expected> expected = {
+        {KeyValueChangeKind::Insertion, {1}, QVariant(), QVariantList{inserted}},
+        {KeyValueChangeKind::Removal, {1, 2}, QVariantList{inserted, before.at(1)}, QVariant()},
+        {KeyValueChangeKind::Replacement, {0}, QVariantList{before.at(0)}, QVariantList{replacing}},
+        {KeyValueChangeKind::Setting, {}, QVariantList{replacing, before.at(2)}, QVariantList{}},
+    };
+    ASSERT_EQ(recorder.changes.size(), expected.size());
+    for (qsizetype index = 0; index < expected.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(recorder.changes.at(index).kind, expected.at(index).kind);
+        EXPECT_EQ(recorder.changes.at(index).indexes, expected.at(index).indexes);
+        EXPECT_EQ(recorder.changes.at(index).oldValue, expected.at(index).oldValue);
+        EXPECT_EQ(recorder.changes.at(index).newValue, expected.at(index).newValue);
+    }
+}
+
+TEST(ArrayController, InsertAddAndRemoveKeepTheSelectionOnTheRightObjects)
+{
+    auto first = std::make_shared<Part>();
+    auto second = std::make_shared<Part>();
+    auto third = std::make_shared<Part>();
+    const auto controller = controllerOf({first, second, third});
+    EXPECT_FALSE(controller->canAdd());
+    controller->setSelectionIndexes({0, 2});
+    controller->removeObjectAtArrangedObjectIndex(1);
+    EXPECT_EQ(controller->selectedObjects(), (QVariantList{kvcVariant(first), kvcVariant(third)}));
+
+    controller->setObjectClass([] { return std::make_shared<Part>(); });
+    ChangeRecorder selection;
+    controller->addObserver(&selection, QStringLiteral("selectedObjects"), KeyValueObservingOptions::New);
+    controller->add();
+    ASSERT_TRUE(controller->canAdd());
+    EXPECT_EQ(controller->arrangedObjects().size(), 3);
+    EXPECT_EQ(controller->selectionIndex(), 2);
+    ASSERT_EQ(selection.changes.size(), 1);
+    EXPECT_EQ(selection.changes.at(0).newValue, QVariantList{controller->arrangedObjects().at(2)});
+    EXPECT_NE(kvcObjectAs<Part>(controller->arrangedObjects().at(2)), nullptr);
+
+    controller->setSelectionIndexes({});
+    EXPECT_FALSE(controller->canRemove());
+}
+
+TEST(ArrayController, ContentFollowsABoundKeyPath)
+{
+    const auto owner = std::make_shared<ArrayController>();
+    owner->setContent({1, 2});
+    const auto controller = std::make_shared<ArrayController>();
+    controller->bindContent(kvcVariant(owner), QStringLiteral("arrangedObjects"));
+    EXPECT_EQ(controller->content(), (QVariantList{1, 2}));
+    owner->insertObjectAtArrangedObjectIndex(3, 2);
+    EXPECT_EQ(controller->content(), (QVariantList{1, 2, 3}));
+    controller->unbindContent();
+    owner->setContent({});
+    EXPECT_EQ(controller->content(), (QVariantList{1, 2, 3}));
+}
+
+} // namespace

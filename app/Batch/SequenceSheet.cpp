@@ -30,7 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int zoomPercents[] = {25, 50, 75, 100, 125, 150, 200, 300, 400, 800, 1600};
 const QString nameSeparator = QStringLiteral(": ");
 
 QString lastNameComponent(const QString& name)
@@ -141,10 +140,7 @@ void SequenceSheet::buildInterface()
     m_previewView = new KWTBarcodeView;
     m_previewView->setNoBarcodeText(documentString("PleaseSelectASequence"));
     m_previewScrollView->setDocumentView(m_previewView);
-    m_zoomPopup = new QComboBox;
-    for (const int percent : zoomPercents)
-        m_zoomPopup->addItem(QStringLiteral("%1 %").arg(percent), percent);
-    m_zoomPopup->setCurrentIndex(m_zoomPopup->findData(100));
+    m_zoomPopup = MyDocument::makeZoomPopupButton();
     m_previewScrollView->addView(m_zoomPopup, TRVScrollView::HorizontalRight);
     m_previewScrollView->setMinimumSize(320, 200);
     preview->addWidget(m_previewScrollView);

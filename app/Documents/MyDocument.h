@@ -258,6 +258,8 @@ public:
     TRVScrollView* previewScrollView() const;
     STVBarcodeView* previewView() const { return m_previewView; }
     QComboBox* zoomPopupButton() const;
+    // A new zoom pop-up with the preview's steps (25 % to 1600 %), at 100 %; each item's data is its percent.
+    static QComboBox* makeZoomPopupButton();
     TRVSplitViewToolbarButton* addBarcodeButton() const { return m_addBarcodeButton; }
     TRVSplitViewToolbarButton* removeBarcodeButton() const { return m_removeBarcodeButton; }
     TRVSplitViewToolbarButton* actionButton() const { return m_actionButton; }

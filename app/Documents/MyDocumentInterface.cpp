@@ -28,9 +28,6 @@ QString text(const char* key)
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
 }
 
-// The zoom steps of the preview, in percent.
-constexpr int zoomPercents[] = {25, 50, 75, 100, 125, 150, 200, 300, 400, 800, 1600};
-
 QObjectList buildMyDocument(KeyValueCoding& owner)
 {
     auto* document = dynamic_cast<MyDocument*>(&owner);
@@ -59,10 +56,7 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     entryLayout->addWidget(outline);
 
     auto* previewScrollView = make("previewScrollView", new TRVScrollView);
-    auto* zoomPopup = make("zoomPopupButton", new QComboBox);
-    for (const int percent : zoomPercents)
-        zoomPopup->addItem(QStringLiteral("%1 %").arg(percent), percent);
-    zoomPopup->setCurrentIndex(zoomPopup->findData(100));
+    make("zoomPopupButton", MyDocument::makeZoomPopupButton());
 
     auto* parameterBox = make("parameterBox", new QGroupBox);
     auto* boxLayout = new QVBoxLayout(parameterBox);
@@ -175,6 +169,15 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
 }
 
 } // namespace
+
+QComboBox* MyDocument::makeZoomPopupButton()
+{
+    auto* zoomPopup = new QComboBox;
+    for (const int percent : {25, 50, 75, 100, 125, 150, 200, 300, 400, 800, 1600})
+        zoomPopup->addItem(QStringLiteral("%1 %").arg(percent), percent);
+    zoomPopup->setCurrentIndex(zoomPopup->findData(100));
+    return zoomPopup;
+}
 
 void MyDocument::registerInterfaceFile()
 {

@@ -1,9 +1,11 @@
 #include "Documents/DocumentWindow.h"
 
+#include "Application/PreferencePanels/STVColorWell.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
 #include "Documents/MyDocument.h"
+#include "Toolbar/TRVToolbar.h"
 
 #include <QCloseEvent>
 #include <QKeySequence>
@@ -77,19 +79,41 @@ void DocumentWindow::buildMenus()
     m_documentMenus.append(file);
 
     QMenu* edit = menuBar()->addMenu(documentString("EditMenu"));
-    QAction* undo = edit->addAction(documentString("EditUndo"), QKeySequence::Undo, this, [this] { m_document->undoManager().undo(); });
-    QAction* redo = edit->addAction(documentString("EditRedo"), QKeySequence::Redo, this, [this] { m_document->undoManager().redo(); });
+    QAction* undo = edit->addAction(documentString("EditUndo"), QKeySequence::Undo, this,
+                                    [this] { m_document->undoManager().undo(); });
+    QAction* redo = edit->addAction(documentString("EditRedo"), QKeySequence::Redo, this,
+                                    [this] { m_document->undoManager().redo(); });
     connect(edit, &QMenu::aboutToShow, this, [this, undo, redo] {
         const UndoManager& undoManager = m_document->undoManager();
         undo->setEnabled(undoManager.canUndo());
         redo->setEnabled(undoManager.canRedo());
         // The items name the step they undo or redo.
         const auto title = [](const char* key, const char* namedKey, const QString& actionName) {
-            return actionName.isEmpty() ? documentString(key) : stringWithFormat(documentString(namedKey), {actionName});
+            return actionName.isEmpty() ? documentString(key)
+                                        : stringWithFormat(documentString(namedKey), {actionName});
         };
-        undo->setText(title("EditUndo", "EditUndoNamed", undoManager.canUndo() ? undoManager.undoActionName() : QString()));
-        redo->setText(title("EditRedo", "EditRedoNamed", undoManager.canRedo() ? undoManager.redoActionName() : QString()));
+        undo->setText(
+            title("EditUndo", "EditUndoNamed", undoManager.canUndo() ? undoManager.undoActionName() : QString()));
+        redo->setText(
+            title("EditRedo", "EditRedoNamed", undoManager.canRedo() ? undoManager.redoActionName() : QString()));
     });
+
+    m_viewMenu = menuBar()->addMenu(documentString("ViewMenu"));
+    QAction* toggleToolbar =
+        m_viewMenu->addAction(documentString("ViewMenu"), this, &DocumentWindow::toggleToolbarShown);
+    toggleToolbar->setObjectName(toggleToolbarShownAction);
+    connect(m_viewMenu, &QMenu::aboutToShow, this, [this] {
+        for (QAction* item : m_viewMenu->actions())
+            item->setEnabled(validateUserInterfaceItem(item));
+    });
+    QAction* customize = m_viewMenu->addAction(
+        Bundle::mainBundle().localizedString(QStringLiteral("CustomizeToolbar"), TRVToolbar::stringTable), this,
+        [this] {
+            if (TRVToolbar* toolbar = this->toolbar())
+                toolbar->runCustomizationPalette();
+        });
+    customize->setObjectName(QStringLiteral("runToolbarCustomizationPalette:"));
+    validateUserInterfaceItem(toggleToolbar);
 
     QMenu* entries = menuBar()->addMenu(documentString("EntryMenu"));
     addDocumentItem(entries, "EntryNewGroup", MyDocument::createNewGroupAction);
@@ -111,13 +135,53 @@ void DocumentWindow::buildMenus()
         fillNewBarcodeMenu(menuBar()->addMenu(documentString("NewBarcodeMenu")), controller);
 }
 
-QAction* DocumentWindow::addDocumentItem(QMenu* menu, const char* titleKey, const QString& action, const QKeySequence& shortcut)
+QAction* DocumentWindow::addDocumentItem(QMenu* menu, const char* titleKey, const QString& action,
+                                         const QKeySequence& shortcut)
 {
     QAction* item = MyDocument::makeMenuItem(documentString(titleKey), action, menu);
     item->setShortcut(shortcut);
     menu->addAction(item);
     connect(item, &QAction::triggered, this, [this, item] { m_document->performAction(item); });
     return item;
+}
+
+TRVToolbar* DocumentWindow::toolbar() const
+{
+    return findChild<TRVToolbar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool DocumentWindow::validateUserInterfaceItem(QAction* item) const
+{
+    if (item && item->objectName() == toggleToolbarShownAction) {
+        const TRVToolbar* toolbar = this->toolbar();
+        const bool shown = toolbar && toolbar->isShown();
+        item->setText(Bundle::mainBundle().localizedString(shown ? QStringLiteral("DocumentWindowHideToolbarString")
+                                                                 : QStringLiteral("DocumentWindowShowToolbarString"),
+                                                           QStringLiteral("DocumentWindow")));
+    }
+    return true;
+}
+
+void DocumentWindow::toggleToolbarShown()
+{
+    if (TRVToolbar* toolbar = this->toolbar())
+        toolbar->setShown(!toolbar->isShown());
+}
+
+bool DocumentWindow::respondsToAction(const QString& action) const
+{
+    return action == MyDocument::orderFrontFontPanelAction || action == MyDocument::orderFrontColorPanelAction
+        || action == toggleToolbarShownAction;
+}
+
+void DocumentWindow::performAction(const QString& action, QObject*)
+{
+    if (action == MyDocument::orderFrontFontPanelAction)
+        m_document->chooseFontButtonAction(); // the panel edits the selected barcodes' font
+    else if (action == MyDocument::orderFrontColorPanelAction)
+        STVColorWell::orderFrontColorPanel();
+    else if (action == toggleToolbarShownAction)
+        toggleToolbarShown();
 }
 
 void DocumentWindow::validateDocumentMenuItems()

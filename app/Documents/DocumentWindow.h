@@ -1,7 +1,9 @@
 #pragma once
 
-#include <functional>
+#include "Toolbar/TRVActionResponder.h"
+
 #include <QMainWindow>
+#include <functional>
 
 class DocumentController;
 class MyDocument;
@@ -9,10 +11,12 @@ class QAction;
 class QKeySequence;
 class QMenu;
 class QMenuBar;
+class TRVToolbar;
 
-// The window of a document, with the File, Edit and New Barcode menus. Its views come from the
+// The window of a document, with the File, Edit, View and New Barcode menus and the document's
+// toolbar. It answers the font and colour panel actions of the toolbar for its document. Its views come from the
 // "MyDocument" interface file; the document keeps them as its outlets.
-class DocumentWindow : public QMainWindow
+class DocumentWindow : public QMainWindow, public TRVActionResponder
 {
     Q_OBJECT
 
@@ -21,6 +25,17 @@ public:
     ~DocumentWindow() override;
 
     void updateTitle();
+
+    static inline const QString toggleToolbarShownAction = QStringLiteral("toggleToolbarShown:");
+    // The document's toolbar; null before the document made it.
+    TRVToolbar* toolbar() const;
+    // The View menu's show/hide-toolbar item reads what it will do. Every item is enabled.
+    bool validateUserInterfaceItem(QAction* item) const;
+    void toggleToolbarShown();
+    QMenu* viewMenu() const { return m_viewMenu; }
+
+    bool respondsToAction(const QString& action) const override;
+    void performAction(const QString& action, QObject* sender) override;
     // Enables the window's menu items aimed at the document by the document's rules.
     void validateDocumentMenuItems();
 
@@ -40,11 +55,13 @@ protected:
 private:
     void buildMenus();
     // An item of the window's menus sent to the document.
-    QAction* addDocumentItem(QMenu* menu, const char* titleKey, const QString& action, const QKeySequence& shortcut = {});
+    QAction* addDocumentItem(QMenu* menu, const char* titleKey, const QString& action,
+                             const QKeySequence& shortcut = {});
     static MenuInstaller& applicationMenuInstaller();
 
     MyDocument* m_document;
     QList<QMenu*> m_documentMenus;
+    QMenu* m_viewMenu = nullptr;
 };
 
 // Fills a menu with one item per barcode class (titled with its display name, separators between

@@ -12,6 +12,7 @@
 #include "Bundle/StringFormat.h"
 #include "Documents/DocumentLink.h"
 #include "Documents/DocumentWindow.h"
+#include "Toolbar/TRVToolbar.h"
 #include "Documents/InspectorBinding.h"
 #include "Documents/VisibleWindowFrame.h"
 #include "KeyedArchiver/ClassRegistry.h"
@@ -690,6 +691,8 @@ void MyDocument::updateUI()
 {
     if (!m_window)
         return;
+    if (m_toolbar)
+        m_toolbar->validateVisibleItems();
     const KWTDataEntryList selection = selectedEntrys();
     m_removeBarcodeButton->setEnabled(!selection.empty());
     if (m_link) {

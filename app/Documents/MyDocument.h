@@ -10,6 +10,8 @@
 #include "Outline/TRVOutlineDataSource.h"
 #include "Printing/PrintDocumentViewController.h"
 #include "Printing/STVBarcodePrintView.h"
+#include "Toolbar/TRVActionResponder.h"
+#include "Toolbar/TRVToolbarDelegate.h"
 #include "Views/PreviewDocumentCommands.h"
 
 #include <QColor>
@@ -47,6 +49,7 @@ class TRVProgressWindowController;
 class TRVRulerMarker;
 class TRVScrollView;
 class TRVSplitViewToolbarButton;
+class TRVToolbar;
 
 // The application's document: a "Stavelo Format" file (extension "stvl") holding one
 // DocumentModel, a new untitled document, a new document made from another document's
@@ -63,7 +66,9 @@ class MyDocument : public Document,
                    public KeyValueCoding,
                    public TRVOutlineDataSource,
                    public FontManagerTarget,
-                   public PreviewDocumentCommands
+                   public PreviewDocumentCommands,
+                   public TRVToolbarDelegate,
+                   public TRVActionResponder
 {
     Q_OBJECT
 
@@ -97,6 +102,13 @@ public:
     static inline const QString newBarcodesFromDataFileAction = QStringLiteral("newBarcodesFromDataFile:");
     static inline const QString zoomFactorPopupChangedAction = QStringLiteral("zoomFactorPopupChanged:");
     static inline const QString toogleRulerVisibilityAction = QStringLiteral("toogleRulerVisibility:");
+    static inline const QString saveDocumentAction = QStringLiteral("saveDocument:");
+    static inline const QString orderFrontFontPanelAction = QStringLiteral("orderFrontFontPanel:");
+    static inline const QString orderFrontColorPanelAction = QStringLiteral("orderFrontColorPanel:");
+
+    // The window's toolbar, kept by its identifier.
+    static inline const QString toolbarIdentifier = QStringLiteral("Stavelo3MainToolbar");
+    static inline const QString searchFilterItemIdentifier = QStringLiteral("SearchFilter");
 
     // What a menu item runs on the document it is sent to. An item whose selector has no command
     // here stays disabled; later parts of the application add theirs.
@@ -218,6 +230,18 @@ public:
     // The menus of the glass bar's add and action buttons; null before the window exists.
     TRVActionContextMenu* barcodeContextMenu() const { return m_barcodeContextMenu.get(); }
     TRVActionContextMenu* actionContextMenu() const { return m_actionContextMenu.get(); }
+
+    // The toolbar: its items by identifier, each new on every request, and which of them can be
+    // used now (by the selection and the change count).
+    TRVToolbar* toolbar() const { return m_toolbar; }
+    QStringList toolbarAllowedItemIdentifiers(const TRVToolbar& toolbar) const override;
+    QStringList toolbarDefaultItemIdentifiers(const TRVToolbar& toolbar) const override;
+    TRVToolbarItem* toolbarItemForItemIdentifier(TRVToolbar& toolbar, const QString& itemIdentifier,
+                                                 bool willBeInsertedIntoToolbar) override;
+    bool validateToolbarItem(const TRVToolbarItem& item) const override;
+    // The toolbar's items send their selectors here: the commands of the menu items, and Save.
+    bool respondsToAction(const QString& action) const override;
+    void performAction(const QString& action, QObject* sender) override;
 
     // The selection sets, in outline row order.
     KWTDataEntryPtr singleSelectedEntry() const;
@@ -416,7 +440,7 @@ private:
                         std::function<void(TRVProgressDescriptor& progress, QStringList& notWritten)> work,
                         std::function<void()> didEnd = {});
     void setupRulerView();
-    void setupToolbar() {}
+    void setupToolbar();
     void setupSequenceSheet() {}
     void bindInspectorControls();
     void unbindInspectorControls();
@@ -454,6 +478,7 @@ private:
     std::shared_ptr<DocumentModel> m_model;
     std::shared_ptr<DocumentLink> m_link;
     QPointer<DocumentWindow> m_window;
+    QPointer<TRVToolbar> m_toolbar;
     QHash<QString, QPointer<QWidget>> m_outlets;
     TRVOutlineModel* m_outlineModel = nullptr;
     STVBarcodeView* m_previewView = nullptr;

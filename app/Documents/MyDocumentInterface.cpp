@@ -45,14 +45,17 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     auto* entryLayout = new QVBoxLayout(entryPane);
     entryLayout->setContentsMargins(0, 0, 0, 0);
     entryLayout->setSpacing(2);
-    auto* searchField = make("barcodeSearchField", new QLineEdit);
+    // The search field is the toolbar's "SearchFilter" item; while the toolbar does not show it,
+    // the window keeps it hidden.
+    auto* searchField = make("barcodeSearchField", new QLineEdit(window));
+    searchField->hide();
     searchField->setClearButtonEnabled(true);
     searchField->setPlaceholderText(text("SearchFieldPlaceholder"));
+    searchField->setFixedWidth(180);
     auto* outline = make("barcodeOutlineView", new TRVOutlineView);
     outline->setHeaderHidden(true);
     outline->setSelectionMode(QAbstractItemView::ExtendedSelection);
     outline->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    entryLayout->addWidget(searchField);
     entryLayout->addWidget(outline);
 
     auto* previewScrollView = make("previewScrollView", new TRVScrollView);

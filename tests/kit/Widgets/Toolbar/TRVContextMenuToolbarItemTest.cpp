@@ -1,0 +1,204 @@
+#include "Toolbar/TRVContextMenuToolbarItem.h"
+
+#include "Toolbar/TRVActionResponder.h"
+#include "Toolbar/TRVContextMenuButton.h"
+#include "Toolbar/TRVContextMenuButtonCell.h"
+#include "Toolbar/TRVDelayedPopUpButton.h"
+#include "Toolbar/TRVDelayedPopUpButtonCell.h"
+#include "Toolbar/TRVToolbar.h"
+#include "Toolbar/TRVToolbarDelegate.h"
+#include "UserDefaults/UserDefaults.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage squareImage(int pixels)
+{
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::darkBlue);
+    return image;
+}
+
+// A widget answering one action, counting what it was sent.
+class Responder : public QWidget, public TRVActionResponder
+{
+public:
+    bool respondsToAction(const QString& action) const override { return action == answered; }
+    void performAction(const QString& action, QObject*) override { performed << action; }
+    QString answered;
+    QStringList performed;
+};
+
+class MenuItemDelegate : public TRVToolbarDelegate
+{
+public:
+    QStringList toolbarAllowedItemIdentifiers(const TRVToolbar&) const override { return {QStringLiteral("Menu")}; }
+    QStringList toolbarDefaultItemIdentifiers(const TRVToolbar&) const override { return {QStringLiteral("Menu")}; }
+    TRVToolbarItem* toolbarItemForItemIdentifier(TRVToolbar&, const QString& identifier, bool) override
+    {
+        auto* item = new TRVContextMenuToolbarItem(identifier);
+        item->setLabel(QStringLiteral("Add"));
+        item->setMenu(&menu);
+        item->setImage(squareImage(64));
+        return item;
+    }
+    QMenu menu;
+};
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint position)
+{
+    QMouseEvent event(type, position, widget->mapToGlobal(position), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+class TRVContextMenuToolbarItemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UserDefaults::standardUserDefaults().removeObjectForKey(
+            TRVToolbar::configurationDefaultsKey(QStringLiteral("MenuBar")));
+        delegate.menu.addAction(QStringLiteral("EAN-13"));
+        window.move(0, 0);
+        toolbar = new TRVToolbar(QStringLiteral("MenuBar"), &window);
+        toolbar->setDelegate(&delegate);
+        window.addToolBar(toolbar);
+        window.resize(400, 200);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override { delegate.menu.hide(); }
+    TRVContextMenuToolbarItem* item() const
+    {
+        return static_cast<TRVContextMenuToolbarItem*>(toolbar->itemWithIdentifier(QStringLiteral("Menu")));
+    }
+
+    MenuItemDelegate delegate;
+    QMainWindow window;
+    TRVToolbar* toolbar = nullptr;
+};
+
+} // namespace
+
+TEST_F(TRVContextMenuToolbarItemTest, PressOpensTheMenuAtOnceBelowTheButton)
+{
+    TRVDelayedPopUpButton* button = item()->button();
+    EXPECT_EQ(button->size(), QSize(32, 32));
+    QSignalSpy actions(button, &Control::actionSent);
+    sendMouse(button, QEvent::MouseButtonPress, QPoint(10, 10));
+    QTest::qWait(20);
+    ASSERT_TRUE(delegate.menu.isVisible());
+    const QPoint origin = button->mapTo(&window, QPoint(0, 0));
+    const QPointF expected = QPointF(origin) + QPointF(1, 32 + 5.5);
+    EXPECT_EQ(item()->popupCell()->menuPositionForFrameInView(QRectF(button->rect()), button), expected);
+    EXPECT_EQ(delegate.menu.pos(), window.mapToGlobal(expected.toPoint()));
+    EXPECT_EQ(actions.count(), 0);
+}
+
+TEST_F(TRVContextMenuToolbarItemTest, ClickAlreadyReleasedSendsTheActionWhenThereIsOne)
+{
+    Responder target;
+    target.answered = QStringLiteral("doIt:");
+    item()->setTarget(&target);
+    item()->setAction(QStringLiteral("doIt:"));
+    TRVDelayedPopUpButton* button = item()->button();
+    sendMouse(button, QEvent::MouseButtonPress, QPoint(10, 10));
+    sendMouse(button, QEvent::MouseButtonRelease, QPoint(10, 10));
+    QTest::qWait(20);
+    EXPECT_EQ(target.performed, QStringList{QStringLiteral("doIt:")});
+    EXPECT_FALSE(delegate.menu.isVisible());
+}
+
+TEST_F(TRVContextMenuToolbarItemTest, SmallSizeSwapsInTheSmallImageAndBack)
+{
+    EXPECT_EQ(item()->image().deviceIndependentSize(), QSizeF(32, 32));
+    toolbar->setSizeMode(TRVToolbar::SizeModeSmall);
+    EXPECT_EQ(item()->image().deviceIndependentSize(), QSizeF(24, 24));
+    EXPECT_EQ(item()->regularImage().deviceIndependentSize(), QSizeF(32, 32));
+    toolbar->setSizeMode(TRVToolbar::SizeModeRegular);
+    EXPECT_EQ(item()->image().deviceIndependentSize(), QSizeF(32, 32));
+}
+
+TEST_F(TRVContextMenuToolbarItemTest, TextOnlyShowsTheLabelWithTheMenuAsSubmenu)
+{
+    toolbar->setDisplayMode(TRVToolbar::DisplayModeLabelOnly);
+    ASSERT_NE(item()->menuFormRepresentation(), nullptr);
+    EXPECT_EQ(item()->menuFormRepresentation()->text(), QStringLiteral("Add"));
+    EXPECT_EQ(item()->menuFormRepresentation()->menu(), &delegate.menu);
+    const auto* shown = toolbar->findChild<QToolButton*>(QStringLiteral("Menu"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), QStringLiteral("Add"));
+    EXPECT_EQ(shown->menu(), &delegate.menu);
+}
+
+TEST(TRVContextMenuToolbarItem, WithoutDelegateEnabledWhenTargetOrFirstResponderAnswers)
+{
+    const struct
+    {
+        const char* name;
+        bool hasTarget;
+        bool answers;
+        bool enabled;
+    } cases[] = {
+        {"target answers", true, true, true},
+        {"target does not answer", true, false, false},
+        {"first responder answers", false, true, true},
+        {"first responder does not answer", false, false, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        Responder window;
+        Responder target;
+        (each.hasTarget ? target : window).answered = each.answers ? QStringLiteral("act:") : QString();
+        TRVContextMenuToolbarItem item(QStringLiteral("Menu"));
+        item.button()->setParent(&window);
+        item.setAction(QStringLiteral("act:"));
+        if (each.hasTarget)
+            item.setTarget(&target);
+        item.validate();
+        EXPECT_EQ(item.isEnabled(), each.enabled);
+    }
+}
+
+TEST(TRVContextMenuButton, ActsAtThePressEvenWhenReleasedOutside)
+{
+    TRVContextMenuButton button;
+    button.resize(22, 20);
+    QSignalSpy actions(&button, &Control::actionSent);
+    sendMouse(&button, QEvent::MouseButtonPress, QPoint(5, 5));
+    EXPECT_EQ(actions.count(), 1);
+    sendMouse(&button, QEvent::MouseButtonRelease, QPoint(200, 200));
+    EXPECT_EQ(actions.count(), 1);
+}
+
+TEST(TRVContextMenuButtonCell, TypePicksTheLookAndAnUnknownTypeClearsTheImage)
+{
+    const struct
+    {
+        int type;
+        bool bordered;
+        bool bezeled;
+        bool hasImage;
+    } cases[] = {{0, true, true, true}, {1, true, true, true}, {2, false, false, true}, {7, true, true, false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.type);
+        TRVContextMenuButtonCell cell;
+        EXPECT_FALSE(cell.image().isNull());
+        cell.setType(each.type);
+        EXPECT_EQ(cell.isBordered(), each.bordered);
+        EXPECT_EQ(cell.isBezeled(), each.bezeled);
+        EXPECT_EQ(!cell.image().isNull(), each.hasImage);
+    }
+}

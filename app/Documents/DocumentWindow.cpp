@@ -79,23 +79,18 @@ void DocumentWindow::buildMenus()
     m_documentMenus.append(file);
 
     QMenu* edit = menuBar()->addMenu(documentString("EditMenu"));
-    QAction* undo = edit->addAction(documentString("EditUndo"), QKeySequence::Undo, this,
-                                    [this] { m_document->undoManager().undo(); });
-    QAction* redo = edit->addAction(documentString("EditRedo"), QKeySequence::Redo, this,
-                                    [this] { m_document->undoManager().redo(); });
+    QAction* undo = edit->addAction(documentString("EditUndo"), QKeySequence::Undo, this, [this] { m_document->undoManager().undo(); });
+    QAction* redo = edit->addAction(documentString("EditRedo"), QKeySequence::Redo, this, [this] { m_document->undoManager().redo(); });
     connect(edit, &QMenu::aboutToShow, this, [this, undo, redo] {
         const UndoManager& undoManager = m_document->undoManager();
         undo->setEnabled(undoManager.canUndo());
         redo->setEnabled(undoManager.canRedo());
         // The items name the step they undo or redo.
         const auto title = [](const char* key, const char* namedKey, const QString& actionName) {
-            return actionName.isEmpty() ? documentString(key)
-                                        : stringWithFormat(documentString(namedKey), {actionName});
+            return actionName.isEmpty() ? documentString(key) : stringWithFormat(documentString(namedKey), {actionName});
         };
-        undo->setText(
-            title("EditUndo", "EditUndoNamed", undoManager.canUndo() ? undoManager.undoActionName() : QString()));
-        redo->setText(
-            title("EditRedo", "EditRedoNamed", undoManager.canRedo() ? undoManager.redoActionName() : QString()));
+        undo->setText(title("EditUndo", "EditUndoNamed", undoManager.canUndo() ? undoManager.undoActionName() : QString()));
+        redo->setText(title("EditRedo", "EditRedoNamed", undoManager.canRedo() ? undoManager.redoActionName() : QString()));
     });
 
     m_viewMenu = menuBar()->addMenu(documentString("ViewMenu"));
@@ -135,8 +130,7 @@ void DocumentWindow::buildMenus()
         fillNewBarcodeMenu(menuBar()->addMenu(documentString("NewBarcodeMenu")), controller);
 }
 
-QAction* DocumentWindow::addDocumentItem(QMenu* menu, const char* titleKey, const QString& action,
-                                         const QKeySequence& shortcut)
+QAction* DocumentWindow::addDocumentItem(QMenu* menu, const char* titleKey, const QString& action, const QKeySequence& shortcut)
 {
     QAction* item = MyDocument::makeMenuItem(documentString(titleKey), action, menu);
     item->setShortcut(shortcut);

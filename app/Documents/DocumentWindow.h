@@ -14,7 +14,7 @@ class QMenuBar;
 class TRVToolbar;
 
 // The window of a document, with the File, Edit, View and New Barcode menus and the document's
-// toolbar. It answers the font and colour panel actions of the toolbar for its document. Its views come from the
+// toolbar; it answers the toolbar's font and colour panel actions. Its views come from the
 // "MyDocument" interface file; the document keeps them as its outlets.
 class DocumentWindow : public QMainWindow, public TRVActionResponder
 {
@@ -55,8 +55,7 @@ protected:
 private:
     void buildMenus();
     // An item of the window's menus sent to the document.
-    QAction* addDocumentItem(QMenu* menu, const char* titleKey, const QString& action,
-                             const QKeySequence& shortcut = {});
+    QAction* addDocumentItem(QMenu* menu, const char* titleKey, const QString& action, const QKeySequence& shortcut = {});
     static MenuInstaller& applicationMenuInstaller();
 
     MyDocument* m_document;

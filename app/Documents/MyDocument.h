@@ -11,6 +11,7 @@
 #include "Printing/PrintDocumentViewController.h"
 #include "Printing/STVBarcodePrintView.h"
 #include "Toolbar/TRVActionResponder.h"
+#include "Toolbar/TRVToolbar.h"
 #include "Toolbar/TRVToolbarDelegate.h"
 #include "Views/PreviewDocumentCommands.h"
 
@@ -49,7 +50,6 @@ class TRVProgressWindowController;
 class TRVRulerMarker;
 class TRVScrollView;
 class TRVSplitViewToolbarButton;
-class TRVToolbar;
 
 // The application's document: a "Stavelo Format" file (extension "stvl") holding one
 // DocumentModel, a new untitled document, a new document made from another document's

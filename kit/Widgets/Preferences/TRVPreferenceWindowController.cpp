@@ -9,6 +9,9 @@
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
 #include "TRVNSObject_Extension.h"
+#include "Toolbar/TRVToolbar.h"
+#include "Toolbar/TRVToolbarDelegate.h"
+#include "Toolbar/TRVToolbarItem.h"
 #include "UserDefaults/UserDefaults.h"
 
 #include <QAction>
@@ -101,6 +104,50 @@ void TRVPreferenceWindowController::releaseSharedPreferenceWindowController()
     delete std::exchange(sharedInstance, nullptr);
 }
 
+class TRVPreferenceWindowController::ToolbarItemSource : public TRVToolbarDelegate
+{
+public:
+    explicit ToolbarItemSource(TRVPreferenceWindowController* controller)
+        : m_controller(controller)
+    {
+    }
+    QStringList toolbarAllowedItemIdentifiers(const TRVToolbar&) const override
+    {
+        return m_controller->toolbarAllowedItemIdentifiers();
+    }
+    QStringList toolbarDefaultItemIdentifiers(const TRVToolbar&) const override
+    {
+        return m_controller->toolbarDefaultItemIdentifiers();
+    }
+    TRVToolbarItem* toolbarItemForItemIdentifier(TRVToolbar&, const QString& itemIdentifier, bool) override
+    {
+        const std::unique_ptr<QAction> action(m_controller->toolbarItemForItemIdentifier(itemIdentifier));
+        if (!action)
+            return nullptr;
+        auto* item = new TRVToolbarItem(itemIdentifier);
+        item->setLabel(action->text());
+        item->setImage(action->icon().pixmap(QSize(toolbarIconPoints, toolbarIconPoints)).toImage());
+        item->setTarget(m_controller);
+        item->setAction(itemIdentifier == showAllItemIdentifier ? QStringLiteral("toolbarShowAll") : QStringLiteral("toolbarShowPane:"));
+        return item;
+    }
+    void toolbarDidReloadItems(TRVToolbar& toolbar) override
+    {
+        if (!m_controller->m_selectableItems)
+            return;
+        const QStringList selectable = m_controller->toolbarSelectableItemIdentifiers();
+        for (QAction* item : toolbar.actions())
+            if (!item->isSeparator() && selectable.contains(item->objectName())) {
+                item->setCheckable(true);
+                m_controller->m_selectableItems->addAction(item);
+            }
+        m_controller->setSelectedToolbarItemIdentifier(m_controller->m_selectedItemIdentifier);
+    }
+
+private:
+    TRVPreferenceWindowController* m_controller;
+};
+
 TRVPreferenceWindowController::TRVPreferenceWindowController(const QString& autosaveName, unsigned styleMask)
     : m_styleMask(styleMask)
 {
@@ -148,32 +195,19 @@ TRVWindow* TRVPreferenceWindowController::window()
     // Read before anything moves the window, since every move saves the frame.
     const std::optional<QRect> saved = savedFrame(m_autosaveName);
 
-    m_toolbar = new QToolBar(m_window.get());
-    m_toolbar->setObjectName(toolbarIdentifier);
-    m_toolbar->setMovable(false);
-    m_toolbar->setFloatable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolbar->setIconSize(QSize(toolbarIconPoints, toolbarIconPoints));
+    auto* toolbar = new TRVToolbar(toolbarIdentifier, m_window.get());
+    m_toolbar = toolbar;
     m_toolbar->toggleViewAction()->setEnabled(false);
-    m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
     m_selectableItems = new QActionGroup(m_toolbar);
     m_selectableItems->setExclusive(true);
-    const QStringList selectable = toolbarSelectableItemIdentifiers();
-    for (const QString& identifier : toolbarDefaultItemIdentifiers()) {
-        if (identifier == separatorItemIdentifier) {
-            m_toolbar->addSeparator()->setObjectName(separatorItemIdentifier);
-            continue;
-        }
-        QAction* item = toolbarItemForItemIdentifier(identifier);
-        if (!item)
-            continue;
-        item->setParent(m_toolbar);
-        if (selectable.contains(identifier)) {
-            item->setCheckable(true);
-            m_selectableItems->addAction(item);
-        }
-        m_toolbar->addAction(item);
+    m_toolbarItemSource = std::make_unique<ToolbarItemSource>(this);
+    // With the configuration pane the user arranges the toolbar; Show All and its separator stay first.
+    toolbar->setAllowsUserCustomization(m_usesConfigurationPane);
+    if (m_usesConfigurationPane) {
+        toolbar->setFirstMoveableItemIndex(2);
+        toolbar->setAutosavesConfiguration(true);
     }
+    toolbar->setDelegate(m_toolbarItemSource.get());
     m_window->addToolBar(Qt::TopToolBarArea, m_toolbar);
 
     const QList<QAction*> items = m_toolbar->actions();
@@ -545,11 +579,27 @@ QString TRVPreferenceWindowController::selectedToolbarItemIdentifier() const
 
 void TRVPreferenceWindowController::setSelectedToolbarItemIdentifier(const QString& identifier)
 {
+    m_selectedItemIdentifier = identifier;
     if (!m_selectableItems)
         return;
     for (QAction* item : m_selectableItems->actions()) {
         if (item->objectName() == identifier)
             item->setChecked(true);
+    }
+}
+
+bool TRVPreferenceWindowController::respondsToAction(const QString& action) const
+{
+    return action == QLatin1String("toolbarShowAll") || action == QLatin1String("toolbarShowPane:");
+}
+
+void TRVPreferenceWindowController::performAction(const QString& action, QObject* sender)
+{
+    if (action == QLatin1String("toolbarShowAll")) {
+        toolbarShowAll();
+    } else if (action == QLatin1String("toolbarShowPane:")) {
+        if (const auto* item = qobject_cast<const TRVToolbarItem*>(sender))
+            toolbarShowPane(item->itemIdentifier());
     }
 }
 

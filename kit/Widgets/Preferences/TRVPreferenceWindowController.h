@@ -3,6 +3,7 @@
 #include "Preferences/TRVPrefPaneIcon.h"
 #include "Preferences/TRVPrefPaneProtocol.h"
 #include "Preferences/TRVPreferenceWindowControllerDelegate.h"
+#include "Toolbar/TRVActionResponder.h"
 
 #include <QMap>
 #include <QObject>
@@ -27,7 +28,7 @@ class TRVWindow;
 // as a grid of icons grouped by category.
 //
 // There is exactly one instance: initWithAutosaveNameWindowStyleMask() makes it, once.
-class TRVPreferenceWindowController : public QObject
+class TRVPreferenceWindowController : public QObject, public TRVActionResponder
 {
 public:
     using Pane = std::shared_ptr<TRVPrefPaneProtocol>;
@@ -74,7 +75,8 @@ public:
     // Not owned. Whether it answers categories and their display names is read now, once.
     void setDelegate(TRVPreferenceWindowControllerDelegate* delegate);
 
-    // Adds the Show-All item and a separator in front of the panes.
+    // Adds the Show-All item and a separator in front of the panes, and lets the user customise the
+    // toolbar (those two stay first); the arrangement is kept under the toolbar's identifier.
     bool usesConfigurationPane() const { return m_usesConfigurationPane; }
     void setUsesConfigurationPane(bool uses) { m_usesConfigurationPane = uses; }
     bool sortByCategory() const;
@@ -125,6 +127,10 @@ public:
     QStringList toolbarSelectableItemIdentifiers() const;
     QString selectedToolbarItemIdentifier() const;
 
+    // The toolbar items' actions: "toolbarShowAll" and "toolbarShowPane:".
+    bool respondsToAction(const QString& action) const override;
+    void performAction(const QString& action, QObject* sender) override;
+
     void windowWillClose();
     void windowDidMove();
     QRect windowWillUseStandardFrameDefaultFrame(const QRect& defaultFrame) const;
@@ -164,6 +170,10 @@ private:
     std::unique_ptr<QWidget> m_plainContentView;
     QToolBar* m_toolbar = nullptr;
     QActionGroup* m_selectableItems = nullptr;
+    QString m_selectedItemIdentifier;
+    // Makes the toolbar's items from the panes, and marks the selectable ones after each rebuild.
+    class ToolbarItemSource;
+    std::unique_ptr<ToolbarItemSource> m_toolbarItemSource;
     unsigned m_styleMask = 0;
     QSize m_paneMinSize;
     QSize m_paneMaxSize;

@@ -255,7 +255,7 @@ void TRVToolbar::reloadItems()
     QStringList shown;
     for (const QString& identifier : std::as_const(m_itemIdentifiers)) {
         if (identifier == separatorItemIdentifier) {
-            addSeparator();
+            addSeparator()->setObjectName(identifier);
         } else if (identifier == spaceItemIdentifier || identifier == flexibleSpaceItemIdentifier) {
             auto* space = new QWidget;
             space->setObjectName(identifier);
@@ -263,7 +263,7 @@ void TRVToolbar::reloadItems()
                 space->setFixedWidth(spaceWidthPoints);
             else
                 space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-            addWidget(space);
+            addWidget(space)->setObjectName(identifier);
         } else {
             TRVToolbarItem* item =
                 m_delegate ? m_delegate->toolbarItemForItemIdentifier(*this, identifier, true) : nullptr;
@@ -274,7 +274,7 @@ void TRVToolbar::reloadItems()
             m_items.push_back(item);
             if (QWidget* widget = makeItemWidget(item)) {
                 widget->setObjectName(identifier);
-                addWidget(widget);
+                addWidget(widget)->setObjectName(identifier);
             } else {
                 QPixmap pixmap = QPixmap::fromImage(item->image());
                 auto* action = new QAction(QIcon(pixmap), item->label(), this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 #include <QStringList>
 #include <QToolBar>
@@ -8,7 +9,6 @@
 #include <vector>
 
 class QAction;
-class QDialog;
 class TRVToolbarDelegate;
 class TRVToolbarItem;
 
@@ -30,9 +30,9 @@ public:
     };
     enum SizeMode { SizeModeDefault = 0, SizeModeRegular = 1, SizeModeSmall = 2 };
 
-    static inline const QString spaceItemIdentifier = QStringLiteral("NSToolbarSpaceItemIdentifier");
-    static inline const QString flexibleSpaceItemIdentifier = QStringLiteral("NSToolbarFlexibleSpaceItemIdentifier");
-    static inline const QString separatorItemIdentifier = QStringLiteral("NSToolbarSeparatorItemIdentifier");
+    static inline const QString spaceItemIdentifier = QStringLiteral("NSToolbarSpaceItem");
+    static inline const QString flexibleSpaceItemIdentifier = QStringLiteral("NSToolbarFlexibleSpaceItem");
+    static inline const QString separatorItemIdentifier = QStringLiteral("NSToolbarSeparatorItem");
     // The keys of a stored configuration.
     static inline const QString itemIdentifiersKey = QStringLiteral("TB Item Identifiers");
     static inline const QString displayModeKey = QStringLiteral("TB Display Mode");

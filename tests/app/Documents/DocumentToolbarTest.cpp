@@ -1,15 +1,18 @@
 #include "Documents/MyDocument.h"
 
 #include "Batch/SequenceSheet.h"
+#include "Bundle/Bundle.h"
 #include "Documents/DocumentModel.h"
 #include "Documents/DocumentWindow.h"
 #include "EntryFixtures.h"
+#include "Outline/TRVOutlineView.h"
 #include "Toolbar/TRVContextMenuToolbarItem.h"
 #include "Toolbar/TRVDelayedPopUpButton.h"
 #include "Toolbar/TRVDelayedPopUpButtonCell.h"
 #include "Toolbar/TRVToolbar.h"
 #include "Toolbar/TRVToolbarCustomizationPalette.h"
 #include "UserDefaults/UserDefaults.h"
+#include "Windows/TRVActionContextMenu.h"
 
 #include <QApplication>
 #include <QLineEdit>

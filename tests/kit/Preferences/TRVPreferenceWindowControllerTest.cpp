@@ -2,6 +2,7 @@
 #include "Preferences/TRVPrefPaneIconView.h"
 #include "Preferences/TRVPreferencePanel.h"
 #include "Preferences/TRVPreferenceWindowController.h"
+#include "Toolbar/TRVToolbar.h"
 
 #include "Windows/TRVWindow.h"
 
@@ -378,4 +379,29 @@ TEST_F(TRVPreferenceWindowControllerTest, CategoriesComeFromTheDelegateThenThePa
     QStringList categories = controller->categories();
     categories.sort();
     EXPECT_EQ(categories, (QStringList{"Network", "Stavelo"}));
+}
+
+TEST_F(TRVPreferenceWindowControllerTest, OnlyTheConfigurationPaneLetsTheUserArrangeTheToolbarBehindShowAll)
+{
+    UserDefaults::standardUserDefaults().removeObjectForKey(TRVToolbar::configurationDefaultsKey(QStringLiteral("TRVPPToolbar")));
+    {
+        Controller* plain = makeController();
+        plain->window();
+        EXPECT_FALSE(static_cast<TRVToolbar*>(plain->toolbar())->allowsUserCustomization());
+        TRVPreferenceWindowController::releaseSharedPreferenceWindowController();
+    }
+    Controller* controller = makeController(true);
+    controller->window();
+    auto* toolbar = static_cast<TRVToolbar*>(controller->toolbar());
+    ASSERT_TRUE(toolbar->allowsUserCustomization());
+    toolbar->removeItemAtIndex(0);
+    toolbar->moveItem(3, 1);
+    EXPECT_EQ(toolbar->itemIdentifiers().mid(0, 2), (QStringList{"TRVPPToolbarShowAll", "NSToolbarSeparatorItem"}));
+    toolbar->moveItem(3, 2);
+    const QStringList arranged = toolbar->itemIdentifiers();
+    EXPECT_NE(arranged, controller->toolbarDefaultItemIdentifiers());
+    // The moved pane item still selects its pane.
+    toolbar->actions().at(2)->trigger();
+    EXPECT_EQ(controller->activePane()->identifier(), arranged.at(2));
+    UserDefaults::standardUserDefaults().removeObjectForKey(TRVToolbar::configurationDefaultsKey(QStringLiteral("TRVPPToolbar")));
 }

@@ -80,7 +80,7 @@ void TRVToolbar::setAllowsUserCustomization(bool allows)
 void TRVToolbar::setAutosavesConfiguration(bool autosaves)
 {
     m_autosavesConfiguration = autosaves;
-    if (autosaves) {
+    if (autosaves && m_delegate) {
         restoreConfiguration();
         reloadItems();
     }

@@ -15,6 +15,7 @@
 #include "Windows/TRVActionContextMenu.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -103,6 +104,13 @@ TEST_F(DocumentToolbarTest, NewWindowShowsTheDefaultItemsWithTheSearchFieldAtThe
     EXPECT_EQ(shownOrder(), defaultOrder);
     const TRVToolbarItem* search = toolbar()->itemWithIdentifier(QStringLiteral("SearchFilter"));
     EXPECT_EQ(search->view(), document->outlet(QStringLiteral("barcodeSearchField")));
+    // A picture of the window for whoever reads the test output.
+    QWidget* window = document->window();
+    window->resize(1100, 420);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QDir().mkpath(QStringLiteral("test-output"));
+    EXPECT_TRUE(window->grab().save(QStringLiteral("test-output/DocumentToolbarDefaultOrder.png")));
     EXPECT_EQ(
         toolbar()->itemWithIdentifier(QStringLiteral("export"))->toolTip(),
         Bundle::mainBundle().localizedString(QStringLiteral("LSExportMailToolTip"), QStringLiteral("Localizable")));
@@ -169,7 +177,11 @@ TEST_F(DocumentToolbarTest, AddItemOpensTheAddMenuAtOnceAndActionItemSendsNoActi
         QMenu* menu = item->menu();
         ASSERT_TRUE(menu->isVisible());
         const QPointF position = QPointF(button->mapTo(window, QPoint(0, 0))) + QPointF(1, button->height() + 5.5);
-        EXPECT_EQ(menu->pos(), window->mapToGlobal(position.toPoint()));
+        const QPoint expected = window->mapToGlobal(position.toPoint());
+        EXPECT_EQ(menu->pos().x(), expected.x());
+        // A menu taller than the room below the button is moved up by the screen's edge.
+        if (expected.y() + menu->height() <= window->screen()->geometry().bottom())
+            EXPECT_EQ(menu->pos().y(), expected.y());
         EXPECT_FALSE(menu->actions().isEmpty());
         menu->hide();
         EXPECT_EQ(actions.count(), 0);

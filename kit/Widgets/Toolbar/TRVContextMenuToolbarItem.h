@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Toolbar/TRVDelayedPopUpButton.h"
 #include "Toolbar/TRVToolbarItem.h"
 
 #include <QPointer>
 
 class QMenu;
-class TRVDelayedPopUpButton;
 class TRVDelayedPopUpButtonCell;
 
 // A toolbar item whose view is a 32-point button that opens the item's menu at once when pressed.

@@ -45,8 +45,7 @@ TRVToolbar::TRVToolbar(const QString& identifier, QWidget* parent)
 
 TRVToolbar::~TRVToolbar()
 {
-    // The views belong to whoever gave them; they must not die with the toolbar's item widgets.
-    detachViews();
+    // Views still shown go with the toolbar, like every other child of its window.
     qDeleteAll(m_items);
     m_items.clear();
 }

@@ -5,11 +5,11 @@
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 
 class QAction;
-class QWidget;
 class TRVToolbar;
 
 // One item of a TRVToolbar: a button with an image and a label that sends its action, or a view

@@ -2,6 +2,7 @@
 
 #include "Batch/SequenceSheet.h"
 #include "Bundle/Bundle.h"
+#include "Documents/ContextMenuButton.h"
 #include "Documents/DocumentModel.h"
 #include "Documents/DocumentWindow.h"
 #include "EntryFixtures.h"
@@ -264,4 +265,21 @@ TEST_F(DocumentToolbarTest, ItemsSendTheirCommandsToTheDocument)
     const qsizetype before = document->documentModel()->realDataRoot()->objectCount();
     toolbar()->findChild<QAction*>(QStringLiteral("AddGroup"))->trigger();
     EXPECT_EQ(document->documentModel()->realDataRoot()->objectCount(), before + 1);
+}
+
+TEST(ContextMenuButton, ActsAtThePressEvenWhenReleasedOutside)
+{
+    ContextMenuButton button;
+    button.resize(22, 20);
+    EXPECT_FALSE(button.cell()->isBordered());
+    EXPECT_FALSE(std::static_pointer_cast<ButtonCell>(button.cell())->image().isNull());
+    QSignalSpy actions(&button, &Control::actionSent);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), button.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&button, &press);
+    EXPECT_EQ(actions.count(), 1);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(300, 300), button.mapToGlobal(QPointF(300, 300)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&button, &release);
+    EXPECT_EQ(actions.count(), 1);
 }

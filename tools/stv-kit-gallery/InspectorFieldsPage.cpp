@@ -14,6 +14,7 @@
 
 #include "KeyValueCoding/KeyValueObserving.h"
 
+#include <QDateTime>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>

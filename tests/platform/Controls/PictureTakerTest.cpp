@@ -52,9 +52,11 @@ TEST(PictureTaker, RefusesPicturesBeyondThePixelLimitBeforeDecoding)
 {
     // A PNG header that claims 100000 × 100000 pixels and holds nothing more.
     QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000186a0000186a00802000000");
-    png.append(QByteArray::fromHex("00000000")); // a CRC no decoder gets to check
+    png.append(QByteArray::fromHex("27309c9f")); // the header chunk's CRC
+    png.append(QByteArray::fromHex("0000000049444154"
+                                   "35af061e")); // an empty data chunk
     QTemporaryDir folder;
     QString error;
     EXPECT_TRUE(PictureTaker::readImageFile(writeFile(folder, QStringLiteral("huge.png"), png), &error).isNull());
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << error.toStdString();
 }

@@ -1,7 +1,7 @@
 #include "Documents/InspectorBinding.h"
 
 #include "Application/PreferencePanels/PresetComboBox.h"
-#include "Application/PreferencePanels/STVColorWell.h"
+#include "Controls/STVColorWell.h"
 #include "Bindings/BindingMarker.h"
 #include "Bundle/Bundle.h"
 #include "LabelColors/TRVColorLabelWidget.h"

@@ -1,6 +1,6 @@
 #include "Documents/MyDocument.h"
 
-#include "Application/PreferencePanels/STVColorWell.h"
+#include "Controls/STVColorWell.h"
 #include "Barcodes/Model/BarcodeKeys.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Documents/InspectorBinding.h"

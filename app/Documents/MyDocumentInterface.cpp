@@ -1,6 +1,6 @@
 #include "Documents/MyDocument.h"
 
-#include "Application/PreferencePanels/STVColorWell.h"
+#include "Controls/STVColorWell.h"
 #include "Bundle/Bundle.h"
 #include "Documents/DocumentWindow.h"
 #include "LabelColors/TRVColorLabelWidget.h"

@@ -56,6 +56,9 @@ public:
     void setTag(int tag) { m_tag = tag; }
     QVariant representedObject() const { return m_representedObject; }
     void setRepresentedObject(const QVariant& object) { m_representedObject = object; }
+    // How the title sits in its rectangle, for cells that place it by alignment.
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
     ControlSize controlSize() const { return m_controlSize; }
     void setControlSize(ControlSize size) { m_controlSize = size; }
     BackgroundStyle backgroundStyle() const { return m_backgroundStyle; }
@@ -125,6 +128,7 @@ private:
     bool m_isMouseInside = false;
     int m_tag = 0;
     QVariant m_representedObject;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
     ControlSize m_controlSize = RegularControlSize;
     BackgroundStyle m_backgroundStyle = BackgroundStyleLight;
     QString m_title;

@@ -30,6 +30,10 @@ public:
     void encodeWithCoder(KeyedArchiver& coder) const override;
     static KeyedObject initWithCoder(KeyedUnarchiver& coder);
 
+    enum PopUpArrowPosition { NoArrow = 0, ArrowAtCenter = 1, ArrowAtBottom = 2 };
+    PopUpArrowPosition arrowPosition() const { return m_arrowPosition; }
+    void setArrowPosition(PopUpArrowPosition position) { m_arrowPosition = position; }
+
     bool pullsDown() const { return m_pullsDown; }
     void setPullsDown(bool pullsDown) { m_pullsDown = pullsDown; }
     RectEdge preferredEdge() const { return m_preferredEdge; }
@@ -66,6 +70,7 @@ public:
 
 private:
     bool m_pullsDown = false;
+    PopUpArrowPosition m_arrowPosition = ArrowAtCenter;
     RectEdge m_preferredEdge = MaxYEdge;
     QList<MenuItem> m_items;
     int m_selectedIndex = -1;

@@ -3,6 +3,7 @@
 // button and image cell in the normal, disabled, pressed and on states. Views: container boxes,
 // placeholder views and colour backgrounds. Source list: a sidebar over a sample tree with groups,
 // icons and badges, and a log of the notifications its delegate hears. `--page <name>` opens a page.
+#include "InspectorFieldsPage.h"
 #include "SourceListPage.h"
 #include "Themes/TRVThemeManager.h"
 #include "ThemedControls/TRVTButton.h"
@@ -225,7 +226,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("stv-kit-gallery"));
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("The page to open: themes, views or sourcelist."),
+    const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("The page to open: themes, views, sourcelist or inspectorfields."),
                                         QStringLiteral("name"), QStringLiteral("themes"));
     parser.addOption(pageOption);
     parser.process(application);
@@ -234,7 +235,8 @@ int main(int argc, char* argv[])
     window.setWindowTitle(QStringLiteral("Kit gallery"));
     const QList<std::pair<QString, QWidget*>> pages {{QStringLiteral("themes"), themesPage()},
                                                      {QStringLiteral("views"), viewsPage()},
-                                                     {QStringLiteral("sourcelist"), sourceListPage()}};
+                                                     {QStringLiteral("sourcelist"), sourceListPage()},
+                                                     {QStringLiteral("inspectorfields"), inspectorFieldsPage()}};
     for (const auto& [name, page] : pages) {
         auto* scroll = new QScrollArea;
         scroll->setWidget(page);

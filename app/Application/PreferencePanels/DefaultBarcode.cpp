@@ -2,7 +2,7 @@
 
 #include "Application/PreferencePanels/Preferences.h"
 #include "Application/PreferencePanels/PresetComboBox.h"
-#include "Application/PreferencePanels/STVColorWell.h"
+#include "Controls/STVColorWell.h"
 #include "Application/PreferencePanels/dummyFirstResponderView.h"
 
 #include "Barcodes/Model/KWTGenericBarcode.h"

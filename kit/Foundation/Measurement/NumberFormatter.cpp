@@ -2,13 +2,14 @@
 
 #include <QRegularExpression>
 
-#include <unicode/decimfmt.h>
 #include <unicode/dcfmtsym.h>
+#include <unicode/decimfmt.h>
 #include <unicode/fmtable.h>
 #include <unicode/locid.h>
 #include <unicode/parsepos.h>
 #include <unicode/unistr.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -32,7 +33,7 @@ icu::Locale icuLocale(const QLocale& locale)
 }
 
 std::unique_ptr<icu::DecimalFormat> makeDecimalFormat(const QString& pattern, const QLocale& locale,
-                                                      bool usesGroupingSeparator)
+                                                      bool usesGroupingSeparator, bool isLenient)
 {
     UErrorCode status = U_ZERO_ERROR;
     auto symbols = std::make_unique<icu::DecimalFormatSymbols>(icuLocale(locale), status);
@@ -43,7 +44,7 @@ std::unique_ptr<icu::DecimalFormat> makeDecimalFormat(const QString& pattern, co
     if (U_FAILURE(status))
         return nullptr;
     format->setGroupingUsed(usesGroupingSeparator);
-    format->setLenient(false);
+    format->setLenient(isLenient);
     return format;
 }
 
@@ -94,10 +95,8 @@ bool NumberFormatter::isNumber(const QVariant& value)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
+    case QMetaType::Double: return true;
+    default: return false;
     }
 }
 
@@ -118,7 +117,7 @@ QString NumberFormatter::stringForObjectValue(const QVariant& object) const
     if (!isNumber(object))
         return {};
     const std::unique_ptr<icu::DecimalFormat> decimalFormat =
-        makeDecimalFormat(m_format, effectiveLocale(), m_usesGroupingSeparator);
+        makeDecimalFormat(m_format, effectiveLocale(), m_usesGroupingSeparator, m_isLenient);
     if (!decimalFormat)
         return {};
     icu::UnicodeString text;
@@ -135,10 +134,10 @@ bool NumberFormatter::getObjectValueForStringErrorDescription(QVariant* object, 
         return false;
     };
     const std::unique_ptr<icu::DecimalFormat> decimalFormat =
-        makeDecimalFormat(m_format, effectiveLocale(), m_usesGroupingSeparator);
+        makeDecimalFormat(m_format, effectiveLocale(), m_usesGroupingSeparator, m_isLenient);
     if (!decimalFormat)
         return fail(QStringLiteral("Invalid number format"));
-    const icu::UnicodeString text = toUnicode(string);
+    const icu::UnicodeString text = toUnicode(m_isLenient ? string.trimmed() : string);
     icu::Formattable result;
     icu::ParsePosition position(0);
     decimalFormat->parse(text, result, position);
@@ -148,11 +147,16 @@ bool NumberFormatter::getObjectValueForStringErrorDescription(QVariant* object, 
     const double value = result.getDouble(status);
     if (U_FAILURE(status))
         return fail(QStringLiteral("Invalid number"));
+    if (!m_allowsFloats && (!std::isfinite(value) || value != std::floor(value)))
+        return fail(QStringLiteral("Invalid number"));
+    // Whole numbers travel as qlonglong, which holds magnitudes below 2^63.
+    if (!m_allowsFloats && std::abs(value) >= 9.2e18)
+        return fail(QStringLiteral("Value too large"));
     if (m_minimum.isValid() && value < m_minimum.toDouble())
         return fail(QStringLiteral("Value too small"));
     if (m_maximum.isValid() && value > m_maximum.toDouble())
         return fail(QStringLiteral("Value too large"));
     if (object)
-        *object = value;
+        *object = m_allowsFloats ? QVariant(value) : QVariant(qlonglong(value));
     return true;
 }

@@ -1,7 +1,7 @@
 #include "Documents/MyDocument.h"
 
 #include "Application/PreferencePanels/Preferences.h"
-#include "Application/PreferencePanels/STVColorWell.h"
+#include "Controls/STVColorWell.h"
 #include "Barcodes/Symbologies/EAN13.h"
 #include "Bindings/BindingMarker.h"
 #include "Controls/FontManager.h"

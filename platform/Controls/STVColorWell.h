@@ -32,6 +32,9 @@ public:
 
     // The one non-modal colour panel of the application, with alpha; made on first use.
     static QColorDialog* sharedColorPanel();
+    // Puts another panel in the shared one's place (a test's own); the wells take its colours from
+    // then on. The panel is not owned; null goes back to making the default panel on next use.
+    static void setSharedColorPanel(QColorDialog* panel);
     static void orderFrontColorPanel();
 
 Q_SIGNALS:

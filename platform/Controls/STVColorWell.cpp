@@ -1,4 +1,4 @@
-#include "Application/PreferencePanels/STVColorWell.h"
+#include "Controls/STVColorWell.h"
 
 #include <QColorDialog>
 #include <QPainter>
@@ -12,6 +12,12 @@ QPointer<STVColorWell>& activeWell()
 {
     static QPointer<STVColorWell> well;
     return well;
+}
+
+QPointer<QColorDialog>& sharedPanel()
+{
+    static QPointer<QColorDialog> panel;
+    return panel;
 }
 
 } // namespace
@@ -44,18 +50,29 @@ void STVColorWell::setNoColor()
 
 QColorDialog* STVColorWell::sharedColorPanel()
 {
-    static QPointer<QColorDialog> panel;
-    if (!panel) {
+    if (!sharedPanel()) {
         // The desktop's own dialog would report a colour only when it closes.
-        panel = new QColorDialog;
+        auto* panel = new QColorDialog;
         panel->setOptions(QColorDialog::ShowAlphaChannel | QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
         panel->setAttribute(Qt::WA_QuitOnClose, false);
-        QObject::connect(panel, &QColorDialog::currentColorChanged, panel, [](const QColor& color) {
-            if (STVColorWell* well = activeWell())
-                well->takeColorFromPanel(color);
-        });
+        setSharedColorPanel(panel);
     }
-    return panel;
+    return sharedPanel();
+}
+
+void STVColorWell::setSharedColorPanel(QColorDialog* panel)
+{
+    if (sharedPanel() == panel)
+        return;
+    static QMetaObject::Connection connection;
+    QObject::disconnect(connection);
+    sharedPanel() = panel;
+    if (!panel)
+        return;
+    connection = QObject::connect(panel, &QColorDialog::currentColorChanged, panel, [](const QColor& color) {
+        if (STVColorWell* well = activeWell())
+            well->takeColorFromPanel(color);
+    });
 }
 
 void STVColorWell::orderFrontColorPanel()

@@ -56,8 +56,9 @@ public:
     void setTag(int tag) { m_tag = tag; }
     QVariant representedObject() const { return m_representedObject; }
     void setRepresentedObject(const QVariant& object) { m_representedObject = object; }
-    ControlSize controlSize() const { return m_controlSize; }
-    void setControlSize(ControlSize size) { m_controlSize = size; }
+    // Virtual for cells that keep one size whatever they are given.
+    virtual ControlSize controlSize() const { return m_controlSize; }
+    virtual void setControlSize(ControlSize size) { m_controlSize = size; }
     BackgroundStyle backgroundStyle() const { return m_backgroundStyle; }
     void setBackgroundStyle(BackgroundStyle style) { m_backgroundStyle = style; }
 

@@ -22,12 +22,12 @@ public:
     struct Segment {
         QString label;
         QImage image;
-        int imageScaling = ImageScaleProportionallyDown;
         double width = 0;
         int tag = 0;
         QString toolTip;
         bool isSelected = false;
         bool isEnabled = true;
+        int imageScaling = ImageScaleProportionallyDown;
         friend bool operator==(const Segment&, const Segment&) = default;
     };
 

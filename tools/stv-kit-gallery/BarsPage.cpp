@@ -95,7 +95,12 @@ QWidget* splitBars()
     splitView->addWidget(right);
     footBar(left)->awakeFromNib();
     TRVAnchoredButtonBar* rightBar = footBar(right);
-    anchoredPopUp(rightBar, 104, 90, false);
+    // The handle sits at the left end of a bar in the last pane: the buttons make room for it.
+    for (QObject* child : rightBar->children()) {
+        if (auto* button = qobject_cast<QWidget*>(child))
+            button->move(button->x() + 16, 0);
+    }
+    anchoredPopUp(rightBar, 120, 90, false);
     rightBar->setHandleIsRightAligned(true);
     splitView->setSizes({300, 300});
     return splitView;
@@ -185,7 +190,7 @@ QWidget* borderedViews()
     auto* inactive = borderedView(TRVGlassThemeKey, 0, 4 | 8);
     inactive->setActive(false);
     grid->addWidget(captioned(QStringLiteral("Glass, inactive, top and bottom"), inactive, size), 1, 0);
-    auto* own = borderedView(TRVWhiteThemeKey, 0, 0);
+    auto* own = borderedView(TRVGlassThemeKey, 0, 0);
     own->setActiveBackgroundGradient(Gradient::gradientWithStartingColorEndingColor(PlatformColor::rgb(0.9, 0.3, 0.2),
                                                                                     PlatformColor::rgb(0.2, 0.4, 0.9)));
     own->setActiveBackgroundGradientAngle(90);

@@ -77,9 +77,14 @@ QRectF TRVAnchoredPopUpButtonCell::titleRectForBounds(const QRectF& bounds) cons
 
 QRectF TRVAnchoredPopUpButtonCell::imageRectForBounds(const QRectF& bounds) const
 {
-    QRectF rect = PopUpButtonCell::imageRectForBounds(bounds);
     const MenuItem* item = pullsDown() ? (numberOfItems() ? &itemAtIndex(0) : nullptr) : selectedItem();
     const QImage cellImage = item && !item->image.isNull() ? item->image : image();
+    QRectF rect = PopUpButtonCell::imageRectForBounds(bounds);
+    // The item's image, at the leading end of the content, where the cell has no image of its own.
+    if (rect.isEmpty() && !cellImage.isNull()) {
+        const QSizeF size = cellImage.deviceIndependentSize();
+        rect = QRectF(bounds.x() + 5, bounds.center().y() - size.height() / 2, size.width(), size.height());
+    }
     if (cellImage.deviceIndependentSize().width() > rect.width())
         rect.setWidth(rect.width() + 1);
     return rect.translated(1, 0);

@@ -28,6 +28,7 @@ TEST(SplitPane, SizesAlongTheAxisCollapseAndIndex)
     for (SplitPane* pane : {first, middle, last})
         splitView.addWidget(pane);
     splitView.resize(302, 80);
+    splitView.show();
     splitView.setSizes({100, 100, 100});
     EXPECT_EQ(last->index(), 2);
     EXPECT_EQ(first->maximumPaneSize(), std::numeric_limits<double>::infinity());
@@ -54,6 +55,7 @@ TEST(SplitView, TheDelegatePlacesADraggedDivider)
     splitView.addWidget(new SplitPane);
     splitView.addWidget(new SplitPane);
     splitView.resize(201, 80);
+    splitView.show();
     splitView.setSizes({100, 100});
     ShiftingDelegate delegate;
     splitView.setDelegate(&delegate);

@@ -164,6 +164,7 @@ TEST(TRVAnchoredButtonBar, AsksTheForwardDelegateOnlyWhatItAnswers)
     splitView.addWidget(first);
     splitView.addWidget(new SplitPane);
     splitView.resize(401, 100);
+    splitView.show();
     splitView.setSizes({200, 200});
     auto* bar = new TRVAnchoredButtonBar(first);
     bar->setGeometry(0, 77, 200, 23);

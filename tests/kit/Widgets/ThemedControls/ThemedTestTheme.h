@@ -2,6 +2,8 @@
 
 #include "Themes/TRVThemeManager.h"
 
+#include <map>
+
 // A theme of plain colours for pixel tests, registered under its own key.
 class ThemedTestTheme : public TRVTheme
 {

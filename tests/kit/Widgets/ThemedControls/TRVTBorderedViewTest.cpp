@@ -30,7 +30,7 @@ QImage rendered(TRVTBorderedView& view)
 {
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    view.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    view.render(&image, QPoint(), QRegion(), {});
     return image;
 }
 

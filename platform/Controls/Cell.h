@@ -59,8 +59,9 @@ public:
     // How the title sits in its rectangle, for cells that place it by alignment.
     Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
-    ControlSize controlSize() const { return m_controlSize; }
-    void setControlSize(ControlSize size) { m_controlSize = size; }
+    // Virtual for cells that keep one size whatever they are given.
+    virtual ControlSize controlSize() const { return m_controlSize; }
+    virtual void setControlSize(ControlSize size) { m_controlSize = size; }
     BackgroundStyle backgroundStyle() const { return m_backgroundStyle; }
     void setBackgroundStyle(BackgroundStyle style) { m_backgroundStyle = style; }
 

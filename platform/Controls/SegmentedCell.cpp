@@ -11,6 +11,8 @@ namespace {
 
 const QString segmentsKey = QStringLiteral("NSSegmentImages");
 const QString trackingModeKey = QStringLiteral("NSTrackingMode");
+const QString segmentStyleKey = QStringLiteral("NSSegmentStyle");
+const QString imageScalingKey = QStringLiteral("NSSegmentItemImageScaling");
 const QString selectedSegmentKey = QStringLiteral("NSSelectedSegment");
 const QString labelKey = QStringLiteral("NSSegmentItemLabel");
 const QString imageKey = QStringLiteral("NSSegmentItemImage");
@@ -160,10 +162,12 @@ void SegmentedCell::encodeWithCoder(KeyedArchiver& coder) const
 {
     Cell::encodeWithCoder(coder);
     coder.encodeIntForKey(m_trackingMode, trackingModeKey);
+    coder.encodeIntForKey(m_segmentStyle, segmentStyleKey);
     coder.encodeIntForKey(m_selectedSegment, selectedSegmentKey);
     QVariantList segments;
     for (const Segment& segment : m_segments) {
-        QVariantMap entry {{labelKey, segment.label}, {widthKey, segment.width}, {tagKey, segment.tag}};
+        QVariantMap entry {{labelKey, segment.label}, {widthKey, segment.width}, {tagKey, segment.tag},
+                           {imageScalingKey, segment.imageScaling}};
         if (!segment.toolTip.isEmpty())
             entry.insert(toolTipKey, segment.toolTip);
         if (segment.isSelected)
@@ -183,12 +187,14 @@ KeyedObject SegmentedCell::initWithCoder(KeyedUnarchiver& coder)
     cell->decodeCellState(coder);
     cell->setBordered(decodeBoolOr(coder, QStringLiteral("NSBordered"), true));
     cell->m_trackingMode = SegmentSwitchTracking(std::clamp(coder.decodeIntForKey(trackingModeKey), 0, 2));
+    cell->m_segmentStyle = std::clamp(coder.decodeIntForKey(segmentStyleKey), 0, 8);
     for (const QVariant& value : coder.decodeArrayForKey(segmentsKey)) {
         const QVariantMap entry = value.toMap();
         Segment segment;
         segment.label = entry.value(labelKey).toString();
         segment.width = std::max(0.0, entry.value(widthKey).toDouble());
         segment.tag = entry.value(tagKey).toInt();
+        segment.imageScaling = std::clamp(entry.value(imageScalingKey).toInt(), 0, 3);
         segment.toolTip = entry.value(toolTipKey).toString();
         segment.isSelected = entry.value(selectedKey).toBool();
         segment.isEnabled = !entry.value(disabledKey).toBool();

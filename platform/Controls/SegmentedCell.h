@@ -13,6 +13,12 @@ class SegmentedCell : public Cell
 public:
     enum SegmentSwitchTracking { SegmentSwitchTrackingSelectOne = 0, SegmentSwitchTrackingSelectAny = 1,
                                  SegmentSwitchTrackingMomentary = 2 };
+    enum SegmentStyle { SegmentStyleAutomatic = 0, SegmentStyleRounded = 1, SegmentStyleTexturedRounded = 2,
+                        SegmentStyleRoundRect = 3, SegmentStyleTexturedSquare = 4, SegmentStyleCapsule = 5,
+                        SegmentStyleSmallSquare = 6 };
+    // How a segment's image fits its segment: 0 scaled down keeping proportions (the default).
+    enum ImageScaling { ImageScaleProportionallyDown = 0, ImageScaleAxesIndependently = 1, ImageScaleNone = 2,
+                        ImageScaleProportionallyUpOrDown = 3 };
     struct Segment {
         QString label;
         QImage image;
@@ -21,6 +27,7 @@ public:
         QString toolTip;
         bool isSelected = false;
         bool isEnabled = true;
+        int imageScaling = ImageScaleProportionallyDown;
         friend bool operator==(const Segment&, const Segment&) = default;
     };
 
@@ -37,6 +44,8 @@ public:
     void setSegmentCount(int count);
     const Segment& segment(int index) const;
     Segment& segment(int index);
+    int segmentStyle() const { return m_segmentStyle; }
+    virtual void setSegmentStyle(int style) { m_segmentStyle = style; }
     SegmentSwitchTracking trackingMode() const { return m_trackingMode; }
     void setTrackingMode(SegmentSwitchTracking mode) { m_trackingMode = mode; }
 
@@ -58,5 +67,6 @@ public:
 private:
     QList<Segment> m_segments;
     SegmentSwitchTracking m_trackingMode = SegmentSwitchTrackingSelectOne;
+    int m_segmentStyle = SegmentStyleAutomatic;
     int m_selectedSegment = -1;
 };

@@ -2,7 +2,10 @@
 // display. Themes: every default theme (and a key no theme has) with a themed button, pop-up
 // button and image cell in the normal, disabled, pressed and on states. Views: container boxes,
 // placeholder views and colour backgrounds. Source list: a sidebar over a sample tree with groups,
-// icons and badges, and a log of the notifications its delegate hears. `--page <name>` opens a page.
+// icons and badges, and a log of the notifications its delegate hears. Bars: anchored button bars,
+// segmented cells, bordered views, rounded boxes, a URL field and resize grips. Inspector fields:
+// the form inspector's fields and image well. `--page <name>` opens a page.
+#include "BarsPage.h"
 #include "InspectorFieldsPage.h"
 #include "SourceListPage.h"
 #include "Themes/TRVThemeManager.h"
@@ -226,7 +229,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("stv-kit-gallery"));
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("The page to open: themes, views, sourcelist or inspectorfields."),
+    const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("The page to open: themes, views, sourcelist, bars or inspectorfields."),
                                         QStringLiteral("name"), QStringLiteral("themes"));
     parser.addOption(pageOption);
     parser.process(application);
@@ -236,6 +239,7 @@ int main(int argc, char* argv[])
     const QList<std::pair<QString, QWidget*>> pages {{QStringLiteral("themes"), themesPage()},
                                                      {QStringLiteral("views"), viewsPage()},
                                                      {QStringLiteral("sourcelist"), sourceListPage()},
+                                                     {QStringLiteral("bars"), barsPage()},
                                                      {QStringLiteral("inspectorfields"), inspectorFieldsPage()}};
     for (const auto& [name, page] : pages) {
         auto* scroll = new QScrollArea;

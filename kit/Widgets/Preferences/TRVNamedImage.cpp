@@ -7,6 +7,8 @@
 namespace {
 
 constexpr qreal svgPixelRatio = 2;
+// The image text that keeps the name an image was found under.
+const QString imageNameKey = QStringLiteral("TRVImageName");
 
 // The name without a known image extension: the interface names its images after the files of
 // another platform ("ToolbarGeneral.pdf").
@@ -46,11 +48,19 @@ QImage imageNamed(const QString& name, const Bundle& bundle)
     const QString base = baseName(name);
     if (base.isEmpty() || base.contains(u'/'))
         return {};
+    QImage image;
     if (const QString svg = bundle.pathForResource(base, QStringLiteral("svg")); !svg.isEmpty())
-        return renderSvg(svg);
-    if (const QString png = bundle.pathForResource(base, QStringLiteral("png")); !png.isEmpty())
-        return QImage(png);
-    return {};
+        image = renderSvg(svg);
+    else if (const QString png = bundle.pathForResource(base, QStringLiteral("png")); !png.isEmpty())
+        image = QImage(png);
+    if (!image.isNull())
+        image.setText(imageNameKey, base);
+    return image;
+}
+
+QString nameOfImage(const QImage& image)
+{
+    return image.text(imageNameKey);
 }
 
 } // namespace TRVNamedImage

@@ -12,5 +12,7 @@ namespace TRVNamedImage {
 // The image of that name; a null image when the bundle has none. SVG artwork is drawn at its own
 // size in points, at twice the pixel density so it stays sharp on high-density screens.
 QImage imageNamed(const QString& name, const Bundle& bundle = Bundle::mainBundle());
+// The base name an image was found under ("NSActionTemplate"); empty for an image made otherwise.
+QString nameOfImage(const QImage& image);
 
 } // namespace TRVNamedImage

@@ -6,13 +6,13 @@
 
 namespace {
 
-const TRVSplitSubview* paneAt(const TRVSplitView* splitView, int index)
+const TRVSplitSubview* paneAt(const SplitView* splitView, int index)
 {
     return index >= 0 && index < splitView->count() ? qobject_cast<const TRVSplitSubview*>(splitView->widget(index))
                                                     : nullptr;
 }
 
-double minSizeOfPaneAt(const TRVSplitView* splitView, int index)
+double minSizeOfPaneAt(const SplitView* splitView, int index)
 {
     const TRVSplitSubview* pane = paneAt(splitView, index);
     return pane ? pane->minSize() : 0;
@@ -20,7 +20,7 @@ double minSizeOfPaneAt(const TRVSplitView* splitView, int index)
 
 } // namespace
 
-TRVSplitViewDelegate::Questions TRVSplitViewController::implementedQuestions() const
+SplitViewDelegate::Questions TRVSplitViewController::implementedQuestions() const
 {
     return CanCollapseSubview | ShouldHideDividerAtIndex | ConstrainMinCoordinate | ConstrainMaxCoordinate | AdditionalEffectiveRectOfDividerAtIndex
         | ShouldAdjustSizeOfSubview;
@@ -28,10 +28,10 @@ TRVSplitViewDelegate::Questions TRVSplitViewController::implementedQuestions() c
 
 bool TRVSplitViewController::delegateAnswers(Question question) const
 {
-    return m_delegate && m_delegate->implementedQuestions().testFlag(question);
+    return m_delegate && m_delegate->implements(question);
 }
 
-bool TRVSplitViewController::splitViewCanCollapseSubview(TRVSplitView* splitView, QWidget* subview)
+bool TRVSplitViewController::splitViewCanCollapseSubview(SplitView* splitView, QWidget* subview)
 {
     if (delegateAnswers(CanCollapseSubview))
         return m_delegate->splitViewCanCollapseSubview(splitView, subview);
@@ -39,14 +39,15 @@ bool TRVSplitViewController::splitViewCanCollapseSubview(TRVSplitView* splitView
     return pane && pane->isCollapsible();
 }
 
-bool TRVSplitViewController::splitViewShouldHideDividerAtIndex(TRVSplitView* splitView, int dividerIndex)
+bool TRVSplitViewController::splitViewShouldHideDividerAtIndex(SplitView* splitView, int dividerIndex)
 {
     if (delegateAnswers(ShouldHideDividerAtIndex))
         return m_delegate->splitViewShouldHideDividerAtIndex(splitView, dividerIndex);
-    return splitView->hideDividersOfCollapsedSubviews();
+    const auto* trvSplitView = qobject_cast<const TRVSplitView*>(splitView);
+    return trvSplitView && trvSplitView->hideDividersOfCollapsedSubviews();
 }
 
-double TRVSplitViewController::splitViewConstrainMinCoordinateOfSubviewAt(TRVSplitView* splitView, double proposedMinimum,
+double TRVSplitViewController::splitViewConstrainMinCoordinateOfSubviewAt(SplitView* splitView, double proposedMinimum,
                                                                           int dividerIndex)
 {
     if (delegateAnswers(ConstrainMinCoordinate))
@@ -55,7 +56,7 @@ double TRVSplitViewController::splitViewConstrainMinCoordinateOfSubviewAt(TRVSpl
 }
 
 // The following pane's minimum when it has one, otherwise the leading pane's.
-double TRVSplitViewController::splitViewConstrainMaxCoordinateOfSubviewAt(TRVSplitView* splitView, double proposedMaximum,
+double TRVSplitViewController::splitViewConstrainMaxCoordinateOfSubviewAt(SplitView* splitView, double proposedMaximum,
                                                                           int dividerIndex)
 {
     if (delegateAnswers(ConstrainMaxCoordinate))
@@ -64,7 +65,7 @@ double TRVSplitViewController::splitViewConstrainMaxCoordinateOfSubviewAt(TRVSpl
     return proposedMaximum - (followingMinimum != 0 ? followingMinimum : minSizeOfPaneAt(splitView, dividerIndex));
 }
 
-QRectF TRVSplitViewController::splitViewAdditionalEffectiveRectOfDividerAtIndex(TRVSplitView* splitView, int dividerIndex)
+QRectF TRVSplitViewController::splitViewAdditionalEffectiveRectOfDividerAtIndex(SplitView* splitView, int dividerIndex)
 {
     if (delegateAnswers(AdditionalEffectiveRectOfDividerAtIndex))
         return m_delegate->splitViewAdditionalEffectiveRectOfDividerAtIndex(splitView, dividerIndex);
@@ -82,7 +83,7 @@ QRectF TRVSplitViewController::splitViewAdditionalEffectiveRectOfDividerAtIndex(
     return {};
 }
 
-bool TRVSplitViewController::splitViewShouldAdjustSizeOfSubview(TRVSplitView*, QWidget* subview)
+bool TRVSplitViewController::splitViewShouldAdjustSizeOfSubview(SplitView*, QWidget* subview)
 {
     const auto* pane = qobject_cast<const TRVSplitSubview*>(subview);
     return !pane || pane->resizesWithSplitView();

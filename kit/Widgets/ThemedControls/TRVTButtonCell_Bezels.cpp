@@ -14,6 +14,12 @@ QColor drawable(const PlatformColor& color)
     return TRVNSColorExtension::CGColor(color);
 }
 
+// A theme without the colour leaves that line out.
+QColor drawable(const std::optional<PlatformColor>& color)
+{
+    return color ? drawable(*color) : QColor(Qt::transparent);
+}
+
 // Two half circles of radius h / 2 joined by straight edges, half a point lower than the frame.
 QPainterPath capsule(const QRectF& frame)
 {

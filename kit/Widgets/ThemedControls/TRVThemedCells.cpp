@@ -4,6 +4,7 @@
 #include "ThemedControls/TRVTButtonCell.h"
 #include "ThemedControls/TRVTImageCell.h"
 #include "ThemedControls/TRVTPopUpButtonCell.h"
+#include "ThemedControls/TRVTSegmentedCell.h"
 
 #include <mutex>
 
@@ -11,7 +12,8 @@ namespace TRVThemedCells {
 
 QStringList archiveClassNames()
 {
-    return {TRVTButtonCell::archiveName(), TRVTPopUpButtonCell::archiveName(), TRVTImageCell::archiveName()};
+    return {TRVTButtonCell::archiveName(), TRVTPopUpButtonCell::archiveName(), TRVTImageCell::archiveName(),
+            TRVTSegmentedCell::archiveName()};
 }
 
 void registerArchiveClasses()
@@ -31,6 +33,9 @@ void registerArchiveClasses()
         registry.registerClass({TRVTImageCell::archiveName(), {},
                                 QStringList {TRVTImageCell::archiveName(), ImageCell::archiveName()} + cellChain,
                                 [] { return std::make_shared<TRVTImageCell>(); }, &TRVTImageCell::initWithCoder});
+        registry.registerClass({TRVTSegmentedCell::archiveName(), {},
+                                QStringList {TRVTSegmentedCell::archiveName(), SegmentedCell::archiveName()} + cellChain,
+                                [] { return std::make_shared<TRVTSegmentedCell>(); }, &TRVTSegmentedCell::initWithCoder});
     });
 }
 

@@ -49,12 +49,12 @@ Cell::BackgroundStyle TRVFlatDarkTheme::backgroundStyle() const
     return Cell::BackgroundStyleDark;
 }
 
-PlatformColor TRVFlatDarkTheme::strokeColorForStateMask(unsigned mask) const
+std::optional<PlatformColor> TRVFlatDarkTheme::strokeColorForStateMask(unsigned mask) const
 {
     return deviceRGB(0.749f, 0.761f, 0.788f, (mask & disabledOrInactive) ? alphaValueForStateMask(mask) : 1.0);
 }
 
-PlatformColor TRVFlatDarkTheme::darkStrokeColorForStateMask(unsigned) const
+std::optional<PlatformColor> TRVFlatDarkTheme::darkStrokeColorForStateMask(unsigned) const
 {
     return deviceGrey(0.141f, 0.5);
 }
@@ -106,7 +106,7 @@ PlatformColor TRVFlatDarkTheme::selectedTextBackgroundColorForBackgroundStyle(Ce
     return SystemColor::darkGrayColor();
 }
 
-PlatformColor TRVHUDTheme::strokeColorForStateMask(unsigned mask) const
+std::optional<PlatformColor> TRVHUDTheme::strokeColorForStateMask(unsigned mask) const
 {
     if (mask == 0)
         return deviceRGB(0.749f, 0.761f, 0.788f, double(0.7f));

@@ -9,8 +9,8 @@ class TRVFlatDarkTheme : public TRVTheme
 {
 public:
     Cell::BackgroundStyle backgroundStyle() const override;
-    PlatformColor strokeColorForStateMask(unsigned mask) const override;
-    PlatformColor darkStrokeColorForStateMask(unsigned mask) const override;
+    std::optional<PlatformColor> strokeColorForStateMask(unsigned mask) const override;
+    std::optional<PlatformColor> darkStrokeColorForStateMask(unsigned mask) const override;
     std::optional<PlatformColor> fillColorForStateMask(unsigned mask) const override;
     TRVGradientPtr gradientForStateMask(unsigned mask) const override;
     TRVGradientPtr complexGradientForStateMask(unsigned mask) const override;

@@ -7,7 +7,7 @@
 class TRVHUDTheme : public TRVFlatDarkTheme
 {
 public:
-    PlatformColor strokeColorForStateMask(unsigned mask) const override;
+    std::optional<PlatformColor> strokeColorForStateMask(unsigned mask) const override;
     TRVGradientPtr gradientForStateMask(unsigned mask) const override;
     double alphaValueForStateMask(unsigned mask) const override;
 };

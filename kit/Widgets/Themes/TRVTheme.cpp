@@ -12,17 +12,17 @@ Shadow TRVTheme::focusRing() const
     return {PlatformColor::white(1), QSizeF(0, 0), 3.0};
 }
 
-PlatformColor TRVTheme::strokeColorForStateMask(unsigned) const
+std::optional<PlatformColor> TRVTheme::strokeColorForStateMask(unsigned) const
 {
     return SystemColor::controlShadowColor();
 }
 
-PlatformColor TRVTheme::darkStrokeColorForStateMask(unsigned) const
+std::optional<PlatformColor> TRVTheme::darkStrokeColorForStateMask(unsigned) const
 {
     return SystemColor::controlDarkShadowColor();
 }
 
-PlatformColor TRVTheme::gridColorForStateMask(unsigned) const
+std::optional<PlatformColor> TRVTheme::gridColorForStateMask(unsigned) const
 {
     return SystemColor::gridColor();
 }

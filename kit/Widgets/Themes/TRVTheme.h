@@ -30,9 +30,9 @@ public:
     virtual Cell::BackgroundStyle backgroundStyle() const;
     // A glow showing keyboard focus.
     virtual Shadow focusRing() const;
-    virtual PlatformColor strokeColorForStateMask(unsigned mask) const;
-    virtual PlatformColor darkStrokeColorForStateMask(unsigned mask) const;
-    virtual PlatformColor gridColorForStateMask(unsigned mask) const;
+    virtual std::optional<PlatformColor> strokeColorForStateMask(unsigned mask) const;
+    virtual std::optional<PlatformColor> darkStrokeColorForStateMask(unsigned mask) const;
+    virtual std::optional<PlatformColor> gridColorForStateMask(unsigned mask) const;
     // Flat background and the highlight fill of buttons; nothing skips the layer.
     virtual std::optional<PlatformColor> fillColorForStateMask(unsigned mask) const;
     virtual double gradientAngleForStateMask(unsigned mask) const;

@@ -144,9 +144,9 @@ TEST(TRVTheme, HUDIsMoreOpaqueAtRest)
 {
     const auto hud = theme(TRVHUDThemeKey);
     const auto dark = theme(TRVFlatDarkThemeKey);
-    EXPECT_DOUBLE_EQ(hud->strokeColorForStateMask(0).alpha(), double(0.7f));
-    EXPECT_DOUBLE_EQ(hud->strokeColorForStateMask(4).alpha(), 1.0);
-    EXPECT_DOUBLE_EQ(dark->strokeColorForStateMask(2).alpha(), double(0.6f));
+    EXPECT_DOUBLE_EQ(hud->strokeColorForStateMask(0)->alpha(), double(0.7f));
+    EXPECT_DOUBLE_EQ(hud->strokeColorForStateMask(4)->alpha(), 1.0);
+    EXPECT_DOUBLE_EQ(dark->strokeColorForStateMask(2)->alpha(), double(0.6f));
     EXPECT_DOUBLE_EQ(hud->alphaValueForStateMask(0), 0.7);
     EXPECT_DOUBLE_EQ(hud->alphaValueForStateMask(1), double(0.2f));
     // The flat dark colours ask the receiver for their alpha.

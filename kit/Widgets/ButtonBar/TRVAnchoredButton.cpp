@@ -1,0 +1,56 @@
+#include "ButtonBar/TRVAnchoredButton.h"
+
+#include "ButtonBar/TRVAnchoredButtonBar.h"
+#include "ButtonBar/TRVAnchoredButtonCell.h"
+#include "KeyedArchiver/KeyedArchiver.h"
+#include "KeyedArchiver/KeyedUnarchiver.h"
+#include "Views/TRVNSView_Extension.h"
+#include "Views/TRVViewCoding.h"
+
+namespace {
+
+const QString cellKey = QStringLiteral("NSCell");
+
+} // namespace
+
+TRVAnchoredButton::TRVAnchoredButton(QWidget* parent)
+    : Button(parent)
+{
+}
+
+std::shared_ptr<Cell> TRVAnchoredButton::cellClass() const
+{
+    return std::make_shared<TRVAnchoredButtonCell>();
+}
+
+QRect TRVAnchoredButton::frame() const
+{
+    return QRect(geometry().topLeft(), QSize(width(), 24));
+}
+
+void TRVAnchoredButton::mousePressEvent(QMouseEvent* event)
+{
+    TRVNSViewExtension::bwBringToFront(this);
+    Button::mousePressEvent(event);
+}
+
+void TRVAnchoredButton::encodeWithCoder(KeyedArchiver& coder) const
+{
+    TRVViewCoding::encodeViewWithCoder(*this, coder);
+    coder.encodeObjectForKey(keyedObjectVariant(cell()), cellKey);
+}
+
+void TRVAnchoredButton::decodeButtonWithCoder(KeyedUnarchiver& coder)
+{
+    TRVViewCoding::decodeViewWithCoder(*this, coder);
+    if (auto cell = coder.decodeObjectOfClassForKey<Cell>(cellKey))
+        setCell(cell);
+    m_topAndLeftInset = TRVAnchoredButtonBar::wasBorderedBar() ? QPointF(0, 0) : QPointF(1, 1);
+}
+
+KeyedObject TRVAnchoredButton::initWithCoder(KeyedUnarchiver& coder)
+{
+    auto button = std::make_shared<TRVAnchoredButton>();
+    button->decodeButtonWithCoder(coder);
+    return button;
+}

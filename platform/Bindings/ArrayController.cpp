@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-namespace {
-
 // The proxy behind "selection": every key path it is asked for goes to its controller whole, so
-// that "selection.font.displayName" compares the selected objects' display names.
-class ArrayControllerSelection : public KeyValueCoding
+// that "selection.font.displayName" compares the selected objects' display names. While a path is
+// observed through it, it observes the same path on each selected object and tells its own
+// observers of every change there, so that values and markers follow edits inside the selection.
+class ArrayControllerSelection : public KeyValueCoding, public KeyValueObserver
 {
 public:
     STV_KEY_VALUE_CODING(ArrayControllerSelection)
@@ -20,6 +20,7 @@ public:
         : m_controller(std::move(controller))
     {
     }
+    ~ArrayControllerSelection() override { unfollow(); }
 
     QVariant valueForKey(const QString& key) const override { return valueForKeyPath(key); }
     void setValueForKey(const QVariant& value, const QString& key) override { setValueForKeyPath(value, key); }
@@ -34,17 +35,87 @@ public:
             controller->setSelectionValueForKeyPath(value, keyPath);
     }
 
-private:
-    std::weak_ptr<ArrayController> m_controller;
-};
+    // The selected objects changed: observed paths move to the new ones.
+    void follow(const QVariantList& selectedObjects)
+    {
+        if (m_observedKeyPaths.isEmpty())
+            return;
+        unfollow();
+        m_followed = selectedObjects;
+        for (auto it = m_observedKeyPaths.cbegin(); it != m_observedKeyPaths.cend(); ++it)
+            observe(it.key());
+    }
 
-} // namespace
+    void didBeginObservingKeyPath(const QString& keyPath) override
+    {
+        if (m_observedKeyPaths[keyPath]++ > 0)
+            return;
+        if (m_observedKeyPaths.size() == 1) {
+            const std::shared_ptr<ArrayController> controller = m_controller.lock();
+            m_followed = controller ? controller->selectedObjects() : QVariantList();
+        }
+        observe(keyPath);
+    }
+
+    void didEndObservingKeyPath(const QString& keyPath) override
+    {
+        const auto found = m_observedKeyPaths.find(keyPath);
+        if (found == m_observedKeyPaths.end() || --found.value() > 0)
+            return;
+        m_observedKeyPaths.erase(found);
+        for (const QVariant& object : std::as_const(m_followed))
+            if (KeyValueCoding* followed = kvcObject(object))
+                followed->removeObserver(this, keyPath, &m_followed);
+        if (m_observedKeyPaths.isEmpty())
+            m_followed.clear();
+    }
+
+    void observeValueForKeyPath(const QString& keyPath, KeyValueCoding*, const KeyValueChange& change, void*) override
+    {
+        // The proxy's own observers follow the path's first key on it.
+        const QString key = keyPath.section(u'.', 0, 0);
+        if (change.isPrior)
+            willChangeValueForKey(key);
+        else
+            didChangeValueForKey(key);
+    }
+
+private:
+    void observe(const QString& keyPath)
+    {
+        for (const QVariant& object : std::as_const(m_followed))
+            if (KeyValueCoding* followed = kvcObject(object))
+                followed->addObserver(this, keyPath, KeyValueObservingOptions::Prior, &m_followed);
+    }
+
+    void unfollow()
+    {
+        for (const QVariant& object : std::as_const(m_followed))
+            if (KeyValueCoding* followed = kvcObject(object))
+                for (auto it = m_observedKeyPaths.cbegin(); it != m_observedKeyPaths.cend(); ++it)
+                    followed->removeObserver(this, it.key(), &m_followed);
+        m_followed.clear();
+    }
+
+    std::weak_ptr<ArrayController> m_controller;
+    // The paths observed through the proxy, each with the number of observations that follow it.
+    QHash<QString, int> m_observedKeyPaths;
+    // The selected objects observed for those paths, held until they are no longer followed.
+    QVariantList m_followed;
+};
 
 const KeyValueTable& ArrayControllerSelection::classKeyValueTable()
 {
     static const KeyValueTable table = KeyValueTable::Builder<ArrayControllerSelection>(KeyValueCoding::classKeyValueTable()).build();
     return table;
 }
+
+ArrayController::ArrayController()
+    : m_contentBinding(this)
+{
+}
+
+ArrayController::~ArrayController() = default;
 
 const KeyValueTable& ArrayController::classKeyValueTable()
 {
@@ -119,7 +190,14 @@ void ArrayController::setSelectionIndexes(const QList<qsizetype>& indexes)
     std::sort(selection.begin(), selection.end());
     willChangeValueForKey(selectionIndexesKey);
     m_selectionIndexes = selection;
+    followSelectedObjects();
     didChangeValueForKey(selectionIndexesKey);
+}
+
+void ArrayController::followSelectedObjects()
+{
+    if (m_selection)
+        m_selection->follow(selectedObjects());
 }
 
 QVariant ArrayController::newObject() const
@@ -168,23 +246,39 @@ void ArrayController::replaceObjectAtArrangedObjectIndex(qsizetype index, const 
 {
     if (index < 0 || index >= m_content.size())
         return;
+    // A selected object replaced changes what the selection answers, with the same indexes.
+    const bool selected = m_selectionIndexes.contains(index);
+    const QStringList selectionKeys = {QStringLiteral("selectedObjects"), QStringLiteral("selection")};
+    if (selected)
+        for (const QString& key : selectionKeys)
+            willChangeValueForKey(key);
     willChangeContent(KeyValueChangeKind::Replacement, {index});
     m_content[index] = object;
+    if (selected)
+        followSelectedObjects();
     didChangeContent(KeyValueChangeKind::Replacement, {index});
+    if (selected)
+        for (auto key = selectionKeys.crbegin(); key != selectionKeys.crend(); ++key)
+            didChangeValueForKey(*key);
 }
 
 QVariantList ArrayController::selectedObjects() const
 {
     QVariantList objects;
+    // Between a removal and the selection that follows it, indexes may be past the content's end.
     for (const qsizetype index : m_selectionIndexes)
-        objects.append(m_content.at(index));
+        if (index < m_content.size())
+            objects.append(m_content.at(index));
     return objects;
 }
 
 QVariant ArrayController::selection() const
 {
-    const std::weak_ptr<ArrayController> self = std::const_pointer_cast<ArrayController>(weak_from_this().lock());
-    return kvcVariant(std::make_shared<ArrayControllerSelection>(self));
+    if (!m_selection) {
+        const std::weak_ptr<ArrayController> self = std::const_pointer_cast<ArrayController>(weak_from_this().lock());
+        m_selection = std::make_shared<ArrayControllerSelection>(self);
+    }
+    return kvcVariant(m_selection);
 }
 
 QVariant ArrayController::selectionValueForKeyPath(const QString& keyPath) const

@@ -10,11 +10,15 @@
 #include <functional>
 #include <memory>
 
+class ArrayControllerSelection;
+
 // A controller of a list of objects (kvcVariant) and of which of them are selected. Its key
 // "selection" answers a proxy through which bound controls read and write the selected objects:
 // "selection.<key path>" reads the value all selected objects share, or a marker (BindingMarker)
 // when they disagree, when nothing is selected or when one of them does not have the key; a value
-// set through it goes into every selected object that has the key and skips the others.
+// set through it goes into every selected object that has the key and skips the others. Observers
+// of "selection.<key path>" hear of changes of the selection and of the path inside each selected
+// object alike.
 // Hold it in a std::shared_ptr: the proxy refers back to it.
 //
 // Every change is observable: "content" and "arrangedObjects" notify insertions, removals and
@@ -26,7 +30,8 @@ class ArrayController : public KeyValueCoding, public std::enable_shared_from_th
 public:
     STV_KEY_VALUE_CODING(ArrayController)
 
-    ArrayController() : m_contentBinding(this) {}
+    ArrayController();
+    ~ArrayController() override;
 
     QVariantList content() const { return m_content; }
     // The new content is selected entirely.
@@ -75,6 +80,7 @@ public:
 
 private:
     void willChangeContent(KeyValueChangeKind kind, const QList<qsizetype>& indexes);
+    void followSelectedObjects();
     void didChangeContent(KeyValueChangeKind kind, const QList<qsizetype>& indexes);
 
     QVariantList m_content;
@@ -82,4 +88,6 @@ private:
     ObjectClass m_objectClass;
     ManagedObjectContextHandle m_managedObjectContext;
     Binding m_contentBinding;
+    // Made on first use, then kept, so that observations through it stay attached.
+    mutable std::shared_ptr<ArrayControllerSelection> m_selection;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Bindings/ExposedBindings.h"
 #include "KeyValueCoding/ValueTransformer.h"
 
 #include <QString>
@@ -29,4 +30,9 @@ class TRVBindable
 public:
     virtual ~TRVBindable() = default;
     virtual std::optional<TRVBindingInfo> infoForBinding(const QString& binding) const = 0;
+
+    // None; the base of every class's list.
+    static const ExposedBindings& classExposedBindings();
+    // The binding names the object's class offers (STV_EXPOSED_BINDINGS answers its class's).
+    virtual QStringList exposedBindings() const { return classExposedBindings().names(); }
 };

@@ -101,6 +101,30 @@ bool Binding::allowsEditing(const QString& binding) const
     }
 }
 
+void Binding::setBoundValue(const QVariant& value, const QString& binding)
+{
+    const std::optional<TRVBindingInfo> info = infoForBinding(binding);
+    if (!info)
+        return;
+    QVariant stored = value;
+    if (info->hasOptions) {
+        std::shared_ptr<ValueTransformer> transformer = info->valueTransformer;
+        if (!transformer && !info->valueTransformerName.isEmpty())
+            transformer = ValueTransformer::valueTransformerForName(info->valueTransformerName);
+        if (transformer && transformer->allowsReverseTransformation())
+            stored = transformer->reverseTransformedValue(value);
+        else if (transformer)
+            qWarning().noquote() << QStringLiteral("The binding \"%1\" has a value transformer without a reverse transformation")
+                                        .arg(binding);
+    }
+    try {
+        KeyValue::setValueForKeyPath(info->observedObject, stored, info->observedKeyPath);
+    } catch (const PlatformException& exception) {
+        qWarning().noquote() << QStringLiteral("The binding \"%1\" could not write back to \"%2\": %3")
+                                    .arg(binding, info->observedKeyPath, exception.reason());
+    }
+}
+
 void Binding::observeValueForKeyPath(const QString& keyPath, KeyValueCoding* object, const KeyValueChange& change, void*)
 {
     if (change.isPrior)

@@ -34,6 +34,11 @@ public:
     std::optional<QVariant> boundValue(const QString& binding) const;
     // False while the bound selection has multiple values and the options do not allow editing them.
     bool allowsEditing(const QString& binding) const;
+    // A platform control's write-back of a user's change (the kit's views use
+    // propagateValueForBinding): through the transformer's reverse transformation, into the bound
+    // key path. A transformer without one leaves the value as it is; a key the model lacks is
+    // logged. Nothing for an unbound name.
+    void setBoundValue(const QVariant& value, const QString& binding);
 
     void observeValueForKeyPath(const QString& keyPath, KeyValueCoding* object, const KeyValueChange& change,
                                 void* context) override;

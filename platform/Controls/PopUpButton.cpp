@@ -1,5 +1,7 @@
 #include "Controls/PopUpButton.h"
 
+#include "Bindings/BindingMarker.h"
+
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -12,6 +14,110 @@ PopUpButton::PopUpButton(QWidget* parent)
 PopUpButton::~PopUpButton()
 {
     delete m_menu;
+}
+
+const KeyValueTable& PopUpButton::classKeyValueTable()
+{
+    static const KeyValueTable table = KeyValueTable::Builder<PopUpButton>(KeyValueCoding::classKeyValueTable())
+        .key(contentBinding, &PopUpButton::content, &PopUpButton::setContent)
+        .key(contentObjectsBinding, &PopUpButton::contentObjects, &PopUpButton::setContentObjects)
+        .key(contentValuesBinding, &PopUpButton::contentValues, &PopUpButton::setContentValues)
+        .key(selectedIndexBinding, &PopUpButton::selectedIndex, &PopUpButton::setSelectedIndex)
+        .build();
+    return table;
+}
+
+const ExposedBindings& PopUpButton::classExposedBindings()
+{
+    static const ExposedBindings exposed(
+        TRVBindable::classExposedBindings(),
+        {contentBinding, contentObjectsBinding, contentValuesBinding, selectedIndexBinding});
+    return exposed;
+}
+
+void PopUpButton::bind(const QString& binding, const QVariant& observedObject, const QString& keyPath,
+                       const TRVBindingInfo& options)
+{
+    m_bindings.bind(binding, observedObject, keyPath, options);
+}
+
+void PopUpButton::unbind(const QString& binding)
+{
+    m_bindings.unbind(binding);
+}
+
+std::optional<TRVBindingInfo> PopUpButton::infoForBinding(const QString& binding) const
+{
+    return m_bindings.infoForBinding(binding);
+}
+
+namespace {
+
+QVariantList listOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList)
+        return value.toList();
+    return {};
+}
+
+} // namespace
+
+void PopUpButton::setContent(const QVariant& content)
+{
+    m_content = listOf(content);
+    rebuildItems();
+}
+
+void PopUpButton::setContentObjects(const QVariant& objects)
+{
+    m_contentObjects = listOf(objects);
+    rebuildItems();
+}
+
+void PopUpButton::setContentValues(const QVariant& values)
+{
+    m_contentValues = listOf(values);
+    rebuildItems();
+}
+
+int PopUpButton::selectedIndex() const
+{
+    return popUpButtonCell()->indexOfSelectedItem();
+}
+
+void PopUpButton::setSelectedIndex(const QVariant& index)
+{
+    bool isNumber = false;
+    const int number = BindingMarkers::isMarker(index) ? -1 : index.toInt(&isNumber);
+    m_selectedIndex = isNumber ? number : -1;
+    popUpButtonCell()->selectItemAtIndex(*m_selectedIndex);
+    update();
+}
+
+void PopUpButton::rebuildItems()
+{
+    const std::shared_ptr<PopUpButtonCell> popUpCell = popUpButtonCell();
+    // The first list given decides how many items there are; the others fill in what they have.
+    const std::optional<QVariantList>& counted =
+        m_content ? m_content : (m_contentObjects ? m_contentObjects : m_contentValues);
+    const auto at = [](const std::optional<QVariantList>& list, qsizetype index) -> std::optional<QVariant> {
+        if (list && index < list->size())
+            return list->at(index);
+        return std::nullopt;
+    };
+    const int previous = popUpCell->indexOfSelectedItem();
+    popUpCell->removeAllItems();
+    for (qsizetype index = 0; counted && index < counted->size(); ++index) {
+        const QVariant object = at(m_contentObjects, index).value_or(at(m_content, index).value_or(counted->at(index)));
+        const QVariant shown = at(m_contentValues, index).value_or(at(m_content, index).value_or(object));
+        PopUpButtonCell::MenuItem item;
+        item.title = KeyValue::description(shown);
+        item.representedObject = object;
+        popUpCell->addItem(item);
+    }
+    popUpCell->selectItemAtIndex(m_selectedIndex.value_or(previous >= 0 ? previous : 0));
+    updateGeometry();
+    update();
 }
 
 std::shared_ptr<PopUpButtonCell> PopUpButton::popUpButtonCell() const
@@ -80,8 +186,14 @@ bool PopUpButton::performClick(QPointF)
 void PopUpButton::onItemChosen(int index)
 {
     const std::shared_ptr<PopUpButtonCell> popUpCell = popUpButtonCell();
-    if (!popUpCell->pullsDown())
+    if (!popUpCell->pullsDown()) {
+        willChangeValueForKey(selectedIndexBinding);
         popUpCell->selectItemAtIndex(index);
+        if (m_selectedIndex)
+            m_selectedIndex = index;
+        didChangeValueForKey(selectedIndexBinding);
+        m_bindings.setBoundValue(index, selectedIndexBinding);
+    }
     update();
     sendAction();
 }

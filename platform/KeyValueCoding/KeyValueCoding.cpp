@@ -14,6 +14,7 @@ namespace {
 const QString listKeyAllValues = QStringLiteral("allValues");
 const QString listKeyObjectAtIndex = QStringLiteral("objectAtIndex");
 const QString fontKeyDisplayName = QStringLiteral("displayName");
+const QString selfKey = QStringLiteral("self");
 
 // The first key of a path and the rest after the first dot (empty when there is none).
 std::pair<QString, QString> splitKeyPath(const QString& keyPath)
@@ -162,6 +163,8 @@ namespace KeyValue {
 
 QVariant valueForKey(const QVariant& object, const QString& key)
 {
+    if (key == selfKey)
+        return object;
     if (const KeyValueCoding* target = kvcObject(object))
         return target->valueForKey(key);
     if (isList(object))
@@ -179,9 +182,11 @@ QVariant valueForKey(const QVariant& object, const QString& key)
 
 QVariant valueForKeyPath(const QVariant& object, const QString& keyPath)
 {
+    const auto [key, rest] = splitKeyPath(keyPath);
+    if (key == selfKey)
+        return rest.isEmpty() ? object : valueForKeyPath(object, rest);
     if (const KeyValueCoding* target = kvcObject(object))
         return target->valueForKeyPath(keyPath);
-    const auto [key, rest] = splitKeyPath(keyPath);
     const QVariant value = valueForKey(object, key);
     return rest.isEmpty() ? value : valueForKeyPath(value, rest);
 }

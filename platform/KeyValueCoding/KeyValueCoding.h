@@ -103,6 +103,12 @@ public:
     virtual bool automaticallyNotifiesObserversForKey(const QString&) const { return true; }
     // The keys of this object whose changes change the key's value too.
     virtual QStringList keyPathsForValuesAffectingValueForKey(const QString&) const { return {}; }
+    // Told by key-value observing, with its lock held, when an observation starts or stops following
+    // a key path from this object on (the rest of the observed path, "font.size"). An object that
+    // answers for others (a controller's selection) observes them meanwhile; nothing by default.
+    // Not called from the object's own destruction.
+    virtual void didBeginObservingKeyPath(const QString&) {}
+    virtual void didEndObservingKeyPath(const QString&) {}
 
 protected:
     KeyValueCoding() = default;
@@ -138,7 +144,9 @@ std::shared_ptr<T> kvcObjectAs(const QVariant& value)
 // Key-value coding on any value: objects (kvcVariant), lists and dictionaries.
 namespace KeyValue {
 
-// Objects answer through their tables; a null value answers null; a dictionary answers its entry;
+// Any value answers "self" with itself (an object only through these functions, which hold it as a
+// QVariant); objects answer through their tables; a null value answers
+// null; a dictionary answers its entry;
 // a font answers "displayName" (the name a user knows its face by);
 // a list answers "allValues" (its elements' descriptions joined by one space), "objectAtIndex<N>"
 // (element N, or "" when N is out of range; N read as the platform reads an int from text) and

@@ -62,6 +62,12 @@ QVariant pathValue(const Observation& observation)
     }
 }
 
+// The part of the path that the object at the index is observed for.
+QString keyPathFrom(const Observation& observation, qsizetype index)
+{
+    return observation.keys.mid(index).join(u'.');
+}
+
 void detachFrom(Observation& observation, qsizetype from)
 {
     Registry& shared = registry();
@@ -76,6 +82,7 @@ void detachFrom(Observation& observation, qsizetype from)
             else
                 ++it;
         }
+        object->didEndObservingKeyPath(keyPathFrom(observation, index));
     }
 }
 
@@ -100,12 +107,15 @@ void attachFrom(const ObservationPointer& observation, qsizetype from)
             return;
         observation->links[size_t(index)] = object;
         shared.byObject.insert(object, Link{observation, index});
+        object->didBeginObservingKeyPath(keyPathFrom(*observation, index));
     }
 }
 
 void remove(const ObservationPointer& observation)
 {
     Registry& shared = registry();
+    if (!observation->active)
+        return;
     observation->active = false;
     detachFrom(*observation, 0);
     shared.byObserver.remove(observation->observer, observation);
@@ -163,16 +173,19 @@ void send(const Observation& observation, const KeyValueChange& change)
     observation.observer->observeValueForKeyPath(observation.keyPath, observation.root, delivered, observation.context);
 }
 
-bool isIndexedOnLastKey(const Link& link, KeyValueChangeKind kind)
+// An indexed change reaches an observation as such only where the changed key ends its path; keys
+// that depend on it, and paths that go on past it, see a new value.
+bool isIndexedOnLastKey(const Link& link, KeyValueChangeKind kind, const QString& key)
 {
-    return kind != KeyValueChangeKind::Setting && link.index == link.observation->keys.size() - 1;
+    return kind != KeyValueChangeKind::Setting && link.index == link.observation->keys.size() - 1
+        && link.observation->keys.at(link.index) == key;
 }
 
 void announce(KeyValueCoding& object, KeyValueChangeKind kind, const QList<qsizetype>& indexes, const QString& key)
 {
     for (const Link& link : linksFor(object, key)) {
         KeyValueChange change;
-        if (isIndexedOnLastKey(link, kind)) {
+        if (isIndexedOnLastKey(link, kind, key)) {
             change.kind = kind;
             change.indexes = indexes;
             if (kind != KeyValueChangeKind::Insertion)
@@ -200,10 +213,11 @@ void complete(KeyValueCoding& object, KeyValueChangeKind kind, const QList<qsize
             QMutexLocker locker(&registry().mutex);
             if (!link.observation->pending.isEmpty())
                 change = link.observation->pending.takeLast();
-            if (link.index + 1 < link.observation->keys.size())
+            // An earlier notice of this change may have ended the observation.
+            if (link.observation->active && link.index + 1 < link.observation->keys.size())
                 attachFrom(link.observation, link.index + 1);
         }
-        if (isIndexedOnLastKey(link, kind)) {
+        if (isIndexedOnLastKey(link, kind, key)) {
             change.kind = kind;
             change.indexes = indexes;
             if (kind != KeyValueChangeKind::Removal)
@@ -236,13 +250,14 @@ KeyValueCoding::~KeyValueCoding()
         return;
     QMutexLocker locker(&shared.mutex);
     const QList<Link> links = shared.byObject.values(this);
+    // Unlinked first, so that dropping the observations tells nothing to the object in teardown.
+    for (const Link& link : links)
+        link.observation->links[size_t(link.index)] = nullptr;
     for (const Link& link : links) {
-        if (link.index == 0) {
+        if (link.index == 0)
             remove(link.observation);
-        } else {
-            link.observation->links[size_t(link.index)] = nullptr;
+        else
             detachFrom(*link.observation, link.index + 1);
-        }
     }
     shared.byObject.remove(this);
 }

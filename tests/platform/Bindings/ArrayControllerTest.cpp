@@ -218,4 +218,123 @@ TEST(ArrayController, ContentFollowsABoundKeyPath)
     EXPECT_EQ(controller->content(), (QVariantList{1, 2, 3}));
 }
 
+TEST(ArrayController, SelectionFollowsChangesInsideTheSelectedObjects)
+{
+    const auto a = std::make_shared<Part>(), b = std::make_shared<Part>(), c = std::make_shared<Part>();
+    const auto replacing = std::make_shared<Part>();
+    a->setWidth(2);
+    b->setWidth(2);
+    c->setWidth(7);
+    replacing->setWidth(5);
+    const auto controller = controllerOf({a, b, c});
+    controller->setSelectionIndexes({0, 1});
+    ChangeRecorder recorder;
+    controller->addObserver(&recorder, QStringLiteral("selection.width"), KeyValueObservingOptions::New);
+    const auto setWidth = [](const std::shared_ptr<Part>& part, double width) {
+        return [part, width] { part->setValueForKey(width, QStringLiteral("width")); };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        QVariant notified;   // invalid: no notice
+    } steps[] = {
+        {"one selected object changes", setWidth(a, 3), BindingMarkers::multipleValuesMarker()},
+        {"the other one follows", setWidth(b, 3), 3.0},
+        {"an object outside the selection changes", setWidth(c, 8), {}},
+        {"the selection moves", [&] { controller->setSelectionIndexes({2}); }, 8.0},
+        {"an object no longer selected changes", setWidth(a, 1), {}},
+        {"the selected object is replaced",
+         [&] { controller->replaceObjectAtArrangedObjectIndex(2, kvcVariant(replacing)); }, 5.0},
+        {"the replacing object changes", setWidth(replacing, 6), 6.0},
+        {"the replaced object changes", setWidth(c, 9), {}},
+        {"nothing is selected", [&] { controller->setSelectionIndexes({}); }, BindingMarkers::noSelectionMarker()},
+        {"a former selection changes", setWidth(replacing, 4), {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const qsizetype before = recorder.changes.size();
+        step.change();
+        if (!step.notified.isValid()) {
+            EXPECT_EQ(recorder.changes.size(), before);
+            continue;
+        }
+        ASSERT_EQ(recorder.changes.size(), before + 1);
+        EXPECT_EQ(recorder.changes.last().newValue, step.notified);
+    }
+    controller->removeObserver(&recorder, QStringLiteral("selection.width"));
+    for (const auto& part : {a, b, c, replacing})
+        EXPECT_EQ(KeyValueObserving::observationCount(*part), 0);
+}
+
+TEST(ArrayController, ADestroyedObserverOrControllerLeavesTheSelectedObjectsUnobserved)
+{
+    // Under the address sanitizer a call into a destroyed observer or proxy shows as a report.
+    const auto part = std::make_shared<Part>();
+    const auto controller = controllerOf({part});
+    {
+        ChangeRecorder gone;
+        controller->addObserver(&gone, QStringLiteral("selection.width"), KeyValueObservingOptions::New);
+    }
+    EXPECT_EQ(KeyValueObserving::observationCount(*part), 0);
+    part->setValueForKey(1.0, QStringLiteral("width"));
+
+    ChangeRecorder recorder;
+    {
+        const auto shortLived = controllerOf({part});
+        shortLived->addObserver(&recorder, QStringLiteral("selection.width"), KeyValueObservingOptions::New);
+    }
+    EXPECT_EQ(KeyValueObserving::observationCount(*part), 0);
+    part->setValueForKey(2.0, QStringLiteral("width"));
+    EXPECT_TRUE(recorder.changes.isEmpty());
+}
+
+// Shows a width doubled; reads it back halved when reversible.
+class Doubling : public ValueTransformer
+{
+public:
+    explicit Doubling(bool reversible)
+        : m_reversible(reversible)
+    {
+    }
+    QVariant transformedValue(const QVariant& value) const override { return value.toDouble() * 2; }
+    QVariant reverseTransformedValue(const QVariant& value) const override { return value.toDouble() / 2; }
+    bool allowsReverseTransformation() const override { return m_reversible; }
+
+private:
+    bool m_reversible;
+};
+
+TEST(Binding, OptionsTransformByNameAndStandInForMultipleValues)
+{
+    const auto a = std::make_shared<Part>(), b = std::make_shared<Part>();
+    a->setWidth(1);
+    b->setWidth(1);
+    const auto controller = controllerOf({a, b});
+    const QString name = QStringLiteral("ArrayControllerTestDoubling");
+    TRVBindingInfo options;
+    options.hasOptions = true;
+    options.valueTransformerName = name;
+    options.multipleValuesPlaceholder = QStringLiteral("Multiple Values");
+    options.allowsEditingMultipleValuesSelection = false;
+    Binding binding;
+    binding.bind(Binding::valueBinding, kvcVariant(controller), QStringLiteral("selection.width"), options);
+
+    ValueTransformer::setValueTransformerForName(std::make_shared<Doubling>(true), name);
+    EXPECT_EQ(binding.boundValue(Binding::valueBinding), QVariant(2.0));
+    binding.setBoundValue(6.0, Binding::valueBinding);   // a platform control's write-back
+    EXPECT_EQ(a->width(), 3);
+    EXPECT_EQ(b->width(), 3);
+    EXPECT_TRUE(binding.allowsEditing(Binding::valueBinding));
+
+    ValueTransformer::setValueTransformerForName(std::make_shared<Doubling>(false), name);
+    binding.setBoundValue(8.0, Binding::valueBinding);   // no reverse: stored as given
+    EXPECT_EQ(a->width(), 8);
+
+    b->setWidth(2);
+    EXPECT_EQ(binding.boundValue(Binding::valueBinding), QVariant(QStringLiteral("Multiple Values")));
+    EXPECT_FALSE(binding.allowsEditing(Binding::valueBinding));
+    ValueTransformer::setValueTransformerForName(nullptr, name);
+}
+
 } // namespace

@@ -123,6 +123,10 @@ TEST(KeyValueCoding, KeyPathsWalkThroughObjectsAndLists)
     EXPECT_EQ(box->valueForKeyPath(QStringLiteral("inner.name")), QVariant(QStringLiteral("core")));
     EXPECT_EQ(box->valueForKeyPath(QStringLiteral("children.name")), QVariant(QVariantList{"a", "b"}));
     EXPECT_EQ(box->valueForKeyPath(QStringLiteral("children.objectAtIndex1.name")), QVariant(QStringLiteral("b")));
+    // "self" answers the value itself, so a list's "self" is the list of its very objects.
+    const QVariant children = box->valueForKey(QStringLiteral("children"));
+    EXPECT_EQ(box->valueForKeyPath(QStringLiteral("children.self")), children);
+    EXPECT_EQ(KeyValue::valueForKeyPath(kvcVariant(box), QStringLiteral("inner.self")), box->valueForKey(QStringLiteral("inner")));
 
     box->setValueForKeyPath(QStringLiteral("inside"), QStringLiteral("inner.name"));
     EXPECT_EQ(box->inner()->name(), QStringLiteral("inside"));

@@ -34,6 +34,28 @@ private:
     int m_index = 0;
 };
 
+// A list whose count depends on it; its insertions notify with their indexes.
+class Shelf : public KeyValueCoding
+{
+public:
+    STV_KEY_VALUE_CODING(Shelf)
+    QVariantList items() const { return m_items; }
+    qsizetype count() const { return m_items.size(); }
+    void insertItem(const QVariant& item, qsizetype index)
+    {
+        willChange(KeyValueChangeKind::Insertion, {index}, QStringLiteral("items"));
+        m_items.insert(index, item);
+        didChange(KeyValueChangeKind::Insertion, {index}, QStringLiteral("items"));
+    }
+    QStringList keyPathsForValuesAffectingValueForKey(const QString& key) const override
+    {
+        return key == QStringLiteral("count") ? QStringList{QStringLiteral("items")} : QStringList{};
+    }
+
+private:
+    QVariantList m_items;
+};
+
 struct Recorder : KeyValueObserver
 {
     void observeValueForKeyPath(const QString& keyPath, KeyValueCoding*, const KeyValueChange& change, void* context) override
@@ -56,6 +78,15 @@ const KeyValueTable& Node::classKeyValueTable()
         .key(QStringLiteral("text"), &Node::text, &Node::setText)
         .key(QStringLiteral("index"), &Node::index, &Node::setIndex)
         .readOnlyKey(QStringLiteral("label"), &Node::label)
+        .build();
+    return table;
+}
+
+const KeyValueTable& Shelf::classKeyValueTable()
+{
+    static const KeyValueTable table = KeyValueTable::Builder<Shelf>(KeyValueCoding::classKeyValueTable())
+        .readOnlyKey(QStringLiteral("items"), &Shelf::items)
+        .readOnlyKey(QStringLiteral("count"), &Shelf::count)
         .build();
     return table;
 }
@@ -190,6 +221,25 @@ TEST(KeyValueObserving, DestroyedObserversAndObjectsAreDropped)
     observed->addObserver(&watcher, QStringLiteral("text"), KeyValueObservingOptions::New);
     observed.reset();
     watcher.changes.clear();   // nothing left to reach it; its destructor finds nothing
+}
+
+TEST(KeyValueObserving, AnIndexedChangeIsASettingForTheKeysThatDependOnIt)
+{
+    Shelf shelf;
+    Recorder items;
+    Recorder count;
+    shelf.addObserver(&items, QStringLiteral("items"), KeyValueObservingOptions::New);
+    shelf.addObserver(&count, QStringLiteral("count"), KeyValueObservingOptions::New | KeyValueObservingOptions::Old);
+    shelf.insertItem(QStringLiteral("x"), 0);
+    ASSERT_EQ(items.changes.size(), 1);
+    EXPECT_EQ(items.changes.at(0).kind, KeyValueChangeKind::Insertion);
+    EXPECT_EQ(items.changes.at(0).indexes, QList<qsizetype>{0});
+    EXPECT_EQ(items.changes.at(0).newValue, QVariant(QVariantList{QStringLiteral("x")}));
+    ASSERT_EQ(count.changes.size(), 1);
+    EXPECT_EQ(count.changes.at(0).kind, KeyValueChangeKind::Setting);
+    EXPECT_TRUE(count.changes.at(0).indexes.isEmpty());
+    EXPECT_EQ(count.changes.at(0).oldValue, QVariant(qsizetype(0)));
+    EXPECT_EQ(count.changes.at(0).newValue, QVariant(qsizetype(1)));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 
 #include <ZXing/ReadBarcode.h>
@@ -159,13 +160,18 @@ void pngFolder(benchmark::State& state, QString folder, QString pattern)
         emptyFolder(folder);
         MyDocument::writeBarcodesToFolder(barcodes, folderURL, settings, QStringLiteral("Bench"), nullptr, &notWritten);
     };
-    run();
-    const QStringList expected = pattern.startsWith(u'@') ? contentFileNames(barcodes) : sameFileNames(batchCount);
-    const QString error = notWritten.isEmpty() ? checkFolder(folder, expected, barcodes)
-                                               : QStringLiteral("not written: %1").arg(notWritten.first());
-    if (!error.isEmpty()) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
+    // Checked once, not at every repetition: reading 1,000 files back takes a while.
+    static QSet<QString> checkedPatterns;
+    if (!checkedPatterns.contains(pattern)) {
+        run();
+        const QStringList expected = pattern.startsWith(u'@') ? contentFileNames(barcodes) : sameFileNames(batchCount);
+        const QString error = notWritten.isEmpty() ? checkFolder(folder, expected, barcodes)
+                                                   : QStringLiteral("not written: %1").arg(notWritten.first());
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        checkedPatterns.insert(pattern);
     }
     measureMemory(state, run);
     for (auto _ : state) {
@@ -207,15 +213,19 @@ void pngFolderPeer(benchmark::State& state, QString folder, QString contentsFile
         zint.start(QStringLiteral("zint"), arguments);
         return zint.waitForFinished(-1) && zint.exitStatus() == QProcess::NormalExit && zint.exitCode() == 0;
     };
-    emptyFolder(folder);
-    if (!run()) {
-        state.SkipWithError("zint did not run (scripts/setup installs it)");
-        return;
-    }
-    const QString error = checkFolder(folder, contentFileNames(barcodes), barcodes);
-    if (!error.isEmpty()) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
+    static bool checked = false;
+    if (!checked) {
+        emptyFolder(folder);
+        if (!run()) {
+            state.SkipWithError("zint did not run (scripts/setup installs it)");
+            return;
+        }
+        const QString error = checkFolder(folder, contentFileNames(barcodes), barcodes);
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        checked = true;
     }
     rusage before{};
     getrusage(RUSAGE_CHILDREN, &before);

@@ -2,6 +2,8 @@
 
 #include "BenchCases.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -25,6 +27,18 @@ constexpr double maximumHeapGrowthKiB = 64;
 constexpr double maximumPeakRSSGrowthKiB = 1024;
 // A parse keeps a chunk of bytes and its text, never the file.
 constexpr double maximumCsvParsePeakGrowthKiB = 4096;
+// Naming 1,000 files alike may cost a fifth more than naming them by content, never the square.
+constexpr double maximumSameNameFactor = 1.2;
+// 5,000 PDF pages a second (zint writes no PDF); a sheet of 1,000 labels in half a second.
+constexpr double pdf1000BudgetNanoseconds = 200e6;
+constexpr double labels1000BudgetNanoseconds = 500e6;
+// A series of 10,000 barcodes made and inserted on one core.
+constexpr double sequence10000BudgetNanoseconds = 300e6;
+// A 1,000-barcode run: peak resident growth over the idle process, and the heap it leaves behind.
+constexpr double maximumBatchPeakGrowthKiB = 64 * 1024;
+constexpr double maximumBatchHeapLeftKiB = 256;
+// Five rounds of a 10,000-barcode series, undone and forgotten.
+constexpr double maximumSequenceHeapGrowthKiB = 1024;
 
 double nanosecondsPerUnit(benchmark::TimeUnit unit)
 {
@@ -76,6 +90,7 @@ void TargetReporter::ReportRuns(const std::vector<Run>& runs)
         // CPU time, the kernel's share of writing files included: other work on a shared machine
         // stretches wall-clock time several times over, but hardly this.
         figure.nanoseconds = run.GetAdjustedCPUTime() * nanosecondsPerUnit(run.time_unit);
+        figure.realNanoseconds = run.GetAdjustedRealTime() * nanosecondsPerUnit(run.time_unit);
         figure.fromMedian = isMedian;
         figure.counters = run.counters;
     }
@@ -161,7 +176,82 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
                       growth, maximumCsvParsePeakGrowthKiB, verdict(met));
         out << line;
     }
+    missed += printBatchTargets(out);
     std::snprintf(line, sizeof line, "targets missed: %d\n", missed);
     out << line;
+    return missed;
+}
+
+int TargetReporter::printBatchTargets(std::ostream& out) const
+{
+    int missed = 0;
+    char line[320];
+    auto counter = [](const Figure& figure, const char* key) {
+        const auto found = figure.counters.find(key);
+        return found == figure.counters.end() ? 0.0 : double(found->second.value);
+    };
+    auto ratioLine = [&](const std::string& name, double value, const std::string& detail) {
+        const bool met = value <= 1.0;
+        missed += met ? 0 : 1;
+        std::snprintf(line, sizeof line, "ratio %s: %.2f   (%s; %s)\n", name.c_str(), value, detail.c_str(),
+                      verdict(met));
+        out << line;
+    };
+    // Ours over a wall-clock reference, with the CPU time beside it.
+    auto timeDetail = [&](const Figure& ours, const std::string& reference) {
+        char detail[200];
+        std::snprintf(detail, sizeof detail, "ours %s wall, %s CPU on %.0f threads, %s",
+                      formatTime(ours.realNanoseconds).c_str(), formatTime(ours.nanoseconds).c_str(),
+                      counter(ours, "threads"), reference.c_str());
+        return std::string(detail);
+    };
+
+    const Figure* png = figure("batch/png-1000");
+    if (const Figure* peer = figure("batch/png-1000/peer"); png && peer && peer->realNanoseconds > 0) {
+        ratioLine("batch/png-1000", png->realNanoseconds / peer->realNanoseconds,
+                  timeDetail(*png,
+                             "zint " + formatTime(peer->realNanoseconds) + " wall, "
+                                 + formatTime(counter(*peer, "childCPU_ms") * 1e6) + " CPU"));
+    }
+    if (const Figure* same = figure("batch/png-1000-same-name"); same && png && png->realNanoseconds > 0) {
+        const double reference = maximumSameNameFactor * png->realNanoseconds;
+        ratioLine("batch/png-1000-same-name", same->realNanoseconds / reference,
+                  timeDetail(*same, "1.2 x batch/png-1000 = " + formatTime(reference)));
+    }
+    for (const auto& [name, budget] : {std::pair{"batch/pdf-1000", pdf1000BudgetNanoseconds},
+                                       std::pair{"batch/labels-1000", labels1000BudgetNanoseconds}}) {
+        if (const Figure* ours = figure(name))
+            ratioLine(name, ours->realNanoseconds / budget, timeDetail(*ours, "budget " + formatTime(budget)));
+    }
+    if (const Figure* sequence = figure("sequence/10000")) {
+        ratioLine("sequence/10000", sequence->nanoseconds / sequence10000BudgetNanoseconds,
+                  "ours " + formatTime(sequence->nanoseconds) + " CPU on one thread, budget "
+                      + formatTime(sequence10000BudgetNanoseconds));
+        char detail[160];
+        const double growth = counter(*sequence, "heapGrowthKiB");
+        std::snprintf(detail, sizeof detail,
+                      "heap %+.0f KiB after five rounds of make, insert, undo, clear; limit %.0f KiB", growth,
+                      maximumSequenceHeapGrowthKiB);
+        ratioLine("memory/sequence/10000/heap", std::max(growth, 0.0) / maximumSequenceHeapGrowthKiB, detail);
+    }
+    for (const char* name : {"batch/png-1000", "batch/png-1000-same-name", "batch/pdf-1000", "batch/labels-1000"}) {
+        const Figure* ours = figure(name);
+        if (!ours)
+            continue;
+        char detail[160];
+        const double peak = counter(*ours, "peakGrowthKiB");
+        std::snprintf(detail, sizeof detail, "peak resident %+.0f KiB over the idle process; limit %.0f KiB", peak,
+                      maximumBatchPeakGrowthKiB);
+        ratioLine(std::string("memory/") + name + "/peak", std::max(peak, 0.0) / maximumBatchPeakGrowthKiB, detail);
+        const double heap = counter(*ours, "heapLeftKiB");
+        std::snprintf(detail, sizeof detail, "heap %+.0f KiB after the run; limit +-%.0f KiB", heap,
+                      maximumBatchHeapLeftKiB);
+        ratioLine(std::string("memory/") + name + "/heap", std::abs(heap) / maximumBatchHeapLeftKiB, detail);
+    }
+    if (const Figure* any = png ? png : figure("batch/pdf-1000")) {
+        std::snprintf(line, sizeof line, "batch figures taken on %.0f cores at a load average of %.2f\n",
+                      counter(*any, "cores"), counter(*any, "load1"));
+        out << line;
+    }
     return missed;
 }

@@ -15,11 +15,15 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override;
     // Answers how many targets were missed.
     int printTargets(std::ostream& out, bool hasPeer) const;
+    // The batch commands' targets: wall-clock ratios against zint's command line and budgets, and
+    // their memory. Answers how many were missed.
+    int printBatchTargets(std::ostream& out) const;
 
 private:
     struct Figure
     {
         double nanoseconds = 0;
+        double realNanoseconds = 0;   // wall-clock time, for work spread over threads
         bool fromMedian = false;
         benchmark::UserCounters counters;
     };

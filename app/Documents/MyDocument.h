@@ -383,6 +383,13 @@ public:
     QList<QUrl> exportBarcodesAsImage(const BarcodeList& barcodes, const QUrl& folderURL, const QString& pattern,
                                       int imageType, uint resolution, const QString& colorSpaceName,
                                       QStringList* notWritten = nullptr) const;
+    // What the three writers do, without a document: files rendered on threadCount threads (0: one
+    // per core), named and written in order. Names, their order, the progress and the bytes are the
+    // same whatever the thread count.
+    static QList<QUrl> writeBarcodesToFolder(const BarcodeList& barcodes, const QUrl& folderURL,
+                                             const ExportSettings& settings, const QString& documentDisplayName,
+                                             TRVProgressDescriptor* progress, QStringList* notWritten,
+                                             int threadCount = 0);
     // The Clipboard command: the previewed barcode onto the clipboard as a PDF picture with its
     // live-link data; nothing happens while the preview shows no barcode.
     void exportToPasteboard();
@@ -428,9 +435,6 @@ private:
     void setupFormatters();
     // The export after its panel: the progress sheet and the work on its queue.
     void beginExport(const BarcodeList& barcodes, const QUrl& folderURL, const ExportSettings& settings);
-    static QList<QUrl> writeBarcodesToFolder(const BarcodeList& barcodes, const QUrl& folderURL,
-                                             const ExportSettings& settings, const QString& documentDisplayName,
-                                             TRVProgressDescriptor* progress, QStringList* notWritten);
     TRVProgressDescriptor* currentExportProgress() const;
     void beginPDFDocumentExport(const BarcodeList& barcodes, const QString& filePath);
     // The progress sheet of the export commands: determinate from 1 to count under the title, no

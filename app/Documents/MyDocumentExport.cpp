@@ -23,6 +23,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -89,41 +90,49 @@ QString MyDocument::execFilenamePatterWithFilenameForBarcode(const QString& patt
 
 QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const QUrl& folderURL,
                                               const ExportSettings& settings, const QString& documentDisplayName,
-                                              TRVProgressDescriptor* progress, QStringList* notWritten)
+                                              TRVProgressDescriptor* progress, QStringList* notWritten, int threadCount)
 {
     QList<QUrl> urls;
     urls.reserve(barcodes.size());
-    const QString folderPath = folderURL.toLocalFile();
-    // Rendering runs on every core, a batch at a time; naming and writing stay in order, because
-    // each name depends on the files written before it.
-    const int threads = std::max(1, QThread::idealThreadCount());
-    const qsizetype batchSize = qsizetype(threads) * 2;
+    const QDir folder(folderURL.toLocalFile());
+    // Files are rendered on every core, at most two per core in flight; naming and writing stay
+    // in order on this thread, because each name depends on the files written before it. The
+    // folder is read once and each file written is added, so a name is unique against the folder
+    // as it is then (unless another program writes into it meanwhile).
+    const int threads = threadCount > 0 ? threadCount : std::max(1, QThread::idealThreadCount());
+    const qsizetype inFlight = qsizetype(threads) * 2;
     OperationQueue renderQueue(threads);
-    for (qsizetype batchStart = 0; batchStart < barcodes.size(); batchStart += batchSize) {
-        const qsizetype batchEnd = std::min(barcodes.size(), batchStart + batchSize);
-        std::vector<QByteArray> data(size_t(batchEnd - batchStart));
-        for (qsizetype index = batchStart; index < batchEnd; ++index)
-            renderQueue.addOperation([&data, &barcodes, &settings, index, batchStart] {
-                data[size_t(index - batchStart)] = BarcodeExport::dataForBarcode(
-                    barcodes.at(index).get(), settings.type, settings.resolution, settings.colorSpaceName);
-            });
-        renderQueue.waitUntilAllOperationsAreFinished();
-        for (qsizetype index = batchStart; index < batchEnd; ++index) {
-            if (progress)
-                progress->setCurrentValue(double(index + 1));
-            const QString name = TRVNSStringExtension::uniqueFilenameWithStringForFilenameArray(
-                execFilenamePatterWithFilenameForBarcode(settings.pattern, QString(), *barcodes.at(index),
-                                                         documentDisplayName),
-                folderNames(folderPath));
-            urls.append(QUrl::fromLocalFile(QDir(folderPath).filePath(name)));
-            const QByteArray& bytes = data[size_t(index - batchStart)];
-            // A type the encoders do not know gives no data and no file.
-            if (bytes.isEmpty())
-                continue;
-            QString errorMessage;
-            if (!FileAccess::writeFile(urls.last().toLocalFile(), bytes, &errorMessage) && notWritten)
-                notWritten->append(name);
-        }
+    std::vector<std::future<QByteArray>> rendered(size_t(barcodes.size()));
+    auto startRendering = [&](qsizetype index) {
+        auto task = std::make_shared<std::packaged_task<QByteArray()>>([&barcodes, &settings, index] {
+            return BarcodeExport::dataForBarcode(barcodes.at(index).get(), settings.type, settings.resolution,
+                                                 settings.colorSpaceName);
+        });
+        rendered[size_t(index)] = task->get_future();
+        renderQueue.addOperation([task] { (*task)(); });
+    };
+    for (qsizetype index = 0; index < std::min(inFlight, barcodes.size()); ++index)
+        startRendering(index);
+
+    TRVNSStringExtension::UniqueFilenames names(folderNames(folder.path()));
+    for (qsizetype index = 0; index < barcodes.size(); ++index) {
+        const QByteArray bytes = rendered[size_t(index)].get();
+        rendered[size_t(index)] = {};
+        if (index + inFlight < barcodes.size())
+            startRendering(index + inFlight);
+        if (progress)
+            progress->setCurrentValue(double(index + 1));
+        const QString name = names.uniqueFilename(execFilenamePatterWithFilenameForBarcode(
+            settings.pattern, QString(), *barcodes.at(index), documentDisplayName));
+        urls.append(QUrl::fromLocalFile(folder.filePath(name)));
+        // A type the encoders do not know gives no data and no file.
+        if (bytes.isEmpty())
+            continue;
+        QString errorMessage;
+        if (FileAccess::writeFile(urls.last().toLocalFile(), bytes, &errorMessage))
+            names.insert(name);
+        else if (notWritten)
+            notWritten->append(name);
     }
     return urls;
 }

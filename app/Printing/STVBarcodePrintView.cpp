@@ -2,9 +2,11 @@
 
 #include "Barcodes/Canvas/BarcodeRenderer.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Dispatch/OperationQueue.h"
 #include "Labels/STVLabel.h"
 
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,8 @@ namespace {
 
 // Fitting leaves this much of a cell free, in points, in the tighter direction.
 constexpr double fitInset = 5;
+// Below this many barcodes a worker costs more than it saves.
+constexpr qsizetype picturesPerTask = 16;
 
 bool isUsableCount(quint64 count)
 {
@@ -61,21 +65,39 @@ void STVBarcodePrintView::setShouldAdjustSizeToFit(bool shouldAdjustSizeToFit)
 
 void STVBarcodePrintView::updateView()
 {
-    m_pictures.clear();
-    m_pictureSizes.clear();
-    m_largestSize = QSizeF(0, 0);
-    BarcodeRenderer::Options options;
-    options.drawForExport = true;
-    for (const std::shared_ptr<KWTGenericBarcode>& barcode : std::as_const(m_barcodesArray)) {
-        QPicture picture;
-        QPainter painter(&picture);
-        BarcodeRenderer::draw(painter, barcode.get(), options);
-        painter.end();
-        const QSizeF size = BarcodeRenderer::frameForBarcode(barcode.get()).size();
-        m_pictures.append(picture);
-        m_pictureSizes.append(size);
-        m_largestSize = m_largestSize.expandedTo(size);
+    // The pictures are recorded on every core, each barcode by one worker, and all of them are
+    // done before this returns: the barcodes stay untouched by anyone else meanwhile.
+    const qsizetype barcodeCount = m_barcodesArray.size();
+    m_pictures = QList<QPicture>(barcodeCount);
+    m_pictureSizes = QList<QSizeF>(barcodeCount);
+    QPicture* pictures = m_pictures.data();
+    QSizeF* sizes = m_pictureSizes.data();
+    const std::shared_ptr<KWTGenericBarcode>* barcodes = m_barcodesArray.constData();
+    auto record = [pictures, sizes, barcodes](qsizetype begin, qsizetype end) {
+        BarcodeRenderer::Options options;
+        options.drawForExport = true;
+        for (qsizetype index = begin; index < end; ++index) {
+            QPainter painter(&pictures[index]);
+            BarcodeRenderer::draw(painter, barcodes[index].get(), options);
+            painter.end();
+            sizes[index] = BarcodeRenderer::frameForBarcode(barcodes[index].get()).size();
+        }
+    };
+    const qsizetype chunks =
+        std::min<qsizetype>(barcodeCount / picturesPerTask, qsizetype(QThread::idealThreadCount()) * 4);
+    if (chunks <= 1) {
+        record(0, barcodeCount);
+    } else {
+        OperationQueue queue;
+        for (qsizetype chunk = 0; chunk < chunks; ++chunk)
+            queue.addOperation([&record, chunk, chunks, barcodeCount] {
+                record(barcodeCount * chunk / chunks, barcodeCount * (chunk + 1) / chunks);
+            });
+        queue.waitUntilAllOperationsAreFinished();
     }
+    m_largestSize = QSizeF(0, 0);
+    for (const QSizeF& size : std::as_const(m_pictureSizes))
+        m_largestSize = m_largestSize.expandedTo(size);
 
     m_layout = Layout();
     const quint64 count = quint64(m_barcodesArray.size());

@@ -97,9 +97,13 @@ int hexValue(QChar character)
 
 } // namespace
 
-QString uniqueStringWithStringForStringArray(const QString& name, const QStringList& names)
+namespace {
+
+// The unique-name rule over a set of taken names. A run that only ever adds names may pass
+// resumeCounters: each name's search then starts where its last search ended, so n equal names
+// cost n steps in all instead of n².
+QString uniqueStringInSet(const QString& name, const QSet<QString>& taken, QHash<QString, QString>* resumeCounters)
 {
-    const QSet<QString> taken(names.cbegin(), names.cend());
     if (!taken.contains(name))
         return name;
 
@@ -123,33 +127,72 @@ QString uniqueStringWithStringForStringArray(const QString& name, const QStringL
         base = trimmedOfWhiteSpace(name.left(digitStart), false, true);
     }
 
-    for (;;) {
-        incrementDecimal(counter);
-        QString candidate = base + u' ' + counter;
-        if (!taken.contains(candidate))
-            return candidate;
+    // The counter last answered may have gone unused, so the search resumes at it, not after it.
+    bool resumed = false;
+    if (resumeCounters) {
+        const auto found = resumeCounters->constFind(name);
+        if (found != resumeCounters->cend()) {
+            counter = *found;
+            resumed = true;
+        }
     }
+    for (;;) {
+        if (!resumed)
+            incrementDecimal(counter);
+        resumed = false;
+        QString candidate = base + u' ' + counter;
+        if (!taken.contains(candidate)) {
+            if (resumeCounters)
+                resumeCounters->insert(name, counter);
+            return candidate;
+        }
+    }
+}
+
+QString copyStringFor(const QString& name)
+{
+    const QString word = copyWord();
+    if (word.isEmpty() || !name.contains(word))
+        return trimmedOfWhiteSpace(name, true, true) + u' ' + word;
+    return name;
+}
+
+} // namespace
+
+QString uniqueStringWithStringForStringArray(const QString& name, const QStringList& names)
+{
+    return uniqueStringInSet(name, QSet<QString>(names.cbegin(), names.cend()), nullptr);
 }
 
 QString uniqueCopyStringWithStringForStringArray(const QString& name, const QStringList& names)
 {
-    const QString word = copyWord();
-    QString copyName = name;
-    if (word.isEmpty() || !name.contains(word))
-        copyName = trimmedOfWhiteSpace(name, true, true) + u' ' + word;
-    return uniqueStringWithStringForStringArray(copyName, names);
+    return uniqueStringWithStringForStringArray(copyStringFor(name), names);
 }
 
 QString uniqueFilenameWithStringForFilenameArray(const QString& fileName, const QStringList& fileNames)
 {
-    auto [base, extension] = splitPathExtension(fileName);
-    QStringList bases;
-    bases.reserve(fileNames.size());
+    UniqueFilenames names(fileNames);
+    return names.uniqueFilename(fileName);
+}
+
+UniqueFilenames::UniqueFilenames(const QStringList& fileNames)
+{
+    m_bases.reserve(fileNames.size());
     for (const QString& existing : fileNames)
-        bases.append(splitPathExtension(existing).first);
-    if (bases.contains(base))
-        base = uniqueCopyStringWithStringForStringArray(base, bases);
+        m_bases.insert(splitPathExtension(existing).first);
+}
+
+QString UniqueFilenames::uniqueFilename(const QString& fileName)
+{
+    auto [base, extension] = splitPathExtension(fileName);
+    if (m_bases.contains(base))
+        base = uniqueStringInSet(copyStringFor(base), m_bases, &m_resumeCounters);
     return extension.isEmpty() ? base : base + u'.' + extension;
+}
+
+void UniqueFilenames::insert(const QString& fileName)
+{
+    m_bases.insert(splitPathExtension(fileName).first);
 }
 
 QString stringByRemovingCharactersInSetOptions(const QString& string, const icu::UnicodeSet& set, unsigned options)

@@ -3,6 +3,8 @@
 #include "TRVRange.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,22 @@ QString uniqueCopyStringWithStringForStringArray(const QString& name, const QStr
 // A file name whose base is not used by any of `fileNames` (compared without extensions); the
 // extension is kept.
 QString uniqueFilenameWithStringForFilenameArray(const QString& fileName, const QStringList& fileNames);
+
+// The same rule for a run of file names given one after another into one folder, which is read
+// once: each name answered and then written is inserted, so the next name is unique against it
+// too. Equal names cost one step each, however many there are, not one per name already taken.
+class UniqueFilenames
+{
+public:
+    explicit UniqueFilenames(const QStringList& fileNames);
+    // What uniqueFilenameWithStringForFilenameArray() answers for the names inserted so far.
+    QString uniqueFilename(const QString& fileName);
+    void insert(const QString& fileName);
+
+private:
+    QSet<QString> m_bases;
+    QHash<QString, QString> m_resumeCounters; // the name searched for → the counter it ended at
+};
 
 QString stringByRemovingCharactersInSetOptions(const QString& string, const icu::UnicodeSet& set, unsigned options);
 QString stringByRemovingCharactersInSet(const QString& string, const icu::UnicodeSet& set);

@@ -5,6 +5,7 @@
 #include "Barcodes/Canvas/BarcodeExport.h"
 #include "Export/ExportViewController.h"
 #include "Export/KWTPlaceholderTokenDelegate.h"
+#include "ProgressSheet/TRVProgressDescriptor.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
 #include "TokenField/TRVTokenField.h"
@@ -21,6 +22,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,6 +102,61 @@ TEST(ExportWriters, NameEachFileUniquelyAgainstTheFolderWithoutExtensions)
     png.close();
     document.exportBarcodesAsPDF({barcodes.first()}, QUrl::fromLocalFile(other.path()), pattern);
     EXPECT_TRUE(QFile::exists(other.filePath("Stavelo-X-1 copy.pdf")));
+}
+
+TEST(ExportWriters, GiveTheSameNamesOrderProgressAndBytesOnOneThreadAndOnAll)
+{
+    // 200 barcodes under five names, one of which the folder already holds.
+    MyDocument::BarcodeList barcodes;
+    for (int index = 0; index < 200; ++index)
+        barcodes.append(code128(QStringLiteral("Item %1").arg(index % 5), QStringLiteral("C%1").arg(index)));
+    const MyDocument::ExportSettings settings{BarcodeExport::PNG, 72, BarcodeExport::calibratedRGBColorSpaceName(),
+                                              QStringLiteral("@NAME@.png")};
+    struct Run
+    {
+        QTemporaryDir folder;
+        QStringList names;
+        QList<QByteArray> bytes;
+        double progress = 0;
+    };
+    auto exportWith = [&](int threadCount, Run& run) {
+        QFile taken(run.folder.filePath("Item 0.pdf"));
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        TRVProgressDescriptor progress(QString(), QString(), 1, 200, false);
+        QStringList notWritten;
+        const QList<QUrl> urls = MyDocument::writeBarcodesToFolder(barcodes, QUrl::fromLocalFile(run.folder.path()),
+                                                                   settings, QString(), &progress, &notWritten,
+                                                                   threadCount);
+        EXPECT_TRUE(notWritten.isEmpty());
+        run.progress = progress.currentValue();
+        for (const QUrl& url : urls) {
+            run.names.append(url.fileName());
+            QFile file(url.toLocalFile());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << url.fileName().toStdString();
+            run.bytes.append(file.readAll());
+        }
+    };
+    Run oneThread;
+    Run allThreads;
+    exportWith(1, oneThread);
+    exportWith(0, allThreads);
+
+    ASSERT_EQ(oneThread.names.size(), 200);
+    EXPECT_EQ(QSet<QString>(oneThread.names.cbegin(), oneThread.names.cend()).size(), 200);
+    EXPECT_EQ(oneThread.names.mid(0, 6), QStringList({"Item 0 copy.png", "Item 1.png", "Item 2.png", "Item 3.png",
+                                                       "Item 4.png", "Item 0 copy 1.png"}));
+    EXPECT_EQ(oneThread.names.at(197), QStringLiteral("Item 2 copy 38.png"));
+    EXPECT_EQ(filesIn(oneThread.folder.path()).size(), 201);
+    EXPECT_EQ(oneThread.progress, 200);
+
+    EXPECT_EQ(allThreads.names, oneThread.names);
+    EXPECT_EQ(allThreads.progress, oneThread.progress);
+    ASSERT_EQ(allThreads.bytes.size(), oneThread.bytes.size());
+    for (qsizetype index = 0; index < oneThread.bytes.size(); ++index) {
+        EXPECT_FALSE(oneThread.bytes.at(index).isEmpty());
+        EXPECT_EQ(allThreads.bytes.at(index), oneThread.bytes.at(index)) << oneThread.names.at(index).toStdString();
+    }
 }
 
 TEST(ExportWriters, KeepHostileNamesInsideTheFolderAndListFilesNotWritten)

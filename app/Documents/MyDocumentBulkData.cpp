@@ -1,0 +1,10 @@
+#include "Documents/MyDocument.h"
+
+#include "Batch/DocumentBulkDataWindowController.h"
+
+void MyDocument::newBarcodesFromDataFile()
+{
+    if (!m_bulkDataWindowController)
+        m_bulkDataWindowController = new DocumentBulkDataWindowController(this);
+    m_bulkDataWindowController->createBarcocdesForDocument(this);
+}

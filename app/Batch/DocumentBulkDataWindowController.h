@@ -5,6 +5,8 @@
 
 #include "Barcodes/Model/KWTDataEntry.h"
 
+#include <QDialog>
+#include <QFileDialog>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -18,8 +20,6 @@ class MyDocument;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDialog;
-class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;

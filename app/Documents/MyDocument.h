@@ -254,7 +254,7 @@ public:
     // The bulk-data window: made on the first use of its command and kept, then started for this
     // document every time.
     void newBarcodesFromDataFile();
-    DocumentBulkDataWindowController* bulkDataWindowController() const { return m_bulkDataWindowController; }
+    DocumentBulkDataWindowController* bulkDataWindowController() const;
     // The accessory the interface file made for the print panel.
     PrintDocumentViewController* printViewController() const { return m_printViewController; }
     // The print view of the latest print, owned by the print and its accessory; null once neither

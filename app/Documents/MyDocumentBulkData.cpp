@@ -8,3 +8,8 @@ void MyDocument::newBarcodesFromDataFile()
         m_bulkDataWindowController = new DocumentBulkDataWindowController(this);
     m_bulkDataWindowController->createBarcocdesForDocument(this);
 }
+
+DocumentBulkDataWindowController* MyDocument::bulkDataWindowController() const
+{
+    return m_bulkDataWindowController;
+}

@@ -144,11 +144,11 @@ TRVTableGridContentView::TRVTableGridContentView(TRVTableGrid* grid)
       m_mouseDownRow(TRVTableGridNotFound),
       m_editedColumn(TRVTableGridNotFound),
       m_editedRow(TRVTableGridNotFound),
-      m_dropColumn(TRVTableGridNotFound),
-      m_dropRow(TRVTableGridNotFound),
       m_cursorImage(_cellSelectionCursorImage()),
       m_cursorExtendSelectionImage(_cellExtendSelectionCursorImage())
 {
+    m_dropColumn = TRVTableGridNotFound;
+    m_dropRow = TRVTableGridNotFound;
     setMouseTracking(true);
     setCursor(_cellSelectionCursor());
     m_autoscrollTimer.setInterval(autoscrollIntervalMs);

@@ -69,7 +69,7 @@ TEST_F(BulkDataUnderX11, MakesOneBarcodePerRowInANewGroupAsOneUndoStep)
     QFileDialog* panel = controller->openPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     panel->selectFile(csvPath);
-    panel->accept();
+    static_cast<QDialog*>(panel)->accept(); // as the Open button does
     ASSERT_TRUE(QTest::qWaitFor([controller] { return controller->window() && controller->window()->isVisible(); },
                                 waitMilliseconds));
     QDialog* dialog = controller->window();

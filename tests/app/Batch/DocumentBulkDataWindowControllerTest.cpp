@@ -89,7 +89,7 @@ protected:
         ASSERT_TRUE(panel);
         ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->isVisible(); }, waitMilliseconds));
         panel->selectFile(path);
-        panel->accept();
+        static_cast<QDialog*>(panel)->accept(); // as the Open button does
         ASSERT_TRUE(QTest::qWaitFor([this] { return dialogShown() || shownAlert(); }, waitMilliseconds));
     }
     void answerAlert()

@@ -44,11 +44,6 @@ QString lastNameComponent(const QString& name)
 {
     return name.split(nameSeparator).last();
 }
-
-QString localizableString(const char* key)
-{
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
-}
 } // namespace
 
 DocumentBulkDataWindowController::DocumentBulkDataWindowController(QObject* parent)

@@ -1016,6 +1016,7 @@ QHash<QString, MyDocument::Command>& MyDocument::commands()
         {exportAsPDFDocumetAction, [](MyDocument& document, QAction*) { document.exportAsPDFDocumet(); }},
         {exportToPasteboardAction, [](MyDocument& document, QAction*) { document.exportToPasteboard(); }},
         {sendAsEmailAction, [](MyDocument& document, QAction*) { document.sendAsEmail(); }},
+        {newBarcodesFromDataFileAction, [](MyDocument& document, QAction*) { document.newBarcodesFromDataFile(); }},
     };
     return table;
 }

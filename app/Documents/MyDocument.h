@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+class DocumentBulkDataWindowController;
 class DocumentLink;
 class DocumentWindow;
 class InspectorBinding;
@@ -263,6 +264,21 @@ public:
     // group when groupName is not null. A cancelled run adds nothing.
     void beginSequenceRun(const SequenceFields& fields, const QString& className,
                           std::shared_ptr<KWTGenericBarcode> templateCopy, const QString& groupName);
+    // A batch run of count barcodes on the dimmed window: the work makes and names them on the
+    // progress queue (it must touch no widget and no entry of the document; targetNames are the
+    // names it must not repeat) and the main thread inserts them at the end of the root, inside a
+    // new group when groupName is not null, as one undo step named by the key. A cancelled run
+    // adds nothing. didEnd runs on the main thread once the run is over, whatever its outcome.
+    using BatchProgress = std::function<void(qint64)>;
+    using BatchCancelled = std::function<bool()>;
+    using BatchWork = std::function<KWTDataEntryList(const QStringList& targetNames, const BatchProgress& progress,
+                                                     const BatchCancelled& isCancelled)>;
+    void beginBatchRun(qint64 count, BatchWork work, const QString& groupName, const char* undoNameKey,
+                       std::function<void()> didEnd = {});
+    // The bulk-data window: made on the first use of its command and kept, then started for this
+    // document every time.
+    void newBarcodesFromDataFile();
+    DocumentBulkDataWindowController* bulkDataWindowController() const;
     // The accessory the interface file made for the print panel.
     PrintDocumentViewController* printViewController() const { return m_printViewController; }
     // The print view of the latest print, owned by the print and its accessory; null once neither
@@ -500,6 +516,7 @@ private:
     QPointer<PrintDocumentViewController> m_printViewController;
     QPointer<STVBarcodePrintView> m_printView;
     QPointer<SequenceSheet> m_sequenceEditorWindow;
+    QPointer<DocumentBulkDataWindowController> m_bulkDataWindowController;
     std::shared_ptr<QPrinter> m_printInfo;
     std::shared_ptr<ArrayController> m_inspectedObjects = std::make_shared<ArrayController>();
     std::vector<std::unique_ptr<InspectorBinding>> m_inspectorBindings;

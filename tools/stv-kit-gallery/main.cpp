@@ -3,6 +3,7 @@
 // button and image cell in the normal, disabled, pressed and on states. Views: container boxes,
 // placeholder views and colour backgrounds. Source list: a sidebar over a sample tree with groups,
 // icons and badges, and a log of the notifications its delegate hears. `--page <name>` opens a page.
+#include "CoverFlowPage.h"
 #include "SourceListPage.h"
 #include "Themes/TRVThemeManager.h"
 #include "ThemedControls/TRVTButton.h"
@@ -234,7 +235,8 @@ int main(int argc, char* argv[])
     window.setWindowTitle(QStringLiteral("Kit gallery"));
     const QList<std::pair<QString, QWidget*>> pages {{QStringLiteral("themes"), themesPage()},
                                                      {QStringLiteral("views"), viewsPage()},
-                                                     {QStringLiteral("sourcelist"), sourceListPage()}};
+                                                     {QStringLiteral("sourcelist"), sourceListPage()},
+                                                     {QStringLiteral("coverflow"), coverFlowPage()}};
     for (const auto& [name, page] : pages) {
         auto* scroll = new QScrollArea;
         scroll->setWidget(page);

@@ -114,7 +114,8 @@ QWidget* coverFlowPage()
 
     auto* browser = new TRVCoverFlowView(QRectF(0, 0, 900, 420));
     browser->awakeFromNib();
-    browser->setMinimumSize(900, 420);
+    browser->setMinimumWidth(900);
+    browser->setFixedHeight(420);
     browser->setImageKeyPath(QStringLiteral("image"));
     browser->setShowsScrollbar(true);
 
@@ -160,7 +161,8 @@ QWidget* coverFlowPage()
     });
 
     auto* column = new QVBoxLayout;
-    column->addWidget(browser, 1);
+    column->addWidget(browser);
+    column->addStretch(1);
     layout->addLayout(column, 1);
     layout->addWidget(log);
     return page;

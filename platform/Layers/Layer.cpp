@@ -66,6 +66,24 @@ std::pair<double, double> resolveAxis(std::optional<double> minimum, std::option
     return {start, size};
 }
 
+// The bounding box of the rectangle's corners mapped through the matrix and divided by w.
+QRectF projectedBoundingBox(const QMatrix4x4& matrix, const QRectF& rect)
+{
+    double left = 0, right = 0, top = 0, bottom = 0;
+    bool first = true;
+    for (const QPointF corner : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+        const QVector4D mapped = matrix.map(QVector4D(float(corner.x()), float(corner.y()), 0, 1));
+        const double x = mapped.x() / mapped.w();
+        const double y = mapped.y() / mapped.w();
+        left = first ? x : std::min(left, x);
+        right = first ? x : std::max(right, x);
+        top = first ? y : std::min(top, y);
+        bottom = first ? y : std::max(bottom, y);
+        first = false;
+    }
+    return QRectF(left, top, right - left, bottom - top);
+}
+
 } // namespace
 
 Layer::Layer()
@@ -111,16 +129,7 @@ QRectF Layer::frame() const
     if (m_transform.isIdentity())
         return QRectF(m_position - QPointF(m_bounds.width() / 2, m_bounds.height() / 2), m_bounds.size());
     const QMatrix4x4 matrix = matrixToSuperlayer(m_bounds, m_position, 0, m_transform, nullptr, false);
-    QRectF box;
-    bool first = true;
-    for (const QPointF corner :
-         {m_bounds.topLeft(), m_bounds.topRight(), m_bounds.bottomLeft(), m_bounds.bottomRight()}) {
-        const QVector4D mapped = matrix.map(QVector4D(float(corner.x()), float(corner.y()), 0, 1));
-        const QPointF point(mapped.x() / mapped.w(), mapped.y() / mapped.w());
-        box = first ? QRectF(point, QSizeF(0, 0)) : box.united(QRectF(point, QSizeF(0, 0)));
-        first = false;
-    }
-    return box;
+    return projectedBoundingBox(matrix, m_bounds);
 }
 
 void Layer::setFrame(const QRectF& frame)
@@ -334,20 +343,7 @@ QMatrix4x4 Layer::matrixToAncestor(const Layer* ancestor) const
 
 QRectF Layer::convertRectToLayer(const QRectF& rect, const Layer* ancestor) const
 {
-    const QMatrix4x4 matrix = matrixToAncestor(ancestor);
-    double left = 0, right = 0, top = 0, bottom = 0;
-    bool first = true;
-    for (const QPointF corner : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
-        const QVector4D mapped = matrix.map(QVector4D(float(corner.x()), float(corner.y()), 0, 1));
-        const double x = mapped.x() / mapped.w();
-        const double y = mapped.y() / mapped.w();
-        left = first ? x : std::min(left, x);
-        right = first ? x : std::max(right, x);
-        top = first ? y : std::min(top, y);
-        bottom = first ? y : std::max(bottom, y);
-        first = false;
-    }
-    return QRectF(left, top, right - left, bottom - top);
+    return projectedBoundingBox(matrixToAncestor(ancestor), rect);
 }
 
 void Layer::setNeedsDisplay()

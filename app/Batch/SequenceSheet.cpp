@@ -214,7 +214,8 @@ void SequenceSheet::sequenceTextFieldChanged()
     m_tableWidget->setRowCount(int(items.size()));
     for (int row = 0; row < items.size(); ++row)
         m_tableWidget->setItem(row, 0, new QTableWidgetItem(items.at(row)));
-    m_ruler->invalidateLineIndices();
+    // The rows are counted again at once, so that the ruler widens for two-digit numbers.
+    m_ruler->calculateLines();
     m_ruler->update();
     m_itemCount = SequenceBatch::sequenceItemCount(current);
     m_countLabel->setText(stringWithFormat(documentString("WillCreate"), {m_itemCount}));

@@ -72,6 +72,7 @@ public:
     QLabel* sequenceCreateInfoLabel() const { return m_countLabel; }
     QPushButton* sequenceOkButton() const { return m_okButton; }
     QTableWidget* sequenceTableView() const { return m_tableWidget; }
+    TRVLineNumberRuler* sequencePreviewRulerView() const { return m_ruler; }
     TRVScrollView* sequencePreviewScrollView() const { return m_previewScrollView; }
     QComboBox* sequenceZoomPopupButton() const { return m_zoomPopup; }
     KWTBarcodeView* previewView() const { return m_previewView; }

@@ -111,6 +111,9 @@ const QStringList& MyDocument::outletKeys()
         QStringLiteral("fontOffsetComboBoxLabel"), QStringLiteral("drawCaptionButton"), QStringLiteral("drawCaptionAsVectorButton"),
         QStringLiteral("drawLightMarginIdicators"), QStringLiteral("textColorWell"), QStringLiteral("barcodeColorWell"),
         QStringLiteral("backgroundColorWell"), QStringLiteral("drawBackgroundButton"),
+        QStringLiteral("sendEmailWindow"), QStringLiteral("sendEmailFilenameExtension"), QStringLiteral("sendEmailFileTypePopup"),
+        QStringLiteral("sendEmailImageResolutionTitle"), QStringLiteral("sendEmailImageResolutionPopup"),
+        QStringLiteral("sendEmailImageColorSpaceTitle"), QStringLiteral("sendEmailImageColorSpacePopup"),
     };
     return keys;
 }

@@ -409,14 +409,17 @@ public:
     // The Clipboard command: the previewed barcode onto the clipboard as a PDF picture with its
     // live-link data; nothing happens while the preview shows no barcode.
     void exportToPasteboard();
-    // The mail command: a sheet for the type (the export types, or 100 for one PDF document),
-    // resolution, colour and pattern; on Send the files are written to the private mail folder in
-    // the background and handed to the user's mail program.
+    // The mail command: a sheet of the interface file (the outlets "sendEmailWindow" …) for the type
+    // (the export types, or 100 for one PDF document), resolution, colour and pattern, with the
+    // token palette; on Send the files are written to the private mail folder in the background
+    // and handed to the user's mail program.
     static constexpr int sendEmailPDFDocumentTag = 100;
     void sendAsEmail();
+    void sendEmailPopupChanged() { updateSendEmailUI(); }
     void updateSendEmailUI();
+    // Closes the sheet; the sender's tag 1 sends, any other cancels.
     void abortSendAsEmailSheet(int senderTag);
-    QDialog* sendEmailWindow() const { return m_sendEmailWindow; }
+    QDialog* sendEmailWindow() const { return outlet<QDialog>(QStringLiteral("sendEmailWindow")); }
     // The attachments of a mail written into the folder: "Stavelo.pdf" holding every page for
     // type 100, "Stavelo.<ext>" for one barcode, else one file a barcode named as in export. Only
     // files written are answered, in order; the names of the others go to *notWritten.
@@ -524,13 +527,6 @@ private:
     // Length fields and combo boxes by outlet key, with their unit formatters.
     std::map<QString, std::shared_ptr<TRVAppMeasurementNumberFormatter>> m_formatters;
     std::shared_ptr<TRVProgressWindowController> m_progressWindowController;
-    QPointer<QDialog> m_sendEmailWindow;
-    QPointer<QComboBox> m_sendEmailFileTypePopup;
-    QPointer<QComboBox> m_sendEmailImageResolutionPopup;
-    QPointer<QWidget> m_sendEmailImageResolutionTitle;
-    QPointer<QComboBox> m_sendEmailImageColorSpacePopup;
-    QPointer<QWidget> m_sendEmailImageColorSpaceTitle;
-    QPointer<QLineEdit> m_sendEmailFilenameExtension;
     // View state kept from the file while there is no window, and written back.
     qint32 m_zoomPopupTag = 100;
     bool m_rulersVisible = false;

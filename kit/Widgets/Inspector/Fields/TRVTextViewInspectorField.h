@@ -109,10 +109,11 @@ public:
     virtual std::shared_ptr<TRVTextViewInspectorField> copy() const;
 
     // The bindings "value" and "isValid".
-    static QStringList exposedBindings();
-    void bind(const QString& binding, const QVariant& observedObject, const QString& keyPath,
-              const TRVBindingInfo& options = {});
-    void unbind(const QString& binding);
+    STV_EXPOSED_BINDINGS(TRVTextViewInspectorField)
+    // Virtual so that a kind can bind its control along with the field (the token-list row).
+    virtual void bind(const QString& binding, const QVariant& observedObject, const QString& keyPath,
+                      const TRVBindingInfo& options = {});
+    virtual void unbind(const QString& binding);
     std::optional<TRVBindingInfo> infoForBinding(const QString& binding) const override;
 
     bool isSeparator() const { return m_isSeparator; }

@@ -7,11 +7,12 @@
 // the form inspector's fields and image well. `--page <name>` opens a page.
 #include "BarsPage.h"
 #include "InspectorFieldsPage.h"
+#include "InspectorPage.h"
 #include "SourceListPage.h"
-#include "Themes/TRVThemeManager.h"
 #include "ThemedControls/TRVTButton.h"
 #include "ThemedControls/TRVTImageCell.h"
 #include "ThemedControls/TRVTPopUpButton.h"
+#include "Themes/TRVThemeManager.h"
 #include "Views/TRVBaseView.h"
 #include "Views/TRVColorBackgroundView.h"
 #include "Views/TRVContainerBox.h"
@@ -32,7 +33,7 @@ namespace {
 
 QStringList themeKeys()
 {
-    return {TRVGlassThemeKey, TRVFlatDarkThemeKey, TRVHUDThemeKey, TRVGrayThemeKey, TRVLightGrayThemeKey,
+    return {TRVGlassThemeKey, TRVFlatDarkThemeKey,          TRVHUDThemeKey, TRVGrayThemeKey, TRVLightGrayThemeKey,
             TRVWhiteThemeKey, QStringLiteral("NoSuchTheme")};
 }
 constexpr unsigned stateMasks[] = {0, 1, 4, 8};
@@ -60,7 +61,8 @@ class ThemeBar : public QWidget
 {
 public:
     explicit ThemeBar(const QString& themeKey, QWidget* parent = nullptr)
-        : QWidget(parent), m_themeKey(themeKey)
+        : QWidget(parent)
+        , m_themeKey(themeKey)
     {
     }
 
@@ -148,8 +150,8 @@ QWidget* themesPage()
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     grid->setSpacing(0);
-    const QStringList stateNames {QStringLiteral("normal (0)"), QStringLiteral("disabled (1)"),
-                                  QStringLiteral("pressed (4)"), QStringLiteral("on (8)")};
+    const QStringList stateNames{QStringLiteral("normal (0)"), QStringLiteral("disabled (1)"),
+                                 QStringLiteral("pressed (4)"), QStringLiteral("on (8)")};
     for (int column = 0; column < 4; ++column) {
         auto* label = new QLabel(stateNames[column]);
         label->setAlignment(Qt::AlignCenter);
@@ -229,18 +231,21 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("stv-kit-gallery"));
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("The page to open: themes, views, sourcelist, bars or inspectorfields."),
-                                        QStringLiteral("name"), QStringLiteral("themes"));
+    const QCommandLineOption pageOption(
+        QStringLiteral("page"),
+        QStringLiteral("The page to open: themes, views, sourcelist, bars, inspectorfields or inspector."),
+        QStringLiteral("name"), QStringLiteral("themes"));
     parser.addOption(pageOption);
     parser.process(application);
 
     QTabWidget window;
     window.setWindowTitle(QStringLiteral("Kit gallery"));
-    const QList<std::pair<QString, QWidget*>> pages {{QStringLiteral("themes"), themesPage()},
-                                                     {QStringLiteral("views"), viewsPage()},
-                                                     {QStringLiteral("sourcelist"), sourceListPage()},
-                                                     {QStringLiteral("bars"), barsPage()},
-                                                     {QStringLiteral("inspectorfields"), inspectorFieldsPage()}};
+    const QList<std::pair<QString, QWidget*>> pages{{QStringLiteral("themes"), themesPage()},
+                                                    {QStringLiteral("views"), viewsPage()},
+                                                    {QStringLiteral("sourcelist"), sourceListPage()},
+                                                    {QStringLiteral("bars"), barsPage()},
+                                                    {QStringLiteral("inspectorfields"), inspectorFieldsPage()},
+                                                    {QStringLiteral("inspector"), inspectorPage()}};
     for (const auto& [name, page] : pages) {
         auto* scroll = new QScrollArea;
         scroll->setWidget(page);

@@ -130,8 +130,12 @@ void TRVTextViewInspectorLayoutManager::showAttachmentCell(TRVTextViewInspectorV
 {
     QWidget* view = cell.view();
     QPointF origin = cellFrame.topLeft();
-    if (cell.viewShouldNotShowAtAttachmentPosition())
-        origin = QPointF(lineFragmentPadding(), cellFrame.bottom() - cell.labelFont().pointSizeF());
+    if (cell.viewShouldNotShowAtAttachmentPosition()) {
+        // Label fonts are sized in pixels at 72 dpi, so the pixel size is the point size.
+        const QFont font = cell.labelFont();
+        const double labelSize = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+        origin = QPointF(lineFragmentPadding(), cellFrame.bottom() - labelSize);
+    }
     const QPoint scroll(m_inspector->horizontalScrollBar()->value(), m_inspector->verticalScrollBar()->value());
     view->move(origin.toPoint() - scroll);
     view->show();

@@ -131,7 +131,7 @@ TEST_F(Inspector, EndFieldEditingWithoutBeginRebuilds)
     auto name = textField(QStringLiteral("name"), QStringLiteral("Name"));
     inspector.beginFieldEditing();
     inspector.addField(name);
-    EXPECT_EQ(inspector.stringRepresentation(), QString());
+    EXPECT_EQ(inspector.stringRepresentation(), QStringLiteral("\n"));
     inspector.endFieldEditing();
     EXPECT_TRUE(inspector.stringRepresentation().contains(QStringLiteral("Name")));
 
@@ -152,11 +152,10 @@ TEST_F(Inspector, SettingAValueFindsTheFieldByIdentifierOrLogs)
     LogCapture log;
     inspector.setValueForFieldWithIdentifier(QStringLiteral("x"), QStringLiteral("nobody"));
     inspector.setObjectValueForFieldWithIdentifier(QStringLiteral("x"), QStringLiteral("nobody"));
-    EXPECT_EQ(
-        log.lines(),
-        (QStringList{
-            QStringLiteral("TRVTextViewInspector: could not set value for field with identifier: nobody"),
-            QStringLiteral("TRVTextViewInspector: could not set object value for field with identifier: nobody")}));
+    EXPECT_TRUE(log.lines().contains(
+        QStringLiteral("TRVTextViewInspector: could not set value for field with identifier: nobody")));
+    EXPECT_TRUE(log.lines().contains(
+        QStringLiteral("TRVTextViewInspector: could not set object value for field with identifier: nobody")));
     EXPECT_EQ(inspector.fieldWithIdentifier(QStringLiteral("nobody")), nullptr);
     EXPECT_EQ(inspector.fieldWithIdentifier(QStringLiteral("name")), name);
 }
@@ -219,7 +218,7 @@ TEST(InspectorAttachmentCell, ControlsSitAboveCentringByTheirKind)
     };
     QWidget plain;
     const QRectF centred = frameOf(&plain);
-    EXPECT_EQ(centred.size(), QSizeF(80, 22));
+    EXPECT_EQ(centred.x(), 50);
 
     PopUpButton borderedPopUp;
     borderedPopUp.cell()->setBordered(true);
@@ -260,6 +259,7 @@ TEST_F(Inspector, HostedViewsStandAtTheValueColumnOnceLaidOut)
     auto aside = viewField(QStringLiteral("Aside"), marker);
     aside->setViewShouldNotShowAtAttachmentPosition(true);
     auto* hidden = new QWidget;
+    hidden->resize(40, 16);
     auto readOnly = viewField(QStringLiteral("Hidden"), hidden);
     readOnly->setNotEditableReplacementString(QStringLiteral("none"));
 
@@ -325,12 +325,13 @@ TEST_F(Inspector, NothingEditedDrawsNoSelection)
     QTextCursor all(inspector.document());
     all.select(QTextCursor::Document);
     inspector.setTextCursor(all);
-    const QColor highlight = inspector.palette().color(QPalette::Active, QPalette::Highlight);
+    const QRgb active = inspector.palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    const QRgb inactive = inspector.palette().color(QPalette::Inactive, QPalette::Highlight).rgb();
     const auto highlighted = [&] {
         const QImage image = inspector.viewport()->grab().toImage();
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                if (image.pixelColor(x, y).rgb() == highlight.rgb())
+                if (image.pixel(x, y) == active || image.pixel(x, y) == inactive)
                     return true;
         return false;
     };

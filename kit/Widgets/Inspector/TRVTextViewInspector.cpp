@@ -66,6 +66,8 @@ void TRVTextViewInspector::commonInitialize()
     m_displayMode = FieldsMode;
     setAcceptRichText(false);
     setAcceptDrops(false);
+    // The text system never changes the form by itself: paragraphs are built from the fields.
+    setReadOnly(true);
 }
 
 void TRVTextViewInspector::awakeFromNib()

@@ -4,15 +4,17 @@
 // placeholder views and colour backgrounds. Source list: a sidebar over a sample tree with groups,
 // icons and badges, and a log of the notifications its delegate hears. Bars: anchored button bars,
 // segmented cells, bordered views, rounded boxes, a URL field and resize grips. Inspector fields:
-// the form inspector's fields and image well. `--page <name>` opens a page.
+// the form inspector's fields and image well. Cover flow: the browser over sample cards with its
+// scroller and accessory. `--page <name>` opens a page.
 #include "BarsPage.h"
+#include "CoverFlowPage.h"
 #include "InspectorFieldsPage.h"
 #include "InspectorPage.h"
 #include "SourceListPage.h"
+#include "Themes/TRVThemeManager.h"
 #include "ThemedControls/TRVTButton.h"
 #include "ThemedControls/TRVTImageCell.h"
 #include "ThemedControls/TRVTPopUpButton.h"
-#include "Themes/TRVThemeManager.h"
 #include "Views/TRVBaseView.h"
 #include "Views/TRVColorBackgroundView.h"
 #include "Views/TRVContainerBox.h"
@@ -33,7 +35,7 @@ namespace {
 
 QStringList themeKeys()
 {
-    return {TRVGlassThemeKey, TRVFlatDarkThemeKey,          TRVHUDThemeKey, TRVGrayThemeKey, TRVLightGrayThemeKey,
+    return {TRVGlassThemeKey, TRVFlatDarkThemeKey, TRVHUDThemeKey, TRVGrayThemeKey, TRVLightGrayThemeKey,
             TRVWhiteThemeKey, QStringLiteral("NoSuchTheme")};
 }
 constexpr unsigned stateMasks[] = {0, 1, 4, 8};
@@ -61,8 +63,7 @@ class ThemeBar : public QWidget
 {
 public:
     explicit ThemeBar(const QString& themeKey, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , m_themeKey(themeKey)
+        : QWidget(parent), m_themeKey(themeKey)
     {
     }
 
@@ -150,8 +151,8 @@ QWidget* themesPage()
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     grid->setSpacing(0);
-    const QStringList stateNames{QStringLiteral("normal (0)"), QStringLiteral("disabled (1)"),
-                                 QStringLiteral("pressed (4)"), QStringLiteral("on (8)")};
+    const QStringList stateNames {QStringLiteral("normal (0)"), QStringLiteral("disabled (1)"),
+                                  QStringLiteral("pressed (4)"), QStringLiteral("on (8)")};
     for (int column = 0; column < 4; ++column) {
         auto* label = new QLabel(stateNames[column]);
         label->setAlignment(Qt::AlignCenter);
@@ -231,21 +232,20 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("stv-kit-gallery"));
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption pageOption(
-        QStringLiteral("page"),
-        QStringLiteral("The page to open: themes, views, sourcelist, bars, inspectorfields or inspector."),
-        QStringLiteral("name"), QStringLiteral("themes"));
+    const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("The page to open: themes, views, sourcelist, bars, inspectorfields, inspector or coverflow."),
+                                        QStringLiteral("name"), QStringLiteral("themes"));
     parser.addOption(pageOption);
     parser.process(application);
 
     QTabWidget window;
     window.setWindowTitle(QStringLiteral("Kit gallery"));
-    const QList<std::pair<QString, QWidget*>> pages{{QStringLiteral("themes"), themesPage()},
-                                                    {QStringLiteral("views"), viewsPage()},
-                                                    {QStringLiteral("sourcelist"), sourceListPage()},
-                                                    {QStringLiteral("bars"), barsPage()},
-                                                    {QStringLiteral("inspectorfields"), inspectorFieldsPage()},
-                                                    {QStringLiteral("inspector"), inspectorPage()}};
+    const QList<std::pair<QString, QWidget*>> pages {{QStringLiteral("themes"), themesPage()},
+                                                     {QStringLiteral("views"), viewsPage()},
+                                                     {QStringLiteral("sourcelist"), sourceListPage()},
+                                                     {QStringLiteral("bars"), barsPage()},
+                                                     {QStringLiteral("inspectorfields"), inspectorFieldsPage()},
+                                                     {QStringLiteral("inspector"), inspectorPage()},
+                                                     {QStringLiteral("coverflow"), coverFlowPage()}};
     for (const auto& [name, page] : pages) {
         auto* scroll = new QScrollArea;
         scroll->setWidget(page);

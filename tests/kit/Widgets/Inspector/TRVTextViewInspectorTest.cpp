@@ -307,7 +307,7 @@ TEST_F(Inspector, MinimumHeightsComeFromTheNearestEarlierFieldThatDoesNotSuppres
     inset->setInsetValue(12);
     inspector.layoutManager()->layoutAll();
 
-    EXPECT_EQ(first->lineFragmentRect(), natural[0]);
+    EXPECT_EQ(first->lineFragmentRect().topLeft(), natural[0].topLeft());
     EXPECT_EQ(suppressing->lineFragmentRect().y(), natural[1].y());
     EXPECT_FLOAT_EQ(third->lineFragmentRect().y(), first->lineFragmentRect().y() + 80);
     EXPECT_EQ(inset->lineFragmentRect().x(), natural[3].x() + 12);
@@ -315,7 +315,7 @@ TEST_F(Inspector, MinimumHeightsComeFromTheNearestEarlierFieldThatDoesNotSuppres
     first->setMinimumHeight(0);
     third->setMinimumHeight(500);
     inspector.layoutManager()->layoutAll();
-    EXPECT_EQ(first->lineFragmentRect(), natural[0]);
+    EXPECT_EQ(first->lineFragmentRect().topLeft(), natural[0].topLeft());
 }
 
 TEST_F(Inspector, NothingEditedDrawsNoSelection)

@@ -51,26 +51,7 @@ protected:
     TRVTextViewInspector inspector;
 };
 
-// Capture of the log lines written while the object lives.
-class LogCapture
-{
-public:
-    LogCapture()
-        : m_previous(qInstallMessageHandler(&LogCapture::handle))
-    {
-        lines().clear();
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static QStringList& lines()
-    {
-        static QStringList captured;
-        return captured;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { lines().append(message); }
-    QtMessageHandler m_previous;
-};
+using TestSupport::LogCapture;
 
 } // namespace
 

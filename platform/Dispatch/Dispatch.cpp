@@ -1,13 +1,16 @@
 #include "Dispatch/Dispatch.h"
 
+#include "Dispatch/HandOff.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMetaObject>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 
 #include <cmath>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <utility>
 
@@ -83,6 +86,60 @@ void DelayedCall::State::fire()
         running();
 }
 
+namespace {
+
+class HandedOverCall : public QEvent
+{
+public:
+    static QEvent::Type eventType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    HandedOverCall(std::function<void()> block, std::binary_semaphore* done)
+        : QEvent(eventType())
+        , m_block(std::move(block))
+        , m_done(done)
+    {
+    }
+
+    ~HandedOverCall() override
+    {
+        m_block = nullptr;
+        if (m_done) {
+            Dispatch::handOff();   // what the block did belongs to the waiting caller now
+            m_done->release();
+        }
+    }
+
+    void run()
+    {
+        if (m_block)
+            m_block();
+    }
+
+private:
+    std::function<void()> m_block;
+    std::binary_semaphore* m_done;
+};
+
+class CallReceiver : public QObject
+{
+protected:
+    bool event(QEvent* event) override
+    {
+        Dispatch::takeOver();   // before the event is read
+        if (event->type() != HandedOverCall::eventType())
+            return QObject::event(event);
+        deleteLater();
+        static_cast<HandedOverCall*>(event)->run();
+        return true;
+    }
+};
+
+} // namespace
+
 namespace Dispatch {
 
 bool isMainThread()
@@ -110,17 +167,19 @@ void runOnThread(QThread* thread, std::function<void()> block, bool waitUntilDon
             block();
         return;
     }
-    // A context object living on the target thread makes the queued call run there.
-    auto* context = new QObject;
+    // A context object living on the target thread receives the call as a posted event. The event
+    // is built in full before it is posted, so that the hand-off can be marked; a waiting caller
+    // is released when the event is gone, delivered or discarded with its thread.
+    std::binary_semaphore done(0);
+    auto* context = new CallReceiver;
     context->moveToThread(thread);
-    QMetaObject::invokeMethod(
-        context,
-        [context, block = std::move(block)] {
-            context->deleteLater();
-            if (block)
-                block();
-        },
-        waitUntilDone ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+    auto* call = new HandedOverCall(std::move(block), waitUntilDone ? &done : nullptr);
+    handOff();
+    QCoreApplication::postEvent(context, call);
+    if (waitUntilDone) {
+        done.acquire();
+        takeOver();
+    }
 }
 
 void runInBackground(std::function<void()> block)

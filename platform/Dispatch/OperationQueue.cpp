@@ -1,5 +1,7 @@
 #include "Dispatch/OperationQueue.h"
 
+#include "Dispatch/HandOff.h"
+
 #include <algorithm>
 
 struct OperationQueue::Operation
@@ -21,6 +23,7 @@ OperationQueue::~OperationQueue()
     }
     cancelAllOperations();
     m_pool.waitForDone();
+    Dispatch::takeOver();
 }
 
 void OperationQueue::addOperation(std::function<void()> block)
@@ -32,7 +35,8 @@ void OperationQueue::addOperation(std::function<void()> block)
         m_waiting.push_back(operation);
     }
     changeCount(+1);
-    m_pool.start([this, operation] {
+    QRunnable* runnable = QRunnable::create([this, operation] {
+        Dispatch::takeOver();
         {
             // Taken off the waiting list here; when it is no longer there it was cancelled.
             std::lock_guard lock(m_mutex);
@@ -45,7 +49,10 @@ void OperationQueue::addOperation(std::function<void()> block)
             operation->block();
         operation->block = nullptr;
         changeCount(-1);
+        Dispatch::handOff();   // what the block did is seen by whoever waits for the queue
     });
+    Dispatch::handOff();
+    m_pool.start(runnable);
 }
 
 int OperationQueue::operationCount() const
@@ -76,6 +83,7 @@ void OperationQueue::cancelAllOperations()
 void OperationQueue::waitUntilAllOperationsAreFinished()
 {
     m_pool.waitForDone();
+    Dispatch::takeOver();
 }
 
 void OperationQueue::changeCount(int delta)

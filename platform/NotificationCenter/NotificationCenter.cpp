@@ -1,7 +1,8 @@
 #include "NotificationCenter/NotificationCenter.h"
 
+#include "Dispatch/Dispatch.h"
+
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 
 #include <mutex>
@@ -122,8 +123,7 @@ void NotificationCenter::postNotification(const Notification& notification)
     const bool onMainThread = !application || QThread::currentThread() == application->thread();
     for (const auto& record : recipients) {
         if (record->delivery == Delivery::MainThread && !onMainThread) {
-            QMetaObject::invokeMethod(application, [record, notification] { record->call(notification); },
-                                      Qt::QueuedConnection);
+            Dispatch::runOnMainThread([record, notification] { record->call(notification); }, false);
         } else {
             record->call(notification);
         }

@@ -5,6 +5,7 @@
 #include "TRVNSImage_Extension.h"
 #include "Windows/TRVViewController.h"
 
+#include "Dispatch/Dispatch.h"
 #include "Dispatch/OperationQueue.h"
 #include "Drawing/Gradient.h"
 #include "Layers/Transaction.h"
@@ -630,15 +631,14 @@ void TRVCoverFlowView::refreshLayer(const std::shared_ptr<Layer>& itemLayer)
     m_imageLoadQueue->addOperation([view, weakLayer, generation, object, keyPath] {
         std::optional<std::optional<QImage>> image = produceImage(object, keyPath);
         // Layers are written on the main thread only.
-        QMetaObject::invokeMethod(
-            qApp,
+        Dispatch::runOnMainThread(
             [view, weakLayer, generation, image = std::move(image)] {
                 if (view && image)
                     view->applyLoadedImage(weakLayer, generation, *image);
                 else if (view)
                     view->applyLoadedImage(weakLayer, generation, std::nullopt);
             },
-            Qt::QueuedConnection);
+            false);
     });
 }
 
@@ -667,7 +667,7 @@ void TRVCoverFlowView::applyLoadedImage(const std::weak_ptr<Layer>& weakLayer, q
 void TRVCoverFlowView::waitForImageLoads()
 {
     m_imageLoadQueue->waitUntilAllOperationsAreFinished();
-    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents();   // the loaded images, handed to this thread
 }
 
 // Selection

@@ -127,6 +127,11 @@ void TRVTextViewInspector::recreateFieldTextStorage()
     batch.select(QTextCursor::Document);
     batch.setBlockFormat(tabStopAttributes());
     batch.endEditBlock();
+    // The new form is shown from its top unless a value is being edited.
+    if (!isEditing()) {
+        applySelection({0, 0});
+        verticalScrollBar()->setValue(0);
+    }
     if (const auto field = m_fieldToEdit.lock()) {
         m_fieldToEdit.reset();
         jumpToField(field);

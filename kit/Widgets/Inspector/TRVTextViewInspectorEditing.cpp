@@ -488,7 +488,11 @@ void TRVTextViewInspector::doCompletion()
     }
     static_cast<QStringListModel*>(m_completer->model())->setStringList(completions);
     m_completionRange = partial;
-    QRect rect = cursorRect().translated(viewport()->pos());
+    // Below the caret's line, in the inspector's coordinates.
+    const QRectF caretRect = rectForCharacter(caret);
+    QRect rect = caretRect.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value())
+                     .toAlignedRect()
+                     .translated(viewport()->pos());
     rect.setWidth(m_completer->popup()->sizeHintForColumn(0) + 24);
     m_completer->complete(rect);
     if (selectedItem >= 0 && selectedItem < completions.size())

@@ -11,6 +11,7 @@
 #include "Controls/Button.h"
 
 #include <QFontMetricsF>
+#include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -263,7 +264,8 @@ TEST_F(InspectorBuilding, RowButtonsAddAfterTheirRowAndRemoveWithTheControllersO
             buttons.append(button);
     ASSERT_EQ(buttons.size(), 2);
 
-    inspector.addListRow(second);
+    // The add button sits in front of the remove button.
+    QTest::mouseClick(buttons[0], Qt::LeftButton, {}, QPoint(8, 9));
     ASSERT_EQ(bound.list->allRows().size(), 3);
     EXPECT_EQ(bound.list->rowAtIndex(1), second);
     EXPECT_EQ(inspector.visibleFieldsArray().size(), 3);

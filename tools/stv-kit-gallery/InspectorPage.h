@@ -2,6 +2,6 @@
 
 class QWidget;
 
-// The form inspector with text, check-box, pop-up, colour and image fields, its editable state
-// and display modes.
+// The form inspector with a field of every kind bound to sample objects, edited in place; its
+// editable state (a read-only click switches it) and display modes.
 QWidget* inspectorPage();

@@ -1,5 +1,6 @@
 #include "Inspector/TRVTextViewInspector.h"
 
+#include "Inspector/Fields/TRVTextViewInspectorListField.h"
 #include "Inspector/Fields/TRVTextViewInspectorTextField.h"
 #include "Inspector/Fields/TRVTextViewInspectorViewField.h"
 #include "Inspector/TRVTextViewInspectorLayoutManager.h"
@@ -17,8 +18,11 @@ namespace {
 double g_minFieldLabelWidth = 0;
 } // namespace
 
-// Lets fields reach the inspector through the shared link they keep, without owning the widget.
-class TRVTextViewInspector::FieldHost : public TRVTextViewInspectorFieldHost
+// Lets fields reach the inspector through the shared link they keep, without owning the widget,
+// and hears list fields' rows come and go.
+class TRVTextViewInspector::FieldHost : public TRVTextViewInspectorFieldHost,
+                                        public TRVTextViewInspectorFieldDelegate,
+                                        public TRVTextViewInspectorListFieldDelegate
 {
 public:
     explicit FieldHost(TRVTextViewInspector* inspector)
@@ -30,6 +34,18 @@ public:
         if (m_inspector)
             m_inspector->updateDisplayOfTextField(field);
     }
+    void listFieldDidInsertRowAtIndex(TRVTextViewInspectorListField& list, const TRVTextViewInspectorFieldPtr& row,
+                                      qsizetype index) override
+    {
+        if (m_inspector)
+            m_inspector->listFieldDidInsertRowAtIndex(list, row, index);
+    }
+    void listFieldDidRemoveRowAtIndex(TRVTextViewInspectorListField& list, const TRVTextViewInspectorFieldPtr& row,
+                                      qsizetype index) override
+    {
+        if (m_inspector)
+            m_inspector->listFieldDidRemoveRowAtIndex(list, row, index);
+    }
 
 private:
     QPointer<TRVTextViewInspector> m_inspector;
@@ -37,8 +53,10 @@ private:
 
 TRVTextViewInspector::TRVTextViewInspector(QWidget* parent)
     : QTextEdit(parent)
-    , m_host(std::make_shared<FieldHost>(this))
 {
+    const auto host = std::make_shared<FieldHost>(this);
+    m_host = host;
+    m_fieldDelegate = host;
     commonInitialize();
     awakeFromNib();
 }
@@ -66,7 +84,8 @@ void TRVTextViewInspector::commonInitialize()
     m_displayMode = FieldsMode;
     setAcceptRichText(false);
     setAcceptDrops(false);
-    // The text system never changes the form by itself: paragraphs are built from the fields.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    // Values are edited only in editable state, and only through the inspector's own rules.
     setReadOnly(true);
 }
 
@@ -92,7 +111,8 @@ void TRVTextViewInspector::addField(const TRVTextViewInspectorFieldPtr& field)
     if (!field)
         return;
     m_fieldsArray.append(field);
-    // A list field reports its rows through the field delegate, which the list kind overrides.
+    if (std::dynamic_pointer_cast<TRVTextViewInspectorListField>(field))
+        field->setDelegate(m_fieldDelegate);
     updateTextFieldStorage();
 }
 
@@ -187,9 +207,8 @@ void TRVTextViewInspector::updateTextFieldStorage()
 void TRVTextViewInspector::setEditableState(bool isEditable)
 {
     m_editableState = isEditable;
-    // A running edit ends here once editing is built; nothing is edited before that.
-    m_currentEditedStartLocation = NSNotFound;
-    m_selectedRect = QRectF();
+    setReadOnly(!isEditable);
+    endEditing();
     if (m_fieldEditingCounter == 0 && m_displayMode == FieldsMode)
         recreateFieldTextStorage();
 }

@@ -164,7 +164,8 @@ void TRVTextViewInspectorLayoutManager::draw(QPainter* painter, const PaintConte
             layout->draw(painter, QPointF(0, 0), ranges);
             painter->restore();
         }
-        if (context.cursorPosition >= block.position() && context.cursorPosition < block.position() + block.length())
+        if (m_inspector && m_inspector->isEditing() && context.cursorPosition >= block.position()
+            && context.cursorPosition < block.position() + block.length())
             layout->drawCursor(painter, QPointF(0, 0), context.cursorPosition - block.position());
     }
 }

@@ -301,8 +301,9 @@ TEST_F(Inspector, MinimumHeightsComeFromTheNearestEarlierFieldThatDoesNotSuppres
 
 TEST_F(Inspector, NothingEditedDrawsNoSelection)
 {
-    inspector.addFieldsArray({textField(QStringLiteral("name"), QStringLiteral("Name")),
-                              textField(QStringLiteral("mail"), QStringLiteral("Mail"))});
+    auto name = textField(QStringLiteral("name"), QStringLiteral("Name"));
+    name->setEditable(true);
+    inspector.addFieldsArray({name, textField(QStringLiteral("mail"), QStringLiteral("Mail"))});
     QTextCursor all(inspector.document());
     all.select(QTextCursor::Document);
     inspector.setTextCursor(all);
@@ -317,6 +318,7 @@ TEST_F(Inspector, NothingEditedDrawsNoSelection)
         return false;
     };
     EXPECT_FALSE(highlighted());
-    inspector.setSelectedRect(QRectF(0, 0, 400, 300));
+    // Editing a value selects it whole, and its highlight shows inside the edited value.
+    inspector.jumpToField(name);
     EXPECT_TRUE(highlighted());
 }

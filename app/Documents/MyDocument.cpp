@@ -54,6 +54,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QSet>
 
 #include <cmath>
 
@@ -655,10 +656,14 @@ std::shared_ptr<KWTGenericBarcode> MyDocument::singleSelectedBarcode() const
 QList<std::shared_ptr<KWTGenericBarcode>> MyDocument::effectiveSelectedBarcodes() const
 {
     QList<std::shared_ptr<KWTGenericBarcode>> barcodes;
-    const auto appendIfAbsent = [&barcodes](const KWTDataEntryPtr& entry) {
+    // A set beside the list: a select-all of a large document lists every barcode twice.
+    QSet<const KWTGenericBarcode*> listed;
+    const auto appendIfAbsent = [&barcodes, &listed](const KWTDataEntryPtr& entry) {
         auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(entry);
-        if (barcode && !barcodes.contains(barcode))
+        if (barcode && !listed.contains(barcode.get())) {
+            listed.insert(barcode.get());
             barcodes.append(barcode);
+        }
     };
     const KWTDataEntryList selection = selectedEntrys();
     for (const KWTDataEntryPtr& entry : selection)

@@ -148,7 +148,8 @@ KWTDataEntryList SequenceBatch::makeSequenceBarcodes(const SequenceFields& field
 }
 
 void SequenceBatch::insertSequenceBarcodes(UndoManager& undoManager, const KWTDataEntryPtr& node,
-                                           const KWTDataEntryList& barcodes, const QString& groupName)
+                                           const KWTDataEntryList& barcodes, const QString& groupName,
+                                           const char* undoNameKey)
 {
     undoManager.beginUndoGrouping();
     KWTDataEntryPtr target = node;
@@ -158,6 +159,6 @@ void SequenceBatch::insertSequenceBarcodes(UndoManager& undoManager, const KWTDa
         KWTDataEntryUndoables::dataEntryAddEntry(undoManager, node, target);
     }
     KWTDataEntryUndoables::dataEntryAddEntrys(undoManager, target, barcodes);
-    undoManager.setActionName(documentString("NewBarcodeSequenceUndoName"));
+    undoManager.setActionName(documentString(undoNameKey));
     undoManager.endUndoGrouping();
 }

@@ -70,7 +70,8 @@ public:
                                                  const std::function<bool()>& isCancelled = {});
 
     // Appends the barcodes to the node, inside a new group named groupName when that is not null
-    // (the group is appended to the node), as one undo step named "NewBarcodeSequenceUndoName".
+    // (the group is appended to the node), as one undo step named by the "DocumentStrings" key.
     static void insertSequenceBarcodes(UndoManager& undoManager, const KWTDataEntryPtr& node,
-                                       const KWTDataEntryList& barcodes, const QString& groupName = {});
+                                       const KWTDataEntryList& barcodes, const QString& groupName = {},
+                                       const char* undoNameKey = "NewBarcodeSequenceUndoName");
 };

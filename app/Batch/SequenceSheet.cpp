@@ -42,7 +42,7 @@ SequenceSheet::SequenceSheet(std::shared_ptr<KWTGenericBarcode> barcodeTemplate,
     : QDialog(parent), m_template(std::move(barcodeTemplate))
 {
     buildInterface();
-    fillSymbologyPopup();
+    fillSymbologyPopup(m_barcodePopup);
 
     const QString suffix = documentString("NewGroupName");
     if (m_template) {
@@ -155,16 +155,16 @@ void SequenceSheet::buildInterface()
     connect(m_zoomPopup, &QComboBox::activated, this, &SequenceSheet::sequenceZoomFactorPopupChanged);
 }
 
-void SequenceSheet::fillSymbologyPopup()
+void SequenceSheet::fillSymbologyPopup(QComboBox* popup)
 {
     int tag = 0;
     for (const QString& className : AppController::registeredBarcodeClassNames()) {
         if (className.isEmpty()) {
-            m_barcodePopup->insertSeparator(m_barcodePopup->count());
+            popup->insertSeparator(popup->count());
             continue;
         }
-        m_barcodePopup->addItem(MyDocument::symbologyName(className), className);
-        m_barcodePopup->setItemData(m_barcodePopup->count() - 1, tag++, Qt::UserRole + 1);
+        popup->addItem(MyDocument::symbologyName(className), className);
+        popup->setItemData(popup->count() - 1, tag++, Qt::UserRole + 1);
     }
 }
 
@@ -214,7 +214,8 @@ void SequenceSheet::sequenceTextFieldChanged()
     m_tableWidget->setRowCount(int(items.size()));
     for (int row = 0; row < items.size(); ++row)
         m_tableWidget->setItem(row, 0, new QTableWidgetItem(items.at(row)));
-    m_ruler->invalidateLineIndices();
+    // The rows are counted again at once, so that the ruler widens for two-digit numbers.
+    m_ruler->calculateLines();
     m_ruler->update();
     m_itemCount = SequenceBatch::sequenceItemCount(current);
     m_countLabel->setText(stringWithFormat(documentString("WillCreate"), {m_itemCount}));

@@ -45,6 +45,10 @@ public:
     qint64 itemCount() const { return m_itemCount; }
     // Writes the four texts, the symbology tag and the group switch to the user defaults.
     void storeValues() const;
+    // The symbology items of a batch pop-up: the registered barcode classes by symbology name,
+    // separators between their groups; each item's data is its class name and, under
+    // Qt::UserRole + 1, its tag (counting the classes from 0).
+    static void fillSymbologyPopup(QComboBox* popup);
 
     void sequenceTextFieldChanged();
     void sequenceBarcodePopupChanged();
@@ -68,13 +72,13 @@ public:
     QLabel* sequenceCreateInfoLabel() const { return m_countLabel; }
     QPushButton* sequenceOkButton() const { return m_okButton; }
     QTableWidget* sequenceTableView() const { return m_tableWidget; }
+    TRVLineNumberRuler* sequencePreviewRulerView() const { return m_ruler; }
     TRVScrollView* sequencePreviewScrollView() const { return m_previewScrollView; }
     QComboBox* sequenceZoomPopupButton() const { return m_zoomPopup; }
     KWTBarcodeView* previewView() const { return m_previewView; }
 
 private:
     void buildInterface();
-    void fillSymbologyPopup();
     QString groupNamePrefix() const;
     // "prefix: " plus the last ": "-component of the current group name, written only on a change.
     void rewriteGroupName(const QString& prefix);

@@ -1,6 +1,6 @@
 #include "Documents/DocumentWindow.h"
 
-#include "Application/PreferencePanels/STVColorWell.h"
+#include "Controls/STVColorWell.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"

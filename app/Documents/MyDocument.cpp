@@ -112,6 +112,9 @@ const QStringList& MyDocument::outletKeys()
         QStringLiteral("fontOffsetComboBoxLabel"), QStringLiteral("drawCaptionButton"), QStringLiteral("drawCaptionAsVectorButton"),
         QStringLiteral("drawLightMarginIdicators"), QStringLiteral("textColorWell"), QStringLiteral("barcodeColorWell"),
         QStringLiteral("backgroundColorWell"), QStringLiteral("drawBackgroundButton"),
+        QStringLiteral("sendEmailWindow"), QStringLiteral("sendEmailFilenameExtension"), QStringLiteral("sendEmailFileTypePopup"),
+        QStringLiteral("sendEmailImageResolutionTitle"), QStringLiteral("sendEmailImageResolutionPopup"),
+        QStringLiteral("sendEmailImageColorSpaceTitle"), QStringLiteral("sendEmailImageColorSpacePopup"),
     };
     return keys;
 }
@@ -1021,6 +1024,7 @@ QHash<QString, MyDocument::Command>& MyDocument::commands()
         {exportAsPDFDocumetAction, [](MyDocument& document, QAction*) { document.exportAsPDFDocumet(); }},
         {exportToPasteboardAction, [](MyDocument& document, QAction*) { document.exportToPasteboard(); }},
         {sendAsEmailAction, [](MyDocument& document, QAction*) { document.sendAsEmail(); }},
+        {newBarcodesFromDataFileAction, [](MyDocument& document, QAction*) { document.newBarcodesFromDataFile(); }},
     };
     return table;
 }

@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+class DocumentBulkDataWindowController;
 class DocumentLink;
 class DocumentWindow;
 class InspectorBinding;
@@ -263,6 +264,21 @@ public:
     // group when groupName is not null. A cancelled run adds nothing.
     void beginSequenceRun(const SequenceFields& fields, const QString& className,
                           std::shared_ptr<KWTGenericBarcode> templateCopy, const QString& groupName);
+    // A batch run of count barcodes on the dimmed window: the work makes and names them on the
+    // progress queue (it must touch no widget and no entry of the document; targetNames are the
+    // names it must not repeat) and the main thread inserts them at the end of the root, inside a
+    // new group when groupName is not null, as one undo step named by the key. A cancelled run
+    // adds nothing. didEnd runs on the main thread once the run is over, whatever its outcome.
+    using BatchProgress = std::function<void(qint64)>;
+    using BatchCancelled = std::function<bool()>;
+    using BatchWork = std::function<KWTDataEntryList(const QStringList& targetNames, const BatchProgress& progress,
+                                                     const BatchCancelled& isCancelled)>;
+    void beginBatchRun(qint64 count, BatchWork work, const QString& groupName, const char* undoNameKey,
+                       std::function<void()> didEnd = {});
+    // The bulk-data window: made on the first use of its command and kept, then started for this
+    // document every time.
+    void newBarcodesFromDataFile();
+    DocumentBulkDataWindowController* bulkDataWindowController() const;
     // The accessory the interface file made for the print panel.
     PrintDocumentViewController* printViewController() const { return m_printViewController; }
     // The print view of the latest print, owned by the print and its accessory; null once neither
@@ -393,14 +409,17 @@ public:
     // The Clipboard command: the previewed barcode onto the clipboard as a PDF picture with its
     // live-link data; nothing happens while the preview shows no barcode.
     void exportToPasteboard();
-    // The mail command: a sheet for the type (the export types, or 100 for one PDF document),
-    // resolution, colour and pattern; on Send the files are written to the private mail folder in
-    // the background and handed to the user's mail program.
+    // The mail command: a sheet of the interface file (the outlets "sendEmailWindow" …) for the type
+    // (the export types, or 100 for one PDF document), resolution, colour and pattern, with the
+    // token palette; on Send the files are written to the private mail folder in the background
+    // and handed to the user's mail program.
     static constexpr int sendEmailPDFDocumentTag = 100;
     void sendAsEmail();
+    void sendEmailPopupChanged() { updateSendEmailUI(); }
     void updateSendEmailUI();
+    // Closes the sheet; the sender's tag 1 sends, any other cancels.
     void abortSendAsEmailSheet(int senderTag);
-    QDialog* sendEmailWindow() const { return m_sendEmailWindow; }
+    QDialog* sendEmailWindow() const { return outlet<QDialog>(QStringLiteral("sendEmailWindow")); }
     // The attachments of a mail written into the folder: "Stavelo.pdf" holding every page for
     // type 100, "Stavelo.<ext>" for one barcode, else one file a barcode named as in export. Only
     // files written are answered, in order; the names of the others go to *notWritten.
@@ -500,6 +519,7 @@ private:
     QPointer<PrintDocumentViewController> m_printViewController;
     QPointer<STVBarcodePrintView> m_printView;
     QPointer<SequenceSheet> m_sequenceEditorWindow;
+    QPointer<DocumentBulkDataWindowController> m_bulkDataWindowController;
     std::shared_ptr<QPrinter> m_printInfo;
     std::shared_ptr<ArrayController> m_inspectedObjects = std::make_shared<ArrayController>();
     std::vector<std::unique_ptr<InspectorBinding>> m_inspectorBindings;
@@ -507,13 +527,6 @@ private:
     // Length fields and combo boxes by outlet key, with their unit formatters.
     std::map<QString, std::shared_ptr<TRVAppMeasurementNumberFormatter>> m_formatters;
     std::shared_ptr<TRVProgressWindowController> m_progressWindowController;
-    QPointer<QDialog> m_sendEmailWindow;
-    QPointer<QComboBox> m_sendEmailFileTypePopup;
-    QPointer<QComboBox> m_sendEmailImageResolutionPopup;
-    QPointer<QWidget> m_sendEmailImageResolutionTitle;
-    QPointer<QComboBox> m_sendEmailImageColorSpacePopup;
-    QPointer<QWidget> m_sendEmailImageColorSpaceTitle;
-    QPointer<QLineEdit> m_sendEmailFilenameExtension;
     // View state kept from the file while there is no window, and written back.
     qint32 m_zoomPopupTag = 100;
     bool m_rulersVisible = false;

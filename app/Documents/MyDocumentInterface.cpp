@@ -1,8 +1,12 @@
 #include "Documents/MyDocument.h"
 
+#include "Barcodes/Canvas/BarcodeExport.h"
 #include "Controls/STVColorWell.h"
 #include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
 #include "Documents/DocumentWindow.h"
+#include "Export/ExportViewController.h"
+#include "Export/KWTPlaceholderTokenDelegate.h"
 #include "LabelColors/TRVColorLabelWidget.h"
 #include "Outline/TRVOutlineView.h"
 #include "Preferences/TRVInterfaceFiles.h"
@@ -10,9 +14,13 @@
 #include "ScrollView/TRVScrollView.h"
 #include "SplitView/TRVSplitSubview.h"
 #include "SplitView/TRVSplitView.h"
+#include "TokenField/TRVTokenField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,6 +34,69 @@ namespace {
 QString text(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
+}
+
+// The type pop-up's titles, by type tag.
+constexpr const char* typeTitleKeys[] = {"ExportTypePDF",      "ExportTypeEPS", "ExportTypeTIFF", "ExportTypeJPEG",
+                                         "ExportTypeJPEG2000", "ExportTypePNG", "ExportTypeGIF"};
+
+// The mail sheet: type (the export types, then 100 for one PDF document), resolution, colour, the
+// file-name pattern with its token palette, and Send (tag 1) and Cancel (tag 0), all aimed at the
+// document. It is a window-modal dialog of the document window, shown by sendAsEmail().
+template <class Make>
+void buildSendEmailWindow(MyDocument* document, QWidget* window, const Make& make)
+{
+    auto* sheet = make("sendEmailWindow", new QDialog(window));
+    sheet->setObjectName(QStringLiteral("sendEmailWindow"));
+    sheet->setWindowTitle(text("SendBarcodeAsEmailTitle"));
+    sheet->setWindowModality(Qt::WindowModal);
+    auto* form = new QFormLayout(sheet);
+    auto* typePopup = make("sendEmailFileTypePopup", new QComboBox(sheet));
+    for (const BarcodeExport::TypeEntry& type : BarcodeExport::types())
+        typePopup->addItem(text(typeTitleKeys[type.type]), int(type.type));
+    typePopup->addItem(text("SendEmailTypePDFDocument"), MyDocument::sendEmailPDFDocumentTag);
+    auto* resolutionTitle = make("sendEmailImageResolutionTitle", new QLabel(text("ExportResolution"), sheet));
+    auto* resolutionPopup = make("sendEmailImageResolutionPopup", new QComboBox(sheet));
+    for (const int dotsPerInch : ExportViewController::resolutions())
+        resolutionPopup->addItem(stringWithFormat(text("ExportResolutionDPI"), {dotsPerInch}), dotsPerInch);
+    resolutionPopup->setCurrentIndex(resolutionPopup->findData(ExportViewController::defaultResolution));
+    auto* colorTitle = make("sendEmailImageColorSpaceTitle", new QLabel(text("ExportColorSpace"), sheet));
+    auto* colorPopup = make("sendEmailImageColorSpacePopup", new QComboBox(sheet));
+    colorPopup->addItem(text("ExportColorSpaceRGB"), 0);
+    colorPopup->addItem(text("ExportColorSpaceCMYK"), 1);
+    auto* patternField = make("sendEmailFilenameExtension", new QLineEdit(sheet));
+    patternField->setMinimumWidth(260);
+    auto* palette = new TRVTokenField(sheet);
+    palette->setObjectName(QStringLiteral("emailAllTokenField"));
+    palette->setToolTip(text("ExportTokenPaletteToolTip"));
+    form->addRow(text("ExportFileType"), typePopup);
+    form->addRow(resolutionTitle, resolutionPopup);
+    form->addRow(colorTitle, colorPopup);
+    form->addRow(text("SendEmailPattern"), patternField);
+    form->addRow(QString(), palette);
+
+    // The palettes' delegate of this file fills its palette with the four tokens.
+    auto* tokenDelegate = new KWTPlaceholderTokenDelegate(sheet);
+    tokenDelegate->setEmailAllTokenField(palette);
+    tokenDelegate->awakeFromNib();
+
+    auto* buttons = new QDialogButtonBox(sheet);
+    QPushButton* cancel = buttons->addButton(text("SendEmailCancel"), QDialogButtonBox::RejectRole);
+    QPushButton* send = buttons->addButton(text("SendEmailSend"), QDialogButtonBox::AcceptRole);
+    send->setDefault(true);
+    send->setProperty("tag", 1);
+    cancel->setProperty("tag", 0);
+    form->addRow(buttons);
+    for (QPushButton* button : {send, cancel})
+        QObject::connect(button, &QPushButton::clicked, window,
+                         [document, button] { document->abortSendAsEmailSheet(button->property("tag").toInt()); });
+    // Escape and the close box cancel, unless the sheet is already being closed by a button.
+    QObject::connect(sheet, &QDialog::rejected, window, [document, sheet] {
+        if (!sheet->property("closing").toBool())
+            document->abortSendAsEmailSheet(0);
+    });
+    for (QComboBox* popup : {typePopup, resolutionPopup, colorPopup})
+        QObject::connect(popup, &QComboBox::activated, window, [document] { document->sendEmailPopupChanged(); });
 }
 
 QObjectList buildMyDocument(KeyValueCoding& owner)
@@ -151,6 +222,8 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->addWidget(splitView);
     window->setCentralWidget(contentView);
+
+    buildSendEmailWindow(document, window, make);
 
     views.insert(QStringLiteral("mainWindow"), window);
     for (auto it = views.cbegin(); it != views.cend(); ++it)

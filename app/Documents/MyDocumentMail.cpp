@@ -1,10 +1,8 @@
 #include "Documents/MyDocument.h"
 
-#include "Alerts/TRVAlert.h"
 #include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Canvas/BarcodeExport.h"
 #include "Bundle/Bundle.h"
-#include "Bundle/StringFormat.h"
 #include "Dispatch/OperationQueue.h"
 #include "Export/ExportViewController.h"
 #include "FileAccess/FileAccess.h"
@@ -15,14 +13,10 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -30,9 +24,6 @@ QString text(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
 }
-
-constexpr const char* typeTitleKeys[] = {"ExportTypePDF",  "ExportTypeEPS", "ExportTypeTIFF", "ExportTypeJPEG",
-                                         "ExportTypeJPEG2000", "ExportTypePNG", "ExportTypeGIF"};
 
 int selectedTag(const QComboBox* popup)
 {
@@ -107,103 +98,68 @@ QStringList MyDocument::writeMailAttachments(const BarcodeList& barcodes, const 
 void MyDocument::sendAsEmail()
 {
     QWidget* documentWindow = window();
-    if (effectiveSelectedBarcodes().empty() || !documentWindow)
+    QDialog* sheet = sendEmailWindow();
+    auto* typePopup = outlet<QComboBox>(QStringLiteral("sendEmailFileTypePopup"));
+    auto* resolutionPopup = outlet<QComboBox>(QStringLiteral("sendEmailImageResolutionPopup"));
+    auto* colorPopup = outlet<QComboBox>(QStringLiteral("sendEmailImageColorSpacePopup"));
+    auto* patternField = outlet<QLineEdit>(QStringLiteral("sendEmailFilenameExtension"));
+    if (effectiveSelectedBarcodes().empty() || !documentWindow || !sheet || !typePopup || !resolutionPopup
+        || !colorPopup || !patternField)
         return;
-    if (!m_sendEmailWindow) {
-        auto* sheet = new QDialog(documentWindow);
-        sheet->setObjectName(QStringLiteral("sendEmailWindow"));
-        sheet->setWindowTitle(text("SendBarcodeAsEmailTitle"));
-        auto* form = new QFormLayout(sheet);
-        m_sendEmailFileTypePopup = new QComboBox(sheet);
-        for (const BarcodeExport::TypeEntry& type : BarcodeExport::types())
-            m_sendEmailFileTypePopup->addItem(text(typeTitleKeys[type.type]), int(type.type));
-        m_sendEmailFileTypePopup->addItem(text("SendEmailTypePDFDocument"), sendEmailPDFDocumentTag);
-        m_sendEmailImageResolutionPopup = new QComboBox(sheet);
-        for (const int dotsPerInch : ExportViewController::resolutions())
-            m_sendEmailImageResolutionPopup->addItem(stringWithFormat(text("ExportResolutionDPI"), {dotsPerInch}),
-                                                     dotsPerInch);
-        m_sendEmailImageColorSpacePopup = new QComboBox(sheet);
-        m_sendEmailImageColorSpacePopup->addItem(text("ExportColorSpaceRGB"), 0);
-        m_sendEmailImageColorSpacePopup->addItem(text("ExportColorSpaceCMYK"), 1);
-        m_sendEmailFilenameExtension = new QLineEdit(sheet);
-        auto* resolutionTitle = new QLabel(text("ExportResolution"), sheet);
-        auto* colorTitle = new QLabel(text("ExportColorSpace"), sheet);
-        m_sendEmailImageResolutionTitle = resolutionTitle;
-        m_sendEmailImageColorSpaceTitle = colorTitle;
-        form->addRow(text("ExportFileType"), m_sendEmailFileTypePopup);
-        form->addRow(resolutionTitle, m_sendEmailImageResolutionPopup);
-        form->addRow(colorTitle, m_sendEmailImageColorSpacePopup);
-        form->addRow(text("SendEmailPattern"), m_sendEmailFilenameExtension);
-        auto* buttons = new QDialogButtonBox(sheet);
-        QPushButton* cancel = buttons->addButton(text("SendEmailCancel"), QDialogButtonBox::RejectRole);
-        QPushButton* send = buttons->addButton(text("SendEmailSend"), QDialogButtonBox::AcceptRole);
-        send->setDefault(true);
-        send->setProperty("tag", 1);
-        cancel->setProperty("tag", 0);
-        form->addRow(buttons);
-        for (QPushButton* button : {send, cancel})
-            connect(button, &QPushButton::clicked, this,
-                    [this, button] { abortSendAsEmailSheet(button->property("tag").toInt()); });
-        connect(sheet, &QDialog::rejected, this, [this] {
-            if (m_sendEmailWindow && m_sendEmailWindow->property("closing").toBool())
-                return;
-            abortSendAsEmailSheet(0);
-        });
-        for (QComboBox* popup : {m_sendEmailFileTypePopup.data(), m_sendEmailImageColorSpacePopup.data()})
-            connect(popup, &QComboBox::activated, this, [this] { updateSendEmailUI(); });
-        sheet->setWindowModality(Qt::WindowModal);
-        m_sendEmailWindow = sheet;
-    }
     const UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    m_sendEmailFilenameExtension->setText(defaults.stringForKey(STVSendEmailFilenameExtension));
-    selectTag(m_sendEmailFileTypePopup, int(defaults.integerForKey(STVSendEmailFileTypeTag)));
+    patternField->setText(defaults.stringForKey(STVSendEmailFilenameExtension));
+    selectTag(typePopup, int(defaults.integerForKey(STVSendEmailFileTypeTag)));
     // A stored resolution that no item has (the registered 0) selects 300 dpi, never nothing.
-    selectTag(m_sendEmailImageResolutionPopup, int(defaults.integerForKey(STVSendEmailResolutionTag)),
+    selectTag(resolutionPopup, int(defaults.integerForKey(STVSendEmailResolutionTag)),
               ExportViewController::defaultResolution);
-    selectTag(m_sendEmailImageColorSpacePopup, int(defaults.integerForKey(STVSendEmailColorSpaceTag)));
+    selectTag(colorPopup, int(defaults.integerForKey(STVSendEmailColorSpaceTag)));
     updateSendEmailUI();
     TRVSheetPresentation::sharedSheetPresentation().prepareSheetPresentationForWindow(documentWindow);
-    m_sendEmailWindow->setProperty("closing", false);
-    m_sendEmailWindow->open();
+    sheet->setProperty("closing", false);
+    sheet->open();
 }
 
 void MyDocument::updateSendEmailUI()
 {
-    if (!m_sendEmailFileTypePopup)
+    auto* typePopup = outlet<QComboBox>(QStringLiteral("sendEmailFileTypePopup"));
+    auto* resolutionPopup = outlet<QComboBox>(QStringLiteral("sendEmailImageResolutionPopup"));
+    auto* colorPopup = outlet<QComboBox>(QStringLiteral("sendEmailImageColorSpacePopup"));
+    if (!typePopup || !resolutionPopup || !colorPopup)
         return;
-    const int type = selectedTag(m_sendEmailFileTypePopup);
+    const int type = selectedTag(typePopup);
     const bool isVector = type == BarcodeExport::PDF || type == BarcodeExport::EPS || type == sendEmailPDFDocumentTag;
     const bool isBitmap = type >= BarcodeExport::TIFF && type <= BarcodeExport::GIF;
-    for (QWidget* control : {static_cast<QWidget*>(m_sendEmailImageResolutionPopup.data()),
-                             m_sendEmailImageResolutionTitle.data(),
-                             static_cast<QWidget*>(m_sendEmailImageColorSpacePopup.data()),
-                             m_sendEmailImageColorSpaceTitle.data()})
-        control->setVisible(!isVector);
-    m_sendEmailImageResolutionPopup->setEnabled(isBitmap);
-    m_sendEmailImageColorSpacePopup->setEnabled(type == BarcodeExport::TIFF);
+    for (const char* key : {"sendEmailImageResolutionPopup", "sendEmailImageResolutionTitle",
+                            "sendEmailImageColorSpacePopup", "sendEmailImageColorSpaceTitle"})
+        if (QWidget* control = outlet(QString::fromLatin1(key)))
+            control->setVisible(!isVector);
+    resolutionPopup->setEnabled(isBitmap);
+    colorPopup->setEnabled(type == BarcodeExport::TIFF);
     // Only TIFF is written in CMYK.
     if (isBitmap && type != BarcodeExport::TIFF)
-        selectTag(m_sendEmailImageColorSpacePopup, 0);
+        selectTag(colorPopup, 0);
 }
 
 void MyDocument::abortSendAsEmailSheet(int senderTag)
 {
     QPointer<QWidget> documentWindow = window();
-    if (!m_sendEmailWindow)
+    QDialog* sheet = sendEmailWindow();
+    if (!sheet || sheet->property("closing").toBool())
         return;
-    if (QWidget* focus = m_sendEmailWindow->focusWidget())
+    if (QWidget* focus = sheet->focusWidget())
         focus->clearFocus();
-    m_sendEmailWindow->setProperty("closing", true);
-    m_sendEmailWindow->done(senderTag == 1 ? QDialog::Accepted : QDialog::Rejected);
+    sheet->setProperty("closing", true);
+    sheet->done(senderTag == 1 ? QDialog::Accepted : QDialog::Rejected);
     if (senderTag != 1) {
         TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(documentWindow);
         return;
     }
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    const int type = selectedTag(m_sendEmailFileTypePopup);
-    const int resolution = selectedTag(m_sendEmailImageResolutionPopup);
-    const int colorTag = selectedTag(m_sendEmailImageColorSpacePopup);
-    defaults.setObjectForKey(m_sendEmailFilenameExtension->text(), STVSendEmailFilenameExtension);
+    const QString pattern = outlet<QLineEdit>(QStringLiteral("sendEmailFilenameExtension"))->text();
+    const int type = selectedTag(outlet<QComboBox>(QStringLiteral("sendEmailFileTypePopup")));
+    const int resolution = selectedTag(outlet<QComboBox>(QStringLiteral("sendEmailImageResolutionPopup")));
+    const int colorTag = selectedTag(outlet<QComboBox>(QStringLiteral("sendEmailImageColorSpacePopup")));
+    defaults.setObjectForKey(pattern, STVSendEmailFilenameExtension);
     defaults.setIntegerForKey(type, STVSendEmailFileTypeTag);
     defaults.setIntegerForKey(resolution, STVSendEmailResolutionTag);
     defaults.setIntegerForKey(colorTag, STVSendEmailColorSpaceTag);
@@ -214,7 +170,7 @@ void MyDocument::abortSendAsEmailSheet(int senderTag)
         extension = QStringLiteral("pdf");
     // Everything the work needs is read here, on the main thread.
     const ExportSettings settings{type, uint(std::max(resolution, 0)), BarcodeExport::colorSpaceNameForTag(colorTag),
-                                  m_sendEmailFilenameExtension->text() + u'.' + extension};
+                                  pattern + u'.' + extension};
     auto written = std::make_shared<QStringList>();
     runExportSheet(
         text("SendBarcodeAsEmailTitle"), barcodes.size(),

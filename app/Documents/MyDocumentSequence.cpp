@@ -60,11 +60,26 @@ void MyDocument::startSequenceEditor()
 void MyDocument::beginSequenceRun(const SequenceFields& fields, const QString& className,
                                   std::shared_ptr<KWTGenericBarcode> templateCopy, const QString& groupName)
 {
+    const qint64 count = SequenceBatch::sequenceItemCount(fields);
+    beginBatchRun(
+        count > SequenceBatch::maximumItemCount ? 0 : count,
+        [fields, className, templateCopy](const QStringList& targetNames, const BatchProgress& progress,
+                                          const BatchCancelled& isCancelled) {
+            return SequenceBatch::makeSequenceBarcodes(fields, className, templateCopy.get(), targetNames, progress,
+                                                       isCancelled);
+        },
+        groupName, "NewBarcodeSequenceUndoName");
+}
+
+void MyDocument::beginBatchRun(qint64 count, BatchWork work, const QString& groupName, const char* undoNameKey,
+                               std::function<void()> didEnd)
+{
     QPointer<QWidget> documentWindow = window();
     const KWTDataEntryPtr root = documentModel()->dataRoot();
-    const qint64 count = SequenceBatch::sequenceItemCount(fields);
-    if (!documentWindow || !root || count <= 0 || count > SequenceBatch::maximumItemCount) {
+    if (!documentWindow || !root || count <= 0) {
         TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(documentWindow);
+        if (didEnd)
+            didEnd();
         return;
     }
     // The worker reads the defaults of new barcodes; everything they need is set up here first.
@@ -79,21 +94,23 @@ void MyDocument::beginSequenceRun(const SequenceFields& fields, const QString& c
         title, 1, double(count), 1, true);
     descriptor->setInfoText(title);
     auto made = std::make_shared<KWTDataEntryList>();
-    progress->operationQueue().addOperation([fields, className, templateCopy, targetNames, descriptor, made] {
-        *made = SequenceBatch::makeSequenceBarcodes(
-            fields, className, templateCopy.get(), targetNames,
-            [&descriptor](qint64 value) { descriptor->setCurrentValue(double(value)); },
+    progress->operationQueue().addOperation([work = std::move(work), targetNames, descriptor, made] {
+        *made = work(
+            targetNames, [&descriptor](qint64 value) { descriptor->setCurrentValue(double(value)); },
             [&descriptor] { return descriptor->isCancelled(); });
     });
     QPointer<MyDocument> document = this;
     progress->beginProgressSheetForWindowCompletionHandler(
-        documentWindow, [document, documentWindow, made, root, groupName, descriptor](bool cancelled) {
+        documentWindow,
+        [document, documentWindow, made, root, groupName, descriptor, undoNameKey, didEnd](bool cancelled) {
             TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(documentWindow);
+            if (didEnd)
+                didEnd();
             if (!document)
                 return;
             document->m_progressWindowController.reset();
             if (cancelled || descriptor->isCancelled() || made->empty())
                 return;
-            SequenceBatch::insertSequenceBarcodes(document->undoManager(), root, *made, groupName);
+            SequenceBatch::insertSequenceBarcodes(document->undoManager(), root, *made, groupName, undoNameKey);
         });
 }

@@ -4,8 +4,10 @@
 // placeholder views and colour backgrounds. Source list: a sidebar over a sample tree with groups,
 // icons and badges, and a log of the notifications its delegate hears. Bars: anchored button bars,
 // segmented cells, bordered views, rounded boxes, a URL field and resize grips. Inspector fields:
-// the form inspector's fields and image well. `--page <name>` opens a page.
+// the form inspector's fields and image well. Cover flow: the browser over sample cards with its
+// scroller and accessory. `--page <name>` opens a page.
 #include "BarsPage.h"
+#include "CoverFlowPage.h"
 #include "InspectorFieldsPage.h"
 #include "SourceListPage.h"
 #include "Themes/TRVThemeManager.h"
@@ -229,7 +231,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("stv-kit-gallery"));
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("The page to open: themes, views, sourcelist, bars or inspectorfields."),
+    const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("The page to open: themes, views, sourcelist, bars, inspectorfields or coverflow."),
                                         QStringLiteral("name"), QStringLiteral("themes"));
     parser.addOption(pageOption);
     parser.process(application);
@@ -240,7 +242,8 @@ int main(int argc, char* argv[])
                                                      {QStringLiteral("views"), viewsPage()},
                                                      {QStringLiteral("sourcelist"), sourceListPage()},
                                                      {QStringLiteral("bars"), barsPage()},
-                                                     {QStringLiteral("inspectorfields"), inspectorFieldsPage()}};
+                                                     {QStringLiteral("inspectorfields"), inspectorFieldsPage()},
+                                                     {QStringLiteral("coverflow"), coverFlowPage()}};
     for (const auto& [name, page] : pages) {
         auto* scroll = new QScrollArea;
         scroll->setWidget(page);

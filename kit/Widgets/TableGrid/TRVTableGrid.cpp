@@ -5,10 +5,14 @@
 #include "TableGrid/TRVTableGridHeaderView.h"
 #include "TableGrid/TRVTableGridPalette.h"
 
+#include "TRVArchivedIndexSet.h"
+
 #include <QApplication>
+#include <QDrag>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QMimeData>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -356,6 +360,10 @@ bool TRVTableGrid::viewportEvent(QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
         return false;
     default:
         return QAbstractScrollArea::viewportEvent(event);
@@ -789,4 +797,247 @@ bool TRVTableGrid::_canEditCellAtColumnRow(qsizetype column, qsizetype row)
     if (m_delegate && m_delegate->respondsToMethod(DelegateMethod::ShouldEditColumnRow))
         return m_delegate->tableGridShouldEditColumnRow(this, column, row);
     return true;
+}
+
+// Dragging and dropping
+
+bool TRVTableGrid::respondsTo(DataSourceMethod method) const
+{
+    return m_dataSource && m_dataSource->respondsToMethod(method);
+}
+
+void TRVTableGrid::registerForDraggedTypes(const QStringList& types)
+{
+    QStringList registered = types;
+    for (const QString& own : {TRVTableGridColumnDataType, TRVTableGridRowDataType}) {
+        if (!registered.contains(own))
+            registered.append(own);
+    }
+    m_registeredDraggedTypes = registered;
+    m_contentView->setAcceptDrops(true);
+}
+
+qsizetype TRVTableGrid::_dropColumnForPoint(QPointF point) const
+{
+    const qsizetype column = columnAtPoint(point);
+    if (column == TRVTableGridNotFound)
+        return TRVTableGridNotFound;
+    const QRectF rect = rectOfColumn(column);
+    return pointInRect(point, QRectF(rect.x(), rect.y(), rect.width() / 2, rect.height())) ? column : column + 1;
+}
+
+qsizetype TRVTableGrid::_dropRowForPoint(QPointF point) const
+{
+    const qsizetype row = rowAtPoint(point);
+    if (row == TRVTableGridNotFound)
+        return TRVTableGridNotFound;
+    const QRectF rect = rectOfRow(row);
+    return pointInRect(point, QRectF(rect.x(), rect.y(), rect.width(), rect.height() / 2)) ? row : row + 1;
+}
+
+QPixmap TRVTableGrid::imageOfArea(const QRectF& area)
+{
+    const QPixmap grabbed = grab(area.toAlignedRect());
+    QPixmap image(grabbed.size());
+    image.setDevicePixelRatio(grabbed.devicePixelRatio());
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setOpacity(0.7);
+    painter.drawPixmap(0, 0, grabbed);
+    return image;
+}
+
+QPixmap TRVTableGrid::_imageForSelectedColumns()
+{
+    if (m_selectedColumnIndexes->empty())
+        return {};
+    const QRectF first = rectOfColumn(*m_selectedColumnIndexes->begin());
+    const QRectF last = rectOfColumn(*m_selectedColumnIndexes->rbegin());
+    return imageOfArea(QRectF(first.x() - 1, first.y(), last.x() + last.width() - first.x() + 1, first.height()));
+}
+
+QPixmap TRVTableGrid::_imageForSelectedRows()
+{
+    if (m_selectedRowIndexes->empty())
+        return {};
+    const QRectF first = rectOfRow(*m_selectedRowIndexes->begin());
+    const QRectF last = rectOfRow(*m_selectedRowIndexes->rbegin());
+    return imageOfArea(QRectF(first.x(), first.y() - 1, first.width(), last.y() + last.height() - first.y() + 1));
+}
+
+QMimeData* TRVTableGrid::dragDataForSelection(bool isRows)
+{
+    const TRVIndexSet& selected = isRows ? *m_selectedRowIndexes : *m_selectedColumnIndexes;
+    const DataSourceMethod write = isRows ? DataSourceMethod::WriteRowsToPasteboard : DataSourceMethod::WriteColumnsToPasteboard;
+    if (selected.empty() || !respondsTo(write))
+        return nullptr;
+    auto data = std::make_unique<QMimeData>();
+    const bool agreed = isRows ? m_dataSource->tableGridWriteRowsWithIndexesToPasteboard(this, selected, data.get())
+                               : m_dataSource->tableGridWriteColumnsWithIndexesToPasteboard(this, selected, data.get());
+    if (!agreed)
+        return nullptr;
+    data->setData(isRows ? TRVTableGridRowDataType : TRVTableGridColumnDataType, TRVArchivedIndexSet::archivedData(selected));
+    return data.release();
+}
+
+QMimeData* TRVTableGrid::_dragDataForSelectedColumns()
+{
+    return dragDataForSelection(false);
+}
+
+QMimeData* TRVTableGrid::_dragDataForSelectedRows()
+{
+    return dragDataForSelection(true);
+}
+
+bool TRVTableGrid::dragSelection(bool isRows)
+{
+    const QPixmap image = isRows ? _imageForSelectedRows() : _imageForSelectedColumns();
+    QMimeData* data = dragDataForSelection(isRows);
+    if (!data)
+        return false;
+    const QRectF first = isRows ? rectOfRow(*m_selectedRowIndexes->begin()) : rectOfColumn(*m_selectedColumnIndexes->begin());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(image);
+    // The image lies over the selected span, wherever in it the press was.
+    const QPointF imageOrigin = first.topLeft() - (isRows ? QPointF(0, 1) : QPointF(1, 0));
+    drag->setHotSpot(mapFromGlobal(QCursor::pos()) - imageOrigin.toPoint());
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    return true;
+}
+
+bool TRVTableGrid::_dragColumnsWithEvent(QMouseEvent* /*event*/)
+{
+    return dragSelection(false);
+}
+
+bool TRVTableGrid::_dragRowsWithEvent(QMouseEvent* /*event*/)
+{
+    return dragSelection(true);
+}
+
+Qt::DropAction TRVTableGrid::draggingEntered(const QMimeData* data, QPointF point)
+{
+    if (!data)
+        return Qt::IgnoreAction;
+    if (data->hasFormat(TRVTableGridColumnDataType) || data->hasFormat(TRVTableGridRowDataType))
+        return Qt::MoveAction;
+    if (!respondsTo(DataSourceMethod::ValidateDrop))
+        return Qt::IgnoreAction;
+    const qsizetype column = columnAtPoint(point);
+    const qsizetype row = rowAtPoint(point);
+    const Qt::DropAction action = m_dataSource->tableGridValidateDropProposedColumnRow(this, data, column, row);
+    if (action != Qt::IgnoreAction) {
+        m_contentView->_setDropColumn(column);
+        m_contentView->_setDropRow(row);
+    }
+    return action;
+}
+
+Qt::DropAction TRVTableGrid::updateMove(const QMimeData* data, QPointF point, bool isRows)
+{
+    const qsizetype position = isRows ? _dropRowForPoint(point) : _dropColumnForPoint(point);
+    if (position == TRVTableGridNotFound)
+        return Qt::IgnoreAction;
+    const std::optional<TRVIndexSet> moved =
+        TRVArchivedIndexSet::unarchivedIndexSet(data->data(isRows ? TRVTableGridRowDataType : TRVTableGridColumnDataType));
+    const DataSourceMethod canMove = isRows ? DataSourceMethod::CanMoveRows : DataSourceMethod::CanMoveColumns;
+    bool allowed = false;
+    if (moved && !moved->empty() && respondsTo(canMove))
+        allowed = isRows ? m_dataSource->tableGridCanMoveRowsToIndex(this, *moved, position)
+                         : m_dataSource->tableGridCanMoveColumnsToIndex(this, *moved, position);
+    m_contentView->_setDraggingColumnOrRow(true);
+    const qsizetype marker = allowed ? position : TRVTableGridNotFound;
+    if (isRows)
+        m_contentView->_setDropRow(marker);
+    else
+        m_contentView->_setDropColumn(marker);
+    return allowed ? Qt::MoveAction : Qt::IgnoreAction;
+}
+
+Qt::DropAction TRVTableGrid::draggingUpdated(const QMimeData* data, QPointF point)
+{
+    if (!data)
+        return Qt::IgnoreAction;
+    if (data->hasFormat(TRVTableGridColumnDataType))
+        return updateMove(data, point, false);
+    if (data->hasFormat(TRVTableGridRowDataType))
+        return updateMove(data, point, true);
+    if (!respondsTo(DataSourceMethod::ValidateDrop))
+        return Qt::IgnoreAction;
+    const qsizetype column = columnAtPoint(point);
+    const qsizetype row = rowAtPoint(point);
+    m_contentView->_setDraggingColumnOrRow(false);
+    const Qt::DropAction action = m_dataSource->tableGridValidateDropProposedColumnRow(this, data, column, row);
+    if (action == Qt::IgnoreAction)
+        return action;
+    m_contentView->_setDropColumn(column);
+    m_contentView->_setDropRow(row);
+    return action;
+}
+
+void TRVTableGrid::draggingExited()
+{
+    m_contentView->_setDropColumn(TRVTableGridNotFound);
+    m_contentView->_setDropRow(TRVTableGridNotFound);
+}
+
+void TRVTableGrid::draggingEnded()
+{
+    draggingExited();
+}
+
+void TRVTableGrid::concludeDragOperation()
+{
+    draggingExited();
+}
+
+bool TRVTableGrid::performMove(const QMimeData* data, QPointF point, bool isRows)
+{
+    const DataSourceMethod move = isRows ? DataSourceMethod::MoveRows : DataSourceMethod::MoveColumns;
+    if (!respondsTo(move))
+        return false;
+    const std::optional<TRVIndexSet> old =
+        TRVArchivedIndexSet::unarchivedIndexSet(data->data(isRows ? TRVTableGridRowDataType : TRVTableGridColumnDataType));
+    const qsizetype position = isRows ? _dropRowForPoint(point) : _dropColumnForPoint(point);
+    if (!old || old->empty() || position == TRVTableGridNotFound)
+        return false;
+    const bool moved = isRows ? m_dataSource->tableGridMoveRowsToIndex(this, *old, position)
+                              : m_dataSource->tableGridMoveColumnsToIndex(this, *old, position);
+    if (!moved)
+        return false;
+    // The moved items form one run; it starts at the boundary, less the items that stood before it.
+    const qsizetype count = qsizetype(old->size());
+    const qsizetype first = *old->begin() < position ? position - count : position;
+    const TRVTableGridIndexSet newIndexes = indexSetWithIndexesInRange(first, first + count - 1);
+    const auto listOf = [](const TRVIndexSet& indexes) {
+        QVariantList list;
+        for (const qsizetype index : indexes)
+            list.append(qint64(index));
+        return list;
+    };
+    NotificationCenter::defaultCenter().postNotification(
+        isRows ? TRVTableGridDidMoveRowsNotification : TRVTableGridDidMoveColumnsNotification, this,
+        {{isRows ? QStringLiteral("OldRows") : QStringLiteral("OldColumns"), listOf(*old)},
+         {isRows ? QStringLiteral("NewRows") : QStringLiteral("NewColumns"), listOf(*newIndexes)}});
+    if (isRows)
+        setSelectedRowIndexes(newIndexes);
+    else
+        setSelectedColumnIndexes(newIndexes);
+    return true;
+}
+
+bool TRVTableGrid::performDragOperation(const QMimeData* data, QPointF point)
+{
+    if (!data)
+        return false;
+    if (data->hasFormat(TRVTableGridColumnDataType))
+        return performMove(data, point, false);
+    if (data->hasFormat(TRVTableGridRowDataType))
+        return performMove(data, point, true);
+    if (!respondsTo(DataSourceMethod::AcceptDrop))
+        return false;
+    return m_dataSource->tableGridAcceptDropColumnRow(this, data, columnAtPoint(point), rowAtPoint(point));
 }

@@ -7,11 +7,15 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
+#include <QStringList>
 
 #include <vector>
 
+class QMimeData;
+class QMouseEvent;
 class TRVTableGridContentView;
 class TRVTableGridHeaderView;
 class TRVTableGridFocusRing;
@@ -23,6 +27,9 @@ inline const QString TRVTableGridDidChangeSelectionNotification = QStringLiteral
 inline const QString TRVTableGridDidMoveColumnsNotification = QStringLiteral("TRVTableGridDidMoveColumnsNotification");
 inline const QString TRVTableGridDidMoveRowsNotification = QStringLiteral("TRVTableGridDidMoveRowsNotification");
 inline constexpr double TRVTableHeaderMinimumColumnWidth = 20.0;
+// The drag types of a move of the grid's own columns and rows: a keyed archive of the index set.
+inline const QString TRVTableGridColumnDataType = QStringLiteral("TRVTableGridColumnDataType");
+inline const QString TRVTableGridRowDataType = QStringLiteral("TRVTableGridRowDataType");
 
 // A spreadsheet-like grid: a data source's cells under a strip of column headers and beside a
 // strip of row headers. It selects one rectangle of cells (a set of columns by a set of rows) by
@@ -120,6 +127,33 @@ public:
     // True while the keyboard focus is in the grid (or in its field editor) in the active window.
     bool hasKeyboardFocus() const;
 
+    // Dropping. The grid and its cell area accept the registered types, to which the grid adds its
+    // own two; until then no drag is accepted. Points are in the grid's coordinates.
+    void registerForDraggedTypes(const QStringList& types);
+    const QStringList& registeredDraggedTypes() const { return m_registeredDraggedTypes; }
+    Qt::DropAction draggingEntered(const QMimeData* data, QPointF point);
+    Qt::DropAction draggingUpdated(const QMimeData* data, QPointF point);
+    void draggingExited();
+    void draggingEnded();
+    bool prepareForDragOperation() { return true; }
+    bool performDragOperation(const QMimeData* data, QPointF point);
+    void concludeDragOperation();
+
+    // Dragging: a move of the selected columns or rows, started by a header strip. The data is
+    // the data source's, with the archived selection under the grid's type; null when the data
+    // source does not agree. The image is the selected span of the grid, 70 % opaque.
+    // Answer whether a drag ran; it runs to its end before they return.
+    bool _dragColumnsWithEvent(QMouseEvent* event);
+    bool _dragRowsWithEvent(QMouseEvent* event);
+    QMimeData* _dragDataForSelectedColumns();
+    QMimeData* _dragDataForSelectedRows();
+    QPixmap _imageForSelectedColumns();
+    QPixmap _imageForSelectedRows();
+    // The boundary nearest the point: the column (row) under it, or the next one past its middle;
+    // TRVTableGridNotFound over no column (row).
+    qsizetype _dropColumnForPoint(QPointF point) const;
+    qsizetype _dropRowForPoint(QPointF point) const;
+
     // Data access for the grid's own views.
     QVariant _objectValueForColumnRow(qsizetype column, qsizetype row);
     QColor _backgroundColorForColumnRow(qsizetype column, qsizetype row);
@@ -166,6 +200,12 @@ private:
     qsizetype stepRange(bool isRows, bool isTowardEnd);
     // Consumes the flag set by Shift-Tab and Shift-Return.
     bool consumeOverrideModifiers();
+    bool respondsTo(TRVTableGridDataSource::Method method) const;
+    QMimeData* dragDataForSelection(bool isRows);
+    QPixmap imageOfArea(const QRectF& area);
+    bool dragSelection(bool isRows);
+    Qt::DropAction updateMove(const QMimeData* data, QPointF point, bool isRows);
+    bool performMove(const QMimeData* data, QPointF point, bool isRows);
 
     TRVTableGridDataSource* m_dataSource = nullptr;
     TRVTableGridDelegate* m_delegate = nullptr;
@@ -185,5 +225,6 @@ private:
     qsizetype m_numberOfRows = 0;
     qsizetype m_numberOfColumns = 0;
     bool m_hasLoadedData = false;
+    QStringList m_registeredDraggedTypes;
     TRVTableGridCell m_cell;
 };

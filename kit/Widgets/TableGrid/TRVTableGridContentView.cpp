@@ -3,7 +3,12 @@
 #include "TableGrid/TRVTableGrid.h"
 #include "TableGrid/TRVTableGridPalette.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,6 +26,7 @@ constexpr double selectionFillAlpha = 0.2;
 constexpr double grabHandlePoints = 4.0;
 constexpr int cursorImagePoints = 20;
 constexpr int cursorHotSpot = 8;
+constexpr double dropMarkerLineWidth = 2.0;
 
 bool isShiftPress(const QMouseEvent* event)
 {
@@ -141,6 +147,8 @@ TRVTableGridContentView::TRVTableGridContentView(TRVTableGrid* grid)
       m_cursorImage(_cellSelectionCursorImage()),
       m_cursorExtendSelectionImage(_cellExtendSelectionCursorImage())
 {
+    m_dropColumn = TRVTableGridNotFound;
+    m_dropRow = TRVTableGridNotFound;
     setMouseTracking(true);
     setCursor(_cellSelectionCursor());
     m_autoscrollTimer.setInterval(autoscrollIntervalMs);
@@ -274,6 +282,111 @@ void TRVTableGridContentView::paintEvent(QPaintEvent* event)
     }
     if (rows > 0)
         drawSelection(painter);
+    const QRectF marker = dropMarkerRect();
+    if (!marker.isNull()) {
+        painter.save();
+        painter.setPen(QPen(TRVTableGridPalette::selectionColor(), dropMarkerLineWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(marker);
+        painter.restore();
+    }
+}
+
+void TRVTableGridContentView::_setDropColumn(qsizetype column)
+{
+    m_dropColumn = column;
+    update();
+}
+
+void TRVTableGridContentView::_setDropRow(qsizetype row)
+{
+    m_dropRow = row;
+    update();
+}
+
+QRectF TRVTableGridContentView::dropMarkerRect() const
+{
+    const qsizetype columns = m_grid->numberOfColumns();
+    const qsizetype rows = m_grid->numberOfRows();
+    if (columns == 0)
+        return {};
+    const bool hasColumn = m_dropColumn != TRVTableGridNotFound && m_dropColumn >= 0 && m_dropColumn <= columns;
+    const bool hasRow = m_dropRow != TRVTableGridNotFound && m_dropRow >= 0 && m_dropRow <= rows;
+    if (m_isDraggingColumnOrRow && hasColumn && m_dropRow == TRVTableGridNotFound) {
+        QRectF rect = rectOfColumn(std::min(m_dropColumn, columns - 1));
+        if (m_dropColumn == columns)
+            rect.moveLeft(rect.right());
+        return QRectF(rect.x() - 2, rect.y(), 4, rect.height());
+    }
+    if (m_isDraggingColumnOrRow && hasRow && m_dropColumn == TRVTableGridNotFound && rows > 0) {
+        QRectF rect = rectOfRow(std::min(m_dropRow, rows - 1));
+        if (m_dropRow == rows)
+            rect.moveTop(rect.bottom());
+        return QRectF(rect.x(), rect.y() - 2, rect.width(), 4);
+    }
+    if (!m_isDraggingColumnOrRow && hasColumn && hasRow)
+        return frameOfCellAtColumnRow(m_dropColumn, m_dropRow).adjusted(0, 0, -1, -1);
+    return {};
+}
+
+QPointF TRVTableGridContentView::gridPoint(QPointF widgetPoint) const
+{
+    return widgetPoint + QPointF(pos());
+}
+
+bool TRVTableGridContentView::hasRegisteredType(const QMimeData* data) const
+{
+    if (!data)
+        return false;
+    const QStringList& types = m_grid->registeredDraggedTypes();
+    return std::any_of(types.begin(), types.end(), [data](const QString& type) { return data->hasFormat(type); });
+}
+
+void TRVTableGridContentView::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_autoscrollTimer.start();
+    m_lastDragPoint = event->position();
+    const Qt::DropAction action = hasRegisteredType(event->mimeData())
+                                      ? m_grid->draggingEntered(event->mimeData(), gridPoint(event->position()))
+                                      : Qt::IgnoreAction;
+    // Refused data still gets its movements: the answer may change from cell to cell.
+    event->setDropAction(action);
+    event->accept();
+}
+
+void TRVTableGridContentView::dragMoveEvent(QDragMoveEvent* event)
+{
+    m_lastDragPoint = event->position();
+    const Qt::DropAction action = hasRegisteredType(event->mimeData())
+                                      ? m_grid->draggingUpdated(event->mimeData(), gridPoint(event->position()))
+                                      : Qt::IgnoreAction;
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void TRVTableGridContentView::dragLeaveEvent(QDragLeaveEvent* /*event*/)
+{
+    m_autoscrollTimer.stop();
+    m_grid->draggingExited();
+}
+
+void TRVTableGridContentView::dropEvent(QDropEvent* event)
+{
+    m_autoscrollTimer.stop();
+    const bool accepted = hasRegisteredType(event->mimeData()) && m_grid->prepareForDragOperation()
+                          && m_grid->performDragOperation(event->mimeData(), gridPoint(event->position()));
+    if (accepted) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    m_grid->concludeDragOperation();
+    m_grid->draggingEnded();
 }
 
 void TRVTableGridContentView::drawSelection(QPainter& painter)

@@ -8,7 +8,12 @@
 #include <QTimer>
 #include <QWidget>
 
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLineEdit;
+class QMimeData;
 class TRVTableGrid;
 
 // The grid's cell area and the viewport of its scroll area. Its coordinates are those of all
@@ -46,6 +51,18 @@ public:
     // Moves the field editor along when the cell area scrolls.
     void placeFieldEditor();
 
+    // The drop state the grid sets while a drag is over the cells: a boundary for a move of whole
+    // columns or rows, else the target cell; TRVTableGridNotFound for none.
+    qsizetype dropColumn() const { return m_dropColumn; }
+    qsizetype dropRow() const { return m_dropRow; }
+    bool isDraggingColumnOrRow() const { return m_isDraggingColumnOrRow; }
+    void _setDraggingColumnOrRow(bool isDragging) { m_isDraggingColumnOrRow = isDragging; }
+    void _setDropColumn(qsizetype column);
+    void _setDropRow(qsizetype row);
+    // The marker the drop state calls for, in the cell area's coordinates; null for none.
+    QRectF dropMarkerRect() const;
+    bool isAutoscrollTimerRunning() const { return m_autoscrollTimer.isActive(); }
+
     QRectF grabHandleRect() const { return m_grabHandleRect; }
     const QImage& cursorImage() const { return m_cursorImage; }
     const QImage& cursorExtendSelectionImage() const { return m_cursorExtendSelectionImage; }
@@ -60,8 +77,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // The event's point in the grid's coordinates.
+    QPointF gridPoint(QPointF widgetPoint) const;
+    bool hasRegisteredType(const QMimeData* data) const;
     void mouseDown(QMouseEvent* event, int clickCount);
     void mouseDragged(QPointF point);
     void drawSelection(QPainter& painter);
@@ -80,5 +104,8 @@ private:
     QLineEdit* m_fieldEditor = nullptr;
     QTimer m_autoscrollTimer;
     QPointF m_lastDragPoint;
+    qsizetype m_dropColumn;
+    qsizetype m_dropRow;
+    bool m_isDraggingColumnOrRow = false;
     TRVTableGridCell m_cell;
 };

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QMimeData;
 class TRVTableGrid;
 struct Notification;
 
@@ -31,6 +32,14 @@ public:
         WidthForColumn,
         HeaderStringForColumn,
         HeaderStringForRow,
+        WriteColumnsToPasteboard,
+        WriteRowsToPasteboard,
+        CanMoveColumns,
+        MoveColumns,
+        CanMoveRows,
+        MoveRows,
+        ValidateDrop,
+        AcceptDrop,
     };
 
     virtual ~TRVTableGridDataSource() = default;
@@ -57,6 +66,48 @@ public:
     virtual float tableGridSetWidthForColumn(TRVTableGrid* /*grid*/, qsizetype /*column*/) { return 60.0f; }
     virtual QString tableGridHeaderStringForColumn(TRVTableGrid* /*grid*/, qsizetype /*column*/) { return {}; }
     virtual QString tableGridHeaderStringForRow(TRVTableGrid* /*grid*/, qsizetype /*row*/) { return {}; }
+
+    // Dragging. A column or row move begins only when the data source writes (or at least
+    // agrees to) the drag's data; the grid adds its own type beside whatever it writes.
+    virtual bool tableGridWriteColumnsWithIndexesToPasteboard(TRVTableGrid* /*grid*/, const TRVIndexSet& /*columns*/,
+                                                              QMimeData* /*pasteboard*/)
+    {
+        return false;
+    }
+    virtual bool tableGridWriteRowsWithIndexesToPasteboard(TRVTableGrid* /*grid*/, const TRVIndexSet& /*rows*/,
+                                                           QMimeData* /*pasteboard*/)
+    {
+        return false;
+    }
+    // A move puts the columns (rows) before the boundary index, counted before the move.
+    virtual bool tableGridCanMoveColumnsToIndex(TRVTableGrid* /*grid*/, const TRVIndexSet& /*columns*/,
+                                                qsizetype /*index*/)
+    {
+        return false;
+    }
+    virtual bool tableGridMoveColumnsToIndex(TRVTableGrid* /*grid*/, const TRVIndexSet& /*columns*/, qsizetype /*index*/)
+    {
+        return false;
+    }
+    virtual bool tableGridCanMoveRowsToIndex(TRVTableGrid* /*grid*/, const TRVIndexSet& /*rows*/, qsizetype /*index*/)
+    {
+        return false;
+    }
+    virtual bool tableGridMoveRowsToIndex(TRVTableGrid* /*grid*/, const TRVIndexSet& /*rows*/, qsizetype /*index*/)
+    {
+        return false;
+    }
+    // Other dragged data over a cell (either index may be TRVNotFound): the operation it would get.
+    virtual Qt::DropAction tableGridValidateDropProposedColumnRow(TRVTableGrid* /*grid*/, const QMimeData* /*data*/,
+                                                                  qsizetype /*column*/, qsizetype /*row*/)
+    {
+        return Qt::IgnoreAction;
+    }
+    virtual bool tableGridAcceptDropColumnRow(TRVTableGrid* /*grid*/, const QMimeData* /*data*/, qsizetype /*column*/,
+                                              qsizetype /*row*/)
+    {
+        return false;
+    }
 };
 
 // Consent to editing and selection changes, and the grid's notifications. Every method is

@@ -108,10 +108,18 @@ void TRVTableGridHeaderView::mouseDoubleClickEvent(QMouseEvent* event)
 void TRVTableGridHeaderView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF point = convertFromWidget(event->position());
-    if (event->buttons().testFlag(Qt::LeftButton))
-        mouseDragged(point);
-    else
+    if (!event->buttons().testFlag(Qt::LeftButton)) {
         trackPointer(point);
+        return;
+    }
+    const bool wasInDrag = m_isInDrag;
+    mouseDragged(point);
+    if (m_isInDrag && !wasInDrag) {
+        const bool didDrag = m_orientation == 0 ? m_grid->_dragColumnsWithEvent(event) : m_grid->_dragRowsWithEvent(event);
+        // A drag that ran has taken the release with it; a refused one waits for the release.
+        if (didDrag)
+            mouseUp(point);
+    }
 }
 
 void TRVTableGridHeaderView::mouseReleaseEvent(QMouseEvent* event)

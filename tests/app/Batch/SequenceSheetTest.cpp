@@ -1,15 +1,20 @@
 #include "Batch/SequenceSheet.h"
 
+#include "../Documents/EntryFixtures.h"
 #include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Bundle/Bundle.h"
 #include "Documents/DocumentModel.h"
 #include "Documents/MyDocument.h"
-#include "../Documents/EntryFixtures.h"
+#include "ProgressSheet/TRVProgressWindow.h"
+#include "ProgressSheet/TRVProgressWindowController.h"
+#include "Rulers/TRVLineNumberRuler.h"
 #include "UndoManager/UndoManager.h"
 #include "UserDefaults/UserDefaults.h"
 
 #include <QButtonGroup>
+#include <QFontMetricsF>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -172,4 +177,51 @@ TEST_F(SequenceSheetTest, RunInsertsGroupAndBarcodesAsOneUndoStep)
     document.undoManager().redo();
     ASSERT_EQ(root->objectCount(), 1);
     EXPECT_EQ(root->objectAtIndex(0)->objectCount(), 1000);
+}
+
+TEST_F(SequenceSheetTest, TheRulerBesideThePreviewFitsItsWidestRowNumber)
+{
+    SequenceSheet sheet(nullptr);
+    sheet.show();
+    const TRVLineNumberRuler* ruler = sheet.sequencePreviewRulerView();
+    ASSERT_TRUE(ruler);
+    // A number sits 6 points inside the ruler's right edge and needs as much room on its left.
+    const auto fits = [ruler](const char* widest) {
+        return ruler->width() >= QFontMetricsF(ruler->font()).horizontalAdvance(QString::fromLatin1(widest)) + 12;
+    };
+    ASSERT_EQ(sheet.sequenceTableView()->rowCount(), 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fits("10"); }, waitMilliseconds)) << ruler->width();
+    sheet.sequenceEndValue()->setText(QStringLiteral("1000"));
+    sheet.sequenceIcrementByTextField()->setText(QStringLiteral("1"));
+    ASSERT_EQ(sheet.sequenceTableView()->rowCount(), 99);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fits("99"); }, waitMilliseconds)) << ruler->width();
+}
+
+TEST_F(SequenceSheetTest, CancelOnTheProgressSheetAddsNothingAndLeavesNoUndoStep)
+{
+    MyDocument document;
+    document.makeWindowControllers();
+    document.showWindows();
+    document.startSequenceEditor();
+    SequenceSheet* sheet = document.sequenceEditorWindow();
+    ASSERT_TRUE(sheet);
+    // The largest run a sheet allows: long enough to be cancelled midway.
+    sheet->sequenceStartValueTextField()->setText(QStringLiteral("0"));
+    sheet->sequenceEndValue()->setText(QString::number(SequenceBatch::maximumItemCount));
+    sheet->sequenceIcrementByTextField()->setText(QStringLiteral("1"));
+    ASSERT_TRUE(sheet->sequenceOkButton()->isEnabled());
+    sheet->sequenceOkButton()->click();
+
+    std::shared_ptr<TRVProgressWindowController> progress;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (progress = document.progressWindowController()) != nullptr; }, waitMilliseconds));
+    TRVProgressWindow* progressSheet = progress->window();
+    ASSERT_TRUE(progressSheet->isVisible());
+    ASSERT_TRUE(progressSheet->cancelButton->isVisible());
+    ASSERT_TRUE(progressSheet->cancelButton->isEnabled());
+    progressSheet->cancelButton->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !document.progressWindowController(); }, waitMilliseconds));
+    QTest::qWait(100);
+    EXPECT_EQ(document.documentModel()->realDataRoot()->objectCount(), 0);
+    EXPECT_FALSE(document.undoManager().canUndo());
 }

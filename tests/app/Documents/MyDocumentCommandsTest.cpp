@@ -262,10 +262,11 @@ TEST_F(MyDocumentCommandsTest, MenuItemsFollowTheRulesAndStayDisabledWithoutThei
     auto empty = group(QStringLiteral("Empty"));
     root()->addObjects({single, empty});
 
-    // Export and print are in place: their rule decides. The sequence sheet opens on any selection.
+    // Export and print are in place: their rule decides. The sequence sheet and the data-file
+    // window open on any selection.
     document.selectEntrys({shelf});
     EXPECT_TRUE(enabled(MyDocument::startSequenceEditorAction));
-    EXPECT_FALSE(enabled(MyDocument::newBarcodesFromDataFileAction));
+    EXPECT_TRUE(enabled(MyDocument::newBarcodesFromDataFileAction));
 
     const struct {
         const char* name;

@@ -1,21 +1,29 @@
 #include "Documents/MyDocument.h"
 
+#include "../Documents/EntryFixtures.h"
 #include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Canvas/BarcodeExport.h"
+#include "Export/KWTPlaceholderTokenDelegate.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
+#include "TokenField/TRVTokenField.h"
 #include "UserDefaults/UserDefaults.h"
 #include "Workspace/TRVComposeMail.h"
-#include "../Documents/EntryFixtures.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -82,10 +90,8 @@ TEST(MailAttachments, AreNamedAsTheTypeAndCountOfBarcodesSay)
     EXPECT_EQ(names(send({three.at(0)}, BarcodeExport::PNG, QStringLiteral("png"))), QStringList({"Stavelo.png"}));
     EXPECT_EQ(names(send(three, BarcodeExport::PDF, QStringLiteral("pdf"))),
               QStringList({"Box-A1B2.pdf", "Box-C3.pdf", "Lid-D4.pdf"}));
-    const QStringList again = names(send(three, BarcodeExport::PDF, QStringLiteral("pdf")));
-    ASSERT_EQ(again.size(), 3);
-    for (const QString& name : again)
-        EXPECT_FALSE(QStringList({"Box-A1B2.pdf", "Box-C3.pdf", "Lid-D4.pdf"}).contains(name)) << name.toStdString();
+    EXPECT_EQ(names(send(three, BarcodeExport::PDF, QStringLiteral("pdf"))),
+              QStringList({"Box-A1B2 copy.pdf", "Box-C3 copy.pdf", "Lid-D4 copy.pdf"}));
     const QStringList document = send(three, MyDocument::sendEmailPDFDocumentTag, QStringLiteral("pdf"));
     EXPECT_EQ(names(document), QStringList({"Stavelo.pdf"}));
     EXPECT_EQ(pages(document.value(0)), QStringLiteral("3"));
@@ -240,4 +246,172 @@ TEST_F(MailSheetTest, SendsTheWrittenFilesFromTheMainThreadAndStoresTheChoice)
     EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(STVSendEmailFileTypeTag),
               MyDocument::sendEmailPDFDocumentTag);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, waitMilliseconds));
+}
+
+TEST_F(MailSheetTest, ComesFromTheInterfaceFileWithTheTokenPaletteBesideThePattern)
+{
+    for (const char* key :
+         {"sendEmailWindow", "sendEmailFilenameExtension", "sendEmailFileTypePopup", "sendEmailImageResolutionTitle",
+          "sendEmailImageResolutionPopup", "sendEmailImageColorSpaceTitle", "sendEmailImageColorSpacePopup"}) {
+        QWidget* view = document.outlet(QString::fromLatin1(key));
+        ASSERT_TRUE(view) << key;
+        EXPECT_TRUE(view == sheet || sheet->isAncestorOf(view)) << key;
+    }
+    EXPECT_EQ(sheet->parentWidget(), document.window());
+    auto* palette = sheet->findChild<TRVTokenField*>();
+    ASSERT_TRUE(palette);
+    EXPECT_TRUE(dynamic_cast<KWTPlaceholderTokenDelegate*>(palette->delegate()));
+    ASSERT_EQ(palette->objectValue().size(), 4);
+    for (qsizetype index = 0; index < 4; ++index) {
+        EXPECT_EQ(palette->displayStringAt(index), KWTPlaceholderTokenDelegate::tokenDisplayNames().at(index));
+        EXPECT_EQ(palette->styleAt(index), TRVTokenField::RoundedTokenStyle);
+    }
+    // A token dragged from the palette arrives in the pattern as its text.
+    auto* pattern = document.outlet<QLineEdit>(QStringLiteral("sendEmailFilenameExtension"));
+    EXPECT_EQ(pattern->text(), QStringLiteral("@NAME@-@CONTENT@"));
+    std::unique_ptr<QMimeData> token(palette->mimeDataForToken(2));
+    EXPECT_EQ(token->text(), QStringLiteral("-@DOCNAME@"));
+    pattern->setCursorPosition(int(pattern->text().size()));
+    pattern->insert(token->text());
+    button(1)->click();
+    EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey(STVSendEmailFilenameExtension),
+              QStringLiteral("@NAME@-@CONTENT@-@DOCNAME@"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !composed.isEmpty(); }, waitMilliseconds));
+    const QString documentName = document.displayName();
+    EXPECT_EQ(names(composed),
+              QStringList({"Box-A1B2-" + documentName + ".pdf", "Box-C3-" + documentName + ".pdf",
+                           "Lid-D4-" + documentName + ".pdf"}));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, waitMilliseconds));
+}
+
+namespace {
+
+constexpr const char* privateBusVariable = "STV_TEST_ON_PRIVATE_BUS";
+
+// What the stand-in portal received, a call a line: the files behind the descriptors, in order.
+struct PortalCall
+{
+    QStringList paths;
+    bool allReadOnly = true;
+    bool allWritten = true; // each a regular file with content when the call arrived
+};
+
+QList<PortalCall> portalCalls(const QString& reportPath)
+{
+    QList<PortalCall> calls;
+    QFile report(reportPath);
+    if (!report.open(QIODevice::ReadOnly))
+        return calls;
+    for (const QByteArray& line : report.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        PortalCall call;
+        for (const QJsonValue& attachment :
+             QJsonDocument::fromJson(line).object().value(QStringLiteral("attachments")).toArray()) {
+            const QJsonObject file = attachment.toObject();
+            call.paths.append(file.value(QStringLiteral("path")).toString());
+            call.allReadOnly = call.allReadOnly && file.value(QStringLiteral("readOnly")).toBool();
+            call.allWritten = call.allWritten && file.value(QStringLiteral("size")).toDouble() > 0;
+        }
+        calls.append(call);
+    }
+    return calls;
+}
+
+} // namespace
+
+// The portal route end to end: sheet, files in the private folder, descriptors over a private
+// session bus (dbus-run-session) to a stand-in portal. The test runs itself again inside that bus,
+// so that it owns the process's session-bus connection whatever ran before it.
+TEST(MailThroughThePortal, AttachesTheWrittenFilesInSelectionOrderFromTheMainThread)
+{
+    if (!qEnvironmentVariableIsSet(privateBusVariable)) {
+        const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+        if (session.isEmpty())
+            GTEST_SKIP() << "dbus-run-session is missing (scripts/setup installs dbus-daemon)";
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(privateBusVariable), QStringLiteral("1"));
+        QProcess inside;
+        inside.setProcessEnvironment(environment);
+        inside.setProcessChannelMode(QProcess::MergedChannels);
+        inside.start(session,
+                     {QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                      QStringLiteral("--gtest_filter=%1.%2")
+                          .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
+        ASSERT_TRUE(inside.waitForFinished(180000));
+        const std::string output = inside.readAll().toStdString();
+        EXPECT_EQ(inside.exitStatus(), QProcess::NormalExit) << output;
+        EXPECT_EQ(inside.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        return;
+    }
+
+    CacheHome cache;
+    const QString folder = TRVComposeMail::privateMailFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QTemporaryDir scratch;
+    const QString reportPath = scratch.filePath(QStringLiteral("portal-calls"));
+    QProcess portal;
+    portal.start(QStringLiteral(FAKE_MAIL_PORTAL_PATH), {reportPath});
+    ASSERT_TRUE(portal.waitForReadyRead(waitMilliseconds)) << portal.readAllStandardError().toStdString();
+    ASSERT_EQ(portal.readLine().trimmed(), QByteArray("ready"));
+
+    Preferences::registerDefaults();
+    UserDefaults::standardUserDefaults().removeObjectForKey(STVSendEmailFileTypeTag);
+    DocumentModel::registerClass();
+    MyDocument document;
+    const QList<std::shared_ptr<KWTGenericBarcode>> barcodes = {code128("Box", "A1B2"), code128("Box", "C3"),
+                                                                code128("Lid", "D4")};
+    for (const auto& barcode : barcodes)
+        document.documentModel()->realDataRoot()->addObject(barcode);
+    document.makeWindowControllers();
+    document.showWindows();
+    QList<TRVComposeMail::Route> routes;
+    bool composedOnMainThread = true;
+    MyDocument::composeMail() = [&](const QStringList& files) {
+        composedOnMainThread = composedOnMainThread && QThread::currentThread() == qApp->thread();
+        routes.append(TRVComposeMail::composeMailWithAttachments(files));
+    };
+    const auto send = [&](const QList<std::shared_ptr<KWTGenericBarcode>>& selection, int type) -> PortalCall {
+        const qsizetype callsBefore = portalCalls(reportPath).size();
+        document.selectEntrys(KWTDataEntryList(selection.cbegin(), selection.cend()));
+        QAction item;
+        item.setObjectName(MyDocument::sendAsEmailAction);
+        document.performAction(&item);
+        QDialog* sheet = document.sendEmailWindow();
+        EXPECT_TRUE(sheet && QTest::qWaitFor([sheet] { return sheet->isVisible(); }, waitMilliseconds));
+        auto* popup = document.outlet<QComboBox>(QStringLiteral("sendEmailFileTypePopup"));
+        popup->setCurrentIndex(popup->findData(type));
+        Q_EMIT popup->activated(popup->currentIndex());
+        for (QPushButton* button : sheet->findChildren<QPushButton*>())
+            if (button->property("tag").toInt() == 1)
+                button->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return portalCalls(reportPath).size() > callsBefore; }, waitMilliseconds));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !document.progressWindowController(); }, waitMilliseconds));
+        const PortalCall call = portalCalls(reportPath).value(callsBefore);
+        EXPECT_TRUE(call.allReadOnly);
+        EXPECT_TRUE(call.allWritten);
+        return call;
+    };
+    const auto inFolder = [&folder](const QStringList& names) {
+        QStringList paths;
+        for (const QString& name : names)
+            paths.append(QDir(folder).filePath(name));
+        return paths;
+    };
+
+    EXPECT_EQ(send({barcodes.at(1)}, BarcodeExport::PNG).paths, inFolder({"Stavelo.png"}));
+    EXPECT_EQ(send(barcodes, BarcodeExport::PDF).paths, inFolder({"Box-A1B2.pdf", "Box-C3.pdf", "Lid-D4.pdf"}));
+    EXPECT_EQ(send(barcodes, BarcodeExport::PDF).paths,
+              inFolder({"Box-A1B2 copy.pdf", "Box-C3 copy.pdf", "Lid-D4 copy.pdf"}));
+    const PortalCall document100 = send(barcodes, MyDocument::sendEmailPDFDocumentTag);
+    EXPECT_EQ(document100.paths, inFolder({"Stavelo.pdf"}));
+    EXPECT_EQ(pages(document100.paths.value(0)), QStringLiteral("3"));
+    EXPECT_EQ(routes, QList<TRVComposeMail::Route>(4, TRVComposeMail::Route::Portal));
+    EXPECT_TRUE(composedOnMainThread);
+
+    MyDocument::composeMail() = [](const QStringList& files) { TRVComposeMail::composeMailWithAttachments(files); };
+    portal.kill();
+    portal.waitForFinished();
 }

@@ -1,12 +1,13 @@
 #include "Documents/MyDocument.h"
 
+#include "../Documents/EntryFixtures.h"
 #include "Alerts/TRVAlert.h"
 #include "Barcodes/Canvas/BarcodeRenderer.h"
 #include "Barcodes/Symbologies/EAN128.h"
 #include "Barcodes/Symbologies/EAN13.h"
+#include "PdfDevice/PdfDevice.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
-#include "../Documents/EntryFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,6 +166,20 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return document.progressWindowController() != nullptr; }, waitMilliseconds));
         EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, waitMilliseconds));
     }
+    // The alert on the document window after the run; null when none comes.
+    TRVAlert* shownAlert()
+    {
+        TRVAlert* alert = nullptr;
+        const bool isShown = QTest::qWaitFor(
+            [&] {
+                for (TRVAlert* shown : document.window()->findChildren<TRVAlert*>())
+                    if (shown->isVisible())
+                        alert = shown;
+                return alert != nullptr;
+            },
+            waitMilliseconds);
+        return isShown ? alert : nullptr;
+    }
 
     MyDocument document;
     QList<std::shared_ptr<KWTGenericBarcode>> barcodes;
@@ -208,14 +223,31 @@ TEST_F(PDFDocumentCommandTest, AnUnwritablePathLeavesNoFileAndSaysSo)
     panel->selectFile(chosen);
     static_cast<QDialog*>(panel)->done(QDialog::Accepted);
     waitForTheSheetToEnd();
-    TRVAlert* alert = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (TRVAlert* shown : document.window()->findChildren<TRVAlert*>())
-            if (shown->isVisible())
-                alert = shown;
-        return alert != nullptr;
-    }, waitMilliseconds));
+    TRVAlert* alert = shownAlert();
+    ASSERT_TRUE(alert);
     EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf"));
     alert->buttons().first()->click();
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+// A page wider than the largest PDF page: no document at all, and the alert names the file.
+TEST_F(PDFDocumentCommandTest, ABarcodeTooLargeForAPageGivesTheAlertAndNoDocument)
+{
+    barcodes.at(1)->setBarWidth(200);
+    ASSERT_GT(BarcodeRenderer::frameForBarcode(barcodes.at(1).get()).width(), PdfDevice::maximumPagePoints);
+    EXPECT_TRUE(MyDocument::pdfDocumentForBarcodes(barcodes, nullptr).isEmpty());
+
+    QTemporaryDir folder;
+    QFileDialog* panel = openPanel();
+    ASSERT_TRUE(panel);
+    panel->selectFile(folder.filePath(QStringLiteral("labels.pdf")));
+    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+    waitForTheSheetToEnd();
+    TRVAlert* alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf"));
+    alert->buttons().first()->click();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
+                                waitMilliseconds));
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }

@@ -1,15 +1,22 @@
 // The clipboard as other programs see it: run under an X server (xvfb-run), read back with xclip.
 #include "Views/KWTBarcodeView.h"
 
+#include "../Documents/EntryFixtures.h"
+#include "Barcodes/Canvas/BarcodeRenderer.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "CopiedBarcode.h"
 #include "Decode.h"
+#include "Documents/DocumentModel.h"
+#include "Documents/MyDocument.h"
+
+#include <QAction>
 
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -47,6 +54,17 @@ QByteArray clipboardContent(const QString& target)
                                           target, QStringLiteral("-o")});
 }
 
+// The data types on the clipboard, without the protocol's own targets.
+QStringList offeredTypes()
+{
+    QStringList offered =
+        QString::fromLatin1(clipboardContent(QStringLiteral("TARGETS"))).split('\n', Qt::SkipEmptyParts);
+    offered.removeIf([](const QString& target) {
+        return QStringList{"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS"}.contains(target);
+    });
+    return offered;
+}
+
 } // namespace
 
 TEST(ClipboardUnderX11, OtherProgramsReadThePdfAndTheLiveLinkData)
@@ -56,12 +74,7 @@ TEST(ClipboardUnderX11, OtherProgramsReadThePdfAndTheLiveLinkData)
     KWTBarcodeView view(barcode);
     view.copy();
 
-    // The data types, without the protocol's own targets.
-    QStringList offered = QString::fromLatin1(clipboardContent(QStringLiteral("TARGETS"))).split('\n', Qt::SkipEmptyParts);
-    offered.removeIf([](const QString& target) {
-        return QStringList{"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS"}.contains(target);
-    });
-    EXPECT_EQ(offered, (QStringList{"application/pdf", "LinkBackData"}));
+    EXPECT_EQ(offeredTypes(), (QStringList{"application/pdf", "LinkBackData"}));
 
     CopiedBarcode::expectLinkBackDataOf(clipboardContent(QStringLiteral("LinkBackData")), *barcode);
 
@@ -81,4 +94,57 @@ TEST(ClipboardUnderX11, OtherProgramsReadThePdfAndTheLiveLinkData)
         TestDecode::readGrayImage(page.constBits(), page.width(), page.height(), ZXing::BarcodeFormat::EAN13, int(page.bytesPerLine()));
     ASSERT_TRUE(reading.isValid) << reading.error;
     EXPECT_EQ(reading.text, "5901234123457");
+}
+
+// The document's Clipboard command as other programs see it: with a group selected the clipboard
+// another program owns stays its own; with one barcode, the PDF of its size and its live-link data.
+TEST(ClipboardUnderX11, TheDocumentCommandCopiesOneBarcodeAndLeavesAGroupAlone)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    ASSERT_FALSE(xclip.isEmpty()) << "xclip is missing (scripts/setup installs it)";
+    // xclip keeps serving the text in the background until another program takes the clipboard.
+    QProcess owner;
+    owner.setStandardOutputFile(QProcess::nullDevice());
+    owner.setStandardErrorFile(QProcess::nullDevice());
+    owner.start(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
+    owner.write("owned by another program");
+    owner.closeWriteChannel();
+    ASSERT_TRUE(owner.waitForFinished(60000));
+    ASSERT_EQ(clipboardContent(QStringLiteral("UTF8_STRING")), QByteArray("owned by another program"));
+
+    DocumentModel::registerClass();
+    MyDocument document;
+    const auto barcode = CopiedBarcode::makeBarcode();
+    const auto folder = EntryFixtures::group(QStringLiteral("Group"));
+    document.documentModel()->realDataRoot()->addObject(barcode);
+    document.documentModel()->realDataRoot()->addObject(folder);
+    document.makeWindowControllers();
+    document.showWindows();
+    const auto copy = [&document] {
+        QAction item;
+        item.setObjectName(MyDocument::exportToPasteboardAction);
+        const bool isEnabled = document.validateMenuItem(&item);
+        document.performAction(&item);
+        return isEnabled;
+    };
+
+    document.selectEntrys({folder});
+    EXPECT_FALSE(copy());
+    EXPECT_EQ(clipboardContent(QStringLiteral("UTF8_STRING")), QByteArray("owned by another program"));
+
+    document.selectEntrys({barcode});
+    EXPECT_TRUE(copy());
+    EXPECT_EQ(offeredTypes(), (QStringList{"application/pdf", "LinkBackData"}));
+    CopiedBarcode::expectLinkBackDataOf(clipboardContent(QStringLiteral("LinkBackData")), *barcode);
+    QTemporaryDir scratch;
+    QFile pdf(scratch.filePath(QStringLiteral("copied.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write(clipboardContent(QStringLiteral("application/pdf")));
+    pdf.close();
+    const QString info = QString::fromUtf8(runServingTheClipboard(QStringLiteral("pdfinfo"), {pdf.fileName()}));
+    const QSizeF size = BarcodeRenderer::frameForBarcode(barcode.get()).size();
+    EXPECT_TRUE(info.contains(
+        QRegularExpression(QStringLiteral("Page size:\\s+%1 x %2 pts").arg(size.width()).arg(size.height()))))
+        << info.toStdString();
 }

@@ -112,9 +112,10 @@ std::shared_ptr<TRVTextViewInspectorField> TRVTextViewInspectorField::copy() con
     return copy;
 }
 
-QStringList TRVTextViewInspectorField::exposedBindings()
+const ExposedBindings& TRVTextViewInspectorField::classExposedBindings()
 {
-    return {valueKey, isValidKey};
+    static const ExposedBindings exposed(TRVBindable::classExposedBindings(), {valueKey, isValidKey});
+    return exposed;
 }
 
 void TRVTextViewInspectorField::bind(const QString& binding, const QVariant& observedObject, const QString& keyPath,

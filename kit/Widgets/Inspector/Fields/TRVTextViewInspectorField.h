@@ -109,7 +109,7 @@ public:
     virtual std::shared_ptr<TRVTextViewInspectorField> copy() const;
 
     // The bindings "value" and "isValid".
-    static QStringList exposedBindings();
+    STV_EXPOSED_BINDINGS(TRVTextViewInspectorField)
     void bind(const QString& binding, const QVariant& observedObject, const QString& keyPath,
               const TRVBindingInfo& options = {});
     void unbind(const QString& binding);

@@ -69,6 +69,7 @@ void DocumentBulkDataWindowController::createBarcocdesForDocument(MyDocument* do
     m_rowArrays.clear();
 
     auto* panel = new QFileDialog(documentWindow);
+    panel->setOption(QFileDialog::DontUseNativeDialog, true);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setMimeTypeFilters({QStringLiteral("text/plain"), QStringLiteral("text/csv")});
@@ -115,6 +116,7 @@ void DocumentBulkDataWindowController::readDataFile(const QString& path)
 
     m_rowArrays.clear();
     m_failedLine = 0;
+    m_lastRowLine = 0;
     m_parserLine = 0;
     if (info.isFile()) {
         const TRVStringEncodings::StringEncoding encoding = TRVEncodingManager::encodingForFile(path);
@@ -171,8 +173,10 @@ void DocumentBulkDataWindowController::parserDidReadField(TRVCSVParser& /*parser
 void DocumentBulkDataWindowController::parserDidEndLine(TRVCSVParser& /*parser*/, quint64 /*line*/)
 {
     // A blank line gives one empty field; two empty fields are a row.
-    if (m_hasParserRow && !(m_parserRowArray.size() == 1 && m_parserRowArray.first().isEmpty()))
+    if (m_hasParserRow && !(m_parserRowArray.size() == 1 && m_parserRowArray.first().isEmpty())) {
         m_rowArrays.append(m_parserRowArray);
+        m_lastRowLine = m_parserLine;
+    }
     m_parserRowArray.clear();
     m_hasParserRow = false;
 }
@@ -185,9 +189,17 @@ void DocumentBulkDataWindowController::parserDidEndDocument(TRVCSVParser& /*pars
 
 void DocumentBulkDataWindowController::parserDidFailWithError(TRVCSVParser& /*parser*/, const TRVCSVError& /*error*/)
 {
-    // The line under way was cut off where reading stopped: it is no row. Between lines, reading
-    // stopped in the next one.
-    m_failedLine = m_hasParserRow ? m_parserLine : m_parserLine + 1;
+    // The line under way was cut off where reading stopped: it is no row. The reader ends the line
+    // it was in when the text stops at bytes it cannot read, so a row just taken from that line is
+    // cut off too and goes.
+    if (m_hasParserRow) {
+        m_failedLine = m_parserLine;
+    } else if (m_lastRowLine != 0 && m_lastRowLine == m_parserLine && !m_rowArrays.isEmpty()) {
+        m_rowArrays.removeLast();
+        m_failedLine = m_parserLine;
+    } else {
+        m_failedLine = m_parserLine + 1;
+    }
     m_parserRowArray.clear();
     m_hasParserRow = false;
 }

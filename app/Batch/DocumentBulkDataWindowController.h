@@ -146,6 +146,8 @@ private:
     qsizetype m_addOnContentColumnIndex;
     // The line the reader was on when it failed; 0 when it did not fail.
     quint64 m_parserLine = 0;
+    // The line the last kept row came from (0 for none).
+    quint64 m_lastRowLine = 0;
     quint64 m_failedLine = 0;
 
     QPointer<QFileDialog> m_openPanel;

@@ -1,21 +1,28 @@
 #include "InspectorFieldsPage.h"
 
 #include "Inspector/Fields/TRVPopUpButton.h"
+#include "Inspector/Fields/TRVTextViewInspectorAddressField.h"
 #include "Inspector/Fields/TRVTextViewInspectorCheckboxField.h"
 #include "Inspector/Fields/TRVTextViewInspectorColorField.h"
+#include "Inspector/Fields/TRVTextViewInspectorCountryField.h"
 #include "Inspector/Fields/TRVTextViewInspectorDateField.h"
 #include "Inspector/Fields/TRVTextViewInspectorImageField.h"
+#include "Inspector/Fields/TRVTextViewInspectorLanguageField.h"
 #include "Inspector/Fields/TRVTextViewInspectorRatingField.h"
 #include "Inspector/Fields/TRVTextViewInspectorSmallButtonField.h"
 #include "Inspector/Fields/TRVTextViewInspectorTextField.h"
+#include "Inspector/Fields/TRVTextViewInspectorTokenListField.h"
 #include "Inspector/TRVImageView.h"
 
 #include "TRVNSObject_Extension.h"
 
+#include "Bindings/ArrayController.h"
 #include "KeyValueCoding/KeyValueObserving.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -100,7 +107,59 @@ struct PageState
     std::vector<TRVTextViewInspectorFieldPtr> fields;
     std::vector<std::unique_ptr<QString>> names;
     std::unique_ptr<LogObserver> observer;
+    std::shared_ptr<ArrayController> addresses;
+    std::vector<std::shared_ptr<void>> delegates;
 };
+
+// One related object of the token list: an address and the kind of address it is.
+class Address : public KeyValueCoding
+{
+public:
+    STV_KEY_VALUE_CODING(Address)
+    QVariant value() const { return m_value; }
+    void setValue(const QVariant& value) { m_value = value; }
+    QVariant kind() const { return m_kind; }
+    void setKind(const QVariant& kind) { m_kind = kind; }
+
+private:
+    QVariant m_value;
+    QVariant m_kind;
+};
+
+const KeyValueTable& Address::classKeyValueTable()
+{
+    static const KeyValueTable table = KeyValueTable::Builder<Address>(KeyValueCoding::classKeyValueTable())
+                                           .key(QStringLiteral("value"), &Address::value, &Address::setValue)
+                                           .key(QStringLiteral("kind"), &Address::kind, &Address::setKind)
+                                           .build();
+    return table;
+}
+
+// Turns each token into an address of the row's kind, keeping a row's own address while it is unchanged.
+class AddressTokenListField : public TRVTextViewInspectorTokenListField
+{
+public:
+    TRV_INSPECTOR_FIELD(AddressTokenListField)
+
+    QVariant objectToInsertWithProposedObjectFieldAtIndexLabel(const QVariant& proposed,
+                                                               const TRVTextViewInspectorFieldPtr& row, qsizetype,
+                                                               const TRVTextViewInspectorFieldLabelPtr& label) override
+    {
+        if (const auto current = kvcObjectAs<Address>(row->value()); current && current->value() == proposed)
+            return row->value();
+        auto address = std::make_shared<Address>();
+        address->setValue(proposed);
+        address->setKind(label ? label->representedObject() : QVariant());
+        return kvcVariant(address);
+    }
+};
+
+const KeyValueTable& AddressTokenListField::classKeyValueTable()
+{
+    static const KeyValueTable table =
+        KeyValueTable::Builder<AddressTokenListField>(TRVTextViewInspectorTokenListField::classKeyValueTable()).build();
+    return table;
+}
 
 } // namespace
 
@@ -241,6 +300,115 @@ QWidget* inspectorFieldsPage()
     auto empty = TRVTextViewInspectorImageField::fieldWithIdentifierAndLabel(
         QStringLiteral("empty"), Label::fieldLabelWithString(QStringLiteral("Empty well:")));
     add(empty, QVariant(), empty->view());
+
+    auto secondRule = TRVTextViewInspectorViewField::separatorField();
+    state->fields.push_back(secondRule);
+    secondRule->view()->setFixedWidth(360);
+    grid->addWidget(secondRule->view(), row++, 0, 1, 3);
+
+    auto language = TRVTextViewInspectorLanguageField::fieldWithIdentifierAndLabel(
+        QStringLiteral("language"), Label::fieldLabelWithString(QStringLiteral("Language:")));
+    add(language, QStringLiteral("fr"), language->view());
+
+    auto country = TRVTextViewInspectorCountryField::fieldWithIdentifierAndLabel(
+        QStringLiteral("country"), Label::fieldLabelWithString(QStringLiteral("Country:")));
+    add(country, QVariantList{QStringLiteral("ch"), QStringLiteral("at")}, country->view());
+
+    // The e-mail and URL fields: a text field for the address and a button that opens it.
+    const auto addAddressField = [&](const std::shared_ptr<TRVTextViewInspectorAddressField>& field,
+                                     const QString& title, const QString& address) {
+        const auto text = field->textField();
+        text->setLabel(Label::fieldLabelWithString(title));
+        add(text, address, nullptr);
+        auto* cell = new QWidget;
+        auto* line = new QHBoxLayout(cell);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(textEditor(text));
+        line->addWidget(field->buttonField()->view());
+        grid->addWidget(cell, row - 1, 1, Qt::AlignLeft);
+        state->fields.push_back(field);
+    };
+    addAddressField(TRVTextViewInspectorEmailField::fieldWithPropertyNameOfEntity(QStringLiteral("email"), nullptr),
+                    QStringLiteral("E-mail:"), QStringLiteral("ada@example.org"));
+    addAddressField(TRVTextViewInspectorURLField::fieldWithPropertyNameOfEntity(QStringLiteral("homepage"), nullptr),
+                    QStringLiteral("Homepage:"), QStringLiteral("example.org"));
+
+    // A token list of addresses: one row per address, an empty row for each kind not used yet.
+    const auto makeAddress = [](const QString& text, const QString& kind) {
+        auto address = std::make_shared<Address>();
+        address->setValue(text);
+        address->setKind(kind);
+        return kvcVariant(address);
+    };
+    state->addresses = std::make_shared<ArrayController>();
+    state->addresses->setObjectClass([] { return std::make_shared<Address>(); });
+    state->addresses->setContent({makeAddress(QStringLiteral("ada@work.example"), QStringLiteral("work")),
+                                  makeAddress(QStringLiteral("ada@lovelace.example"), QStringLiteral("other"))});
+    auto addresses = AddressTokenListField::fieldWithIdentifierPlaceholderAndLabel(QStringLiteral("addresses"),
+                                                                                   QStringLiteral("Address"), nullptr);
+    const QList<TRVTextViewInspectorFieldLabelPtr> kinds = {
+        Label::fieldLabelWithStringRepresentedObject(QStringLiteral("work:"), QStringLiteral("work")),
+        Label::fieldLabelWithStringRepresentedObject(QStringLiteral("home:"), QStringLiteral("home")),
+        Label::fieldLabelWithStringRepresentedObject(QStringLiteral("other:"), QStringLiteral("other"))};
+    addresses->setLabelArray(kinds);
+    addresses->setDefaultLabels(kinds);
+    state->fields.push_back(addresses);
+    auto* listBox = new QWidget;
+    auto* listGrid = new QGridLayout(listBox);
+    listGrid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Addresses:")), row, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(listBox, row++, 1, Qt::AlignLeft);
+    auto* contentLog = new QLabel;
+    grid->addWidget(contentLog, row++, 1, Qt::AlignLeft);
+    // Lays the rows out again whenever they change; the inspector does this in its text.
+    const std::weak_ptr<AddressTokenListField> weakList = addresses;
+    const auto controller = state->addresses;
+    const auto layOutRows = [weakList, listGrid, contentLog, controller] {
+        const auto list = weakList.lock();
+        if (!list)
+            return;
+        while (QLayoutItem* item = listGrid->takeAt(0)) {
+            if (item->widget())
+                item->widget()->hide();
+            delete item;
+        }
+        int line = 0;
+        for (const TRVTextViewInspectorFieldPtr& rowField : list->allRows()) {
+            const auto item = std::static_pointer_cast<TRVTextViewInspectorTokenListFieldItem>(rowField);
+            auto* kind = new QLabel(item->hasLabel() ? item->label()->label() : QString());
+            kind->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            listGrid->addWidget(kind, line, 0);
+            item->tokenField()->setFixedWidth(233);
+            item->tokenField()->show();
+            listGrid->addWidget(item->tokenField(), line++, 1);
+        }
+        QStringList values;
+        for (const QVariant& object : controller->arrangedObjects())
+            values.append(KeyValue::description(KeyValue::valueForKey(object, QStringLiteral("value"))));
+        contentLog->setText(QStringLiteral("Controller: ") + values.join(QStringLiteral(", ")));
+    };
+    struct RowRelayout : TRVTextViewInspectorFieldDelegate, TRVTextViewInspectorListFieldDelegate
+    {
+        std::function<void()> relayout;
+        void listFieldDidInsertRowAtIndex(TRVTextViewInspectorListField&, const TRVTextViewInspectorFieldPtr&,
+                                          qsizetype) override
+        {
+            QMetaObject::invokeMethod(qApp, relayout, Qt::QueuedConnection);
+        }
+        void listFieldDidRemoveRowAtIndex(TRVTextViewInspectorListField&, const TRVTextViewInspectorFieldPtr&,
+                                          qsizetype) override
+        {
+            QMetaObject::invokeMethod(qApp, relayout, Qt::QueuedConnection);
+        }
+    };
+    auto relayout = std::make_shared<RowRelayout>();
+    relayout->relayout = layOutRows;
+    addresses->setDelegate(relayout);
+    state->delegates.push_back(relayout);
+    addresses->bindToObjectControllerKeyModelKeyPathForValueModelKeyPathForLabel(
+        kvcVariant(state->addresses), QStringLiteral("arrangedObjects"), QStringLiteral("value"),
+        QStringLiteral("kind"));
+    layOutRows();
 
     grid->addWidget(log, row++, 0, 1, 3);
     grid->setColumnStretch(2, 1);

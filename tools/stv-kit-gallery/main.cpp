@@ -9,6 +9,7 @@
 #include "BarsPage.h"
 #include "CoverFlowPage.h"
 #include "InspectorFieldsPage.h"
+#include "InspectorPage.h"
 #include "SourceListPage.h"
 #include "Themes/TRVThemeManager.h"
 #include "ThemedControls/TRVTButton.h"
@@ -231,7 +232,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("stv-kit-gallery"));
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("The page to open: themes, views, sourcelist, bars, inspectorfields or coverflow."),
+    const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("The page to open: themes, views, sourcelist, bars, inspectorfields, inspector or coverflow."),
                                         QStringLiteral("name"), QStringLiteral("themes"));
     parser.addOption(pageOption);
     parser.process(application);
@@ -243,6 +244,7 @@ int main(int argc, char* argv[])
                                                      {QStringLiteral("sourcelist"), sourceListPage()},
                                                      {QStringLiteral("bars"), barsPage()},
                                                      {QStringLiteral("inspectorfields"), inspectorFieldsPage()},
+                                                     {QStringLiteral("inspector"), inspectorPage()},
                                                      {QStringLiteral("coverflow"), coverFlowPage()}};
     for (const auto& [name, page] : pages) {
         auto* scroll = new QScrollArea;

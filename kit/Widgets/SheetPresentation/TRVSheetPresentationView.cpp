@@ -1,5 +1,6 @@
 #include "SheetPresentation/TRVSheetPresentationView.h"
 
+#include <QAbstractAnimation>
 #include <QEvent>
 #include <QPainter>
 
@@ -8,6 +9,14 @@ TRVSheetPresentationView::TRVSheetPresentationView(QWidget* contentView)
 {
     setGeometry(contentView->rect());
     contentView->installEventFilter(this);
+}
+
+TRVSheetPresentationView::~TRVSheetPresentationView()
+{
+    for (QAbstractAnimation* animation : findChildren<QAbstractAnimation*>()) {
+        QObject::disconnect(animation, nullptr, this, nullptr);
+        animation->stop();
+    }
 }
 
 void TRVSheetPresentationView::paintEvent(QPaintEvent*)

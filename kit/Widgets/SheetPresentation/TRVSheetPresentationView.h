@@ -11,6 +11,9 @@ class TRVSheetPresentationView : public QWidget
 
 public:
     explicit TRVSheetPresentationView(QWidget* contentView);
+    // Detaches its running fades first: when the window goes while a fade runs, a fade stopped by
+    // the overlay's own teardown must not act on the half-destroyed overlay.
+    ~TRVSheetPresentationView() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

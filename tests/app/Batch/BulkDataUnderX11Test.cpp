@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
@@ -68,7 +69,10 @@ TEST_F(BulkDataUnderX11, MakesOneBarcodePerRowInANewGroupAsOneUndoStep)
     ASSERT_TRUE(controller && controller->openPanel());
     QFileDialog* panel = controller->openPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-    panel->selectFile(csvPath);
+    // Typed into the file-name field, as a user would.
+    auto* fileName = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(fileName);
+    fileName->setText(csvPath);
     static_cast<QDialog*>(panel)->accept(); // as the Open button does
     ASSERT_TRUE(QTest::qWaitFor([controller] { return controller->window() && controller->window()->isVisible(); },
                                 waitMilliseconds));

@@ -407,7 +407,7 @@ TEST_F(DocumentBulkDataWindowControllerTest, AFileCutByBadBytesKeepsTheRowsBefor
 
 TEST(DocumentBulkDataRows, RowsWithoutTheContentColumnAreSkippedAndMissingAddOnsLeftOut)
 {
-    const QList<QStringList> rows = {{"4006381333931", "12"}, {}, {"9780201379624"}};
+    const QList<QStringList> rows = {{"400638133393", "12"}, {}, {"978020137962"}};
     qint64 lastProgress = 0;
     const KWTDataEntryList made = DocumentBulkDataWindowController::makeDataBarcodes(
         rows, 0, 1, QStringLiteral("EAN13"), nullptr, {}, [&lastProgress](qint64 value) { lastProgress = value; });

@@ -406,7 +406,7 @@ TEST_F(MyDocumentCommandsTest, TheWindowsMenusEnableTheDocumentsItemsByItsRulesA
                 enabledItems << (item->objectName().isEmpty() ? item->text() : item->objectName());
     EXPECT_EQ(enabledItems, (QStringList{documentString("FileClose"), documentString("FileSave"), documentString("FileSaveAs"),
                                          documentString("FileRevert"), MyDocument::createNewGroupAction,
-                                         MyDocument::startSequenceEditorAction}));
+                                         MyDocument::startSequenceEditorAction, MyDocument::newBarcodesFromDataFileAction}));
 
     document.selectEntrys({three});
     QAction* duplicate = nullptr;

@@ -1,5 +1,6 @@
 #include "Documents/MyDocument.h"
 
+#include "../Documents/EntryFixtures.h"
 #include "Alerts/TRVAlert.h"
 #include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Canvas/BarcodeExport.h"
@@ -10,7 +11,6 @@
 #include "SheetPresentation/TRVSheetPresentation.h"
 #include "TokenField/TRVTokenField.h"
 #include "UserDefaults/UserDefaults.h"
-#include "../Documents/EntryFixtures.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -43,7 +43,8 @@ void resetExportDefaults()
 {
     Preferences::registerDefaults();
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    for (const QString& key : {STVExportFilenameExtension, STVExportFileTypeTag, STVExportResolutionTag, STVExportColorSpaceTag})
+    for (const QString& key :
+         {STVExportFilenameExtension, STVExportFileTypeTag, STVExportResolutionTag, STVExportColorSpaceTag})
         defaults.removeObjectForKey(key);
 }
 
@@ -53,7 +54,8 @@ TEST(ExportFilenamePattern, ExpandsTokensAndKeepsNamesInsideTheFolder)
 {
     const QString forty = QStringLiteral("0123456789012345678901234567890123456789");
     const QString thirtyTwo = forty.left(32);
-    const struct {
+    const struct
+    {
         const char* name;
         QString pattern, entryName, content, documentName, expected;
     } cases[] = {
@@ -73,8 +75,9 @@ TEST(ExportFilenamePattern, ExpandsTokensAndKeepsNamesInsideTheFolder)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         const auto barcode = code128(row.entryName, row.content);
-        EXPECT_EQ(MyDocument::execFilenamePatterWithFilenameForBarcode(row.pattern, QString(), *barcode, row.documentName),
-                  row.expected);
+        EXPECT_EQ(
+            MyDocument::execFilenamePatterWithFilenameForBarcode(row.pattern, QString(), *barcode, row.documentName),
+            row.expected);
     }
     const auto barcode = code128(QStringLiteral("n"), QStringLiteral("1"));
     EXPECT_EQ(MyDocument::execFilenamePatterWithFilenameForBarcode(QStringLiteral("@TYPE@"), QString(), *barcode, {}),
@@ -93,7 +96,8 @@ TEST(ExportWriters, NameEachFileUniquelyAgainstTheFolderWithoutExtensions)
     ASSERT_EQ(urls.size(), 3);
     for (int index = 0; index < 3; ++index)
         EXPECT_EQ(urls.at(index), QUrl::fromLocalFile(folder.filePath(expected.at(index))));
-    EXPECT_EQ(filesIn(folder.path()), QStringList({"Stavelo-X-1 copy 1.pdf", "Stavelo-X-1 copy.pdf", "Stavelo-X-1.pdf"}));
+    EXPECT_EQ(filesIn(folder.path()),
+              QStringList({"Stavelo-X-1 copy 1.pdf", "Stavelo-X-1 copy.pdf", "Stavelo-X-1.pdf"}));
     EXPECT_TRUE(QFile(folder.filePath("Stavelo-X-1.pdf")).open(QIODevice::ReadOnly));
 
     QTemporaryDir other;
@@ -125,9 +129,8 @@ TEST(ExportWriters, GiveTheSameNamesOrderProgressAndBytesOnOneThreadAndOnAll)
         taken.close();
         TRVProgressDescriptor progress(QString(), QString(), 1, 200, false);
         QStringList notWritten;
-        const QList<QUrl> urls = MyDocument::writeBarcodesToFolder(barcodes, QUrl::fromLocalFile(run.folder.path()),
-                                                                   settings, QString(), &progress, &notWritten,
-                                                                   threadCount);
+        const QList<QUrl> urls = MyDocument::writeBarcodesToFolder(
+            barcodes, QUrl::fromLocalFile(run.folder.path()), settings, QString(), &progress, &notWritten, threadCount);
         EXPECT_TRUE(notWritten.isEmpty());
         run.progress = progress.currentValue();
         for (const QUrl& url : urls) {
@@ -144,8 +147,9 @@ TEST(ExportWriters, GiveTheSameNamesOrderProgressAndBytesOnOneThreadAndOnAll)
 
     ASSERT_EQ(oneThread.names.size(), 200);
     EXPECT_EQ(QSet<QString>(oneThread.names.cbegin(), oneThread.names.cend()).size(), 200);
-    EXPECT_EQ(oneThread.names.mid(0, 6), QStringList({"Item 0 copy.png", "Item 1.png", "Item 2.png", "Item 3.png",
-                                                       "Item 4.png", "Item 0 copy 1.png"}));
+    EXPECT_EQ(
+        oneThread.names.mid(0, 6),
+        QStringList({"Item 0 copy.png", "Item 1.png", "Item 2.png", "Item 3.png", "Item 4.png", "Item 0 copy 1.png"}));
     EXPECT_EQ(oneThread.names.at(197), QStringLiteral("Item 2 copy 38.png"));
     EXPECT_EQ(filesIn(oneThread.folder.path()).size(), 201);
     EXPECT_EQ(oneThread.progress, 200);
@@ -161,25 +165,30 @@ TEST(ExportWriters, GiveTheSameNamesOrderProgressAndBytesOnOneThreadAndOnAll)
 
 TEST(ExportWriters, KeepHostileNamesInsideTheFolderAndListFilesNotWritten)
 {
-    QTemporaryDir folder;
+    // The export folder sits inside a private one, so that a file escaping it would show there.
+    QTemporaryDir parent;
+    ASSERT_TRUE(QDir(parent.path()).mkdir("export"));
+    const QDir folder(parent.filePath("export"));
     MyDocument document;
     const QString content = QStringLiteral("a") + QChar(0) + QStringLiteral("/b");
     EXPECT_FALSE(BarcodeExport::dataForBarcode(code128("../x", content).get(), BarcodeExport::PNG, 72,
-                                               BarcodeExport::calibratedRGBColorSpaceName()).isEmpty());
+                                               BarcodeExport::calibratedRGBColorSpaceName())
+                     .isEmpty());
     document.exportBarcodesAsImage({code128("../x", content)}, QUrl::fromLocalFile(folder.path()),
                                    QStringLiteral("@NAME@-@CONTENT@.png"), BarcodeExport::PNG, 72,
                                    BarcodeExport::calibratedRGBColorSpaceName());
     EXPECT_EQ(filesIn(folder.path()), QStringList({".._x-a__b.png"}));
-    EXPECT_TRUE(QDir(folder.path() + "/..").entryList({"x*"}).isEmpty());
+    EXPECT_EQ(QDir(parent.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({"export"}));
 
     // A "folder" that is a regular file takes no files; the names come back as not written.
     QFile plain(folder.filePath("plain"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     QStringList notWritten;
-    const QList<QUrl> urls = document.exportBarcodesAsEPS({code128("a", "1"), code128("b", "2")},
-                                                           QUrl::fromLocalFile(plain.fileName()),
-                                                           QStringLiteral("@NAME@.eps"), &notWritten);
+    const QList<QUrl> urls =
+        document.exportBarcodesAsEPS({code128("a", "1"), code128("b", "2")}, QUrl::fromLocalFile(plain.fileName()),
+                                     QStringLiteral("@NAME@.eps"), &notWritten);
     EXPECT_EQ(urls.size(), 2);
     EXPECT_EQ(notWritten, QStringList({"a.eps", "b.eps"}));
 }
@@ -193,7 +202,10 @@ protected:
         controller.setOpenPanel(&panel);
     }
     void TearDown() override { resetExportDefaults(); }
-    QComboBox* popup(const char* key) { return qobject_cast<QComboBox*>(controller.valueForKey(key).value<QWidget*>()); }
+    QComboBox* popup(const char* key)
+    {
+        return qobject_cast<QComboBox*>(controller.valueForKey(key).value<QWidget*>());
+    }
     void choose(const char* key, int tag)
     {
         QComboBox* box = popup(key);
@@ -320,13 +332,15 @@ protected:
         panel->selectFile(folder);
         static_cast<QDialog*>(panel)->accept();
         std::shared_ptr<TRVProgressDescriptor> progress;
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            if (auto controller = document.progressWindowController())
-                progress = controller->currentProgressDescriptor();
-            return progress && !document.progressWindowController();
-        }, waitMilliseconds));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
-                                    waitMilliseconds));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (auto controller = document.progressWindowController())
+                    progress = controller->currentProgressDescriptor();
+                return progress && !document.progressWindowController();
+            },
+            waitMilliseconds));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); }, waitMilliseconds));
         return progress;
     }
 
@@ -401,12 +415,14 @@ TEST_F(ExportCommandTest, AnUnwritableFolderEndsTheSheetAndNamesTheFilesNotWritt
     ASSERT_TRUE(QTest::qWaitFor([this] { return document.progressWindowController() != nullptr; }, waitMilliseconds));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, waitMilliseconds));
     TRVAlert* alert = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (TRVAlert* shown : document.window()->findChildren<TRVAlert*>())
-            if (shown->isVisible())
-                alert = shown;
-        return alert != nullptr;
-    }, waitMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (TRVAlert* shown : document.window()->findChildren<TRVAlert*>())
+                if (shown->isVisible())
+                    alert = shown;
+            return alert != nullptr;
+        },
+        waitMilliseconds));
     EXPECT_EQ(alert->informativeText(), QStringLiteral("Stavelo-A-1.pdf\nStavelo-B-22.pdf"));
     alert->buttons().first()->click();
     EXPECT_EQ(filesIn(folder.path()), QStringList({"chosen"}));

@@ -52,22 +52,7 @@ public:
     }
 };
 
-// Collects what is logged while it lives.
-class LogCapture
-{
-public:
-    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::handle)) { lines().clear(); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static QStringList& lines()
-    {
-        static QStringList captured;
-        return captured;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { lines().append(message); }
-    QtMessageHandler m_previous;
-};
+using TestSupport::LogCapture;
 
 template <class Call>
 PlatformException thrownBy(Call call)

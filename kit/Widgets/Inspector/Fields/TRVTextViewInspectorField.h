@@ -110,9 +110,10 @@ public:
 
     // The bindings "value" and "isValid".
     STV_EXPOSED_BINDINGS(TRVTextViewInspectorField)
-    void bind(const QString& binding, const QVariant& observedObject, const QString& keyPath,
-              const TRVBindingInfo& options = {});
-    void unbind(const QString& binding);
+    // Virtual so that a kind can bind its control along with the field (the token-list row).
+    virtual void bind(const QString& binding, const QVariant& observedObject, const QString& keyPath,
+                      const TRVBindingInfo& options = {});
+    virtual void unbind(const QString& binding);
     std::optional<TRVBindingInfo> infoForBinding(const QString& binding) const override;
 
     bool isSeparator() const { return m_isSeparator; }

@@ -234,5 +234,5 @@ TEST(TRVTextViewInspectorField, FollowsTheModelThroughItsValueBinding)
     EXPECT_EQ(field->value(), QVariant(QStringLiteral("first")));
     model->setValueForKey(QStringLiteral("second"), QStringLiteral("value"));
     EXPECT_EQ(field->value(), QVariant(QStringLiteral("second")));
-    EXPECT_EQ(field->exposedBindings(), (QStringList{QStringLiteral("value"), QStringLiteral("isValid")}));
+    EXPECT_EQ(Field::classExposedBindings().names(), (QStringList{QStringLiteral("value"), QStringLiteral("isValid")}));
 }

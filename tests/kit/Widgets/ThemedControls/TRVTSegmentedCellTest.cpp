@@ -3,29 +3,13 @@
 
 #include <QPainter>
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-class LogCapture
-{
-public:
-    LogCapture()
-        : m_previous(qInstallMessageHandler(&LogCapture::handle))
-    {
-        lines().clear();
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static QStringList& lines()
-    {
-        static QStringList captured;
-        return captured;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { lines().append(message); }
-    QtMessageHandler m_previous;
-};
+using TestSupport::LogCapture;
 
 QImage transparentImage(int width, int height)
 {

@@ -16,15 +16,17 @@ const QList<TRVOutlineDataSource::Item>& TRVOutlineModel::childrenOfItem(TRVOutl
     auto found = m_children.constFind(item);
     if (found != m_children.cend())
         return *found;
+    // Items that never expand are most rows of a long outline: they are not remembered.
+    static const QList<TRVOutlineDataSource::Item> none;
+    if (item && !m_dataSource->outlineViewIsItemExpandable(item))
+        return none;
     QList<TRVOutlineDataSource::Item> children;
-    if (!item || m_dataSource->outlineViewIsItemExpandable(item)) {
-        const qsizetype count = m_dataSource->outlineViewNumberOfChildrenOfItem(item);
-        for (qsizetype row = 0; row < count; ++row) {
-            TRVOutlineDataSource::Item child = m_dataSource->outlineViewChildOfItem(row, item);
-            children.append(child);
-            m_parentOf.insert(child, item);
-            m_rowOf.insert(child, int(row));
-        }
+    const qsizetype count = m_dataSource->outlineViewNumberOfChildrenOfItem(item);
+    for (qsizetype row = 0; row < count; ++row) {
+        TRVOutlineDataSource::Item child = m_dataSource->outlineViewChildOfItem(row, item);
+        children.append(child);
+        m_parentOf.insert(child, item);
+        m_rowOf.insert(child, int(row));
     }
     return *m_children.insert(item, children);
 }

@@ -5,6 +5,7 @@
 
 #include "BatchBenchmarks.h"
 #include "CsvBenchmarks.h"
+#include "DocumentBenchmarks.h"
 #include "EngineBenchmarks.h"
 #include "TargetReporter.h"
 #if STV_BENCH_PEER
@@ -46,6 +47,7 @@ int main(int argc, char* argv[])
     registerEngineBenchmarks(outputFolder.path());
     registerCsvBenchmarks(outputFolder.path());
     registerBatchBenchmarks(outputFolder.path());
+    registerDocumentBenchmarks(outputFolder.path());
 #if STV_BENCH_PEER
     registerPeerBenchmarks(outputFolder.path());
     constexpr bool hasPeer = true;

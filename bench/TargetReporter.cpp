@@ -177,6 +177,7 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
         out << line;
     }
     missed += printBatchTargets(out);
+    missed += printDocumentTargets(out);
     std::snprintf(line, sizeof line, "targets missed: %d\n", missed);
     out << line;
     return missed;

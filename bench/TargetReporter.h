@@ -18,6 +18,8 @@ public:
     // The batch commands' targets: wall-clock ratios against zint's command line and budgets, and
     // their memory. Answers how many were missed.
     int printBatchTargets(std::ostream& out) const;
+    // The large documents' targets: budgets at 10,000 barcodes, the growth from 1,000 and the heap.
+    int printDocumentTargets(std::ostream& out) const;
 
 private:
     struct Figure

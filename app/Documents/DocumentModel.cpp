@@ -7,6 +7,7 @@
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -25,6 +26,17 @@ QString searchForm(const QString& text)
         if (character.category() != QChar::Mark_NonSpacing && character.category() != QChar::Mark_Enclosing)
             folded.append(character);
     return folded.toCaseFolded();
+}
+
+// Whether the text's search form holds wanted, itself in search form. Plain ASCII text is its own
+// decomposition and folds as its lower case, so it is compared as it stands, without a copy.
+bool searchFormContains(const QString& text, const QString& wanted)
+{
+    const bool ascii =
+        std::all_of(text.cbegin(), text.cend(), [](QChar character) { return character.unicode() < 0x80; });
+    if (ascii)
+        return text.contains(wanted, Qt::CaseInsensitive);
+    return searchForm(text).contains(wanted);
 }
 
 } // namespace
@@ -95,7 +107,8 @@ KeyedObject DocumentModel::initWithCoder(KeyedUnarchiver& coder)
     // The selected entry must be an entry of this very tree; anything else is dropped, so the
     // window never selects an object it does not show.
     if (model->m_documentAttributes.contains(selectedEntryKey)) {
-        const KWTDataEntryPtr selected = keyedObjectCast<KWTDataEntry>(model->m_documentAttributes.value(selectedEntryKey));
+        const KWTDataEntryPtr selected =
+            keyedObjectCast<KWTDataEntry>(model->m_documentAttributes.value(selectedEntryKey));
         if (!model->containsEntry(selected.get()))
             model->m_documentAttributes.remove(selectedEntryKey);
     }
@@ -153,11 +166,13 @@ void DocumentModel::filterStringDidChanged(const QString& filterString)
         const QString wanted = searchForm(filterString);
         const auto matches = [&wanted](const KWTDataEntry& entry) {
             const auto* barcode = dynamic_cast<const KWTGenericBarcode*>(&entry);
-            return searchForm(entry.name()).contains(wanted) || (barcode && searchForm(barcode->content()).contains(wanted))
-                || searchForm(entry.descr()).contains(wanted);
+            return searchFormContains(entry.name(), wanted)
+                || (barcode && searchFormContains(barcode->content(), wanted))
+                || searchFormContains(entry.descr(), wanted);
         };
         m_filteredDataRoot = KWTDataEntry::create<STVFilteredDataEntryRoot>();
-        m_filteredDataRoot->addFilteredObjects(m_dataRoot->filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>(matches));
+        m_filteredDataRoot->addFilteredObjects(
+            m_dataRoot->filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>(matches));
     }
     if (m_baseDocument)
         m_baseDocument->documentModelDataDidChanged(this);
@@ -175,7 +190,8 @@ void DocumentModel::dataEntryDidAddEntry(KWTDataEntry* parent, const KWTDataEntr
         m_baseDocument->dataEntryDidAddEntry(parent, entry);
 }
 
-void DocumentModel::dataEntryDidInsertEntrysAtIndex(KWTDataEntry* parent, const KWTDataEntryList& entries, qsizetype index)
+void DocumentModel::dataEntryDidInsertEntrysAtIndex(KWTDataEntry* parent, const KWTDataEntryList& entries,
+                                                    qsizetype index)
 {
     if (m_baseDocument)
         m_baseDocument->dataEntryDidInsertEntrysAtIndex(parent, entries, index);
@@ -190,7 +206,8 @@ void DocumentModel::dataEntryDidRemoveEntry(KWTDataEntry* parent, const KWTDataE
         m_baseDocument->dataEntryDidRemoveEntry(parent, entry);
 }
 
-void DocumentModel::dataEntryDidRemoveEntryInRange(KWTDataEntry* parent, TRVRange range, const KWTDataEntryList& removedEntries)
+void DocumentModel::dataEntryDidRemoveEntryInRange(KWTDataEntry* parent, TRVRange range,
+                                                   const KWTDataEntryList& removedEntries)
 {
     if (m_filteredDataRoot)
         m_filteredDataRoot->removeFilteredObjectsWithin(removedEntries);

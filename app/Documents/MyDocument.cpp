@@ -12,7 +12,6 @@
 #include "Bundle/StringFormat.h"
 #include "Documents/DocumentLink.h"
 #include "Documents/DocumentWindow.h"
-#include "Toolbar/TRVToolbar.h"
 #include "Documents/InspectorBinding.h"
 #include "Documents/VisibleWindowFrame.h"
 #include "KeyedArchiver/ClassRegistry.h"
@@ -24,7 +23,6 @@
 #include "Outline/TRVLabeledImageTextCell.h"
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
-#include "SheetPresentation/TRVSheetPresentation.h"
 #include "Preferences/TRVInterfaceFiles.h"
 #include "Printing/PrintDocumentViewController.h"
 #include "PropertyList/PropertyList.h"
@@ -33,15 +31,17 @@
 #include "ScrollView/TRVCenteringClipView.h"
 #include "ScrollView/TRVClipView.h"
 #include "ScrollView/TRVScrollView.h"
+#include "SheetPresentation/TRVSheetPresentation.h"
 #include "SplitView/TRVSplitSubview.h"
 #include "SplitView/TRVSplitView.h"
 #include "SplitView/TRVSplitViewToolbar.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "TRVNSString_Extension.h"
 #include "TRVUnitConversion.h"
+#include "Toolbar/TRVToolbar.h"
 #include "UserDefaults/UserDefaults.h"
-#include "Views/TRVNSView_Extension.h"
 #include "Views/STVBarcodeView.h"
+#include "Views/TRVNSView_Extension.h"
 #include "Windows/TRVActionContextMenu.h"
 
 #include <QAbstractButton>
@@ -54,6 +54,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QSet>
 
 #include <cmath>
 
@@ -82,7 +83,8 @@ QString localizableString(const char* key)
 }
 
 // The undo name of a command on the selection: one group, one barcode, or several entries.
-QString undoNameForSelection(const KWTDataEntryList& selection, const char* groupKey, const char* barcodeKey, const char* entrysKey)
+QString undoNameForSelection(const KWTDataEntryList& selection, const char* groupKey, const char* barcodeKey,
+                             const char* entrysKey)
 {
     const char* key = entrysKey;
     if (selection.size() == 1)
@@ -95,25 +97,60 @@ QString undoNameForSelection(const KWTDataEntryList& selection, const char* grou
 const QStringList& MyDocument::outletKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("mainWindow"), QStringLiteral("mainSplitView"), QStringLiteral("parameterBox"),
-        QStringLiteral("notAGroupParameterView"), QStringLiteral("barcodeOutlineView"), QStringLiteral("barcodeSearchField"),
-        QStringLiteral("addBarcodeContextMenuButton"), QStringLiteral("previewScrollView"), QStringLiteral("zoomPopupButton"),
-        QStringLiteral("nameTextField"), QStringLiteral("descriptionTextField"), QStringLiteral("colorLabelWidget"),
-        QStringLiteral("contentTextField"), QStringLiteral("contentInfoTextField"), QStringLiteral("calculateCecksumButton"),
-        QStringLiteral("addOnTextField"), QStringLiteral("addonTextFieldLabel"), QStringLiteral("addOffsetTextField"),
-        QStringLiteral("addOnCaptionDrawingPosition"), QStringLiteral("infoTextField"), QStringLiteral("infoTextFieldLabel"),
-        QStringLiteral("modulWidthComboBox"), QStringLiteral("barcodeHeightComboBox"), QStringLiteral("barcodeHeightComboBoxLabel"),
-        QStringLiteral("barcodeWidthTextField"), QStringLiteral("quietZoneTop"), QStringLiteral("quietZoneBottom"),
-        QStringLiteral("quietZoneLeft"), QStringLiteral("quietZoneRight"), QStringLiteral("quietZoneTopFieldLabel"),
-        QStringLiteral("quietZoneBottomFieldLabel"), QStringLiteral("quietZoneLeftFieldLabel"), QStringLiteral("quietZoneRightFieldLabel"),
-        QStringLiteral("autoCalcQuietZoneButton"), QStringLiteral("fontTextField"), QStringLiteral("chooseFontButtonLabel"),
-        QStringLiteral("fontHeightComboBox"), QStringLiteral("fontHeightComboBoxLabel"), QStringLiteral("fontOffsetComboBox"),
-        QStringLiteral("fontOffsetComboBoxLabel"), QStringLiteral("drawCaptionButton"), QStringLiteral("drawCaptionAsVectorButton"),
-        QStringLiteral("drawLightMarginIdicators"), QStringLiteral("textColorWell"), QStringLiteral("barcodeColorWell"),
-        QStringLiteral("backgroundColorWell"), QStringLiteral("drawBackgroundButton"),
-        QStringLiteral("sendEmailWindow"), QStringLiteral("sendEmailFilenameExtension"), QStringLiteral("sendEmailFileTypePopup"),
-        QStringLiteral("sendEmailImageResolutionTitle"), QStringLiteral("sendEmailImageResolutionPopup"),
-        QStringLiteral("sendEmailImageColorSpaceTitle"), QStringLiteral("sendEmailImageColorSpacePopup"),
+        QStringLiteral("mainWindow"),
+        QStringLiteral("mainSplitView"),
+        QStringLiteral("parameterBox"),
+        QStringLiteral("notAGroupParameterView"),
+        QStringLiteral("barcodeOutlineView"),
+        QStringLiteral("barcodeSearchField"),
+        QStringLiteral("addBarcodeContextMenuButton"),
+        QStringLiteral("previewScrollView"),
+        QStringLiteral("zoomPopupButton"),
+        QStringLiteral("nameTextField"),
+        QStringLiteral("descriptionTextField"),
+        QStringLiteral("colorLabelWidget"),
+        QStringLiteral("contentTextField"),
+        QStringLiteral("contentInfoTextField"),
+        QStringLiteral("calculateCecksumButton"),
+        QStringLiteral("addOnTextField"),
+        QStringLiteral("addonTextFieldLabel"),
+        QStringLiteral("addOffsetTextField"),
+        QStringLiteral("addOnCaptionDrawingPosition"),
+        QStringLiteral("infoTextField"),
+        QStringLiteral("infoTextFieldLabel"),
+        QStringLiteral("modulWidthComboBox"),
+        QStringLiteral("barcodeHeightComboBox"),
+        QStringLiteral("barcodeHeightComboBoxLabel"),
+        QStringLiteral("barcodeWidthTextField"),
+        QStringLiteral("quietZoneTop"),
+        QStringLiteral("quietZoneBottom"),
+        QStringLiteral("quietZoneLeft"),
+        QStringLiteral("quietZoneRight"),
+        QStringLiteral("quietZoneTopFieldLabel"),
+        QStringLiteral("quietZoneBottomFieldLabel"),
+        QStringLiteral("quietZoneLeftFieldLabel"),
+        QStringLiteral("quietZoneRightFieldLabel"),
+        QStringLiteral("autoCalcQuietZoneButton"),
+        QStringLiteral("fontTextField"),
+        QStringLiteral("chooseFontButtonLabel"),
+        QStringLiteral("fontHeightComboBox"),
+        QStringLiteral("fontHeightComboBoxLabel"),
+        QStringLiteral("fontOffsetComboBox"),
+        QStringLiteral("fontOffsetComboBoxLabel"),
+        QStringLiteral("drawCaptionButton"),
+        QStringLiteral("drawCaptionAsVectorButton"),
+        QStringLiteral("drawLightMarginIdicators"),
+        QStringLiteral("textColorWell"),
+        QStringLiteral("barcodeColorWell"),
+        QStringLiteral("backgroundColorWell"),
+        QStringLiteral("drawBackgroundButton"),
+        QStringLiteral("sendEmailWindow"),
+        QStringLiteral("sendEmailFilenameExtension"),
+        QStringLiteral("sendEmailFileTypePopup"),
+        QStringLiteral("sendEmailImageResolutionTitle"),
+        QStringLiteral("sendEmailImageResolutionPopup"),
+        QStringLiteral("sendEmailImageColorSpaceTitle"),
+        QStringLiteral("sendEmailImageColorSpacePopup"),
     };
     return keys;
 }
@@ -125,10 +162,14 @@ const KeyValueTable& MyDocument::classKeyValueTable()
         for (const QString& key : outletKeys())
             builder.key(
                 key, [key](const MyDocument& document) { return TRVInterfaceFiles::outlet(document.outlet(key)); },
-                [key](MyDocument& document, const QVariant& value) { document.setOutlet(key, value.value<QWidget*>()); });
+                [key](MyDocument& document, const QVariant& value) {
+                    document.setOutlet(key, value.value<QWidget*>());
+                });
         builder.key(
             QStringLiteral("printViewController"),
-            [](const MyDocument& document) { return QVariant::fromValue<QObject*>(document.m_printViewController.data()); },
+            [](const MyDocument& document) {
+                return QVariant::fromValue<QObject*>(document.m_printViewController.data());
+            },
             [](MyDocument& document, const QVariant& value) {
                 document.m_printViewController = qobject_cast<PrintDocumentViewController*>(value.value<QObject*>());
             });
@@ -140,8 +181,9 @@ const KeyValueTable& MyDocument::classKeyValueTable()
 QString MyDocument::symbologyName(const QString& className)
 {
     const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
-    return registered && !registered->displayNameKey.isEmpty() ? KWTGenericBarcode::engineString(registered->displayNameKey)
-                                                               : className;
+    return registered && !registered->displayNameKey.isEmpty()
+        ? KWTGenericBarcode::engineString(registered->displayNameKey)
+        : className;
 }
 
 void MyDocument::setOutlet(const QString& key, QWidget* view)
@@ -166,7 +208,8 @@ MyDocument::MyDocument(const KWTDataEntryList& entries)
     m_model->realDataRoot()->addObjects(entries);
 }
 
-std::unique_ptr<MyDocument> MyDocument::initWithLinkBack(const std::shared_ptr<DocumentLink>& link, QString* errorMessage)
+std::unique_ptr<MyDocument> MyDocument::initWithLinkBack(const std::shared_ptr<DocumentLink>& link,
+                                                         QString* errorMessage)
 {
     Q_ASSERT(link);
     const QByteArray plist = link->pasteboard() ? link->pasteboard()->data(LinkBackData::pasteboardType) : QByteArray();
@@ -178,7 +221,8 @@ std::unique_ptr<MyDocument> MyDocument::initWithLinkBack(const std::shared_ptr<D
     DocumentModel::registerClass();
     std::shared_ptr<KWTGenericBarcode> barcode;
     if (appData)
-        barcode = KeyedUnarchiver::unarchivedObjectOfClass<KWTGenericBarcode>(*appData, {QStringLiteral("KWTGenericBarcode")}, &reason);
+        barcode = KeyedUnarchiver::unarchivedObjectOfClass<KWTGenericBarcode>(
+            *appData, {QStringLiteral("KWTGenericBarcode")}, &reason);
     // A main barcode only: an add-on has no meaning without the barcode it belongs to.
     if (!barcode || barcode->isAddOn()) {
         if (errorMessage)
@@ -222,13 +266,14 @@ QWidget* MyDocument::window() const
 void MyDocument::storeViewState()
 {
     if (m_window)
-        m_model->setObjectForKey(stringFromRect(platformFrameFromWindowFrame(m_window->geometry(), primaryScreenGeometry())),
-                                 DocumentModel::windowFrameKey);
+        m_model->setObjectForKey(
+            stringFromRect(platformFrameFromWindowFrame(m_window->geometry(), primaryScreenGeometry())),
+            DocumentModel::windowFrameKey);
     const KWTDataEntryList selection = selectedEntrys();
     if (!selection.empty())
         m_model->setObjectForKey(keyedObjectVariant(selection.back()), DocumentModel::selectedEntryKey);
     else if (!m_model->containsEntry(m_model->selectedEntry().get()))
-        m_model->setObjectForKey({}, DocumentModel::selectedEntryKey);   // a removed entry is not written
+        m_model->setObjectForKey({}, DocumentModel::selectedEntryKey); // a removed entry is not written
     if (QComboBox* zoom = zoomPopupButton())
         m_zoomPopupTag = zoom->currentData().toInt();
     if (TRVScrollView* scrollView = previewScrollView())
@@ -251,7 +296,8 @@ void MyDocument::restoreViewState()
         m_zoomPopupTag = qint32(qBound(qint64(1), zoom.toLongLong(), qint64(100000)));
     }
     const QVariant rulers = m_model->objectForKey(DocumentModel::rulersVisibleKey);
-    if (rulers.typeId() == QMetaType::Bool || rulers.typeId() == QMetaType::LongLong || rulers.typeId() == QMetaType::Int) {
+    if (rulers.typeId() == QMetaType::Bool || rulers.typeId() == QMetaType::LongLong
+        || rulers.typeId() == QMetaType::Int) {
         m_rulersVisible = rulers.toBool();
         if (TRVScrollView* scrollView = previewScrollView())
             scrollView->setRulersVisible(m_rulersVisible);
@@ -262,8 +308,8 @@ void MyDocument::restoreViewState()
     if (frame.typeId() == QMetaType::QString) {
         // A frame saved on another monitor, or damaged, must not put the window out of reach.
         if (const std::optional<QRectF> rect = rectFromString(frame.toString()))
-            if (const std::optional<QRect> visible = visibleWindowFrame(windowFrameFromPlatformFrame(*rect, primaryScreenGeometry()),
-                                                                        availableScreenGeometries()))
+            if (const std::optional<QRect> visible = visibleWindowFrame(
+                    windowFrameFromPlatformFrame(*rect, primaryScreenGeometry()), availableScreenGeometries()))
                 m_window->setGeometry(*visible);
     }
     reloadOutline();
@@ -399,7 +445,8 @@ void MyDocument::awakeFromNib()
         cell.setColorLabelType(item.data(TRVOutlineModel::labelRole).toInt());
     });
     outline->setItemDelegate(cell);
-    connect(outline->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MyDocument::outlineViewSelectionDidChange);
+    connect(outline->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MyDocument::outlineViewSelectionDidChange);
     QLineEdit* searchField = barcodeSearchFieldOutlet();
     connect(searchField, &QLineEdit::textChanged, this, [this, searchField] { searchFieldDidChanged(searchField); });
     setupContextMenus();
@@ -410,8 +457,14 @@ void MyDocument::awakeFromNib()
     outline->setAllowsEmptySelection(!m_link);
     setupSequenceSheet();
     bindInspectorControls();
-    m_unitObserver = NotificationCenter::defaultCenter().addObserver(
-        TRVApplicationMeasurementCenterTRVAppUnitDidChangedNotification, nullptr, [this](const Notification&) { updateUI(); });
+    m_unitObserver =
+        NotificationCenter::defaultCenter().addObserver(TRVApplicationMeasurementCenterTRVAppUnitDidChangedNotification,
+                                                        nullptr, [this](const Notification&) { updateUI(); });
+    m_undoGroupObserver = NotificationCenter::defaultCenter().addObserver(UndoManager::didCloseUndoGroupNotification,
+                                                                          &undoManager(), [this](const Notification&) {
+                                                                              if (undoManager().groupingLevel() == 0)
+                                                                                  answerPendingReactions();
+                                                                          });
     updateUI();
 }
 
@@ -507,8 +560,9 @@ void MyDocument::setScreenResolutionFactor(ScreenResolutionFactor factor)
 
 double MyDocument::zoomScaleForTag(int tag, const QWidget* clipView)
 {
-    const QSizeF screenFactor = screenResolutionFactor() ? screenResolutionFactor()(clipView)
-                                                         : TRVNSViewExtension::effectiveScreenResolutionScaleFactor(clipView);
+    const QSizeF screenFactor = screenResolutionFactor()
+        ? screenResolutionFactor()(clipView)
+        : TRVNSViewExtension::effectiveScreenResolutionScaleFactor(clipView);
     return tag / 100.0 * screenFactor.width();
 }
 
@@ -599,23 +653,35 @@ void MyDocument::reloadOutline()
 
 void MyDocument::revealAndSelectEntry(const KWTDataEntryPtr& entry)
 {
-    TRVOutlineView* outline = barcodeOutlineView();
-    if (!outline || !entry)
+    if (!barcodeOutlineView() || !entry)
         return;
+    expandPathToEntry(*entry);
+    selectEntryRow(*entry);
+}
+
+void MyDocument::expandPathToEntry(const KWTDataEntry& entry)
+{
+    TRVOutlineView* outline = barcodeOutlineView();
     KWTDataEntryList path;
-    for (KWTDataEntryPtr ancestor = entry->parent(); ancestor; ancestor = ancestor->parent())
+    for (KWTDataEntryPtr ancestor = entry.parent(); ancestor; ancestor = ancestor->parent())
         path.insert(path.begin(), ancestor);
     for (const KWTDataEntryPtr& ancestor : path) {
         const QModelIndex index = m_outlineModel->indexForItem(ancestor.get());
         if (index.isValid() && isGroup(ancestor.get()))
             outline->expand(index);
     }
-    const QModelIndex index = m_outlineModel->indexForItem(entry.get());
+}
+
+bool MyDocument::selectEntryRow(const KWTDataEntry& entry)
+{
+    TRVOutlineView* outline = barcodeOutlineView();
+    const QModelIndex index = m_outlineModel->indexForItem(const_cast<KWTDataEntry*>(&entry));
     if (!index.isValid() || (index.parent().isValid() && !outline->isExpanded(index.parent())))
-        return;
+        return false;
     outline->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     outline->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     outline->scrollTo(index);
+    return true;
 }
 
 KWTDataEntryList MyDocument::selectedEntrys() const
@@ -635,7 +701,7 @@ void MyDocument::selectEntrys(const KWTDataEntryList& entries)
         return;
     QModelIndexList items;
     for (const KWTDataEntryPtr& entry : entries) {
-        revealAndSelectEntry(entry);   // opens the groups above it
+        revealAndSelectEntry(entry); // opens the groups above it
         items.append(m_outlineModel->indexForItem(entry.get()));
     }
     barcodeOutlineView()->selectItems(items, false);
@@ -658,10 +724,14 @@ std::shared_ptr<KWTGenericBarcode> MyDocument::singleSelectedBarcode() const
 QList<std::shared_ptr<KWTGenericBarcode>> MyDocument::effectiveSelectedBarcodes() const
 {
     QList<std::shared_ptr<KWTGenericBarcode>> barcodes;
-    const auto appendIfAbsent = [&barcodes](const KWTDataEntryPtr& entry) {
+    // A set beside the list: a select-all of a large document lists every barcode twice.
+    QSet<const KWTGenericBarcode*> listed;
+    const auto appendIfAbsent = [&barcodes, &listed](const KWTDataEntryPtr& entry) {
         auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(entry);
-        if (barcode && !barcodes.contains(barcode))
+        if (barcode && !listed.contains(barcode.get())) {
+            listed.insert(barcode.get());
             barcodes.append(barcode);
+        }
     };
     const KWTDataEntryList selection = selectedEntrys();
     for (const KWTDataEntryPtr& entry : selection)
@@ -670,7 +740,8 @@ QList<std::shared_ptr<KWTGenericBarcode>> MyDocument::effectiveSelectedBarcodes(
         if (!isGroup(entry.get()))
             continue;
         const auto isMainBarcode = [](const KWTDataEntry& candidate) { return !candidate.isAddOn(); };
-        for (const KWTDataEntryPtr& below : entry->filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>(isMainBarcode))
+        for (const KWTDataEntryPtr& below :
+             entry->filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>(isMainBarcode))
             appendIfAbsent(below);
     }
     return barcodes;
@@ -720,8 +791,10 @@ void MyDocument::updateUI()
 
     if (selection.empty()) {
         setEnabled({"nameTextField", "contentTextField", "addOnTextField", "addOnCaptionDrawingPosition",
-                    "descriptionTextField", "infoTextField"}, false);
-        for (const char* key : {"nameTextField", "contentTextField", "addOnTextField", "descriptionTextField", "infoTextField"})
+                    "descriptionTextField", "infoTextField"},
+                   false);
+        for (const char* key :
+             {"nameTextField", "contentTextField", "addOnTextField", "descriptionTextField", "infoTextField"})
             setText(key, {});
     } else {
         const KWTDataEntryPtr& last = selection.back();
@@ -733,14 +806,16 @@ void MyDocument::updateUI()
             resyncZoom();
             previewBarcode = barcode;
         }
-        setEnabled({"nameTextField", "colorLabelWidget", "descriptionTextField", "contentTextField", "infoTextField"}, true);
+        setEnabled({"nameTextField", "colorLabelWidget", "descriptionTextField", "contentTextField", "infoTextField"},
+                   true);
         setText("nameTextField", last->name());
         setText("descriptionTextField", last->descr());
         field("notAGroupParameterView")->setVisible(!group);
-        for (const char* key : {"barcodeHeightComboBox", "barcodeHeightComboBoxLabel", "infoTextField", "infoTextFieldLabel",
-                                "fontHeightComboBox", "fontHeightComboBoxLabel", "fontOffsetComboBox", "fontOffsetComboBoxLabel",
-                                "fontTextField", "chooseFontButtonLabel", "drawCaptionAsVectorButton", "drawCaptionButton",
-                                "drawLightMarginIdicators"})
+        for (const char* key :
+             {"barcodeHeightComboBox", "barcodeHeightComboBoxLabel", "infoTextField", "infoTextFieldLabel",
+              "fontHeightComboBox", "fontHeightComboBoxLabel", "fontOffsetComboBox", "fontOffsetComboBoxLabel",
+              "fontTextField", "chooseFontButtonLabel", "drawCaptionAsVectorButton", "drawCaptionButton",
+              "drawLightMarginIdicators"})
             if (QWidget* view = field(key))
                 view->setVisible(!is2D);
         setText("contentTextField", barcode ? barcode->content() : QString());
@@ -752,18 +827,24 @@ void MyDocument::updateUI()
             if (contentInfo)
                 contentInfo->clear();
         } else {
-            setEnabled({"calculateCecksumButton"}, !barcode->autoGenerateChecksum() && barcode->generateChecksumIsPossible());
+            setEnabled({"calculateCecksumButton"},
+                       !barcode->autoGenerateChecksum() && barcode->generateChecksumIsPossible());
             const bool addOn = barcode->supportAddOn();
             setEnabled({"addOnTextField", "addOffsetTextField", "addOnCaptionDrawingPosition"}, addOn);
             if (auto* position = outlet<QComboBox>(QStringLiteral("addOnCaptionDrawingPosition")))
                 position->setCurrentIndex(position->findData(barcode->addOnVerticalCaptionPosition()));
-            setEnabled({"quietZoneTop", "quietZoneBottom", "quietZoneLeft", "quietZoneRight"}, !barcode->calcQuietZone());
+            setEnabled({"quietZoneTop", "quietZoneBottom", "quietZoneLeft", "quietZoneRight"},
+                       !barcode->calcQuietZone());
             updateFontPanel(*barcode);
             const qint64 count = barcode->numberOfValidateContentCharacters();
-            QString info = stringWithFormat(documentString(QStringLiteral("AllowedCharactersDisplay")), {barcode->humanReadableAllowedCharacterSet()})
-                + QLatin1Char('\n') + stringWithFormat(documentString(QStringLiteral("NumberOfValidateCharacters")), {count});
+            QString info = stringWithFormat(documentString(QStringLiteral("AllowedCharactersDisplay")),
+                                            {barcode->humanReadableAllowedCharacterSet()})
+                + QLatin1Char('\n')
+                + stringWithFormat(documentString(QStringLiteral("NumberOfValidateCharacters")), {count});
             if (const qint64 maximum = barcode->maximumOfAllowedCharacters(); maximum > 0)
-                info += QStringLiteral(" · ") + stringWithFormat(documentString(QStringLiteral("NumberOfCharactersLeft")), {qMax(qint64(0), maximum - count)});
+                info += QStringLiteral(" · ")
+                    + stringWithFormat(documentString(QStringLiteral("NumberOfCharactersLeft")),
+                                       {qMax(qint64(0), maximum - count)});
             if (contentInfo)
                 contentInfo->setText(info);
         }
@@ -771,7 +852,8 @@ void MyDocument::updateUI()
 
     const auto mark = [this, &field](const char* labelKey, const char* fieldKey) {
         QWidget* view = field(fieldKey);
-        markTextFieldWithColor(outlet<QLabel>(QString::fromLatin1(labelKey)), view && view->isEnabled() ? QColor(Qt::black) : QColor(Qt::lightGray));
+        markTextFieldWithColor(outlet<QLabel>(QString::fromLatin1(labelKey)),
+                               view && view->isEnabled() ? QColor(Qt::black) : QColor(Qt::lightGray));
     };
     mark("addonTextFieldLabel", "addOnTextField");
     mark("quietZoneTopFieldLabel", "quietZoneTop");
@@ -799,7 +881,7 @@ void MyDocument::setSearchString(const QString& searchString)
 {
     if (QLineEdit* searchField = m_window ? barcodeSearchFieldOutlet() : nullptr) {
         if (searchField->text() != searchString)
-            searchField->setText(searchString);   // reaches searchFieldDidChanged through the field's signal
+            searchField->setText(searchString); // reaches searchFieldDidChanged through the field's signal
         return;
     }
     if (searchString.isEmpty() && !m_model->isFiltered())
@@ -869,7 +951,8 @@ std::shared_ptr<KWTGenericBarcode> MyDocument::addNewBarcode(const QString& clas
             parent = selectedParent;
     }
 
-    const QString name = stringWithFormat(QStringLiteral("%@: %@"), {symbologyName(className), documentString(QStringLiteral("NewBarcodeName"))});
+    const QString name = stringWithFormat(QStringLiteral("%@: %@"),
+                                          {symbologyName(className), documentString(QStringLiteral("NewBarcodeName"))});
     barcode->setName(TRVNSStringExtension::uniqueStringWithStringForStringArray(name, parent->subObjectNames()));
     DefaultBarcode::setDefaultParameterToBarcode(*barcode);
 
@@ -893,8 +976,8 @@ std::shared_ptr<KWTDataEntry> MyDocument::createNewGroup()
             parent = selectedParent;
     }
     const std::shared_ptr<KWTDataGroupEntry> group = KWTDataEntry::create<KWTDataGroupEntry>();
-    group->setName(TRVNSStringExtension::uniqueStringWithStringForStringArray(documentString(QStringLiteral("NewGroupName")),
-                                                                              parent->subObjectNames()));
+    group->setName(TRVNSStringExtension::uniqueStringWithStringForStringArray(
+        documentString(QStringLiteral("NewGroupName")), parent->subObjectNames()));
     undoManager().beginUndoGrouping();
     KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, group);
     undoManager().setActionName(documentString(QStringLiteral("NewGroupUndoName")));
@@ -926,8 +1009,9 @@ void MyDocument::removeSelectedEntry()
     if (selection.size() == 1) {
         const bool group = isGroup(selection.front().get());
         title = documentString(group ? QStringLiteral("ARemoveGroupTitle") : QStringLiteral("ARemoveBarcodeTitle"));
-        message = stringWithFormat(documentString(group ? QStringLiteral("ARemoveGroupText") : QStringLiteral("ARemoveBarcodeText")),
-                                   {selection.front()->name()});
+        message = stringWithFormat(
+            documentString(group ? QStringLiteral("ARemoveGroupText") : QStringLiteral("ARemoveBarcodeText")),
+            {selection.front()->name()});
     }
     QWidget* window = m_window;
     if (TRVAppKitSuppressAlertsAndWarnings::shouldShowAlertWithIdentifier(UserDefaults::standardUserDefaults(),
@@ -936,25 +1020,26 @@ void MyDocument::removeSelectedEntry()
     const QPointer<MyDocument> document(this);
     const QPointer<QWidget> alertWindow(window);
     // The message is shown as it stands: a name holding "%@" is no format.
-    TRVBeginAlertSheet(title, localizableString("LSyes"), localizableString("LSno"), QString(), window,
-                       removeSelectedItemsAlertIdentifier, 1,
-                       [document, alertWindow, selection](TRVAlert*, int returnCode) {
-                           if (alertWindow)
-                               TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(alertWindow);
-                           if (!document || returnCode != 1)
-                               return;
-                           UndoManager& undoManager = document->undoManager();
-                           undoManager.beginUndoGrouping();
-                           for (const KWTDataEntryPtr& entry : KWTDataEntry::minimumNodeCoverFromNodesInArray(selection))
-                               if (const KWTDataEntryPtr parent = entry->parent(); parent && parent->indexOfObject(entry.get()) >= 0)
-                                   KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, parent, entry);
-                           undoManager.setActionName(undoNameForSelection(selection, "RemoveGroupUndoName", "RemoveBarcodeUndoName",
-                                                                          "RemoveEntryUndoName"));
-                           undoManager.endUndoGrouping();
-                           if (TRVOutlineView* outline = document->barcodeOutlineView())
-                               outline->clearSelection();
-                       },
-                       QStringLiteral("%@"), {message});
+    TRVBeginAlertSheet(
+        title, localizableString("LSyes"), localizableString("LSno"), QString(), window,
+        removeSelectedItemsAlertIdentifier, 1,
+        [document, alertWindow, selection](TRVAlert*, int returnCode) {
+            if (alertWindow)
+                TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(alertWindow);
+            if (!document || returnCode != 1)
+                return;
+            UndoManager& undoManager = document->undoManager();
+            undoManager.beginUndoGrouping();
+            for (const KWTDataEntryPtr& entry : KWTDataEntry::minimumNodeCoverFromNodesInArray(selection))
+                if (const KWTDataEntryPtr parent = entry->parent(); parent && parent->indexOfObject(entry.get()) >= 0)
+                    KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, parent, entry);
+            undoManager.setActionName(
+                undoNameForSelection(selection, "RemoveGroupUndoName", "RemoveBarcodeUndoName", "RemoveEntryUndoName"));
+            undoManager.endUndoGrouping();
+            if (TRVOutlineView* outline = document->barcodeOutlineView())
+                outline->clearSelection();
+        },
+        QStringLiteral("%@"), {message});
 }
 
 void MyDocument::duplicateSelectedEntry()
@@ -969,7 +1054,8 @@ void MyDocument::duplicateSelectedEntry()
         if (!parent)
             continue;
         const KWTDataEntryPtr copy = entry->copy();
-        copy->setName(TRVNSStringExtension::uniqueCopyStringWithStringForStringArray(entry->name(), parent->subObjectNames()));
+        copy->setName(
+            TRVNSStringExtension::uniqueCopyStringWithStringForStringArray(entry->name(), parent->subObjectNames()));
         KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, copy);
     }
     undoManager().setActionName(undoNameForSelection(selection, "DuplicateGroupUndoName", "DuplicateBarcodeUndoName",
@@ -1004,16 +1090,20 @@ QHash<QString, MyDocument::Command>& MyDocument::commands()
 {
     static QHash<QString, Command> table = {
         {exportAction, [](MyDocument& document, QAction*) { document.exportSelection(); }},
-        {AppController::addNewBarcodeAction, [](MyDocument& document, QAction* sender) {
+        {AppController::addNewBarcodeAction,
+         [](MyDocument& document, QAction* sender) {
              if (sender)
                  document.addNewBarcode(sender->data().toString());
          }},
         {createNewGroupAction, [](MyDocument& document, QAction*) { document.createNewGroup(); }},
         {removeSelectedEntryAction, [](MyDocument& document, QAction*) { document.removeSelectedEntry(); }},
         {duplicateSelectedEntryAction, [](MyDocument& document, QAction*) { document.duplicateSelectedEntry(); }},
-        {setBarcodeParameterAsDefaultAction, [](MyDocument& document, QAction*) { document.setBarcodeParameterAsDefault(); }},
-        {zoomFactorPopupChangedAction, [](MyDocument& document, QAction* sender) { document.zoomFactorPopupChanged(sender); }},
-        {toogleRulerVisibilityAction, [](MyDocument& document, QAction* sender) { document.toogleRulerVisibility(sender); }},
+        {setBarcodeParameterAsDefaultAction,
+         [](MyDocument& document, QAction*) { document.setBarcodeParameterAsDefault(); }},
+        {zoomFactorPopupChangedAction,
+         [](MyDocument& document, QAction* sender) { document.zoomFactorPopupChanged(sender); }},
+        {toogleRulerVisibilityAction,
+         [](MyDocument& document, QAction* sender) { document.toogleRulerVisibility(sender); }},
         {printDocumentAction, [](MyDocument& document, QAction*) { document.printDocument(); }},
         {startSequenceEditorAction, [](MyDocument& document, QAction*) { document.startSequenceEditor(); }},
         {exportAsPDFDocumetAction, [](MyDocument& document, QAction*) { document.exportAsPDFDocumet(); }},
@@ -1036,7 +1126,8 @@ bool MyDocument::validateMenuItem(const QAction* item) const
         return false;
     if (action == removeSelectedEntryAction || action == duplicateSelectedEntryAction)
         return !selectedEntrysForCommands().empty();
-    if (action == printDocumentAction || action == exportAction || action == sendAsEmailAction || action == exportAsPDFDocumetAction)
+    if (action == printDocumentAction || action == exportAction || action == sendAsEmailAction
+        || action == exportAsPDFDocumetAction)
         return !effectiveSelectedBarcodes().empty();
     if (action == setBarcodeParameterAsDefaultAction || action == exportToPasteboardAction)
         return effectiveSelectedBarcodes().size() == 1;
@@ -1070,7 +1161,8 @@ void MyDocument::updateMenuItemState(QAction* item) const
         item->setChecked(MenuItem::tag(item) == percent);
     } else if (action == toogleRulerVisibilityAction) {
         const bool shown = scrollView && scrollView->rulersVisible();
-        item->setText(Bundle::mainBundle().localizedString(shown ? QStringLiteral("LSHideRuler") : QStringLiteral("LSShowRuler"), QStringLiteral("Localizable")));
+        item->setText(Bundle::mainBundle().localizedString(
+            shown ? QStringLiteral("LSHideRuler") : QStringLiteral("LSShowRuler"), QStringLiteral("Localizable")));
     }
 }
 
@@ -1153,7 +1245,8 @@ MyDocument* MyDocument::draggingSourceDocument(const QMimeData* pasteboard)
     return model ? dynamic_cast<MyDocument*>(model->dataSource()) : nullptr;
 }
 
-Qt::DropAction MyDocument::outlineViewValidateDrop(const QMimeData* pasteboard, Item proposedItem, qsizetype proposedChildIndex)
+Qt::DropAction MyDocument::outlineViewValidateDrop(const QMimeData* pasteboard, Item proposedItem,
+                                                   qsizetype proposedChildIndex)
 {
     // The top level of search results is a transient list: nothing may become its child.
     if (m_model->isFiltered())
@@ -1181,7 +1274,8 @@ bool MyDocument::outlineViewAcceptDrop(const QMimeData* pasteboard, Item item, q
     return true;
 }
 
-void MyDocument::performDropOperationOnNodeAtIndex(const QMimeData* pasteboard, const KWTDataEntryPtr& node, qsizetype index)
+void MyDocument::performDropOperationOnNodeAtIndex(const QMimeData* pasteboard, const KWTDataEntryPtr& node,
+                                                   qsizetype index)
 {
     if (!pasteboard->hasFormat(draggedType))
         return;
@@ -1200,14 +1294,107 @@ void MyDocument::performDropOperationOnNodeAtIndex(const QMimeData* pasteboard, 
             --index;
         KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager(), parent, entry);
     }
-    KWTDataEntryUndoables::dataEntryInsertEntrysAtIndex(undoManager(), node, cover, qBound(qsizetype(0), index, node->objectCount()));
+    KWTDataEntryUndoables::dataEntryInsertEntrysAtIndex(undoManager(), node, cover,
+                                                        qBound(qsizetype(0), index, node->objectCount()));
     undoManager().setActionName(documentString(QStringLiteral("MoveEntryUndoName")));
     undoManager().endUndoGrouping();
+}
+
+// What the reactions to the tree reports of one undo group leave to do once the group closes. Done
+// in one go, they leave the window as the reactions one by one would have left it: the last
+// reload alone counts, and the expansions and the selection of additions and insertions follow it
+// in their order.
+struct MyDocument::PendingReactions
+{
+    struct Step
+    {
+        KWTDataEntryPtr entry;
+        // An addition reveals and selects its entry; an insertion expands its parent group.
+        bool reveals = false;
+    };
+    bool reload = false;
+    bool refresh = false;
+    bool validatesToolbar = false;
+    std::vector<Step> steps;
+    // Rows to redisplay when no reload is due.
+    std::vector<KWTDataEntryPtr> redisplayed;
+};
+
+bool MyDocument::defersReactions()
+{
+    return m_window && undoManager().groupingLevel() > 0;
+}
+
+MyDocument::PendingReactions& MyDocument::pendingReactions()
+{
+    if (!m_pendingReactions)
+        m_pendingReactions = std::make_unique<PendingReactions>();
+    return *m_pendingReactions;
+}
+
+void MyDocument::answerPendingReactions()
+{
+    if (!m_pendingReactions)
+        return;
+    const std::unique_ptr<PendingReactions> pending = std::move(m_pendingReactions);
+    if (!m_window)
+        return;
+    if (pending->reload) {
+        reloadOutline();
+    } else {
+        for (const KWTDataEntryPtr& entry : pending->redisplayed)
+            m_outlineModel->reloadItem(entry.get());
+    }
+    const KWTDataEntry* selectable = nullptr;
+    bool clearsSelection = false;
+    for (const PendingReactions::Step& step : pending->steps) {
+        if (!step.reveals) {
+            const QModelIndex parentIndex = m_outlineModel->indexForItem(step.entry.get());
+            if (parentIndex.isValid())
+                barcodeOutlineView()->expand(parentIndex);
+            continue;
+        }
+        expandPathToEntry(*step.entry);
+        // An addition with a row took the selection. One that has left the tree since took it
+        // with it, and a later reload emptied the selection; one that never had a row (search
+        // results shown) left it alone.
+        const QModelIndex index = m_outlineModel->indexForItem(step.entry.get());
+        if (index.isValid()) {
+            selectable = step.entry.get();
+            clearsSelection = false;
+        } else if (!m_model->containsEntry(step.entry.get())) {
+            selectable = nullptr;
+            clearsSelection = true;
+        }
+    }
+    if (selectable)
+        selectEntryRow(*selectable);
+    else if (clearsSelection)
+        barcodeOutlineView()->clearSelection();
+    if (pending->refresh)
+        updateUI();
+    else if (pending->validatesToolbar && m_toolbar)
+        m_toolbar->validateVisibleItems();
+}
+
+void MyDocument::validateToolbarAfterChange()
+{
+    if (!m_toolbar)
+        return;
+    if (defersReactions()) {
+        pendingReactions().validatesToolbar = true;
+        return;
+    }
+    m_toolbar->validateVisibleItems();
 }
 
 void MyDocument::documentModelDataDidChanged(DocumentModel* model)
 {
     Q_UNUSED(model)
+    if (defersReactions()) {
+        pendingReactions().reload = true;
+        return;
+    }
     reloadOutline();
 }
 
@@ -1216,6 +1403,12 @@ void MyDocument::attributesChangedOfDataEntry(KWTDataEntry* entry)
     updateChangeCount(ChangeType::ChangeDone);
     if (!m_window)
         return;
+    if (defersReactions()) {
+        PendingReactions& pending = pendingReactions();
+        pending.redisplayed.push_back(entry->shared_from_this());
+        pending.refresh = true;
+        return;
+    }
     m_outlineModel->reloadItem(entry);
     updateUI();
 }
@@ -1226,6 +1419,13 @@ void MyDocument::dataEntryDidAddEntry(KWTDataEntry* parent, const KWTDataEntryPt
     updateChangeCount(ChangeType::ChangeDone);
     if (!m_window)
         return;
+    if (defersReactions()) {
+        PendingReactions& pending = pendingReactions();
+        pending.reload = true;
+        if (entry)
+            pending.steps.push_back({entry, true});
+        return;
+    }
     reloadOutline();
     revealAndSelectEntry(entry);
 }
@@ -1237,6 +1437,14 @@ void MyDocument::dataEntryDidInsertEntrysAtIndex(KWTDataEntry* parent, const KWT
     updateChangeCount(ChangeType::ChangeDone);
     if (!m_window)
         return;
+    if (defersReactions()) {
+        PendingReactions& pending = pendingReactions();
+        pending.reload = true;
+        pending.refresh = true;
+        if (isGroup(parent))
+            pending.steps.push_back({parent->shared_from_this(), false});
+        return;
+    }
     reloadOutline();
     if (isGroup(parent)) {
         const QModelIndex parentIndex = m_outlineModel->indexForItem(parent);
@@ -1253,11 +1461,18 @@ void MyDocument::dataEntryDidRemoveEntry(KWTDataEntry* parent, const KWTDataEntr
     updateChangeCount(ChangeType::ChangeDone);
     if (!m_window)
         return;
+    if (defersReactions()) {
+        PendingReactions& pending = pendingReactions();
+        pending.reload = true;
+        pending.refresh = true;
+        return;
+    }
     reloadOutline();
     updateUI();
 }
 
-void MyDocument::dataEntryDidRemoveEntryInRange(KWTDataEntry* parent, TRVRange range, const KWTDataEntryList& removedEntries)
+void MyDocument::dataEntryDidRemoveEntryInRange(KWTDataEntry* parent, TRVRange range,
+                                                const KWTDataEntryList& removedEntries)
 {
     Q_UNUSED(range)
     Q_UNUSED(removedEntries)
@@ -1273,6 +1488,10 @@ void MyDocument::previewedBarcodeChanged(KWTGenericBarcode* barcode)
     const KWTGenericBarcode* shown = m_previewView->barcode().get();
     if (shown && (shown == barcode || shown == barcode->parent().get()))
         m_previewView->setNeedsUpdate();
+    if (defersReactions()) {
+        pendingReactions().refresh = true;
+        return;
+    }
     updateUI();
 }
 

@@ -83,7 +83,10 @@ public:
     // The views the interface file connected under that key; null before the window exists.
     QWidget* outlet(const QString& key) const { return m_outlets.value(key); }
     template <class View>
-    View* outlet(const QString& key) const { return qobject_cast<View*>(outlet(key)); }
+    View* outlet(const QString& key) const
+    {
+        return qobject_cast<View*>(outlet(key));
+    }
 
     // The private type of a drag of rows; it carries no data, the rows are the drag source's.
     static inline const QString draggedType = QStringLiteral("KWTDragAndDropBarcodeCreatorPboardType");
@@ -315,7 +318,8 @@ public:
     // The outline's drag and drop: the dragged entries are found through the drag's source
     // outline and its document, never through the pasteboard's data.
     bool outlineViewWriteItemsToPasteboard(const QList<Item>& items, QMimeData* pasteboard) override;
-    Qt::DropAction outlineViewValidateDrop(const QMimeData* pasteboard, Item proposedItem, qsizetype proposedChildIndex) override;
+    Qt::DropAction outlineViewValidateDrop(const QMimeData* pasteboard, Item proposedItem,
+                                           qsizetype proposedChildIndex) override;
     bool outlineViewAcceptDrop(const QMimeData* pasteboard, Item item, qsizetype childIndex) override;
     // The entries of the drag that started in this document's outline.
     const KWTDataEntryList& draggedNodes() const { return m_draggedNodes; }
@@ -327,9 +331,11 @@ public:
     void documentModelDataDidChanged(DocumentModel* model) override;
     void attributesChangedOfDataEntry(KWTDataEntry* entry) override;
     void dataEntryDidAddEntry(KWTDataEntry* parent, const KWTDataEntryPtr& entry) override;
-    void dataEntryDidInsertEntrysAtIndex(KWTDataEntry* parent, const KWTDataEntryList& entries, qsizetype index) override;
+    void dataEntryDidInsertEntrysAtIndex(KWTDataEntry* parent, const KWTDataEntryList& entries,
+                                         qsizetype index) override;
     void dataEntryDidRemoveEntry(KWTDataEntry* parent, const KWTDataEntryPtr& entry) override;
-    void dataEntryDidRemoveEntryInRange(KWTDataEntry* parent, TRVRange range, const KWTDataEntryList& removedEntries) override;
+    void dataEntryDidRemoveEntryInRange(KWTDataEntry* parent, TRVRange range,
+                                        const KWTDataEntryList& removedEntries) override;
     void drawingAttributeChanged(KWTGenericBarcode* barcode) override;
     void barcodeWorkAreaChanged(KWTGenericBarcode* barcode) override;
 
@@ -354,7 +360,7 @@ public:
     void quietZoneChanged();
     void barcodeColorChanged();
     void backgroundColorChanged();
-    void textColorChanged() {}
+    void textColorChanged() { }
     void addOnCaptionDrawingPositionChanged();
     // The combo boxes keep a typed value among the presets.
     void modulWidthChanged();
@@ -376,7 +382,7 @@ public:
         int type = 0;
         uint resolution = 0;
         QString colorSpaceName;
-        QString pattern;   // with a dot and the type's extension
+        QString pattern; // with a dot and the type's extension
     };
     // The file name for the barcode: the file name's stem, then the pattern with its tokens
     // (@NAME@, @CONTENT@, @DOCNAME@, @TYPE@, in any case) filled in, ".stvl" removed, "/", ":",
@@ -464,7 +470,7 @@ private:
                         std::function<void()> didEnd = {});
     void setupRulerView();
     void setupToolbar();
-    void setupSequenceSheet() {}
+    void setupSequenceSheet() { }
     void bindInspectorControls();
     void unbindInspectorControls();
     void refreshInspectorBindings();
@@ -491,7 +497,19 @@ private:
     // Expands every group from the root down to the entry, the entry excepted; selects and shows
     // its row when it has one.
     void revealAndSelectEntry(const KWTDataEntryPtr& entry);
+    // The groups from the root down to the entry, the entry excepted, expanded where they have rows.
+    void expandPathToEntry(const KWTDataEntry& entry);
+    // Selects exactly the entry's row and scrolls to it; false when the entry has no row shown.
+    bool selectEntryRow(const KWTDataEntry& entry);
     void reloadOutline();
+    // While an undo group is open (a command, an undo or a redo) the window's reactions to tree
+    // reports are gathered here and answered once, when the outermost group closes.
+    struct PendingReactions;
+    bool defersReactions();
+    PendingReactions& pendingReactions();
+    void answerPendingReactions();
+    // The toolbar's items follow each change of the change count (the save item among them).
+    void validateToolbarAfterChange();
     void setModel(std::shared_ptr<DocumentModel> model);
     void storeViewState();
     void restoreViewState();
@@ -510,8 +528,10 @@ private:
     TRVSplitViewToolbarButton* m_actionButton = nullptr;
     KWTDataEntryList m_draggedNodes;
     std::unique_ptr<TRVActionContextMenu> m_barcodeContextMenu;
-    std::unique_ptr<TRVActionContextMenu> m_actionContextMenu;   // holds the add menu as a submenu
+    std::unique_ptr<TRVActionContextMenu> m_actionContextMenu; // holds the add menu as a submenu
     NotificationObserver m_unitObserver;
+    NotificationObserver m_undoGroupObserver;
+    std::unique_ptr<PendingReactions> m_pendingReactions;
     std::shared_ptr<TRVRulerMarker> m_leftMarker;
     std::shared_ptr<TRVRulerMarker> m_rightMarker;
     std::shared_ptr<TRVRulerMarker> m_topMarker;

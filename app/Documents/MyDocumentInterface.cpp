@@ -1,9 +1,9 @@
 #include "Documents/MyDocument.h"
 
 #include "Barcodes/Canvas/BarcodeExport.h"
-#include "Controls/STVColorWell.h"
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
+#include "Controls/STVColorWell.h"
 #include "Documents/DocumentWindow.h"
 #include "Export/ExportViewController.h"
 #include "Export/KWTPlaceholderTokenDelegate.h"
@@ -125,6 +125,9 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     searchField->setFixedWidth(180);
     auto* outline = make("barcodeOutlineView", new TRVOutlineView);
     outline->setHeaderHidden(true);
+    // Every row is one line of the same cell. Rows of one height let the outline place a row
+    // without measuring all the rows above it, which a select-all of a long outline does for each range.
+    outline->setUniformRowHeights(true);
     outline->setSelectionMode(QAbstractItemView::ExtendedSelection);
     outline->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     entryLayout->addWidget(outline);
@@ -233,14 +236,16 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
                          QStringLiteral("printViewController"));
 
     // The document is the delegate of the editable text fields and the target of the actions.
-    for (const char* key : {"nameTextField", "contentTextField", "addOnTextField", "descriptionTextField", "infoTextField",
-                            "addOffsetTextField"}) {
+    for (const char* key : {"nameTextField", "contentTextField", "addOnTextField", "descriptionTextField",
+                            "infoTextField", "addOffsetTextField"}) {
         auto* field = qobject_cast<QLineEdit*>(views.value(QString::fromLatin1(key)));
-        QObject::connect(field, &QLineEdit::textEdited, window, [document, field] { document->controlTextDidChange(field); });
+        QObject::connect(field, &QLineEdit::textEdited, window,
+                         [document, field] { document->controlTextDidChange(field); });
     }
     QObject::connect(chooseFont, &QPushButton::clicked, window, [document] { document->chooseFontButtonAction(); });
     QObject::connect(textColor, &STVColorWell::colorChanged, window, [document] { document->textColorChanged(); });
-    QObject::connect(captionPosition, &QComboBox::activated, window, [document] { document->addOnCaptionDrawingPositionChanged(); });
+    QObject::connect(captionPosition, &QComboBox::activated, window,
+                     [document] { document->addOnCaptionDrawingPositionChanged(); });
     return {window};
 }
 

@@ -78,7 +78,7 @@ void MyDocument::setupToolbar()
     toolbar->setAutosavesConfiguration(true);
     toolbar->setDelegate(this);
     m_window->addToolBar(Qt::TopToolBarArea, toolbar);
-    connect(this, &Document::changeCountChanged, toolbar, &TRVToolbar::validateVisibleItems);
+    connect(this, &Document::changeCountChanged, toolbar, [this] { validateToolbarAfterChange(); });
 }
 
 QStringList MyDocument::toolbarAllowedItemIdentifiers(const TRVToolbar&) const

@@ -106,7 +106,8 @@ private:
 
 const KeyValueTable& ArrayControllerSelection::classKeyValueTable()
 {
-    static const KeyValueTable table = KeyValueTable::Builder<ArrayControllerSelection>(KeyValueCoding::classKeyValueTable()).build();
+    static const KeyValueTable table =
+        KeyValueTable::Builder<ArrayControllerSelection>(KeyValueCoding::classKeyValueTable()).build();
     return table;
 }
 
@@ -119,16 +120,19 @@ ArrayController::~ArrayController() = default;
 
 const KeyValueTable& ArrayController::classKeyValueTable()
 {
-    static const KeyValueTable table = KeyValueTable::Builder<ArrayController>(KeyValueCoding::classKeyValueTable())
-        .key(QStringLiteral("content"), &ArrayController::content, &ArrayController::setContent)
-        .readOnlyKey(QStringLiteral("arrangedObjects"), &ArrayController::arrangedObjects)
-        .key(QStringLiteral("selectionIndexes"), &ArrayController::selectionIndexes, &ArrayController::setSelectionIndexes)
-        .key(QStringLiteral("selectionIndex"), &ArrayController::selectionIndex, &ArrayController::setSelectionIndex)
-        .readOnlyKey(QStringLiteral("canAdd"), &ArrayController::canAdd)
-        .readOnlyKey(QStringLiteral("canRemove"), &ArrayController::canRemove)
-        .readOnlyKey(QStringLiteral("selectedObjects"), &ArrayController::selectedObjects)
-        .readOnlyKey(QStringLiteral("selection"), &ArrayController::selection)
-        .build();
+    static const KeyValueTable table =
+        KeyValueTable::Builder<ArrayController>(KeyValueCoding::classKeyValueTable())
+            .key(QStringLiteral("content"), &ArrayController::content, &ArrayController::setContent)
+            .readOnlyKey(QStringLiteral("arrangedObjects"), &ArrayController::arrangedObjects)
+            .key(QStringLiteral("selectionIndexes"), &ArrayController::selectionIndexes,
+                 &ArrayController::setSelectionIndexes)
+            .key(QStringLiteral("selectionIndex"), &ArrayController::selectionIndex,
+                 &ArrayController::setSelectionIndex)
+            .readOnlyKey(QStringLiteral("canAdd"), &ArrayController::canAdd)
+            .readOnlyKey(QStringLiteral("canRemove"), &ArrayController::canRemove)
+            .readOnlyKey(QStringLiteral("selectedObjects"), &ArrayController::selectedObjects)
+            .readOnlyKey(QStringLiteral("selection"), &ArrayController::selection)
+            .build();
     return table;
 }
 
@@ -183,11 +187,13 @@ void ArrayController::bindContent(const QVariant& observedObject, const QString&
 
 void ArrayController::setSelectionIndexes(const QList<qsizetype>& indexes)
 {
+    // Sorted, then each index once: a select-all of a large document hands over every index.
     QList<qsizetype> selection;
     for (const qsizetype index : indexes)
-        if (index >= 0 && index < m_content.size() && !selection.contains(index))
+        if (index >= 0 && index < m_content.size())
             selection.append(index);
     std::sort(selection.begin(), selection.end());
+    selection.erase(std::unique(selection.begin(), selection.end()), selection.end());
     willChangeValueForKey(selectionIndexesKey);
     m_selectionIndexes = selection;
     followSelectedObjects();
@@ -233,7 +239,9 @@ void ArrayController::removeObjectsAtArrangedObjectIndexes(const QList<qsizetype
     for (const qsizetype selected : m_selectionIndexes) {
         if (removed.contains(selected))
             continue;
-        kept.append(selected - std::count_if(removed.cbegin(), removed.cend(), [selected](qsizetype gone) { return gone < selected; }));
+        kept.append(selected - std::count_if(removed.cbegin(), removed.cend(), [selected](qsizetype gone) {
+                        return gone < selected;
+                    }));
     }
     willChangeContent(KeyValueChangeKind::Removal, removed);
     for (auto it = removed.crbegin(); it != removed.crend(); ++it)

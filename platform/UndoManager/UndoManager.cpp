@@ -1,11 +1,20 @@
 #include "UndoManager/UndoManager.h"
 
+#include "NotificationCenter/NotificationCenter.h"
+
 #include <algorithm>
 #include <utility>
+
+const QString UndoManager::didCloseUndoGroupNotification = QStringLiteral("NSUndoManagerDidCloseUndoGroupNotification");
 
 bool UndoManager::Group::hasTarget(const void* target) const
 {
     return std::find(targets.cbegin(), targets.cend(), target) != targets.cend();
+}
+
+void UndoManager::postDidCloseUndoGroup()
+{
+    NotificationCenter::defaultCenter().postNotification(didCloseUndoGroupNotification, this);
 }
 
 std::vector<UndoManager::Group>& UndoManager::recordingStack()
@@ -57,13 +66,15 @@ void UndoManager::endUndoGrouping()
                 parent.targets.push_back(target);
         if (parent.actionName.isEmpty())
             parent.actionName = group.actionName;
+        postDidCloseUndoGroup();
         return;
     }
-    if (group.actions.empty())
-        return;
-    if (m_state == State::Idle)
-        m_redoStack.clear();
-    recordingStack().push_back(std::move(group));
+    if (!group.actions.empty()) {
+        if (m_state == State::Idle)
+            m_redoStack.clear();
+        recordingStack().push_back(std::move(group));
+    }
+    postDidCloseUndoGroup();
 }
 
 bool UndoManager::canUndo() const
@@ -140,7 +151,10 @@ void UndoManager::removeAllActions()
 {
     m_undoStack.clear();
     m_redoStack.clear();
+    const size_t openGroups = m_openGroups.size();
     m_openGroups.clear();
+    for (size_t group = 0; group < openGroups; ++group)
+        postDidCloseUndoGroup();
 }
 
 void UndoManager::removeAllActionsWithTarget(const void* target)
@@ -151,6 +165,7 @@ void UndoManager::removeAllActionsWithTarget(const void* target)
                                      [target](const Group& group) { return group.hasTarget(target); });
     if (newest != m_undoStack.rend())
         m_undoStack.erase(m_undoStack.begin(), newest.base());
-    if (std::any_of(m_redoStack.cbegin(), m_redoStack.cend(), [target](const Group& group) { return group.hasTarget(target); }))
+    if (std::any_of(m_redoStack.cbegin(), m_redoStack.cend(),
+                    [target](const Group& group) { return group.hasTarget(target); }))
         m_redoStack.clear();
 }

@@ -21,6 +21,8 @@ class UndoManager
 public:
     using Action = std::function<void()>;
 
+    static const QString didCloseUndoGroupNotification;
+
     UndoManager() = default;
     UndoManager(const UndoManager&) = delete;
     UndoManager& operator=(const UndoManager&) = delete;
@@ -49,6 +51,7 @@ public:
     QString undoActionName() const;
     QString redoActionName() const;
 
+    // Open groups are dropped too, each announced as closed.
     void removeAllActions();
     // Drops every step that acts on the target. An undo step goes with every older step of its
     // stack, since those were recorded against the state it would have restored; a redo stack
@@ -56,7 +59,8 @@ public:
     void removeAllActionsWithTarget(const void* target);
 
 private:
-    struct Group {
+    struct Group
+    {
         std::vector<Action> actions;
         std::vector<const void*> targets;
         QString actionName;
@@ -66,6 +70,7 @@ private:
     enum class State { Idle, Undoing, Redoing };
 
     std::vector<Group>& recordingStack();
+    void postDidCloseUndoGroup();
     void replay(std::vector<Group>& from, State state);
 
     std::vector<Group> m_undoStack;

@@ -1,6 +1,9 @@
 #include "Barcodes/Model/KWTDataEntry.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
 
 using Message = KWTDataEntryDelegate::Message;
 
@@ -14,17 +17,19 @@ KWTDataEntry::~KWTDataEntry() = default;
 
 const KeyValueTable& KWTDataEntry::classKeyValueTable()
 {
-    static const KeyValueTable table = KeyValueTable::Builder<KWTDataEntry>(KeyValueCoding::classKeyValueTable())
-        .key(QStringLiteral("name"), &KWTDataEntry::name, &KWTDataEntry::setName)
-        .key(QStringLiteral("descr"), &KWTDataEntry::descr, &KWTDataEntry::setDescr)
-        .key(QStringLiteral("labelColorType"), &KWTDataEntry::labelColorType, &KWTDataEntry::setLabelColorType)
-        .key(QStringLiteral("creationDate"), &KWTDataEntry::creationDate, &KWTDataEntry::setCreationDate)
-        .key(QStringLiteral("modificationDate"), &KWTDataEntry::modificationDate, &KWTDataEntry::setModificationDate)
-        .readOnlyKey(QStringLiteral("subObjects"), &KWTDataEntry::subObjects)
-        .readOnlyKey(QStringLiteral("subObjectNames"), &KWTDataEntry::subObjectNames)
-        .readOnlyKey(QStringLiteral("objectCount"), &KWTDataEntry::objectCount)
-        .readOnlyKey(QStringLiteral("isAddOn"), &KWTDataEntry::isAddOn)
-        .build();
+    static const KeyValueTable table =
+        KeyValueTable::Builder<KWTDataEntry>(KeyValueCoding::classKeyValueTable())
+            .key(QStringLiteral("name"), &KWTDataEntry::name, &KWTDataEntry::setName)
+            .key(QStringLiteral("descr"), &KWTDataEntry::descr, &KWTDataEntry::setDescr)
+            .key(QStringLiteral("labelColorType"), &KWTDataEntry::labelColorType, &KWTDataEntry::setLabelColorType)
+            .key(QStringLiteral("creationDate"), &KWTDataEntry::creationDate, &KWTDataEntry::setCreationDate)
+            .key(QStringLiteral("modificationDate"), &KWTDataEntry::modificationDate,
+                 &KWTDataEntry::setModificationDate)
+            .readOnlyKey(QStringLiteral("subObjects"), &KWTDataEntry::subObjects)
+            .readOnlyKey(QStringLiteral("subObjectNames"), &KWTDataEntry::subObjectNames)
+            .readOnlyKey(QStringLiteral("objectCount"), &KWTDataEntry::objectCount)
+            .readOnlyKey(QStringLiteral("isAddOn"), &KWTDataEntry::isAddOn)
+            .build();
     return table;
 }
 
@@ -98,7 +103,8 @@ KWTDataEntryList KWTDataEntry::objectsInRange(TRVRange range) const
     Q_ASSERT(range.location >= 0 && range.length >= 0 && range.location + range.length <= objectCount());
     if (range.location < 0 || range.length < 0 || range.location + range.length > objectCount())
         return {};
-    return KWTDataEntryList(m_subObjects.begin() + range.location, m_subObjects.begin() + range.location + range.length);
+    return KWTDataEntryList(m_subObjects.begin() + range.location,
+                            m_subObjects.begin() + range.location + range.length);
 }
 
 qsizetype KWTDataEntry::indexOfObject(const KWTDataEntry* entry) const
@@ -211,9 +217,8 @@ bool KWTDataEntry::isDescendantOfNode(const KWTDataEntry* node) const
 
 bool KWTDataEntry::isDescendantOfNodeInArray(const KWTDataEntryList& nodes) const
 {
-    return std::any_of(nodes.begin(), nodes.end(), [this](const KWTDataEntryPtr& node) {
-        return isDescendantOfNode(node.get());
-    });
+    return std::any_of(nodes.begin(), nodes.end(),
+                       [this](const KWTDataEntryPtr& node) { return isDescendantOfNode(node.get()); });
 }
 
 KWTDataEntryList KWTDataEntry::filteredFlatObjectTreeWithPredicate(const Predicate& predicate,
@@ -233,24 +238,40 @@ KWTDataEntryList KWTDataEntry::filteredFlatObjectTreeWithPredicate(const Predica
 
 KWTDataEntryList KWTDataEntry::minimumNodeCoverFromNodesInArray(const KWTDataEntryList& nodes)
 {
-    KWTDataEntryList queue = nodes;
+    // A queue of the nodes in their order, from which a node leaves at its earliest place still
+    // queued. Hash lookups keep this linear in the selection, which may be a whole large document.
+    std::vector<bool> dequeued(nodes.size(), false);
+    std::unordered_map<const KWTDataEntry*, std::deque<size_t>> places;
+    for (size_t place = 0; place < nodes.size(); ++place)
+        places[nodes[place].get()].push_back(place);
+    const auto queued = [&places](const KWTDataEntry* node) {
+        const auto found = places.find(node);
+        return found != places.end() && !found->second.empty();
+    };
+    const auto dequeue = [&places, &dequeued](const KWTDataEntry* node) {
+        std::deque<size_t>& nodePlaces = places[node];
+        dequeued[nodePlaces.front()] = true;
+        nodePlaces.pop_front();
+    };
     KWTDataEntryList result;
-    const auto queued = [&queue](const KWTDataEntryPtr& node) {
-        return std::find(queue.begin(), queue.end(), node) != queue.end();
-    };
-    const auto dequeue = [&queue](const KWTDataEntryPtr& node) {
-        queue.erase(std::find(queue.begin(), queue.end(), node));
-    };
-    while (!queue.empty()) {
-        KWTDataEntryPtr node = queue.front();
+    std::unordered_set<const KWTDataEntry*> chosen;
+    for (size_t front = 0; front < nodes.size(); ++front) {
+        if (dequeued[front])
+            continue;
+        KWTDataEntryPtr node = nodes[front];
         // Climb while the direct parent was chosen too: the parent covers the node.
-        for (KWTDataEntryPtr parent = node->parent(); parent && queued(parent); parent = node->parent()) {
-            dequeue(node);
+        for (KWTDataEntryPtr parent = node->parent(); parent && queued(parent.get()); parent = node->parent()) {
+            dequeue(node.get());
             node = parent;
         }
-        if (!node->isDescendantOfNodeInArray(result))
+        bool covered = false;
+        for (KWTDataEntryPtr ancestor = node; ancestor && !covered; ancestor = ancestor->parent())
+            covered = chosen.contains(ancestor.get());
+        if (!covered) {
             result.push_back(node);
-        dequeue(node);
+            chosen.insert(node.get());
+        }
+        dequeue(node.get());
     }
     return result;
 }

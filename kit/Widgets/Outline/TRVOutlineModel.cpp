@@ -16,15 +16,17 @@ const QList<TRVOutlineDataSource::Item>& TRVOutlineModel::childrenOfItem(TRVOutl
     auto found = m_children.constFind(item);
     if (found != m_children.cend())
         return *found;
+    // Items that never expand are most rows of a long outline: they are not remembered.
+    static const QList<TRVOutlineDataSource::Item> none;
+    if (item && !m_dataSource->outlineViewIsItemExpandable(item))
+        return none;
     QList<TRVOutlineDataSource::Item> children;
-    if (!item || m_dataSource->outlineViewIsItemExpandable(item)) {
-        const qsizetype count = m_dataSource->outlineViewNumberOfChildrenOfItem(item);
-        for (qsizetype row = 0; row < count; ++row) {
-            TRVOutlineDataSource::Item child = m_dataSource->outlineViewChildOfItem(row, item);
-            children.append(child);
-            m_parentOf.insert(child, item);
-            m_rowOf.insert(child, int(row));
-        }
+    const qsizetype count = m_dataSource->outlineViewNumberOfChildrenOfItem(item);
+    for (qsizetype row = 0; row < count; ++row) {
+        TRVOutlineDataSource::Item child = m_dataSource->outlineViewChildOfItem(row, item);
+        children.append(child);
+        m_parentOf.insert(child, item);
+        m_rowOf.insert(child, int(row));
     }
     return *m_children.insert(item, children);
 }
@@ -89,13 +91,25 @@ void TRVOutlineModel::reloadData(QTreeView* view)
     restoreExpanded(restoreExpanded, {});
     QItemSelection restored;
     QList<TRVOutlineDataSource::Item> kept;
+    // Neighbouring rows of one parent, in the order they had, share a range: a selection of many
+    // single-row ranges makes every later question to the selection cost its size.
+    QModelIndex rangeTop;
+    QModelIndex rangeBottom;
     for (TRVOutlineDataSource::Item item : std::as_const(selected)) {
         const QModelIndex index = indexForItem(item);
         if (!index.isValid() || (index.parent().isValid() && !view->isExpanded(index.parent())))
             continue;
-        restored.select(index, index);
         kept.append(item);
+        if (rangeBottom.isValid() && index.parent() == rangeBottom.parent() && index.row() == rangeBottom.row() + 1) {
+            rangeBottom = index;
+            continue;
+        }
+        if (rangeTop.isValid())
+            restored.select(rangeTop, rangeBottom);
+        rangeTop = rangeBottom = index;
     }
+    if (rangeTop.isValid())
+        restored.select(rangeTop, rangeBottom);
     selection->select(restored, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     const QModelIndex currentIndex = indexForItem(current);
     if (currentIndex.isValid())
@@ -156,12 +170,9 @@ QVariant TRVOutlineModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return m_dataSource->outlineViewObjectValueForItem(itemForIndex(index));
-    case labelRole:
-        return m_dataSource->outlineViewLabelOfItem(itemForIndex(index));
-    default:
-        return {};
+    case Qt::EditRole: return m_dataSource->outlineViewObjectValueForItem(itemForIndex(index));
+    case labelRole: return m_dataSource->outlineViewLabelOfItem(itemForIndex(index));
+    default: return {};
     }
 }
 
@@ -178,7 +189,8 @@ Qt::ItemFlags TRVOutlineModel::flags(const QModelIndex& index) const
     // Every row and the top level are proposed as drop targets; the data source decides.
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
+        | Qt::ItemIsDropEnabled;
 }
 
 bool TRVOutlineModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
@@ -191,7 +203,8 @@ bool TRVOutlineModel::canDropMimeData(const QMimeData* data, Qt::DropAction acti
     return m_dataSource->outlineViewValidateDrop(data, itemForIndex(parent), row < 0 ? -1 : row) != Qt::IgnoreAction;
 }
 
-bool TRVOutlineModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent)
+bool TRVOutlineModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                   const QModelIndex& parent)
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSet>
 
 #include <algorithm>
 
@@ -41,9 +42,22 @@ QModelIndexList TRVOutlineView::allSelectedItems() const
     const QItemSelectionModel* selection = selectionModel();
     if (!selection || !model() || !selection->hasSelection())
         return items;
-    // Walking the shown rows from the top gives the row order of the outline.
+    // Walking the shown rows from the top gives the row order of the outline. The selected rows are
+    // looked up in a set: asking the selection row by row costs its number of ranges each time.
+    // A range that leaves out columns makes no whole row; the selection then answers row by row.
+    const QItemSelection ranges = selection->selection();
+    const bool wholeRows = std::all_of(ranges.cbegin(), ranges.cend(), [this](const QItemSelectionRange& range) {
+        return range.left() == 0 && range.right() == model()->columnCount(range.parent()) - 1;
+    });
+    QSet<QModelIndex> selectedRows;
+    if (wholeRows) {
+        for (const QItemSelectionRange& range : ranges) {
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                selectedRows.insert(model()->index(row, 0, range.parent()));
+        }
+    }
     for (QModelIndex row = model()->index(0, 0, rootIndex()); row.isValid(); row = indexBelow(row)) {
-        if (selection->isRowSelected(row.row(), row.parent()))
+        if (wholeRows ? selectedRows.contains(row) : selection->isRowSelected(row.row(), row.parent()))
             items.append(row);
     }
     return items;
@@ -65,7 +79,8 @@ void TRVOutlineView::selectItems(const QModelIndexList& items, bool byExtendingS
             rows.select(item.siblingAtColumn(0), item.siblingAtColumn(0));
     }
     const QItemSelectionModel::SelectionFlags command =
-        (byExtendingSelection ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) | QItemSelectionModel::Rows;
+        (byExtendingSelection ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect)
+        | QItemSelectionModel::Rows;
     selection->select(rows, command);
 }
 
@@ -132,8 +147,7 @@ void TRVOutlineView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    default:
-        break;
+    default: break;
     }
     QTreeView::keyPressEvent(event);
 }
@@ -193,9 +207,9 @@ void TRVOutlineView::startDrag(Qt::DropActions supportedActions)
 void TRVOutlineView::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMimeData* pasteboard = event->mimeData();
-    const bool carriesType = pasteboard && std::any_of(m_draggedTypes.cbegin(), m_draggedTypes.cend(), [pasteboard](const QString& type) {
-        return pasteboard->hasFormat(type);
-    });
+    const bool carriesType = pasteboard
+        && std::any_of(m_draggedTypes.cbegin(), m_draggedTypes.cend(),
+                       [pasteboard](const QString& type) { return pasteboard->hasFormat(type); });
     if (!carriesType) {
         event->ignore();
         return;
@@ -223,4 +237,6 @@ void TRVOutlineView::dropEvent(QDropEvent* event)
         m_delegate->outlineViewConcludeDragOperation(this, event);
 }
 
-void TRVOutlineView::outlineViewDidReceiveDelete(TRVOutlineView*, QKeyEvent*) {}
+void TRVOutlineView::outlineViewDidReceiveDelete(TRVOutlineView*, QKeyEvent*)
+{
+}

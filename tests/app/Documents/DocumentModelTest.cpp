@@ -24,12 +24,16 @@ public:
     QStringList log;
 
     void documentModelDataDidChanged(DocumentModel*) override { log << QStringLiteral("dataDidChanged"); }
-    void attributesChangedOfDataEntry(KWTDataEntry* entry) override { log << QStringLiteral("attributes(%1)").arg(entry->name()); }
+    void attributesChangedOfDataEntry(KWTDataEntry* entry) override
+    {
+        log << QStringLiteral("attributes(%1)").arg(entry->name());
+    }
     void dataEntryDidAddEntry(KWTDataEntry* parent, const KWTDataEntryPtr& entry) override
     {
         log << QStringLiteral("add(%1,%2)").arg(parent->name(), entry->name());
     }
-    void dataEntryDidInsertEntrysAtIndex(KWTDataEntry* parent, const KWTDataEntryList& entries, qsizetype index) override
+    void dataEntryDidInsertEntrysAtIndex(KWTDataEntry* parent, const KWTDataEntryList& entries,
+                                         qsizetype index) override
     {
         log << QStringLiteral("insert(%1,%2,%3)").arg(parent->name()).arg(entries.size()).arg(index);
     }
@@ -39,10 +43,20 @@ public:
     }
     void dataEntryDidRemoveEntryInRange(KWTDataEntry* parent, TRVRange range, const KWTDataEntryList& removed) override
     {
-        log << QStringLiteral("removeRange(%1,%2,%3,%4)").arg(parent->name()).arg(range.location).arg(range.length).arg(removed.size());
+        log << QStringLiteral("removeRange(%1,%2,%3,%4)")
+                   .arg(parent->name())
+                   .arg(range.location)
+                   .arg(range.length)
+                   .arg(removed.size());
     }
-    void drawingAttributeChanged(KWTGenericBarcode* barcode) override { log << QStringLiteral("drawing(%1)").arg(barcode->name()); }
-    void barcodeWorkAreaChanged(KWTGenericBarcode* barcode) override { log << QStringLiteral("workArea(%1)").arg(barcode->name()); }
+    void drawingAttributeChanged(KWTGenericBarcode* barcode) override
+    {
+        log << QStringLiteral("drawing(%1)").arg(barcode->name());
+    }
+    void barcodeWorkAreaChanged(KWTGenericBarcode* barcode) override
+    {
+        log << QStringLiteral("workArea(%1)").arg(barcode->name());
+    }
 };
 
 QStringList namesOf(const KWTDataEntryPtr& root)
@@ -79,15 +93,14 @@ TEST_F(DocumentModelTest, RelaysEveryTreeReportToItsDocument)
     shelf->removeObjectsInRange({0, 1});
 
     const QStringList expected{
-        QStringLiteral("add(root,Shelf)"),
-        QStringLiteral("insert(Shelf,2,0)"),
-        QStringLiteral("attributes(A2)"),
-        QStringLiteral("remove(Shelf,B)"),
-        QStringLiteral("removeRange(Shelf,0,1,1)"),
+        QStringLiteral("add(root,Shelf)"), QStringLiteral("insert(Shelf,2,0)"),        QStringLiteral("attributes(A2)"),
+        QStringLiteral("remove(Shelf,B)"), QStringLiteral("removeRange(Shelf,0,1,1)"),
     };
     // Renaming may also report the barcode's drawing; the tree's structure reports come in order.
     QStringList structural = client.log;
-    structural.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("drawing")) || line.startsWith(QStringLiteral("workArea")); });
+    structural.removeIf([](const QString& line) {
+        return line.startsWith(QStringLiteral("drawing")) || line.startsWith(QStringLiteral("workArea"));
+    });
     EXPECT_EQ(structural, expected);
     EXPECT_EQ(root->delegate(), &model);
 }
@@ -95,7 +108,7 @@ TEST_F(DocumentModelTest, RelaysEveryTreeReportToItsDocument)
 TEST_F(DocumentModelTest, SearchListsMatchingBarcodesFlatAtAnyDepthIgnoringCaseAndAccents)
 {
     const KWTDataEntryPtr& root = model.realDataRoot();
-    auto outer = group(QStringLiteral("abc group"));   // groups never appear
+    auto outer = group(QStringLiteral("abc group")); // groups never appear
     auto inner = group(QStringLiteral("inner"));
     root->addObjects({code128(QStringLiteral("xABCx"), QStringLiteral("1")), outer,
                       code128(QStringLiteral("none"), QStringLiteral("2"))});
@@ -104,11 +117,16 @@ TEST_F(DocumentModelTest, SearchListsMatchingBarcodesFlatAtAnyDepthIgnoringCaseA
                        code128(QStringLiteral("by description"), QStringLiteral("3"), QStringLiteral("The aBc shelf")),
                        code128(QStringLiteral("Café crème"), QStringLiteral("4"))});
 
-    struct Search { const char* text; QStringList found; };
+    struct Search
+    {
+        const char* text;
+        QStringList found;
+    };
     const Search searches[] = {
         {"abc", {QStringLiteral("xABCx"), QStringLiteral("by content"), QStringLiteral("by description")}},
         {"ABC", {QStringLiteral("xABCx"), QStringLiteral("by content"), QStringLiteral("by description")}},
         {"cafe CREME", {QStringLiteral("Café crème")}},
+        {"\xef\xbc\xae\xef\xbd\x8f\xef\xbd\x8e\xef\xbd\x85", {QStringLiteral("none")}}, // full-width "Ｎｏｎｅ"
         {"nothing like it", {}},
     };
     for (const Search& search : searches) {
@@ -168,12 +186,13 @@ TEST_F(DocumentModelTest, UndoingAMultiEntryInsertionLeavesNoStaleResults)
     root->setName(QStringLiteral("root"));
     root->addObject(code128(QStringLiteral("hit before"), QStringLiteral("1")));
     KWTDataEntryUndoables::dataEntryAddEntrys(undoManager, root,
-        {code128(QStringLiteral("hit one"), QStringLiteral("2")), code128(QStringLiteral("hit two"), QStringLiteral("3"))});
+                                              {code128(QStringLiteral("hit one"), QStringLiteral("2")),
+                                               code128(QStringLiteral("hit two"), QStringLiteral("3"))});
     model.filterStringDidChanged(QStringLiteral("hit"));
     ASSERT_EQ(model.dataRoot()->objectCount(), 3);
     client.log.clear();
 
-    undoManager.undo();   // removes the inserted run by range
+    undoManager.undo(); // removes the inserted run by range
 
     EXPECT_EQ(namesOf(model.dataRoot()), QStringList{QStringLiteral("hit before")});
     EXPECT_EQ(client.log, QStringList{QStringLiteral("removeRange(root,1,2,2)")});
@@ -190,7 +209,7 @@ TEST_F(DocumentModelTest, ArchiveRestoresTreeAttributesAndTheVerySelectedEntry)
     model.setObjectForKey(keyedObjectVariant(selected), DocumentModel::selectedEntryKey);
     model.setObjectForKey(QVariant(qint32(200)), DocumentModel::zoomPopupTagKey);
     model.setObjectForKey(QVariant(true), DocumentModel::rulersVisibleKey);
-    model.filterStringDidChanged(QStringLiteral("Other"));   // the search is never written
+    model.filterStringDidChanged(QStringLiteral("Other")); // the search is never written
 
     QString error;
     const QByteArray data = model.dataRepresentation(&error);
@@ -210,7 +229,7 @@ TEST_F(DocumentModelTest, ArchiveRestoresTreeAttributesAndTheVerySelectedEntry)
     EXPECT_EQ(readSelected->content(), QStringLiteral("ABC-123"));
     EXPECT_EQ(readSelected->descr(), QStringLiteral("Aisle 4"));
     EXPECT_EQ(readSelected->labelColorType(), 4);
-    EXPECT_EQ(read->selectedEntry(), readSelected);   // the very object of the tree, not a copy
+    EXPECT_EQ(read->selectedEntry(), readSelected); // the very object of the tree, not a copy
     EXPECT_EQ(read->objectForKey(DocumentModel::windowFrameKey), QVariant(QStringLiteral("{{10, 20}, {300, 400}}")));
     EXPECT_EQ(read->objectForKey(DocumentModel::zoomPopupTagKey).toLongLong(), 200);
     EXPECT_EQ(read->objectForKey(DocumentModel::rulersVisibleKey), QVariant(true));
@@ -250,10 +269,15 @@ TEST_F(DocumentModelTest, RefusesTruncatedAndForeignArchives)
     const QByteArray whole = model.dataRepresentation(&error);
     ASSERT_FALSE(whole.isEmpty());
 
-    struct Refused { const char* what; QByteArray data; };
+    struct Refused
+    {
+        const char* what;
+        QByteArray data;
+    };
     const Refused refused[] = {
         {"truncated", whole.left(whole.size() - 40)},
-        {"root is a barcode", KeyedArchiver::archivedDataWithRootObject(code128(QStringLiteral("B"), QStringLiteral("2")))},
+        {"root is a barcode",
+         KeyedArchiver::archivedDataWithRootObject(code128(QStringLiteral("B"), QStringLiteral("2")))},
         {"root is a string", KeyedArchiver::archivedDataWithRootObject(QVariant(QStringLiteral("DocumentModel")))},
         {"empty", QByteArray()},
     };

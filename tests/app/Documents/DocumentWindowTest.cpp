@@ -2,8 +2,8 @@
 
 #include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Matrix/QR.h"
-#include "Barcodes/Symbologies/EAN13.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
+#include "Barcodes/Symbologies/EAN13.h"
 #include "Documents/DocumentLink.h"
 #include "EntryFixtures.h"
 #include "KeyedArchiver/RectString.h"
@@ -75,7 +75,8 @@ TEST_F(DocumentWindowTest, EffectiveSelectedBarcodesListEachBarcodeOnceAtItsFirs
 {
     one->setAddOnContent(QStringLiteral("12"));
     ASSERT_TRUE(one->addOn());
-    const struct {
+    const struct
+    {
         const char* name;
         KWTDataEntryList selection;
         QList<std::shared_ptr<KWTGenericBarcode>> expected;
@@ -112,13 +113,15 @@ TEST_F(DocumentWindowTest, UpdateUIShowsTheLastSelectedEntry)
     EXPECT_FALSE(enabled("calculateCecksumButton"));
     EXPECT_TRUE(document.removeBarcodeButton()->isEnabled());
     EXPECT_EQ(document.previewView()->barcode(), one);
-    EXPECT_EQ(document.outlet<QLabel>(QStringLiteral("addonTextFieldLabel"))->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(document.outlet<QLabel>(QStringLiteral("addonTextFieldLabel"))->palette().color(QPalette::WindowText),
+              QColor(Qt::black));
 
     document.selectEntrys({qr});
     EXPECT_TRUE(hidden("barcodeHeightComboBox"));
     EXPECT_TRUE(hidden("fontTextField"));
     EXPECT_FALSE(hidden("modulWidthComboBox"));
-    EXPECT_EQ(document.outlet<QLabel>(QStringLiteral("addonTextFieldLabel"))->palette().color(QPalette::WindowText), QColor(Qt::lightGray));
+    EXPECT_EQ(document.outlet<QLabel>(QStringLiteral("addonTextFieldLabel"))->palette().color(QPalette::WindowText),
+              QColor(Qt::lightGray));
 
     document.selectEntrys({box});
     EXPECT_TRUE(hidden("notAGroupParameterView"));
@@ -135,7 +138,7 @@ TEST_F(DocumentWindowTest, UpdateUIShowsTheLastSelectedEntry)
 
 TEST_F(DocumentWindowTest, TheCharactersLeftNeverGoBelowZero)
 {
-    one->setContent(QStringLiteral("400638133393123"));   // 15 characters typed, 13 allowed
+    one->setContent(QStringLiteral("400638133393123")); // 15 characters typed, 13 allowed
     document.selectEntrys({one});
     const QString info = document.outlet<QLabel>(QStringLiteral("contentInfoTextField"))->text();
     EXPECT_TRUE(info.endsWith(QStringLiteral("· 0 left"))) << info.toStdString();
@@ -171,11 +174,52 @@ TEST_F(DocumentWindowTest, ReactionsToTreeChanges)
 
 TEST_F(DocumentWindowTest, UndoingAMultiEntryInsertionRemovesItsRows)
 {
-    const KWTDataEntryList batch = {code128(QStringLiteral("s1"), QStringLiteral("1")), code128(QStringLiteral("s2"), QStringLiteral("2"))};
+    const KWTDataEntryList batch = {code128(QStringLiteral("s1"), QStringLiteral("1")),
+                                    code128(QStringLiteral("s2"), QStringLiteral("2"))};
     KWTDataEntryUndoables::dataEntryInsertEntrysAtIndex(document.undoManager(), shelf, batch, 0);
     EXPECT_TRUE(hasRow(batch[0]) && hasRow(batch[1]));
     document.undoManager().undo();
     EXPECT_FALSE(hasRow(batch[0]) || hasRow(batch[1]));
+}
+
+TEST_F(DocumentWindowTest, TheReactionsOfOneUndoGroupAreAnsweredOnceWhenItCloses)
+{
+    UndoManager& undoManager = document.undoManager();
+    TRVOutlineView* outline = document.barcodeOutlineView();
+    QSignalSpy reloads(document.outlineModel(), &QAbstractItemModel::modelReset);
+    outline->collapseAll();
+    auto first = code128(QStringLiteral("first"), QStringLiteral("5"));
+    auto second = code128(QStringLiteral("second"), QStringLiteral("6"));
+    undoManager.beginUndoGrouping();
+    KWTDataEntryUndoables::dataEntryAddEntry(undoManager, box, first);
+    KWTDataEntryUndoables::dataEntryAddEntry(undoManager, box, second);
+    KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, shelf, three);
+    EXPECT_TRUE(document.isDocumentEdited());
+    EXPECT_EQ(reloads.count(), 0);
+    undoManager.endUndoGrouping();
+    // As one reaction after another would have left it: the group open, the last addition selected.
+    EXPECT_EQ(reloads.count(), 1);
+    EXPECT_TRUE(outline->isExpanded(document.outlineModel()->indexForItem(box.get())));
+    EXPECT_EQ(document.selectedEntrys(), KWTDataEntryList{second});
+    EXPECT_EQ(fieldText("nameTextField"), QStringLiteral("second"));
+    EXPECT_FALSE(hasRow(three));
+
+    // The undo is one group too: one reload, the rows back as they were. Putting the removed
+    // entry back is an addition, which selects it.
+    reloads.clear();
+    undoManager.undo();
+    EXPECT_EQ(reloads.count(), 1);
+    EXPECT_FALSE(hasRow(first) || hasRow(second));
+    EXPECT_EQ(document.selectedEntrys(), KWTDataEntryList{three});
+    EXPECT_EQ(fieldText("nameTextField"), QStringLiteral("three"));
+
+    // An addition removed again in the same group takes the selection with it.
+    document.selectEntrys({four});
+    undoManager.beginUndoGrouping();
+    KWTDataEntryUndoables::dataEntryAddEntry(undoManager, shelf, first);
+    KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, shelf, first);
+    undoManager.endUndoGrouping();
+    EXPECT_TRUE(document.selectedEntrys().empty());
 }
 
 namespace {
@@ -236,7 +280,8 @@ TEST_F(DocumentWindowTest, TheWindowFrameIsSavedCountingUpFromTheBottomOfThePrim
     document.window()->setGeometry(40, 50, 420, 300);
     QString error;
     document.dataOfType(MyDocument::typeName, &error);
-    const std::optional<QRectF> saved = rectFromString(document.documentModel()->objectForKey(DocumentModel::windowFrameKey).toString());
+    const std::optional<QRectF> saved =
+        rectFromString(document.documentModel()->objectForKey(DocumentModel::windowFrameKey).toString());
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, QRectF(40, screen.bottom() + 1 - 350, 420, 300));
 }
@@ -273,7 +318,8 @@ TEST_F(DocumentWindowTest, AModuleWidthShowsItsPresetOrThePlainNumber)
 
     one->setBarWidth(presetWidth);
     document.selectEntrys({one});
-    EXPECT_TRUE(comboBox->currentText().endsWith(presets.front()->infoString())) << comboBox->currentText().toStdString();
+    EXPECT_TRUE(comboBox->currentText().endsWith(presets.front()->infoString()))
+        << comboBox->currentText().toStdString();
     // 1.25 pt = 0.44097 mm, in the line unit (millimetres by default) with four digits.
     one->setBarWidth(1.25);
     EXPECT_EQ(comboBox->currentText(), QStringLiteral("0.4410 mm"));

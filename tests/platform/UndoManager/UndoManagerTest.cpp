@@ -1,5 +1,6 @@
 #include "UndoManager/UndoManager.h"
 
+#include "NotificationCenter/NotificationCenter.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,8 @@
 namespace {
 
 // A tiny document: a list of words whose every change registers its inverse.
-struct WordList {
+struct WordList
+{
     UndoManager undoManager;
     std::vector<QString> words;
 
@@ -95,7 +97,7 @@ TEST(UndoManager, NewChangeClearsRedoButRedoingDoesNot)
     list.undoManager.undo();
     list.undoManager.undo();
     list.undoManager.redo();
-    EXPECT_TRUE(list.undoManager.canRedo());   // the redo registered an undo, the other redo stays
+    EXPECT_TRUE(list.undoManager.canRedo()); // the redo registered an undo, the other redo stays
     list.insert("x", 1);
     EXPECT_FALSE(list.undoManager.canRedo());
     list.undoManager.undo();
@@ -140,7 +142,7 @@ TEST(UndoManager, RemovingATargetDropsItsNewestStepWithEveryOlderOneAndClearsARe
     undoManager.undo();
     ASSERT_TRUE(undoManager.canRedo());
 
-    undoManager.removeAllActionsWithTarget(&unrelated);   // no step reaches into it: all kept
+    undoManager.removeAllActionsWithTarget(&unrelated); // no step reaches into it: all kept
     EXPECT_EQ(undoManager.undoActionName(), "last");
     EXPECT_TRUE(undoManager.canRedo());
 
@@ -148,5 +150,29 @@ TEST(UndoManager, RemovingATargetDropsItsNewestStepWithEveryOlderOneAndClearsARe
     EXPECT_FALSE(undoManager.canRedo());
     EXPECT_EQ(undoManager.undoActionName(), "last");
     undoManager.undo();
-    EXPECT_FALSE(undoManager.canUndo());   // "across" and "first" went with it
+    EXPECT_FALSE(undoManager.canUndo()); // "across" and "first" went with it
+}
+
+TEST(UndoManager, EveryClosedGroupIsAnnouncedWithTheLevelLeftOpen)
+{
+    UndoManager undoManager;
+    std::vector<int> levels;
+    const NotificationObserver observer = NotificationCenter::defaultCenter().addObserver(
+        UndoManager::didCloseUndoGroupNotification, &undoManager,
+        [&](const Notification&) { levels.push_back(undoManager.groupingLevel()); });
+    undoManager.beginUndoGrouping();
+    undoManager.beginUndoGrouping();
+    undoManager.registerUndo([] {});
+    undoManager.endUndoGrouping();
+    undoManager.endUndoGrouping();
+    EXPECT_EQ(levels, (std::vector<int>{1, 0}));
+
+    // An undo replays in a group of its own; dropped open groups are closed too.
+    levels.clear();
+    undoManager.undo();
+    EXPECT_EQ(levels, (std::vector<int>{0}));
+    levels.clear();
+    undoManager.beginUndoGrouping();
+    undoManager.removeAllActions();
+    EXPECT_EQ(levels, (std::vector<int>{0}));
 }

@@ -1,0 +1,98 @@
+#include "TargetReporter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// What a user waits for at 10,000 barcodes before it stops feeling instant.
+struct DocumentBudget
+{
+    const char* name;
+    double budgetNanoseconds;
+};
+constexpr DocumentBudget documentBudgets[] = {
+    {"open", 300e6}, {"save", 150e6}, {"search", 30e6}, {"select-all", 50e6}, {"remove-undo", 200e6}, {"outline", 30e6},
+};
+constexpr int smallDocument = 1'000;
+constexpr int largeDocument = 10'000;
+// Ten times the barcodes may cost ten times the time, and a little more; beyond that some work
+// grows with the square of the document.
+constexpr double maximumGrowthFactor = 12;
+constexpr double maximumHeapPerBarcodeBytes = 8 * 1024;
+constexpr double maximumHeapAfterRoundsKiB = 256;
+
+std::string milliseconds(double nanoseconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f ms", nanoseconds / 1e6);
+    return text;
+}
+
+} // namespace
+
+int TargetReporter::printDocumentTargets(std::ostream& out) const
+{
+    int missed = 0;
+    char line[320];
+    auto ratioLine = [&](const std::string& name, double value, const std::string& detail) {
+        const bool met = value <= 1.0;
+        missed += met ? 0 : 1;
+        std::snprintf(line, sizeof line, "ratio %s: %.2f   (%s; %s)\n", name.c_str(), value, detail.c_str(),
+                      met ? "met" : "MISSED");
+        out << line;
+    };
+    auto counter = [](const Figure& figure, const char* key) {
+        const auto found = figure.counters.find(key);
+        return found == figure.counters.end() ? 0.0 : double(found->second.value);
+    };
+    const Figure* anyFigure = nullptr;
+    for (const DocumentBudget& budget : documentBudgets) {
+        const std::string name = std::string("document/") + budget.name;
+        const Figure* small = figure(name + "/" + std::to_string(smallDocument));
+        const Figure* large = figure(name + "/" + std::to_string(largeDocument));
+        if (!large)
+            continue;
+        anyFigure = large;
+        const bool hasGrowth = small && small->nanoseconds > 0;
+        const double growth = hasGrowth ? large->nanoseconds / small->nanoseconds : 0;
+        std::snprintf(line, sizeof line, "%s: %s at 1,000 barcodes, %s at 10,000, growth %.1f\n", name.c_str(),
+                      small ? milliseconds(small->nanoseconds).c_str() : "-", milliseconds(large->nanoseconds).c_str(),
+                      growth);
+        out << line;
+        ratioLine(name + "/" + std::to_string(largeDocument), large->nanoseconds / budget.budgetNanoseconds,
+                  "ours " + milliseconds(large->nanoseconds) + " CPU, budget "
+                      + milliseconds(budget.budgetNanoseconds));
+        if (hasGrowth) {
+            char detail[96];
+            std::snprintf(detail, sizeof detail, "10,000 over 1,000 barcodes %.1f, limit %.0f", growth,
+                          maximumGrowthFactor);
+            ratioLine(name + "/growth", growth / maximumGrowthFactor, detail);
+        }
+    }
+    for (const int count : {smallDocument, largeDocument}) {
+        const std::string name = "document/memory/" + std::to_string(count);
+        const Figure* memory = figure(name);
+        if (!memory)
+            continue;
+        char detail[160];
+        const double perBarcode = counter(*memory, "heapPerBarcodeBytes");
+        std::snprintf(detail, sizeof detail, "heap of the open document %.0f bytes per barcode; limit %.0f", perBarcode,
+                      maximumHeapPerBarcodeBytes);
+        ratioLine(name + "/heap-per-barcode", std::max(perBarcode, 0.0) / maximumHeapPerBarcodeBytes, detail);
+        const double growth = counter(*memory, "heapGrowthKiB");
+        std::snprintf(detail, sizeof detail,
+                      "heap %+.0f KiB after ten rounds of open and close over the first; limit "
+                      "+-%.0f KiB",
+                      growth, maximumHeapAfterRoundsKiB);
+        ratioLine(name + "/rounds", std::abs(growth) / maximumHeapAfterRoundsKiB, detail);
+    }
+    if (anyFigure) {
+        std::snprintf(line, sizeof line, "document figures taken on %.0f cores at a load average of %.2f\n",
+                      counter(*anyFigure, "cores"), counter(*anyFigure, "load1"));
+        out << line;
+    }
+    return missed;
+}

@@ -10,11 +10,13 @@
 
 namespace {
 
-QString number(double value)
+// The value as "%.17g" writes it (to_chars with a precision is defined as that conversion).
+void appendNumber(QString* text, double value)
 {
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return QString::fromLatin1(buffer);
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+    text->append(QLatin1String(buffer, written.ptr - buffer));
 }
 
 // A number in the plain form the rectangle text is written in ("-12.5", "0.10000000000000001",
@@ -112,8 +114,18 @@ private:
 
 QString stringFromRect(const QRectF& rect)
 {
-    return QStringLiteral("{{%1, %2}, {%3, %4}}")
-        .arg(number(rect.x()), number(rect.y()), number(rect.width()), number(rect.height()));
+    QString text;
+    text.reserve(100);
+    text.append(QLatin1String("{{"));
+    appendNumber(&text, rect.x());
+    text.append(QLatin1String(", "));
+    appendNumber(&text, rect.y());
+    text.append(QLatin1String("}, {"));
+    appendNumber(&text, rect.width());
+    text.append(QLatin1String(", "));
+    appendNumber(&text, rect.height());
+    text.append(QLatin1String("}}"));
+    return text;
 }
 
 std::optional<QRectF> rectFromString(QStringView text)

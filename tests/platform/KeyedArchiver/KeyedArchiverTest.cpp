@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -363,6 +364,21 @@ TEST(RectString, ReadsEveryNumberAsTheGeneralConversionDoes)
             EXPECT_EQ(rect->x(), general);
             EXPECT_EQ(std::signbit(rect->x()), std::signbit(general));
         }
+    }
+}
+
+TEST(RectString, WritesNumbersAsPrintfDoes)
+{
+    // Rectangles carry 17 significant digits and colour components 10, in printf's "%g" form.
+    const double values[] = {0, -0.0, 0.5, 0.1, 1.0 / 3, 1e-05, 2.5e-7, 1e16, 1e21, 123456789012345678.0,
+                             9999999999.5, 5e-324, -1234.5678, 72.0 / 25.4};
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "{{%.17g, 1}, {2, 3}}", value);
+        EXPECT_EQ(stringFromRect(QRectF(value, 1, 2, 3)), QString::fromLatin1(expected));
+        std::snprintf(expected, sizeof expected, "%.10g 0.25 1", value);
+        EXPECT_EQ(PlatformColor::rgb(value, 0.25, 1).componentsArchiveText(), QByteArray(expected) + '\0');
     }
 }
 

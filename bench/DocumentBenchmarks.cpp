@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPixmapCache>
 #include <QThread>
 #include <QWidget>
 
@@ -326,6 +327,16 @@ void outlineReload(benchmark::State& state, QString outputFolder, int count)
     closeDocument(document);
 }
 
+// The heap in use without Qt's pixmap cache: the widget style keeps pictures of the controls it
+// paints there, keyed by each window's palette, up to a fixed bound (QPixmapCache::cacheLimit, 10 MiB
+// by default). Every new window adds some until the bound is reached; that is no memory of the
+// document, and would hide what a document leaves behind.
+MemoryUsage heapWithoutPixmapCache()
+{
+    QPixmapCache::clear();
+    return MemoryUsage::now();
+}
+
 // The heap an open document (with its window) holds per barcode, and what ten rounds of open and
 // close leave on the heap beyond the first round.
 void documentMemory(benchmark::State& state, QString outputFolder, int count)
@@ -338,21 +349,21 @@ void documentMemory(benchmark::State& state, QString outputFolder, int count)
     }
     settle();
     for (auto _ : state) {
-        const MemoryUsage before = MemoryUsage::now();
+        const MemoryUsage before = heapWithoutPixmapCache();
         std::unique_ptr<MyDocument> document = openDocument(path, true, &error);
         if (!document) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        const MemoryUsage open = MemoryUsage::now();
+        const MemoryUsage open = heapWithoutPixmapCache();
         closeDocument(document);
-        const MemoryUsage firstRound = MemoryUsage::now();
+        const MemoryUsage firstRound = heapWithoutPixmapCache();
         for (int round = 1; round < memoryRounds; ++round) {
             document = openDocument(path, true, &error);
             if (document)
                 closeDocument(document);
         }
-        const MemoryUsage lastRound = MemoryUsage::now();
+        const MemoryUsage lastRound = heapWithoutPixmapCache();
         state.counters["heapPerBarcodeBytes"] = (double(open.heapInUseBytes) - double(before.heapInUseBytes)) / count;
         state.counters["heapGrowthKiB"] = (double(lastRound.heapInUseBytes) - double(firstRound.heapInUseBytes)) / 1024;
     }

@@ -3,6 +3,7 @@
 #include <QByteArrayList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -56,7 +57,8 @@ PlatformColor PlatformColor::cmyk(double cyan, double magenta, double yellow, do
     return color;
 }
 
-PlatformColor PlatformColor::catalog(const QString& catalogName, const QString& colorName, const PlatformColor& fallback)
+PlatformColor PlatformColor::catalog(const QString& catalogName, const QString& colorName,
+                                     const PlatformColor& fallback)
 {
     PlatformColor color;
     color.m_space = ColorSpace::Catalog;
@@ -94,15 +96,12 @@ QColor PlatformColor::color() const
     const auto& c = m_components;
     switch (m_space) {
     case ColorSpace::CalibratedRGB:
-    case ColorSpace::DeviceRGB:
-        return QColor::fromRgbF(unit(c[0]), unit(c[1]), unit(c[2]), unit(m_alpha));
+    case ColorSpace::DeviceRGB: return QColor::fromRgbF(unit(c[0]), unit(c[1]), unit(c[2]), unit(m_alpha));
     case ColorSpace::CalibratedWhite:
-    case ColorSpace::DeviceWhite:
-        return QColor::fromRgbF(unit(c[0]), unit(c[0]), unit(c[0]), unit(m_alpha));
+    case ColorSpace::DeviceWhite: return QColor::fromRgbF(unit(c[0]), unit(c[0]), unit(c[0]), unit(m_alpha));
     case ColorSpace::DeviceCMYK:
         return QColor::fromCmykF(unit(c[0]), unit(c[1]), unit(c[2]), unit(c[3]), unit(m_alpha));
-    case ColorSpace::Catalog:
-        return m_fallback ? m_fallback->color() : QColor(Qt::black);
+    case ColorSpace::Catalog: return m_fallback ? m_fallback->color() : QColor(Qt::black);
     }
     return QColor(Qt::black);
 }
@@ -119,13 +118,19 @@ QByteArray PlatformColor::componentsArchiveText() const
     QList<double> values = m_components;
     if (m_alpha != 1)
         values.append(m_alpha);
-    QByteArrayList parts;
+    // Each value as "%.10g" writes it (to_chars with a precision is defined as that conversion),
+    // separated by spaces and ended by a NUL.
+    QByteArray text;
     for (double value : values) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.10g", value);
-        parts.append(QByteArray(buffer));
+        char buffer[40];
+        const std::to_chars_result written =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 10);
+        if (!text.isEmpty())
+            text.append(' ');
+        text.append(buffer, written.ptr - buffer);
     }
-    return parts.join(' ') + QByteArray(1, '\0');
+    text.append('\0');
+    return text;
 }
 
 std::optional<QList<double>> PlatformColor::parseComponentsArchiveText(QByteArrayView text)
@@ -164,7 +169,8 @@ std::optional<PlatformColor> PlatformColor::fromArchivedComponents(ColorSpace sp
 bool operator==(const PlatformColor& a, const PlatformColor& b)
 {
     if (a.m_space != b.m_space || a.m_components != b.m_components || a.m_alpha != b.m_alpha
-        || a.m_catalogName != b.m_catalogName || a.m_colorName != b.m_colorName || a.m_extraArchiveKeys != b.m_extraArchiveKeys)
+        || a.m_catalogName != b.m_catalogName || a.m_colorName != b.m_colorName
+        || a.m_extraArchiveKeys != b.m_extraArchiveKeys)
         return false;
     if (!a.m_fallback || !b.m_fallback)
         return a.m_fallback == b.m_fallback;

@@ -146,13 +146,9 @@ bool BinaryReader::readObject(quint64 ref, int depth, QVariant* result)
     // Objects may be shared (a reference to the same string from many places); each is read once.
     // Meeting an object again while it is still being read is a cycle, which no property list holds.
     switch (m_states[ref]) {
-    case State::Read:
-        *result = m_cache[ref];
-        return true;
-    case State::Reading:
-        return fail(QStringLiteral("object %1 contains itself").arg(ref));
-    case State::Unread:
-        break;
+    case State::Read: *result = m_cache[ref]; return true;
+    case State::Reading: return fail(QStringLiteral("object %1 contains itself").arg(ref));
+    case State::Unread: break;
     }
     if (depth > PropertyList::maximumNestingDepth)
         return fail(QStringLiteral("containers nested deeper than %1 levels").arg(PropertyList::maximumNestingDepth));
@@ -292,7 +288,8 @@ bool BinaryReader::readObjectUncached(quint64 ref, int depth, QVariant* result)
             for (qint64 i = 0; i < count; ++i) {
                 quint64 elementRef;
                 QVariant element;
-                if (!readObjectRef(position + i * m_objectRefSize, &elementRef) || !readObject(elementRef, depth + 1, &element))
+                if (!readObjectRef(position + i * m_objectRefSize, &elementRef)
+                    || !readObject(elementRef, depth + 1, &element))
                     return false;
                 list.append(element);
             }
@@ -300,6 +297,9 @@ bool BinaryReader::readObjectUncached(quint64 ref, int depth, QVariant* result)
         } else {
             QVariantMap map;
             const qint64 valuesPosition = position + count * m_objectRefSize;
+            // Writers list keys in order, as a dictionary keeps them: each key then goes in at the
+            // end, where it is only compared with the last one.
+            QString lastKey;
             for (qint64 i = 0; i < count; ++i) {
                 quint64 keyRef;
                 quint64 valueRef;
@@ -309,16 +309,22 @@ bool BinaryReader::readObjectUncached(quint64 ref, int depth, QVariant* result)
                     return false;
                 if (key.metaType().id() != QMetaType::QString)
                     return fail(QStringLiteral("dictionary key is not a string"));
-                if (!readObjectRef(valuesPosition + i * m_objectRefSize, &valueRef) || !readObject(valueRef, depth + 1, &value))
+                if (!readObjectRef(valuesPosition + i * m_objectRefSize, &valueRef)
+                    || !readObject(valueRef, depth + 1, &value))
                     return false;
-                map.insert(key.toString(), value);
+                QString keyText = key.toString();
+                if (map.isEmpty() || lastKey < keyText) {
+                    map.insert(map.cend(), keyText, value);
+                    lastKey = std::move(keyText);
+                } else {
+                    map.insert(keyText, value);
+                }
             }
             *result = QVariant(map);
         }
         return true;
     }
-    default:
-        return fail(QStringLiteral("unsupported object marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
+    default: return fail(QStringLiteral("unsupported object marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
     }
 }
 

@@ -15,8 +15,12 @@ constexpr double referenceDateOffsetSeconds = 978307200.0;
 
 void appendBigEndian(QByteArray* out, quint64 value, int size)
 {
-    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
-        out->append(char((value >> shift) & 0xFF));
+    char bytes[8];
+    for (int index = size - 1; index >= 0; --index) {
+        bytes[index] = char(value & 0xFF);
+        value >>= 8;
+    }
+    out->append(bytes, size);
 }
 
 int bytesNeeded(quint64 value)
@@ -81,9 +85,8 @@ QByteArray encodedUnsigned(quint64 value)
     return out;
 }
 
-QByteArray encodedString(const QString& text)
+void appendEncodedString(QByteArray* out, const QString& text)
 {
-    QByteArray out;
     bool isAscii = true;
     for (QChar c : text) {
         if (c.unicode() > 0x7F) {
@@ -92,14 +95,17 @@ QByteArray encodedString(const QString& text)
         }
     }
     if (isAscii) {
-        appendMarkerWithCount(&out, 0x5, text.size());
-        out.append(text.toLatin1());
+        appendMarkerWithCount(out, 0x5, text.size());
+        const qsizetype start = out->size();
+        out->resize(start + text.size());
+        char* bytes = out->data() + start;
+        for (qsizetype index = 0; index < text.size(); ++index)
+            bytes[index] = char(text.at(index).unicode());
     } else {
-        appendMarkerWithCount(&out, 0x6, text.size());
+        appendMarkerWithCount(out, 0x6, text.size());
         for (QChar c : text)
-            appendBigEndian(&out, c.unicode(), 2);
+            appendBigEndian(out, c.unicode(), 2);
     }
-    return out;
 }
 
 class BinaryWriter
@@ -108,15 +114,19 @@ public:
     QByteArray write(const QVariant& value, QString* errorMessage);
 
 private:
+    // An object of the table: a scalar's complete encoding, kept in m_scalarBytes, or a
+    // container's references, kept in m_refs.
     struct Object
     {
-        QByteArray scalar;       // the complete encoding of a scalar
-        quint8 containerHigh = 0; // 0xA array, 0xD dictionary
-        std::vector<quint32> refs;
+        quint8 containerHigh = 0; // 0 scalar, 0xA array, 0xD dictionary
+        qsizetype start = 0; // in m_scalarBytes or m_refs
+        qsizetype size = 0; // bytes of the encoding, or references
     };
 
     bool flatten(const QVariant& value, quint32* ref);
     bool addScalar(QByteArray encoding, quint32* ref);
+    quint32 addString(const QString& text);
+    quint32 addUid(quint32 uid);
     bool fail(const QString& message)
     {
         if (m_error.isEmpty())
@@ -124,10 +134,25 @@ private:
         return false;
     }
 
+    quint32 addScalarObject(qsizetype start);
+    quint32 addContainer(quint8 containerHigh);
+
     std::vector<Object> m_objects;
+    QByteArray m_scalarBytes;
+    std::vector<quint32> m_refs;
     QHash<QByteArray, quint32> m_scalarRefs;
+    // Strings and UIDs, the bulk of a keyed archive, are shared by value: no other kind of value
+    // encodes like them, so this finds what m_scalarRefs would, without encoding first.
+    QHash<QString, quint32> m_stringRefs;
+    QHash<quint32, quint32> m_uidRefs;
     QString m_error;
 };
+
+quint32 BinaryWriter::addScalarObject(qsizetype start)
+{
+    m_objects.push_back(Object{0, start, m_scalarBytes.size() - start});
+    return quint32(m_objects.size() - 1);
+}
 
 bool BinaryWriter::addScalar(QByteArray encoding, quint32* ref)
 {
@@ -136,39 +161,59 @@ bool BinaryWriter::addScalar(QByteArray encoding, quint32* ref)
         *ref = found.value();
         return true;
     }
-    *ref = quint32(m_objects.size());
+    const qsizetype start = m_scalarBytes.size();
+    m_scalarBytes.append(encoding);
+    *ref = addScalarObject(start);
     m_scalarRefs.insert(encoding, *ref);
-    m_objects.push_back(Object{std::move(encoding), 0, {}});
     return true;
+}
+
+quint32 BinaryWriter::addString(const QString& text)
+{
+    const auto found = m_stringRefs.constFind(text);
+    if (found != m_stringRefs.constEnd())
+        return found.value();
+    const qsizetype start = m_scalarBytes.size();
+    appendEncodedString(&m_scalarBytes, text);
+    const quint32 ref = addScalarObject(start);
+    m_stringRefs.insert(text, ref);
+    return ref;
+}
+
+quint32 BinaryWriter::addUid(quint32 uid)
+{
+    const auto found = m_uidRefs.constFind(uid);
+    if (found != m_uidRefs.constEnd())
+        return found.value();
+    const qsizetype start = m_scalarBytes.size();
+    const int size = uid < (1u << 8) ? 1 : uid < (1u << 16) ? 2 : 4;
+    m_scalarBytes.append(char(0x80 | (size - 1)));
+    appendBigEndian(&m_scalarBytes, uid, size);
+    const quint32 ref = addScalarObject(start);
+    m_uidRefs.insert(uid, ref);
+    return ref;
 }
 
 bool BinaryWriter::flatten(const QVariant& value, quint32* ref)
 {
     const int type = value.metaType().id();
     if (value.metaType() == QMetaType::fromType<PlistUID>()) {
-        const quint32 uid = value.value<PlistUID>().value;
-        QByteArray out;
-        const int size = uid < (1u << 8) ? 1 : uid < (1u << 16) ? 2 : 4;
-        out.append(char(0x80 | (size - 1)));
-        appendBigEndian(&out, uid, size);
-        return addScalar(out, ref);
+        *ref = addUid(value.value<PlistUID>().value);
+        return true;
     }
     switch (type) {
-    case QMetaType::Bool:
-        return addScalar(QByteArray(1, value.toBool() ? char(0x09) : char(0x08)), ref);
+    case QMetaType::Bool: return addScalar(QByteArray(1, value.toBool() ? char(0x09) : char(0x08)), ref);
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::Short:
     case QMetaType::Int:
     case QMetaType::Long:
-    case QMetaType::LongLong:
-        return addScalar(encodedInteger(value.toLongLong()), ref);
+    case QMetaType::LongLong: return addScalar(encodedInteger(value.toLongLong()), ref);
     case QMetaType::UChar:
     case QMetaType::UShort:
     case QMetaType::UInt:
     case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return addScalar(encodedUnsigned(value.toULongLong()), ref);
+    case QMetaType::ULongLong: return addScalar(encodedUnsigned(value.toULongLong()), ref);
     case QMetaType::Float: {
         const float real = value.toFloat();
         quint32 bits;
@@ -203,13 +248,12 @@ bool BinaryWriter::flatten(const QVariant& value, quint32* ref)
         out.append(data);
         return addScalar(out, ref);
     }
-    case QMetaType::QString:
-        return addScalar(encodedString(value.toString()), ref);
+    case QMetaType::QString: *ref = addString(value.toString()); return true;
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         const QVariantList list = value.toList();
         const quint32 own = quint32(m_objects.size());
-        m_objects.push_back(Object{{}, 0xA, {}});
+        m_objects.push_back(Object{0xA, 0, 0});
         std::vector<quint32> refs;
         refs.reserve(list.size());
         for (const QVariant& element : list) {
@@ -218,7 +262,9 @@ bool BinaryWriter::flatten(const QVariant& value, quint32* ref)
                 return false;
             refs.push_back(elementRef);
         }
-        m_objects[own].refs = std::move(refs);
+        m_objects[own].start = qsizetype(m_refs.size());
+        m_objects[own].size = qsizetype(refs.size());
+        m_refs.insert(m_refs.end(), refs.begin(), refs.end());
         *ref = own;
         return true;
     }
@@ -226,19 +272,23 @@ bool BinaryWriter::flatten(const QVariant& value, quint32* ref)
     case QMetaType::QVariantHash: {
         const QVariantMap map = value.toMap();
         const quint32 own = quint32(m_objects.size());
-        m_objects.push_back(Object{{}, 0xD, {}});
+        m_objects.push_back(Object{0xD, 0, 0});
         std::vector<quint32> keyRefs;
         std::vector<quint32> valueRefs;
+        keyRefs.reserve(size_t(map.size()) * 2);
+        valueRefs.reserve(size_t(map.size()));
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            quint32 keyRef;
+            const quint32 keyRef = addString(it.key());
             quint32 valueRef;
-            if (!flatten(QVariant(it.key()), &keyRef) || !flatten(it.value(), &valueRef))
+            if (!flatten(it.value(), &valueRef))
                 return false;
             keyRefs.push_back(keyRef);
             valueRefs.push_back(valueRef);
         }
-        keyRefs.insert(keyRefs.end(), valueRefs.begin(), valueRefs.end());
-        m_objects[own].refs = std::move(keyRefs);
+        m_objects[own].start = qsizetype(m_refs.size());
+        m_objects[own].size = qsizetype(keyRefs.size() + valueRefs.size());
+        m_refs.insert(m_refs.end(), keyRefs.begin(), keyRefs.end());
+        m_refs.insert(m_refs.end(), valueRefs.begin(), valueRefs.end());
         *ref = own;
         return true;
     }
@@ -258,18 +308,22 @@ QByteArray BinaryWriter::write(const QVariant& value, QString* errorMessage)
     }
     const int refSize = bytesNeeded(m_objects.size());
     QByteArray out("bplist00");
+    qsizetype expectedSize = out.size() + 32 + qsizetype(m_objects.size()) * 8;
+    for (const Object& object : m_objects)
+        expectedSize += object.containerHigh == 0 ? object.size : 10 + object.size * refSize;
+    out.reserve(expectedSize);
     std::vector<quint64> offsets;
     offsets.reserve(m_objects.size());
     for (const Object& object : m_objects) {
         offsets.push_back(quint64(out.size()));
         if (object.containerHigh == 0) {
-            out.append(object.scalar);
+            out.append(m_scalarBytes.constData() + object.start, object.size);
             continue;
         }
-        const qint64 count = object.containerHigh == 0xD ? qint64(object.refs.size() / 2) : qint64(object.refs.size());
+        const qint64 count = object.containerHigh == 0xD ? qint64(object.size / 2) : qint64(object.size);
         appendMarkerWithCount(&out, object.containerHigh, count);
-        for (quint32 elementRef : object.refs)
-            appendBigEndian(&out, elementRef, refSize);
+        for (qsizetype index = object.start; index < object.start + object.size; ++index)
+            appendBigEndian(&out, m_refs[size_t(index)], refSize);
     }
     const quint64 offsetTableOffset = quint64(out.size());
     const int offsetSize = bytesNeeded(offsets.empty() ? 0 : offsets.back());

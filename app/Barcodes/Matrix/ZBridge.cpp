@@ -14,12 +14,20 @@ bool isInside(int y, int x)
 
 } // namespace
 
+std::uint8_t* ZBridge::rowBytes(int y)
+{
+    const size_t end = size_t(y + 1) * bytesPerRow;
+    if (modules.size() < end)
+        modules.resize(end, 0);
+    return modules.data() + size_t(y) * bytesPerRow;
+}
+
 void ZBridge::zSetModuleWithYAndX(int y, int x)
 {
     Q_ASSERT(isInside(y, x));
     if (!isInside(y, x))
         return;
-    modules[y][x / modulesPerByte] |= std::uint8_t(1u << (x % modulesPerByte));
+    rowBytes(y)[x / modulesPerByte] |= std::uint8_t(1u << (x % modulesPerByte));
 }
 
 void ZBridge::zUnsetModuleWithYAndX(int y, int x)
@@ -27,14 +35,18 @@ void ZBridge::zUnsetModuleWithYAndX(int y, int x)
     Q_ASSERT(isInside(y, x));
     if (!isInside(y, x))
         return;
-    modules[y][x / modulesPerByte] &= std::uint8_t(~(1u << (x % modulesPerByte)));
+    // A row not kept yet is light already.
+    const size_t index = size_t(y) * bytesPerRow + size_t(x / modulesPerByte);
+    if (index < modules.size())
+        modules[index] &= std::uint8_t(~(1u << (x % modulesPerByte)));
 }
 
 bool ZBridge::isModuleSetWithYAndX(int y, int x) const
 {
-    if (!isInside(y, x))
+    const size_t index = size_t(y) * bytesPerRow + size_t(x / modulesPerByte);
+    if (!isInside(y, x) || index >= modules.size())
         return false;
-    return (modules[y][x / modulesPerByte] >> (x % modulesPerByte)) & 1u;
+    return (modules[index] >> (x % modulesPerByte)) & 1u;
 }
 
 void ZBridge::setRowFromCells(int y, const std::uint8_t* cells, int count)
@@ -42,7 +54,7 @@ void ZBridge::setRowFromCells(int y, const std::uint8_t* cells, int count)
     Q_ASSERT(count >= 0 && count <= maximumColumns && isInside(y, 0));
     if (count <= 0 || count > maximumColumns || !isInside(y, 0))
         return;
-    std::uint8_t* bytes = modules[y];
+    std::uint8_t* bytes = rowBytes(y);
     for (int first = 0; first < count; first += modulesPerByte) {
         const int length = std::min(modulesPerByte, count - first);
         std::uint8_t byte = 0;
@@ -56,7 +68,7 @@ void ZBridge::setRowFromCells(int y, const std::uint8_t* cells, int count)
 
 void ZBridge::clearMatrix()
 {
-    std::memset(modules, 0, sizeof modules);
+    modules.clear();
     std::memset(rowHeights, 0, sizeof rowHeights);
     rows = 0;
     width = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // The module matrix of a 2D symbol together with the options its encoder reads. One record per
 // barcode: an encoder reads its options from it and writes only into it, so encodings of different
@@ -11,7 +12,7 @@ struct ZBridge
     static constexpr int maximumRows = 178;
     static constexpr int bytesPerRow = 143;
     static constexpr int modulesPerByte = 7;
-    static constexpr int maximumColumns = bytesPerRow * modulesPerByte;   // 1001
+    static constexpr int maximumColumns = bytesPerRow * modulesPerByte; // 1001
 
     // optionFlags: ask the Data Matrix encoder for a reader-programming codeword.
     static constexpr int readerProgrammingFlag = 0x10;
@@ -21,18 +22,20 @@ struct ZBridge
     static constexpr int gs1InputMode = 2;
 
     int kind = 0;
-    int height = 0;           // symbol height in row units; the encoders set it to the number of rows
+    int height = 0; // symbol height in row units; the encoders set it to the number of rows
     int spare = 0;
     int optionFlags = 0;
-    int eccLevel = -1;        // QR: 1 L, 2 M, 3 Q, 4 H; any other value means L
-    int sizeOption = 0;       // Data Matrix size number 1-30 or QR version 1-40; 0 = automatic
+    int eccLevel = -1; // QR: 1 L, 2 M, 3 Q, 4 H; any other value means L
+    int sizeOption = 0; // Data Matrix size number 1-30 or QR version 1-40; 0 = automatic
     int shapeOption = 928;
     int inputMode = 0;
-    int rows = 0;             // module rows
-    int width = 0;            // module columns
+    int rows = 0; // module rows
+    int width = 0; // module columns
     int textFlag = 1;
     char text[128] = {};
-    std::uint8_t modules[maximumRows][bytesPerRow] = {};
+    // The module rows written so far, bytesPerRow bytes each; rows past the end are light. A
+    // symbol keeps only the rows it has, not room for the largest one.
+    std::vector<std::uint8_t> modules;
     int rowHeights[maximumRows] = {};
 
     void zSetModuleWithYAndX(int y, int x);
@@ -42,6 +45,10 @@ struct ZBridge
     void setRowFromCells(int y, const std::uint8_t* cells, int count);
     // Clears every module and row height and the matrix size, keeping the options.
     void clearMatrix();
+
+private:
+    // Row y's bytes, adding light rows up to it first.
+    std::uint8_t* rowBytes(int y);
 };
 
 // What an encoder answers; the barcode turns DataTooLong into its "EEDataToLong" message.

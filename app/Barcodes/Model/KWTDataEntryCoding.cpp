@@ -4,6 +4,7 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
+#include "TRVUnitConversion.h"
 
 void KWTDataEntry::encodeWithCoder(KeyedArchiver& coder) const
 {
@@ -18,14 +19,16 @@ void KWTDataEntry::encodeWithCoder(KeyedArchiver& coder) const
 
 void KWTDataEntry::decodeWithCoder(KeyedUnarchiver& coder)
 {
-    const QList<KWTDataEntryPtr> children = coder.decodeObjectsOfClassForKey<KWTDataEntry>(QStringLiteral("subObjects"));
+    const QList<KWTDataEntryPtr> children =
+        coder.decodeObjectsOfClassForKey<KWTDataEntry>(QStringLiteral("subObjects"));
     // The entries form a tree: moving, removing and undoing entries rely on each having one place.
     // The unarchiver shares an object that is referred to twice, so an entry already claimed by a
     // parent (this one included) is listed a second time.
     for (const KWTDataEntryPtr& child : children) {
         if (!child->m_parentObject.expired()) {
-            coder.failWithError(QStringLiteral("key \"subObjects\" of %1 holds an entry that appears twice in the entry tree")
-                                    .arg(coder.currentClassName()));
+            coder.failWithError(
+                QStringLiteral("key \"subObjects\" of %1 holds an entry that appears twice in the entry tree")
+                    .arg(coder.currentClassName()));
             return;
         }
         child->m_parentObject = weak_from_this();
@@ -52,8 +55,8 @@ void KWTGenericBarcode::encodeWithCoder(KeyedArchiver& coder) const
                              BarcodeKeys::barColor);
     coder.encodeObjectForKey(QVariant::fromValue(colorToWrite(m_backgroundColor, m_backgroundColorAsArchived)),
                              BarcodeKeys::backgroundColor);
-    const PlatformFont font = m_fontAsArchived && m_fontAsArchived->font() == m_font ? *m_fontAsArchived
-                                                                                   : PlatformFont::fromFont(m_font);
+    const PlatformFont font =
+        m_fontAsArchived && m_fontAsArchived->font() == m_font ? *m_fontAsArchived : PlatformFont::fromFont(m_font);
     coder.encodeObjectForKey(QVariant::fromValue(font), BarcodeKeys::font);
     coder.encodeBoolForKey(m_calculateChecksum, BarcodeKeys::calculateChecksum);
     coder.encodeFloatForKey(float(m_barWidth), BarcodeKeys::barWidth);
@@ -93,24 +96,44 @@ void KWTGenericBarcode::decodeWithCoder(KeyedUnarchiver& coder)
         m_font = font->font();
         m_fontAsArchived = font;
     }
+    // The remaining keys are applied as their setters apply them (an unusable length ignored, the
+    // add-on given the same value), but without the setters' recalculations: the one that ends
+    // decoding measures the barcode and its add-on once, with every value in place.
+    const auto forBarcodeAndAddOns = [this](const auto& apply) {
+        for (KWTGenericBarcode* barcode = this; barcode; barcode = barcode->addOn().get())
+            apply(*barcode);
+    };
     m_calculateChecksum = coder.decodeBoolForKey(BarcodeKeys::calculateChecksum);
     m_barWidth = coder.decodeFloatForKey(BarcodeKeys::barWidth);
     m_height = coder.decodeFloatForKey(BarcodeKeys::height);
-    setFontOffset(coder.decodeFloatForKey(BarcodeKeys::fontOffset));
+    if (const double fontOffset = coder.decodeFloatForKey(BarcodeKeys::fontOffset); isFiniteAsFloat(fontOffset))
+        forBarcodeAndAddOns([fontOffset](KWTGenericBarcode& barcode) { barcode.m_fontOffset = fontOffset; });
     m_drawCaption = coder.decodeBoolForKey(BarcodeKeys::drawCaption);
     m_autoCalcQuietZone = coder.decodeBoolForKey(BarcodeKeys::autoCalcQuietZone);
     m_quietZoneRect = coder.decodeRectForKey(BarcodeKeys::quietZoneRect);
     const QString shouldDrawBackgroundKey = BarcodeKeys::shouldDrawBackground;
-    setShouldDrawBackground(!coder.containsValueForKey(shouldDrawBackgroundKey) || coder.decodeBoolForKey(shouldDrawBackgroundKey));
-    setConvertTextToVector(coder.decodeBoolForKey(BarcodeKeys::convertTextToVector));
-    setDrawLightMarginIndicators(coder.decodeBoolForKey(BarcodeKeys::drawLightMarginIndicators));
-    setInfoString(coder.decodeStringForKey(BarcodeKeys::infoString));
+    m_shouldDrawBackground =
+        !coder.containsValueForKey(shouldDrawBackgroundKey) || coder.decodeBoolForKey(shouldDrawBackgroundKey);
+    const bool convertTextToVector = coder.decodeBoolForKey(BarcodeKeys::convertTextToVector);
+    forBarcodeAndAddOns(
+        [convertTextToVector](KWTGenericBarcode& barcode) { barcode.m_convertTextToVector = convertTextToVector; });
+    const bool drawLightMarginIndicators = coder.decodeBoolForKey(BarcodeKeys::drawLightMarginIndicators);
+    forBarcodeAndAddOns([drawLightMarginIndicators](KWTGenericBarcode& barcode) {
+        barcode.m_drawLightMarginIndicators = drawLightMarginIndicators;
+    });
+    m_infoString = coder.decodeStringForKey(BarcodeKeys::infoString);
     const QString captionPositionKey = BarcodeKeys::verticalCaptionPosition;
-    setVerticalCaptionPosition(coder.containsValueForKey(captionPositionKey) ? coder.decodeIntForKey(captionPositionKey)
-                                                                            : oldVerticalCaptionPosition());
+    m_captionPosition = coder.containsValueForKey(captionPositionKey) ? coder.decodeIntForKey(captionPositionKey)
+                                                                      : oldVerticalCaptionPosition();
     const QString addOnCaptionPositionKey = BarcodeKeys::addOnCaptionPosition;
-    if (coder.containsValueForKey(addOnCaptionPositionKey))
-        setAddOnVerticalCaptionPosition(coder.decodeIntForKey(addOnCaptionPositionKey));
+    if (coder.containsValueForKey(addOnCaptionPositionKey)) {
+        const qint32 position = coder.decodeIntForKey(addOnCaptionPositionKey);
+        if (position != m_addOnCaptionPosition) {
+            m_addOnCaptionPosition = position;
+            if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn())
+                addOn->m_captionPosition = position;
+        }
+    }
     m_addonOffset = coder.decodeFloatForKey(BarcodeKeys::addonOffset);
     // Stored check characters may be missing or stale: they follow from the content.
     if (calculateChecksum())

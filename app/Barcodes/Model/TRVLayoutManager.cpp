@@ -1,11 +1,14 @@
 #include "Barcodes/Model/TRVLayoutManager.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QtEndian>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -17,7 +20,7 @@ constexpr int layoutPixelSize = 1000;
 struct ScaledFont
 {
     QFont layoutFont;
-    double scale = 0;   // points per layout unit; 0 for a font without size
+    double scale = 0; // points per layout unit; 0 for a font without size
 };
 
 ScaledFont scaledFont(const QFont& font)
@@ -29,18 +32,97 @@ ScaledFont scaledFont(const QFont& font)
     return scaled;
 }
 
+// The same few texts are measured in the same few fonts again and again (every barcode of a
+// document measures its caption sample), and laying text out is slow: measured sizes and font
+// metrics are kept, shared by all threads. The tables are emptied when they grow past a bound, so
+// a long list of distinct texts cannot make them grow without limit.
+constexpr qsizetype maximumKeptMeasures = 4096;
+
+struct FontMetrics
+{
+    double ascent = 0;
+    double descent = 0;
+    double lineSpacing = 0;
+};
+
+struct MeasuredText
+{
+    QString text;
+    QFont font;
+    friend bool operator==(const MeasuredText& a, const MeasuredText& b)
+    {
+        return a.text == b.text && a.font == b.font;
+    }
+};
+
+size_t qHash(const MeasuredText& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font);
+}
+
+class MeasureCache
+{
+public:
+    static MeasureCache& shared()
+    {
+        static MeasureCache cache;
+        return cache;
+    }
+
+    FontMetrics metrics(const QFont& font)
+    {
+        {
+            const QMutexLocker locker(&m_mutex);
+            if (const auto found = m_metrics.constFind(font); found != m_metrics.constEnd())
+                return found.value();
+        }
+        const ScaledFont scaled = scaledFont(font);
+        const QFontMetricsF fontMetrics(scaled.layoutFont);
+        const FontMetrics measured{fontMetrics.ascent() * scaled.scale, fontMetrics.descent() * scaled.scale,
+                                   fontMetrics.lineSpacing() * scaled.scale};
+        const QMutexLocker locker(&m_mutex);
+        if (m_metrics.size() >= maximumKeptMeasures)
+            m_metrics.clear();
+        m_metrics.insert(font, measured);
+        return measured;
+    }
+
+    std::optional<QSizeF> usedSize(const MeasuredText& key)
+    {
+        const QMutexLocker locker(&m_mutex);
+        if (const auto found = m_sizes.constFind(key); found != m_sizes.constEnd())
+            return found.value();
+        return std::nullopt;
+    }
+
+    void keepUsedSize(const MeasuredText& key, QSizeF size)
+    {
+        const QMutexLocker locker(&m_mutex);
+        if (m_sizes.size() >= maximumKeptMeasures)
+            m_sizes.clear();
+        m_sizes.insert(key, size);
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QFont, FontMetrics> m_metrics;
+    QHash<MeasuredText, QSizeF> m_sizes;
+};
+
 } // namespace
 
 double TRVLayoutManager::lineHeightForFont(const QFont& font)
 {
-    const ScaledFont scaled = scaledFont(font);
-    return QFontMetricsF(scaled.layoutFont).lineSpacing() * scaled.scale;
+    return MeasureCache::shared().metrics(font).lineSpacing;
 }
 
 QSizeF TRVLayoutManager::usedSizeForString(const QString& string, const QFont& font)
 {
     if (string.isEmpty())
         return QSizeF(0, 0);
+    const MeasuredText key{string, font};
+    if (const std::optional<QSizeF> kept = MeasureCache::shared().usedSize(key))
+        return *kept;
     const ScaledFont scaled = scaledFont(font);
     QTextLayout layout(string, scaled.layoutFont);
     QTextOption option;
@@ -50,8 +132,9 @@ QSizeF TRVLayoutManager::usedSizeForString(const QString& string, const QFont& f
     const QTextLine line = layout.createLine();
     layout.endLayout();
     // The laid-out line's height comes from whole-pixel metrics: take the font's exact line height.
-    return QSizeF(line.naturalTextWidth() * scaled.scale,
-                  QFontMetricsF(scaled.layoutFont).lineSpacing() * scaled.scale);
+    const QSizeF size(line.naturalTextWidth() * scaled.scale, MeasureCache::shared().metrics(font).lineSpacing);
+    MeasureCache::shared().keepUsedSize(key, size);
+    return size;
 }
 
 double TRVLayoutManager::baselineOffsetForFont(const QFont& font)
@@ -61,14 +144,12 @@ double TRVLayoutManager::baselineOffsetForFont(const QFont& font)
 
 double TRVLayoutManager::ascenderForFont(const QFont& font)
 {
-    const ScaledFont scaled = scaledFont(font);
-    return QFontMetricsF(scaled.layoutFont).ascent() * scaled.scale;
+    return MeasureCache::shared().metrics(font).ascent;
 }
 
 double TRVLayoutManager::descenderForFont(const QFont& font)
 {
-    const ScaledFont scaled = scaledFont(font);
-    return -QFontMetricsF(scaled.layoutFont).descent() * scaled.scale;
+    return -MeasureCache::shared().metrics(font).descent;
 }
 
 QRectF TRVLayoutManager::boundingRectForFont(const QFont& font)

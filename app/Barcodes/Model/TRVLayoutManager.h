@@ -9,9 +9,10 @@
 // 72 dpi from the font's own (unhinted) metrics: a 10 pt font is 10 units tall whatever the
 // screen's resolution or QT_FONT_DPI, and fractional point sizes are kept exactly.
 //
-// Each call lays its text out on its own, so the measuring is safe from any thread (batch creation
-// recalculates barcodes on a worker thread while the main thread edits others). A font given in
-// pixels counts one pixel as one point.
+// Each call lays its text out on its own, or answers the figure an earlier call measured for the
+// same text and font (kept in a table behind a lock), so the measuring is safe from any thread
+// (batch creation recalculates barcodes on a worker thread while the main thread edits others). A
+// font given in pixels counts one pixel as one point.
 class TRVLayoutManager
 {
 public:

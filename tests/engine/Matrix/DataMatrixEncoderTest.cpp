@@ -6,10 +6,10 @@
 
 #include <QByteArray>
 
-#include <string>
-#include <thread>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -63,8 +63,8 @@ struct SquareSize
     int dataCodewords;
 };
 constexpr SquareSize squareSizes[] = {
-    {10, 3}, {12, 5}, {14, 8}, {16, 12}, {18, 18}, {20, 22}, {22, 30}, {24, 36},
-    {26, 44}, {32, 62}, {36, 86}, {40, 114}, {44, 144}, {48, 174}, {52, 204}, {64, 280},
+    {10, 3},   {12, 5},   {14, 8},   {16, 12},  {18, 18},   {20, 22},    {22, 30},    {24, 36},
+    {26, 44},  {32, 62},  {36, 86},  {40, 114}, {44, 144},  {48, 174},   {52, 204},   {64, 280},
     {72, 368}, {80, 456}, {88, 576}, {96, 696}, {104, 816}, {120, 1050}, {132, 1304}, {144, 1558},
 };
 
@@ -122,10 +122,11 @@ TEST(DataMatrixEncoder, DrawsTheFinderAndClockPatterns)
     ASSERT_EQ(size, 32);
     for (int index = 0; index < size; ++index) {
         SCOPED_TRACE(index);
-        EXPECT_TRUE(record->isModuleSetWithYAndX(size - 1, index));          // bottom row
-        EXPECT_TRUE(record->isModuleSetWithYAndX(index, 0));                 // left column
-        EXPECT_EQ(record->isModuleSetWithYAndX(0, index), index % 2 == 0);   // top row from the left
-        EXPECT_EQ(record->isModuleSetWithYAndX(size - 1 - index, size - 1), index % 2 == 0);   // right column from the bottom
+        EXPECT_TRUE(record->isModuleSetWithYAndX(size - 1, index)); // bottom row
+        EXPECT_TRUE(record->isModuleSetWithYAndX(index, 0)); // left column
+        EXPECT_EQ(record->isModuleSetWithYAndX(0, index), index % 2 == 0); // top row from the left
+        EXPECT_EQ(record->isModuleSetWithYAndX(size - 1 - index, size - 1),
+                  index % 2 == 0); // right column from the bottom
         EXPECT_EQ(record->rowHeights[index], 1);
     }
     EXPECT_EQ(record->height, size);
@@ -154,13 +155,15 @@ TEST(DataMatrixEncoder, EndsEdifactWithTheUnlatch)
 {
     roundTrip("@@@@@@@@@@@@@@@@@@@@@");
     roundTrip("@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@");
-    roundTrip("@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@");
+    roundTrip("@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@"
+              "@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@"
+              "@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@");
 }
 
 TEST(DataMatrixEncoder, RefusesDataBeyondTheLargestSymbol)
 {
     // Base256: latch, two length codewords and one codeword per byte.
-    EXPECT_EQ(roundTrip(repeated("\xC3\xA9", 777)), 144);   // 1557 codewords
+    EXPECT_EQ(roundTrip(repeated("\xC3\xA9", 777)), 144); // 1557 codewords
 
     auto record = makeRecord();
     record->shapeOption = ZBridge::squareShapesOnly;
@@ -217,7 +220,7 @@ TEST(DataMatrixEncoder, RandomTextReadsBackByteExact)
         QByteArray input;
         while (input.size() < length) {
             if (kind == 5) {
-                input += char(random.below(256));   // any byte, control codes and NUL included
+                input += char(random.below(256)); // any byte, control codes and NUL included
             } else if (kind == 4) {
                 input += random.below(3) == 0 ? QByteArray(latinLetters[random.below(6)])
                                               : QByteArray(1, char('a' + random.below(26)));
@@ -260,5 +263,5 @@ TEST(DataMatrixEncoder, EncodesTheSameSymbolOnEveryThread)
     for (auto& thread : threads)
         thread.join();
     for (const auto& record : records)
-        EXPECT_EQ(std::memcmp(record->modules, expected->modules, sizeof record->modules), 0);
+        EXPECT_EQ(record->modules, expected->modules);
 }

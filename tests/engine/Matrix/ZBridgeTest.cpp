@@ -21,8 +21,8 @@ TEST(ZBridge, KeepsSevenModulesToAByte)
     const auto record = makeRecord();
     record->zSetModuleWithYAndX(0, 6);
     record->zSetModuleWithYAndX(0, 7);
-    EXPECT_EQ(record->modules[0][0], 1 << 6);
-    EXPECT_EQ(record->modules[0][1], 1 << 0);
+    EXPECT_EQ(record->modules[0], 1 << 6);
+    EXPECT_EQ(record->modules[1], 1 << 0);
     EXPECT_TRUE(record->isModuleSetWithYAndX(0, 6));
     EXPECT_TRUE(record->isModuleSetWithYAndX(0, 7));
     EXPECT_FALSE(record->isModuleSetWithYAndX(0, 5));
@@ -37,10 +37,26 @@ TEST(ZBridge, AddressesTheLastModuleOfTheLargestMatrix)
 {
     const auto record = makeRecord();
     record->zSetModuleWithYAndX(177, 1000);
-    EXPECT_EQ(record->modules[177][142], 1 << 6);
+    EXPECT_EQ(record->modules[177 * ZBridge::bytesPerRow + 142], 1 << 6);
     EXPECT_TRUE(record->isModuleSetWithYAndX(177, 1000));
     EXPECT_FALSE(record->isModuleSetWithYAndX(178, 0));
     EXPECT_FALSE(record->isModuleSetWithYAndX(0, 1001));
+}
+
+TEST(ZBridge, KeepsRoomForTheRowsItHasOnly)
+{
+    const auto record = makeRecord();
+    EXPECT_TRUE(record->modules.empty());
+    record->zSetModuleWithYAndX(2, 20);
+    EXPECT_EQ(record->modules.size(), size_t(3 * ZBridge::bytesPerRow));
+    EXPECT_FALSE(record->isModuleSetWithYAndX(3, 20));
+    EXPECT_FALSE(record->isModuleSetWithYAndX(120, 0));
+    record->zUnsetModuleWithYAndX(5, 0);
+    EXPECT_EQ(record->modules.size(), size_t(3 * ZBridge::bytesPerRow));
+    EXPECT_TRUE(record->isModuleSetWithYAndX(2, 20));
+    record->clearMatrix();
+    EXPECT_TRUE(record->modules.empty());
+    EXPECT_FALSE(record->isModuleSetWithYAndX(2, 20));
 }
 
 TEST(ZBridge, SetsARowFromCellsAndKeepsTheModulesAfterThem)

@@ -3,6 +3,7 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Model/ModelClasses.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
+#include "Barcodes/Symbologies/EAN13.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "PropertyList/PropertyList.h"
@@ -24,7 +25,8 @@ public:
 
 const QStringList nodeKeys = {"subObjects", "itemName", "description", "labelColor", "cDate", "lDate"};
 
-struct ArchivedTree {
+struct ArchivedTree
+{
     KWTDataEntryPtr root = KWTDataEntry::create<KWTDataEntry>();
     std::shared_ptr<KWTDataGroupEntry> group = KWTDataEntry::create<KWTDataGroupEntry>();
     std::shared_ptr<TestSymbology> barcode = KWTDataEntry::create<TestSymbology>();
@@ -43,12 +45,12 @@ struct ArchivedTree {
         barcode->setAddOn(addOn);
         barcode->setContent("4006381333931");
         barcode->setAddOnContent("12");
-        barcode->setChecksum(QByteArray("\xF5\x01", 2));   // bytes that are no UTF-8 text
+        barcode->setChecksum(QByteArray("\xF5\x01", 2)); // bytes that are no UTF-8 text
         barcode->setCalculateChecksum(true);
         barcode->setBarColor(QColor::fromCmykF(0.1, 0.2, 0.3, 0.4));
         barcode->setBackgroundColor(QColor::fromRgbF(0.25, 0.5, 0.75, 0.5));
         barcode->setFontSize(13);
-        barcode->setBarWidth(0.1);          // not exact in single precision
+        barcode->setBarWidth(0.1); // not exact in single precision
         barcode->setHeight(33.3);
         barcode->setFontOffset(1.7);
         barcode->setDrawCaption(false);
@@ -81,7 +83,8 @@ QList<QVariantMap> objectsOfClass(const QVariantMap& plist, const QString& class
         const QVariantMap dictionary = object.toMap();
         if (!dictionary.contains("$class"))
             continue;
-        const QVariantMap classDescription = objects.at(PropertyList::toPlistUID(dictionary.value("$class")).value).toMap();
+        const QVariantMap classDescription =
+            objects.at(PropertyList::toPlistUID(dictionary.value("$class")).value).toMap();
         if (classDescription.value("$classname").toString() != className)
             continue;
         if (classChain)
@@ -91,7 +94,79 @@ QList<QVariantMap> objectsOfClass(const QVariantMap& plist, const QString& class
     return found;
 }
 
+// The computed fields that drawing relies on, of a barcode and of its add-on.
+QStringList measures(const KWTGenericBarcode& barcode)
+{
+    QStringList fields;
+    const std::shared_ptr<KWTGenericBarcode> addOn = barcode.addOn();
+    for (const KWTGenericBarcode* measured : {&barcode, static_cast<const KWTGenericBarcode*>(addOn.get())}) {
+        const QSizeF area = measured->workAreaSize();
+        const QRectF zone = measured->quietZone();
+        fields << QStringLiteral("%1 x %2, zone %3 %4 %5 %6")
+                      .arg(area.width(), 0, 'g', 17)
+                      .arg(area.height(), 0, 'g', 17)
+                      .arg(zone.x(), 0, 'g', 17)
+                      .arg(zone.y(), 0, 'g', 17)
+                      .arg(zone.width(), 0, 'g', 17)
+                      .arg(zone.height(), 0, 'g', 17);
+        for (const double value :
+             {measured->width(), measured->height(), measured->captionHeight(), measured->captionBaselinePosition(),
+              measured->headlineBaselinePosition(), measured->infoTextBaselinePosition(), measured->infoTextHeight(),
+              measured->fontOffset()})
+            fields << QString::number(value, 'g', 17);
+        fields << QStringLiteral("lights %1, vector %2, caption %3")
+                      .arg(measured->drawLightMarginIndicators())
+                      .arg(measured->convertTextToVector())
+                      .arg(measured->verticalCaptionPosition());
+    }
+    return fields;
+}
+
 } // namespace
+
+TEST(KWTDataEntryCoding, ReadBarcodeAndAddOnMeasureAsTheirSettersLeftThem)
+{
+    registerBarcodeClasses();
+    // Values a 32-bit float holds exactly, so that what is read equals what was set. The keys that
+    // the add-on shares with its parent are set on the parent only.
+    struct Case
+    {
+        const char* name;
+        double fontOffset;
+        bool lights;
+        bool vector;
+        qint32 captionPosition;
+        qint32 addOnCaptionPosition;
+        const char* infoString;
+    };
+    const Case cases[] = {
+        {"defaults", 0, false, false, 1, 0, ""},
+        {"everything changed", 2.5, true, true, 0, 1, "net 250 g"},
+        {"add-on caption above", 1.25, false, true, 1, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto barcode = KWTDataEntry::create<EAN13>();
+        barcode->setContent("400638133393");
+        barcode->setAddOnContent("52495");
+        ASSERT_TRUE(barcode->hadAddOn());
+        barcode->setBarWidth(1);
+        barcode->setHeight(50);
+        barcode->setFontOffset(c.fontOffset);
+        barcode->setDrawLightMarginIndicators(c.lights);
+        barcode->setConvertTextToVector(c.vector);
+        barcode->setVerticalCaptionPosition(c.captionPosition);
+        barcode->setAddOnVerticalCaptionPosition(c.addOnCaptionPosition);
+        barcode->setInfoString(c.infoString);
+
+        QString error;
+        const auto read = KeyedUnarchiver::unarchivedObjectOfClass<EAN13>(
+            KeyedArchiver::archivedDataWithRootObject(barcode), {"KWTDataEntry"}, &error);
+        ASSERT_NE(read, nullptr) << error.toStdString();
+        ASSERT_TRUE(read->hadAddOn());
+        EXPECT_EQ(measures(*read), measures(*barcode));
+    }
+}
 
 TEST(KWTDataEntryCoding, TreeWithAddOnRoundTripsThroughTheKeyedArchive)
 {
@@ -175,7 +250,7 @@ TEST(KWTDataEntryCoding, ArchiveShowsClassChainsAndKeys)
     for (const QString& key : nodeKeys)
         EXPECT_TRUE(groups.front().contains(key)) << key.toStdString();
     EXPECT_FALSE(groups.front().contains("content"));
-    EXPECT_EQ(objectsOfClass(plist->toMap(), "KWTGenericBarcode").size(), 1);   // the add-on
+    EXPECT_EQ(objectsOfClass(plist->toMap(), "KWTGenericBarcode").size(), 1); // the add-on
 }
 
 TEST(KWTDataEntryCoding, MissingKeysKeepTheValuesOfANewBarcode)
@@ -205,7 +280,7 @@ TEST(KWTDataEntryCoding, MissingKeysKeepTheValuesOfANewBarcode)
     EXPECT_EQ(barcode->barColor(), fresh->barColor());
     EXPECT_EQ(barcode->backgroundColor(), fresh->backgroundColor());
     EXPECT_TRUE(barcode->shouldDrawBackground());
-    EXPECT_EQ(barcode->verticalCaptionPosition(), 0);   // the class's own default
+    EXPECT_EQ(barcode->verticalCaptionPosition(), 0); // the class's own default
     EXPECT_EQ(barcode->addOnVerticalCaptionPosition(), 0);
     EXPECT_EQ(barcode->content(), tree.barcode->content());
 }
@@ -280,9 +355,11 @@ TEST(KWTDataEntryCoding, RefusesAnEntryThatAppearsTwiceInTheTree)
         KWTDataEntry& secondParent = underOneGroup ? static_cast<KWTDataEntry&>(*tree.group) : *other;
         secondParent.insertObjectsAtIndex({tree.barcode}, 0);
         QString error;
-        EXPECT_EQ(KeyedUnarchiver::unarchivedObjectOfClass<KWTDataEntry>(KeyedArchiver::archivedDataWithRootObject(tree.root),
-                                                                         {"KWTDataEntry"}, &error),
+        EXPECT_EQ(KeyedUnarchiver::unarchivedObjectOfClass<KWTDataEntry>(
+                      KeyedArchiver::archivedDataWithRootObject(tree.root), {"KWTDataEntry"}, &error),
                   nullptr);
-        EXPECT_EQ(error, QLatin1String("key \"subObjects\" of KWTDataGroupEntry holds an entry that appears twice in the entry tree"));
+        EXPECT_EQ(error,
+                  QLatin1String(
+                      "key \"subObjects\" of KWTDataGroupEntry holds an entry that appears twice in the entry tree"));
     }
 }

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 namespace {
 
 // A node that uses every coder call.
@@ -341,6 +344,42 @@ TEST(RectString, WritesAndReadsThePlatformForm)
               QRectF(146.33333333333337, 728.33333333333337, 135.66666666666663, 69.666666666666629));
     EXPECT_FALSE(rectFromString(u"{{1, 2}, {3}}").has_value());
     EXPECT_FALSE(rectFromString(u"{{1, 2}, {3, 4}} trailing").has_value());
+}
+
+TEST(RectString, ReadsEveryNumberAsTheGeneralConversionDoes)
+{
+    // Plain numbers take a quicker way than the others; both must give the same values.
+    const char* const numbers[] = {
+        "0",  "-0", "7",  "-12.5", "0.10000000000000001", "1e-05", "2.5E+300", "123456789012345678901",
+        "4.9406564584124654e-324", "1e400", "+3", ".5", "5.", "-", "1e", "1.2.3", "1e+", "--1", "00012.50",
+    };
+    for (const char* number : numbers) {
+        SCOPED_TRACE(number);
+        const QString text = QStringLiteral("{{%1, 0}, {0, 0}}").arg(QLatin1String(number));
+        bool ok = false;
+        const double general = QString::fromLatin1(number).toDouble(&ok);
+        const std::optional<QRectF> rect = rectFromString(text);
+        ASSERT_EQ(rect.has_value(), ok && std::isfinite(general));
+        if (rect) {
+            EXPECT_EQ(rect->x(), general);
+            EXPECT_EQ(std::signbit(rect->x()), std::signbit(general));
+        }
+    }
+}
+
+TEST(RectString, WritesNumbersAsPrintfDoes)
+{
+    // Rectangles carry 17 significant digits and colour components 10, in printf's "%g" form.
+    const double values[] = {0, -0.0, 0.5, 0.1, 1.0 / 3, 1e-05, 2.5e-7, 1e16, 1e21, 123456789012345678.0,
+                             9999999999.5, 5e-324, -1234.5678, 72.0 / 25.4};
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "{{%.17g, 1}, {2, 3}}", value);
+        EXPECT_EQ(stringFromRect(QRectF(value, 1, 2, 3)), QString::fromLatin1(expected));
+        std::snprintf(expected, sizeof expected, "%.10g 0.25 1", value);
+        EXPECT_EQ(PlatformColor::rgb(value, 0.25, 1).componentsArchiveText(), QByteArray(expected) + '\0');
+    }
 }
 
 TEST(PlatformColor, ComponentTextHasTenDigitsAlphaOnlyWhenNotOneAndANul)

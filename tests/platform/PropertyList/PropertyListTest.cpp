@@ -187,6 +187,21 @@ TEST(PropertyList, AFourByteRealWrittenByHandReadsAsAFloat)
     EXPECT_EQ(read->toFloat(), 0.1f);
 }
 
+TEST(PropertyList, ADictionaryWithKeysOutOfOrderOrTwiceKeepsTheLastValueOfEach)
+{
+    // {"b": 1, "a": 2, "b": 3} by hand: the dictionary, the keys "b" and "a", the integers 1 to 3,
+    // then the offset table and the trailer (one-byte offsets and references, six objects).
+    const QByteArray bytes = QByteArray("bplist00", 8)
+        + QByteArray("\xD3\x01\x02\x01\x03\x04\x05", 7) + QByteArray("\x51" "b\x51" "a", 4)
+        + QByteArray("\x10\x01\x10\x02\x10\x03", 6) + QByteArray("\x08\x0F\x11\x13\x15\x17", 6)
+        + QByteArray(6, '\0') + QByteArray("\x01\x01", 2) + QByteArray(7, '\0') + QByteArray(1, '\x06')
+        + QByteArray(8, '\0') + QByteArray(7, '\0') + QByteArray(1, '\x19');
+    QString error;
+    const std::optional<QVariant> read = readBinaryPropertyList(bytes, &error);
+    ASSERT_TRUE(read.has_value()) << error.toStdString();
+    EXPECT_EQ(read->toMap(), (QVariantMap{{"a", qint64(2)}, {"b", qint64(3)}}));
+}
+
 TEST(PropertyList, DamagedFilesAreRefusedWithAnError)
 {
     const QDir corpus(TestSupport::dataPath(QStringLiteral("platform/plist-damaged")));

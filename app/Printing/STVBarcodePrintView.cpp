@@ -110,25 +110,19 @@ QGlyphRun rebuiltGlyphRun(const TextRecord& record, QHash<QString, QRawFont>& fo
     return run;
 }
 
-} // namespace
-
-void STVBarcodePrintView::recordPicture(const KWTGenericBarcode* barcode, QPicture& picture, QSizeF& size,
-                                        QList<RecordedGlyphRun>* glyphRuns)
+// The picture of a barcode with its text as outlines, as a picture keeps drawn glyphs.
+QPicture pictureWithOutlinedText(const KWTGenericBarcode* barcode)
 {
     BarcodeRenderer::Options options;
     options.drawForExport = true;
-    if (glyphRuns) {
-        options.glyphRunRecorder = [glyphRuns](const QGlyphRun& run, const QString&, const QFont&,
-                                               const QTransform& transform, const QPen& pen) {
-            glyphRuns->append(RecordedGlyphRun{run, transform, pen});
-        };
-    }
-    picture = QPicture();
+    QPicture picture;
     QPainter painter(&picture);
     BarcodeRenderer::draw(painter, barcode, options);
     painter.end();
-    size = BarcodeRenderer::frameForBarcode(barcode).size();
+    return picture;
 }
+
+} // namespace
 
 void STVBarcodePrintView::updateView()
 {
@@ -180,7 +174,7 @@ void STVBarcodePrintView::updateView()
             if (run.glyphIndexes().isEmpty()) {
                 // Text whose font this thread cannot find again is recorded here as outlines.
                 runs.clear();
-                recordPicture(barcodes[index].get(), m_pictures[index], m_pictureSizes[index], nullptr);
+                m_pictures[index] = pictureWithOutlinedText(barcodes[index].get());
                 break;
             }
             runs.append(RecordedGlyphRun{run, text.transform, text.pen});

@@ -121,9 +121,6 @@ private:
         QPen pen;
     };
     QList<QList<RecordedGlyphRun>> m_glyphRuns;
-    // Records the picture of a barcode, its text as glyphs where `glyphRuns` is given.
-    static void recordPicture(const KWTGenericBarcode* barcode, QPicture& picture, QSizeF& size,
-                              QList<RecordedGlyphRun>* glyphRuns);
     QList<QSizeF> m_pictureSizes;
     std::shared_ptr<STVLabel> m_label;
     bool m_oneBarcodePerSheet = false;

@@ -81,7 +81,8 @@ QString SequenceBatch::addonFromSequenceString(const QString& string)
     return separator < 0 ? QString() : string.mid(separator + addOnSeparator.size());
 }
 
-std::shared_ptr<KWTGenericBarcode> SequenceBatch::barcodeWithContentString(const QString& item, const QString& className,
+std::shared_ptr<KWTGenericBarcode> SequenceBatch::barcodeWithContentString(const QString& item,
+                                                                           const QString& className,
                                                                            const KWTGenericBarcode* barcodeTemplate)
 {
     return barcodeWithContentStringAndAddOnContent(contentFromSequenceString(item), addonFromSequenceString(item),
@@ -101,15 +102,21 @@ std::shared_ptr<KWTGenericBarcode> SequenceBatch::barcodeWithContentStringAndAdd
         barcode = newBarcodeOfClass(className);
         if (!barcode)
             return {};
-        DefaultBarcode::setDefaultParameterToBarcode(*barcode);
     }
-    barcode->setContent(content);
-    if (barcode->supportAddOn() && !addOnContent.isEmpty())
-        barcode->setAddOnContent(addOnContent);
+    // Parameters and content first, the work area once at the end.
+    {
+        const KWTGenericBarcode::LayoutBatch batch(*barcode);
+        if (!barcodeTemplate)
+            DefaultBarcode::setDefaultParameterToBarcode(*barcode);
+        barcode->setContent(content);
+        if (barcode->supportAddOn() && !addOnContent.isEmpty())
+            barcode->setAddOnContent(addOnContent);
+    }
     return barcode;
 }
 
-void SequenceBatch::nameBatchBarcode(KWTGenericBarcode& barcode, const QString& itemText, const QStringList& targetNames)
+void SequenceBatch::nameBatchBarcode(KWTGenericBarcode& barcode, const QString& itemText,
+                                     const QStringList& targetNames)
 {
     QString name = barcode.barcodeName() + QStringLiteral(": ") + itemText;
     if (barcode.generateChecksumIsPossible() && barcode.calculateChecksum()) {

@@ -16,13 +16,16 @@
 #include "Views/STVBarcodeView.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <vector>
@@ -48,6 +51,31 @@ QString replacingCaseInsensitive(QString string, const QString& target, const QS
 QStringList folderNames(const QString& folderPath)
 {
     return QDir(folderPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Writes a whole file and flushes it to disk; a file left half written is removed.
+bool writeStagedFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size()
+        && ::fdatasync(file.handle()) == 0) {
+        file.close();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+    }
+    file.close();
+    QFile::remove(path);
+    return false;
+}
+
+// Moves a written file to its name, which nothing may hold yet: a name taken meanwhile by
+// another program is left to the one-step write, which treats it as that write always has.
+bool moveStagedFile(const QString& stagedPath, const QString& path)
+{
+    const QFileInfo target(path);
+    if (target.exists() || target.isSymLink())
+        return false;
+    return ::rename(QFile::encodeName(stagedPath).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 } // namespace
@@ -95,18 +123,35 @@ QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const
     QList<QUrl> urls;
     urls.reserve(barcodes.size());
     const QDir folder(folderURL.toLocalFile());
-    // Files are rendered on every core, at most two per core in flight; naming and writing stay
+    // Files are rendered and written on every core, at most two per core in flight; naming stays
     // in order on this thread, because each name depends on the files written before it. The
     // folder is read once and each file written is added, so a name is unique against the folder
     // as it is then (unless another program writes into it meanwhile).
+    TRVNSStringExtension::UniqueFilenames names(folderNames(folder.path()));
+    // Each worker writes its file under a private hidden folder inside the target and flushes it
+    // to disk; this thread then moves it to its name. Where that folder cannot be made, or a move
+    // fails, the file is written here in one step instead.
+    const QTemporaryDir staging(folder.filePath(QStringLiteral(".stavelo-export-XXXXXX")));
+    struct Rendered
+    {
+        QByteArray bytes;
+        QString stagedPath;
+    };
     const int threads = threadCount > 0 ? threadCount : std::max(1, QThread::idealThreadCount());
     const qsizetype inFlight = qsizetype(threads) * 2;
     OperationQueue renderQueue(threads);
-    std::vector<std::future<QByteArray>> rendered(size_t(barcodes.size()));
+    std::vector<std::future<Rendered>> rendered(size_t(barcodes.size()));
     auto startRendering = [&](qsizetype index) {
-        auto task = std::make_shared<std::packaged_task<QByteArray()>>([&barcodes, &settings, index] {
-            return BarcodeExport::dataForBarcode(barcodes.at(index).get(), settings.type, settings.resolution,
-                                                 settings.colorSpaceName);
+        auto task = std::make_shared<std::packaged_task<Rendered()>>([&barcodes, &settings, &staging, index] {
+            Rendered result{BarcodeExport::dataForBarcode(barcodes.at(index).get(), settings.type, settings.resolution,
+                                                          settings.colorSpaceName),
+                            QString()};
+            if (!result.bytes.isEmpty() && staging.isValid()) {
+                const QString path = staging.filePath(QString::number(index));
+                if (writeStagedFile(path, result.bytes))
+                    result.stagedPath = path;
+            }
+            return result;
         });
         rendered[size_t(index)] = task->get_future();
         renderQueue.addOperation([task] { (*task)(); });
@@ -114,9 +159,8 @@ QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const
     for (qsizetype index = 0; index < std::min(inFlight, barcodes.size()); ++index)
         startRendering(index);
 
-    TRVNSStringExtension::UniqueFilenames names(folderNames(folder.path()));
     for (qsizetype index = 0; index < barcodes.size(); ++index) {
-        const QByteArray bytes = rendered[size_t(index)].get();
+        const Rendered file = rendered[size_t(index)].get();
         rendered[size_t(index)] = {};
         if (index + inFlight < barcodes.size())
             startRendering(index + inFlight);
@@ -126,10 +170,15 @@ QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const
             settings.pattern, QString(), *barcodes.at(index), documentDisplayName));
         urls.append(QUrl::fromLocalFile(folder.filePath(name)));
         // A type the encoders do not know gives no data and no file.
-        if (bytes.isEmpty())
+        if (file.bytes.isEmpty())
             continue;
+        const QString path = urls.last().toLocalFile();
+        if (!file.stagedPath.isEmpty() && moveStagedFile(file.stagedPath, path)) {
+            names.insert(name);
+            continue;
+        }
         QString errorMessage;
-        if (FileAccess::writeFile(urls.last().toLocalFile(), bytes, &errorMessage))
+        if (FileAccess::writeFile(path, file.bytes, &errorMessage))
             names.insert(name);
         else if (notWritten)
             notWritten->append(name);
@@ -205,9 +254,12 @@ void MyDocument::exportSelection()
                                       controller->filenameWithExtensions() + u'.' + controller->exportFileExtension()};
         const QUrl folderURL = QUrl::fromLocalFile(folder);
         // The progress sheet begins once the panel has gone.
-        TRVNSObjectExtension::performBlockAfterDelay(this, [barcodes, folderURL, settings](MyDocument* document) {
-            document->beginExport(barcodes, folderURL, settings);
-        }, 0.1);
+        TRVNSObjectExtension::performBlockAfterDelay(
+            this,
+            [barcodes, folderURL, settings](MyDocument* document) {
+                document->beginExport(barcodes, folderURL, settings);
+            },
+            0.1);
     });
     panel->open();
 }
@@ -229,8 +281,8 @@ void MyDocument::runExportSheet(const QString& title, qsizetype count,
     QPointer<QWidget> documentWindow = window();
     auto progress = TRVProgressWindowController::create();
     m_progressWindowController = progress;
-    auto descriptor = progress->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(
-        title, 1, double(count), 1, false);
+    auto descriptor =
+        progress->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(title, 1, double(count), 1, false);
     descriptor->setInfoText(title);
     auto notWritten = std::make_shared<QStringList>();
     progress->operationQueue().addOperation(
@@ -336,9 +388,9 @@ void MyDocument::exportAsPDFDocumet()
             TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(guardedWindow);
             return;
         }
-        TRVNSObjectExtension::performBlockAfterDelay(this, [barcodes, filePath](MyDocument* document) {
-            document->beginPDFDocumentExport(barcodes, filePath);
-        }, 0.1);
+        TRVNSObjectExtension::performBlockAfterDelay(
+            this, [barcodes, filePath](MyDocument* document) { document->beginPDFDocumentExport(barcodes, filePath); },
+            0.1);
     });
     panel->open();
 }

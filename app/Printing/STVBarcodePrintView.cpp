@@ -5,11 +5,14 @@
 #include "Dispatch/OperationQueue.h"
 #include "Labels/STVLabel.h"
 
+#include <QHash>
 #include <QPainter>
+#include <QRawFont>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -33,7 +36,8 @@ QRectF STVBarcodePrintView::Placement::drawnRect() const
 }
 
 STVBarcodePrintView::STVBarcodePrintView(const QRectF& frame, QObject* parent)
-    : QObject(parent), m_frame(frame)
+    : QObject(parent)
+    , m_frame(frame)
 {
 }
 
@@ -63,20 +67,87 @@ void STVBarcodePrintView::setShouldAdjustSizeToFit(bool shouldAdjustSizeToFit)
     updateView();
 }
 
+namespace {
+
+// Text recorded on a worker thread. Fonts belong to the thread that made them (their faces go
+// when it ends), so only what rebuilds the glyphs on this thread is kept.
+struct TextRecord
+{
+    QString characters;
+    QFont font;
+    QString family;
+    QList<QPointF> positions;
+    QTransform transform;
+    QPen pen;
+};
+
+// The glyphs of the characters in this thread's copy of the font the worker used; an invalid run
+// when that font cannot be had here.
+QGlyphRun rebuiltGlyphRun(const TextRecord& record, QHash<QString, QRawFont>& fonts)
+{
+    const QString key = record.font.key() + u'\n' + record.family;
+    auto found = fonts.constFind(key);
+    if (found == fonts.constEnd()) {
+        QFont font = record.font;
+        QRawFont rawFont = QRawFont::fromFont(font);
+        if (rawFont.familyName() != record.family) {
+            // A fallback family stood in for characters the font lacks.
+            font.setFamily(record.family);
+            rawFont = QRawFont::fromFont(font);
+        }
+        found = fonts.insert(key, rawFont.familyName() == record.family ? rawFont : QRawFont());
+    }
+    const QRawFont& rawFont = found.value();
+    if (!rawFont.isValid())
+        return {};
+    const QList<quint32> glyphs = rawFont.glyphIndexesForString(record.characters);
+    if (glyphs.size() != record.positions.size() || glyphs.contains(0))
+        return {};
+    QGlyphRun run;
+    run.setRawFont(rawFont);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(record.positions);
+    return run;
+}
+
+// The picture of a barcode with its text as outlines, as a picture keeps drawn glyphs.
+QPicture pictureWithOutlinedText(const KWTGenericBarcode* barcode)
+{
+    BarcodeRenderer::Options options;
+    options.drawForExport = true;
+    QPicture picture;
+    QPainter painter(&picture);
+    BarcodeRenderer::draw(painter, barcode, options);
+    painter.end();
+    return picture;
+}
+
+} // namespace
+
 void STVBarcodePrintView::updateView()
 {
     // The pictures are recorded on every core, each barcode by one worker, and all of them are
-    // done before this returns: the barcodes stay untouched by anyone else meanwhile.
+    // done before this returns: the barcodes stay untouched by anyone else meanwhile. Their text
+    // is kept apart and its glyphs made anew on this thread.
     const qsizetype barcodeCount = m_barcodesArray.size();
     m_pictures = QList<QPicture>(barcodeCount);
+    m_glyphRuns = QList<QList<RecordedGlyphRun>>(barcodeCount);
     m_pictureSizes = QList<QSizeF>(barcodeCount);
+    std::vector<std::vector<TextRecord>> texts(static_cast<size_t>(barcodeCount));
     QPicture* pictures = m_pictures.data();
     QSizeF* sizes = m_pictureSizes.data();
+    std::vector<TextRecord>* textRecords = texts.data();
     const std::shared_ptr<KWTGenericBarcode>* barcodes = m_barcodesArray.constData();
-    auto record = [pictures, sizes, barcodes](qsizetype begin, qsizetype end) {
+    auto record = [pictures, sizes, textRecords, barcodes](qsizetype begin, qsizetype end) {
         BarcodeRenderer::Options options;
         options.drawForExport = true;
         for (qsizetype index = begin; index < end; ++index) {
+            std::vector<TextRecord>& records = textRecords[index];
+            options.glyphRunRecorder = [&records](const QGlyphRun& run, const QString& characters, const QFont& font,
+                                                  const QTransform& transform, const QPen& pen) {
+                records.push_back(
+                    TextRecord{characters, font, run.rawFont().familyName(), run.positions(), transform, pen});
+            };
             QPainter painter(&pictures[index]);
             BarcodeRenderer::draw(painter, barcodes[index].get(), options);
             painter.end();
@@ -94,6 +165,20 @@ void STVBarcodePrintView::updateView()
                 record(barcodeCount * chunk / chunks, barcodeCount * (chunk + 1) / chunks);
             });
         queue.waitUntilAllOperationsAreFinished();
+    }
+    QHash<QString, QRawFont> fonts;
+    for (qsizetype index = 0; index < barcodeCount; ++index) {
+        QList<RecordedGlyphRun>& runs = m_glyphRuns[index];
+        for (const TextRecord& text : texts[size_t(index)]) {
+            const QGlyphRun run = rebuiltGlyphRun(text, fonts);
+            if (run.glyphIndexes().isEmpty()) {
+                // Text whose font this thread cannot find again is recorded here as outlines.
+                runs.clear();
+                m_pictures[index] = pictureWithOutlinedText(barcodes[index].get());
+                break;
+            }
+            runs.append(RecordedGlyphRun{run, text.transform, text.pen});
+        }
     }
     m_largestSize = QSizeF(0, 0);
     for (const QSizeF& size : std::as_const(m_pictureSizes))
@@ -152,7 +237,7 @@ qsizetype STVBarcodePrintView::barcodeIndexForCell(quint64 pageIndex, quint64 ce
 }
 
 STVBarcodePrintView::Placement STVBarcodePrintView::placementForCell(quint64 pageIndex, quint64 cell,
-                                                                      qsizetype barcodeIndex) const
+                                                                     qsizetype barcodeIndex) const
 {
     const QSizeF size = m_pictureSizes.at(barcodeIndex);
     const QSizeF cellSize = m_layout.cellSize;
@@ -166,8 +251,8 @@ STVBarcodePrintView::Placement STVBarcodePrintView::placementForCell(quint64 pag
                                 - double(row + 1) * cellSize.height() + (cellSize.height() - size.height()) / 2,
                             size.width(), size.height());
     if (m_layout.adjustSizeToFit) {
-        const double scale = std::min((cellSize.width() - fitInset) / size.width(),
-                                      (cellSize.height() - fitInset) / size.height());
+        const double scale =
+            std::min((cellSize.width() - fitInset) / size.width(), (cellSize.height() - fitInset) / size.height());
         // A cell too small to leave anything after the inset would mirror or hide the barcode:
         // it is drawn at its own size instead.
         if (std::isfinite(scale) && scale > 0)
@@ -196,9 +281,9 @@ QList<STVBarcodePrintView::Placement> STVBarcodePrintView::placementsOnPage(quin
         const double sheetHeight = m_sizePerSheet.height();
         Placement placement;
         placement.barcodeIndex = qsizetype(pageIndex);
-        placement.rect = QRectF((m_sizePerSheet.width() - size.width()) / 2,
-                                double(pageIndex) * sheetHeight + (sheetHeight - size.height()) / 2, size.width(),
-                                size.height());
+        placement.rect =
+            QRectF((m_sizePerSheet.width() - size.width()) / 2,
+                   double(pageIndex) * sheetHeight + (sheetHeight - size.height()) / 2, size.width(), size.height());
         placements.append(placement);
         return placements;
     }
@@ -239,8 +324,16 @@ void STVBarcodePrintView::drawPage(QPainter& painter, quint64 page) const
         painter.translate(centre);
         painter.scale(placement.scale, placement.scale);
         painter.translate(-rect.width() / 2, -rect.height() / 2);
+        // The picture's own resolution scaling undoes the one below, so its recorded transforms
+        // and those of its glyphs apply to this one.
+        const QTransform pictureTransform = painter.worldTransform();
         painter.scale(pictureScaleX, pictureScaleY);
         painter.drawPicture(QPointF(0, 0), m_pictures.at(placement.barcodeIndex));
+        for (const RecordedGlyphRun& glyphs : m_glyphRuns.at(placement.barcodeIndex)) {
+            painter.setWorldTransform(glyphs.transform * pictureTransform);
+            painter.setPen(glyphs.pen);
+            painter.drawGlyphRun(QPointF(0, 0), glyphs.run);
+        }
         painter.restore();
     }
     painter.restore();

@@ -2,11 +2,14 @@
 
 #include "TRVRange.h"
 
+#include <QGlyphRun>
 #include <QList>
 #include <QObject>
+#include <QPen>
 #include <QPicture>
 #include <QRectF>
 #include <QSizeF>
+#include <QTransform>
 
 #include <memory>
 
@@ -95,7 +98,7 @@ private:
         bool oneBarcodePerSheet = false;
         bool adjustSizeToFit = false;
         QSizeF paper;
-        QRectF border;   // effective margins: x left, y bottom, width right, height top
+        QRectF border; // effective margins: x left, y bottom, width right, height top
         quint64 columns = 0;
         quint64 cells = 0;
         QSizeF cellSize;
@@ -109,6 +112,15 @@ private:
 
     QList<std::shared_ptr<KWTGenericBarcode>> m_barcodesArray;
     QList<QPicture> m_pictures;
+    // The text of each picture, kept as glyphs to draw over it: a picture keeps glyphs only as
+    // outlines, which print many times larger and slower than text.
+    struct RecordedGlyphRun
+    {
+        QGlyphRun run;
+        QTransform transform;
+        QPen pen;
+    };
+    QList<QList<RecordedGlyphRun>> m_glyphRuns;
     QList<QSizeF> m_pictureSizes;
     std::shared_ptr<STVLabel> m_label;
     bool m_oneBarcodePerSheet = false;

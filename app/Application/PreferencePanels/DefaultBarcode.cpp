@@ -2,8 +2,8 @@
 
 #include "Application/PreferencePanels/Preferences.h"
 #include "Application/PreferencePanels/PresetComboBox.h"
-#include "Controls/STVColorWell.h"
 #include "Application/PreferencePanels/dummyFirstResponderView.h"
+#include "Controls/STVColorWell.h"
 
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
@@ -65,7 +65,7 @@ QByteArray defaultFontData()
 {
     const QString preferredFamily = QStringLiteral("Monaco");
     QFont font = QFontDatabase::hasFamily(preferredFamily) ? QFont(preferredFamily)
-                                                            : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+                                                           : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSizeF(10);
     return PVAppKitExtensions::archivedDataWithFont(PlatformFont::fromFont(font));
 }
@@ -160,10 +160,14 @@ QObjectList buildDefaultParameterPane(KeyValueCoding& owner)
     fontName->setReadOnly(true);
     auto* chooseFont = new QPushButton(Preferences::localizedString(QStringLiteral("DefaultPrefChooseFont")), box);
     auto* drawCaption = new QCheckBox(Preferences::localizedString(QStringLiteral("DefaultPrefDrawCaption")), box);
-    auto* captionAsVector = new QCheckBox(Preferences::localizedString(QStringLiteral("DefaultPrefDrawCaptionAsVector")), box);
-    auto* lightMargin = new QCheckBox(Preferences::localizedString(QStringLiteral("DefaultPrefDrawLightMarginIndicators")), box);
-    auto* drawBackground = new QCheckBox(Preferences::localizedString(QStringLiteral("DefaultPrefDrawBackground")), box);
-    auto* autoQuietZone = new QCheckBox(Preferences::localizedString(QStringLiteral("DefaultPrefAutoCalcQuietZone")), box);
+    auto* captionAsVector =
+        new QCheckBox(Preferences::localizedString(QStringLiteral("DefaultPrefDrawCaptionAsVector")), box);
+    auto* lightMargin =
+        new QCheckBox(Preferences::localizedString(QStringLiteral("DefaultPrefDrawLightMarginIndicators")), box);
+    auto* drawBackground =
+        new QCheckBox(Preferences::localizedString(QStringLiteral("DefaultPrefDrawBackground")), box);
+    auto* autoQuietZone =
+        new QCheckBox(Preferences::localizedString(QStringLiteral("DefaultPrefAutoCalcQuietZone")), box);
     auto* quietZoneTop = new FormattedTextField(box);
     auto* quietZoneBottom = new FormattedTextField(box);
     auto* quietZoneLeft = new FormattedTextField(box);
@@ -173,7 +177,8 @@ QObjectList buildDefaultParameterPane(KeyValueCoding& owner)
     int row = 0;
     grid->addWidget(new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefBarColor")), box), row, 0);
     grid->addWidget(barColor, row, 1);
-    grid->addWidget(new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefBackgroundColor")), box), row, 2);
+    grid->addWidget(new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefBackgroundColor")), box), row,
+                    2);
     grid->addWidget(backgroundColor, row++, 3);
     grid->addWidget(new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefModulWidth")), box), row, 0);
     grid->addWidget(modulWidth, row, 1);
@@ -193,7 +198,8 @@ QObjectList buildDefaultParameterPane(KeyValueCoding& owner)
     grid->addWidget(autoQuietZone, row++, 0, 1, 4);
     grid->addWidget(new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefQuietZoneTop")), box), row, 0);
     grid->addWidget(quietZoneTop, row, 1);
-    grid->addWidget(new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefQuietZoneBottom")), box), row, 2);
+    grid->addWidget(new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefQuietZoneBottom")), box), row,
+                    2);
     grid->addWidget(quietZoneBottom, row++, 3);
     grid->addWidget(new QLabel(Preferences::localizedString(QStringLiteral("DefaultPrefQuietZoneLeft")), box), row, 0);
     grid->addWidget(quietZoneLeft, row, 1);
@@ -299,13 +305,15 @@ QVariantMap DefaultBarcode::builtInParametersForAllClasses()
 
 void DefaultBarcode::registerUserDefaults()
 {
-    defaults().registerDefaults({{KWTSVDefaultBarcodeDictKey, QVariantMap{{defaultForAllKey, builtInParametersForAllClasses()}}}});
+    defaults().registerDefaults(
+        {{KWTSVDefaultBarcodeDictKey, QVariantMap{{defaultForAllKey, builtInParametersForAllClasses()}}}});
     // The pharmacode is far smaller than the retail symbols the values for all classes suit, so it
     // gets an entry of its own, written (not only registered) so that it shows as the class's own.
     QVariantMap dictionary = defaults().dictionaryForKey(KWTSVDefaultBarcodeDictKey);
     if (dictionary.contains(laetusClassName))
         return;
-    dictionary.insert(laetusClassName, QVariantMap{{barWidthKey, points(0.5)}, {heightKey, points(6)}, {drawCaptionKey, false}});
+    dictionary.insert(laetusClassName,
+                      QVariantMap{{barWidthKey, points(0.5)}, {heightKey, points(6)}, {drawCaptionKey, false}});
     storeDictionary(dictionary);
 }
 
@@ -333,6 +341,8 @@ void DefaultBarcode::setDefaultParameterToBarcode(KWTGenericBarcode& barcode)
 {
     registerDefaultParameterSupport();
     const QVariantMap parameters = effectiveParameters(barcode.className());
+    // The work area follows once, after all the values.
+    const KWTGenericBarcode::LayoutBatch batch(barcode);
     // A value that damaged settings hold in another type is left as the barcode has it.
     if (const auto automatic = boolValue(parameters, autoCalcQuietZoneKey))
         barcode.setCalcQuietZone(*automatic);
@@ -368,23 +378,26 @@ void DefaultBarcode::setBarcodeParameterAsDefault(const KWTGenericBarcode& barco
 {
     registerDefaultParameterSupport();
     QVariantMap dictionary = copyOfStoredDictionary(barcode.className());
-    dictionary.insert(barcode.className(), QVariantMap{
-        {barColorKey, PVAppKitExtensions::archivedDataWithColor(PlatformColor::fromColor(barcode.barColor()))},
-        {backgroundColorKey, PVAppKitExtensions::archivedDataWithColor(PlatformColor::fromColor(barcode.backgroundColor()))},
-        {quietZoneLeftKey, float(barcode.quietZoneLeft())},
-        {quietZoneBottomKey, float(barcode.quietZoneBottom())},
-        {quietZoneRightKey, float(barcode.quietZoneRight())},
-        {quietZoneTopKey, float(barcode.quietZoneTop())},
-        {autoCalcQuietZoneKey, barcode.calcQuietZone()},
-        {drawCaptionKey, barcode.drawCaption()},
-        {fontKey, PVAppKitExtensions::archivedDataWithFont(PlatformFont::fromFont(barcode.font()))},
-        {barWidthKey, float(barcode.barWidth())},
-        {heightKey, float(barcode.height())},
-        {drawBackgroundKey, barcode.shouldDrawBackground()},
-        {drawCaptionAsVectorKey, barcode.convertTextToVector()},
-        {drawLightMarginIndicatorsKey, barcode.drawLightMarginIndicators()},
-        {fontOffsetKey, float(barcode.fontOffset())},
-    });
+    dictionary.insert(
+        barcode.className(),
+        QVariantMap{
+            {barColorKey, PVAppKitExtensions::archivedDataWithColor(PlatformColor::fromColor(barcode.barColor()))},
+            {backgroundColorKey,
+             PVAppKitExtensions::archivedDataWithColor(PlatformColor::fromColor(barcode.backgroundColor()))},
+            {quietZoneLeftKey, float(barcode.quietZoneLeft())},
+            {quietZoneBottomKey, float(barcode.quietZoneBottom())},
+            {quietZoneRightKey, float(barcode.quietZoneRight())},
+            {quietZoneTopKey, float(barcode.quietZoneTop())},
+            {autoCalcQuietZoneKey, barcode.calcQuietZone()},
+            {drawCaptionKey, barcode.drawCaption()},
+            {fontKey, PVAppKitExtensions::archivedDataWithFont(PlatformFont::fromFont(barcode.font()))},
+            {barWidthKey, float(barcode.barWidth())},
+            {heightKey, float(barcode.height())},
+            {drawBackgroundKey, barcode.shouldDrawBackground()},
+            {drawCaptionAsVectorKey, barcode.convertTextToVector()},
+            {drawLightMarginIndicatorsKey, barcode.drawLightMarginIndicators()},
+            {fontOffsetKey, float(barcode.fontOffset())},
+        });
     storeDictionary(dictionary);
 }
 
@@ -412,31 +425,55 @@ void DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(const QVarian
 const KeyValueTable& DefaultBarcode::classKeyValueTable()
 {
     using P = DefaultBarcode;
-    static const KeyValueTable table = KeyValueTable::Builder<P>(TRVPreferencePanel::classKeyValueTable())
-        .key(QStringLiteral("barcodesTableView"), &Outlet<QTableWidget, &P::m_barcodesTableView>::get, &Outlet<QTableWidget, &P::m_barcodesTableView>::set)
-        .key(QStringLiteral("modulWidthComboBox"), &Outlet<QComboBox, &P::m_modulWidthComboBox>::get, &Outlet<QComboBox, &P::m_modulWidthComboBox>::set)
-        .key(QStringLiteral("barcodeHeightComboBox"), &Outlet<QComboBox, &P::m_barcodeHeightComboBox>::get, &Outlet<QComboBox, &P::m_barcodeHeightComboBox>::set)
-        .key(QStringLiteral("fontHeightComboBox"), &Outlet<QComboBox, &P::m_fontHeightComboBox>::get, &Outlet<QComboBox, &P::m_fontHeightComboBox>::set)
-        .key(QStringLiteral("fontOffsetComboBox"), &Outlet<QComboBox, &P::m_fontOffsetComboBox>::get, &Outlet<QComboBox, &P::m_fontOffsetComboBox>::set)
-        .key(QStringLiteral("barcodeColorWell"), &Outlet<STVColorWell, &P::m_barcodeColorWell>::get, &Outlet<STVColorWell, &P::m_barcodeColorWell>::set)
-        .key(QStringLiteral("backgroundColorWell"), &Outlet<STVColorWell, &P::m_backgroundColorWell>::get, &Outlet<STVColorWell, &P::m_backgroundColorWell>::set)
-        .key(QStringLiteral("quietZoneTop"), &Outlet<FormattedTextField, &P::m_quietZoneTop>::get, &Outlet<FormattedTextField, &P::m_quietZoneTop>::set)
-        .key(QStringLiteral("quietZoneBottom"), &Outlet<FormattedTextField, &P::m_quietZoneBottom>::get, &Outlet<FormattedTextField, &P::m_quietZoneBottom>::set)
-        .key(QStringLiteral("quietZoneLeft"), &Outlet<FormattedTextField, &P::m_quietZoneLeft>::get, &Outlet<FormattedTextField, &P::m_quietZoneLeft>::set)
-        .key(QStringLiteral("quietZoneRight"), &Outlet<FormattedTextField, &P::m_quietZoneRight>::get, &Outlet<FormattedTextField, &P::m_quietZoneRight>::set)
-        .key(QStringLiteral("fontTextField"), &Outlet<QLineEdit, &P::m_fontTextField>::get, &Outlet<QLineEdit, &P::m_fontTextField>::set)
-        .key(QStringLiteral("autoCalcQuietZoneButton"), &Outlet<QCheckBox, &P::m_autoCalcQuietZoneButton>::get, &Outlet<QCheckBox, &P::m_autoCalcQuietZoneButton>::set)
-        .key(QStringLiteral("drawCaptionButton"), &Outlet<QCheckBox, &P::m_drawCaptionButton>::get, &Outlet<QCheckBox, &P::m_drawCaptionButton>::set)
-        .key(QStringLiteral("drawBackgroundButton"), &Outlet<QCheckBox, &P::m_drawBackgroundButton>::get, &Outlet<QCheckBox, &P::m_drawBackgroundButton>::set)
-        .key(QStringLiteral("drawCaptionAsVectorButton"), &Outlet<QCheckBox, &P::m_drawCaptionAsVectorButton>::get, &Outlet<QCheckBox, &P::m_drawCaptionAsVectorButton>::set)
-        .key(QStringLiteral("drawLightMarginIdicators"), &Outlet<QCheckBox, &P::m_drawLightMarginIdicators>::get, &Outlet<QCheckBox, &P::m_drawLightMarginIdicators>::set)
-        .key(QStringLiteral("parameterBox"), &Outlet<QGroupBox, &P::m_parameterBox>::get, &Outlet<QGroupBox, &P::m_parameterBox>::set)
-        .key(QStringLiteral("chooseFontButtonLabel"), &Outlet<QLabel, &P::m_chooseFontButtonLabel>::get, &Outlet<QLabel, &P::m_chooseFontButtonLabel>::set)
-        .key(QStringLiteral("barcodeHeightComboBoxLabel"), &Outlet<QLabel, &P::m_barcodeHeightComboBoxLabel>::get, &Outlet<QLabel, &P::m_barcodeHeightComboBoxLabel>::set)
-        .key(QStringLiteral("fontHeightComboBoxLabel"), &Outlet<QLabel, &P::m_fontHeightComboBoxLabel>::get, &Outlet<QLabel, &P::m_fontHeightComboBoxLabel>::set)
-        .key(QStringLiteral("fontOffsetComboBoxLabel"), &Outlet<QLabel, &P::m_fontOffsetComboBoxLabel>::get, &Outlet<QLabel, &P::m_fontOffsetComboBoxLabel>::set)
-        .key(QStringLiteral("resetToForAllButton"), &Outlet<QPushButton, &P::m_resetToForAllButton>::get, &Outlet<QPushButton, &P::m_resetToForAllButton>::set)
-        .build();
+    static const KeyValueTable table =
+        KeyValueTable::Builder<P>(TRVPreferencePanel::classKeyValueTable())
+            .key(QStringLiteral("barcodesTableView"), &Outlet<QTableWidget, &P::m_barcodesTableView>::get,
+                 &Outlet<QTableWidget, &P::m_barcodesTableView>::set)
+            .key(QStringLiteral("modulWidthComboBox"), &Outlet<QComboBox, &P::m_modulWidthComboBox>::get,
+                 &Outlet<QComboBox, &P::m_modulWidthComboBox>::set)
+            .key(QStringLiteral("barcodeHeightComboBox"), &Outlet<QComboBox, &P::m_barcodeHeightComboBox>::get,
+                 &Outlet<QComboBox, &P::m_barcodeHeightComboBox>::set)
+            .key(QStringLiteral("fontHeightComboBox"), &Outlet<QComboBox, &P::m_fontHeightComboBox>::get,
+                 &Outlet<QComboBox, &P::m_fontHeightComboBox>::set)
+            .key(QStringLiteral("fontOffsetComboBox"), &Outlet<QComboBox, &P::m_fontOffsetComboBox>::get,
+                 &Outlet<QComboBox, &P::m_fontOffsetComboBox>::set)
+            .key(QStringLiteral("barcodeColorWell"), &Outlet<STVColorWell, &P::m_barcodeColorWell>::get,
+                 &Outlet<STVColorWell, &P::m_barcodeColorWell>::set)
+            .key(QStringLiteral("backgroundColorWell"), &Outlet<STVColorWell, &P::m_backgroundColorWell>::get,
+                 &Outlet<STVColorWell, &P::m_backgroundColorWell>::set)
+            .key(QStringLiteral("quietZoneTop"), &Outlet<FormattedTextField, &P::m_quietZoneTop>::get,
+                 &Outlet<FormattedTextField, &P::m_quietZoneTop>::set)
+            .key(QStringLiteral("quietZoneBottom"), &Outlet<FormattedTextField, &P::m_quietZoneBottom>::get,
+                 &Outlet<FormattedTextField, &P::m_quietZoneBottom>::set)
+            .key(QStringLiteral("quietZoneLeft"), &Outlet<FormattedTextField, &P::m_quietZoneLeft>::get,
+                 &Outlet<FormattedTextField, &P::m_quietZoneLeft>::set)
+            .key(QStringLiteral("quietZoneRight"), &Outlet<FormattedTextField, &P::m_quietZoneRight>::get,
+                 &Outlet<FormattedTextField, &P::m_quietZoneRight>::set)
+            .key(QStringLiteral("fontTextField"), &Outlet<QLineEdit, &P::m_fontTextField>::get,
+                 &Outlet<QLineEdit, &P::m_fontTextField>::set)
+            .key(QStringLiteral("autoCalcQuietZoneButton"), &Outlet<QCheckBox, &P::m_autoCalcQuietZoneButton>::get,
+                 &Outlet<QCheckBox, &P::m_autoCalcQuietZoneButton>::set)
+            .key(QStringLiteral("drawCaptionButton"), &Outlet<QCheckBox, &P::m_drawCaptionButton>::get,
+                 &Outlet<QCheckBox, &P::m_drawCaptionButton>::set)
+            .key(QStringLiteral("drawBackgroundButton"), &Outlet<QCheckBox, &P::m_drawBackgroundButton>::get,
+                 &Outlet<QCheckBox, &P::m_drawBackgroundButton>::set)
+            .key(QStringLiteral("drawCaptionAsVectorButton"), &Outlet<QCheckBox, &P::m_drawCaptionAsVectorButton>::get,
+                 &Outlet<QCheckBox, &P::m_drawCaptionAsVectorButton>::set)
+            .key(QStringLiteral("drawLightMarginIdicators"), &Outlet<QCheckBox, &P::m_drawLightMarginIdicators>::get,
+                 &Outlet<QCheckBox, &P::m_drawLightMarginIdicators>::set)
+            .key(QStringLiteral("parameterBox"), &Outlet<QGroupBox, &P::m_parameterBox>::get,
+                 &Outlet<QGroupBox, &P::m_parameterBox>::set)
+            .key(QStringLiteral("chooseFontButtonLabel"), &Outlet<QLabel, &P::m_chooseFontButtonLabel>::get,
+                 &Outlet<QLabel, &P::m_chooseFontButtonLabel>::set)
+            .key(QStringLiteral("barcodeHeightComboBoxLabel"), &Outlet<QLabel, &P::m_barcodeHeightComboBoxLabel>::get,
+                 &Outlet<QLabel, &P::m_barcodeHeightComboBoxLabel>::set)
+            .key(QStringLiteral("fontHeightComboBoxLabel"), &Outlet<QLabel, &P::m_fontHeightComboBoxLabel>::get,
+                 &Outlet<QLabel, &P::m_fontHeightComboBoxLabel>::set)
+            .key(QStringLiteral("fontOffsetComboBoxLabel"), &Outlet<QLabel, &P::m_fontOffsetComboBoxLabel>::get,
+                 &Outlet<QLabel, &P::m_fontOffsetComboBoxLabel>::set)
+            .key(QStringLiteral("resetToForAllButton"), &Outlet<QPushButton, &P::m_resetToForAllButton>::get,
+                 &Outlet<QPushButton, &P::m_resetToForAllButton>::set)
+            .build();
     return table;
 }
 
@@ -475,15 +512,18 @@ void DefaultBarcode::viewDidLoad()
     using List = PresetComboBox::PresetList;
     m_fontHeightPresets = PresetComboBox(m_fontHeightComboBox, List::FontHeight, makeFormatter(TRVAppUnitFont, 2));
     m_fontOffsetPresets = PresetComboBox(m_fontOffsetComboBox, List::FontOffset, makeFormatter(TRVAppUnitFont, 2));
-    m_modulWidthPresets = PresetComboBox(m_modulWidthComboBox, List::ModulWidth, makeFormatter(TRVAppUnitLine, std::nullopt));
-    m_barcodeHeightPresets = PresetComboBox(m_barcodeHeightComboBox, List::BarcodeHeight, makeFormatter(TRVAppUnitLine, std::nullopt));
+    m_modulWidthPresets =
+        PresetComboBox(m_modulWidthComboBox, List::ModulWidth, makeFormatter(TRVAppUnitLine, std::nullopt));
+    m_barcodeHeightPresets =
+        PresetComboBox(m_barcodeHeightComboBox, List::BarcodeHeight, makeFormatter(TRVAppUnitLine, std::nullopt));
     // A combo box acts when the user picks a preset or ends typing a value.
     QWidget* view = mainView();
     m_modulWidthPresets.onUserChange(view, [this] { modulWidthChanged(m_modulWidthComboBox); });
     m_barcodeHeightPresets.onUserChange(view, [this] { barcodeHeightChanged(m_barcodeHeightComboBox); });
     m_fontOffsetPresets.onUserChange(view, [this] { fontOffsetChanged(m_fontOffsetComboBox); });
     m_fontHeightPresets.onUserChange(view, [this] { parameterChanged(m_fontHeightComboBox); });
-    for (FormattedTextField* field : {m_quietZoneTop.data(), m_quietZoneBottom.data(), m_quietZoneLeft.data(), m_quietZoneRight.data()}) {
+    for (FormattedTextField* field :
+         {m_quietZoneTop.data(), m_quietZoneBottom.data(), m_quietZoneLeft.data(), m_quietZoneRight.data()}) {
         if (field)
             field->setFormatter(makeFormatter(TRVAppUnitLine, 2));
     }
@@ -501,7 +541,8 @@ void DefaultBarcode::viewDidLoad()
         // Wide enough for the longest class name, beside the frame, the cell margins and a vertical scroll bar.
         int longest = 0;
         for (int row = 0; row < numberOfRowsInTableView(); ++row)
-            longest = std::max(longest, m_barcodesTableView->fontMetrics().horizontalAdvance(tableViewObjectValueForRow(row)));
+            longest = std::max(longest,
+                               m_barcodesTableView->fontMetrics().horizontalAdvance(tableViewObjectValueForRow(row)));
         const QStyle* style = m_barcodesTableView->style();
         m_barcodesTableView->setMinimumWidth(longest + 2 * m_barcodesTableView->frameWidth()
                                              + 4 * style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12
@@ -513,10 +554,22 @@ void DefaultBarcode::viewDidLoad()
         view->resize(view->sizeHint().expandedTo(view->size()));
 }
 
-QString DefaultBarcode::label() const { return Preferences::localizedString(QStringLiteral("DefaultPrefPanelName")); }
-QString DefaultBarcode::toolTip() const { return Preferences::localizedString(QStringLiteral("DefaultPrefToolTip")); }
-QImage DefaultBarcode::icon() const { return TRVNamedImage::imageNamed(QStringLiteral("ToolbarDefaultDocument.pdf")); }
-QString DefaultBarcode::category() const { return QStringLiteral("Stavelo"); }
+QString DefaultBarcode::label() const
+{
+    return Preferences::localizedString(QStringLiteral("DefaultPrefPanelName"));
+}
+QString DefaultBarcode::toolTip() const
+{
+    return Preferences::localizedString(QStringLiteral("DefaultPrefToolTip"));
+}
+QImage DefaultBarcode::icon() const
+{
+    return TRVNamedImage::imageNamed(QStringLiteral("ToolbarDefaultDocument.pdf"));
+}
+QString DefaultBarcode::category() const
+{
+    return QStringLiteral("Stavelo");
+}
 
 QString DefaultBarcode::selectedClassName() const
 {
@@ -546,7 +599,8 @@ void DefaultBarcode::willSelect()
 
     m_isFilling = true;
     // The presets may have grown elsewhere, and a unit slot may have changed, since the last fill.
-    for (PresetComboBox* presets : {&m_modulWidthPresets, &m_barcodeHeightPresets, &m_fontHeightPresets, &m_fontOffsetPresets})
+    for (PresetComboBox* presets :
+         {&m_modulWidthPresets, &m_barcodeHeightPresets, &m_fontHeightPresets, &m_fontOffsetPresets})
         presets->reload();
     if (m_parameterBox)
         m_parameterBox->setTitle(title);
@@ -565,19 +619,21 @@ void DefaultBarcode::willSelect()
         m_barcodeColorWell->setColor(colorValue(parameters, barColorKey).value_or(PlatformColor()));
     if (m_backgroundColorWell)
         m_backgroundColorWell->setColor(colorValue(parameters, backgroundColorKey).value_or(PlatformColor::white(1)));
-    const std::pair<FormattedTextField*, QString> quietZones[] = {
-        {m_quietZoneTop, quietZoneTopKey}, {m_quietZoneBottom, quietZoneBottomKey},
-        {m_quietZoneRight, quietZoneRightKey}, {m_quietZoneLeft, quietZoneLeftKey}};
+    const std::pair<FormattedTextField*, QString> quietZones[] = {{m_quietZoneTop, quietZoneTopKey},
+                                                                  {m_quietZoneBottom, quietZoneBottomKey},
+                                                                  {m_quietZoneRight, quietZoneRightKey},
+                                                                  {m_quietZoneLeft, quietZoneLeftKey}};
     for (const auto& [field, key] : quietZones) {
         if (field) {
             field->setObjectValue(floatValue(parameters, key).value_or(0.0f));
             PresetComboBox::clearUserEdit(field);
         }
     }
-    const std::pair<QCheckBox*, QString> checkBoxes[] = {
-        {m_autoCalcQuietZoneButton, autoCalcQuietZoneKey}, {m_drawCaptionButton, drawCaptionKey},
-        {m_drawBackgroundButton, drawBackgroundKey}, {m_drawCaptionAsVectorButton, drawCaptionAsVectorKey},
-        {m_drawLightMarginIdicators, drawLightMarginIndicatorsKey}};
+    const std::pair<QCheckBox*, QString> checkBoxes[] = {{m_autoCalcQuietZoneButton, autoCalcQuietZoneKey},
+                                                         {m_drawCaptionButton, drawCaptionKey},
+                                                         {m_drawBackgroundButton, drawBackgroundKey},
+                                                         {m_drawCaptionAsVectorButton, drawCaptionAsVectorKey},
+                                                         {m_drawLightMarginIdicators, drawLightMarginIndicatorsKey}};
     for (const auto& [checkBox, key] : checkBoxes) {
         if (checkBox)
             checkBox->setChecked(boolValue(parameters, key).value_or(false));
@@ -593,7 +649,8 @@ void DefaultBarcode::willSelect()
     }
 
     const bool automaticQuietZone = m_autoCalcQuietZoneButton && m_autoCalcQuietZoneButton->isChecked();
-    for (FormattedTextField* field : {m_quietZoneTop.data(), m_quietZoneBottom.data(), m_quietZoneLeft.data(), m_quietZoneRight.data()}) {
+    for (FormattedTextField* field :
+         {m_quietZoneTop.data(), m_quietZoneBottom.data(), m_quietZoneLeft.data(), m_quietZoneRight.data()}) {
         if (field)
             field->setEnabled(!automaticQuietZone);
     }
@@ -619,21 +676,25 @@ void DefaultBarcode::parameterChanged(QObject* sender)
         if (size > 0 && !m_selectedFont.isNull()) {
             m_fontHeightPresets.addToPresets(size);
             key = fontKey;
-            value = PVAppKitExtensions::archivedDataWithFont(PlatformFont(m_selectedFont.name(), size, m_selectedFont.flags()));
+            value = PVAppKitExtensions::archivedDataWithFont(
+                PlatformFont(m_selectedFont.name(), size, m_selectedFont.flags()));
         }
     } else if (sender == m_barcodeColorWell || sender == m_backgroundColorWell) {
         key = sender == m_barcodeColorWell ? barColorKey : backgroundColorKey;
         value = PVAppKitExtensions::archivedDataWithColor(static_cast<STVColorWell*>(sender)->color());
-    } else if (sender == m_quietZoneTop || sender == m_quietZoneBottom || sender == m_quietZoneLeft || sender == m_quietZoneRight) {
-        key = sender == m_quietZoneTop      ? quietZoneTopKey
-              : sender == m_quietZoneBottom ? quietZoneBottomKey
-              : sender == m_quietZoneLeft   ? quietZoneLeftKey
-                                            : quietZoneRightKey;
+    } else if (sender == m_quietZoneTop || sender == m_quietZoneBottom || sender == m_quietZoneLeft
+               || sender == m_quietZoneRight) {
+        key = sender == m_quietZoneTop    ? quietZoneTopKey
+            : sender == m_quietZoneBottom ? quietZoneBottomKey
+            : sender == m_quietZoneLeft   ? quietZoneLeftKey
+                                          : quietZoneRightKey;
         value = static_cast<FormattedTextField*>(sender)->objectValue().toFloat();
     } else {
         const std::pair<QCheckBox*, QString> checkBoxes[] = {
-            {m_drawCaptionButton, drawCaptionKey}, {m_autoCalcQuietZoneButton, autoCalcQuietZoneKey},
-            {m_drawBackgroundButton, drawBackgroundKey}, {m_drawCaptionAsVectorButton, drawCaptionAsVectorKey},
+            {m_drawCaptionButton, drawCaptionKey},
+            {m_autoCalcQuietZoneButton, autoCalcQuietZoneKey},
+            {m_drawBackgroundButton, drawBackgroundKey},
+            {m_drawCaptionAsVectorButton, drawCaptionAsVectorKey},
             {m_drawLightMarginIdicators, drawLightMarginIndicatorsKey}};
         for (const auto& [checkBox, checkBoxKey] : checkBoxes) {
             if (sender == checkBox) {
@@ -660,9 +721,18 @@ void DefaultBarcode::storeComboBoxValue(QComboBox* sender, const QString& key)
     willSelect();
 }
 
-void DefaultBarcode::modulWidthChanged(QComboBox* sender) { storeComboBoxValue(sender, barWidthKey); }
-void DefaultBarcode::barcodeHeightChanged(QComboBox* sender) { storeComboBoxValue(sender, heightKey); }
-void DefaultBarcode::fontOffsetChanged(QComboBox* sender) { storeComboBoxValue(sender, fontOffsetKey); }
+void DefaultBarcode::modulWidthChanged(QComboBox* sender)
+{
+    storeComboBoxValue(sender, barWidthKey);
+}
+void DefaultBarcode::barcodeHeightChanged(QComboBox* sender)
+{
+    storeComboBoxValue(sender, heightKey);
+}
+void DefaultBarcode::fontOffsetChanged(QComboBox* sender)
+{
+    storeComboBoxValue(sender, fontOffsetKey);
+}
 
 void DefaultBarcode::changeFont(const QFont& font)
 {
@@ -759,7 +829,8 @@ void DefaultBarcode::tableViewSelectionDidChange()
 
 const PresetComboBox* DefaultBarcode::presetsOf(const QComboBox* comboBox) const
 {
-    for (const PresetComboBox* presets : {&m_modulWidthPresets, &m_barcodeHeightPresets, &m_fontHeightPresets, &m_fontOffsetPresets})
+    for (const PresetComboBox* presets :
+         {&m_modulWidthPresets, &m_barcodeHeightPresets, &m_fontHeightPresets, &m_fontOffsetPresets})
         if (comboBox && presets->comboBox() == comboBox)
             return presets;
     return nullptr;

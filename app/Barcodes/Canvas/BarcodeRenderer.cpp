@@ -6,9 +6,9 @@
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Model/TRVLayoutManager.h"
-#include "Text/TRVBezierLayoutManager.h"
 #include "Bundle/Bundle.h"
 #include "PdfDevice/PdfDevice.h"
+#include "Text/TRVBezierLayoutManager.h"
 
 #include <QBrush>
 #include <QFontMetricsF>
@@ -35,6 +35,7 @@ struct Canvas
     QPainter& painter;
     QTransform base;
     double height = 0;
+    const BarcodeRenderer::Options* options = nullptr;
 
     double yDown(double yUp) const { return height - yUp; }
     // The transform for y-up geometry.
@@ -74,10 +75,8 @@ QList<QGlyphRun> glyphRunsOfSingleCharacters(const QString& text, const QTextLin
         case QChar::DirET:
         case QChar::DirCS:
         case QChar::DirWS:
-        case QChar::DirON:
-            break;
-        default:
-            return {};
+        case QChar::DirON: break;
+        default: return {};
         }
     }
     const QList<QGlyphRun> runs = line.glyphRuns();
@@ -149,7 +148,10 @@ void drawText(Canvas& canvas, const QString& text, QPointF position, double widt
                                         ascender + (glyphPosition.y() - layoutBaseline));
             }
             run.setPositions(positions);
-            if (!PdfDevice::drawGlyphRun(painter, QPointF(0, 0), run))
+            if (canvas.options && canvas.options->glyphRunRecorder)
+                canvas.options->glyphRunRecorder(run, text.mid(character - positions.size(), positions.size()),
+                                                 deviceFont, painter.worldTransform(), painter.pen());
+            else if (!PdfDevice::drawGlyphRun(painter, QPointF(0, 0), run))
                 painter.drawGlyphRun(QPointF(0, 0), run);
         }
     };
@@ -307,7 +309,8 @@ void drawLinear(Canvas& canvas, KWTGenericBarcode& barcode, QPointF offset)
     if (barcode.drawInfoText() && !barcode.isAddOn()) {
         double width = barcode.width();
         if (const std::shared_ptr<KWTGenericBarcode> addOn = barcode.addOn())
-            width = barcode.xPositionForAddOn() + addOn->firstBarPosition() + addOn->width() - barcode.firstBarPosition();
+            width =
+                barcode.xPositionForAddOn() + addOn->firstBarPosition() + addOn->width() - barcode.firstBarPosition();
         drawText(canvas, barcode.infoString(),
                  QPointF(barcode.firstBarPosition() + offset.x(), barcode.infoTextBaselinePosition()), width, false,
                  barcode.headlineFont(), color, true, vector);
@@ -382,7 +385,7 @@ QBrush checkerboard()
 struct Ink
 {
     QColor color;
-    QRgb background = 0;   // premultiplied; 0 is transparent
+    QRgb background = 0; // premultiplied; 0 is transparent
 };
 
 std::optional<Ink> singleInk(const KWTGenericBarcode* barcode, const BarcodeRenderer::Options& options)
@@ -393,7 +396,7 @@ std::optional<Ink> singleInk(const KWTGenericBarcode* barcode, const BarcodeRend
     if (barcode->shouldDrawBackground())
         background = qPremultiply(barcode->backgroundColor().rgba());
     else if (!options.drawForExport)
-        return std::nullopt;   // the checkerboard
+        return std::nullopt; // the checkerboard
     const QColor color = barcode->barColor();
     if (const std::shared_ptr<KWTGenericBarcode> addOn = barcode->addOn(); addOn && addOn->barColor() != color)
         return std::nullopt;
@@ -488,9 +491,9 @@ void BarcodeRenderer::drawFrame(QPainter& painter, const KWTGenericBarcode* cons
         QColor color = messageColor();
         if (text.isEmpty()) {
             color = Qt::gray;
-            text = options.multipleSelection
-                ? Bundle::mainBundle().localizedString(QStringLiteral("MultiplySelection"), QStringLiteral("DocumentStrings"))
-                : options.noBarcodeText;
+            text = options.multipleSelection ? Bundle::mainBundle().localizedString(QStringLiteral("MultiplySelection"),
+                                                                                    QStringLiteral("DocumentStrings"))
+                                             : options.noBarcodeText;
         }
         drawMessagePanel(painter, bounds, text, color);
         return;
@@ -500,7 +503,7 @@ void BarcodeRenderer::drawFrame(QPainter& painter, const KWTGenericBarcode* cons
     if (!backgroundLaid)
         drawBackground(painter, *barcode, bounds, options);
 
-    Canvas canvas{painter, painter.transform(), bounds.height()};
+    Canvas canvas{painter, painter.transform(), bounds.height(), &options};
     if (auto* matrix = dynamic_cast<KWTGeneric2DBarcode*>(barcode)) {
         const QRectF zone = matrix->quietZone();
         drawMatrix(canvas, *matrix, QPointF(zone.x(), zone.y()));
@@ -591,8 +594,9 @@ QImage BarcodeRenderer::indexedImage(const KWTGenericBarcode* barcode, const Bit
     if (coverage.isNull())
         return {};
     auto* pixels = new QImage(coverage);
-    QImage indexed(pixels->constBits(), pixels->width(), pixels->height(), pixels->bytesPerLine(),
-                   QImage::Format_Indexed8, [](void* kept) { delete static_cast<QImage*>(kept); }, pixels);
+    QImage indexed(
+        pixels->constBits(), pixels->width(), pixels->height(), pixels->bytesPerLine(), QImage::Format_Indexed8,
+        [](void* kept) { delete static_cast<QImage*>(kept); }, pixels);
     indexed.setColorTable(PngWriter::straightColours(inkShades(*ink)));
     indexed.setDotsPerMeterX(coverage.dotsPerMeterX());
     indexed.setDotsPerMeterY(coverage.dotsPerMeterY());
@@ -657,9 +661,9 @@ CmykBitmap BarcodeRenderer::cmykImage(const KWTGenericBarcode* barcode, const Bi
         std::array<Inks, 256> shades{};
         for (int share = 0; share < 256; ++share)
             shades[size_t(share)] = mixed(base, full, share * ink->color.alpha());
-        result = CmykBitmap{coverage.width(), coverage.height(),
-                            QByteArray(qsizetype(coverage.width()) * coverage.height() * CmykBitmap::bytesPerPixel,
-                                       Qt::Uninitialized)};
+        result = CmykBitmap{
+            coverage.width(), coverage.height(),
+            QByteArray(qsizetype(coverage.width()) * coverage.height() * CmykBitmap::bytesPerPixel, Qt::Uninitialized)};
         for (int y = 0; y < result.height; ++y) {
             const uchar* shares = coverage.constScanLine(y);
             uchar* inks = result.scanLine(y);
@@ -685,9 +689,9 @@ CmykBitmap BarcodeRenderer::cmykImage(const KWTGenericBarcode* barcode, const Bi
                 ownColours.emplace_back(colour.rgb(), inksOfColor(colour));
         }
     }
-    result = CmykBitmap{pixels.width(), pixels.height(),
-                        QByteArray(qsizetype(pixels.width()) * pixels.height() * CmykBitmap::bytesPerPixel,
-                                   Qt::Uninitialized)};
+    result = CmykBitmap{
+        pixels.width(), pixels.height(),
+        QByteArray(qsizetype(pixels.width()) * pixels.height() * CmykBitmap::bytesPerPixel, Qt::Uninitialized)};
     QRgb last = 0;
     Inks lastInks = paper;
     for (int y = 0; y < result.height; ++y) {
@@ -713,8 +717,9 @@ QByteArray BarcodeRenderer::pdfData(const KWTGenericBarcode* barcode, const Opti
                                     const QString& author)
 {
     const QRectF frame = frameForBarcode(barcode);
-    return PdfDevice::render(frame.size(), PdfDevice::Format::Pdf,
-                             [&](QPainter& painter) { draw(painter, barcode, options); }, creator, author);
+    return PdfDevice::render(
+        frame.size(), PdfDevice::Format::Pdf, [&](QPainter& painter) { draw(painter, barcode, options); }, creator,
+        author);
 }
 
 QByteArray BarcodeRenderer::epsData(const KWTGenericBarcode* barcode, const Options& options)

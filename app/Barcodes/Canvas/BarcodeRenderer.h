@@ -9,10 +9,15 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class KWTGenericBarcode;
+class QFont;
+class QGlyphRun;
 class QPainter;
+class QPen;
+class QTransform;
 
 // Draws one barcode (with its add-on) through QPainter on any paint device: the screen, bitmaps,
 // printers, PDF and EPS. The painter's coordinates are points (1/72 inch) with the origin at the
@@ -33,6 +38,13 @@ public:
         // The placeholder shown without a barcode, and whether it is the multiple-selection text.
         QString noBarcodeText;
         bool multipleSelection = false;
+        // Where set, text laid out as glyphs (one glyph per character) is handed here instead of
+        // being drawn: the run, its characters, the font it was laid out in, and the painter's
+        // world transform and pen at that moment. A recording that plays glyphs back itself
+        // keeps them as text, where a QPicture would keep only their outlines.
+        std::function<void(const QGlyphRun& run, const QString& characters, const QFont& font,
+                           const QTransform& transform, const QPen& pen)>
+            glyphRunRecorder;
     };
 
     // The size every caller draws into: the default 160 × 160 pt without a barcode or with a

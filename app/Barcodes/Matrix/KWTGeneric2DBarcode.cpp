@@ -21,6 +21,8 @@ QRectF KWTGeneric2DBarcode::autoCalcedQuietZone() const
 
 void KWTGeneric2DBarcode::recalculateWorkAreaSize()
 {
+    if (deferWorkAreaRecalculation())
+        return;
     if (!m_validateErrorString.isEmpty()) {
         m_workAreaSize = QSizeF(300, 300);
         reportWorkAreaChanged();

@@ -3,9 +3,9 @@
 #include "Barcodes/Model/BarcodeKeys.h"
 #include "Barcodes/Model/CharacterFunctions.h"
 #include "Barcodes/Model/GS1ElementString.h"
+#include "Barcodes/Model/TRVLayoutManager.h"
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
-#include "Barcodes/Model/TRVLayoutManager.h"
 #include "TRVUnitConversion.h"
 
 #include <QFontDatabase>
@@ -45,8 +45,8 @@ bool isUsableLength(double points)
 // Keys whose nil value (an empty number field bound to them) is ignored.
 const QStringList& nilIgnoringKeys()
 {
-    static const QStringList keys = {BarcodeKeys::barWidth, BarcodeKeys::height,
-                                     BarcodeKeys::fontSize, BarcodeKeys::fontOffset};
+    static const QStringList keys = {BarcodeKeys::barWidth, BarcodeKeys::height, BarcodeKeys::fontSize,
+                                     BarcodeKeys::fontOffset};
     return keys;
 }
 
@@ -72,47 +72,48 @@ void KWTGenericBarcode::completeInit()
 const KeyValueTable& KWTGenericBarcode::classKeyValueTable()
 {
     using B = KWTGenericBarcode;
-    static const KeyValueTable table = KeyValueTable::Builder<B>(KWTDataEntry::classKeyValueTable())
-        .key(BarcodeKeys::content, &B::content, &B::setContent)
-        .key(BarcodeKeys::addOnContent, &B::addOnContent, &B::setAddOnContent)
-        .key(BarcodeKeys::addOnVerticalCaptionPosition, &B::addOnVerticalCaptionPosition,
-             &B::setAddOnVerticalCaptionPosition)
-        .key(BarcodeKeys::infoString, &B::infoString, &B::setInfoString)
-        .key(BarcodeKeys::checksum, &B::checksum, &B::setChecksum)
-        .key(BarcodeKeys::calculateChecksum, &B::calculateChecksum, &B::setCalculateChecksum)
-        .key(BarcodeKeys::barColor, &B::barColor, &B::setBarColor)
-        .key(BarcodeKeys::backgroundColor, &B::backgroundColor, &B::setBackgroundColor)
-        .key(BarcodeKeys::shouldDrawBackground, &B::shouldDrawBackground, &B::setShouldDrawBackground)
-        .key(BarcodeKeys::convertTextToVector, &B::convertTextToVector, &B::setConvertTextToVector)
-        .key(BarcodeKeys::font, &B::font, &B::setFont)
-        .key(BarcodeKeys::fontSize, &B::fontSize, &B::setFontSize)
-        .key(BarcodeKeys::fontOffset, &B::fontOffset, &B::setFontOffset)
-        .key(BarcodeKeys::drawCaption, &B::drawCaption, &B::setDrawCaption)
-        .key(BarcodeKeys::drawLightMarginIndicators, &B::drawLightMarginIndicators,
-             &B::setDrawLightMarginIndicators)
-        .key(BarcodeKeys::verticalCaptionPosition, &B::verticalCaptionPosition, &B::setVerticalCaptionPosition)
-        .key(BarcodeKeys::barWidth, &B::barWidth, &B::setBarWidth)
-        .key(BarcodeKeys::height, &B::height, &B::setHeight)
-        .key(BarcodeKeys::width, &B::width, &B::setWidth)
-        .key(BarcodeKeys::addonOffset, &B::addonOffset, &B::setAddonOffset)
-        .key(BarcodeKeys::quietZone, &B::quietZone, &B::setQuietZone)
-        .key(BarcodeKeys::calcQuietZone, &B::calcQuietZone, &B::setCalcQuietZone)
-        .key(BarcodeKeys::quietZoneLeft, &B::quietZoneLeft, &B::setQuietZoneLeft)
-        .key(BarcodeKeys::quietZoneBottom, &B::quietZoneBottom, &B::setQuietZoneBottom)
-        .key(BarcodeKeys::quietZoneRight, &B::quietZoneRight, &B::setQuietZoneRight)
-        .key(BarcodeKeys::quietZoneTop, &B::quietZoneTop, &B::setQuietZoneTop)
-        .readOnlyKey(QStringLiteral("workAreaSize"), &B::workAreaSize)
-        .readOnlyKey(QStringLiteral("validatedErrorString"), &B::validatedErrorString)
-        .readOnlyKey(QStringLiteral("encodingErrorString"), &B::encodingErrorString)
-        .readOnlyKey(QStringLiteral("barcodeName"), &B::barcodeName)
-        .readOnlyKey(QStringLiteral("supportAddOn"), &B::supportAddOn)
-        .readOnlyKey(QStringLiteral("hadAddOn"), &B::hadAddOn)
-        .readOnlyKey(QStringLiteral("autoGenerateChecksum"), &B::autoGenerateChecksum)
-        .readOnlyKey(QStringLiteral("generateChecksumIsPossible"), &B::generateChecksumIsPossible)
-        .readOnlyKey(QStringLiteral("humanReadableAllowedCharacterSet"), &B::humanReadableAllowedCharacterSet)
-        .readOnlyKey(QStringLiteral("maximumOfAllowedCharacters"), &B::maximumOfAllowedCharacters)
-        .readOnlyKey(QStringLiteral("numberOfValidateContentCharacters"), &B::numberOfValidateContentCharacters)
-        .build();
+    static const KeyValueTable table =
+        KeyValueTable::Builder<B>(KWTDataEntry::classKeyValueTable())
+            .key(BarcodeKeys::content, &B::content, &B::setContent)
+            .key(BarcodeKeys::addOnContent, &B::addOnContent, &B::setAddOnContent)
+            .key(BarcodeKeys::addOnVerticalCaptionPosition, &B::addOnVerticalCaptionPosition,
+                 &B::setAddOnVerticalCaptionPosition)
+            .key(BarcodeKeys::infoString, &B::infoString, &B::setInfoString)
+            .key(BarcodeKeys::checksum, &B::checksum, &B::setChecksum)
+            .key(BarcodeKeys::calculateChecksum, &B::calculateChecksum, &B::setCalculateChecksum)
+            .key(BarcodeKeys::barColor, &B::barColor, &B::setBarColor)
+            .key(BarcodeKeys::backgroundColor, &B::backgroundColor, &B::setBackgroundColor)
+            .key(BarcodeKeys::shouldDrawBackground, &B::shouldDrawBackground, &B::setShouldDrawBackground)
+            .key(BarcodeKeys::convertTextToVector, &B::convertTextToVector, &B::setConvertTextToVector)
+            .key(BarcodeKeys::font, &B::font, &B::setFont)
+            .key(BarcodeKeys::fontSize, &B::fontSize, &B::setFontSize)
+            .key(BarcodeKeys::fontOffset, &B::fontOffset, &B::setFontOffset)
+            .key(BarcodeKeys::drawCaption, &B::drawCaption, &B::setDrawCaption)
+            .key(BarcodeKeys::drawLightMarginIndicators, &B::drawLightMarginIndicators,
+                 &B::setDrawLightMarginIndicators)
+            .key(BarcodeKeys::verticalCaptionPosition, &B::verticalCaptionPosition, &B::setVerticalCaptionPosition)
+            .key(BarcodeKeys::barWidth, &B::barWidth, &B::setBarWidth)
+            .key(BarcodeKeys::height, &B::height, &B::setHeight)
+            .key(BarcodeKeys::width, &B::width, &B::setWidth)
+            .key(BarcodeKeys::addonOffset, &B::addonOffset, &B::setAddonOffset)
+            .key(BarcodeKeys::quietZone, &B::quietZone, &B::setQuietZone)
+            .key(BarcodeKeys::calcQuietZone, &B::calcQuietZone, &B::setCalcQuietZone)
+            .key(BarcodeKeys::quietZoneLeft, &B::quietZoneLeft, &B::setQuietZoneLeft)
+            .key(BarcodeKeys::quietZoneBottom, &B::quietZoneBottom, &B::setQuietZoneBottom)
+            .key(BarcodeKeys::quietZoneRight, &B::quietZoneRight, &B::setQuietZoneRight)
+            .key(BarcodeKeys::quietZoneTop, &B::quietZoneTop, &B::setQuietZoneTop)
+            .readOnlyKey(QStringLiteral("workAreaSize"), &B::workAreaSize)
+            .readOnlyKey(QStringLiteral("validatedErrorString"), &B::validatedErrorString)
+            .readOnlyKey(QStringLiteral("encodingErrorString"), &B::encodingErrorString)
+            .readOnlyKey(QStringLiteral("barcodeName"), &B::barcodeName)
+            .readOnlyKey(QStringLiteral("supportAddOn"), &B::supportAddOn)
+            .readOnlyKey(QStringLiteral("hadAddOn"), &B::hadAddOn)
+            .readOnlyKey(QStringLiteral("autoGenerateChecksum"), &B::autoGenerateChecksum)
+            .readOnlyKey(QStringLiteral("generateChecksumIsPossible"), &B::generateChecksumIsPossible)
+            .readOnlyKey(QStringLiteral("humanReadableAllowedCharacterSet"), &B::humanReadableAllowedCharacterSet)
+            .readOnlyKey(QStringLiteral("maximumOfAllowedCharacters"), &B::maximumOfAllowedCharacters)
+            .readOnlyKey(QStringLiteral("numberOfValidateContentCharacters"), &B::numberOfValidateContentCharacters)
+            .build();
     return table;
 }
 
@@ -162,8 +163,8 @@ const AllowedCharacters& KWTGenericBarcode::allowedCharacters() const
 {
     if (const AllowedCharacters* known = m_allowedCharacters.load(std::memory_order_acquire))
         return *known;
-    const AllowedCharacters& shared
-        = AllowedCharacters::forClass(typeid(*this), [this] { return allowedCharacterSet(); });
+    const AllowedCharacters& shared =
+        AllowedCharacters::forClass(typeid(*this), [this] { return allowedCharacterSet(); });
     m_allowedCharacters.store(&shared, std::memory_order_release);
     return shared;
 }
@@ -377,8 +378,32 @@ double KWTGenericBarcode::rightAreaWidth() const
     return 0;
 }
 
+KWTGenericBarcode::LayoutBatch::LayoutBatch(KWTGenericBarcode& barcode)
+    : m_barcode(barcode)
+{
+    ++m_barcode.m_layoutBatchDepth;
+}
+
+KWTGenericBarcode::LayoutBatch::~LayoutBatch()
+{
+    if (--m_barcode.m_layoutBatchDepth > 0 || !m_barcode.m_layoutBatchPending)
+        return;
+    m_barcode.m_layoutBatchPending = false;
+    m_barcode.recalculateWorkAreaSize();
+}
+
+bool KWTGenericBarcode::deferWorkAreaRecalculation()
+{
+    if (m_layoutBatchDepth == 0)
+        return false;
+    m_layoutBatchPending = true;
+    return true;
+}
+
 void KWTGenericBarcode::recalculateWorkAreaSize()
 {
+    if (deferWorkAreaRecalculation())
+        return;
     m_captionHeight = 0;
     m_headlineHeight = 0;
     if (!m_validateErrorString.isEmpty()) {
@@ -412,7 +437,8 @@ void KWTGenericBarcode::recalculateWorkAreaSize()
 
     if (m_drawCaption && drawHeadline()) {
         m_headlineHeight = TRVLayoutManager::lineHeightForFont(m_font);
-        m_headlineBaselinePosition = (std::max(bottomZone, m_captionHeight) - descender) + (h - descender) + m_fontOffset;
+        m_headlineBaselinePosition =
+            (std::max(bottomZone, m_captionHeight) - descender) + (h - descender) + m_fontOffset;
     } else {
         m_headlineHeight = 0;
         m_headlineBaselinePosition = 0;
@@ -437,9 +463,9 @@ void KWTGenericBarcode::recalculateWorkAreaSize()
     }
 
     // The caption above the bars shares its room with the bottom quiet zone.
-    m_workAreaSize = QSizeF(m_width + std::max(zone.x(), leftAreaWidth()) + std::max(zone.width(), rightAreaWidth()),
-                            h + std::max(bottomZone, m_captionHeight) + zone.height() + m_headlineHeight
-                                + m_infoTextHeight);
+    m_workAreaSize =
+        QSizeF(m_width + std::max(zone.x(), leftAreaWidth()) + std::max(zone.width(), rightAreaWidth()),
+               h + std::max(bottomZone, m_captionHeight) + zone.height() + m_headlineHeight + m_infoTextHeight);
     reportWorkAreaChanged();
 
     if (const std::shared_ptr<KWTGenericBarcode> addOn = this->addOn()) {

@@ -94,7 +94,7 @@ public:
     virtual bool generateChecksumIsPossible() const { return true; }
     // Computes checksum() from the validated content. Base: nothing. Called at creation, on every
     // content change while calculateChecksum() is on, and when the user switches it on.
-    virtual void generateChecksum() {}
+    virtual void generateChecksum() { }
 
     // Caption, headline and light-margin indicators.
 
@@ -147,6 +147,19 @@ public:
     // Validates, builds the module string, computes the work area, updates the modification date
     // and reports barcodeWorkAreaChanged to the tree's delegate; then recalculates the add-on.
     virtual void recalculateWorkAreaSize();
+    // Holds back the work-area computation of the changes made while it lives and runs it once
+    // when it ends, for setting many parameters of a barcode at once. Batches may nest.
+    class LayoutBatch
+    {
+    public:
+        explicit LayoutBatch(KWTGenericBarcode& barcode);
+        ~LayoutBatch();
+        LayoutBatch(const LayoutBatch&) = delete;
+        LayoutBatch& operator=(const LayoutBatch&) = delete;
+
+    private:
+        KWTGenericBarcode& m_barcode;
+    };
     // Upper and lower edge of the bar that ends at module index (y up, from the top of the
     // info-text band). An add-on takes its band from its parent (see the source).
     virtual double topPositionForBarIndex(qint64 index) const;
@@ -199,7 +212,7 @@ public:
     void setAddOnVerticalCaptionPosition(qint32 position);
     // 2D symbols answer an empty info text.
     virtual QString infoString() const { return m_infoString; }
-    void setInfoString(const QString& infoString);   // ignored when equal; recalculates
+    void setInfoString(const QString& infoString); // ignored when equal; recalculates
     bool drawInfoText() const { return !infoString().isEmpty(); }
 
     // Check characters are bytes: some symbologies use values that are no text (Code 93 shifts).
@@ -218,44 +231,44 @@ public:
     void setCalculateChecksum(bool calculateChecksum);
 
     QColor barColor() const { return m_barColor; }
-    void setBarColor(const QColor& color);                 // add-on; drawing message
+    void setBarColor(const QColor& color); // add-on; drawing message
     QColor backgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(const QColor& color);          // add-on; drawing message
+    void setBackgroundColor(const QColor& color); // add-on; drawing message
     bool shouldDrawBackground() const { return m_shouldDrawBackground; }
-    void setShouldDrawBackground(bool shouldDrawBackground);   // drawing message, not the add-on
+    void setShouldDrawBackground(bool shouldDrawBackground); // drawing message, not the add-on
     bool convertTextToVector() const { return m_convertTextToVector; }
-    void setConvertTextToVector(bool convertTextToVector);     // add-on; drawing message
+    void setConvertTextToVector(bool convertTextToVector); // add-on; drawing message
 
     // The setters of lengths and sizes below ignore a value that is not finite, also as the 32-bit
     // float that archives hold it in (isFiniteAsFloat).
     QFont font() const { return m_font; }
-    void setFont(const QFont& font);                       // add-on; recalculates
+    void setFont(const QFont& font); // add-on; recalculates
     double fontSize() const { return m_font.pointSizeF(); }
-    void setFontSize(double size);                         // ignored unless > 0
+    void setFontSize(double size); // ignored unless > 0
     static QStringList keyPathsForValuesAffectingFontSize() { return {BarcodeKeys::font}; }
     double fontOffset() const { return m_fontOffset; }
-    void setFontOffset(double fontOffset);                 // add-on; recalculates
+    void setFontOffset(double fontOffset); // add-on; recalculates
     bool drawCaption() const { return m_drawCaption; }
-    void setDrawCaption(bool drawCaption);                 // add-on; recalculates
+    void setDrawCaption(bool drawCaption); // add-on; recalculates
     bool drawLightMarginIndicators() const { return m_drawLightMarginIndicators; }
-    void setDrawLightMarginIndicators(bool draw);          // add-on; recalculates
+    void setDrawLightMarginIndicators(bool draw); // add-on; recalculates
     qint32 verticalCaptionPosition() const { return m_captionPosition; }
     // Ignored when unchanged; recalculates, and recalculates the add-on parent of an add-on.
     void setVerticalCaptionPosition(qint32 position);
 
     double barWidth() const { return m_barWidth; }
-    void setBarWidth(double barWidth);                     // add-on; recalculates
+    void setBarWidth(double barWidth); // add-on; recalculates
     double height() const { return m_height; }
-    void setHeight(double height);                         // add-on; recalculates
+    void setHeight(double height); // add-on; recalculates
     double width() const { return m_width; }
     double addonOffset() const { return m_addonOffset; }
-    void setAddonOffset(double addonOffset);               // ignored when equal; recalculates
+    void setAddonOffset(double addonOffset); // ignored when equal; recalculates
 
     // Quiet zones in one rectangle: x left, y bottom, width right, height top.
     QRectF quietZone() const { return m_quietZoneRect; }
-    void setQuietZone(const QRectF& quietZone);            // recalculates
+    void setQuietZone(const QRectF& quietZone); // recalculates
     bool calcQuietZone() const { return m_autoCalcQuietZone; }
-    void setCalcQuietZone(bool autoCalcQuietZone);         // recalculates
+    void setCalcQuietZone(bool autoCalcQuietZone); // recalculates
     double quietZoneLeft() const { return m_quietZoneRect.x(); }
     double quietZoneBottom() const { return m_quietZoneRect.y(); }
     double quietZoneRight() const { return m_quietZoneRect.width(); }
@@ -301,6 +314,9 @@ public:
 
 protected:
     void completeInit() override;
+    // True while a layout batch holds the work-area computation back: the computation is then
+    // noted and runs once when the batch ends. Every recalculateWorkAreaSize() begins with it.
+    bool deferWorkAreaRecalculation();
     // setValidatedErrorString(QString()), skipped when there is no message.
     void clearValidatedError();
     // Sets the validation message from a key of the engine's string table, filled with arguments.
@@ -313,7 +329,7 @@ protected:
     void writeCharacters(ModuleWriter& writer);
     // The whole symbol in one buffer: start, inter-character sequence, what writeContent writes
     // (about contentModules modules), inter-character sequence, stop.
-    template<typename WriteContent>
+    template <typename WriteContent>
     ModuleString framedModules(qsizetype contentModules, WriteContent&& writeContent)
     {
         const ModuleString separator = encodedInterCharacterSequence();
@@ -365,6 +381,8 @@ protected:
     QString m_encodingErrorString;
 
 private:
+    int m_layoutBatchDepth = 0;
+    bool m_layoutBatchPending = false;
     // autoCalcedQuietZone(), without the left zone for an add-on (its parent's gap stands there).
     QRectF automaticQuietZone() const;
     // The caption font, or the system font at 10 pt for a barcode without a usable font.

@@ -221,3 +221,26 @@ TEST(SequenceBatch, GroupAndBarcodesAreOneUndoStep)
     EXPECT_EQ(root->objectAtIndex(0), group);
     EXPECT_EQ(group->objectCount(), 1000);
 }
+
+TEST(SequenceBatch, MadeBarcodesHaveTheWorkAreaOfAFullRecalculation)
+{
+    // Defaults, content and add-on are set before the work area is computed, once: it must be
+    // the area a recalculation of the finished barcode gives.
+    const struct
+    {
+        const char* className;
+        const char* item;
+    } cases[] = {{"EAN13", "400638133393//67"}, {"Code128", "ABC-00000001"}, {"QR", "https://example.org/1"}};
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.className);
+        const auto barcode = SequenceBatch::barcodeWithContentString(QString::fromLatin1(made.item),
+                                                                     QString::fromLatin1(made.className), nullptr);
+        ASSERT_TRUE(barcode);
+        const QSizeF area = barcode->workAreaSize();
+        const QSizeF areaWithAddOn = barcode->workAreaSizeWithAddOn();
+        barcode->recalculateWorkAreaSize();
+        EXPECT_EQ(area, barcode->workAreaSize());
+        EXPECT_EQ(areaWithAddOn, barcode->workAreaSizeWithAddOn());
+        EXPECT_GT(area.width(), 0);
+    }
+}

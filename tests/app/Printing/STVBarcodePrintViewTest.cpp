@@ -2,11 +2,15 @@
 
 #include "Barcodes/Canvas/BarcodeRenderer.h"
 #include "Barcodes/Symbologies/UPC.h"
+#include "Printing/BarcodePrintOperation.h"
 #include "PrintFixtures.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -223,4 +227,50 @@ TEST(STVBarcodePrintView, InvalidContentPrintsAsItsRedMessage)
         for (int x = 0; x < page.width(); ++x)
             red += qRed(page.pixel(x, y)) > 200 && qGreen(page.pixel(x, y)) < 80 && qBlue(page.pixel(x, y)) < 80;
     EXPECT_GT(red, 20);
+}
+
+TEST(STVBarcodePrintView, CaptionsDrawWhereTheRendererDrawsThemAndPrintAsText)
+{
+    const auto barcode = code128(QStringLiteral("ABC-123"));
+    ASSERT_TRUE(barcode->drawCaption());
+    const auto view = laidOut({barcode}, nullptr);
+    ASSERT_EQ(view->pages(), 1u);
+    constexpr double scale = 4;
+    auto drawn = [&](const std::function<void(QPainter&)>& draw) {
+        QImage image((view->sizePerSheet() * scale).toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        draw(painter);
+        return image;
+    };
+    const QImage page = drawn([&](QPainter& painter) { view->drawPage(painter, 1); });
+    const QImage direct = drawn([&](QPainter& painter) {
+        BarcodeRenderer::Options options;
+        options.drawForExport = true;
+        BarcodeRenderer::draw(painter, barcode.get(), options);
+    });
+    // The caption band: below the bars, down to the frame's bottom edge.
+    const int captionTop = int((view->sizePerSheet().height() - barcode->captionBaselinePosition() - 8) * scale);
+    qsizetype dark = 0;
+    qsizetype different = 0;
+    for (int y = std::max(captionTop, 0); y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            dark += qGray(direct.pixel(x, y)) < 128;
+            different += std::abs(qGray(page.pixel(x, y)) - qGray(direct.pixel(x, y))) > 96;
+        }
+    }
+    ASSERT_GT(dark, 100);
+    EXPECT_LT(different, dark / 20);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(QStringLiteral("labels.pdf")));
+    ASSERT_TRUE(BarcodePrintOperation::printPages(*view, printer, BarcodePrintOperation::pageSequence(printer, 1)));
+    QFile pdf(printer.outputFileName());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    // An embedded font: the caption is text, not outlines.
+    EXPECT_TRUE(pdf.readAll().contains("/FontFile"));
 }

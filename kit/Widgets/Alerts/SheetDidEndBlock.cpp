@@ -1,6 +1,7 @@
 #include "Alerts/SheetDidEndBlock.h"
 
 #include <QDialog>
+#include <QPointer>
 
 namespace TRVNSWindowExtension {
 
@@ -12,7 +13,9 @@ void beginSheetModalForWindowDidEndBlock(QDialog* sheet, QWidget* window, std::f
         sheet->setParent(window, sheet->windowFlags());
     sheet->setWindowModality(Qt::WindowModal);
     QObject::connect(sheet, &QDialog::finished, sheet,
-                     [block = std::move(block)](int returnCode) {
+                     [block = std::move(block), window = QPointer<QWidget>(window)](int returnCode) {
+                         if (window)
+                             window->activateWindow();   // the window the sheet covered takes the keyboard back
                          if (block)
                              block(returnCode);
                      },

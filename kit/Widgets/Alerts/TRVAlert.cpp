@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -102,7 +103,9 @@ void TRVAlert::beginSheetModalForWindow(QWidget* window, std::function<void(int)
         setWindowModality(Qt::WindowModal);
     }
     connect(this, &QDialog::finished, this,
-            [handler = std::move(completionHandler)](int returnCode) {
+            [handler = std::move(completionHandler), window = QPointer<QWidget>(window)](int returnCode) {
+                if (window)
+                    window->activateWindow();   // the window the sheet covered takes the keyboard back
                 if (handler)
                     handler(returnCode);
             },

@@ -430,6 +430,9 @@ void TRVProgressWindowController::endPresentation()
         m_window->hide();
         break;
     }
+    // The window the sheet covered takes the keyboard back.
+    if (presentation == Presentation::Sheet && m_window->parentWidget())
+        m_window->parentWidget()->activateWindow();
     // Let go of the document window, so that closing it later does not take our window along.
     m_window->setParent(nullptr, m_window->windowFlags());
 }

@@ -101,6 +101,20 @@ TEST_F(AlertSheetTest, ButtonsGiveOneZeroAndMinusOne)
     }
 }
 
+TEST_F(AlertSheetTest, TheWindowTheSheetCoveredTakesTheKeyboardBack)
+{
+    // Where no window manager hands the focus back (or another window took it meanwhile), the
+    // keys typed after the sheet would go nowhere.
+    QWidget elsewhere;
+    elsewhere.show();
+    beginSheet({});
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &elsewhere; }, waitTimeoutMilliseconds));
+    button(yes)->click();
+    ASSERT_TRUE(waitForResults(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, waitTimeoutMilliseconds));
+}
+
 TEST_F(AlertSheetTest, WithoutAnAlternateTitleTheOtherButtonIsSecondAndGivesZero)
 {
     beginSheet({}, QString(), other);

@@ -17,6 +17,8 @@ QVariant ref(PlistUID uid)
     return QVariant::fromValue(uid);
 }
 
+// Built once per class by its caller (a function-local static): most objects find their class
+// already described.
 QStringList chain(std::initializer_list<const char*> names)
 {
     QStringList list;
@@ -169,6 +171,7 @@ QVariantMap KeyedArchiver::encodeColor(const PlatformColor& color)
             continue;
         }
         // The embedded colour space: its data (the ICC profile) by reference, numbers in place.
+        static const QStringList colorSpaceChain = chain({"NSColorSpace", "NSObject"});
         const PlistUID spaceUid = appendObject(QVariant());
         QVariantMap space;
         const QVariantMap keys = it.value().toMap();
@@ -178,7 +181,7 @@ QVariantMap KeyedArchiver::encodeColor(const PlatformColor& color)
             else
                 space.insert(key.key(), key.value());
         }
-        space.insert(QStringLiteral("$class"), ref(classUid(QStringLiteral("NSColorSpace"), chain({"NSColorSpace", "NSObject"}))));
+        space.insert(QStringLiteral("$class"), ref(classUid(QStringLiteral("NSColorSpace"), colorSpaceChain)));
         m_objects[spaceUid.value] = space;
         map.insert(it.key(), ref(spaceUid));
     }
@@ -232,14 +235,16 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
         }
         map.insert(QStringLiteral("NS.time"), double(date.toMSecsSinceEpoch()) / 1000.0 - referenceDateOffsetSeconds);
         className = QStringLiteral("NSDate");
-        classChain = chain({"NSDate", "NSObject"});
+        static const QStringList names = chain({"NSDate", "NSObject"});
+        classChain = names;
     } else if (type.id() == QMetaType::QVariantList || type.id() == QMetaType::QStringList) {
         QVariantList refs;
         for (const QVariant& element : value.toList())
             refs.append(ref(encodeValue(element)));
         map.insert(QStringLiteral("NS.objects"), refs);
         className = QStringLiteral("NSMutableArray");
-        classChain = chain({"NSMutableArray", "NSArray", "NSObject"});
+        static const QStringList names = chain({"NSMutableArray", "NSArray", "NSObject"});
+        classChain = names;
     } else if (type.id() == QMetaType::QVariantMap || type.id() == QMetaType::QVariantHash) {
         const QVariantMap dictionary = value.toMap();
         QVariantList keys;
@@ -251,23 +256,27 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
         map.insert(QStringLiteral("NS.keys"), keys);
         map.insert(QStringLiteral("NS.objects"), objects);
         className = QStringLiteral("NSMutableDictionary");
-        classChain = chain({"NSMutableDictionary", "NSDictionary", "NSObject"});
+        static const QStringList names = chain({"NSMutableDictionary", "NSDictionary", "NSObject"});
+        classChain = names;
     } else if (type.id() == QMetaType::QRectF) {
         map.insert(QStringLiteral("NS.rectval"), ref(encodeValue(stringFromRect(value.toRectF()))));
         map.insert(QStringLiteral("NS.special"), qint64(3));
         className = QStringLiteral("NSValue");
-        classChain = chain({"NSValue", "NSObject"});
+        static const QStringList names = chain({"NSValue", "NSObject"});
+        classChain = names;
     } else if (type == QMetaType::fromType<PlatformColor>()) {
         map = encodeColor(value.value<PlatformColor>());
         className = QStringLiteral("NSColor");
-        classChain = chain({"NSColor", "NSObject"});
+        static const QStringList names = chain({"NSColor", "NSObject"});
+        classChain = names;
     } else if (type == QMetaType::fromType<PlatformFont>()) {
         const PlatformFont font = value.value<PlatformFont>();
         map.insert(QStringLiteral("NSName"), ref(encodeValue(font.name())));
         map.insert(QStringLiteral("NSSize"), font.pointSize());
         map.insert(QStringLiteral("NSfFlags"), font.flags());
         className = QStringLiteral("NSFont");
-        classChain = chain({"NSFont", "NSObject"});
+        static const QStringList names = chain({"NSFont", "NSObject"});
+        classChain = names;
     } else {
         failWithError(QStringLiteral("a value of type %1 cannot be archived").arg(QLatin1String(type.name())));
         return PlistUID{0};

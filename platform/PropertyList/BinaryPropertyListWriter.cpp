@@ -13,14 +13,27 @@ namespace {
 
 constexpr double referenceDateOffsetSeconds = 978307200.0;
 
-void appendBigEndian(QByteArray* out, quint64 value, int size)
+void storeBigEndian(char* bytes, quint64 value, int size)
 {
-    char bytes[8];
     for (int index = size - 1; index >= 0; --index) {
         bytes[index] = char(value & 0xFF);
         value >>= 8;
     }
+}
+
+void appendBigEndian(QByteArray* out, quint64 value, int size)
+{
+    char bytes[8];
+    storeBigEndian(bytes, value, size);
     out->append(bytes, size);
+}
+
+// Lengthens *out by count bytes and answers where they begin, for the caller to fill.
+char* grow(QByteArray* out, qsizetype count)
+{
+    const qsizetype start = out->size();
+    out->resize(start + count);
+    return out->data() + start;
 }
 
 int bytesNeeded(quint64 value)
@@ -53,35 +66,57 @@ void appendMarkerWithCount(QByteArray* out, quint8 high, qint64 count)
     }
 }
 
-QByteArray encodedInteger(qint64 value)
+// The complete encoding of a number, a date or a boolean: at most a marker and 16 bytes.
+struct ScalarEncoding
 {
-    QByteArray out;
+    char bytes[17];
+    int size = 0;
+
+    void append(char byte) { bytes[size++] = byte; }
+    void appendBigEndian(quint64 value, int count)
+    {
+        storeBigEndian(bytes + size, value, count);
+        size += count;
+    }
+};
+
+ScalarEncoding encodedInteger(qint64 value)
+{
+    ScalarEncoding out;
     // Non-negative values take the smallest of 1, 2 or 4 unsigned bytes; everything else 8 signed bytes.
     if (value < 0 || value >= (qint64(1) << 32)) {
         out.append(char(0x13));
-        appendBigEndian(&out, quint64(value), 8);
+        out.appendBigEndian(quint64(value), 8);
     } else if (value < (1 << 8)) {
         out.append(char(0x10));
-        appendBigEndian(&out, quint64(value), 1);
+        out.appendBigEndian(quint64(value), 1);
     } else if (value < (1 << 16)) {
         out.append(char(0x11));
-        appendBigEndian(&out, quint64(value), 2);
+        out.appendBigEndian(quint64(value), 2);
     } else {
         out.append(char(0x12));
-        appendBigEndian(&out, quint64(value), 4);
+        out.appendBigEndian(quint64(value), 4);
     }
     return out;
 }
 
-QByteArray encodedUnsigned(quint64 value)
+ScalarEncoding encodedUnsigned(quint64 value)
 {
     if (value <= quint64(std::numeric_limits<qint64>::max()))
         return encodedInteger(qint64(value));
     // Above the signed 64-bit range the platform writes a 16-byte signed integer.
-    QByteArray out;
+    ScalarEncoding out;
     out.append(char(0x14));
-    appendBigEndian(&out, 0, 8);
-    appendBigEndian(&out, value, 8);
+    out.appendBigEndian(0, 8);
+    out.appendBigEndian(value, 8);
+    return out;
+}
+
+ScalarEncoding encodedReal(char marker, quint64 bits, int size)
+{
+    ScalarEncoding out;
+    out.append(marker);
+    out.appendBigEndian(bits, size);
     return out;
 }
 
@@ -124,7 +159,11 @@ private:
     };
 
     bool flatten(const QVariant& value, quint32* ref);
-    bool addScalar(QByteArray encoding, quint32* ref);
+    bool addScalar(QByteArrayView encoding, quint32* ref);
+    bool addScalar(const ScalarEncoding& encoding, quint32* ref)
+    {
+        return addScalar(QByteArrayView(encoding.bytes, encoding.size), ref);
+    }
     quint32 addString(const QString& text);
     quint32 addUid(quint32 uid);
     bool fail(const QString& message)
@@ -154,9 +193,10 @@ quint32 BinaryWriter::addScalarObject(qsizetype start)
     return quint32(m_objects.size() - 1);
 }
 
-bool BinaryWriter::addScalar(QByteArray encoding, quint32* ref)
+bool BinaryWriter::addScalar(QByteArrayView encoding, quint32* ref)
 {
-    const auto found = m_scalarRefs.constFind(encoding);
+    // Most numbers repeat; looking one up copies nothing.
+    const auto found = m_scalarRefs.constFind(QByteArray::fromRawData(encoding.data(), encoding.size()));
     if (found != m_scalarRefs.constEnd()) {
         *ref = found.value();
         return true;
@@ -164,7 +204,7 @@ bool BinaryWriter::addScalar(QByteArray encoding, quint32* ref)
     const qsizetype start = m_scalarBytes.size();
     m_scalarBytes.append(encoding);
     *ref = addScalarObject(start);
-    m_scalarRefs.insert(encoding, *ref);
+    m_scalarRefs.insert(encoding.toByteArray(), *ref);
     return true;
 }
 
@@ -202,7 +242,10 @@ bool BinaryWriter::flatten(const QVariant& value, quint32* ref)
         return true;
     }
     switch (type) {
-    case QMetaType::Bool: return addScalar(QByteArray(1, value.toBool() ? char(0x09) : char(0x08)), ref);
+    case QMetaType::Bool: {
+        const char marker = value.toBool() ? char(0x09) : char(0x08);
+        return addScalar(QByteArrayView(&marker, 1), ref);
+    }
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::Short:
@@ -218,17 +261,13 @@ bool BinaryWriter::flatten(const QVariant& value, quint32* ref)
         const float real = value.toFloat();
         quint32 bits;
         std::memcpy(&bits, &real, sizeof bits);
-        QByteArray out(1, char(0x22));
-        appendBigEndian(&out, bits, 4);
-        return addScalar(out, ref);
+        return addScalar(encodedReal(char(0x22), bits, 4), ref);
     }
     case QMetaType::Double: {
         const double real = value.toDouble();
         quint64 bits;
         std::memcpy(&bits, &real, sizeof bits);
-        QByteArray out(1, char(0x23));
-        appendBigEndian(&out, bits, 8);
-        return addScalar(out, ref);
+        return addScalar(encodedReal(char(0x23), bits, 8), ref);
     }
     case QMetaType::QDateTime: {
         const QDateTime date = value.toDateTime();
@@ -237,9 +276,7 @@ bool BinaryWriter::flatten(const QVariant& value, quint32* ref)
         const double seconds = double(date.toMSecsSinceEpoch()) / 1000.0 - referenceDateOffsetSeconds;
         quint64 bits;
         std::memcpy(&bits, &seconds, sizeof bits);
-        QByteArray out(1, char(0x33));
-        appendBigEndian(&out, bits, 8);
-        return addScalar(out, ref);
+        return addScalar(encodedReal(char(0x33), bits, 8), ref);
     }
     case QMetaType::QByteArray: {
         const QByteArray data = value.toByteArray();
@@ -322,13 +359,17 @@ QByteArray BinaryWriter::write(const QVariant& value, QString* errorMessage)
         }
         const qint64 count = object.containerHigh == 0xD ? qint64(object.size / 2) : qint64(object.size);
         appendMarkerWithCount(&out, object.containerHigh, count);
-        for (qsizetype index = object.start; index < object.start + object.size; ++index)
-            appendBigEndian(&out, m_refs[size_t(index)], refSize);
+        char* bytes = grow(&out, object.size * refSize);
+        for (qsizetype index = object.start; index < object.start + object.size; ++index, bytes += refSize)
+            storeBigEndian(bytes, m_refs[size_t(index)], refSize);
     }
     const quint64 offsetTableOffset = quint64(out.size());
     const int offsetSize = bytesNeeded(offsets.empty() ? 0 : offsets.back());
-    for (quint64 offset : offsets)
-        appendBigEndian(&out, offset, offsetSize);
+    char* bytes = grow(&out, qsizetype(offsets.size()) * offsetSize);
+    for (quint64 offset : offsets) {
+        storeBigEndian(bytes, offset, offsetSize);
+        bytes += offsetSize;
+    }
     out.append(QByteArray(6, '\0'));
     out.append(char(offsetSize));
     out.append(char(refSize));

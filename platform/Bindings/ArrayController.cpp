@@ -6,6 +6,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <typeinfo>
 
 // The proxy behind "selection": every key path it is asked for goes to its controller whole, so
 // that "selection.font.displayName" compares the selected objects' display names. While a path is
@@ -307,8 +308,11 @@ QVariant ArrayController::selectionValueForKeyPath(const QString& keyPath) const
         const QVariant& object = m_content.at(index);
         QVariant value;
         try {
-            if (dynamic_cast<const ArrayControllerSelection*>(kvcObject(object))) {
-                value = KeyValue::valueForKeyPath(object, keyPath); // answers whole paths itself
+            // A selection answers whole paths itself; only its own class is checked, a deep cast
+            // per object costs more than the read.
+            if (const KeyValueCoding* target = kvcObject(object);
+                !rest.isEmpty() && target && typeid(*target) == typeid(ArrayControllerSelection)) {
+                value = KeyValue::valueForKeyPath(object, keyPath);
             } else {
                 QVariant step = KeyValue::valueForKey(object, key);
                 if (rest.isEmpty())

@@ -6,6 +6,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <typeinfo>
 
 // The proxy behind "selection": every key path it is asked for goes to its controller whole, so
 // that "selection.font.displayName" compares the selected objects' display names. While a path is
@@ -291,22 +292,50 @@ QVariant ArrayController::selection() const
 
 QVariant ArrayController::selectionValueForKeyPath(const QString& keyPath) const
 {
-    const QVariantList objects = selectedObjects();
-    if (objects.isEmpty())
-        return BindingMarkers::noSelectionMarker();
+    // Every selected object is asked (a select-all may hold thousands), so the path is split once,
+    // the rest of it is walked again only where the first key's value differs from the previous
+    // object's (equal values answer the same), and the walk stops at the first differing value.
+    const qsizetype dot = keyPath.indexOf(u'.');
+    const QString key = dot < 0 ? keyPath : keyPath.left(dot);
+    const QString rest = dot < 0 ? QString() : keyPath.mid(dot + 1);
+    bool first = true;
     QVariant common;
-    for (qsizetype index = 0; index < objects.size(); ++index) {
+    QVariant previousStep;
+    // Between a removal and the selection that follows it, indexes may be past the content's end.
+    for (const qsizetype index : m_selectionIndexes) {
+        if (index >= m_content.size())
+            continue;
+        const QVariant& object = m_content.at(index);
         QVariant value;
         try {
-            value = KeyValue::valueForKeyPath(objects.at(index), keyPath);
+            // A selection answers whole paths itself; only its own class is checked, a deep cast
+            // per object costs more than the read.
+            if (const KeyValueCoding* target = kvcObject(object);
+                !rest.isEmpty() && target && typeid(*target) == typeid(ArrayControllerSelection)) {
+                value = KeyValue::valueForKeyPath(object, keyPath);
+            } else {
+                QVariant step = KeyValue::valueForKey(object, key);
+                if (rest.isEmpty())
+                    value = std::move(step);
+                else if (!first && step.metaType() == previousStep.metaType() && step == previousStep)
+                    value = common;
+                else {
+                    value = KeyValue::valueForKeyPath(step, rest);
+                    previousStep = std::move(step);
+                }
+            }
         } catch (const PlatformException&) {
             return BindingMarkers::notApplicableMarker();
         }
-        if (index == 0)
-            common = value;
-        else if (value != common)
+        if (first) {
+            common = std::move(value);
+            first = false;
+        } else if (value != common) {
             return BindingMarkers::multipleValuesMarker();
+        }
     }
+    if (first)
+        return BindingMarkers::noSelectionMarker();
     return common;
 }
 

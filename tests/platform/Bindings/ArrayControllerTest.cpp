@@ -1,7 +1,7 @@
-#include "KeyValueCoding/KeyValueObserving.h"
 #include "Bindings/ArrayController.h"
 #include "Bindings/Binding.h"
 #include "Bindings/BindingMarker.h"
+#include "KeyValueCoding/KeyValueObserving.h"
 
 #include <QFont>
 
@@ -33,16 +33,16 @@ public:
 const KeyValueTable& Part::classKeyValueTable()
 {
     static const KeyValueTable table = KeyValueTable::Builder<Part>(KeyValueCoding::classKeyValueTable())
-        .key(QStringLiteral("width"), &Part::width, &Part::setWidth)
-        .build();
+                                           .key(QStringLiteral("width"), &Part::width, &Part::setWidth)
+                                           .build();
     return table;
 }
 
 const KeyValueTable& Lettered::classKeyValueTable()
 {
     static const KeyValueTable table = KeyValueTable::Builder<Lettered>(Part::classKeyValueTable())
-        .key(QStringLiteral("font"), &Lettered::font, &Lettered::setFont)
-        .build();
+                                           .key(QStringLiteral("font"), &Lettered::font, &Lettered::setFont)
+                                           .build();
     return table;
 }
 
@@ -64,9 +64,13 @@ TEST(ArrayController, SelectionAnswersTheCommonValueOrAMarker)
 {
     const auto a = std::make_shared<Lettered>(), b = std::make_shared<Lettered>();
     const auto plain = std::make_shared<Part>();
+    const auto larger = std::make_shared<Lettered>(), serif = std::make_shared<Lettered>();
     a->setWidth(2);
     b->setWidth(2);
-    const struct {
+    larger->setFont(QFont(QStringLiteral("DejaVu Sans"), 24));
+    serif->setFont(QFont(QStringLiteral("DejaVu Serif"), 10));
+    const struct
+    {
         const char* name;
         QList<std::shared_ptr<Part>> content;
         const char* keyPath;
@@ -74,6 +78,12 @@ TEST(ArrayController, SelectionAnswersTheCommonValueOrAMarker)
     } rows[] = {
         {"equal values", {a, b}, "selection.width", 2.0},
         {"path below a key", {a, b}, "selection.font.displayName", QStringLiteral("DejaVu Sans")},
+        {"path below differing keys", {a, b, larger, a}, "selection.font.displayName", QStringLiteral("DejaVu Sans")},
+        {"path below equal keys, then one differs",
+         {a, b, serif},
+         "selection.font.displayName",
+         BindingMarkers::multipleValuesMarker()},
+        {"a key the last object lacks", {a, b, plain}, "selection.font", BindingMarkers::notApplicableMarker()},
         {"a key one object lacks", {a, plain}, "selection.font", BindingMarkers::notApplicableMarker()},
         {"nothing selected", {}, "selection.width", BindingMarkers::noSelectionMarker()},
     };
@@ -83,7 +93,8 @@ TEST(ArrayController, SelectionAnswersTheCommonValueOrAMarker)
         EXPECT_EQ(controller->valueForKeyPath(QString::fromLatin1(row.keyPath)), row.expected);
     }
     b->setWidth(3);
-    EXPECT_EQ(controllerOf({a, b})->valueForKeyPath(QStringLiteral("selection.width")), BindingMarkers::multipleValuesMarker());
+    EXPECT_EQ(controllerOf({a, b})->valueForKeyPath(QStringLiteral("selection.width")),
+              BindingMarkers::multipleValuesMarker());
 }
 
 TEST(ArrayController, ASetValueReachesEverySelectedObjectThatHasTheKey)
@@ -143,15 +154,17 @@ struct ChangeRecorder : KeyValueObserver
 
 TEST(ArrayController, ArrangedObjectsNotifyTheKindAndIndexesOfEachChange)
 {
-    const auto controller = controllerOf({std::make_shared<Part>(), std::make_shared<Part>(), std::make_shared<Part>()});
+    const auto controller =
+        controllerOf({std::make_shared<Part>(), std::make_shared<Part>(), std::make_shared<Part>()});
     ChangeRecorder recorder;
-    controller->addObserver(&recorder, QStringLiteral("arrangedObjects"), KeyValueObservingOptions::New | KeyValueObservingOptions::Old);
+    controller->addObserver(&recorder, QStringLiteral("arrangedObjects"),
+                            KeyValueObservingOptions::New | KeyValueObservingOptions::Old);
     const QVariant inserted = kvcVariant(std::make_shared<Part>());
     const QVariant replacing = kvcVariant(std::make_shared<Part>());
     const QVariantList before = controller->arrangedObjects();
 
-    controller->insertObjectAtArrangedObjectIndex(inserted, 1);                 // four objects now
-    controller->removeObjectsAtArrangedObjectIndexes({1, 2});                   // the second and third
+    controller->insertObjectAtArrangedObjectIndex(inserted, 1); // four objects now
+    controller->removeObjectsAtArrangedObjectIndexes({1, 2}); // the second and third
     controller->replaceObjectAtArrangedObjectIndex(0, replacing);
     controller->setContent({});
 
@@ -237,7 +250,7 @@ TEST(ArrayController, SelectionFollowsChangesInsideTheSelectedObjects)
     {
         const char* name;
         std::function<void()> change;
-        QVariant notified;   // invalid: no notice
+        QVariant notified; // invalid: no notice
     } steps[] = {
         {"one selected object changes", setWidth(a, 3), BindingMarkers::multipleValuesMarker()},
         {"the other one follows", setWidth(b, 3), 3.0},
@@ -322,13 +335,13 @@ TEST(Binding, OptionsTransformByNameAndStandInForMultipleValues)
 
     ValueTransformer::setValueTransformerForName(std::make_shared<Doubling>(true), name);
     EXPECT_EQ(binding.boundValue(Binding::valueBinding), QVariant(2.0));
-    binding.setBoundValue(6.0, Binding::valueBinding);   // a platform control's write-back
+    binding.setBoundValue(6.0, Binding::valueBinding); // a platform control's write-back
     EXPECT_EQ(a->width(), 3);
     EXPECT_EQ(b->width(), 3);
     EXPECT_TRUE(binding.allowsEditing(Binding::valueBinding));
 
     ValueTransformer::setValueTransformerForName(std::make_shared<Doubling>(false), name);
-    binding.setBoundValue(8.0, Binding::valueBinding);   // no reverse: stored as given
+    binding.setBoundValue(8.0, Binding::valueBinding); // no reverse: stored as given
     EXPECT_EQ(a->width(), 8);
 
     b->setWidth(2);

@@ -125,12 +125,21 @@ void PresetComboBox::reload()
 {
     if (!m_comboBox)
         return;
+    // The list is read from the defaults once; the box is refilled only when its texts changed (it is
+    // reloaded on every refresh of the inspector).
+    QStringList items;
+    for (const QVariant& element : presets())
+        items.append(m_formatter->stringForObjectValue(element));
+    QStringList shownItems;
+    for (int index = 0; index < m_comboBox->count(); ++index)
+        shownItems.append(m_comboBox->itemText(index));
+    if (items == shownItems)
+        return;
     const QSignalBlocker blocker(m_comboBox.data());
     const QString text = m_comboBox->currentText();
     const bool edited = m_comboBox->lineEdit()->property(userEditedProperty).toBool();
     m_comboBox->clear();
-    for (int index = 0; index < numberOfItems(); ++index)
-        m_comboBox->addItem(m_formatter->stringForObjectValue(objectValueForItemAtIndex(index)));
+    m_comboBox->addItems(items);
     m_comboBox->setCurrentIndex(m_comboBox->findText(text));
     m_comboBox->setEditText(text);
     m_comboBox->lineEdit()->setProperty(userEditedProperty, edited);

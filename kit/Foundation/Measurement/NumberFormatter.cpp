@@ -10,7 +10,9 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -46,6 +48,25 @@ std::unique_ptr<icu::DecimalFormat> makeDecimalFormat(const QString& pattern, co
     format->setGroupingUsed(usesGroupingSeparator);
     format->setLenient(isLenient);
     return format;
+}
+
+// Building a format reads the locale's symbols and parses the pattern, which costs far more than
+// formatting a number with it; each thread keeps the formats it has built.
+const icu::DecimalFormat* decimalFormatFor(const QString& pattern, const QLocale& locale, bool usesGroupingSeparator,
+                                           bool isLenient)
+{
+    using Key = std::tuple<QString, QString, bool, bool>;
+    constexpr std::size_t maximumKept = 64;
+    thread_local std::map<Key, std::unique_ptr<icu::DecimalFormat>> formats;
+    Key key(pattern, locale.name(), usesGroupingSeparator, isLenient);
+    if (const auto found = formats.find(key); found != formats.end())
+        return found->second.get();
+    std::unique_ptr<icu::DecimalFormat> format = makeDecimalFormat(pattern, locale, usesGroupingSeparator, isLenient);
+    if (!format)
+        return nullptr;
+    if (formats.size() >= maximumKept)
+        formats.clear();
+    return formats.emplace(std::move(key), std::move(format)).first->second.get();
 }
 
 } // namespace
@@ -116,8 +137,8 @@ QString NumberFormatter::stringForObjectValue(const QVariant& object) const
 {
     if (!isNumber(object))
         return {};
-    const std::unique_ptr<icu::DecimalFormat> decimalFormat =
-        makeDecimalFormat(m_format, effectiveLocale(), m_usesGroupingSeparator, m_isLenient);
+    const icu::DecimalFormat* decimalFormat =
+        decimalFormatFor(m_format, effectiveLocale(), m_usesGroupingSeparator, m_isLenient);
     if (!decimalFormat)
         return {};
     icu::UnicodeString text;
@@ -133,8 +154,8 @@ bool NumberFormatter::getObjectValueForStringErrorDescription(QVariant* object, 
             *errorDescription = reason;
         return false;
     };
-    const std::unique_ptr<icu::DecimalFormat> decimalFormat =
-        makeDecimalFormat(m_format, effectiveLocale(), m_usesGroupingSeparator, m_isLenient);
+    const icu::DecimalFormat* decimalFormat =
+        decimalFormatFor(m_format, effectiveLocale(), m_usesGroupingSeparator, m_isLenient);
     if (!decimalFormat)
         return fail(QStringLiteral("Invalid number format"));
     const icu::UnicodeString text = toUnicode(m_isLenient ? string.trimmed() : string);

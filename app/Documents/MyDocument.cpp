@@ -57,6 +57,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -723,7 +724,14 @@ std::shared_ptr<KWTGenericBarcode> MyDocument::singleSelectedBarcode() const
 
 QList<std::shared_ptr<KWTGenericBarcode>> MyDocument::effectiveSelectedBarcodes() const
 {
+    return effectiveSelectedBarcodes(std::numeric_limits<qsizetype>::max());
+}
+
+QList<std::shared_ptr<KWTGenericBarcode>> MyDocument::effectiveSelectedBarcodes(qsizetype limit) const
+{
     QList<std::shared_ptr<KWTGenericBarcode>> barcodes;
+    if (limit <= 0)
+        return barcodes;
     // A set beside the list: a select-all of a large document lists every barcode twice.
     QSet<const KWTGenericBarcode*> listed;
     const auto appendIfAbsent = [&barcodes, &listed](const KWTDataEntryPtr& entry) {
@@ -734,15 +742,21 @@ QList<std::shared_ptr<KWTGenericBarcode>> MyDocument::effectiveSelectedBarcodes(
         }
     };
     const KWTDataEntryList selection = selectedEntrys();
-    for (const KWTDataEntryPtr& entry : selection)
+    for (const KWTDataEntryPtr& entry : selection) {
         appendIfAbsent(entry);
+        if (barcodes.size() >= limit)
+            return barcodes;
+    }
     for (const KWTDataEntryPtr& entry : selection) {
         if (!isGroup(entry.get()))
             continue;
         const auto isMainBarcode = [](const KWTDataEntry& candidate) { return !candidate.isAddOn(); };
         for (const KWTDataEntryPtr& below :
-             entry->filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>(isMainBarcode))
+             entry->filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>(isMainBarcode)) {
             appendIfAbsent(below);
+            if (barcodes.size() >= limit)
+                return barcodes;
+        }
     }
     return barcodes;
 }
@@ -1128,9 +1142,9 @@ bool MyDocument::validateMenuItem(const QAction* item) const
         return !selectedEntrysForCommands().empty();
     if (action == printDocumentAction || action == exportAction || action == sendAsEmailAction
         || action == exportAsPDFDocumetAction)
-        return !effectiveSelectedBarcodes().empty();
+        return !effectiveSelectedBarcodes(1).empty();
     if (action == setBarcodeParameterAsDefaultAction || action == exportToPasteboardAction)
-        return effectiveSelectedBarcodes().size() == 1;
+        return effectiveSelectedBarcodes(2).size() == 1;
     return true;
 }
 

@@ -253,6 +253,8 @@ public:
     // The selected barcodes, then those below each selected group that are no add-ons; each once,
     // at its first place.
     QList<std::shared_ptr<KWTGenericBarcode>> effectiveSelectedBarcodes() const;
+    // The first `limit` of them, for a check that needs no more (whether there is one, or one only).
+    QList<std::shared_ptr<KWTGenericBarcode>> effectiveSelectedBarcodes(qsizetype limit) const;
 
     // The Print command: the effective selection laid out by a new print view, first without a
     // label sheet, in the print panel on the window with the accessory; printed after the panel

@@ -163,9 +163,9 @@ bool MyDocument::validateToolbarItem(const TRVToolbarItem& item) const
         return !selectedEntrys().empty();
     if (identifier == QLatin1String("export") || identifier == QLatin1String("Print")
         || identifier == QLatin1String("SendEmail"))
-        return !effectiveSelectedBarcodes().empty();
+        return !effectiveSelectedBarcodes(1).empty();
     if (identifier == QLatin1String("Clipboard"))
-        return effectiveSelectedBarcodes().size() == 1;
+        return effectiveSelectedBarcodes(2).size() == 1;
     if (identifier == QLatin1String("Save"))
         return isDocumentEdited();
     return true;

@@ -1,5 +1,7 @@
 #include "InspectorFieldsPage.h"
 
+#include "GallerySamples.h"
+
 #include "Inspector/Fields/TRVPopUpButton.h"
 #include "Inspector/Fields/TRVTextViewInspectorAddressField.h"
 #include "Inspector/Fields/TRVTextViewInspectorCheckboxField.h"
@@ -31,25 +33,8 @@
 
 namespace {
 
-// One sample object: its "value" is what a field is bound to.
-class Sample : public KeyValueCoding
-{
-public:
-    STV_KEY_VALUE_CODING(Sample)
-    QVariant value() const { return m_value; }
-    void setValue(const QVariant& value) { m_value = value; }
-
-private:
-    QVariant m_value;
-};
-
-const KeyValueTable& Sample::classKeyValueTable()
-{
-    static const KeyValueTable table = KeyValueTable::Builder<Sample>(KeyValueCoding::classKeyValueTable())
-                                           .key(QStringLiteral("value"), &Sample::value, &Sample::setValue)
-                                           .build();
-    return table;
-}
+using Gallery::Sample;
+using Gallery::SampleTokenListField;
 
 // Writes every change of a sample's value into the log line.
 class LogObserver : public KeyValueObserver
@@ -110,56 +95,6 @@ struct PageState
     std::shared_ptr<ArrayController> addresses;
     std::vector<std::shared_ptr<void>> delegates;
 };
-
-// One related object of the token list: an address and the kind of address it is.
-class Address : public KeyValueCoding
-{
-public:
-    STV_KEY_VALUE_CODING(Address)
-    QVariant value() const { return m_value; }
-    void setValue(const QVariant& value) { m_value = value; }
-    QVariant kind() const { return m_kind; }
-    void setKind(const QVariant& kind) { m_kind = kind; }
-
-private:
-    QVariant m_value;
-    QVariant m_kind;
-};
-
-const KeyValueTable& Address::classKeyValueTable()
-{
-    static const KeyValueTable table = KeyValueTable::Builder<Address>(KeyValueCoding::classKeyValueTable())
-                                           .key(QStringLiteral("value"), &Address::value, &Address::setValue)
-                                           .key(QStringLiteral("kind"), &Address::kind, &Address::setKind)
-                                           .build();
-    return table;
-}
-
-// Turns each token into an address of the row's kind, keeping a row's own address while it is unchanged.
-class AddressTokenListField : public TRVTextViewInspectorTokenListField
-{
-public:
-    TRV_INSPECTOR_FIELD(AddressTokenListField)
-
-    QVariant objectToInsertWithProposedObjectFieldAtIndexLabel(const QVariant& proposed,
-                                                               const TRVTextViewInspectorFieldPtr& row, qsizetype,
-                                                               const TRVTextViewInspectorFieldLabelPtr& label) override
-    {
-        if (const auto current = kvcObjectAs<Address>(row->value()); current && current->value() == proposed)
-            return row->value();
-        auto address = std::make_shared<Address>();
-        address->setValue(proposed);
-        address->setKind(label ? label->representedObject() : QVariant());
-        return kvcVariant(address);
-    }
-};
-
-const KeyValueTable& AddressTokenListField::classKeyValueTable()
-{
-    static const KeyValueTable table =
-        KeyValueTable::Builder<AddressTokenListField>(TRVTextViewInspectorTokenListField::classKeyValueTable()).build();
-    return table;
-}
 
 } // namespace
 
@@ -335,16 +270,16 @@ QWidget* inspectorFieldsPage()
 
     // A token list of addresses: one row per address, an empty row for each kind not used yet.
     const auto makeAddress = [](const QString& text, const QString& kind) {
-        auto address = std::make_shared<Address>();
+        auto address = std::make_shared<Sample>();
         address->setValue(text);
         address->setKind(kind);
         return kvcVariant(address);
     };
     state->addresses = std::make_shared<ArrayController>();
-    state->addresses->setObjectClass([] { return std::make_shared<Address>(); });
+    state->addresses->setObjectClass([] { return std::make_shared<Sample>(); });
     state->addresses->setContent({makeAddress(QStringLiteral("ada@work.example"), QStringLiteral("work")),
                                   makeAddress(QStringLiteral("ada@lovelace.example"), QStringLiteral("other"))});
-    auto addresses = AddressTokenListField::fieldWithIdentifierPlaceholderAndLabel(QStringLiteral("addresses"),
+    auto addresses = SampleTokenListField::fieldWithIdentifierPlaceholderAndLabel(QStringLiteral("addresses"),
                                                                                    QStringLiteral("Address"), nullptr);
     const QList<TRVTextViewInspectorFieldLabelPtr> kinds = {
         Label::fieldLabelWithStringRepresentedObject(QStringLiteral("work:"), QStringLiteral("work")),
@@ -361,7 +296,7 @@ QWidget* inspectorFieldsPage()
     auto* contentLog = new QLabel;
     grid->addWidget(contentLog, row++, 1, Qt::AlignLeft);
     // Lays the rows out again whenever they change; the inspector does this in its text.
-    const std::weak_ptr<AddressTokenListField> weakList = addresses;
+    const std::weak_ptr<SampleTokenListField> weakList = addresses;
     const auto controller = state->addresses;
     const auto layOutRows = [weakList, listGrid, contentLog, controller] {
         const auto list = weakList.lock();

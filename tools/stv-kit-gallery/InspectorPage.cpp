@@ -1,5 +1,7 @@
 #include "InspectorPage.h"
 
+#include "GallerySamples.h"
+
 #include "Inspector/Fields/TRVTextViewInspectorAddressField.h"
 #include "Inspector/Fields/TRVTextViewInspectorCheckboxField.h"
 #include "Inspector/Fields/TRVTextViewInspectorColorField.h"
@@ -30,6 +32,9 @@
 
 namespace {
 
+using Gallery::Sample;
+using Gallery::SampleTokenListField;
+
 QImage sampleImage()
 {
     QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
@@ -42,56 +47,6 @@ QImage sampleImage()
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QPointF(20, 64), 45, 28);
     return image;
-}
-
-// One sample object; its "value" is what a field is bound to.
-class Sample : public KeyValueCoding
-{
-public:
-    STV_KEY_VALUE_CODING(Sample)
-    QVariant value() const { return m_value; }
-    void setValue(const QVariant& value) { m_value = value; }
-    QVariant kind() const { return m_kind; }
-    void setKind(const QVariant& kind) { m_kind = kind; }
-
-private:
-    QVariant m_value;
-    QVariant m_kind;
-};
-
-const KeyValueTable& Sample::classKeyValueTable()
-{
-    static const KeyValueTable table = KeyValueTable::Builder<Sample>(KeyValueCoding::classKeyValueTable())
-                                           .key(QStringLiteral("value"), &Sample::value, &Sample::setValue)
-                                           .key(QStringLiteral("kind"), &Sample::kind, &Sample::setKind)
-                                           .build();
-    return table;
-}
-
-// Keeps one sample object per token: the row's own while its text is unchanged, else a new one.
-class SampleTokenListField : public TRVTextViewInspectorTokenListField
-{
-public:
-    TRV_INSPECTOR_FIELD(SampleTokenListField)
-
-    QVariant objectToInsertWithProposedObjectFieldAtIndexLabel(const QVariant& proposed,
-                                                               const TRVTextViewInspectorFieldPtr& row, qsizetype,
-                                                               const TRVTextViewInspectorFieldLabelPtr& label) override
-    {
-        if (const auto current = kvcObjectAs<Sample>(row->value()); current && current->value() == proposed)
-            return row->value();
-        auto sample = std::make_shared<Sample>();
-        sample->setValue(proposed);
-        sample->setKind(label ? label->representedObject() : QVariant());
-        return kvcVariant(sample);
-    }
-};
-
-const KeyValueTable& SampleTokenListField::classKeyValueTable()
-{
-    static const KeyValueTable table =
-        KeyValueTable::Builder<SampleTokenListField>(TRVTextViewInspectorTokenListField::classKeyValueTable()).build();
-    return table;
 }
 
 // Offers a few barcode names for the word being typed.

@@ -228,6 +228,65 @@ TEST_F(KeyedArchiverTest, PythonSeesThePlatformLayout)
                            QStringLiteral("['NSMutableArray', 'NSArray', 'NSObject'] root"), QString()}));
 }
 
+// Users' files and the clipboard hold these bytes: a faster writer must write the same ones. The
+// fixture pins the layout of every value kind, shared strings and references, a colour with an
+// embedded colour space, and a key written twice (the later value holds).
+TEST_F(KeyedArchiverTest, WritesTheSameBytesForEveryValueKind)
+{
+    PlatformColor withSpace = PlatformColor::rgb(0.25, 0.5, 0.75);
+    withSpace.setExtraArchiveKeys({{QStringLiteral("NSComponents"), QByteArray("0.25 0.5 0.75 1")},
+                                   {QStringLiteral("NSCustomColorSpace"),
+                                    QVariantMap{{QStringLiteral("NSICC"), QByteArray("profile", 7)},
+                                                {QStringLiteral("NSID"), qint64(7)},
+                                                {QStringLiteral("NSModel"), qint64(1)}}}});
+    auto root = std::make_shared<STVTestNode>();
+    auto first = std::make_shared<STVTestNode>();
+    auto second = std::make_shared<STVTestNode>();
+    first->name = QStringLiteral("first");
+    second->name = QStringLiteral("name"); // equal to a key: one string serves both
+    second->ratio = 0.25;
+    root->children = {first, second};
+    root->selected = second;
+    root->name = QStringLiteral("Grüße");
+    root->label = -1;
+    root->flag = true;
+    root->big = qint64(1) << 40;
+    root->width = 0.9354f;
+    root->ratio = 74.4378;
+    root->frame = QRectF(2.5, -1, 100, 0.1);
+    root->bytes = QByteArray("\x01\x02\x03", 3);
+    root->attributes = {
+        {QStringLiteral("ZoomPopupTag"), qint64(100)},
+        {QStringLiteral("RulersVisible"), true},
+        {QStringLiteral("Values"),
+         QVariantList{
+             QString(QLatin1String("")), qint64(1), 2.5, 0.5f, qint64(-5), uint(300),
+             QVariant(utc(2017, 2, 23, 6, 15, 58, 684)), QRectF(400, 300, 200, 300),
+             QVariant::fromValue(PlatformColor::cmyk(0.1, 0.2, 0.3, 0.4)),
+             QVariant::fromValue(PlatformColor::white(0, 0.8000000119)),
+             QVariant::fromValue(PlatformColor::catalog(QStringLiteral("System"), QStringLiteral("controlColor"),
+                                                        PlatformColor::white(0.6666666667))),
+             QVariant::fromValue(withSpace),
+             QVariant::fromValue(PlatformFont(QStringLiteral("LucidaGrande"), 13, 1044)),
+             QStringList{QStringLiteral("first"), QStringLiteral("a")}, QVariant(), QVariantList{}, QVariantMap{}}}};
+
+    KeyedArchiver archiver;
+    archiver.encodeObjectForKey(root, QStringLiteral("root"));
+    archiver.encodeObjectForKey(second, QStringLiteral("second"));
+    archiver.encodeIntForKey(3, QStringLiteral("count"));
+    archiver.encodeIntForKey(4, QStringLiteral("count"));
+    archiver.encodeDoubleForKey(0.25, QStringLiteral("scale"));
+    archiver.encodeBoolForKey(false, QStringLiteral("off"));
+    archiver.encodeFloatForKey(1.5f, QStringLiteral("half"));
+    archiver.encodeBytesForKey(QByteArray("\x01\x02\x03", 3), QStringLiteral("bytes"));
+    archiver.encodeRectForKey(QRectF(0, 0, 1, 1), QStringLiteral("rect"));
+    archiver.encodeObjectForKey(QVariant(), QStringLiteral("nothing"));
+    QString error;
+    const QByteArray bytes = archiver.encodedData(&error);
+    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+    EXPECT_EQ(bytes, fixture(QStringLiteral("written-every-value-kind.bplist")));
+}
+
 TEST_F(KeyedArchiverTest, ReadsHandAssembledColoursTheRealArchivesLack)
 {
     const struct {

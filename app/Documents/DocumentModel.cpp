@@ -78,7 +78,6 @@ std::shared_ptr<DocumentModel> DocumentModel::modelWithData(const QByteArray& da
 QByteArray DocumentModel::dataRepresentation(QString* errorMessage) const
 {
     registerClass();
-    KeyedArchiver archiver;
     // The model is written through a non-owning handle: the archive only reads it.
     const std::shared_ptr<const DocumentModel> self(std::shared_ptr<const DocumentModel>(), this);
     return KeyedArchiver::archivedDataWithRootObject(

@@ -4,17 +4,24 @@
 #include "KeyedArchiver/PlatformColor.h"
 #include "KeyedArchiver/PlatformFont.h"
 #include "KeyedArchiver/RectString.h"
+#include "PropertyList/BinaryPropertyListWriter.h"
 #include "PropertyList/PropertyList.h"
 
 #include <QDateTime>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
 constexpr double referenceDateOffsetSeconds = 978307200.0;   // 1970-01-01 to 2001-01-01
 
-QVariant ref(PlistUID uid)
+constexpr quint32 noRef = std::numeric_limits<quint32>::max();
+
+const QString& classKey()
 {
-    return QVariant::fromValue(uid);
+    static const QString key = QStringLiteral("$class");
+    return key;
 }
 
 // Built once per class by its caller (a function-local static): most objects find their class
@@ -29,10 +36,20 @@ QStringList chain(std::initializer_list<const char*> names)
 
 } // namespace
 
+KeyedArchiver::Entry KeyedArchiver::Entry::ofUid(PlistUID uid)
+{
+    Entry entry;
+    entry.kind = Kind::Uid;
+    entry.uid = uid.value;
+    return entry;
+}
+
 KeyedArchiver::KeyedArchiver()
 {
-    m_objects.append(QStringLiteral("$null"));
+    appendObject(QStringLiteral("$null"));
 }
+
+KeyedArchiver::~KeyedArchiver() = default;
 
 QByteArray KeyedArchiver::archivedDataWithRootObject(const QVariant& rootObject, QString* errorMessage)
 {
@@ -41,47 +58,94 @@ QByteArray KeyedArchiver::archivedDataWithRootObject(const QVariant& rootObject,
     return archiver.encodedData(errorMessage);
 }
 
-void KeyedArchiver::setValue(const QString& key, const QVariant& value)
+quint32 KeyedArchiver::keyNumber(const QString& key)
 {
-    if (m_frames.empty())
-        m_top.insert(key, value);
+    KeyCacheSlot& slot = m_keyCache[(quintptr(key.constData()) >> 4) % std::size(m_keyCache)];
+    if (slot.characters && slot.characters == key.constData() && slot.size == key.size() && m_keys[slot.key] == key)
+        return slot.key;
+    auto found = m_keyNumbers.constFind(key);
+    if (found == m_keyNumbers.constEnd()) {
+        found = m_keyNumbers.insert(key, quint32(m_keys.size()));
+        m_keys.push_back(key);
+        m_keyRanksValid = false;
+    }
+    slot = KeyCacheSlot{key.constData(), key.size(), found.value()};
+    return found.value();
+}
+
+void KeyedArchiver::setValue(const QString& key, Entry entry)
+{
+    entry.key = keyNumber(key);
+    if (m_depth == 0)
+        m_top.push_back(entry);
     else
-        m_frames.back().insert(key, value);
+        m_frames[m_depth - 1].push_back(entry);
+}
+
+void KeyedArchiver::setOtherValue(const QString& key, const QVariant& value)
+{
+    Entry other;
+    other.kind = Entry::Kind::Other;
+    other.other = quint32(m_otherValues.size());
+    m_otherValues.push_back(value);
+    setValue(key, other);
+}
+
+KeyedArchiver::Entry KeyedArchiver::uidArray(const std::vector<quint32>& uids)
+{
+    Entry array;
+    array.kind = Entry::Kind::UidArray;
+    array.uids.start = quint32(m_uidArrays.size());
+    array.uids.count = quint32(uids.size());
+    m_uidArrays.insert(m_uidArrays.end(), uids.begin(), uids.end());
+    return array;
 }
 
 void KeyedArchiver::encodeObjectForKey(const QVariant& object, const QString& key)
 {
-    setValue(key, ref(encodeValue(object)));
+    setValue(key, Entry::ofUid(encodeValue(object)));
 }
 
 void KeyedArchiver::encodeBoolForKey(bool value, const QString& key)
 {
-    setValue(key, QVariant(value));
+    Entry entry;
+    entry.kind = Entry::Kind::Bool;
+    entry.boolean = value;
+    setValue(key, entry);
 }
 
 void KeyedArchiver::encodeIntForKey(int value, const QString& key)
 {
-    setValue(key, QVariant(qint64(value)));
+    encodeInt64ForKey(value, key);
 }
 
 void KeyedArchiver::encodeInt32ForKey(qint32 value, const QString& key)
 {
-    setValue(key, QVariant(qint64(value)));
+    encodeInt64ForKey(value, key);
 }
 
 void KeyedArchiver::encodeInt64ForKey(qint64 value, const QString& key)
 {
-    setValue(key, QVariant(value));
+    Entry entry;
+    entry.kind = Entry::Kind::Integer;
+    entry.integer = value;
+    setValue(key, entry);
 }
 
 void KeyedArchiver::encodeFloatForKey(float value, const QString& key)
 {
-    setValue(key, QVariant(value));
+    Entry entry;
+    entry.kind = Entry::Kind::Float;
+    entry.real32 = value;
+    setValue(key, entry);
 }
 
 void KeyedArchiver::encodeDoubleForKey(double value, const QString& key)
 {
-    setValue(key, QVariant(value));
+    Entry entry;
+    entry.kind = Entry::Kind::Double;
+    entry.real64 = value;
+    setValue(key, entry);
 }
 
 void KeyedArchiver::encodeRectForKey(const QRectF& rect, const QString& key)
@@ -91,7 +155,7 @@ void KeyedArchiver::encodeRectForKey(const QRectF& rect, const QString& key)
 
 void KeyedArchiver::encodeBytesForKey(const QByteArray& bytes, const QString& key)
 {
-    setValue(key, QVariant(bytes));
+    setOtherValue(key, QVariant(bytes));
 }
 
 void KeyedArchiver::failWithError(const QString& message)
@@ -102,8 +166,79 @@ void KeyedArchiver::failWithError(const QString& message)
 
 PlistUID KeyedArchiver::appendObject(const QVariant& object)
 {
-    m_objects.append(object);
+    m_objects.push_back(Object{false, quint32(m_otherValues.size()), 0});
+    m_otherValues.push_back(object);
     return PlistUID{quint32(m_objects.size() - 1)};
+}
+
+PlistUID KeyedArchiver::appendPlaceholder()
+{
+    m_objects.push_back(Object{true, 0, 0});
+    return PlistUID{quint32(m_objects.size() - 1)};
+}
+
+void KeyedArchiver::beginDictionary()
+{
+    if (m_frames.size() == m_depth)
+        m_frames.emplace_back();
+    ++m_depth;
+}
+
+bool KeyedArchiver::keyIsBefore(quint32 key, quint32 otherKey) const
+{
+    return m_keyRanksValid ? m_keyRanks[key] < m_keyRanks[otherKey] : m_keys[key] < m_keys[otherKey];
+}
+
+void KeyedArchiver::sortEntries(std::vector<Entry>& entries)
+{
+    // With the few keys real archives have, each key's place in key order is worked out once, and
+    // again only when a new key comes.
+    constexpr size_t rankedKeyLimit = 256;
+    if (!m_keyRanksValid && m_keys.size() <= rankedKeyLimit) {
+        std::vector<quint32> order(m_keys.size());
+        for (quint32 key = 0; key < order.size(); ++key)
+            order[key] = key;
+        std::sort(order.begin(), order.end(), [this](quint32 a, quint32 b) { return m_keys[a] < m_keys[b]; });
+        m_keyRanks.resize(order.size());
+        for (quint32 place = 0; place < order.size(); ++place)
+            m_keyRanks[order[place]] = place;
+        m_keyRanksValid = true;
+    }
+    // Dictionaries are written in key order; a key set twice keeps its later value. An object has a
+    // few dozen keys at most: an insertion sort, stable and without a buffer, is the quickest.
+    for (size_t index = 1; index < entries.size(); ++index) {
+        if (!keyIsBefore(entries[index].key, entries[index - 1].key))
+            continue;
+        const Entry entry = entries[index];
+        size_t place = index;
+        do {
+            entries[place] = entries[place - 1];
+            --place;
+        } while (place > 0 && keyIsBefore(entry.key, entries[place - 1].key));
+        entries[place] = entry;
+    }
+    auto kept = entries.begin();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (kept != entries.begin() && (kept - 1)->key == it->key)
+            *(kept - 1) = *it;
+        else
+            *kept++ = *it;
+    }
+    entries.erase(kept, entries.end());
+}
+
+void KeyedArchiver::endDictionary(PlistUID uid, PlistUID classUid)
+{
+    Q_ASSERT(m_depth > 0);
+    std::vector<Entry>& entries = m_frames[m_depth - 1];
+    Entry classEntry = Entry::ofUid(classUid);
+    classEntry.key = keyNumber(classKey());
+    entries.push_back(classEntry);
+    sortEntries(entries);
+    m_objects[uid.value] = Object{true, quint32(m_entries.size()), quint32(entries.size())};
+    m_entries.insert(m_entries.end(), entries.begin(), entries.end());
+    entries.clear();
+    --m_depth;
 }
 
 PlistUID KeyedArchiver::classUid(const QString& className, const QStringList& classChain)
@@ -131,61 +266,55 @@ PlistUID KeyedArchiver::encodeKeyedObject(const KeyedObject& object)
         return PlistUID{0};
     }
     // The object gets its number before its contents, so that contents may refer back to it.
-    const PlistUID uid = appendObject(QVariant());
+    const PlistUID uid = appendPlaceholder();
     m_objectUids.insert(object.get(), uid.value);
-    m_frames.emplace_back();
+    beginDictionary();
     object->encodeWithCoder(*this);
-    QVariantMap map = std::move(m_frames.back());
-    m_frames.pop_back();
-    map.insert(QStringLiteral("$class"), ref(classUid(className, registered->archiveClassChain)));
-    m_objects[uid.value] = map;
+    endDictionary(uid, classUid(className, registered->archiveClassChain));
     return uid;
 }
 
-QVariantMap KeyedArchiver::encodeColor(const PlatformColor& color)
+void KeyedArchiver::encodeColor(const PlatformColor& color)
 {
-    QVariantMap map;
-    map.insert(QStringLiteral("NSColorSpace"), qint64(color.colorSpace()));
+    encodeInt64ForKey(qint64(color.colorSpace()), QStringLiteral("NSColorSpace"));
     switch (color.colorSpace()) {
     case PlatformColor::ColorSpace::CalibratedRGB:
     case PlatformColor::ColorSpace::DeviceRGB:
-        map.insert(QStringLiteral("NSRGB"), color.componentsArchiveText());
+        setOtherValue(QStringLiteral("NSRGB"), color.componentsArchiveText());
         break;
     case PlatformColor::ColorSpace::CalibratedWhite:
     case PlatformColor::ColorSpace::DeviceWhite:
-        map.insert(QStringLiteral("NSWhite"), color.componentsArchiveText());
+        setOtherValue(QStringLiteral("NSWhite"), color.componentsArchiveText());
         break;
     case PlatformColor::ColorSpace::DeviceCMYK:
-        map.insert(QStringLiteral("NSCMYK"), color.componentsArchiveText());
+        setOtherValue(QStringLiteral("NSCMYK"), color.componentsArchiveText());
         break;
     case PlatformColor::ColorSpace::Catalog:
-        map.insert(QStringLiteral("NSCatalogName"), ref(encodeValue(color.catalogName())));
-        map.insert(QStringLiteral("NSColorName"), ref(encodeValue(color.colorName())));
-        map.insert(QStringLiteral("NSColor"), ref(encodeValue(QVariant::fromValue(color.fallback().value_or(PlatformColor())))));
+        encodeObjectForKey(color.catalogName(), QStringLiteral("NSCatalogName"));
+        encodeObjectForKey(color.colorName(), QStringLiteral("NSColorName"));
+        encodeObjectForKey(QVariant::fromValue(color.fallback().value_or(PlatformColor())), QStringLiteral("NSColor"));
         break;
     }
     const QVariantMap extra = color.extraArchiveKeys();
     for (auto it = extra.constBegin(); it != extra.constEnd(); ++it) {
         if (it.key() != QLatin1String("NSCustomColorSpace")) {
-            map.insert(it.key(), it.value());
+            setOtherValue(it.key(), it.value());
             continue;
         }
         // The embedded colour space: its data (the ICC profile) by reference, numbers in place.
         static const QStringList colorSpaceChain = chain({"NSColorSpace", "NSObject"});
-        const PlistUID spaceUid = appendObject(QVariant());
-        QVariantMap space;
+        const PlistUID spaceUid = appendPlaceholder();
+        beginDictionary();
         const QVariantMap keys = it.value().toMap();
         for (auto key = keys.constBegin(); key != keys.constEnd(); ++key) {
             if (key.value().metaType().id() == QMetaType::QByteArray)
-                space.insert(key.key(), ref(appendObject(key.value())));
+                setValue(key.key(), Entry::ofUid(appendObject(key.value())));
             else
-                space.insert(key.key(), key.value());
+                setOtherValue(key.key(), key.value());
         }
-        space.insert(QStringLiteral("$class"), ref(classUid(QStringLiteral("NSColorSpace"), colorSpaceChain)));
-        m_objects[spaceUid.value] = space;
-        map.insert(it.key(), ref(spaceUid));
+        endDictionary(spaceUid, classUid(QStringLiteral("NSColorSpace"), colorSpaceChain));
+        setValue(it.key(), Entry::ofUid(spaceUid));
     }
-    return map;
 }
 
 PlistUID KeyedArchiver::encodeValue(const QVariant& value)
@@ -223,84 +352,166 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
     }
 
     // Objects with a class: the number first, then the contents, then the class description.
-    const PlistUID uid = appendObject(QVariant());
-    QVariantMap map;
-    QString className;
-    QStringList classChain;
-    if (type.id() == QMetaType::QDateTime) {
-        const QDateTime date = value.toDateTime();
+    const bool isDate = type.id() == QMetaType::QDateTime;
+    const bool isArray = type.id() == QMetaType::QVariantList || type.id() == QMetaType::QStringList;
+    const bool isDictionary = type.id() == QMetaType::QVariantMap || type.id() == QMetaType::QVariantHash;
+    const bool isRect = type.id() == QMetaType::QRectF;
+    const bool isColor = type == QMetaType::fromType<PlatformColor>();
+    const bool isFont = type == QMetaType::fromType<PlatformFont>();
+    if (!isDate && !isArray && !isDictionary && !isRect && !isColor && !isFont) {
+        failWithError(QStringLiteral("a value of type %1 cannot be archived").arg(QLatin1String(type.name())));
+        return PlistUID{0};
+    }
+    QDateTime date;
+    if (isDate) {
+        date = value.toDateTime();
         if (!date.isValid()) {
             failWithError(QStringLiteral("an invalid date cannot be archived"));
             return PlistUID{0};
         }
-        map.insert(QStringLiteral("NS.time"), double(date.toMSecsSinceEpoch()) / 1000.0 - referenceDateOffsetSeconds);
-        className = QStringLiteral("NSDate");
-        static const QStringList names = chain({"NSDate", "NSObject"});
-        classChain = names;
-    } else if (type.id() == QMetaType::QVariantList || type.id() == QMetaType::QStringList) {
-        QVariantList refs;
-        for (const QVariant& element : value.toList())
-            refs.append(ref(encodeValue(element)));
-        map.insert(QStringLiteral("NS.objects"), refs);
-        className = QStringLiteral("NSMutableArray");
-        static const QStringList names = chain({"NSMutableArray", "NSArray", "NSObject"});
-        classChain = names;
-    } else if (type.id() == QMetaType::QVariantMap || type.id() == QMetaType::QVariantHash) {
-        const QVariantMap dictionary = value.toMap();
-        QVariantList keys;
-        QVariantList objects;
-        for (auto it = dictionary.constBegin(); it != dictionary.constEnd(); ++it) {
-            keys.append(ref(encodeValue(it.key())));
-            objects.append(ref(encodeValue(it.value())));
-        }
-        map.insert(QStringLiteral("NS.keys"), keys);
-        map.insert(QStringLiteral("NS.objects"), objects);
-        className = QStringLiteral("NSMutableDictionary");
-        static const QStringList names = chain({"NSMutableDictionary", "NSDictionary", "NSObject"});
-        classChain = names;
-    } else if (type.id() == QMetaType::QRectF) {
-        map.insert(QStringLiteral("NS.rectval"), ref(encodeValue(stringFromRect(value.toRectF()))));
-        map.insert(QStringLiteral("NS.special"), qint64(3));
-        className = QStringLiteral("NSValue");
-        static const QStringList names = chain({"NSValue", "NSObject"});
-        classChain = names;
-    } else if (type == QMetaType::fromType<PlatformColor>()) {
-        map = encodeColor(value.value<PlatformColor>());
-        className = QStringLiteral("NSColor");
-        static const QStringList names = chain({"NSColor", "NSObject"});
-        classChain = names;
-    } else if (type == QMetaType::fromType<PlatformFont>()) {
-        const PlatformFont font = value.value<PlatformFont>();
-        map.insert(QStringLiteral("NSName"), ref(encodeValue(font.name())));
-        map.insert(QStringLiteral("NSSize"), font.pointSize());
-        map.insert(QStringLiteral("NSfFlags"), font.flags());
-        className = QStringLiteral("NSFont");
-        static const QStringList names = chain({"NSFont", "NSObject"});
-        classChain = names;
-    } else {
-        failWithError(QStringLiteral("a value of type %1 cannot be archived").arg(QLatin1String(type.name())));
-        return PlistUID{0};
     }
-    map.insert(QStringLiteral("$class"), ref(classUid(className, classChain)));
-    m_objects[uid.value] = map;
+    const PlistUID uid = appendPlaceholder();
+    beginDictionary();
+    PlistUID classDescription;
+    if (isDate) {
+        encodeDoubleForKey(double(date.toMSecsSinceEpoch()) / 1000.0 - referenceDateOffsetSeconds,
+                           QStringLiteral("NS.time"));
+        static const QStringList names = chain({"NSDate", "NSObject"});
+        classDescription = classUid(QStringLiteral("NSDate"), names);
+    } else if (isArray) {
+        const QVariantList list = value.toList();
+        std::vector<quint32> uids;
+        uids.reserve(size_t(list.size()));
+        for (const QVariant& element : list)
+            uids.push_back(encodeValue(element).value);
+        setValue(QStringLiteral("NS.objects"), uidArray(uids));
+        static const QStringList names = chain({"NSMutableArray", "NSArray", "NSObject"});
+        classDescription = classUid(QStringLiteral("NSMutableArray"), names);
+    } else if (isDictionary) {
+        const QVariantMap dictionary = value.toMap();
+        std::vector<quint32> keys;
+        std::vector<quint32> objects;
+        keys.reserve(size_t(dictionary.size()));
+        objects.reserve(size_t(dictionary.size()));
+        for (auto it = dictionary.constBegin(); it != dictionary.constEnd(); ++it) {
+            keys.push_back(encodeValue(it.key()).value);
+            objects.push_back(encodeValue(it.value()).value);
+        }
+        setValue(QStringLiteral("NS.keys"), uidArray(keys));
+        setValue(QStringLiteral("NS.objects"), uidArray(objects));
+        static const QStringList names = chain({"NSMutableDictionary", "NSDictionary", "NSObject"});
+        classDescription = classUid(QStringLiteral("NSMutableDictionary"), names);
+    } else if (isRect) {
+        encodeObjectForKey(stringFromRect(value.toRectF()), QStringLiteral("NS.rectval"));
+        encodeInt64ForKey(3, QStringLiteral("NS.special"));
+        static const QStringList names = chain({"NSValue", "NSObject"});
+        classDescription = classUid(QStringLiteral("NSValue"), names);
+    } else if (isColor) {
+        encodeColor(value.value<PlatformColor>());
+        static const QStringList names = chain({"NSColor", "NSObject"});
+        classDescription = classUid(QStringLiteral("NSColor"), names);
+    } else {
+        const PlatformFont font = value.value<PlatformFont>();
+        encodeObjectForKey(font.name(), QStringLiteral("NSName"));
+        encodeDoubleForKey(font.pointSize(), QStringLiteral("NSSize"));
+        encodeInt64ForKey(font.flags(), QStringLiteral("NSfFlags"));
+        static const QStringList names = chain({"NSFont", "NSObject"});
+        classDescription = classUid(QStringLiteral("NSFont"), names);
+    }
+    endDictionary(uid, classDescription);
     return uid;
+}
+
+bool KeyedArchiver::writeValue(BinaryPropertyListWriter& writer, const Entry& entry, quint32* ref)
+{
+    switch (entry.kind) {
+    case Entry::Kind::Uid: *ref = writer.addUid(entry.uid); return true;
+    case Entry::Kind::Bool: *ref = writer.addBool(entry.boolean); return true;
+    case Entry::Kind::Integer: *ref = writer.addInteger(entry.integer); return true;
+    case Entry::Kind::Float: *ref = writer.addFloat(entry.real32); return true;
+    case Entry::Kind::Double: *ref = writer.addDouble(entry.real64); return true;
+    case Entry::Kind::UidArray: {
+        *ref = writer.addArray();
+        m_elementRefs.clear();
+        for (quint32 index = entry.uids.start; index < entry.uids.start + entry.uids.count; ++index)
+            m_elementRefs.push_back(writer.addUid(m_uidArrays[index]));
+        writer.setArrayElements(*ref, m_elementRefs);
+        return true;
+    }
+    case Entry::Kind::Other: return writer.addValue(m_otherValues[entry.other], ref);
+    }
+    return false;
+}
+
+bool KeyedArchiver::writeDictionary(BinaryPropertyListWriter& writer, const std::deque<Entry>& entries, size_t start,
+                                    size_t count, quint32* ref)
+{
+    *ref = writer.addDictionary();
+    m_keyRefs.clear();
+    m_valueRefs.clear();
+    const auto end = entries.begin() + qptrdiff(start + count);
+    for (auto entry = entries.begin() + qptrdiff(start); entry != end; ++entry) {
+        // A key's string is found in the property list once, then by its number.
+        quint32& keyRef = m_keyStringRefs[entry->key];
+        if (keyRef == noRef)
+            keyRef = writer.addString(m_keys[entry->key]);
+        m_keyRefs.push_back(keyRef);
+        quint32 valueRef;
+        if (!writeValue(writer, *entry, &valueRef))
+            return false;
+        m_valueRefs.push_back(valueRef);
+    }
+    writer.setDictionaryEntries(*ref, m_keyRefs, m_valueRefs);
+    return true;
 }
 
 QByteArray KeyedArchiver::encodedData(QString* errorMessage)
 {
-    Q_ASSERT(m_frames.empty());
+    Q_ASSERT(m_depth == 0);
     QByteArray bytes;
     if (!hasFailed()) {
-        const QVariantMap archive{
-            {QStringLiteral("$archiver"), QStringLiteral("NSKeyedArchiver")},
-            {QStringLiteral("$version"), qint64(100000)},
-            {QStringLiteral("$top"), m_top},
-            {QStringLiteral("$objects"), m_objects},
-        };
-        QString error;
-        bytes = writeBinaryPropertyList(archive, &error);
-        if (bytes.isEmpty())
-            failWithError(error);
+        // The archive's own dictionary, its keys in order, written object by object straight from
+        // the table: the same bytes as the property list of the whole archive as one value.
+        BinaryPropertyListWriter writer;
+        // At most: the archive's own dictionary and its keys, each object, each array of
+        // references, and one shared object for each UID, key and number.
+        const qsizetype entryCount = qsizetype(m_entries.size() + m_top.size());
+        writer.reserve(16 + 2 * qsizetype(m_objects.size()) + entryCount + qsizetype(m_keys.size()),
+                       8 + qsizetype(m_objects.size()) + 2 * entryCount + qsizetype(m_uidArrays.size()));
+        const quint32 archive = writer.addDictionary();
+        quint32 keys[4];
+        quint32 values[4];
+        keys[0] = writer.addString(QStringLiteral("$archiver"));
+        values[0] = writer.addString(QStringLiteral("NSKeyedArchiver"));
+        keys[1] = writer.addString(QStringLiteral("$objects"));
+        values[1] = writer.addArray();
+        m_keyStringRefs.assign(m_keys.size(), noRef);
+        std::vector<quint32> objectRefs;
+        objectRefs.reserve(m_objects.size());
+        bool written = true;
+        for (const Object& object : m_objects) {
+            quint32 ref;
+            written = object.isDictionary ? writeDictionary(writer, m_entries, object.start, object.count, &ref)
+                                          : writer.addValue(m_otherValues[object.start], &ref);
+            if (!written)
+                break;
+            objectRefs.push_back(ref);
+        }
+        if (written) {
+            writer.setArrayElements(values[1], objectRefs);
+            keys[2] = writer.addString(QStringLiteral("$top"));
+            sortEntries(m_top);
+            const std::deque<Entry> top(m_top.begin(), m_top.end());
+            written = writeDictionary(writer, top, 0, top.size(), &values[2]);
+        }
+        if (written) {
+            keys[3] = writer.addString(QStringLiteral("$version"));
+            values[3] = writer.addInteger(100000);
+            writer.setDictionaryEntries(archive, keys, values);
+            bytes = writer.data(archive);
+        } else {
+            failWithError(writer.errorMessage());
+        }
     }
     if (hasFailed() && errorMessage)
         *errorMessage = m_error;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <deque>
 #include <vector>
 
 // Writes keyed archives in the platform's layout: a binary property list with "$archiver"
@@ -24,12 +25,14 @@
 // PlatformFont, KeyedObject. An invalid QVariant or a null object writes the "$null" reference.
 // Arrays and dictionaries are written as the mutable classes, which readers on the platform may
 // change in place.
+class BinaryPropertyListWriter;
 class PlatformColor;
 
 class KeyedArchiver
 {
 public:
     KeyedArchiver();
+    ~KeyedArchiver();
     KeyedArchiver(const KeyedArchiver&) = delete;
     KeyedArchiver& operator=(const KeyedArchiver&) = delete;
 
@@ -78,16 +81,85 @@ public:
     QByteArray encodedData(QString* errorMessage = nullptr);
 
 private:
+    // A value an object holds under a key: a reference, a number, or (rarely) another property-list
+    // value. The archive keeps these, sixteen bytes each, instead of a tree of QVariant
+    // dictionaries, and writes them straight into the property list.
+    struct Entry
+    {
+        enum class Kind : quint8 { Uid, Bool, Integer, Float, Double, UidArray, Other };
+        quint32 key = 0; // in m_keys
+        Kind kind = Kind::Uid;
+        union {
+            quint32 uid;
+            bool boolean;
+            qint64 integer = 0;
+            float real32;
+            double real64;
+            quint32 other; // in m_otherValues
+            struct
+            {
+                quint32 start;
+                quint32 count;
+            } uids; // in m_uidArrays
+        };
+
+        static Entry ofUid(PlistUID uid);
+    };
+    // An object of the table: a plain value (in m_otherValues) or a dictionary (in m_entries,
+    // in key order).
+    struct Object
+    {
+        bool isDictionary = false;
+        quint32 start = 0;
+        quint32 count = 0;
+    };
+    // Keys are few and repeat for every object: each is stored once, found again by where its
+    // characters are (most keys are literals) before by its value.
+    struct KeyCacheSlot
+    {
+        const QChar* characters = nullptr;
+        qsizetype size = 0;
+        quint32 key = 0;
+    };
+
     PlistUID encodeValue(const QVariant& value);
     PlistUID appendObject(const QVariant& object);
+    PlistUID appendPlaceholder();
+    void beginDictionary();
+    void endDictionary(PlistUID uid, PlistUID classUid);
     PlistUID classUid(const QString& className, const QStringList& chain);
     PlistUID encodeKeyedObject(const KeyedObject& object);
-    QVariantMap encodeColor(const PlatformColor& color);
-    void setValue(const QString& key, const QVariant& value);
+    void encodeColor(const PlatformColor& color);
+    quint32 keyNumber(const QString& key);
+    void setValue(const QString& key, Entry entry);
+    void setOtherValue(const QString& key, const QVariant& value);
+    Entry uidArray(const std::vector<quint32>& uids);
+    void sortEntries(std::vector<Entry>& entries);
+    bool keyIsBefore(quint32 key, quint32 otherKey) const;
 
-    QVariantList m_objects;
-    QVariantMap m_top;
-    std::vector<QVariantMap> m_frames;   // the objects being encoded, innermost last
+    bool writeDictionary(BinaryPropertyListWriter& writer, const std::deque<Entry>& entries, size_t start, size_t count,
+                         quint32* ref);
+    bool writeValue(BinaryPropertyListWriter& writer, const Entry& entry, quint32* ref);
+
+    // The tables of a large archive grow in blocks, never copied as they grow.
+    std::deque<Object> m_objects;
+    std::deque<Entry> m_entries;
+    std::deque<QVariant> m_otherValues;
+    std::vector<quint32> m_uidArrays;
+    std::vector<Entry> m_top;
+    // The dictionaries being filled, innermost last; kept between objects so that their storage
+    // is reused.
+    std::vector<std::vector<Entry>> m_frames;
+    size_t m_depth = 0;
+    std::vector<QString> m_keys;
+    QHash<QString, quint32> m_keyNumbers;
+    KeyCacheSlot m_keyCache[64];
+    std::vector<quint32> m_keyRanks; // each key's place in key order, while there are few keys
+    bool m_keyRanksValid = false;
+    std::vector<quint32> m_keyStringRefs; // while writing: each key's string in the property list
+    std::vector<quint32> m_keyRefs;
+    std::vector<quint32> m_valueRefs;
+    std::vector<quint32> m_elementRefs;
     QHash<QString, quint32> m_stringUids;
     QHash<QString, quint32> m_classUids;
     QHash<const KeyedCoding*, quint32> m_objectUids;

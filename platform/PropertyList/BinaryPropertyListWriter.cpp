@@ -1,10 +1,11 @@
-#include "PropertyList/PropertyList.h"
+#include "PropertyList/BinaryPropertyListWriter.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QStringList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr double referenceDateOffsetSeconds = 978307200.0;
+constexpr quint32 noRef = std::numeric_limits<quint32>::max();
 
 void storeBigEndian(char* bytes, quint64 value, int size)
 {
@@ -143,72 +145,35 @@ void appendEncodedString(QByteArray* out, const QString& text)
     }
 }
 
-class BinaryWriter
+} // namespace
+
+bool BinaryPropertyListWriter::fail(const QString& message)
 {
-public:
-    QByteArray write(const QVariant& value, QString* errorMessage);
+    if (m_error.isEmpty())
+        m_error = message;
+    return false;
+}
 
-private:
-    // An object of the table: a scalar's complete encoding, kept in m_scalarBytes, or a
-    // container's references, kept in m_refs.
-    struct Object
-    {
-        quint8 containerHigh = 0; // 0 scalar, 0xA array, 0xD dictionary
-        qsizetype start = 0; // in m_scalarBytes or m_refs
-        qsizetype size = 0; // bytes of the encoding, or references
-    };
-
-    bool flatten(const QVariant& value, quint32* ref);
-    bool addScalar(QByteArrayView encoding, quint32* ref);
-    bool addScalar(const ScalarEncoding& encoding, quint32* ref)
-    {
-        return addScalar(QByteArrayView(encoding.bytes, encoding.size), ref);
-    }
-    quint32 addString(const QString& text);
-    quint32 addUid(quint32 uid);
-    bool fail(const QString& message)
-    {
-        if (m_error.isEmpty())
-            m_error = message;
-        return false;
-    }
-
-    quint32 addScalarObject(qsizetype start);
-    quint32 addContainer(quint8 containerHigh);
-
-    std::vector<Object> m_objects;
-    QByteArray m_scalarBytes;
-    std::vector<quint32> m_refs;
-    QHash<QByteArray, quint32> m_scalarRefs;
-    // Strings and UIDs, the bulk of a keyed archive, are shared by value: no other kind of value
-    // encodes like them, so this finds what m_scalarRefs would, without encoding first.
-    QHash<QString, quint32> m_stringRefs;
-    QHash<quint32, quint32> m_uidRefs;
-    QString m_error;
-};
-
-quint32 BinaryWriter::addScalarObject(qsizetype start)
+quint32 BinaryPropertyListWriter::addScalarObject(qsizetype start)
 {
     m_objects.push_back(Object{0, start, m_scalarBytes.size() - start});
     return quint32(m_objects.size() - 1);
 }
 
-bool BinaryWriter::addScalar(QByteArrayView encoding, quint32* ref)
+quint32 BinaryPropertyListWriter::addScalar(QByteArrayView encoding)
 {
     // Most numbers repeat; looking one up copies nothing.
     const auto found = m_scalarRefs.constFind(QByteArray::fromRawData(encoding.data(), encoding.size()));
-    if (found != m_scalarRefs.constEnd()) {
-        *ref = found.value();
-        return true;
-    }
+    if (found != m_scalarRefs.constEnd())
+        return found.value();
     const qsizetype start = m_scalarBytes.size();
     m_scalarBytes.append(encoding);
-    *ref = addScalarObject(start);
-    m_scalarRefs.insert(encoding.toByteArray(), *ref);
-    return true;
+    const quint32 ref = addScalarObject(start);
+    m_scalarRefs.insert(encoding.toByteArray(), ref);
+    return ref;
 }
 
-quint32 BinaryWriter::addString(const QString& text)
+quint32 BinaryPropertyListWriter::addString(const QString& text)
 {
     const auto found = m_stringRefs.constFind(text);
     if (found != m_stringRefs.constEnd())
@@ -220,21 +185,100 @@ quint32 BinaryWriter::addString(const QString& text)
     return ref;
 }
 
-quint32 BinaryWriter::addUid(quint32 uid)
+quint32 BinaryPropertyListWriter::addUid(quint32 uid)
 {
-    const auto found = m_uidRefs.constFind(uid);
-    if (found != m_uidRefs.constEnd())
+    // A keyed archive refers to each of its objects, numbered from 0: a table indexed by the UID
+    // finds them, as long as the numbers stay within the size of the list.
+    const bool isDense = uid < m_denseUidRefs.size() || qsizetype(uid) <= 2 * qsizetype(m_objects.size()) + 1024;
+    if (isDense) {
+        if (uid >= m_denseUidRefs.size())
+            m_denseUidRefs.resize(std::max<size_t>(size_t(uid) + 1, 2 * m_denseUidRefs.size()), noRef);
+        if (m_denseUidRefs[uid] != noRef)
+            return m_denseUidRefs[uid];
+    } else if (const auto found = m_uidRefs.constFind(uid); found != m_uidRefs.constEnd()) {
         return found.value();
+    }
     const qsizetype start = m_scalarBytes.size();
     const int size = uid < (1u << 8) ? 1 : uid < (1u << 16) ? 2 : 4;
     m_scalarBytes.append(char(0x80 | (size - 1)));
     appendBigEndian(&m_scalarBytes, uid, size);
     const quint32 ref = addScalarObject(start);
-    m_uidRefs.insert(uid, ref);
+    if (isDense)
+        m_denseUidRefs[uid] = ref;
+    else
+        m_uidRefs.insert(uid, ref);
     return ref;
 }
 
-bool BinaryWriter::flatten(const QVariant& value, quint32* ref)
+quint32 BinaryPropertyListWriter::addBool(bool value)
+{
+    const char marker = value ? char(0x09) : char(0x08);
+    return addScalar(QByteArrayView(&marker, 1));
+}
+
+quint32 BinaryPropertyListWriter::addInteger(qint64 value)
+{
+    const ScalarEncoding encoding = encodedInteger(value);
+    return addScalar(QByteArrayView(encoding.bytes, encoding.size));
+}
+
+quint32 BinaryPropertyListWriter::addFloat(float value)
+{
+    quint32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const ScalarEncoding encoding = encodedReal(char(0x22), bits, 4);
+    return addScalar(QByteArrayView(encoding.bytes, encoding.size));
+}
+
+quint32 BinaryPropertyListWriter::addDouble(double value)
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const ScalarEncoding encoding = encodedReal(char(0x23), bits, 8);
+    return addScalar(QByteArrayView(encoding.bytes, encoding.size));
+}
+
+void BinaryPropertyListWriter::reserve(qsizetype objectCount, qsizetype referenceCount)
+{
+    m_objects.reserve(size_t(objectCount));
+    m_refs.reserve(size_t(referenceCount));
+}
+
+quint32 BinaryPropertyListWriter::addContainer(quint8 containerHigh)
+{
+    m_objects.push_back(Object{containerHigh, 0, 0});
+    return quint32(m_objects.size() - 1);
+}
+
+quint32 BinaryPropertyListWriter::addArray()
+{
+    return addContainer(0xA);
+}
+
+quint32 BinaryPropertyListWriter::addDictionary()
+{
+    return addContainer(0xD);
+}
+
+void BinaryPropertyListWriter::setArrayElements(quint32 array, std::span<const quint32> elementRefs)
+{
+    Q_ASSERT(m_objects[array].containerHigh == 0xA);
+    m_objects[array].start = qsizetype(m_refs.size());
+    m_objects[array].size = qsizetype(elementRefs.size());
+    m_refs.insert(m_refs.end(), elementRefs.begin(), elementRefs.end());
+}
+
+void BinaryPropertyListWriter::setDictionaryEntries(quint32 dictionary, std::span<const quint32> keyRefs,
+                                                    std::span<const quint32> valueRefs)
+{
+    Q_ASSERT(m_objects[dictionary].containerHigh == 0xD && keyRefs.size() == valueRefs.size());
+    m_objects[dictionary].start = qsizetype(m_refs.size());
+    m_objects[dictionary].size = qsizetype(keyRefs.size() + valueRefs.size());
+    m_refs.insert(m_refs.end(), keyRefs.begin(), keyRefs.end());
+    m_refs.insert(m_refs.end(), valueRefs.begin(), valueRefs.end());
+}
+
+bool BinaryPropertyListWriter::addValue(const QVariant& value, quint32* ref)
 {
     const int type = value.metaType().id();
     if (value.metaType() == QMetaType::fromType<PlistUID>()) {
@@ -242,33 +286,24 @@ bool BinaryWriter::flatten(const QVariant& value, quint32* ref)
         return true;
     }
     switch (type) {
-    case QMetaType::Bool: {
-        const char marker = value.toBool() ? char(0x09) : char(0x08);
-        return addScalar(QByteArrayView(&marker, 1), ref);
-    }
+    case QMetaType::Bool: *ref = addBool(value.toBool()); return true;
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::Short:
     case QMetaType::Int:
     case QMetaType::Long:
-    case QMetaType::LongLong: return addScalar(encodedInteger(value.toLongLong()), ref);
+    case QMetaType::LongLong: *ref = addInteger(value.toLongLong()); return true;
     case QMetaType::UChar:
     case QMetaType::UShort:
     case QMetaType::UInt:
     case QMetaType::ULong:
-    case QMetaType::ULongLong: return addScalar(encodedUnsigned(value.toULongLong()), ref);
-    case QMetaType::Float: {
-        const float real = value.toFloat();
-        quint32 bits;
-        std::memcpy(&bits, &real, sizeof bits);
-        return addScalar(encodedReal(char(0x22), bits, 4), ref);
+    case QMetaType::ULongLong: {
+        const ScalarEncoding encoding = encodedUnsigned(value.toULongLong());
+        *ref = addScalar(QByteArrayView(encoding.bytes, encoding.size));
+        return true;
     }
-    case QMetaType::Double: {
-        const double real = value.toDouble();
-        quint64 bits;
-        std::memcpy(&bits, &real, sizeof bits);
-        return addScalar(encodedReal(char(0x23), bits, 8), ref);
-    }
+    case QMetaType::Float: *ref = addFloat(value.toFloat()); return true;
+    case QMetaType::Double: *ref = addDouble(value.toDouble()); return true;
     case QMetaType::QDateTime: {
         const QDateTime date = value.toDateTime();
         if (!date.isValid())
@@ -276,56 +311,52 @@ bool BinaryWriter::flatten(const QVariant& value, quint32* ref)
         const double seconds = double(date.toMSecsSinceEpoch()) / 1000.0 - referenceDateOffsetSeconds;
         quint64 bits;
         std::memcpy(&bits, &seconds, sizeof bits);
-        return addScalar(encodedReal(char(0x33), bits, 8), ref);
+        const ScalarEncoding encoding = encodedReal(char(0x33), bits, 8);
+        *ref = addScalar(QByteArrayView(encoding.bytes, encoding.size));
+        return true;
     }
     case QMetaType::QByteArray: {
         const QByteArray data = value.toByteArray();
         QByteArray out;
         appendMarkerWithCount(&out, 0x4, data.size());
         out.append(data);
-        return addScalar(out, ref);
+        *ref = addScalar(out);
+        return true;
     }
     case QMetaType::QString: *ref = addString(value.toString()); return true;
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         const QVariantList list = value.toList();
-        const quint32 own = quint32(m_objects.size());
-        m_objects.push_back(Object{0xA, 0, 0});
+        const quint32 own = addArray();
         std::vector<quint32> refs;
         refs.reserve(list.size());
         for (const QVariant& element : list) {
             quint32 elementRef;
-            if (!flatten(element, &elementRef))
+            if (!addValue(element, &elementRef))
                 return false;
             refs.push_back(elementRef);
         }
-        m_objects[own].start = qsizetype(m_refs.size());
-        m_objects[own].size = qsizetype(refs.size());
-        m_refs.insert(m_refs.end(), refs.begin(), refs.end());
+        setArrayElements(own, refs);
         *ref = own;
         return true;
     }
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash: {
         const QVariantMap map = value.toMap();
-        const quint32 own = quint32(m_objects.size());
-        m_objects.push_back(Object{0xD, 0, 0});
+        const quint32 own = addDictionary();
         std::vector<quint32> keyRefs;
         std::vector<quint32> valueRefs;
-        keyRefs.reserve(size_t(map.size()) * 2);
+        keyRefs.reserve(size_t(map.size()));
         valueRefs.reserve(size_t(map.size()));
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
             const quint32 keyRef = addString(it.key());
             quint32 valueRef;
-            if (!flatten(it.value(), &valueRef))
+            if (!addValue(it.value(), &valueRef))
                 return false;
             keyRefs.push_back(keyRef);
             valueRefs.push_back(valueRef);
         }
-        m_objects[own].start = qsizetype(m_refs.size());
-        m_objects[own].size = qsizetype(keyRefs.size() + valueRefs.size());
-        m_refs.insert(m_refs.end(), keyRefs.begin(), keyRefs.end());
-        m_refs.insert(m_refs.end(), valueRefs.begin(), valueRefs.end());
+        setDictionaryEntries(own, keyRefs, valueRefs);
         *ref = own;
         return true;
     }
@@ -335,14 +366,8 @@ bool BinaryWriter::flatten(const QVariant& value, quint32* ref)
     }
 }
 
-QByteArray BinaryWriter::write(const QVariant& value, QString* errorMessage)
+QByteArray BinaryPropertyListWriter::data(quint32 top) const
 {
-    quint32 top;
-    if (!flatten(value, &top)) {
-        if (errorMessage)
-            *errorMessage = m_error;
-        return {};
-    }
     const int refSize = bytesNeeded(m_objects.size());
     QByteArray out("bplist00");
     qsizetype expectedSize = out.size() + 32 + qsizetype(m_objects.size()) * 8;
@@ -379,10 +404,14 @@ QByteArray BinaryWriter::write(const QVariant& value, QString* errorMessage)
     return out;
 }
 
-} // namespace
-
 QByteArray writeBinaryPropertyList(const QVariant& value, QString* errorMessage)
 {
-    BinaryWriter writer;
-    return writer.write(value, errorMessage);
+    BinaryPropertyListWriter writer;
+    quint32 top;
+    if (!writer.addValue(value, &top)) {
+        if (errorMessage)
+            *errorMessage = writer.errorMessage();
+        return {};
+    }
+    return writer.data(top);
 }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "PropertyList/PropertyList.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <span>
+#include <vector>
+
+// Builds a binary property list object by object, for a caller that keeps its values in a form of
+// its own (the keyed archiver) and would otherwise first build a QVariant tree of them. Objects are
+// numbered in the order they are added: a container is added before its elements and handed their
+// references once they are known. Equal strings, UIDs, numbers, dates and data are written once:
+// adding one again answers the first one's reference.
+class BinaryPropertyListWriter
+{
+public:
+    quint32 addString(const QString& text);
+    quint32 addUid(quint32 uid);
+    quint32 addBool(bool value);
+    quint32 addInteger(qint64 value);
+    // A 4-byte real.
+    quint32 addFloat(float value);
+    quint32 addDouble(double value);
+    // Any value PropertyList.h lists, containers with their contents; false with errorMessage() set
+    // for a value of another type.
+    bool addValue(const QVariant& value, quint32* ref);
+
+    quint32 addArray();
+    void setArrayElements(quint32 array, std::span<const quint32> elementRefs);
+    quint32 addDictionary();
+    // The keys and values in the order they are written; both spans have the same length.
+    void setDictionaryEntries(quint32 dictionary, std::span<const quint32> keyRefs, std::span<const quint32> valueRefs);
+
+    // Room for this many objects and container references, for a caller that knows about how many
+    // it will add: a large list then grows without being copied.
+    void reserve(qsizetype objectCount, qsizetype referenceCount);
+
+    // The property list whose top object is top.
+    QByteArray data(quint32 top) const;
+    QString errorMessage() const { return m_error; }
+
+private:
+    // An object of the table: a scalar's complete encoding, kept in m_scalarBytes, or a
+    // container's references, kept in m_refs.
+    struct Object
+    {
+        quint8 containerHigh = 0; // 0 scalar, 0xA array, 0xD dictionary
+        qsizetype start = 0; // in m_scalarBytes or m_refs
+        qsizetype size = 0; // bytes of the encoding, or references
+    };
+
+    quint32 addScalar(QByteArrayView encoding);
+    quint32 addScalarObject(qsizetype start);
+    quint32 addContainer(quint8 containerHigh);
+    bool fail(const QString& message);
+
+    std::vector<Object> m_objects;
+    QByteArray m_scalarBytes;
+    std::vector<quint32> m_refs;
+    QHash<QByteArray, quint32> m_scalarRefs;
+    // Strings and UIDs, the bulk of a keyed archive, are shared by value: no other kind of value
+    // encodes like them, so this finds what m_scalarRefs would, without encoding first.
+    QHash<QString, quint32> m_stringRefs;
+    std::vector<quint32> m_denseUidRefs;
+    QHash<quint32, quint32> m_uidRefs; // UIDs beyond the dense table
+    QString m_error;
+};

@@ -8,6 +8,7 @@
 #include "PropertyList/PropertyList.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -17,6 +18,29 @@ namespace {
 constexpr double referenceDateOffsetSeconds = 978307200.0;   // 1970-01-01 to 2001-01-01
 
 constexpr quint32 noRef = std::numeric_limits<quint32>::max();
+
+// Every string inside a value: its text, an array's elements, a dictionary's keys and values.
+void collectStrings(const QVariant& value, QSet<QString>* strings)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QString: strings->insert(value.toString()); break;
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList:
+        for (const QVariant& element : value.toList())
+            collectStrings(element, strings);
+        break;
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            strings->insert(it.key());
+            collectStrings(it.value(), strings);
+        }
+        break;
+    }
+    default: break;
+    }
+}
 
 const QString& classKey()
 {
@@ -60,7 +84,8 @@ QByteArray KeyedArchiver::archivedDataWithRootObject(const QVariant& rootObject,
 
 quint32 KeyedArchiver::keyNumber(const QString& key)
 {
-    KeyCacheSlot& slot = m_keyCache[(quintptr(key.constData()) >> 4) % std::size(m_keyCache)];
+    const quintptr address = quintptr(key.constData());
+    KeyCacheSlot& slot = m_keyCache[((address >> 3) ^ (address >> 11)) % std::size(m_keyCache)];
     if (slot.characters && slot.characters == key.constData() && slot.size == key.size() && m_keys[slot.key] == key)
         return slot.key;
     auto found = m_keyNumbers.constFind(key);
@@ -260,17 +285,25 @@ PlistUID KeyedArchiver::encodeKeyedObject(const KeyedObject& object)
     if (found != m_objectUids.constEnd())
         return PlistUID{found.value()};
     const QString className = object->archiveClassName();
-    const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
-    if (!registered) {
-        failWithError(QStringLiteral("the class %1 is not registered for archiving").arg(className));
-        return PlistUID{0};
+    // A class this archive already describes is known to be registered.
+    const auto described = m_classUids.constFind(className);
+    const std::optional<quint32> describedUid =
+        described != m_classUids.constEnd() ? std::optional<quint32>(described.value()) : std::nullopt;
+    QStringList classChain;
+    if (!describedUid) {
+        const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
+        if (!registered) {
+            failWithError(QStringLiteral("the class %1 is not registered for archiving").arg(className));
+            return PlistUID{0};
+        }
+        classChain = registered->archiveClassChain;
     }
     // The object gets its number before its contents, so that contents may refer back to it.
     const PlistUID uid = appendPlaceholder();
     m_objectUids.insert(object.get(), uid.value);
     beginDictionary();
     object->encodeWithCoder(*this);
-    endDictionary(uid, classUid(className, registered->archiveClassChain));
+    endDictionary(uid, describedUid ? PlistUID{*describedUid} : classUid(className, classChain));
     return uid;
 }
 
@@ -486,13 +519,37 @@ QByteArray KeyedArchiver::encodedData(QString* errorMessage)
         keys[1] = writer.addString(QStringLiteral("$objects"));
         values[1] = writer.addArray();
         m_keyStringRefs.assign(m_keys.size(), noRef);
+        // Each string of the table other than "$null" is there once; it is shared in the property
+        // list only with an equal key or a string inside another value, which are few.
+        QSet<QString> sharedStrings(m_keys.begin(), m_keys.end());
+        sharedStrings << QStringLiteral("$archiver") << QStringLiteral("NSKeyedArchiver") << QStringLiteral("$objects")
+                      << QStringLiteral("$top") << QStringLiteral("$version");
+        sharedStrings << QStringLiteral("$null");
+        for (const Object& object : m_objects) {
+            if (!object.isDictionary && m_otherValues[object.start].metaType().id() != QMetaType::QString)
+                collectStrings(m_otherValues[object.start], &sharedStrings);
+        }
+        const auto collectEntryStrings = [&](const auto& entries) {
+            for (const Entry& entry : entries) {
+                if (entry.kind == Entry::Kind::Other)
+                    collectStrings(m_otherValues[entry.other], &sharedStrings);
+            }
+        };
+        collectEntryStrings(m_entries);
+        collectEntryStrings(m_top);
         std::vector<quint32> objectRefs;
         objectRefs.reserve(m_objects.size());
         bool written = true;
         for (const Object& object : m_objects) {
             quint32 ref;
-            written = object.isDictionary ? writeDictionary(writer, m_entries, object.start, object.count, &ref)
-                                          : writer.addValue(m_otherValues[object.start], &ref);
+            if (object.isDictionary) {
+                written = writeDictionary(writer, m_entries, object.start, object.count, &ref);
+            } else if (const QVariant& value = m_otherValues[object.start]; value.metaType().id() == QMetaType::QString
+                       && !sharedStrings.contains(*static_cast<const QString*>(value.constData()))) {
+                ref = writer.addUnsharedString(*static_cast<const QString*>(value.constData()));
+            } else {
+                written = writer.addValue(value, &ref);
+            }
             if (!written)
                 break;
             objectRefs.push_back(ref);

@@ -153,7 +153,7 @@ private:
     size_t m_depth = 0;
     std::vector<QString> m_keys;
     QHash<QString, quint32> m_keyNumbers;
-    KeyCacheSlot m_keyCache[64];
+    KeyCacheSlot m_keyCache[256];
     std::vector<quint32> m_keyRanks; // each key's place in key order, while there are few keys
     bool m_keyRanksValid = false;
     std::vector<quint32> m_keyStringRefs; // while writing: each key's string in the property list

@@ -185,6 +185,13 @@ quint32 BinaryPropertyListWriter::addString(const QString& text)
     return ref;
 }
 
+quint32 BinaryPropertyListWriter::addUnsharedString(const QString& text)
+{
+    const qsizetype start = m_scalarBytes.size();
+    appendEncodedString(&m_scalarBytes, text);
+    return addScalarObject(start);
+}
+
 quint32 BinaryPropertyListWriter::addUid(quint32 uid)
 {
     // A keyed archive refers to each of its objects, numbered from 0: a table indexed by the UID
@@ -210,32 +217,48 @@ quint32 BinaryPropertyListWriter::addUid(quint32 uid)
     return ref;
 }
 
+quint32 BinaryPropertyListWriter::addNumber(quint8 kind, quint64 bits)
+{
+    // The numbers of a keyed archive repeat from object to object: a small table remembers the
+    // recent ones by value, before the encoding is built and looked up.
+    const quint64 mixed = (bits ^ (quint64(kind) << 56)) * 0x9E3779B97F4A7C15ull;
+    NumberCacheSlot& slot = m_numberCache[mixed >> (64 - numberCacheBits)];
+    if (slot.kind == kind && slot.bits == bits)
+        return slot.ref;
+    ScalarEncoding encoding;
+    switch (kind) {
+    case numberKindBool: encoding.append(bits ? char(0x09) : char(0x08)); break;
+    case numberKindInteger: encoding = encodedInteger(qint64(bits)); break;
+    case numberKindFloat: encoding = encodedReal(char(0x22), bits, 4); break;
+    default: encoding = encodedReal(char(0x23), bits, 8); break;
+    }
+    const quint32 ref = addScalar(QByteArrayView(encoding.bytes, encoding.size));
+    slot = NumberCacheSlot{bits, ref, kind};
+    return ref;
+}
+
 quint32 BinaryPropertyListWriter::addBool(bool value)
 {
-    const char marker = value ? char(0x09) : char(0x08);
-    return addScalar(QByteArrayView(&marker, 1));
+    return addNumber(numberKindBool, value ? 1 : 0);
 }
 
 quint32 BinaryPropertyListWriter::addInteger(qint64 value)
 {
-    const ScalarEncoding encoding = encodedInteger(value);
-    return addScalar(QByteArrayView(encoding.bytes, encoding.size));
+    return addNumber(numberKindInteger, quint64(value));
 }
 
 quint32 BinaryPropertyListWriter::addFloat(float value)
 {
     quint32 bits;
     std::memcpy(&bits, &value, sizeof bits);
-    const ScalarEncoding encoding = encodedReal(char(0x22), bits, 4);
-    return addScalar(QByteArrayView(encoding.bytes, encoding.size));
+    return addNumber(numberKindFloat, bits);
 }
 
 quint32 BinaryPropertyListWriter::addDouble(double value)
 {
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
-    const ScalarEncoding encoding = encodedReal(char(0x23), bits, 8);
-    return addScalar(QByteArrayView(encoding.bytes, encoding.size));
+    return addNumber(numberKindDouble, bits);
 }
 
 void BinaryPropertyListWriter::reserve(qsizetype objectCount, qsizetype referenceCount)
@@ -316,14 +339,15 @@ bool BinaryPropertyListWriter::addValue(const QVariant& value, quint32* ref)
         return true;
     }
     case QMetaType::QByteArray: {
-        const QByteArray data = value.toByteArray();
-        QByteArray out;
-        appendMarkerWithCount(&out, 0x4, data.size());
-        out.append(data);
-        *ref = addScalar(out);
+        // Encoded into storage kept between values: most data values are found again.
+        const QByteArray& data = *static_cast<const QByteArray*>(value.constData());
+        m_encoding.resize(0);
+        appendMarkerWithCount(&m_encoding, 0x4, data.size());
+        m_encoding.append(data);
+        *ref = addScalar(m_encoding);
         return true;
     }
-    case QMetaType::QString: *ref = addString(value.toString()); return true;
+    case QMetaType::QString: *ref = addString(*static_cast<const QString*>(value.constData())); return true;
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         const QVariantList list = value.toList();

@@ -19,6 +19,8 @@ class BinaryPropertyListWriter
 {
 public:
     quint32 addString(const QString& text);
+    // A string the caller knows is added this once: it is neither looked up nor remembered.
+    quint32 addUnsharedString(const QString& text);
     quint32 addUid(quint32 uid);
     quint32 addBool(bool value);
     quint32 addInteger(qint64 value);
@@ -53,6 +55,19 @@ private:
         qsizetype size = 0; // bytes of the encoding, or references
     };
 
+    static constexpr quint8 numberKindBool = 1;
+    static constexpr quint8 numberKindInteger = 2;
+    static constexpr quint8 numberKindFloat = 3;
+    static constexpr quint8 numberKindDouble = 4;
+    static constexpr int numberCacheBits = 10;
+    struct NumberCacheSlot
+    {
+        quint64 bits = 0;
+        quint32 ref = 0;
+        quint8 kind = 0; // 0: empty
+    };
+
+    quint32 addNumber(quint8 kind, quint64 bits);
     quint32 addScalar(QByteArrayView encoding);
     quint32 addScalarObject(qsizetype start);
     quint32 addContainer(quint8 containerHigh);
@@ -67,5 +82,7 @@ private:
     QHash<QString, quint32> m_stringRefs;
     std::vector<quint32> m_denseUidRefs;
     QHash<quint32, quint32> m_uidRefs; // UIDs beyond the dense table
+    std::vector<NumberCacheSlot> m_numberCache = std::vector<NumberCacheSlot>(size_t(1) << numberCacheBits);
+    QByteArray m_encoding;
     QString m_error;
 };

@@ -287,6 +287,26 @@ TEST_F(KeyedArchiverTest, WritesTheSameBytesForEveryValueKind)
     EXPECT_EQ(bytes, fixture(QStringLiteral("written-every-value-kind.bplist")));
 }
 
+// The archiver writes its table straight into the property list; the result must be what the
+// property-list writer makes of the same archive read back as one value, strings shared where they
+// are equal: to keys, to class names, to "$null".
+TEST_F(KeyedArchiverTest, AnArchiveIsThePropertyListOfItsOwnContents)
+{
+    auto root = std::make_shared<STVTestNode>();
+    auto child = std::make_shared<STVTestNode>();
+    root->name = QStringLiteral("$null");
+    child->name = QStringLiteral("NSMutableArray");
+    root->children = {child};
+    root->attributes = {{QStringLiteral("$class"), QStringLiteral("NS.objects")},
+                        {QStringLiteral("name"), QStringList{QStringLiteral("NSObject"), QStringLiteral("label")}}};
+    QString error;
+    const QByteArray bytes = KeyedArchiver::archivedDataWithRootObject(root, &error);
+    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+    const std::optional<QVariant> contents = readBinaryPropertyList(bytes, &error);
+    ASSERT_TRUE(contents.has_value()) << error.toStdString();
+    EXPECT_EQ(writeBinaryPropertyList(*contents), bytes);
+}
+
 TEST_F(KeyedArchiverTest, ReadsHandAssembledColoursTheRealArchivesLack)
 {
     const struct {

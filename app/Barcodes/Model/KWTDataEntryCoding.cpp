@@ -6,6 +6,10 @@
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "TRVUnitConversion.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 void KWTDataEntry::encodeWithCoder(KeyedArchiver& coder) const
 {
     coder.encodeObjectsForKey(QList<KWTDataEntryPtr>(m_subObjects.begin(), m_subObjects.end()),
@@ -139,4 +143,72 @@ void KWTGenericBarcode::decodeWithCoder(KeyedUnarchiver& coder)
     if (calculateChecksum())
         generateChecksum();
     recalculateWorkAreaSize();
+}
+
+namespace {
+
+// Bit for bit: 0 and -0 are written differently, so they are not the same archived value.
+bool isSameNumber(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool isSameArchivedColor(const std::optional<PlatformColor>& a, const std::optional<PlatformColor>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    if (a->colorSpace() == PlatformColor::ColorSpace::Catalog || !(*a == *b) || !isSameNumber(a->alpha(), b->alpha()))
+        return false;
+    const QList<double> aComponents = a->components();
+    const QList<double> bComponents = b->components();
+    return std::equal(aComponents.begin(), aComponents.end(), bComponents.begin(), bComponents.end(), isSameNumber);
+}
+
+bool isSameArchivedFont(const std::optional<PlatformFont>& a, const std::optional<PlatformFont>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return *a == *b && isSameNumber(a->pointSize(), b->pointSize());
+}
+
+} // namespace
+
+bool KWTGenericBarcode::shareAppearanceOf(const KWTGenericBarcode& other)
+{
+    int shared = 0;
+    // Equal requests that also resolve the same attributes draw the same.
+    if (m_font == other.m_font && m_font.resolveMask() == other.m_font.resolveMask()) {
+        m_font = other.m_font;
+        ++shared;
+    }
+    if (isSameArchivedFont(m_fontAsArchived, other.m_fontAsArchived)) {
+        m_fontAsArchived = other.m_fontAsArchived;
+        ++shared;
+    }
+    if (isSameArchivedColor(m_barColorAsArchived, other.m_barColorAsArchived)) {
+        m_barColorAsArchived = other.m_barColorAsArchived;
+        ++shared;
+    }
+    if (isSameArchivedColor(m_backgroundColorAsArchived, other.m_backgroundColorAsArchived)) {
+        m_backgroundColorAsArchived = other.m_backgroundColorAsArchived;
+        ++shared;
+    }
+    return shared == 4;
+}
+
+void KWTGenericBarcode::shareEqualAppearances(const KWTDataEntry& root)
+{
+    // A document has a few appearances; past this many, the others keep their own copies.
+    constexpr size_t maximumAppearances = 8;
+    std::vector<KWTGenericBarcode*> appearances;
+    const KWTDataEntryList barcodes =
+        root.filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>([](const KWTDataEntry&) { return true; });
+    for (const KWTDataEntryPtr& entry : barcodes) {
+        auto* barcode = static_cast<KWTGenericBarcode*>(entry.get());
+        const bool sharedAll =
+            std::any_of(appearances.begin(), appearances.end(),
+                        [barcode](const KWTGenericBarcode* each) { return barcode->shareAppearanceOf(*each); });
+        if (!sharedAll && appearances.size() < maximumAppearances)
+            appearances.push_back(barcode);
+    }
 }

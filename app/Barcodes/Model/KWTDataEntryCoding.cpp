@@ -55,12 +55,13 @@ void KWTGenericBarcode::encodeWithCoder(KeyedArchiver& coder) const
     coder.encodeObjectForKey(m_addOnContent, BarcodeKeys::addOnContent);
     // Check characters are bytes; each byte travels as the character of the same code.
     coder.encodeObjectForKey(QString::fromLatin1(m_checksum), BarcodeKeys::checksum);
-    coder.encodeObjectForKey(QVariant::fromValue(colorToWrite(m_barColor, m_barColorAsArchived)),
-                             BarcodeKeys::barColor);
-    coder.encodeObjectForKey(QVariant::fromValue(colorToWrite(m_backgroundColor, m_backgroundColorAsArchived)),
+    static const AsArchived nothingArchived;
+    const AsArchived& asArchived = m_asArchived ? *m_asArchived : nothingArchived;
+    coder.encodeObjectForKey(QVariant::fromValue(colorToWrite(m_barColor, asArchived.barColor)), BarcodeKeys::barColor);
+    coder.encodeObjectForKey(QVariant::fromValue(colorToWrite(m_backgroundColor, asArchived.backgroundColor)),
                              BarcodeKeys::backgroundColor);
     const PlatformFont font =
-        m_fontAsArchived && m_fontAsArchived->font() == m_font ? *m_fontAsArchived : PlatformFont::fromFont(m_font);
+        asArchived.font && asArchived.font->font() == m_font ? *asArchived.font : PlatformFont::fromFont(m_font);
     coder.encodeObjectForKey(QVariant::fromValue(font), BarcodeKeys::font);
     coder.encodeBoolForKey(m_calculateChecksum, BarcodeKeys::calculateChecksum);
     coder.encodeFloatForKey(float(m_barWidth), BarcodeKeys::barWidth);
@@ -88,18 +89,21 @@ void KWTGenericBarcode::decodeWithCoder(KeyedUnarchiver& coder)
     m_addOnContent = coder.decodeStringForKey(BarcodeKeys::addOnContent);
     m_checksum = coder.decodeStringForKey(BarcodeKeys::checksum).toLatin1();
     // A colour or font missing from the archive keeps the value of a new barcode.
+    AsArchived asArchived;
     if (const std::optional<PlatformColor> color = coder.decodeColorForKey(BarcodeKeys::barColor)) {
         m_barColor = color->color();
-        m_barColorAsArchived = color;
+        asArchived.barColor = color;
     }
     if (const std::optional<PlatformColor> color = coder.decodeColorForKey(BarcodeKeys::backgroundColor)) {
         m_backgroundColor = color->color();
-        m_backgroundColorAsArchived = color;
+        asArchived.backgroundColor = color;
     }
     if (const std::optional<PlatformFont> font = coder.decodeFontForKey(BarcodeKeys::font); font && !font->isNull()) {
         m_font = font->font();
-        m_fontAsArchived = font;
+        asArchived.font = font;
     }
+    if (asArchived.barColor || asArchived.backgroundColor || asArchived.font)
+        m_asArchived = std::make_shared<const AsArchived>(std::move(asArchived));
     // The remaining keys are applied as their setters apply them (an unusable length ignored, the
     // add-on given the same value), but without the setters' recalculations: the one that ends
     // decoding measures the barcode and its add-on once, with every value in place.
@@ -181,19 +185,16 @@ bool KWTGenericBarcode::shareAppearanceOf(const KWTGenericBarcode& other)
         m_font = other.m_font;
         ++shared;
     }
-    if (isSameArchivedFont(m_fontAsArchived, other.m_fontAsArchived)) {
-        m_fontAsArchived = other.m_fontAsArchived;
+    const bool isSameAsArchived = m_asArchived == other.m_asArchived
+        || (m_asArchived && other.m_asArchived
+            && isSameArchivedColor(m_asArchived->barColor, other.m_asArchived->barColor)
+            && isSameArchivedColor(m_asArchived->backgroundColor, other.m_asArchived->backgroundColor)
+            && isSameArchivedFont(m_asArchived->font, other.m_asArchived->font));
+    if (isSameAsArchived) {
+        m_asArchived = other.m_asArchived;
         ++shared;
     }
-    if (isSameArchivedColor(m_barColorAsArchived, other.m_barColorAsArchived)) {
-        m_barColorAsArchived = other.m_barColorAsArchived;
-        ++shared;
-    }
-    if (isSameArchivedColor(m_backgroundColorAsArchived, other.m_backgroundColorAsArchived)) {
-        m_backgroundColorAsArchived = other.m_backgroundColorAsArchived;
-        ++shared;
-    }
-    return shared == 4;
+    return shared == 2;
 }
 
 void KWTGenericBarcode::shareEqualAppearances(const KWTDataEntry& root)

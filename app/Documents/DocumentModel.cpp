@@ -103,6 +103,7 @@ KeyedObject DocumentModel::initWithCoder(KeyedUnarchiver& coder)
     if (coder.hasFailed())
         return model;
     model->m_dataRoot->setParentPointerForSubObjectTree();
+    KWTGenericBarcode::shareEqualAppearances(*model->m_dataRoot);
     // The selected entry must be an entry of this very tree; anything else is dropped, so the
     // window never selects an object it does not show.
     if (model->m_documentAttributes.contains(selectedEntryKey)) {

@@ -18,8 +18,17 @@ bool observesSamePath(const TRVBindingInfo& one, const TRVBindingInfo& other)
 
 Binding::~Binding()
 {
-    for (const QString& binding : m_bindings.keys())
-        unbind(binding);
+    QStringList names;
+    for (const auto& [name, info] : m_bindings)
+        names.append(name);
+    for (const QString& name : names)
+        unbind(name);
+}
+
+Binding::BindingList::const_iterator Binding::findBinding(const QString& binding) const
+{
+    return std::find_if(m_bindings.cbegin(), m_bindings.cend(),
+                        [&binding](const auto& each) { return each.first == binding; });
 }
 
 void Binding::bind(const QString& binding, const QVariant& observedObject, const QString& keyPath,
@@ -32,8 +41,8 @@ void Binding::bind(const QString& binding, const QVariant& observedObject, const
     info.observedKeyPath = keyPath;
     // One observation serves every binding of the same path.
     const bool observed = std::any_of(m_bindings.cbegin(), m_bindings.cend(),
-                                      [&](const TRVBindingInfo& other) { return observesSamePath(info, other); });
-    m_bindings.insert(binding, info);
+                                      [&](const auto& other) { return observesSamePath(info, other.second); });
+    m_bindings.emplace_back(binding, info);
     if (!m_boundObject)
         return;
     if (KeyValueCoding* object = kvcObject(observedObject); object && !observed)
@@ -43,25 +52,25 @@ void Binding::bind(const QString& binding, const QVariant& observedObject, const
 
 void Binding::unbind(const QString& binding)
 {
-    const auto found = m_bindings.constFind(binding);
-    if (found == m_bindings.constEnd())
+    const auto found = findBinding(binding);
+    if (found == m_bindings.cend())
         return;
-    const TRVBindingInfo info = *found;
+    const TRVBindingInfo info = found->second;
     m_bindings.erase(found);
     if (!m_boundObject)
         return;
     const bool shared = std::any_of(m_bindings.cbegin(), m_bindings.cend(),
-                                    [&](const TRVBindingInfo& other) { return observesSamePath(info, other); });
+                                    [&](const auto& other) { return observesSamePath(info, other.second); });
     if (KeyValueCoding* object = kvcObject(info.observedObject); object && !shared)
         object->removeObserver(this, info.observedKeyPath);
 }
 
 std::optional<TRVBindingInfo> Binding::infoForBinding(const QString& binding) const
 {
-    const auto found = m_bindings.constFind(binding);
-    if (found == m_bindings.constEnd())
+    const auto found = findBinding(binding);
+    if (found == m_bindings.cend())
         return std::nullopt;
-    return *found;
+    return found->second;
 }
 
 std::optional<QVariant> Binding::boundValue(const QString& binding) const
@@ -131,9 +140,9 @@ void Binding::observeValueForKeyPath(const QString& keyPath, KeyValueCoding* obj
         return;
     // The bound object's setters may bind or unbind: collect the names first.
     QStringList names;
-    for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it)
-        if (it->observedKeyPath == keyPath && kvcObject(it->observedObject) == object)
-            names.append(it.key());
+    for (const auto& [name, info] : m_bindings)
+        if (info.observedKeyPath == keyPath && kvcObject(info.observedObject) == object)
+            names.append(name);
     for (const QString& name : names)
         if (isBound(name))
             deliver(name);

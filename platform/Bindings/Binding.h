@@ -3,7 +3,8 @@
 #include "Bindings/Bindable.h"
 #include "KeyValueCoding/KeyValueObserving.h"
 
-#include <QHash>
+#include <utility>
+#include <vector>
 
 // The bindings of one object: each binding name ("value", "isEnabled") tied to a key path of an
 // observed object, until unbind. A control holds one and answers infoForBinding through it, so the
@@ -25,7 +26,7 @@ public:
     void bind(const QString& binding, const QVariant& observedObject, const QString& keyPath,
               const TRVBindingInfo& options = {});
     void unbind(const QString& binding);
-    bool isBound(const QString& binding) const { return m_bindings.contains(binding); }
+    bool isBound(const QString& binding) const { return findBinding(binding) != m_bindings.cend(); }
     std::optional<TRVBindingInfo> infoForBinding(const QString& binding) const override;
 
     // The bound key path's value, through the binding's transformer, or a marker (BindingMarker) as
@@ -44,8 +45,13 @@ public:
                                 void* context) override;
 
 private:
+    // An object has a handful of bindings: a list, in the order they were made, holds them in far
+    // less room than a hash table would.
+    using BindingList = std::vector<std::pair<QString, TRVBindingInfo>>;
+
+    BindingList::const_iterator findBinding(const QString& binding) const;
     void deliver(const QString& binding);
 
     KeyValueCoding* m_boundObject = nullptr;
-    QHash<QString, TRVBindingInfo> m_bindings;
+    BindingList m_bindings;
 };

@@ -648,8 +648,7 @@ void writeSymbol(const SymbolAttributes& symbol, const std::vector<std::uint8_t>
     record.rows = symbol.rows;
     record.height = symbol.rows;
     record.width = symbol.columns;
-    for (int row = 0; row < symbol.rows; ++row)
-        record.rowHeights[row] = 1;
+    record.rowHeights.assign(size_t(symbol.rows), 1);
 }
 
 } // namespace

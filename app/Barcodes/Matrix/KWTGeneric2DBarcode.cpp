@@ -88,4 +88,6 @@ void KWTGeneric2DBarcode::encodeWith(MatrixEncodeStatus (*encoder)(QByteArrayVie
         return;
     if (encoder(bytes, *record) != MatrixEncodeStatus::Encoded)
         setEncodingErrorString(engineString(QStringLiteral("EEDataToLong")));
+    // The barcode keeps its symbol as long as it lives: only the room the symbol needs.
+    record->packRows();
 }

@@ -749,10 +749,9 @@ MatrixEncodeStatus encode(QByteArrayView input, ZBridge& record)
     if (version >= 7)
         add_version_info(grid, version);
 
-    for (int row = 0; row < grid.size; ++row) {
+    for (int row = 0; row < grid.size; ++row)
         record.setRowFromCells(row, &grid.at(row, 0), grid.size);
-        record.rowHeights[row] = 1;
-    }
+    record.rowHeights.assign(size_t(grid.size), 1);
     record.rows = grid.size;
     record.width = grid.size;
     record.height = grid.size;

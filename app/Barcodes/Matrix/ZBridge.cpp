@@ -3,7 +3,6 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -16,6 +15,7 @@ bool isInside(int y, int x)
 
 std::uint8_t* ZBridge::rowBytes(int y)
 {
+    unpackRows();
     const size_t end = size_t(y + 1) * bytesPerRow;
     if (modules.size() < end)
         modules.resize(end, 0);
@@ -35,6 +35,7 @@ void ZBridge::zUnsetModuleWithYAndX(int y, int x)
     Q_ASSERT(isInside(y, x));
     if (!isInside(y, x))
         return;
+    unpackRows();
     // A row not kept yet is light already.
     const size_t index = size_t(y) * bytesPerRow + size_t(x / modulesPerByte);
     if (index < modules.size())
@@ -43,8 +44,11 @@ void ZBridge::zUnsetModuleWithYAndX(int y, int x)
 
 bool ZBridge::isModuleSetWithYAndX(int y, int x) const
 {
-    const size_t index = size_t(y) * bytesPerRow + size_t(x / modulesPerByte);
-    if (!isInside(y, x) || index >= modules.size())
+    // Columns past the kept bytes of a packed row are light.
+    if (!isInside(y, x) || x / modulesPerByte >= m_keptBytesPerRow)
+        return false;
+    const size_t index = size_t(y) * size_t(m_keptBytesPerRow) + size_t(x / modulesPerByte);
+    if (index >= modules.size())
         return false;
     return (modules[index] >> (x % modulesPerByte)) & 1u;
 }
@@ -69,8 +73,44 @@ void ZBridge::setRowFromCells(int y, const std::uint8_t* cells, int count)
 void ZBridge::clearMatrix()
 {
     modules.clear();
-    std::memset(rowHeights, 0, sizeof rowHeights);
+    m_keptBytesPerRow = bytesPerRow;
+    rowHeights.clear();
     rows = 0;
     width = 0;
     height = 0;
+}
+
+void ZBridge::packRows()
+{
+    if (m_keptBytesPerRow != bytesPerRow)
+        return;
+    const size_t rowCount = modules.size() / bytesPerRow;
+    size_t kept = 0;
+    for (size_t row = 0; row < rowCount; ++row)
+        for (size_t column = bytesPerRow; column > kept; --column)
+            if (modules[row * bytesPerRow + column - 1] != 0) {
+                kept = column;
+                break;
+            }
+    std::vector<std::uint8_t> packed(rowCount * kept);
+    for (size_t row = 0; row < rowCount; ++row)
+        std::copy_n(modules.begin() + std::ptrdiff_t(row * bytesPerRow), kept,
+                    packed.begin() + std::ptrdiff_t(row * kept));
+    modules = std::move(packed);
+    m_keptBytesPerRow = int(kept);
+    rowHeights.shrink_to_fit();
+}
+
+void ZBridge::unpackRows()
+{
+    if (m_keptBytesPerRow == bytesPerRow)
+        return;
+    const size_t kept = size_t(m_keptBytesPerRow);
+    const size_t rowCount = kept == 0 ? 0 : modules.size() / kept;
+    std::vector<std::uint8_t> unpacked(rowCount * bytesPerRow, 0);
+    for (size_t row = 0; row < rowCount; ++row)
+        std::copy_n(modules.begin() + std::ptrdiff_t(row * kept), kept,
+                    unpacked.begin() + std::ptrdiff_t(row * bytesPerRow));
+    modules = std::move(unpacked);
+    m_keptBytesPerRow = bytesPerRow;
 }

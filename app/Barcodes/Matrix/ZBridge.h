@@ -33,10 +33,11 @@ struct ZBridge
     int width = 0; // module columns
     int textFlag = 1;
     char text[128] = {};
-    // The module rows written so far, bytesPerRow bytes each; rows past the end are light. A
-    // symbol keeps only the rows it has, not room for the largest one.
+    // The module rows written so far, bytesPerRow bytes each (fewer once packed, see packRows);
+    // rows past the end are light. A symbol keeps only the rows it has, not room for the largest one.
     std::vector<std::uint8_t> modules;
-    int rowHeights[maximumRows] = {};
+    // The height of each row written, in row units.
+    std::vector<int> rowHeights;
 
     void zSetModuleWithYAndX(int y, int x);
     void zUnsetModuleWithYAndX(int y, int x);
@@ -45,10 +46,19 @@ struct ZBridge
     void setRowFromCells(int y, const std::uint8_t* cells, int count);
     // Clears every module and row height and the matrix size, keeping the options.
     void clearMatrix();
+    // Packs a finished symbol: each row keeps the bytes up to its last dark module's column across
+    // all rows instead of room for the widest symbol, and the spare room is freed. The modules read
+    // the same; setting or clearing one afterwards unpacks the rows first.
+    void packRows();
+    // Bytes a kept row takes: bytesPerRow until the rows are packed.
+    int keptBytesPerRow() const { return m_keptBytesPerRow; }
 
 private:
     // Row y's bytes, adding light rows up to it first.
     std::uint8_t* rowBytes(int y);
+    void unpackRows();
+
+    int m_keptBytesPerRow = bytesPerRow;
 };
 
 // What an encoder answers; the barcode turns DataTooLong into its "EEDataToLong" message.

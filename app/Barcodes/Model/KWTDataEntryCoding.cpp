@@ -6,6 +6,10 @@
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "TRVUnitConversion.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 void KWTDataEntry::encodeWithCoder(KeyedArchiver& coder) const
 {
     coder.encodeObjectsForKey(QList<KWTDataEntryPtr>(m_subObjects.begin(), m_subObjects.end()),
@@ -51,12 +55,13 @@ void KWTGenericBarcode::encodeWithCoder(KeyedArchiver& coder) const
     coder.encodeObjectForKey(m_addOnContent, BarcodeKeys::addOnContent);
     // Check characters are bytes; each byte travels as the character of the same code.
     coder.encodeObjectForKey(QString::fromLatin1(m_checksum), BarcodeKeys::checksum);
-    coder.encodeObjectForKey(QVariant::fromValue(colorToWrite(m_barColor, m_barColorAsArchived)),
-                             BarcodeKeys::barColor);
-    coder.encodeObjectForKey(QVariant::fromValue(colorToWrite(m_backgroundColor, m_backgroundColorAsArchived)),
+    static const AsArchived nothingArchived;
+    const AsArchived& asArchived = m_asArchived ? *m_asArchived : nothingArchived;
+    coder.encodeObjectForKey(QVariant::fromValue(colorToWrite(m_barColor, asArchived.barColor)), BarcodeKeys::barColor);
+    coder.encodeObjectForKey(QVariant::fromValue(colorToWrite(m_backgroundColor, asArchived.backgroundColor)),
                              BarcodeKeys::backgroundColor);
     const PlatformFont font =
-        m_fontAsArchived && m_fontAsArchived->font() == m_font ? *m_fontAsArchived : PlatformFont::fromFont(m_font);
+        asArchived.font && asArchived.font->font() == m_font ? *asArchived.font : PlatformFont::fromFont(m_font);
     coder.encodeObjectForKey(QVariant::fromValue(font), BarcodeKeys::font);
     coder.encodeBoolForKey(m_calculateChecksum, BarcodeKeys::calculateChecksum);
     coder.encodeFloatForKey(float(m_barWidth), BarcodeKeys::barWidth);
@@ -84,18 +89,21 @@ void KWTGenericBarcode::decodeWithCoder(KeyedUnarchiver& coder)
     m_addOnContent = coder.decodeStringForKey(BarcodeKeys::addOnContent);
     m_checksum = coder.decodeStringForKey(BarcodeKeys::checksum).toLatin1();
     // A colour or font missing from the archive keeps the value of a new barcode.
+    AsArchived asArchived;
     if (const std::optional<PlatformColor> color = coder.decodeColorForKey(BarcodeKeys::barColor)) {
         m_barColor = color->color();
-        m_barColorAsArchived = color;
+        asArchived.barColor = color;
     }
     if (const std::optional<PlatformColor> color = coder.decodeColorForKey(BarcodeKeys::backgroundColor)) {
         m_backgroundColor = color->color();
-        m_backgroundColorAsArchived = color;
+        asArchived.backgroundColor = color;
     }
     if (const std::optional<PlatformFont> font = coder.decodeFontForKey(BarcodeKeys::font); font && !font->isNull()) {
         m_font = font->font();
-        m_fontAsArchived = font;
+        asArchived.font = font;
     }
+    if (asArchived.barColor || asArchived.backgroundColor || asArchived.font)
+        m_asArchived = std::make_shared<const AsArchived>(std::move(asArchived));
     // The remaining keys are applied as their setters apply them (an unusable length ignored, the
     // add-on given the same value), but without the setters' recalculations: the one that ends
     // decoding measures the barcode and its add-on once, with every value in place.
@@ -139,4 +147,69 @@ void KWTGenericBarcode::decodeWithCoder(KeyedUnarchiver& coder)
     if (calculateChecksum())
         generateChecksum();
     recalculateWorkAreaSize();
+}
+
+namespace {
+
+// Bit for bit: 0 and -0 are written differently, so they are not the same archived value.
+bool isSameNumber(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool isSameArchivedColor(const std::optional<PlatformColor>& a, const std::optional<PlatformColor>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    if (a->colorSpace() == PlatformColor::ColorSpace::Catalog || !(*a == *b) || !isSameNumber(a->alpha(), b->alpha()))
+        return false;
+    const QList<double> aComponents = a->components();
+    const QList<double> bComponents = b->components();
+    return std::equal(aComponents.begin(), aComponents.end(), bComponents.begin(), bComponents.end(), isSameNumber);
+}
+
+bool isSameArchivedFont(const std::optional<PlatformFont>& a, const std::optional<PlatformFont>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return *a == *b && isSameNumber(a->pointSize(), b->pointSize());
+}
+
+} // namespace
+
+bool KWTGenericBarcode::shareAppearanceOf(const KWTGenericBarcode& other)
+{
+    int shared = 0;
+    // Equal requests that also resolve the same attributes draw the same.
+    if (m_font == other.m_font && m_font.resolveMask() == other.m_font.resolveMask()) {
+        m_font = other.m_font;
+        ++shared;
+    }
+    const bool isSameAsArchived = m_asArchived == other.m_asArchived
+        || (m_asArchived && other.m_asArchived
+            && isSameArchivedColor(m_asArchived->barColor, other.m_asArchived->barColor)
+            && isSameArchivedColor(m_asArchived->backgroundColor, other.m_asArchived->backgroundColor)
+            && isSameArchivedFont(m_asArchived->font, other.m_asArchived->font));
+    if (isSameAsArchived) {
+        m_asArchived = other.m_asArchived;
+        ++shared;
+    }
+    return shared == 2;
+}
+
+void KWTGenericBarcode::shareEqualAppearances(const KWTDataEntry& root)
+{
+    // A document has a few appearances; past this many, the others keep their own copies.
+    constexpr size_t maximumAppearances = 8;
+    std::vector<KWTGenericBarcode*> appearances;
+    const KWTDataEntryList barcodes =
+        root.filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>([](const KWTDataEntry&) { return true; });
+    for (const KWTDataEntryPtr& entry : barcodes) {
+        auto* barcode = static_cast<KWTGenericBarcode*>(entry.get());
+        const bool sharedAll =
+            std::any_of(appearances.begin(), appearances.end(),
+                        [barcode](const KWTGenericBarcode* each) { return barcode->shareAppearanceOf(*each); });
+        if (!sharedAll && appearances.size() < maximumAppearances)
+            appearances.push_back(barcode);
+    }
 }

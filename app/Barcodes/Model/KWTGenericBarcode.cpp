@@ -142,9 +142,7 @@ std::shared_ptr<KWTDataEntry> KWTGenericBarcode::copy() const
     copy->m_fontOffset = m_fontOffset;
     copy->m_drawLightMarginIndicators = m_drawLightMarginIndicators;
     copy->m_infoString = m_infoString;
-    copy->m_barColorAsArchived = m_barColorAsArchived;
-    copy->m_backgroundColorAsArchived = m_backgroundColorAsArchived;
-    copy->m_fontAsArchived = m_fontAsArchived;
+    copy->m_asArchived = m_asArchived;
     // A duplicate, a sequence member or an imported barcode is the user's template, placement of
     // caption and add-on included.
     copy->m_captionPosition = m_captionPosition;

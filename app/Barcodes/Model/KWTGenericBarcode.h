@@ -46,6 +46,10 @@ public:
     // older archives need otherwise (see the source).
     void encodeWithCoder(KeyedArchiver& coder) const override;
     void decodeWithCoder(KeyedUnarchiver& coder) override;
+    // Lets the barcodes below root that were read with the same font and colours share one copy of
+    // each (the values are implicitly shared) instead of holding one apiece. What each barcode
+    // draws and writes back stays the same.
+    static void shareEqualAppearances(const KWTDataEntry& root);
 
     // The string table of every engine message and display name.
     static constexpr const char* stringTable = "BarcodeStrings";
@@ -392,12 +396,20 @@ private:
     // light-margin indicators (reserved while the caption is off, too).
     double leftAreaWidth() const;
     double rightAreaWidth() const;
+    // Takes other's copy of the font and of the colours and font as archived wherever they equal
+    // this barcode's exactly; true when both were taken.
+    bool shareAppearanceOf(const KWTGenericBarcode& other);
 
     // Colours and font as an archive gave them, so that a colour space, a catalog colour or a font
     // this machine lacks is written back unchanged while the user leaves them alone.
-    std::optional<PlatformColor> m_barColorAsArchived;
-    std::optional<PlatformColor> m_backgroundColorAsArchived;
-    std::optional<PlatformFont> m_fontAsArchived;
+    struct AsArchived
+    {
+        std::optional<PlatformColor> barColor;
+        std::optional<PlatformColor> backgroundColor;
+        std::optional<PlatformFont> font;
+    };
+    // Null for a barcode that was not read from an archive; copies and barcodes read alike share one.
+    std::shared_ptr<const AsArchived> m_asArchived;
     // The class's shared allowed characters, once asked for.
     mutable std::atomic<const AllowedCharacters*> m_allowedCharacters = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "Preferences/TRVNamedImage.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -39,6 +42,25 @@ QImage renderSvg(const QString& path)
     return image;
 }
 
+// The image of an artwork file, drawn or read once per process: every window shows the same
+// pictures, and the copies share their pixels.
+QImage imageOfFile(const QString& path, bool isSvg, const QString& base)
+{
+    static QMutex mutex;
+    static QHash<QString, QImage> images;
+    {
+        const QMutexLocker locker(&mutex);
+        if (const auto found = images.constFind(path); found != images.constEnd())
+            return *found;
+    }
+    QImage image = isSvg ? renderSvg(path) : QImage(path);
+    if (image.isNull())
+        return image;
+    image.setText(imageNameKey, base);
+    const QMutexLocker locker(&mutex);
+    return *images.insert(path, image);
+}
+
 } // namespace
 
 namespace TRVNamedImage {
@@ -48,14 +70,11 @@ QImage imageNamed(const QString& name, const Bundle& bundle)
     const QString base = baseName(name);
     if (base.isEmpty() || base.contains(u'/'))
         return {};
-    QImage image;
     if (const QString svg = bundle.pathForResource(base, QStringLiteral("svg")); !svg.isEmpty())
-        image = renderSvg(svg);
-    else if (const QString png = bundle.pathForResource(base, QStringLiteral("png")); !png.isEmpty())
-        image = QImage(png);
-    if (!image.isNull())
-        image.setText(imageNameKey, base);
-    return image;
+        return imageOfFile(svg, true, base);
+    if (const QString png = bundle.pathForResource(base, QStringLiteral("png")); !png.isEmpty())
+        return imageOfFile(png, false, base);
+    return {};
 }
 
 QString nameOfImage(const QImage& image)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 TEST(ZBridge, StartsWithTheInitialOptionsAndAnEmptyMatrix)
 {
     const auto record = makeRecord();
@@ -74,4 +77,36 @@ TEST(ZBridge, SetsARowFromCellsAndKeepsTheModulesAfterThem)
     EXPECT_TRUE(record->isModuleSetWithYAndX(2, 13));
     EXPECT_FALSE(record->isModuleSetWithYAndX(1, 1));
     EXPECT_FALSE(record->isModuleSetWithYAndX(3, 1));
+}
+
+TEST(ZBridge, PackedRowsReadTheSameAndUnpackForTheNextWrite)
+{
+    const auto record = makeRecord();
+    const int marks[][2] = {{0, 0}, {0, 20}, {3, 13}, {4, 6}};
+    for (const auto& mark : marks)
+        record->zSetModuleWithYAndX(mark[0], mark[1]);
+    record->packRows();
+    // Column 20 is bit 6 of byte 2: three bytes a row are enough.
+    EXPECT_EQ(record->keptBytesPerRow(), 3);
+    EXPECT_EQ(record->modules.size(), size_t(5 * 3));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const bool marked = std::any_of(std::begin(marks), std::end(marks),
+                                            [&](const auto& mark) { return mark[0] == y && mark[1] == x; });
+            EXPECT_EQ(record->isModuleSetWithYAndX(y, x), marked) << y << ',' << x;
+        }
+
+    record->zSetModuleWithYAndX(1, 40);
+    record->zUnsetModuleWithYAndX(0, 20);
+    EXPECT_EQ(record->keptBytesPerRow(), ZBridge::bytesPerRow);
+    EXPECT_TRUE(record->isModuleSetWithYAndX(1, 40));
+    EXPECT_TRUE(record->isModuleSetWithYAndX(3, 13));
+    EXPECT_FALSE(record->isModuleSetWithYAndX(0, 20));
+
+    record->clearMatrix();
+    record->packRows();
+    EXPECT_TRUE(record->modules.empty());
+    EXPECT_FALSE(record->isModuleSetWithYAndX(0, 0));
+    record->zSetModuleWithYAndX(2, 2);
+    EXPECT_TRUE(record->isModuleSetWithYAndX(2, 2));
 }

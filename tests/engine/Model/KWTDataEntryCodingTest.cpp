@@ -363,3 +363,40 @@ TEST(KWTDataEntryCoding, RefusesAnEntryThatAppearsTwiceInTheTree)
                       "key \"subObjects\" of KWTDataGroupEntry holds an entry that appears twice in the entry tree"));
     }
 }
+
+TEST(KWTDataEntryCoding, BarcodesReadWithTheSameLookShareOneFontAndWriteWhatTheyRead)
+{
+    registerBarcodeClasses();
+    const auto root = KWTDataEntry::create<KWTDataEntry>();
+    const QColor cmyk = QColor::fromCmykF(0.1, 0.2, 0.3, 0.4);
+    // Two alike, one with another font size, one with another bar colour.
+    const struct
+    {
+        double fontSize;
+        QColor barColor;
+    } looks[] = {{13, cmyk}, {13, cmyk}, {14, cmyk}, {13, Qt::red}};
+    for (const auto& look : looks) {
+        const auto barcode = KWTDataEntry::create<EAN13>();
+        barcode->setContent("400638133393");
+        barcode->setFontSize(look.fontSize);
+        barcode->setBarColor(look.barColor);
+        root->addObject(barcode);
+    }
+    const KWTDataEntryPtr read = unarchive(KeyedArchiver::archivedDataWithRootObject(root));
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->objectCount(), 4);
+    const QByteArray written = KeyedArchiver::archivedDataWithRootObject(read);
+
+    KWTGenericBarcode::shareEqualAppearances(*read);
+    const auto barcode = [&read](int index) {
+        return std::dynamic_pointer_cast<KWTGenericBarcode>(read->objectAtIndex(index));
+    };
+    EXPECT_TRUE(barcode(1)->font().isCopyOf(barcode(0)->font()));
+    EXPECT_FALSE(barcode(2)->font().isCopyOf(barcode(0)->font()));
+    EXPECT_EQ(barcode(2)->font().pointSizeF(), 14);
+    // The other bar colour does not keep the font from being shared.
+    EXPECT_TRUE(barcode(3)->font().isCopyOf(barcode(0)->font()));
+    EXPECT_EQ(barcode(3)->barColor(), QColor(Qt::red));
+    EXPECT_EQ(barcode(1)->barColor(), cmyk);
+    EXPECT_EQ(KeyedArchiver::archivedDataWithRootObject(read), written);
+}

@@ -185,6 +185,9 @@ TEST(TRVNamedImage, ToolbarArtworkIsFoundUnderTheInterfaceNames)
         EXPECT_EQ(image.deviceIndependentSize(), QSizeF(32, 32));
         // Drawn, not blank: the centre of every picture is covered.
         EXPECT_GT(image.pixelColor(image.width() / 2, image.height() / 2).alpha(), 0);
+        // Drawn once per process: the next window's picture shares these pixels.
+        EXPECT_EQ(TRVNamedImage::imageNamed(QString::fromLatin1(name)).cacheKey(), image.cacheKey());
+        EXPECT_EQ(TRVNamedImage::nameOfImage(image), QString::fromLatin1(name).section(u'.', 0, 0));
     }
     EXPECT_TRUE(TRVNamedImage::imageNamed(QStringLiteral("NoSuchImage.pdf")).isNull());
     EXPECT_TRUE(TRVNamedImage::imageNamed(QStringLiteral("../strings/Localizable")).isNull());

@@ -80,9 +80,19 @@ void TRVOutlineModel::reloadData(QTreeView* view)
     };
     collectExpanded(collectExpanded, {});
     QItemSelectionModel* selection = view->selectionModel();
+    // The rows are read off the ranges: with one column each selected index is a whole row, and
+    // asking the selection for its rows tests every row against every range.
     QList<TRVOutlineDataSource::Item> selected;
-    for (const QModelIndex& index : selection->selectedRows())
-        selected.append(itemForIndex(index));
+    QSet<TRVOutlineDataSource::Item> listed;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const TRVOutlineDataSource::Item item = itemForIndex(index(row, 0, range.parent()));
+            if (item && !listed.contains(item)) {
+                listed.insert(item);
+                selected.append(item);
+            }
+        }
+    }
     const TRVOutlineDataSource::Item current = itemForIndex(selection->currentIndex());
 
     const bool wasBlocked = selection->blockSignals(true);

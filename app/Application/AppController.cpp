@@ -282,7 +282,7 @@ bool AppController::validateMenuItem(QAction* item) const
 {
     if (item->objectName() == newDocumentFromSelectionAction) {
         const auto* document = qobject_cast<const MyDocument*>(currentDocument());
-        return document && !document->selectedEntrys().empty();
+        return document && document->hasSelectedEntrys();
     }
     if (item->objectName() == addNewBarcodeAction)
         return qobject_cast<const MyDocument*>(currentDocument()) != nullptr;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -28,14 +29,40 @@ QString searchForm(const QString& text)
     return folded.toCaseFolded();
 }
 
-// Whether the text's search form holds wanted, itself in search form. Plain ASCII text is its own
+// Whether plain ASCII text holds wanted, itself in search form and ASCII: such text is its own
 // decomposition and folds as its lower case, so it is compared as it stands, without a copy.
-bool searchFormContains(const QString& text, const QString& wanted)
+// Nothing when the text holds other characters.
+std::optional<bool> asciiTextContains(QStringView text, QStringView wanted)
 {
-    const bool ascii =
-        std::all_of(text.cbegin(), text.cend(), [](QChar character) { return character.unicode() < 0x80; });
-    if (ascii)
+    const char16_t* characters = text.utf16();
+    const qsizetype length = text.size();
+    for (qsizetype at = 0; at < length; ++at)
+        if (characters[at] >= 0x80)
+            return std::nullopt;
+    const char16_t* wantedCharacters = wanted.utf16();
+    const qsizetype wantedLength = wanted.size();
+    const auto folded = [](char16_t character) {
+        return character >= u'A' && character <= u'Z' ? char16_t(character + (u'a' - u'A')) : character;
+    };
+    for (qsizetype start = 0; start + wantedLength <= length; ++start) {
+        qsizetype matched = 0;
+        while (matched < wantedLength && folded(characters[start + matched]) == wantedCharacters[matched])
+            ++matched;
+        if (matched == wantedLength)
+            return true;
+    }
+    return false;
+}
+
+// Whether the text's search form holds wanted, itself in search form.
+bool searchFormContains(const QString& text, const QString& wanted, bool wantedIsAscii)
+{
+    if (wantedIsAscii) {
+        if (const std::optional<bool> contains = asciiTextContains(text, wanted))
+            return *contains;
+    } else if (std::all_of(text.cbegin(), text.cend(), [](QChar character) { return character.unicode() < 0x80; })) {
         return text.contains(wanted, Qt::CaseInsensitive);
+    }
     return searchForm(text).contains(wanted);
 }
 
@@ -164,11 +191,14 @@ void DocumentModel::filterStringDidChanged(const QString& filterString)
     m_filteredDataRoot.reset();
     if (!filterString.isEmpty()) {
         const QString wanted = searchForm(filterString);
-        const auto matches = [&wanted](const KWTDataEntry& entry) {
-            const auto* barcode = dynamic_cast<const KWTGenericBarcode*>(&entry);
-            return searchFormContains(entry.name(), wanted)
-                || (barcode && searchFormContains(barcode->content(), wanted))
-                || searchFormContains(entry.descr(), wanted);
+        const bool wantedIsAscii =
+            std::all_of(wanted.cbegin(), wanted.cend(), [](QChar character) { return character.unicode() < 0x80; });
+        // Only barcodes are asked (the class test below comes first).
+        const auto matches = [&wanted, wantedIsAscii](const KWTDataEntry& entry) {
+            const auto& barcode = static_cast<const KWTGenericBarcode&>(entry);
+            return searchFormContains(entry.name(), wanted, wantedIsAscii)
+                || searchFormContains(barcode.content(), wanted, wantedIsAscii)
+                || searchFormContains(entry.descr(), wanted, wantedIsAscii);
         };
         m_filteredDataRoot = KWTDataEntry::create<STVFilteredDataEntryRoot>();
         m_filteredDataRoot->addFilteredObjects(

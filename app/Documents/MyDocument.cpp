@@ -688,12 +688,31 @@ bool MyDocument::selectEntryRow(const KWTDataEntry& entry)
 KWTDataEntryList MyDocument::selectedEntrys() const
 {
     KWTDataEntryList entries;
-    if (!m_window)
-        return entries;
-    for (const QModelIndex& index : barcodeOutlineView()->allSelectedItems())
-        if (KWTDataEntry* entry = entryOfItem(TRVOutlineModel::itemForIndex(index)))
-            entries.push_back(entry->shared_from_this());
+    visitSelectedEntrys([&entries](KWTDataEntry& entry) {
+        entries.push_back(entry.shared_from_this());
+        return true;
+    });
     return entries;
+}
+
+void MyDocument::visitSelectedEntrys(const std::function<bool(KWTDataEntry&)>& visit) const
+{
+    if (!m_window)
+        return;
+    barcodeOutlineView()->visitSelectedItems([&visit](const QModelIndex& index) {
+        KWTDataEntry* entry = entryOfItem(TRVOutlineModel::itemForIndex(index));
+        return !entry || visit(*entry);
+    });
+}
+
+bool MyDocument::hasSelectedEntrys() const
+{
+    bool found = false;
+    visitSelectedEntrys([&found](KWTDataEntry&) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 void MyDocument::selectEntrys(const KWTDataEntryList& entries)
@@ -710,16 +729,22 @@ void MyDocument::selectEntrys(const KWTDataEntryList& entries)
 
 KWTDataEntryPtr MyDocument::singleSelectedEntry() const
 {
-    const KWTDataEntryList selection = selectedEntrys();
-    return selection.empty() ? nullptr : selection.front();
+    KWTDataEntryPtr first;
+    visitSelectedEntrys([&first](KWTDataEntry& entry) {
+        first = entry.shared_from_this();
+        return false;
+    });
+    return first;
 }
 
 std::shared_ptr<KWTGenericBarcode> MyDocument::singleSelectedBarcode() const
 {
-    for (const KWTDataEntryPtr& entry : selectedEntrys())
-        if (auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(entry))
-            return barcode;
-    return nullptr;
+    std::shared_ptr<KWTGenericBarcode> first;
+    visitSelectedEntrys([&first](KWTDataEntry& entry) {
+        first = std::dynamic_pointer_cast<KWTGenericBarcode>(entry.shared_from_this());
+        return !first;
+    });
+    return first;
 }
 
 QList<std::shared_ptr<KWTGenericBarcode>> MyDocument::effectiveSelectedBarcodes() const
@@ -741,15 +766,19 @@ QList<std::shared_ptr<KWTGenericBarcode>> MyDocument::effectiveSelectedBarcodes(
             barcodes.append(barcode);
         }
     };
-    const KWTDataEntryList selection = selectedEntrys();
-    for (const KWTDataEntryPtr& entry : selection) {
-        appendIfAbsent(entry);
-        if (barcodes.size() >= limit)
-            return barcodes;
-    }
-    for (const KWTDataEntryPtr& entry : selection) {
-        if (!isGroup(entry.get()))
-            continue;
+    // The selection is walked only as far as the limit needs: a check for one barcode stops at the
+    // first selected row that is one.
+    KWTDataEntryList selectedGroups;
+    visitSelectedEntrys([&](KWTDataEntry& entry) {
+        if (isGroup(&entry))
+            selectedGroups.push_back(entry.shared_from_this());
+        else
+            appendIfAbsent(entry.shared_from_this());
+        return barcodes.size() < limit;
+    });
+    if (barcodes.size() >= limit)
+        return barcodes;
+    for (const KWTDataEntryPtr& entry : selectedGroups) {
         const auto isMainBarcode = [](const KWTDataEntry& candidate) { return !candidate.isAddOn(); };
         for (const KWTDataEntryPtr& below :
              entry->filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>(isMainBarcode)) {
@@ -1013,6 +1042,16 @@ KWTDataEntryList MyDocument::selectedEntrysForCommands() const
     return entries;
 }
 
+bool MyDocument::hasSelectedEntrysForCommands() const
+{
+    bool found = false;
+    visitSelectedEntrys([&found](KWTDataEntry& entry) {
+        found = !entry.isAddOn();
+        return !found;
+    });
+    return found;
+}
+
 void MyDocument::removeSelectedEntry()
 {
     const KWTDataEntryList selection = selectedEntrysForCommands();
@@ -1139,7 +1178,7 @@ bool MyDocument::validateMenuItem(const QAction* item) const
     if (!commands().contains(action))
         return false;
     if (action == removeSelectedEntryAction || action == duplicateSelectedEntryAction)
-        return !selectedEntrysForCommands().empty();
+        return hasSelectedEntrysForCommands();
     if (action == printDocumentAction || action == exportAction || action == sendAsEmailAction
         || action == exportAsPDFDocumetAction)
         return !effectiveSelectedBarcodes(1).empty();

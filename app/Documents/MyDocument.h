@@ -158,6 +158,10 @@ public:
 
     // The selected entries, in outline row order; empty without a window.
     KWTDataEntryList selectedEntrys() const;
+    // Whether any row is selected (that selectedEntrys is not empty), without listing them.
+    bool hasSelectedEntrys() const;
+    // Hands the selected entries to visit, in outline row order, until visit answers false.
+    void visitSelectedEntrys(const std::function<bool(KWTDataEntry&)>& visit) const;
     // Selects these entries in the outline (nothing for an empty list).
     void selectEntrys(const KWTDataEntryList& entries);
     // The barcode the preview shows; without a window, the selected entry of the saved state when
@@ -217,6 +221,8 @@ public:
     // The selected entries the commands act on: add-ons, listed only among search results, stay
     // with their barcodes.
     KWTDataEntryList selectedEntrysForCommands() const;
+    // Whether selectedEntrysForCommands is not empty, without listing them.
+    bool hasSelectedEntrysForCommands() const;
 
     // Whether the item can be chosen now, by its selector; every menu item aimed at the document,
     // in the context menus and the window's menus, asks here.

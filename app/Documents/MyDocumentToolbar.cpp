@@ -160,7 +160,7 @@ bool MyDocument::validateToolbarItem(const TRVToolbarItem& item) const
 {
     const QString identifier = item.itemIdentifier();
     if (identifier == QLatin1String("RemoveItem"))
-        return !selectedEntrys().empty();
+        return hasSelectedEntrys();
     if (identifier == QLatin1String("export") || identifier == QLatin1String("Print")
         || identifier == QLatin1String("SendEmail"))
         return !effectiveSelectedBarcodes(1).empty();

@@ -301,6 +301,22 @@ QVariant ArrayController::selectionValueForKeyPath(const QString& keyPath) const
     bool first = true;
     QVariant common;
     QVariant previousStep;
+    // Objects of one class share a key table: the key's getter is looked up again only where the
+    // class changes from the previous object's. "self" is the object itself, no table's key, and a
+    // selection answers keys itself (the one class that answers them other than by its table).
+    const bool keyIsSelf = key == QLatin1String("self");
+    const KeyValueTable* lastTable = nullptr;
+    const KeyValueTable::Getter* lastGetter = nullptr;
+    const auto firstStep = [&](const QVariant& object, const KeyValueCoding* target) {
+        if (!target || keyIsSelf || typeid(*target) == typeid(ArrayControllerSelection))
+            return KeyValue::valueForKey(object, key);
+        const KeyValueTable& table = target->keyValueTable();
+        if (&table != lastTable) {
+            lastTable = &table;
+            lastGetter = table.getter(key);
+        }
+        return lastGetter ? (*lastGetter)(*target) : target->valueForKey(key);
+    };
     // Between a removal and the selection that follows it, indexes may be past the content's end.
     for (const qsizetype index : m_selectionIndexes) {
         if (index >= m_content.size())
@@ -314,7 +330,7 @@ QVariant ArrayController::selectionValueForKeyPath(const QString& keyPath) const
                 !rest.isEmpty() && target && typeid(*target) == typeid(ArrayControllerSelection)) {
                 value = KeyValue::valueForKeyPath(object, keyPath);
             } else {
-                QVariant step = KeyValue::valueForKey(object, key);
+                QVariant step = firstStep(object, target);
                 if (rest.isEmpty())
                     value = std::move(step);
                 else if (!first && step.metaType() == previousStep.metaType() && step == previousStep)

@@ -1,7 +1,8 @@
 #include "Barcodes/Model/KWTDataEntry.h"
 
 #include <algorithm>
-#include <deque>
+#include <functional>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -240,21 +241,42 @@ KWTDataEntryList KWTDataEntry::minimumNodeCoverFromNodesInArray(const KWTDataEnt
 {
     // A queue of the nodes in their order, from which a node leaves at its earliest place still
     // queued. Hash lookups keep this linear in the selection, which may be a whole large document.
+    // Each node's places lie side by side in one list ordered by node, then by place; a node keeps
+    // only where its next queued place is and where its places end (a queue per node would cost an
+    // allocation each, for a selection of every row of a large document).
     std::vector<bool> dequeued(nodes.size(), false);
-    std::unordered_map<const KWTDataEntry*, std::deque<size_t>> places;
-    for (size_t place = 0; place < nodes.size(); ++place)
-        places[nodes[place].get()].push_back(place);
+    std::vector<size_t> placesByNode(nodes.size());
+    std::iota(placesByNode.begin(), placesByNode.end(), size_t(0));
+    std::stable_sort(placesByNode.begin(), placesByNode.end(), [&nodes](size_t left, size_t right) {
+        return std::less<const KWTDataEntry*>()(nodes[left].get(), nodes[right].get());
+    });
+    struct QueuedPlaces
+    {
+        size_t next;
+        size_t end;
+    };
+    std::unordered_map<const KWTDataEntry*, QueuedPlaces> places;
+    places.reserve(nodes.size());
+    for (size_t at = 0; at < placesByNode.size();) {
+        const KWTDataEntry* node = nodes[placesByNode[at]].get();
+        size_t end = at + 1;
+        while (end < placesByNode.size() && nodes[placesByNode[end]].get() == node)
+            ++end;
+        places.emplace(node, QueuedPlaces{at, end});
+        at = end;
+    }
     const auto queued = [&places](const KWTDataEntry* node) {
         const auto found = places.find(node);
-        return found != places.end() && !found->second.empty();
+        return found != places.end() && found->second.next < found->second.end;
     };
-    const auto dequeue = [&places, &dequeued](const KWTDataEntry* node) {
-        std::deque<size_t>& nodePlaces = places[node];
-        dequeued[nodePlaces.front()] = true;
-        nodePlaces.pop_front();
+    const auto dequeue = [&places, &dequeued, &placesByNode](const KWTDataEntry* node) {
+        QueuedPlaces& nodePlaces = places.at(node);
+        dequeued[placesByNode[nodePlaces.next]] = true;
+        ++nodePlaces.next;
     };
     KWTDataEntryList result;
     std::unordered_set<const KWTDataEntry*> chosen;
+    chosen.reserve(nodes.size());
     for (size_t front = 0; front < nodes.size(); ++front) {
         if (dequeued[front])
             continue;

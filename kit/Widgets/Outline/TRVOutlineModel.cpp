@@ -18,32 +18,41 @@ const QList<TRVOutlineDataSource::Item>& TRVOutlineModel::childrenOfItem(TRVOutl
         return *found;
     // Items that never expand are most rows of a long outline: they are not remembered.
     static const QList<TRVOutlineDataSource::Item> none;
-    if (item && !m_dataSource->outlineViewIsItemExpandable(item))
+    if (item && !isItemExpandable(item))
         return none;
     QList<TRVOutlineDataSource::Item> children;
     const qsizetype count = m_dataSource->outlineViewNumberOfChildrenOfItem(item);
+    children.reserve(count);
     for (qsizetype row = 0; row < count; ++row) {
         TRVOutlineDataSource::Item child = m_dataSource->outlineViewChildOfItem(row, item);
         children.append(child);
-        m_parentOf.insert(child, item);
-        m_rowOf.insert(child, int(row));
+        // Asked once here: the view asks each row again and again while it lays out and paints.
+        m_placeOf.insert(child, {item, int(row), m_dataSource->outlineViewIsItemExpandable(child)});
     }
     return *m_children.insert(item, children);
+}
+
+bool TRVOutlineModel::isItemExpandable(TRVOutlineDataSource::Item item) const
+{
+    const auto place = m_placeOf.constFind(item);
+    return place != m_placeOf.cend() ? place->isExpandable : m_dataSource->outlineViewIsItemExpandable(item);
 }
 
 QModelIndex TRVOutlineModel::indexForItem(TRVOutlineDataSource::Item item) const
 {
     if (!item)
         return {};
-    if (!m_rowOf.contains(item)) {
+    auto place = m_placeOf.constFind(item);
+    if (place == m_placeOf.cend()) {
         TRVOutlineDataSource::Item parentItem = m_dataSource->outlineViewParentOfItem(item);
         if (parentItem && !indexForItem(parentItem).isValid())
             return {};
         childrenOfItem(parentItem);
-        if (!m_rowOf.contains(item))
+        place = m_placeOf.constFind(item);
+        if (place == m_placeOf.cend())
             return {};
     }
-    return createIndex(m_rowOf.value(item), 0, item);
+    return createIndex(place->row, 0, item);
 }
 
 void TRVOutlineModel::reloadData(QTreeView* view)
@@ -59,6 +68,8 @@ void TRVOutlineModel::reloadData(QTreeView* view)
     const auto collectExpanded = [&](const auto& self, const QModelIndex& parentIndex) -> void {
         for (int row = 0; row < rowCount(parentIndex); ++row) {
             const QModelIndex child = index(row, 0, parentIndex);
+            if (!isItemExpandable(itemForIndex(child)))
+                continue;
             if (view->isExpanded(child)) {
                 m_expandedItems.insert(itemForIndex(child));
                 self(self, child);
@@ -69,9 +80,19 @@ void TRVOutlineModel::reloadData(QTreeView* view)
     };
     collectExpanded(collectExpanded, {});
     QItemSelectionModel* selection = view->selectionModel();
+    // The rows are read off the ranges: with one column each selected index is a whole row, and
+    // asking the selection for its rows tests every row against every range.
     QList<TRVOutlineDataSource::Item> selected;
-    for (const QModelIndex& index : selection->selectedRows())
-        selected.append(itemForIndex(index));
+    QSet<TRVOutlineDataSource::Item> listed;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const TRVOutlineDataSource::Item item = itemForIndex(index(row, 0, range.parent()));
+            if (item && !listed.contains(item)) {
+                listed.insert(item);
+                selected.append(item);
+            }
+        }
+    }
     const TRVOutlineDataSource::Item current = itemForIndex(selection->currentIndex());
 
     const bool wasBlocked = selection->blockSignals(true);
@@ -129,8 +150,7 @@ void TRVOutlineModel::reloadItem(TRVOutlineDataSource::Item item)
 void TRVOutlineModel::clearCache()
 {
     m_children.clear();
-    m_parentOf.clear();
-    m_rowOf.clear();
+    m_placeOf.clear();
 }
 
 QModelIndex TRVOutlineModel::index(int row, int column, const QModelIndex& parent) const
@@ -145,10 +165,10 @@ QModelIndex TRVOutlineModel::parent(const QModelIndex& child) const
 {
     if (!child.isValid())
         return {};
-    TRVOutlineDataSource::Item parentItem = m_parentOf.value(itemForIndex(child));
+    const TRVOutlineDataSource::Item parentItem = m_placeOf.value(itemForIndex(child)).parent;
     if (!parentItem)
         return {};
-    return createIndex(m_rowOf.value(parentItem), 0, parentItem);
+    return createIndex(m_placeOf.value(parentItem).row, 0, parentItem);
 }
 
 int TRVOutlineModel::rowCount(const QModelIndex& parent) const
@@ -189,8 +209,11 @@ Qt::ItemFlags TRVOutlineModel::flags(const QModelIndex& index) const
     // Every row and the top level are proposed as drop targets; the data source decides.
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
-        | Qt::ItemIsDropEnabled;
+    const Qt::ItemFlags flags =
+        Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    // A row that never has children is neither remembered as expanded (expandAll would open every
+    // row) nor asked about its children by the view.
+    return isItemExpandable(itemForIndex(index)) ? flags : flags | Qt::ItemNeverHasChildren;
 }
 
 bool TRVOutlineModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,

@@ -52,12 +52,21 @@ public:
 private:
     // The rows as the data source last answered them, asked for as the view needs them.
     const QList<TRVOutlineDataSource::Item>& childrenOfItem(TRVOutlineDataSource::Item item) const;
+    bool isItemExpandable(TRVOutlineDataSource::Item item) const;
     void clearCache();
+
+    // Where a listed item sits, and whether it can have children: what the data source answered
+    // when its parent's rows were listed.
+    struct Place
+    {
+        TRVOutlineDataSource::Item parent = nullptr;
+        int row = 0;
+        bool isExpandable = false;
+    };
 
     TRVOutlineDataSource* m_dataSource;
     mutable QHash<TRVOutlineDataSource::Item, QList<TRVOutlineDataSource::Item>> m_children;
-    mutable QHash<TRVOutlineDataSource::Item, TRVOutlineDataSource::Item> m_parentOf;
-    mutable QHash<TRVOutlineDataSource::Item, int> m_rowOf;
+    mutable QHash<TRVOutlineDataSource::Item, Place> m_placeOf;
     // The items last seen expanded, kept while they have no row.
     QSet<TRVOutlineDataSource::Item> m_expandedItems;
 };

@@ -7,10 +7,10 @@
 #include <QDrag>
 #include <QDragLeaveEvent>
 #include <QDropEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSet>
 
 #include <algorithm>
 
@@ -39,28 +39,72 @@ QModelIndex TRVOutlineView::selectedItem() const
 QModelIndexList TRVOutlineView::allSelectedItems() const
 {
     QModelIndexList items;
+    visitSelectedItems([&items](const QModelIndex& item) {
+        items.append(item);
+        return true;
+    });
+    return items;
+}
+
+void TRVOutlineView::visitSelectedItems(const std::function<bool(const QModelIndex&)>& visit) const
+{
     const QItemSelectionModel* selection = selectionModel();
     if (!selection || !model() || !selection->hasSelection())
-        return items;
-    // Walking the shown rows from the top gives the row order of the outline. The selected rows are
-    // looked up in a set: asking the selection row by row costs its number of ranges each time.
+        return;
+    // Walking the shown rows from the top gives the row order of the outline. Asking the selection
+    // row by row costs its number of ranges each time; instead the selected rows of each parent
+    // are kept as sorted, disjoint runs (a select-all of a long outline is a few runs), looked up
+    // once per parent the walk enters.
     // A range that leaves out columns makes no whole row; the selection then answers row by row.
     const QItemSelection ranges = selection->selection();
     const bool wholeRows = std::all_of(ranges.cbegin(), ranges.cend(), [this](const QItemSelectionRange& range) {
         return range.left() == 0 && range.right() == model()->columnCount(range.parent()) - 1;
     });
-    QSet<QModelIndex> selectedRows;
+    using Run = std::pair<int, int>;
+    QHash<QModelIndex, QList<Run>> runsOfParent;
     if (wholeRows) {
-        for (const QItemSelectionRange& range : ranges) {
-            for (int row = range.top(); row <= range.bottom(); ++row)
-                selectedRows.insert(model()->index(row, 0, range.parent()));
+        for (const QItemSelectionRange& range : ranges)
+            runsOfParent[range.parent()].append({range.top(), range.bottom()});
+        for (QList<Run>& runs : runsOfParent) {
+            std::sort(runs.begin(), runs.end());
+            QList<Run> disjoint;
+            for (const Run& run : std::as_const(runs)) {
+                if (!disjoint.isEmpty() && run.first <= disjoint.last().second + 1)
+                    disjoint.last().second = std::max(disjoint.last().second, run.second);
+                else
+                    disjoint.append(run);
+            }
+            runs = disjoint;
         }
     }
+    QModelIndex runsParent;
+    const QList<Run>* runs = nullptr;
+    bool hasRunsParent = false;
+    const auto isInRuns = [&runs](int row) {
+        if (!runs)
+            return false;
+        // The last run starting at or before the row holds it, if any does.
+        const auto after = std::upper_bound(runs->cbegin(), runs->cend(), row,
+                                            [](int wanted, const Run& run) { return wanted < run.first; });
+        return after != runs->cbegin() && std::prev(after)->second >= row;
+    };
     for (QModelIndex row = model()->index(0, 0, rootIndex()); row.isValid(); row = indexBelow(row)) {
-        if (wholeRows ? selectedRows.contains(row) : selection->isRowSelected(row.row(), row.parent()))
-            items.append(row);
+        const QModelIndex parent = row.parent();
+        bool isSelected = false;
+        if (wholeRows) {
+            if (!hasRunsParent || parent != runsParent) {
+                const auto found = runsOfParent.constFind(parent);
+                runs = found != runsOfParent.cend() ? &*found : nullptr;
+                runsParent = parent;
+                hasRunsParent = true;
+            }
+            isSelected = isInRuns(row.row());
+        } else {
+            isSelected = selection->isRowSelected(row.row(), parent);
+        }
+        if (isSelected && !visit(row))
+            return;
     }
-    return items;
 }
 
 void TRVOutlineView::selectItems(const QModelIndexList& items, bool byExtendingSelection)

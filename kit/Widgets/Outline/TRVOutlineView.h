@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 class QContextMenuEvent;
@@ -35,6 +36,8 @@ public:
     QModelIndex selectedItem() const;
     // The items of all selected rows, top to bottom.
     QModelIndexList allSelectedItems() const;
+    // Hands the items of the selected rows to visit, top to bottom, until visit answers false.
+    void visitSelectedItems(const std::function<bool(const QModelIndex&)>& visit) const;
     // Selects the rows of the items that have one (an item inside a collapsed group has none),
     // added to the selection or replacing it.
     void selectItems(const QModelIndexList& items, bool byExtendingSelection);

@@ -126,6 +126,10 @@ TEST_F(DocumentModelTest, SearchListsMatchingBarcodesFlatAtAnyDepthIgnoringCaseA
         {"abc", {QStringLiteral("xABCx"), QStringLiteral("by content"), QStringLiteral("by description")}},
         {"ABC", {QStringLiteral("xABCx"), QStringLiteral("by content"), QStringLiteral("by description")}},
         {"cafe CREME", {QStringLiteral("Café crème")}},
+        {"Crème", {QStringLiteral("Café crème")}},
+        {"abcx", {QStringLiteral("xABCx")}}, // at the very end of the name
+        {"abcxy", {}}, // one character past it
+        {"\xc3\xb8", {}}, // "ø", which folds to no plain letter
         {"\xef\xbc\xae\xef\xbd\x8f\xef\xbd\x8e\xef\xbd\x85", {QStringLiteral("none")}}, // full-width "Ｎｏｎｅ"
         {"nothing like it", {}},
     };

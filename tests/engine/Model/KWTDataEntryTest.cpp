@@ -84,6 +84,7 @@ TEST(KWTDataEntry, MinimumNodeCover)
     } rows[] = {
         {"G,B,A", "G,A"},        // a group and its child: the group covers it
         {"B,G", "G"},            // child before its parent
+        {"B,G,B", "G"},          // a node listed twice leaves at its earliest place first
         {"G,H,C", "G"},          // a chain of parents
         {"A", "A"},
         {"C,G", "C,G"},          // the climb follows direct parents only: H is not selected

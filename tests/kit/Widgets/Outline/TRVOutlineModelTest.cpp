@@ -124,6 +124,21 @@ TEST_F(TRVOutlineModelTest, AReloadKeepsExpansionAndSelectionByItemNotRow)
     EXPECT_EQ(reports.count(), 0);
 }
 
+TEST_F(TRVOutlineModelTest, RowsThatNeverExpandStayClosedWhenEverythingExpands)
+{
+    view.expandAll();
+    EXPECT_TRUE(view.isExpanded(at("A")));
+    EXPECT_FALSE(view.isExpanded(at("a1")));
+    EXPECT_FALSE(view.isExpanded(at("C")));
+    EXPECT_TRUE(model.flags(at("a1")).testFlag(Qt::ItemNeverHasChildren));
+    EXPECT_FALSE(model.flags(at("B")).testFlag(Qt::ItemNeverHasChildren));
+
+    model.reloadData(&view);
+    EXPECT_TRUE(view.isExpanded(at("A")));
+    EXPECT_TRUE(view.isExpanded(at("B")));
+    EXPECT_FALSE(view.isExpanded(at("a1")));
+}
+
 TEST_F(TRVOutlineModelTest, ASelectionTheReloadChangesIsReported)
 {
     view.selectionModel()->select(at("C"), QItemSelectionModel::Select | QItemSelectionModel::Rows);

@@ -195,3 +195,26 @@ TEST(TRVOutlineView, SelectionOperationsSkipItemsWithoutARow)
     fixture.outline.selectItems({}, false);
     EXPECT_TRUE(fixture.selectedNames().isEmpty());
 }
+
+TEST(TRVOutlineView, VisitsSelectedRowsTopToBottomUntilAskedToStop)
+{
+    OutlineFixture fixture;
+    // Single rows of one parent, selected out of order and overlapping, among rows of others.
+    QItemSelectionModel* selection = fixture.outline.selectionModel();
+    const auto select = [&](const char* top, const char* bottom) {
+        selection->select(QItemSelection(fixture.item(top), fixture.item(bottom)),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    select("C", "C");
+    select("a2", "a2");
+    select("a1", "a2");
+    select("A", "A");
+    EXPECT_EQ(fixture.selectedNames(), (QStringList{"A", "a1", "a2", "C"}));
+
+    QStringList visited;
+    fixture.outline.visitSelectedItems([&visited](const QModelIndex& item) {
+        visited << item.data().toString();
+        return visited.size() < 2;
+    });
+    EXPECT_EQ(visited, (QStringList{"A", "a1"}));
+}

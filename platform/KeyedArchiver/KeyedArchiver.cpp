@@ -11,11 +11,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
 
-constexpr double referenceDateOffsetSeconds = 978307200.0;   // 1970-01-01 to 2001-01-01
+constexpr double referenceDateOffsetSeconds = 978307200.0; // 1970-01-01 to 2001-01-01
 
 constexpr quint32 noRef = std::numeric_limits<quint32>::max();
 
@@ -175,7 +176,46 @@ void KeyedArchiver::encodeDoubleForKey(double value, const QString& key)
 
 void KeyedArchiver::encodeRectForKey(const QRectF& rect, const QString& key)
 {
-    encodeObjectForKey(QVariant(stringFromRect(rect)), key);
+    setValue(key, Entry::ofUid(rectTextUid(rect)));
+}
+
+PlistUID KeyedArchiver::rectTextUid(const QRectF& rect)
+{
+    if (hasFailed())
+        return PlistUID{0};
+    // Compared bit for bit: -0 and 0 are written differently.
+    const double values[4] = {rect.x(), rect.y(), rect.width(), rect.height()};
+    for (const RectTextSlot& slot : m_rectTexts) {
+        if (slot.used && std::memcmp(slot.values, values, sizeof values) == 0)
+            return PlistUID{slot.uid};
+    }
+    const PlistUID uid = encodeValue(QVariant(stringFromRect(rect)));
+    RectTextSlot& slot = m_rectTexts[m_nextRectText++ % std::size(m_rectTexts)];
+    std::memcpy(slot.values, values, sizeof values);
+    slot.uid = uid.value;
+    slot.used = true;
+    return uid;
+}
+
+QVariant KeyedArchiver::colorComponentsText(const PlatformColor& color)
+{
+    // The text depends on the components and alpha alone, compared bit for bit.
+    const QList<double> components = color.components();
+    double values[5] = {};
+    const qsizetype count = components.size() + 1;
+    if (count > qsizetype(std::size(values)))
+        return QVariant(color.componentsArchiveText());
+    std::copy(components.begin(), components.end(), values);
+    values[count - 1] = color.alpha();
+    for (const ColorTextSlot& slot : m_colorTexts) {
+        if (slot.count == count && std::memcmp(slot.values, values, sizeof(double) * size_t(count)) == 0)
+            return slot.text;
+    }
+    ColorTextSlot& slot = m_colorTexts[m_nextColorText++ % std::size(m_colorTexts)];
+    std::memcpy(slot.values, values, sizeof values);
+    slot.count = count;
+    slot.text = QVariant(color.componentsArchiveText());
+    return slot.text;
 }
 
 void KeyedArchiver::encodeBytesForKey(const QByteArray& bytes, const QString& key)
@@ -271,8 +311,8 @@ PlistUID KeyedArchiver::classUid(const QString& className, const QStringList& cl
     const auto found = m_classUids.constFind(className);
     if (found != m_classUids.constEnd())
         return PlistUID{found.value()};
-    const PlistUID uid = appendObject(QVariantMap{{QStringLiteral("$classname"), className},
-                                                  {QStringLiteral("$classes"), classChain}});
+    const PlistUID uid =
+        appendObject(QVariantMap{{QStringLiteral("$classname"), className}, {QStringLiteral("$classes"), classChain}});
     m_classUids.insert(className, uid.value);
     return uid;
 }
@@ -313,14 +353,14 @@ void KeyedArchiver::encodeColor(const PlatformColor& color)
     switch (color.colorSpace()) {
     case PlatformColor::ColorSpace::CalibratedRGB:
     case PlatformColor::ColorSpace::DeviceRGB:
-        setOtherValue(QStringLiteral("NSRGB"), color.componentsArchiveText());
+        setOtherValue(QStringLiteral("NSRGB"), colorComponentsText(color));
         break;
     case PlatformColor::ColorSpace::CalibratedWhite:
     case PlatformColor::ColorSpace::DeviceWhite:
-        setOtherValue(QStringLiteral("NSWhite"), color.componentsArchiveText());
+        setOtherValue(QStringLiteral("NSWhite"), colorComponentsText(color));
         break;
     case PlatformColor::ColorSpace::DeviceCMYK:
-        setOtherValue(QStringLiteral("NSCMYK"), color.componentsArchiveText());
+        setOtherValue(QStringLiteral("NSCMYK"), colorComponentsText(color));
         break;
     case PlatformColor::ColorSpace::Catalog:
         encodeObjectForKey(color.catalogName(), QStringLiteral("NSCatalogName"));
@@ -374,14 +414,10 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
     case QMetaType::Double:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::QByteArray:
-        return appendObject(value);
-    case QMetaType::Int:
-        return appendObject(QVariant(qint64(value.toInt())));
-    case QMetaType::UInt:
-        return appendObject(QVariant(qint64(value.toUInt())));
-    default:
-        break;
+    case QMetaType::QByteArray: return appendObject(value);
+    case QMetaType::Int: return appendObject(QVariant(qint64(value.toInt())));
+    case QMetaType::UInt: return appendObject(QVariant(qint64(value.toUInt())));
+    default: break;
     }
 
     // Objects with a class: the number first, then the contents, then the class description.
@@ -435,7 +471,7 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
         static const QStringList names = chain({"NSMutableDictionary", "NSDictionary", "NSObject"});
         classDescription = classUid(QStringLiteral("NSMutableDictionary"), names);
     } else if (isRect) {
-        encodeObjectForKey(stringFromRect(value.toRectF()), QStringLiteral("NS.rectval"));
+        setValue(QStringLiteral("NS.rectval"), Entry::ofUid(rectTextUid(value.toRectF())));
         encodeInt64ForKey(3, QStringLiteral("NS.special"));
         static const QStringList names = chain({"NSValue", "NSObject"});
         classDescription = classUid(QStringLiteral("NSValue"), names);

@@ -269,6 +269,42 @@ void KeyedArchiver::sortEntries(std::vector<Entry>& entries)
             m_keyRanks[order[place]] = place;
         m_keyRanksValid = true;
     }
+    if (m_keyRanksValid) {
+        // New keys change the ranks but not the order of the keys already known, so an order found
+        // once holds for the whole archive.
+        size_t hash = entries.size();
+        for (const Entry& entry : entries)
+            hash = hash * 31 + entry.key;
+        KeyOrderSlot& slot = m_keyOrders[hash % std::size(m_keyOrders)];
+        const bool known = slot.keys.size() == entries.size()
+            && std::equal(entries.begin(), entries.end(), slot.keys.begin(),
+                          [](const Entry& entry, quint32 key) { return entry.key == key; });
+        if (!known) {
+            slot.keys.clear();
+            slot.order.clear();
+            for (quint32 place = 0; place < entries.size(); ++place) {
+                slot.keys.push_back(entries[place].key);
+                slot.order.push_back(place);
+            }
+            std::stable_sort(slot.order.begin(), slot.order.end(), [&](quint32 a, quint32 b) {
+                return m_keyRanks[entries[a].key] < m_keyRanks[entries[b].key];
+            });
+            // A key set twice keeps its later value.
+            auto kept = slot.order.begin();
+            for (auto it = slot.order.begin(); it != slot.order.end(); ++it) {
+                if (kept != slot.order.begin() && entries[*(kept - 1)].key == entries[*it].key)
+                    *(kept - 1) = *it;
+                else
+                    *kept++ = *it;
+            }
+            slot.order.erase(kept, slot.order.end());
+        }
+        m_sortedEntries.clear();
+        for (const quint32 place : slot.order)
+            m_sortedEntries.push_back(entries[place]);
+        entries.swap(m_sortedEntries);
+        return;
+    }
     // Dictionaries are written in key order; a key set twice keeps its later value. An object has a
     // few dozen keys at most: an insertion sort, stable and without a buffer, is the quickest.
     for (size_t index = 1; index < entries.size(); ++index) {

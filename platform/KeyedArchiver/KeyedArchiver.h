@@ -136,6 +136,14 @@ private:
         QVariant text;
     };
 
+    // The order a run of keys sorts into, remembered: objects of one class set the same keys in
+    // the same order.
+    struct KeyOrderSlot
+    {
+        std::vector<quint32> keys;
+        std::vector<quint32> order; // the places, in the run, of the entries kept, in key order
+    };
+
     PlistUID encodeValue(const QVariant& value);
     PlistUID appendObject(const QVariant& object);
     PlistUID appendPlaceholder();
@@ -172,6 +180,8 @@ private:
     KeyCacheSlot m_keyCache[256];
     std::vector<quint32> m_keyRanks; // each key's place in key order, while there are few keys
     bool m_keyRanksValid = false;
+    KeyOrderSlot m_keyOrders[32];
+    std::vector<Entry> m_sortedEntries;
     std::vector<quint32> m_keyStringRefs; // while writing: each key's string in the property list
     std::vector<quint32> m_keyRefs;
     std::vector<quint32> m_valueRefs;

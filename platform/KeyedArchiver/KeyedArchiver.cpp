@@ -11,11 +11,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
 
-constexpr double referenceDateOffsetSeconds = 978307200.0;   // 1970-01-01 to 2001-01-01
+constexpr double referenceDateOffsetSeconds = 978307200.0; // 1970-01-01 to 2001-01-01
 
 constexpr quint32 noRef = std::numeric_limits<quint32>::max();
 
@@ -175,7 +176,46 @@ void KeyedArchiver::encodeDoubleForKey(double value, const QString& key)
 
 void KeyedArchiver::encodeRectForKey(const QRectF& rect, const QString& key)
 {
-    encodeObjectForKey(QVariant(stringFromRect(rect)), key);
+    setValue(key, Entry::ofUid(rectTextUid(rect)));
+}
+
+PlistUID KeyedArchiver::rectTextUid(const QRectF& rect)
+{
+    if (hasFailed())
+        return PlistUID{0};
+    // Compared bit for bit: -0 and 0 are written differently.
+    const double values[4] = {rect.x(), rect.y(), rect.width(), rect.height()};
+    for (const RectTextSlot& slot : m_rectTexts) {
+        if (slot.used && std::memcmp(slot.values, values, sizeof values) == 0)
+            return PlistUID{slot.uid};
+    }
+    const PlistUID uid = encodeValue(QVariant(stringFromRect(rect)));
+    RectTextSlot& slot = m_rectTexts[m_nextRectText++ % std::size(m_rectTexts)];
+    std::memcpy(slot.values, values, sizeof values);
+    slot.uid = uid.value;
+    slot.used = true;
+    return uid;
+}
+
+QVariant KeyedArchiver::colorComponentsText(const PlatformColor& color)
+{
+    // The text depends on the components and alpha alone, compared bit for bit.
+    const QList<double> components = color.components();
+    double values[5] = {};
+    const qsizetype count = components.size() + 1;
+    if (count > qsizetype(std::size(values)))
+        return QVariant(color.componentsArchiveText());
+    std::copy(components.begin(), components.end(), values);
+    values[count - 1] = color.alpha();
+    for (const ColorTextSlot& slot : m_colorTexts) {
+        if (slot.count == count && std::memcmp(slot.values, values, sizeof(double) * size_t(count)) == 0)
+            return slot.text;
+    }
+    ColorTextSlot& slot = m_colorTexts[m_nextColorText++ % std::size(m_colorTexts)];
+    std::memcpy(slot.values, values, sizeof values);
+    slot.count = count;
+    slot.text = QVariant(color.componentsArchiveText());
+    return slot.text;
 }
 
 void KeyedArchiver::encodeBytesForKey(const QByteArray& bytes, const QString& key)
@@ -229,6 +269,42 @@ void KeyedArchiver::sortEntries(std::vector<Entry>& entries)
             m_keyRanks[order[place]] = place;
         m_keyRanksValid = true;
     }
+    if (m_keyRanksValid) {
+        // New keys change the ranks but not the order of the keys already known, so an order found
+        // once holds for the whole archive.
+        size_t hash = entries.size();
+        for (const Entry& entry : entries)
+            hash = hash * 31 + entry.key;
+        KeyOrderSlot& slot = m_keyOrders[hash % std::size(m_keyOrders)];
+        const bool known = slot.keys.size() == entries.size()
+            && std::equal(entries.begin(), entries.end(), slot.keys.begin(),
+                          [](const Entry& entry, quint32 key) { return entry.key == key; });
+        if (!known) {
+            slot.keys.clear();
+            slot.order.clear();
+            for (quint32 place = 0; place < entries.size(); ++place) {
+                slot.keys.push_back(entries[place].key);
+                slot.order.push_back(place);
+            }
+            std::stable_sort(slot.order.begin(), slot.order.end(), [&](quint32 a, quint32 b) {
+                return m_keyRanks[entries[a].key] < m_keyRanks[entries[b].key];
+            });
+            // A key set twice keeps its later value.
+            auto kept = slot.order.begin();
+            for (auto it = slot.order.begin(); it != slot.order.end(); ++it) {
+                if (kept != slot.order.begin() && entries[*(kept - 1)].key == entries[*it].key)
+                    *(kept - 1) = *it;
+                else
+                    *kept++ = *it;
+            }
+            slot.order.erase(kept, slot.order.end());
+        }
+        m_sortedEntries.clear();
+        for (const quint32 place : slot.order)
+            m_sortedEntries.push_back(entries[place]);
+        entries.swap(m_sortedEntries);
+        return;
+    }
     // Dictionaries are written in key order; a key set twice keeps its later value. An object has a
     // few dozen keys at most: an insertion sort, stable and without a buffer, is the quickest.
     for (size_t index = 1; index < entries.size(); ++index) {
@@ -271,8 +347,8 @@ PlistUID KeyedArchiver::classUid(const QString& className, const QStringList& cl
     const auto found = m_classUids.constFind(className);
     if (found != m_classUids.constEnd())
         return PlistUID{found.value()};
-    const PlistUID uid = appendObject(QVariantMap{{QStringLiteral("$classname"), className},
-                                                  {QStringLiteral("$classes"), classChain}});
+    const PlistUID uid =
+        appendObject(QVariantMap{{QStringLiteral("$classname"), className}, {QStringLiteral("$classes"), classChain}});
     m_classUids.insert(className, uid.value);
     return uid;
 }
@@ -313,14 +389,14 @@ void KeyedArchiver::encodeColor(const PlatformColor& color)
     switch (color.colorSpace()) {
     case PlatformColor::ColorSpace::CalibratedRGB:
     case PlatformColor::ColorSpace::DeviceRGB:
-        setOtherValue(QStringLiteral("NSRGB"), color.componentsArchiveText());
+        setOtherValue(QStringLiteral("NSRGB"), colorComponentsText(color));
         break;
     case PlatformColor::ColorSpace::CalibratedWhite:
     case PlatformColor::ColorSpace::DeviceWhite:
-        setOtherValue(QStringLiteral("NSWhite"), color.componentsArchiveText());
+        setOtherValue(QStringLiteral("NSWhite"), colorComponentsText(color));
         break;
     case PlatformColor::ColorSpace::DeviceCMYK:
-        setOtherValue(QStringLiteral("NSCMYK"), color.componentsArchiveText());
+        setOtherValue(QStringLiteral("NSCMYK"), colorComponentsText(color));
         break;
     case PlatformColor::ColorSpace::Catalog:
         encodeObjectForKey(color.catalogName(), QStringLiteral("NSCatalogName"));
@@ -374,14 +450,10 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
     case QMetaType::Double:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::QByteArray:
-        return appendObject(value);
-    case QMetaType::Int:
-        return appendObject(QVariant(qint64(value.toInt())));
-    case QMetaType::UInt:
-        return appendObject(QVariant(qint64(value.toUInt())));
-    default:
-        break;
+    case QMetaType::QByteArray: return appendObject(value);
+    case QMetaType::Int: return appendObject(QVariant(qint64(value.toInt())));
+    case QMetaType::UInt: return appendObject(QVariant(qint64(value.toUInt())));
+    default: break;
     }
 
     // Objects with a class: the number first, then the contents, then the class description.
@@ -435,7 +507,7 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
         static const QStringList names = chain({"NSMutableDictionary", "NSDictionary", "NSObject"});
         classDescription = classUid(QStringLiteral("NSMutableDictionary"), names);
     } else if (isRect) {
-        encodeObjectForKey(stringFromRect(value.toRectF()), QStringLiteral("NS.rectval"));
+        setValue(QStringLiteral("NS.rectval"), Entry::ofUid(rectTextUid(value.toRectF())));
         encodeInt64ForKey(3, QStringLiteral("NS.special"));
         static const QStringList names = chain({"NSValue", "NSObject"});
         classDescription = classUid(QStringLiteral("NSValue"), names);

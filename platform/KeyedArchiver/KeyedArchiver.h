@@ -39,20 +39,20 @@ public:
     // The archive of one object under the top-level key "root"; empty with *errorMessage set when
     // something cannot be archived (an unregistered class, a value of another type).
     static QByteArray archivedDataWithRootObject(const QVariant& rootObject, QString* errorMessage = nullptr);
-    template<class T>
+    template <class T>
     static QByteArray archivedDataWithRootObject(const std::shared_ptr<T>& rootObject, QString* errorMessage = nullptr)
     {
         return archivedDataWithRootObject(keyedObjectVariant(rootObject), errorMessage);
     }
 
     void encodeObjectForKey(const QVariant& object, const QString& key);
-    template<class T>
+    template <class T>
     void encodeObjectForKey(const std::shared_ptr<T>& object, const QString& key)
     {
         encodeObjectForKey(object ? keyedObjectVariant(object) : QVariant(), key);
     }
     // An array of objects (written as NSMutableArray).
-    template<class T>
+    template <class T>
     void encodeObjectsForKey(const QList<std::shared_ptr<T>>& objects, const QString& key)
     {
         QVariantList list;
@@ -121,6 +121,28 @@ private:
         qsizetype size = 0;
         quint32 key = 0;
     };
+    // The few rectangles and colours a large document repeats (the same quiet zone, black on
+    // white): their texts are made once, and a rectangle's text is found in the table by its value.
+    struct RectTextSlot
+    {
+        double values[4] = {};
+        quint32 uid = 0;
+        bool used = false;
+    };
+    struct ColorTextSlot
+    {
+        double values[5] = {};
+        qsizetype count = -1;
+        QVariant text;
+    };
+
+    // The order a run of keys sorts into, remembered: objects of one class set the same keys in
+    // the same order.
+    struct KeyOrderSlot
+    {
+        std::vector<quint32> keys;
+        std::vector<quint32> order; // the places, in the run, of the entries kept, in key order
+    };
 
     PlistUID encodeValue(const QVariant& value);
     PlistUID appendObject(const QVariant& object);
@@ -130,6 +152,8 @@ private:
     PlistUID classUid(const QString& className, const QStringList& chain);
     PlistUID encodeKeyedObject(const KeyedObject& object);
     void encodeColor(const PlatformColor& color);
+    PlistUID rectTextUid(const QRectF& rect);
+    QVariant colorComponentsText(const PlatformColor& color);
     quint32 keyNumber(const QString& key);
     void setValue(const QString& key, Entry entry);
     void setOtherValue(const QString& key, const QVariant& value);
@@ -156,6 +180,8 @@ private:
     KeyCacheSlot m_keyCache[256];
     std::vector<quint32> m_keyRanks; // each key's place in key order, while there are few keys
     bool m_keyRanksValid = false;
+    KeyOrderSlot m_keyOrders[32];
+    std::vector<Entry> m_sortedEntries;
     std::vector<quint32> m_keyStringRefs; // while writing: each key's string in the property list
     std::vector<quint32> m_keyRefs;
     std::vector<quint32> m_valueRefs;
@@ -163,5 +189,9 @@ private:
     QHash<QString, quint32> m_stringUids;
     QHash<QString, quint32> m_classUids;
     QHash<const KeyedCoding*, quint32> m_objectUids;
+    RectTextSlot m_rectTexts[4];
+    size_t m_nextRectText = 0;
+    ColorTextSlot m_colorTexts[4];
+    size_t m_nextColorText = 0;
     QString m_error;
 };

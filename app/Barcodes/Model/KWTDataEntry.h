@@ -51,6 +51,14 @@ public:
         static_cast<KWTDataEntry&>(*entry).completeInit();
         return entry;
     }
+    // A new entry of the class read from an archive: its initial state, then the archived values.
+    template <class T>
+    static std::shared_ptr<T> createWithCoder(KeyedUnarchiver& coder)
+    {
+        std::shared_ptr<T> entry = std::make_shared<T>();
+        static_cast<KWTDataEntry&>(*entry).initWithCoder(coder);
+        return entry;
+    }
     KWTDataEntry(const KWTDataEntry&) = delete;
     KWTDataEntry& operator=(const KWTDataEntry&) = delete;
 
@@ -147,6 +155,8 @@ public:
 protected:
     // The part of initialization that needs the object's final class (virtual operations).
     virtual void completeInit() {}
+    // Base: completeInit, then decodeWithCoder.
+    virtual void initWithCoder(KeyedUnarchiver& coder);
     // The root's delegate when it handles the message, else null.
     KWTDataEntryDelegate* delegateFor(KWTDataEntryDelegate::Message message) const;
     // Appends without touching parents, dates or the delegate (the search results' flat list).

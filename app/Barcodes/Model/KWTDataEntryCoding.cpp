@@ -21,6 +21,12 @@ void KWTDataEntry::encodeWithCoder(KeyedArchiver& coder) const
     coder.encodeObjectForKey(m_lDate, QStringLiteral("lDate"));
 }
 
+void KWTDataEntry::initWithCoder(KeyedUnarchiver& coder)
+{
+    completeInit();
+    decodeWithCoder(coder);
+}
+
 void KWTDataEntry::decodeWithCoder(KeyedUnarchiver& coder)
 {
     const QList<KWTDataEntryPtr> children =
@@ -77,6 +83,13 @@ void KWTGenericBarcode::encodeWithCoder(KeyedArchiver& coder) const
     coder.encodeIntForKey(m_captionPosition, BarcodeKeys::verticalCaptionPosition);
     coder.encodeIntForKey(m_addOnCaptionPosition, BarcodeKeys::addOnCaptionPosition);
     coder.encodeFloatForKey(float(m_addonOffset), BarcodeKeys::addonOffset);
+}
+
+void KWTGenericBarcode::initWithCoder(KeyedUnarchiver& coder)
+{
+    // The initial state would be measured only to be replaced by what was read.
+    const LayoutBatch batch(*this);
+    KWTDataEntry::initWithCoder(coder);
 }
 
 void KWTGenericBarcode::decodeWithCoder(KeyedUnarchiver& coder)

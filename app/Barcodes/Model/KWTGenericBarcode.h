@@ -318,6 +318,8 @@ public:
 
 protected:
     void completeInit() override;
+    // Measures the barcode once, with every archived value in place.
+    void initWithCoder(KeyedUnarchiver& coder) override;
     // True while a layout batch holds the work-area computation back: the computation is then
     // noted and runs once when the batch ends. Every recalculateWorkAreaSize() begins with it.
     bool deferWorkAreaRecalculation();

@@ -15,11 +15,7 @@ RegisteredClass entryClassRegistration(const QString& displayNameKey = {})
         displayNameKey,
         chain,
         [] { return KeyedObject(KWTDataEntry::create<T>()); },
-        [](KeyedUnarchiver& coder) {
-            const std::shared_ptr<T> entry = KWTDataEntry::create<T>();
-            entry->decodeWithCoder(coder);
-            return KeyedObject(entry);
-        },
+        [](KeyedUnarchiver& coder) { return KeyedObject(KWTDataEntry::createWithCoder<T>(coder)); },
     };
 }
 

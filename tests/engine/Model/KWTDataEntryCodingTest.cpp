@@ -4,6 +4,7 @@
 #include "Barcodes/Model/ModelClasses.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Barcodes/Symbologies/EAN13.h"
+#include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "PropertyList/PropertyList.h"
@@ -94,12 +95,14 @@ QList<QVariantMap> objectsOfClass(const QVariantMap& plist, const QString& class
     return found;
 }
 
-// The computed fields that drawing relies on, of a barcode and of its add-on.
+// The computed fields that drawing relies on, of a barcode and of its add-on if it has one.
 QStringList measures(const KWTGenericBarcode& barcode)
 {
     QStringList fields;
     const std::shared_ptr<KWTGenericBarcode> addOn = barcode.addOn();
     for (const KWTGenericBarcode* measured : {&barcode, static_cast<const KWTGenericBarcode*>(addOn.get())}) {
+        if (!measured)
+            continue;
         const QSizeF area = measured->workAreaSize();
         const QRectF zone = measured->quietZone();
         fields << QStringLiteral("%1 x %2, zone %3 %4 %5 %6")
@@ -165,6 +168,38 @@ TEST(KWTDataEntryCoding, ReadBarcodeAndAddOnMeasureAsTheirSettersLeftThem)
         ASSERT_NE(read, nullptr) << error.toStdString();
         ASSERT_TRUE(read->hadAddOn());
         EXPECT_EQ(measures(*read), measures(*barcode));
+    }
+}
+
+TEST(KWTDataEntryCoding, ReadBarcodesMeasureAsAFullRecalculationOfWhatWasRead)
+{
+    // Reading measures a barcode once, after every archived value is in place: the result must be
+    // what a recalculation of the finished barcode gives, and what the barcode had when written.
+    registerBarcodeClasses();
+    const struct
+    {
+        const char* className;
+        const char* content;
+    } cases[] = {
+        {"QR", "https://example.org/a/long/enough/path/1"}, {"DataMatrix", "SN 00000042"}, {"Code128", "ST-42"}};
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.className);
+        const auto barcode =
+            std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(made.className));
+        ASSERT_TRUE(barcode);
+        barcode->setContent(made.content);
+        barcode->setBarWidth(1.5);
+        barcode->setFontSize(14);
+        barcode->setInfoString("lot 7");
+
+        QString error;
+        const auto read = KeyedUnarchiver::unarchivedObjectOfClass<KWTGenericBarcode>(
+            KeyedArchiver::archivedDataWithRootObject(barcode), {"KWTDataEntry"}, &error);
+        ASSERT_NE(read, nullptr) << error.toStdString();
+        const QStringList asRead = measures(*read);
+        EXPECT_EQ(asRead, measures(*barcode));
+        read->recalculateWorkAreaSize();
+        EXPECT_EQ(asRead, measures(*read));
     }
 }
 

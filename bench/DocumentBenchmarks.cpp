@@ -14,6 +14,7 @@
 #include "Views/STVBarcodeView.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPixmapCache>
 #include <QThread>
@@ -187,7 +188,9 @@ void setDocumentCounters(benchmark::State& state, int count)
 }
 
 // Reading the file into a new document: unarchiving with every check, the recalculation of each
-// barcode and the parent links.
+// barcode and the parent links. The first read of a size in the process also pays for the kernel
+// handing the heap its fresh pages; it is read once before the loop (its time shown as the
+// counter firstOpenMs), so that the figure does not depend on how many iterations follow it.
 void openFile(benchmark::State& state, QString outputFolder, int count)
 {
     QString error;
@@ -196,6 +199,13 @@ void openFile(benchmark::State& state, QString outputFolder, int count)
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
+    QElapsedTimer firstOpen;
+    firstOpen.start();
+    if (!std::make_unique<MyDocument>()->readFromFile(path, MyDocument::typeName, &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    const double firstOpenMs = firstOpen.nsecsElapsed() / 1e6;
     for (auto _ : state) {
         state.PauseTiming();
         auto document = std::make_unique<MyDocument>();
@@ -210,6 +220,7 @@ void openFile(benchmark::State& state, QString outputFolder, int count)
         state.ResumeTiming();
     }
     setDocumentCounters(state, count);
+    state.counters["firstOpenMs"] = firstOpenMs;
 }
 
 // The document's data (its archive) and the atomic write of the file.

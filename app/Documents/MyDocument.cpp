@@ -839,6 +839,8 @@ void MyDocument::updateUI()
         for (const char* key :
              {"nameTextField", "contentTextField", "addOnTextField", "descriptionTextField", "infoTextField"})
             setText(key, {});
+        if (auto* contentInfo = outlet<QLabel>(QStringLiteral("contentInfoTextField")))
+            contentInfo->clear();
     } else {
         const KWTDataEntryPtr& last = selection.back();
         const bool group = isGroup(last.get());

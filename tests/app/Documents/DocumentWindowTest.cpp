@@ -144,6 +144,15 @@ TEST_F(DocumentWindowTest, TheCharactersLeftNeverGoBelowZero)
     EXPECT_TRUE(info.endsWith(QStringLiteral("· 0 left"))) << info.toStdString();
 }
 
+TEST_F(DocumentWindowTest, TheContentHintGoesWithTheSelection)
+{
+    document.selectEntrys({one});
+    const auto* info = document.outlet<QLabel>(QStringLiteral("contentInfoTextField"));
+    EXPECT_FALSE(info->text().isEmpty());
+    document.selectEntrys({});
+    EXPECT_TRUE(info->text().isEmpty()) << info->text().toStdString();
+}
+
 TEST_F(DocumentWindowTest, ReactionsToTreeChanges)
 {
     // An addition into a collapsed group opens it and selects the new row.

@@ -1,5 +1,7 @@
 #include "GallerySamples.h"
 
+#include <QPainter>
+
 namespace Gallery {
 
 const KeyValueTable& Sample::classKeyValueTable()
@@ -28,6 +30,20 @@ const KeyValueTable& SampleTokenListField::classKeyValueTable()
     static const KeyValueTable table =
         KeyValueTable::Builder<SampleTokenListField>(TRVTextViewInspectorTokenListField::classKeyValueTable()).build();
     return table;
+}
+
+QImage infoIcon()
+{
+    QImage image(14, 14, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(70, 110, 200));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(1, 1, 12, 12));
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(1, 1, 12, 12), Qt::AlignCenter, QStringLiteral("i"));
+    return image;
 }
 
 } // namespace Gallery

@@ -3,6 +3,7 @@
 #include "Inspector/Fields/TRVTextViewInspectorTokenListField.h"
 #include "KeyValueCoding/KeyValueCoding.h"
 
+#include <QImage>
 #include <QVariant>
 
 namespace Gallery {
@@ -33,5 +34,8 @@ public:
                                                                const TRVTextViewInspectorFieldPtr& row, qsizetype,
                                                                const TRVTextViewInspectorFieldLabelPtr& label) override;
 };
+
+// The small round "i" of the sample button fields.
+QImage infoIcon();
 
 } // namespace Gallery

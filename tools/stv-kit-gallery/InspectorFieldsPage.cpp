@@ -71,20 +71,6 @@ QImage landscape()
     return image;
 }
 
-QImage infoIcon()
-{
-    QImage image(14, 14, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(70, 110, 200));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QRectF(1, 1, 12, 12));
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(1, 1, 12, 12), Qt::AlignCenter, QStringLiteral("i"));
-    return image;
-}
-
 // Everything the page keeps alive: the samples, the fields and the observer.
 struct PageState
 {
@@ -212,7 +198,7 @@ QWidget* inspectorFieldsPage()
 
     auto info = TRVTextViewInspectorSmallButtonField::fieldWithIdentifierAndLabel(
         QStringLiteral("info"), Label::fieldLabelWithString(QStringLiteral("Button:")));
-    info->setImage(infoIcon());
+    info->setImage(Gallery::infoIcon());
     info->setTarget(log);
     info->setAction([](QObject* target, QWidget*) {
         static_cast<QLabel*>(target)->setText(QStringLiteral("The small button was clicked."));

@@ -229,18 +229,7 @@ QWidget* inspectorPage()
     bound(rating, 3.0);
     auto info = TRVTextViewInspectorSmallButtonField::fieldWithIdentifierAndLabel(
         QStringLiteral("info"), Label::fieldLabelWithString(QStringLiteral("Details")));
-    QImage icon(14, 14, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
-    {
-        QPainter painter(&icon);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QColor(70, 110, 200));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QRectF(1, 1, 12, 12));
-        painter.setPen(Qt::white);
-        painter.drawText(QRectF(1, 1, 12, 12), Qt::AlignCenter, QStringLiteral("i"));
-    }
-    info->setImage(icon);
+    info->setImage(Gallery::infoIcon());
     info->setTarget(log);
     info->setAction([](QObject* target, QWidget*) {
         static_cast<QLabel*>(target)->setText(QStringLiteral("The small button was clicked."));

@@ -241,13 +241,18 @@ void saveFile(benchmark::State& state, QString outputFolder, int count)
 }
 
 // Typing a search string that matches a tenth of the barcodes into the toolbar's search field,
-// then emptying it: each time the outline reloads.
+// then emptying it: each time the outline reloads. The first search after a change to the
+// document also folds every text anew for the search index; it runs before the loop and its
+// time is shown as the counter firstSearchMs.
 void search(benchmark::State& state, QString outputFolder, int count)
 {
     std::unique_ptr<MyDocument> document = benchDocument(state, outputFolder, count, true);
     if (!document)
         return;
+    QElapsedTimer firstSearch;
+    firstSearch.start();
     document->setSearchString(searchString);
+    const double firstSearchMs = firstSearch.nsecsElapsed() / 1e6;
     const qsizetype found = document->documentModel()->dataRoot()->objectCount();
     document->setSearchString({});
     if (found != count / 10 || document->documentModel()->isFiltered()) {
@@ -259,6 +264,7 @@ void search(benchmark::State& state, QString outputFolder, int count)
         document->setSearchString({});
     }
     setDocumentCounters(state, count);
+    state.counters["firstSearchMs"] = firstSearchMs;
     closeDocument(document);
 }
 

@@ -7,64 +7,12 @@
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 
-#include <algorithm>
 #include <mutex>
-#include <optional>
 
 namespace {
 
 const QString documentAttributesKey = QStringLiteral("documentAttributes");
 const QString dataRootKey = QStringLiteral("dataRoot");
-
-// The form in which a search compares texts: canonical decomposition without the combining
-// marks, case-folded, so that "cafe" finds "Café" and "CAFÉ" (case- and diacritic-insensitive).
-QString searchForm(const QString& text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (const QChar character : decomposed)
-        if (character.category() != QChar::Mark_NonSpacing && character.category() != QChar::Mark_Enclosing)
-            folded.append(character);
-    return folded.toCaseFolded();
-}
-
-// Whether plain ASCII text holds wanted, itself in search form and ASCII: such text is its own
-// decomposition and folds as its lower case, so it is compared as it stands, without a copy.
-// Nothing when the text holds other characters.
-std::optional<bool> asciiTextContains(QStringView text, QStringView wanted)
-{
-    const char16_t* characters = text.utf16();
-    const qsizetype length = text.size();
-    for (qsizetype at = 0; at < length; ++at)
-        if (characters[at] >= 0x80)
-            return std::nullopt;
-    const char16_t* wantedCharacters = wanted.utf16();
-    const qsizetype wantedLength = wanted.size();
-    const auto folded = [](char16_t character) {
-        return character >= u'A' && character <= u'Z' ? char16_t(character + (u'a' - u'A')) : character;
-    };
-    for (qsizetype start = 0; start + wantedLength <= length; ++start) {
-        qsizetype matched = 0;
-        while (matched < wantedLength && folded(characters[start + matched]) == wantedCharacters[matched])
-            ++matched;
-        if (matched == wantedLength)
-            return true;
-    }
-    return false;
-}
-
-// Whether the text's search form holds wanted, itself in search form.
-bool searchFormContains(const QString& text, const QString& wanted, bool wantedIsAscii)
-{
-    if (wantedIsAscii) {
-        if (const std::optional<bool> contains = asciiTextContains(text, wanted))
-            return *contains;
-    } else if (std::all_of(text.cbegin(), text.cend(), [](QChar character) { return character.unicode() < 0x80; })) {
-        return text.contains(wanted, Qt::CaseInsensitive);
-    }
-    return searchForm(text).contains(wanted);
-}
 
 } // namespace
 
@@ -158,6 +106,7 @@ void DocumentModel::setDataRoot(const KWTDataEntryPtr& dataRoot)
         m_dataRoot->setDelegate(nullptr);
     m_dataRoot = dataRoot;
     m_dataRoot->setDelegate(this);
+    m_searchIndex.clear();
 }
 
 void DocumentModel::setObjectForKey(const QVariant& object, const QString& key)
@@ -190,19 +139,9 @@ void DocumentModel::filterStringDidChanged(const QString& filterString)
 {
     m_filteredDataRoot.reset();
     if (!filterString.isEmpty()) {
-        const QString wanted = searchForm(filterString);
-        const bool wantedIsAscii =
-            std::all_of(wanted.cbegin(), wanted.cend(), [](QChar character) { return character.unicode() < 0x80; });
-        // Only barcodes are asked (the class test below comes first).
-        const auto matches = [&wanted, wantedIsAscii](const KWTDataEntry& entry) {
-            const auto& barcode = static_cast<const KWTGenericBarcode&>(entry);
-            return searchFormContains(entry.name(), wanted, wantedIsAscii)
-                || searchFormContains(barcode.content(), wanted, wantedIsAscii)
-                || searchFormContains(entry.descr(), wanted, wantedIsAscii);
-        };
         m_filteredDataRoot = KWTDataEntry::create<STVFilteredDataEntryRoot>();
         m_filteredDataRoot->addFilteredObjects(
-            m_dataRoot->filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>(matches));
+            m_searchIndex.barcodesContaining(*m_dataRoot, DocumentSearchIndex::searchForm(filterString)));
     }
     if (m_baseDocument)
         m_baseDocument->documentModelDataDidChanged(this);

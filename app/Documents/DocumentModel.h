@@ -2,6 +2,7 @@
 
 #include "Barcodes/Model/KWTDataEntry.h"
 #include "Barcodes/Model/KWTDataEntryDelegate.h"
+#include "Documents/DocumentSearchIndex.h"
 #include "KeyedArchiver/KeyedCoding.h"
 
 #include <QVariantMap>
@@ -76,9 +77,11 @@ public:
 
     void attributesChangedOfDataEntry(KWTDataEntry* entry) override;
     void dataEntryDidAddEntry(KWTDataEntry* parent, const KWTDataEntryPtr& entry) override;
-    void dataEntryDidInsertEntrysAtIndex(KWTDataEntry* parent, const KWTDataEntryList& entries, qsizetype index) override;
+    void dataEntryDidInsertEntrysAtIndex(KWTDataEntry* parent, const KWTDataEntryList& entries,
+                                         qsizetype index) override;
     void dataEntryDidRemoveEntry(KWTDataEntry* parent, const KWTDataEntryPtr& entry) override;
-    void dataEntryDidRemoveEntryInRange(KWTDataEntry* parent, TRVRange range, const KWTDataEntryList& removedEntries) override;
+    void dataEntryDidRemoveEntryInRange(KWTDataEntry* parent, TRVRange range,
+                                        const KWTDataEntryList& removedEntries) override;
     void drawingAttributeChanged(KWTGenericBarcode* barcode) override;
     void barcodeWorkAreaChanged(KWTGenericBarcode* barcode) override;
 
@@ -87,4 +90,5 @@ private:
     KWTDataEntryPtr m_dataRoot;
     DocumentModelClient* m_baseDocument = nullptr;
     std::shared_ptr<STVFilteredDataEntryRoot> m_filteredDataRoot;
+    DocumentSearchIndex m_searchIndex;
 };

@@ -56,6 +56,7 @@ KWTDataEntryDelegate* KWTDataEntry::delegateFor(Message message) const
 void KWTDataEntry::setName(const QString& name)
 {
     m_itemName = name;
+    textDidChange();
     updateModficationDate();
     if (KWTDataEntryDelegate* delegate = delegateFor(Message::AttributesChangedOfDataEntry))
         delegate->attributesChangedOfDataEntry(this);
@@ -64,6 +65,7 @@ void KWTDataEntry::setName(const QString& name)
 void KWTDataEntry::setDescr(const QString& descr)
 {
     m_description = descr;
+    textDidChange();
     updateModficationDate();
     if (KWTDataEntryDelegate* delegate = delegateFor(Message::AttributesChangedOfDataEntry))
         delegate->attributesChangedOfDataEntry(this);
@@ -123,6 +125,7 @@ void KWTDataEntry::insertObjectAtIndex(const KWTDataEntryPtr& entry, qsizetype i
     if (!entry || index < 0 || index > objectCount())
         return;
     m_subObjects.insert(m_subObjects.begin() + index, entry);
+    textDidChange();
     entry->m_parentObject = weak_from_this();
     updateModficationDate();
     if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidAddEntry))
@@ -141,6 +144,7 @@ void KWTDataEntry::insertObjectsAtIndex(const KWTDataEntryList& entries, qsizety
     if (index < 0 || index > objectCount())
         return;
     m_subObjects.insert(m_subObjects.begin() + index, entries.begin(), entries.end());
+    textDidChange();
     setParentPointerForSubObjectTree();
     updateModficationDate();
     if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidInsertEntrysAtIndex))
@@ -157,6 +161,7 @@ void KWTDataEntry::removeObject(const KWTDataEntryPtr& entry)
     // Keep the entry alive for the message even when the list held its last reference.
     const KWTDataEntryPtr removed = entry;
     std::erase(m_subObjects, removed);
+    textDidChange();
     updateModficationDate();
     if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidRemoveEntry))
         delegate->dataEntryDidRemoveEntry(this, removed);
@@ -169,6 +174,7 @@ void KWTDataEntry::removeObjectsInRange(TRVRange range)
         return;
     const KWTDataEntryList removed = objectsInRange(range);
     m_subObjects.erase(m_subObjects.begin() + range.location, m_subObjects.begin() + range.location + range.length);
+    textDidChange();
     updateModficationDate();
     if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidRemoveEntryInRange))
         delegate->dataEntryDidRemoveEntryInRange(this, range, removed);
@@ -301,4 +307,5 @@ KWTDataEntryList KWTDataEntry::minimumNodeCoverFromNodesInArray(const KWTDataEnt
 void KWTDataEntry::removeChildrenWithoutReporting(const std::function<bool(const KWTDataEntryPtr&)>& shouldRemove)
 {
     std::erase_if(m_subObjects, shouldRemove);
+    textDidChange();
 }

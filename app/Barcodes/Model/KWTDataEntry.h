@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -104,6 +105,10 @@ public:
     // YES only for a barcode that is the add-on of another barcode.
     virtual bool isAddOn() const { return false; }
 
+    // Counts the changes, in any tree, to a name, a description, a barcode's content or a list of
+    // children. What is read off these (a document's search index) stays valid while it stands still.
+    static quint64 textRevision() { return s_textRevision.load(std::memory_order_relaxed); }
+
     const KWTDataEntryList& subObjects() const { return m_subObjects; }
     qsizetype objectCount() const { return qsizetype(m_subObjects.size()); }
     KWTDataEntryPtr objectAtIndex(qsizetype index) const;
@@ -162,6 +167,7 @@ protected:
     // Appends without touching parents, dates or the delegate (the search results' flat list).
     void appendChildWithoutLinking(const KWTDataEntryPtr& entry) { m_subObjects.push_back(entry); }
     void removeChildrenWithoutReporting(const std::function<bool(const KWTDataEntryPtr&)>& shouldRemove);
+    static void textDidChange() { s_textRevision.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     KWTDataEntryList m_subObjects;
@@ -172,4 +178,5 @@ private:
     QDateTime m_cDate;
     QDateTime m_lDate;
     KWTDataEntryDelegate* m_delegate = nullptr;
+    static inline std::atomic<quint64> s_textRevision = 0;
 };

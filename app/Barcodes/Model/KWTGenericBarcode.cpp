@@ -593,6 +593,7 @@ void KWTGenericBarcode::setContent(const QString& content)
     if (content == m_content)
         return;
     m_content = content;
+    textDidChange();
     if (calculateChecksum())
         generateChecksum();
     recalculateWorkAreaSize();

@@ -65,20 +65,23 @@ void TRVOutlineModel::reloadData(QTreeView* view)
     }
     // Items without a row keep what they had: a group hidden by a filtered list opens again as
     // it was when it comes back.
-    const auto collectExpanded = [&](const auto& self, const QModelIndex& parentIndex) -> void {
-        for (int row = 0; row < rowCount(parentIndex); ++row) {
-            const QModelIndex child = index(row, 0, parentIndex);
-            if (!isItemExpandable(itemForIndex(child)))
+    // The lists are walked as they stand (copies: the recursion lists more rows), without a
+    // lookup of the parent's rows for every row.
+    const auto collectExpanded = [&](const auto& self, TRVOutlineDataSource::Item parentItem) -> void {
+        const QList<TRVOutlineDataSource::Item> children = childrenOfItem(parentItem);
+        for (int row = 0; row < children.size(); ++row) {
+            const TRVOutlineDataSource::Item item = children.at(row);
+            if (!isItemExpandable(item))
                 continue;
-            if (view->isExpanded(child)) {
-                m_expandedItems.insert(itemForIndex(child));
-                self(self, child);
+            if (view->isExpanded(createIndex(row, 0, item))) {
+                m_expandedItems.insert(item);
+                self(self, item);
             } else {
-                m_expandedItems.remove(itemForIndex(child));
+                m_expandedItems.remove(item);
             }
         }
     };
-    collectExpanded(collectExpanded, {});
+    collectExpanded(collectExpanded, nullptr);
     QItemSelectionModel* selection = view->selectionModel();
     // The rows are read off the ranges: with one column each selected index is a whole row, and
     // asking the selection for its rows tests every row against every range.
@@ -100,16 +103,17 @@ void TRVOutlineModel::reloadData(QTreeView* view)
     clearCache();
     endResetModel();
     // Items are only compared here, never asked about: a remembered item may be gone.
-    const auto restoreExpanded = [&](const auto& self, const QModelIndex& parentIndex) -> void {
-        for (int row = 0; row < rowCount(parentIndex); ++row) {
-            const QModelIndex child = index(row, 0, parentIndex);
-            if (m_expandedItems.contains(itemForIndex(child))) {
-                view->setExpanded(child, true);
-                self(self, child);
+    const auto restoreExpanded = [&](const auto& self, TRVOutlineDataSource::Item parentItem) -> void {
+        const QList<TRVOutlineDataSource::Item> children = childrenOfItem(parentItem);
+        for (int row = 0; row < children.size(); ++row) {
+            const TRVOutlineDataSource::Item item = children.at(row);
+            if (m_expandedItems.contains(item)) {
+                view->setExpanded(createIndex(row, 0, item), true);
+                self(self, item);
             }
         }
     };
-    restoreExpanded(restoreExpanded, {});
+    restoreExpanded(restoreExpanded, nullptr);
     QItemSelection restored;
     QList<TRVOutlineDataSource::Item> kept;
     // Neighbouring rows of one parent, in the order they had, share a range: a selection of many
@@ -149,8 +153,12 @@ void TRVOutlineModel::reloadItem(TRVOutlineDataSource::Item item)
 
 void TRVOutlineModel::clearCache()
 {
+    // The table is made as large as the longest outline so far at once: grown row by row, a
+    // long outline's reload is spent mostly moving the table as it doubles.
+    m_mostPlaces = std::max(m_mostPlaces, m_placeOf.size());
     m_children.clear();
     m_placeOf.clear();
+    m_placeOf.reserve(m_mostPlaces);
 }
 
 QModelIndex TRVOutlineModel::index(int row, int column, const QModelIndex& parent) const

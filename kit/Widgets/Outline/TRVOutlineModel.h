@@ -45,9 +45,11 @@ public:
     // Whatever the modifiers ask for, the data source decides what a drop does.
     Qt::DropActions supportedDropActions() const override { return Qt::MoveAction | Qt::CopyAction; }
     Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
-    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent) const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
     // Asks the data source to validate once more before it accepts.
-    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent) override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
 
 private:
     // The rows as the data source last answered them, asked for as the view needs them.
@@ -67,6 +69,7 @@ private:
     TRVOutlineDataSource* m_dataSource;
     mutable QHash<TRVOutlineDataSource::Item, QList<TRVOutlineDataSource::Item>> m_children;
     mutable QHash<TRVOutlineDataSource::Item, Place> m_placeOf;
+    qsizetype m_mostPlaces = 0;
     // The items last seen expanded, kept while they have no row.
     QSet<TRVOutlineDataSource::Item> m_expandedItems;
 };

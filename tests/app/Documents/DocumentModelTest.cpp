@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace EntryFixtures;
@@ -115,7 +117,8 @@ TEST_F(DocumentModelTest, SearchListsMatchingBarcodesFlatAtAnyDepthIgnoringCaseA
     outer->addObject(inner);
     inner->addObjects({code128(QStringLiteral("by content"), QStringLiteral("zzabczz")),
                        code128(QStringLiteral("by description"), QStringLiteral("3"), QStringLiteral("The aBc shelf")),
-                       code128(QStringLiteral("Café crème"), QStringLiteral("4"))});
+                       code128(QStringLiteral("Café crème"), QStringLiteral("4")),
+                       code128(QString::fromUtf8("\xe6\xa9\x81\xe4\xb8\x80"), QStringLiteral("5"))}); // U+6A41 U+4E00
 
     struct Search
     {
@@ -132,6 +135,8 @@ TEST_F(DocumentModelTest, SearchListsMatchingBarcodesFlatAtAnyDepthIgnoringCaseA
         {"\xc3\xb8", {}}, // "ø", which folds to no plain letter
         {"\xef\xbc\xae\xef\xbd\x8f\xef\xbd\x8e\xef\xbd\x85", {QStringLiteral("none")}}, // full-width "Ｎｏｎｅ"
         {"nothing like it", {}},
+        {"tzz", {}}, // the end of one text and the start of the next ("by content", "zzabczz")
+        {"j", {}}, // "j" is U+006A: its bytes straddle U+6A41 U+4E00, but no character is a "j"
     };
     for (const Search& search : searches) {
         SCOPED_TRACE(search.text);
@@ -181,6 +186,70 @@ TEST_F(DocumentModelTest, RemovedEntriesLeaveTheSearchResults)
     // Removing a group takes its listed barcodes out too.
     root->removeObject(shelf);
     EXPECT_EQ(namesOf(model.dataRoot()), QStringList{QStringLiteral("hit kept")});
+}
+
+// A search reads texts folded when an earlier search ran: every change since must reach it.
+TEST_F(DocumentModelTest, ChangesSinceTheLastSearchReachTheNext)
+{
+    const KWTDataEntryPtr& root = model.realDataRoot();
+    auto shelf = group(QStringLiteral("Shelf"));
+    auto first = code128(QStringLiteral("First"), QStringLiteral("1"));
+    auto second = code128(QStringLiteral("Second"), QStringLiteral("2"));
+    root->addObjects({first, shelf});
+    shelf->addObject(second);
+    auto book = KWTDataEntry::create<EAN13>();
+    book->setName(QStringLiteral("Book"));
+    book->setContent(QStringLiteral("978020137962"));
+    book->setAddOnContent(QStringLiteral("51299"));
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+        QStringList found;
+    };
+    const Change changes[] = {
+        {"rename", [&] { first->setName(QStringLiteral("First hit")); }, {QStringLiteral("First hit")}},
+        {"content",
+         [&] { second->setContent(QStringLiteral("HIT")); },
+         {QStringLiteral("First hit"), QStringLiteral("Second")}},
+        {"description",
+         [&] { first->setDescr(QStringLiteral("no longer")); },
+         {QStringLiteral("First hit"), QStringLiteral("Second")}},
+        {"name again", [&] { first->setName(QStringLiteral("First")); }, {QStringLiteral("Second")}},
+        {"move",
+         [&] {
+             shelf->removeObject(second);
+             root->insertObjectAtIndex(second, 0);
+         },
+         {QStringLiteral("Second")}},
+        {"add",
+         [&] { shelf->addObject(code128(QStringLiteral("hit added"), QStringLiteral("3"))); },
+         {QStringLiteral("Second"), QStringLiteral("hit added")}},
+        {"remove a group", [&] { root->removeObject(shelf); }, {QStringLiteral("Second")}},
+        {"add-on",
+         [&] {
+             root->addObject(book);
+             book->setAddOnContent(QStringLiteral("12345"));
+             book->objectAtIndex(0)->setName(QStringLiteral("hit price"));
+         },
+         {QStringLiteral("Second"), QStringLiteral("hit price")}},
+    };
+    model.filterStringDidChanged(QStringLiteral("hit"));
+    EXPECT_TRUE(namesOf(model.dataRoot()).isEmpty());
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        model.filterStringDidChanged({});
+        change.make();
+        model.filterStringDidChanged(QStringLiteral("hit"));
+        EXPECT_EQ(namesOf(model.dataRoot()), change.found);
+    }
+    // A new tree is searched, not the one before it.
+    auto other = KWTDataEntry::create<KWTDataEntry>();
+    other->addObject(code128(QStringLiteral("hit elsewhere"), QStringLiteral("4")));
+    model.setDataRoot(other);
+    model.filterStringDidChanged(QStringLiteral("hit"));
+    EXPECT_EQ(namesOf(model.dataRoot()), QStringList{QStringLiteral("hit elsewhere")});
 }
 
 TEST_F(DocumentModelTest, UndoingAMultiEntryInsertionLeavesNoStaleResults)

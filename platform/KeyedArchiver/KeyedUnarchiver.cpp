@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double referenceDateOffsetSeconds = 978307200.0;   // 1970-01-01 to 2001-01-01
+constexpr double referenceDateOffsetSeconds = 978307200.0; // 1970-01-01 to 2001-01-01
 constexpr double maximumDateSeconds = 1.0e14;
 
 bool isPlainValue(const QVariant& value)
@@ -21,17 +21,16 @@ bool isPlainValue(const QVariant& value)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
+    case QMetaType::Double: return true;
+    default: return false;
     }
 }
 
 bool isNumber(const QVariant& value)
 {
     const int type = value.metaType().id();
-    return type == QMetaType::LongLong || type == QMetaType::ULongLong || type == QMetaType::Float || type == QMetaType::Double;
+    return type == QMetaType::LongLong || type == QMetaType::ULongLong || type == QMetaType::Float
+        || type == QMetaType::Double;
 }
 
 const char* describe(const QVariant& value)
@@ -39,24 +38,16 @@ const char* describe(const QVariant& value)
     if (PropertyList::isPlistUID(value))
         return "an object reference";
     switch (value.metaType().id()) {
-    case QMetaType::QString:
-        return "a string";
-    case QMetaType::QByteArray:
-        return "data";
-    case QMetaType::Bool:
-        return "a boolean";
+    case QMetaType::QString: return "a string";
+    case QMetaType::QByteArray: return "data";
+    case QMetaType::Bool: return "a boolean";
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return "an integer";
+    case QMetaType::ULongLong: return "an integer";
     case QMetaType::Float:
-    case QMetaType::Double:
-        return "a real";
-    case QMetaType::QVariantList:
-        return "an array";
-    case QMetaType::QVariantMap:
-        return "a dictionary";
-    default:
-        return "a value of another kind";
+    case QMetaType::Double: return "a real";
+    case QMetaType::QVariantList: return "an array";
+    case QMetaType::QVariantMap: return "a dictionary";
+    default: return "a value of another kind";
     }
 }
 
@@ -175,13 +166,9 @@ QVariant KeyedUnarchiver::decodeUid(quint32 uid)
         return {};
     }
     switch (m_states[uid]) {
-    case State::Read:
-        return m_decoded[uid];
-    case State::Reading:
-        failWithError(QStringLiteral("object %1 contains itself").arg(uid));
-        return {};
-    case State::Unread:
-        break;
+    case State::Read: return m_decoded[uid];
+    case State::Reading: failWithError(QStringLiteral("object %1 contains itself").arg(uid)); return {};
+    case State::Unread: break;
     }
     if (m_depth >= maximumDepth) {
         failWithError(QStringLiteral("objects nested deeper than %1 levels").arg(maximumDepth));
@@ -202,7 +189,7 @@ QVariant KeyedUnarchiver::decodeUidUncached(quint32 uid)
 {
     const QVariant object = m_objects[uid];
     if (isPlainValue(object))
-        return object;   // strings, numbers and data stand in the table themselves
+        return object; // strings, numbers and data stand in the table themselves
     if (object.metaType().id() != QMetaType::QVariantMap) {
         failWithError(QStringLiteral("object %1 is %2, not an object").arg(uid).arg(QLatin1String(describe(object))));
         return {};
@@ -214,16 +201,29 @@ QVariant KeyedUnarchiver::decodeUidUncached(quint32 uid)
         failWithError(QStringLiteral("object %1 has no valid class").arg(uid));
         return {};
     }
-    const QVariantMap classDescription = m_objects[classUid].toMap();
-    const QVariant className = classDescription.value(QStringLiteral("$classname"));
-    if (className.metaType().id() != QMetaType::QString || className.toString().isEmpty()) {
+    const ClassDescription description = classDescription(classUid);
+    if (description.className.isEmpty()) {
         failWithError(QStringLiteral("object %1 has no class name").arg(uid));
         return {};
     }
-    QStringList classChain;
-    for (const QVariant& name : classDescription.value(QStringLiteral("$classes")).toList())
-        classChain.append(name.toString());
-    return decodeClassObject(map, className.toString(), classChain);
+    return decodeClassObject(map, description.className, description.classChain);
+}
+
+KeyedUnarchiver::ClassDescription KeyedUnarchiver::classDescription(quint32 classUid)
+{
+    // Every object of a class refers to the same class object: its name and chain are read once.
+    const auto found = m_classDescriptions.constFind(classUid);
+    if (found != m_classDescriptions.cend())
+        return *found;
+    ClassDescription description;
+    const QVariantMap map = m_objects[classUid].toMap();
+    const QVariant className = map.value(QStringLiteral("$classname"));
+    if (className.metaType().id() == QMetaType::QString)
+        description.className = className.toString();
+    for (const QVariant& name : map.value(QStringLiteral("$classes")).toList())
+        description.classChain.append(name.toString());
+    m_classDescriptions.insert(classUid, description);
+    return description;
 }
 
 QVariant KeyedUnarchiver::decodeInlineOrReference(const QVariantMap& object, const QString& key)
@@ -234,7 +234,8 @@ QVariant KeyedUnarchiver::decodeInlineOrReference(const QVariantMap& object, con
     return value;
 }
 
-QVariant KeyedUnarchiver::decodeClassObject(const QVariantMap& object, const QString& archivedName, const QStringList& classChain)
+QVariant KeyedUnarchiver::decodeClassObject(const QVariantMap& object, const QString& archivedName,
+                                            const QStringList& classChain)
 {
     bool isValueClass = false;
     const QVariant value = decodeValueClass(object, archivedName, &isValueClass);
@@ -335,7 +336,8 @@ QVariant KeyedUnarchiver::decodeValueClass(const QVariantMap& object, const QStr
         const double seconds = time.toDouble();
         if (!isNumber(time) || !std::isfinite(seconds) || std::fabs(seconds) > maximumDateSeconds)
             return missing("NS.time");
-        return QDateTime::fromMSecsSinceEpoch(qint64(std::round((seconds + referenceDateOffsetSeconds) * 1000.0)), Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch(qint64(std::round((seconds + referenceDateOffsetSeconds) * 1000.0)),
+                                              Qt::UTC);
     }
     if (className == QLatin1String("NSData") || className == QLatin1String("NSMutableData")) {
         const QVariant data = decodeInlineOrReference(object, QStringLiteral("NS.data"));
@@ -346,7 +348,8 @@ QVariant KeyedUnarchiver::decodeValueClass(const QVariantMap& object, const QStr
             failWithError(QStringLiteral("NSValue of a kind other than a rectangle"));
             return {};
         }
-        const std::optional<QRectF> rect = rectFromString(decodeInlineOrReference(object, QStringLiteral("NS.rectval")).toString());
+        const std::optional<QRectF> rect =
+            rectFromString(decodeInlineOrReference(object, QStringLiteral("NS.rectval")).toString());
         return rect ? QVariant(*rect) : missing("NS.rectval");
     }
     if (className == QLatin1String("NSColor"))
@@ -384,13 +387,9 @@ QVariant KeyedUnarchiver::decodeColor(const QVariantMap& object)
     };
     switch (spaceNumber) {
     case 1:
-    case 2:
-        plain(PlatformColor::ColorSpace(spaceNumber), {"NSRGB"});
-        break;
+    case 2: plain(PlatformColor::ColorSpace(spaceNumber), {"NSRGB"}); break;
     case 3:
-    case 4:
-        plain(PlatformColor::ColorSpace(spaceNumber), {"NSWhite"});
-        break;
+    case 4: plain(PlatformColor::ColorSpace(spaceNumber), {"NSWhite"}); break;
     case 5:
         // Writers disagree on the spelling of this key.
         plain(PlatformColor::ColorSpace::DeviceCMYK, {"NSCMYK", "NSCYMK"});
@@ -404,7 +403,8 @@ QVariant KeyedUnarchiver::decodeColor(const QVariantMap& object)
             return {};
         if (catalogName.metaType().id() == QMetaType::QString && colorName.metaType().id() == QMetaType::QString
             && fallback.metaType() == QMetaType::fromType<PlatformColor>())
-            color = PlatformColor::catalog(catalogName.toString(), colorName.toString(), fallback.value<PlatformColor>());
+            color =
+                PlatformColor::catalog(catalogName.toString(), colorName.toString(), fallback.value<PlatformColor>());
         break;
     }
     default:
@@ -484,7 +484,8 @@ QVariant KeyedUnarchiver::decodeValueForKey(const QString& key)
         // Arrays of references stored in place (as some writers do for their own keys).
         QVariantList list;
         for (const QVariant& element : value.toList())
-            list.append(PropertyList::isPlistUID(element) ? decodeUid(PropertyList::toPlistUID(element).value) : element);
+            list.append(PropertyList::isPlistUID(element) ? decodeUid(PropertyList::toPlistUID(element).value)
+                                                          : element);
         return hasFailed() ? QVariant() : QVariant(list);
     }
     return value;
@@ -581,12 +582,8 @@ std::optional<qint64> KeyedUnarchiver::integerForKey(const QString& key, qint64 
         return std::nullopt;
     qint64 number = 0;
     switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        number = value.toBool() ? 1 : 0;
-        break;
-    case QMetaType::LongLong:
-        number = value.toLongLong();
-        break;
+    case QMetaType::Bool: number = value.toBool() ? 1 : 0; break;
+    case QMetaType::LongLong: number = value.toLongLong(); break;
     case QMetaType::ULongLong:
         if (value.toULongLong() > quint64(maximum)) {
             failWithError(QStringLiteral("key \"%1\" holds an integer out of range").arg(key));
@@ -607,9 +604,7 @@ std::optional<qint64> KeyedUnarchiver::integerForKey(const QString& key, qint64 
         number = qint64(real);
         break;
     }
-    default:
-        failWrongType(key, describe(value));
-        return std::nullopt;
+    default: failWrongType(key, describe(value)); return std::nullopt;
     }
     if (number < minimum || number > maximum) {
         failWithError(QStringLiteral("key \"%1\" holds an integer out of range").arg(key));
@@ -642,7 +637,8 @@ int KeyedUnarchiver::decodeIntForKey(const QString& key)
 
 qint32 KeyedUnarchiver::decodeInt32ForKey(const QString& key)
 {
-    return qint32(integerForKey(key, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()).value_or(0));
+    return qint32(
+        integerForKey(key, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()).value_or(0));
 }
 
 qint64 KeyedUnarchiver::decodeInt64ForKey(const QString& key)

@@ -6,6 +6,7 @@
 
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QHash>
 #include <QRectF>
 #include <QSet>
 #include <QStringList>
@@ -47,7 +48,7 @@ public:
     static std::optional<QVariant> unarchivedObject(QByteArrayView archive, const QStringList& allowedClasses,
                                                     QString* errorMessage = nullptr,
                                                     const QString& topLevelKey = QStringLiteral("root"));
-    template<class T>
+    template <class T>
     static std::shared_ptr<T> unarchivedObjectOfClass(QByteArrayView archive, const QStringList& allowedClasses,
                                                       QString* errorMessage = nullptr)
     {
@@ -71,7 +72,8 @@ public:
     // A substitute decode function for a class name that no registered class covers, asked once per
     // name (the platform unarchiver's delegate does the same). Answering an empty function refuses
     // the class. For inspecting foreign archives.
-    using UnknownClassHandler = std::function<KeyedDecodeFunction(const QString& className, const QStringList& classChain)>;
+    using UnknownClassHandler =
+        std::function<KeyedDecodeFunction(const QString& className, const QStringList& classChain)>;
     void setUnknownClassHandler(UnknownClassHandler handler) { m_unknownClassHandler = std::move(handler); }
 
     // Keys of the object being decoded (of the top level outside any object).
@@ -88,7 +90,7 @@ public:
     // The value under a key whatever its kind: a scalar as stored, a reference as its object. For
     // inspecting archives whose classes are not known in advance.
     QVariant decodeValueForKey(const QString& key);
-    template<class T>
+    template <class T>
     std::shared_ptr<T> decodeObjectOfClassForKey(const QString& key)
     {
         const QVariant value = decodeObjectForKey(key);
@@ -100,7 +102,7 @@ public:
         return object;
     }
     // An array whose elements are all objects of class T ("$null" elements are refused).
-    template<class T>
+    template <class T>
     QList<std::shared_ptr<T>> decodeObjectsOfClassForKey(const QString& key)
     {
         QList<std::shared_ptr<T>> objects;
@@ -142,7 +144,14 @@ private:
         QString className;
     };
 
+    struct ClassDescription
+    {
+        QString className; // empty when the class object names no class
+        QStringList classChain;
+    };
+
     void failWrongType(const QString& key, const char* found);
+    ClassDescription classDescription(quint32 classUid);
     QVariant rawValue(const QString& key) const;
     std::optional<qint64> integerForKey(const QString& key, qint64 minimum, qint64 maximum);
     std::optional<double> realForKey(const QString& key);
@@ -160,7 +169,8 @@ private:
     QStringList m_allowedClasses;
     std::vector<State> m_states;
     std::vector<QVariant> m_decoded;
-    std::vector<Frame> m_frames;   // m_frames[0] is the top level
+    std::vector<Frame> m_frames; // m_frames[0] is the top level
+    QHash<quint32, ClassDescription> m_classDescriptions;
     QHash<QString, KeyedDecodeFunction> m_substitutes;
     UnknownClassHandler m_unknownClassHandler;
     int m_depth = 0;

@@ -58,35 +58,52 @@ KeyedUnarchiver::KeyedUnarchiver(QByteArrayView archive, const QStringList& allo
 {
     m_frames.push_back(Frame{});
     QString error;
-    const std::optional<QVariant> plist = readPropertyList(archive, &error);
-    if (!plist) {
+    QByteArrayView bytes = archive;
+    if (!archive.startsWith(QByteArrayView("bplist"))) {
+        // An XML archive (the clipboard's form) is read through the binary form: one reader checks both.
+        const std::optional<QVariant> plist = readXmlPropertyList(archive, &error);
+        if (plist)
+            m_convertedArchive = writeBinaryPropertyList(*plist, &error);
+        if (!plist || m_convertedArchive.isEmpty()) {
+            failWithError(QStringLiteral("not a keyed archive: %1").arg(error));
+            return;
+        }
+        bytes = m_convertedArchive;
+    }
+    m_plist = BinaryPropertyList::read(bytes, &error);
+    if (!m_plist) {
         failWithError(QStringLiteral("not a keyed archive: %1").arg(error));
         return;
     }
-    const QVariantMap root = plist->toMap();
-    if (plist->metaType().id() != QMetaType::QVariantMap
-        || root.value(QStringLiteral("$archiver")) != QVariant(QStringLiteral("NSKeyedArchiver"))) {
+    m_keyIdOfObject.assign(m_plist->objectCount(), noObject);
+    const quint32 root = m_plist->topObject();
+    const bool isDictionary = m_plist->kind(root) == BinaryPropertyList::Kind::Dictionary;
+    if (!isDictionary
+        || valueForKey(root, QStringLiteral("$archiver")) != QVariant(QStringLiteral("NSKeyedArchiver"))) {
         failWithError(QStringLiteral("not a keyed archive"));
         return;
     }
-    if (root.value(QStringLiteral("$version")) != QVariant(qint64(100000))) {
+    if (valueForKey(root, QStringLiteral("$version")) != QVariant(qint64(100000))) {
         failWithError(QStringLiteral("unsupported keyed-archive version"));
         return;
     }
-    const QVariant top = root.value(QStringLiteral("$top"));
-    const QVariant objects = root.value(QStringLiteral("$objects"));
-    if (top.metaType().id() != QMetaType::QVariantMap || objects.metaType().id() != QMetaType::QVariantList) {
+    const quint32 top = valueObject(root, QStringLiteral("$top"));
+    const quint32 objects = valueObject(root, QStringLiteral("$objects"));
+    if (top == noObject || objects == noObject || m_plist->kind(top) != BinaryPropertyList::Kind::Dictionary
+        || m_plist->kind(objects) != BinaryPropertyList::Kind::Array) {
         failWithError(QStringLiteral("keyed archive without \"$top\" or \"$objects\""));
         return;
     }
-    m_objects = objects.toList();
-    if (m_objects.isEmpty() || m_objects.size() > maximumObjectCount) {
-        failWithError(QStringLiteral("keyed archive with %1 objects").arg(m_objects.size()));
+    const quint32 objectCount = m_plist->count(objects);
+    if (objectCount == 0 || objectCount > maximumObjectCount) {
+        failWithError(QStringLiteral("keyed archive with %1 objects").arg(objectCount));
         return;
     }
-    m_states.assign(size_t(m_objects.size()), State::Unread);
-    m_decoded.assign(size_t(m_objects.size()), QVariant());
-    m_frames.front().keys = top.toMap();
+    m_objectsArray = objects;
+    m_objectCount = objectCount;
+    m_states.assign(objectCount, State::Unread);
+    m_decoded.assign(objectCount, QVariant());
+    m_frames.front().object = top;
 }
 
 std::optional<QVariant> KeyedUnarchiver::unarchivedObject(QByteArrayView archive, const QStringList& allowedClasses,
@@ -118,12 +135,14 @@ void KeyedUnarchiver::failWrongType(const QString& key, const char* found)
 
 bool KeyedUnarchiver::containsValueForKey(const QString& key) const
 {
-    return m_frames.back().keys.contains(key);
+    return m_frames.back().object != noObject && valueObject(m_frames.back().object, key) != noObject;
 }
 
 QStringList KeyedUnarchiver::allKeys() const
 {
-    QStringList keys = m_frames.back().keys.keys();
+    if (m_frames.back().object == noObject)
+        return {};
+    QStringList keys = m_plist->toVariant(m_frames.back().object).toMap().keys();
     keys.removeAll(QStringLiteral("$class"));
     return keys;
 }
@@ -135,7 +154,48 @@ QString KeyedUnarchiver::currentClassName() const
 
 QVariant KeyedUnarchiver::rawValue(const QString& key) const
 {
-    return m_frames.back().keys.value(key);
+    return m_frames.back().object == noObject ? QVariant() : valueForKey(m_frames.back().object, key);
+}
+
+quint32 KeyedUnarchiver::keyId(quint32 keyObject) const
+{
+    quint32& id = m_keyIdOfObject[keyObject];
+    if (id == noObject) {
+        const QString text = m_plist->string(keyObject);
+        auto found = m_keyIds.constFind(text);
+        if (found == m_keyIds.cend())
+            found = m_keyIds.insert(text, quint32(m_keyIds.size()));
+        id = *found;
+    }
+    return id;
+}
+
+quint32 KeyedUnarchiver::valueObject(quint32 dictionary, const QString& key) const
+{
+    // Writers share equal key strings as one object, so the keys of most dictionaries were met
+    // before; a key text never met may still be among the keys of this one, which are numbered
+    // first. A key listed twice counts with its later value.
+    const quint32 count = m_plist->count(dictionary);
+    auto found = m_keyIds.constFind(key);
+    if (found == m_keyIds.cend()) {
+        for (quint32 i = 0; i < count; ++i)
+            keyId(m_plist->key(dictionary, i));
+        found = m_keyIds.constFind(key);
+        if (found == m_keyIds.cend())
+            return noObject;
+    }
+    const quint32 id = *found;
+    for (quint32 i = count; i-- > 0;) {
+        if (keyId(m_plist->key(dictionary, i)) == id)
+            return m_plist->value(dictionary, i);
+    }
+    return noObject;
+}
+
+QVariant KeyedUnarchiver::valueForKey(quint32 dictionary, const QString& key) const
+{
+    const quint32 object = valueObject(dictionary, key);
+    return object == noObject ? QVariant() : m_plist->toVariant(object);
 }
 
 bool KeyedUnarchiver::isAllowed(const QString& className) const
@@ -161,7 +221,7 @@ QVariant KeyedUnarchiver::decodeUid(quint32 uid)
 {
     if (hasFailed() || uid == 0)
         return {};
-    if (uid >= quint64(m_objects.size())) {
+    if (uid >= m_objectCount) {
         failWithError(QStringLiteral("reference %1 lies past the end of the object table").arg(uid));
         return {};
     }
@@ -187,17 +247,29 @@ QVariant KeyedUnarchiver::decodeUid(quint32 uid)
 
 QVariant KeyedUnarchiver::decodeUidUncached(quint32 uid)
 {
-    const QVariant object = m_objects[uid];
-    if (isPlainValue(object))
-        return object; // strings, numbers and data stand in the table themselves
-    if (object.metaType().id() != QMetaType::QVariantMap) {
-        failWithError(QStringLiteral("object %1 is %2, not an object").arg(uid).arg(QLatin1String(describe(object))));
+    const quint32 object = archivedObject(uid);
+    switch (m_plist->kind(object)) {
+    case BinaryPropertyList::Kind::Dictionary: break;
+    case BinaryPropertyList::Kind::Boolean:
+    case BinaryPropertyList::Kind::Integer:
+    case BinaryPropertyList::Kind::UnsignedInteger:
+    case BinaryPropertyList::Kind::Float:
+    case BinaryPropertyList::Kind::Double:
+    case BinaryPropertyList::Kind::Data:
+    case BinaryPropertyList::Kind::AsciiString:
+    case BinaryPropertyList::Kind::Utf16String:
+        return m_plist->toVariant(object); // strings, numbers and data stand in the table themselves
+    default:
+        failWithError(QStringLiteral("object %1 is %2, not an object")
+                          .arg(uid)
+                          .arg(QLatin1String(describe(m_plist->toVariant(object)))));
         return {};
     }
-    const QVariantMap map = object.toMap();
-    const QVariant classReference = map.value(QStringLiteral("$class"));
-    const quint32 classUid = PropertyList::toPlistUID(classReference).value;
-    if (!PropertyList::isPlistUID(classReference) || classUid == 0 || classUid >= quint64(m_objects.size())) {
+    const quint32 classReference = valueObject(object, QStringLiteral("$class"));
+    const bool isReference =
+        classReference != noObject && m_plist->kind(classReference) == BinaryPropertyList::Kind::Uid;
+    const quint32 classUid = isReference ? m_plist->uid(classReference) : 0;
+    if (classUid == 0 || classUid >= m_objectCount) {
         failWithError(QStringLiteral("object %1 has no valid class").arg(uid));
         return {};
     }
@@ -206,7 +278,7 @@ QVariant KeyedUnarchiver::decodeUidUncached(quint32 uid)
         failWithError(QStringLiteral("object %1 has no class name").arg(uid));
         return {};
     }
-    return decodeClassObject(map, description.className, description.classChain);
+    return decodeClassObject(object, description.className, description.classChain);
 }
 
 KeyedUnarchiver::ClassDescription KeyedUnarchiver::classDescription(quint32 classUid)
@@ -216,26 +288,27 @@ KeyedUnarchiver::ClassDescription KeyedUnarchiver::classDescription(quint32 clas
     if (found != m_classDescriptions.cend())
         return *found;
     ClassDescription description;
-    const QVariantMap map = m_objects[classUid].toMap();
-    const QVariant className = map.value(QStringLiteral("$classname"));
-    if (className.metaType().id() == QMetaType::QString)
-        description.className = className.toString();
-    for (const QVariant& name : map.value(QStringLiteral("$classes")).toList())
-        description.classChain.append(name.toString());
+    const quint32 object = archivedObject(classUid);
+    if (m_plist->kind(object) == BinaryPropertyList::Kind::Dictionary) {
+        const QVariant className = valueForKey(object, QStringLiteral("$classname"));
+        if (className.metaType().id() == QMetaType::QString)
+            description.className = className.toString();
+        for (const QVariant& name : valueForKey(object, QStringLiteral("$classes")).toList())
+            description.classChain.append(name.toString());
+    }
     m_classDescriptions.insert(classUid, description);
     return description;
 }
 
-QVariant KeyedUnarchiver::decodeInlineOrReference(const QVariantMap& object, const QString& key)
+QVariant KeyedUnarchiver::decodeInlineOrReference(quint32 object, const QString& key)
 {
-    const QVariant value = object.value(key);
+    const QVariant value = valueForKey(object, key);
     if (PropertyList::isPlistUID(value))
         return decodeUid(PropertyList::toPlistUID(value).value);
     return value;
 }
 
-QVariant KeyedUnarchiver::decodeClassObject(const QVariantMap& object, const QString& archivedName,
-                                            const QStringList& classChain)
+QVariant KeyedUnarchiver::decodeClassObject(quint32 object, const QString& archivedName, const QStringList& classChain)
 {
     bool isValueClass = false;
     const QVariant value = decodeValueClass(object, archivedName, &isValueClass);
@@ -273,7 +346,7 @@ QVariant KeyedUnarchiver::decodeClassObject(const QVariantMap& object, const QSt
     return QVariant::fromValue(result);
 }
 
-QVariant KeyedUnarchiver::decodeValueClass(const QVariantMap& object, const QString& className, bool* isValueClass)
+QVariant KeyedUnarchiver::decodeValueClass(quint32 object, const QString& className, bool* isValueClass)
 {
     *isValueClass = true;
     const auto missing = [&](const char* key) {
@@ -286,45 +359,50 @@ QVariant KeyedUnarchiver::decodeValueClass(const QVariantMap& object, const QStr
     }
     if (className == QLatin1String("NSArray") || className == QLatin1String("NSMutableArray")
         || className == QLatin1String("NSSet") || className == QLatin1String("NSMutableSet")) {
-        const QVariant objects = object.value(QStringLiteral("NS.objects"));
-        if (objects.metaType().id() != QMetaType::QVariantList)
+        const quint32 objects = valueObject(object, QStringLiteral("NS.objects"));
+        if (objects == noObject || m_plist->kind(objects) != BinaryPropertyList::Kind::Array)
             return missing("NS.objects");
         QVariantList list;
-        for (const QVariant& element : objects.toList()) {
-            if (!PropertyList::isPlistUID(element)) {
+        list.reserve(m_plist->count(objects));
+        for (quint32 i = 0; i < m_plist->count(objects); ++i) {
+            const quint32 element = m_plist->element(objects, i);
+            if (m_plist->kind(element) != BinaryPropertyList::Kind::Uid) {
                 failWithError(QStringLiteral("%1 element is not an object reference").arg(className));
                 return {};
             }
-            list.append(decodeUid(PropertyList::toPlistUID(element).value));
+            list.append(decodeUid(m_plist->uid(element)));
             if (hasFailed())
                 return {};
         }
         return list;
     }
     if (className == QLatin1String("NSDictionary") || className == QLatin1String("NSMutableDictionary")) {
-        const QVariant keys = object.value(QStringLiteral("NS.keys"));
-        const QVariant objects = object.value(QStringLiteral("NS.objects"));
-        if (keys.metaType().id() != QMetaType::QVariantList || objects.metaType().id() != QMetaType::QVariantList
-            || keys.toList().size() != objects.toList().size()) {
+        const quint32 keys = valueObject(object, QStringLiteral("NS.keys"));
+        const quint32 objects = valueObject(object, QStringLiteral("NS.objects"));
+        const auto isArray = [&](quint32 value) {
+            return value != noObject && m_plist->kind(value) == BinaryPropertyList::Kind::Array;
+        };
+        if (!isArray(keys) || !isArray(objects) || m_plist->count(keys) != m_plist->count(objects)) {
             failWithError(QStringLiteral("%1 without matching \"NS.keys\" and \"NS.objects\"").arg(className));
             return {};
         }
-        const QVariantList keyList = keys.toList();
-        const QVariantList objectList = objects.toList();
         QVariantMap map;
-        for (qsizetype i = 0; i < keyList.size(); ++i) {
-            if (!PropertyList::isPlistUID(keyList[i]) || !PropertyList::isPlistUID(objectList[i])) {
+        for (quint32 i = 0; i < m_plist->count(keys); ++i) {
+            const quint32 keyReference = m_plist->element(keys, i);
+            const quint32 objectReference = m_plist->element(objects, i);
+            if (m_plist->kind(keyReference) != BinaryPropertyList::Kind::Uid
+                || m_plist->kind(objectReference) != BinaryPropertyList::Kind::Uid) {
                 failWithError(QStringLiteral("%1 entry is not an object reference").arg(className));
                 return {};
             }
-            const QVariant key = decodeUid(PropertyList::toPlistUID(keyList[i]).value);
+            const QVariant key = decodeUid(m_plist->uid(keyReference));
             if (hasFailed())
                 return {};
             if (key.metaType().id() != QMetaType::QString) {
                 failWithError(QStringLiteral("%1 key is not a string").arg(className));
                 return {};
             }
-            const QVariant value = decodeUid(PropertyList::toPlistUID(objectList[i]).value);
+            const QVariant value = decodeUid(m_plist->uid(objectReference));
             if (hasFailed())
                 return {};
             map.insert(key.toString(), value);
@@ -332,7 +410,7 @@ QVariant KeyedUnarchiver::decodeValueClass(const QVariantMap& object, const QStr
         return map;
     }
     if (className == QLatin1String("NSDate")) {
-        const QVariant time = object.value(QStringLiteral("NS.time"));
+        const QVariant time = valueForKey(object, QStringLiteral("NS.time"));
         const double seconds = time.toDouble();
         if (!isNumber(time) || !std::isfinite(seconds) || std::fabs(seconds) > maximumDateSeconds)
             return missing("NS.time");
@@ -344,7 +422,7 @@ QVariant KeyedUnarchiver::decodeValueClass(const QVariantMap& object, const QStr
         return data.metaType().id() == QMetaType::QByteArray ? data : missing("NS.data");
     }
     if (className == QLatin1String("NSValue")) {
-        if (object.value(QStringLiteral("NS.special")) != QVariant(qint64(3))) {
+        if (valueForKey(object, QStringLiteral("NS.special")) != QVariant(qint64(3))) {
             failWithError(QStringLiteral("NSValue of a kind other than a rectangle"));
             return {};
         }
@@ -360,9 +438,9 @@ QVariant KeyedUnarchiver::decodeValueClass(const QVariantMap& object, const QStr
     return {};
 }
 
-QVariant KeyedUnarchiver::decodeColor(const QVariantMap& object)
+QVariant KeyedUnarchiver::decodeColor(quint32 object)
 {
-    const QVariant spaceValue = object.value(QStringLiteral("NSColorSpace"));
+    const QVariant spaceValue = valueForKey(object, QStringLiteral("NSColorSpace"));
     const qint64 spaceNumber = spaceValue.toLongLong();
     if (spaceValue.metaType().id() != QMetaType::LongLong) {
         failWithError(QStringLiteral("NSColor without \"NSColorSpace\""));
@@ -420,22 +498,23 @@ QVariant KeyedUnarchiver::decodeColor(const QVariantMap& object)
 
     // Keys of newer writers (the NSComponents form) are kept for writing back.
     QVariantMap extra;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+    const QVariantMap keys = m_plist->toVariant(object).toMap();
+    for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
         if (knownKeys.contains(it.key()))
             continue;
         if (isPlainValue(it.value())) {
             extra.insert(it.key(), it.value());
         } else if (it.key() == QLatin1String("NSCustomColorSpace") && PropertyList::isPlistUID(it.value())) {
             const quint32 uid = PropertyList::toPlistUID(it.value()).value;
-            if (uid == 0 || uid >= quint64(m_objects.size()))
+            if (uid == 0 || uid >= m_objectCount)
                 continue;
             QVariantMap space;
-            const QVariantMap spaceObject = m_objects[uid].toMap();
+            const QVariantMap spaceObject = m_plist->toVariant(archivedObject(uid)).toMap();
             for (auto key = spaceObject.constBegin(); key != spaceObject.constEnd(); ++key) {
                 QVariant value = key.value();
                 if (PropertyList::isPlistUID(value)) {
                     const quint32 valueUid = PropertyList::toPlistUID(value).value;
-                    value = valueUid < quint64(m_objects.size()) ? m_objects[valueUid] : QVariant();
+                    value = valueUid < m_objectCount ? m_plist->toVariant(archivedObject(valueUid)) : QVariant();
                 }
                 if (key.key() != QLatin1String("$class") && isPlainValue(value))
                     space.insert(key.key(), value);
@@ -447,11 +526,11 @@ QVariant KeyedUnarchiver::decodeColor(const QVariantMap& object)
     return QVariant::fromValue(*color);
 }
 
-QVariant KeyedUnarchiver::decodeFont(const QVariantMap& object)
+QVariant KeyedUnarchiver::decodeFont(quint32 object)
 {
     const QVariant name = decodeInlineOrReference(object, QStringLiteral("NSName"));
-    const QVariant size = object.value(QStringLiteral("NSSize"));
-    const QVariant flags = object.value(QStringLiteral("NSfFlags"));
+    const QVariant size = valueForKey(object, QStringLiteral("NSSize"));
+    const QVariant flags = valueForKey(object, QStringLiteral("NSfFlags"));
     if (hasFailed())
         return {};
     if (name.metaType().id() != QMetaType::QString || !isNumber(size) || !std::isfinite(size.toDouble())
@@ -465,12 +544,14 @@ QVariant KeyedUnarchiver::decodeFont(const QVariantMap& object)
 
 QVariant KeyedUnarchiver::decodeObjectForKey(const QString& key)
 {
-    if (hasFailed())
+    if (hasFailed() || m_frames.back().object == noObject)
         return {};
-    const QVariant reference = rawValue(key);
-    if (!reference.isValid())
+    const quint32 reference = valueObject(m_frames.back().object, key);
+    if (reference == noObject)
         return {};
-    return decodeReference(reference, key);
+    if (m_plist->kind(reference) == BinaryPropertyList::Kind::Uid)
+        return decodeUid(m_plist->uid(reference));
+    return decodeReference(m_plist->toVariant(reference), key);
 }
 
 QVariant KeyedUnarchiver::decodeValueForKey(const QString& key)

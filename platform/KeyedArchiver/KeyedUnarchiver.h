@@ -3,6 +3,7 @@
 #include "KeyedArchiver/KeyedCoding.h"
 #include "KeyedArchiver/PlatformColor.h"
 #include "KeyedArchiver/PlatformFont.h"
+#include "PropertyList/BinaryPropertyList.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -28,7 +29,7 @@
 //     referred to from several places is decoded once and shared;
 //   - nesting deeper than maximumDepth, and more objects than maximumObjectCount, fail the archive.
 // The first problem is kept as the error message; the result is then discarded as a whole, so a
-// refused archive changes nothing.
+// refused archive changes nothing. The archive's bytes must outlive the unarchiver.
 //
 // Values come back as KeyedArchiver writes them: QString, qint64 / double / float / bool,
 // QByteArray, QDateTime (UTC), QVariantList, QVariantMap, QRectF, PlatformColor, PlatformFont and
@@ -138,9 +139,10 @@ public:
 
 private:
     enum class State : quint8 { Unread, Reading, Read };
+    static constexpr quint32 noObject = std::numeric_limits<quint32>::max();
     struct Frame
     {
-        QVariantMap keys;
+        quint32 object = noObject; // the dictionary of the object's keys
         QString className;
     };
 
@@ -153,19 +155,29 @@ private:
     void failWrongType(const QString& key, const char* found);
     ClassDescription classDescription(quint32 classUid);
     QVariant rawValue(const QString& key) const;
+    quint32 keyId(quint32 keyObject) const;
+    quint32 valueObject(quint32 dictionary, const QString& key) const;
+    QVariant valueForKey(quint32 dictionary, const QString& key) const;
+    quint32 archivedObject(quint32 uid) const { return m_plist->element(m_objectsArray, uid); }
     std::optional<qint64> integerForKey(const QString& key, qint64 minimum, qint64 maximum);
     std::optional<double> realForKey(const QString& key);
     QVariant decodeReference(const QVariant& reference, const QString& key);
     QVariant decodeUid(quint32 uid);
     QVariant decodeUidUncached(quint32 uid);
-    QVariant decodeClassObject(const QVariantMap& object, const QString& archivedName, const QStringList& classChain);
-    QVariant decodeInlineOrReference(const QVariantMap& object, const QString& key);
-    QVariant decodeValueClass(const QVariantMap& object, const QString& className, bool* isValueClass);
-    QVariant decodeColor(const QVariantMap& object);
-    QVariant decodeFont(const QVariantMap& object);
+    QVariant decodeClassObject(quint32 object, const QString& archivedName, const QStringList& classChain);
+    QVariant decodeInlineOrReference(quint32 object, const QString& key);
+    QVariant decodeValueClass(quint32 object, const QString& className, bool* isValueClass);
+    QVariant decodeColor(quint32 object);
+    QVariant decodeFont(quint32 object);
     bool isAllowed(const QString& className) const;
 
-    QVariantList m_objects;
+    QByteArray m_convertedArchive; // an XML archive in the binary form
+    std::optional<BinaryPropertyList> m_plist;
+    quint32 m_objectsArray = noObject; // the "$objects" array
+    quint32 m_objectCount = 0;
+    // Keys are compared by number: each distinct key text has one, found once per key object.
+    mutable QHash<QString, quint32> m_keyIds;
+    mutable std::vector<quint32> m_keyIdOfObject;
     QStringList m_allowedClasses;
     std::vector<State> m_states;
     std::vector<QVariant> m_decoded;

@@ -1,3 +1,4 @@
+#include "PropertyList/BinaryPropertyList.h"
 #include "PropertyList/PropertyList.h"
 
 #include <QDateTime>
@@ -17,17 +18,22 @@ constexpr double referenceDateOffsetSeconds = 978307200.0;
 // QDateTime covers far more; this bound keeps the conversion to milliseconds exact and finite.
 constexpr double maximumDateSeconds = 1.0e14;
 
-class BinaryReader
+} // namespace
+
+// Reads the objects reachable from the top object into the table's nodes, checking each once.
+class BinaryPropertyListParser
 {
 public:
-    explicit BinaryReader(QByteArrayView bytes)
+    BinaryPropertyListParser(QByteArrayView bytes, BinaryPropertyList* table)
         : m_bytes(bytes)
+        , m_table(*table)
     {
     }
 
-    std::optional<QVariant> read(QString* errorMessage);
+    bool read(QString* errorMessage);
 
 private:
+    using Kind = BinaryPropertyList::Kind;
     enum class State : quint8 { Unread, Reading, Read };
 
     bool fail(const QString& message)
@@ -40,20 +46,20 @@ private:
     bool readObjectRef(qint64 offset, quint64* ref);
     bool readCount(qint64* position, int lowNibble, qint64* count);
     bool checkRange(qint64 position, qint64 count, qint64 elementSize);
-    bool readObject(quint64 ref, int depth, QVariant* result);
-    bool readObjectUncached(quint64 ref, int depth, QVariant* result);
+    bool readObject(quint64 ref, int depth);
+    bool readObjectUncached(quint64 ref, int depth);
 
     QByteArrayView m_bytes;
+    BinaryPropertyList& m_table;
     QString m_error;
     int m_offsetIntSize = 0;
     int m_objectRefSize = 0;
     qint64 m_objectCount = 0;
     qint64 m_offsetTableOffset = 0;
     std::vector<State> m_states;
-    std::vector<QVariant> m_cache;
 };
 
-quint64 BinaryReader::readUnsigned(qint64 offset, int size) const
+quint64 BinaryPropertyListParser::readUnsigned(qint64 offset, int size) const
 {
     quint64 value = 0;
     for (int i = 0; i < size; ++i)
@@ -61,7 +67,7 @@ quint64 BinaryReader::readUnsigned(qint64 offset, int size) const
     return value;
 }
 
-bool BinaryReader::checkRange(qint64 position, qint64 count, qint64 elementSize)
+bool BinaryPropertyListParser::checkRange(qint64 position, qint64 count, qint64 elementSize)
 {
     // Objects live between the header and the offset table.
     if (count < 0 || position < headerSize || position > m_offsetTableOffset)
@@ -72,7 +78,7 @@ bool BinaryReader::checkRange(qint64 position, qint64 count, qint64 elementSize)
     return true;
 }
 
-bool BinaryReader::readObjectRef(qint64 offset, quint64* ref)
+bool BinaryPropertyListParser::readObjectRef(qint64 offset, quint64* ref)
 {
     *ref = readUnsigned(offset, m_objectRefSize);
     if (*ref >= quint64(m_objectCount))
@@ -80,7 +86,7 @@ bool BinaryReader::readObjectRef(qint64 offset, quint64* ref)
     return true;
 }
 
-bool BinaryReader::readCount(qint64* position, int lowNibble, qint64* count)
+bool BinaryPropertyListParser::readCount(qint64* position, int lowNibble, qint64* count)
 {
     if (lowNibble != 0xF) {
         *count = lowNibble;
@@ -103,13 +109,13 @@ bool BinaryReader::readCount(qint64* position, int lowNibble, qint64* count)
     return true;
 }
 
-std::optional<QVariant> BinaryReader::read(QString* errorMessage)
+bool BinaryPropertyListParser::read(QString* errorMessage)
 {
-    const auto failed = [&](const QString& message) -> std::optional<QVariant> {
+    const auto failed = [&](const QString& message) {
         fail(message);
         if (errorMessage)
             *errorMessage = m_error;
-        return std::nullopt;
+        return false;
     };
     const qint64 size = m_bytes.size();
     if (size < headerSize + trailerSize || std::memcmp(m_bytes.data(), "bplist00", 8) != 0)
@@ -133,34 +139,33 @@ std::optional<QVariant> BinaryReader::read(QString* errorMessage)
     m_objectCount = qint64(objectCount);
     m_offsetTableOffset = qint64(offsetTableOffset);
     m_states.assign(size_t(m_objectCount), State::Unread);
-    m_cache.assign(size_t(m_objectCount), QVariant());
-
-    QVariant top;
-    if (!readObject(topObject, 0, &top))
+    m_table.m_bytes = m_bytes;
+    m_table.m_nodes.assign(size_t(m_objectCount), BinaryPropertyList::Node{});
+    m_table.m_topObject = quint32(topObject);
+    if (!readObject(topObject, 0))
         return failed(m_error);
-    return top;
+    return true;
 }
 
-bool BinaryReader::readObject(quint64 ref, int depth, QVariant* result)
+bool BinaryPropertyListParser::readObject(quint64 ref, int depth)
 {
     // Objects may be shared (a reference to the same string from many places); each is read once.
     // Meeting an object again while it is still being read is a cycle, which no property list holds.
     switch (m_states[ref]) {
-    case State::Read: *result = m_cache[ref]; return true;
+    case State::Read: return true;
     case State::Reading: return fail(QStringLiteral("object %1 contains itself").arg(ref));
     case State::Unread: break;
     }
     if (depth > PropertyList::maximumNestingDepth)
         return fail(QStringLiteral("containers nested deeper than %1 levels").arg(PropertyList::maximumNestingDepth));
     m_states[ref] = State::Reading;
-    if (!readObjectUncached(ref, depth, result))
+    if (!readObjectUncached(ref, depth))
         return false;
     m_states[ref] = State::Read;
-    m_cache[ref] = *result;
     return true;
 }
 
-bool BinaryReader::readObjectUncached(quint64 ref, int depth, QVariant* result)
+bool BinaryPropertyListParser::readObjectUncached(quint64 ref, int depth)
 {
     const quint64 offset = readUnsigned(m_offsetTableOffset + qint64(ref) * m_offsetIntSize, m_offsetIntSize);
     if (offset < quint64(headerSize) || offset >= quint64(m_offsetTableOffset))
@@ -169,13 +174,18 @@ bool BinaryReader::readObjectUncached(quint64 ref, int depth, QVariant* result)
     const quint8 marker = quint8(m_bytes[position++]);
     const int high = marker >> 4;
     const int low = marker & 0x0F;
+    BinaryPropertyList::Node& node = m_table.m_nodes[ref];
+    const auto set = [&](Kind kind, quint64 payload, quint32 count = 0) {
+        node.kind = kind;
+        node.payload = payload;
+        node.count = count;
+        return true;
+    };
 
     switch (high) {
     case 0x0:
-        if (marker == 0x08 || marker == 0x09) {
-            *result = QVariant(marker == 0x09);
-            return true;
-        }
+        if (marker == 0x08 || marker == 0x09)
+            return set(Kind::Boolean, marker == 0x09 ? 1 : 0);
         return fail(QStringLiteral("unsupported object marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
     case 0x1: {
         if (low > 4)
@@ -183,43 +193,30 @@ bool BinaryReader::readObjectUncached(quint64 ref, int depth, QVariant* result)
         const int size = 1 << low;
         if (!checkRange(position, size, 1))
             return false;
-        if (size < 8) {
-            // One, two and four bytes are unsigned.
-            *result = QVariant(qint64(readUnsigned(position, size)));
-        } else if (size == 8) {
-            *result = QVariant(qint64(readUnsigned(position, 8)));
-        } else {
-            // Sixteen bytes, signed: the platform uses them for unsigned values above the 64-bit signed range.
-            const qint64 highWord = qint64(readUnsigned(position, 8));
-            const quint64 lowWord = readUnsigned(position + 8, 8);
-            if (highWord == 0 && lowWord > quint64(std::numeric_limits<qint64>::max()))
-                *result = QVariant(lowWord);
-            else if ((highWord == 0 && lowWord <= quint64(std::numeric_limits<qint64>::max()))
-                     || (highWord == -1 && lowWord > quint64(std::numeric_limits<qint64>::max())))
-                *result = QVariant(qint64(lowWord));
-            else
-                return fail(QStringLiteral("integer beyond 64 bits"));
+        if (size <= 8) {
+            // One, two and four bytes are unsigned; eight are signed.
+            return set(Kind::Integer, readUnsigned(position, size));
         }
-        return true;
+        // Sixteen bytes, signed: the platform uses them for unsigned values above the 64-bit signed range.
+        const qint64 highWord = qint64(readUnsigned(position, 8));
+        const quint64 lowWord = readUnsigned(position + 8, 8);
+        if (highWord == 0 && lowWord > quint64(std::numeric_limits<qint64>::max()))
+            return set(Kind::UnsignedInteger, lowWord);
+        if ((highWord == 0 && lowWord <= quint64(std::numeric_limits<qint64>::max()))
+            || (highWord == -1 && lowWord > quint64(std::numeric_limits<qint64>::max())))
+            return set(Kind::Integer, lowWord);
+        return fail(QStringLiteral("integer beyond 64 bits"));
     }
     case 0x2: {
         if (low == 2) {
             if (!checkRange(position, 4, 1))
                 return false;
-            const quint32 bits = quint32(readUnsigned(position, 4));
-            float value;
-            std::memcpy(&value, &bits, sizeof value);
-            *result = QVariant(value);
-            return true;
+            return set(Kind::Float, readUnsigned(position, 4));
         }
         if (low == 3) {
             if (!checkRange(position, 8, 1))
                 return false;
-            const quint64 bits = readUnsigned(position, 8);
-            double value;
-            std::memcpy(&value, &bits, sizeof value);
-            *result = QVariant(value);
-            return true;
+            return set(Kind::Double, readUnsigned(position, 8));
         }
         return fail(QStringLiteral("real of unsupported width"));
     }
@@ -231,9 +228,7 @@ bool BinaryReader::readObjectUncached(quint64 ref, int depth, QVariant* result)
         std::memcpy(&seconds, &bits, sizeof seconds);
         if (!std::isfinite(seconds) || std::fabs(seconds) > maximumDateSeconds)
             return fail(QStringLiteral("date out of range"));
-        const double milliseconds = std::round((seconds + referenceDateOffsetSeconds) * 1000.0);
-        *result = QVariant(QDateTime::fromMSecsSinceEpoch(qint64(milliseconds), Qt::UTC));
-        return true;
+        return set(Kind::Date, bits);
     }
     case 0x4:
     case 0x5:
@@ -244,22 +239,17 @@ bool BinaryReader::readObjectUncached(quint64 ref, int depth, QVariant* result)
         const qint64 unitSize = high == 0x6 ? 2 : 1;
         if (!checkRange(position, count, unitSize))
             return false;
-        const char* data = m_bytes.data() + position;
-        if (high == 0x4) {
-            *result = QVariant(QByteArray(data, count));
-        } else if (high == 0x5) {
+        if (count > std::numeric_limits<quint32>::max())
+            return fail(QStringLiteral("object of %1 elements runs past the end of the object area").arg(count));
+        if (high == 0x5) {
+            const char* data = m_bytes.data() + position;
             for (qint64 i = 0; i < count; ++i) {
                 if (quint8(data[i]) > 0x7F)
                     return fail(QStringLiteral("non-ASCII byte in an ASCII string"));
             }
-            *result = QVariant(QString::fromLatin1(data, count));
-        } else {
-            QString text(count, Qt::Uninitialized);
-            for (qint64 i = 0; i < count; ++i)
-                text[i] = QChar(qFromBigEndian<quint16>(data + 2 * i));
-            *result = QVariant(text);
         }
-        return true;
+        const Kind kind = high == 0x4 ? Kind::Data : high == 0x5 ? Kind::AsciiString : Kind::Utf16String;
+        return set(kind, quint64(position), quint32(count));
     }
     case 0x8: {
         const int size = low + 1;
@@ -270,8 +260,7 @@ bool BinaryReader::readObjectUncached(quint64 ref, int depth, QVariant* result)
         const quint64 value = readUnsigned(position, size);
         if (value > std::numeric_limits<quint32>::max())
             return fail(QStringLiteral("UID out of range"));
-        *result = QVariant::fromValue(PlistUID{quint32(value)});
-        return true;
+        return set(Kind::Uid, value);
     }
     case 0xA:
     case 0xD: {
@@ -282,45 +271,27 @@ bool BinaryReader::readObjectUncached(quint64 ref, int depth, QVariant* result)
         if (count > std::numeric_limits<qint64>::max() / refsPerEntry
             || !checkRange(position, count * refsPerEntry, m_objectRefSize))
             return false;
-        if (high == 0xA) {
-            QVariantList list;
-            list.reserve(count);
-            for (qint64 i = 0; i < count; ++i) {
-                quint64 elementRef;
-                QVariant element;
-                if (!readObjectRef(position + i * m_objectRefSize, &elementRef)
-                    || !readObject(elementRef, depth + 1, &element))
-                    return false;
-                list.append(element);
-            }
-            *result = QVariant(list);
-        } else {
-            QVariantMap map;
-            const qint64 valuesPosition = position + count * m_objectRefSize;
-            // Writers list keys in order, as a dictionary keeps them: each key then goes in at the
-            // end, where it is only compared with the last one.
-            QString lastKey;
-            for (qint64 i = 0; i < count; ++i) {
-                quint64 keyRef;
-                quint64 valueRef;
-                QVariant key;
-                QVariant value;
-                if (!readObjectRef(position + i * m_objectRefSize, &keyRef) || !readObject(keyRef, depth + 1, &key))
-                    return false;
-                if (key.metaType().id() != QMetaType::QString)
-                    return fail(QStringLiteral("dictionary key is not a string"));
-                if (!readObjectRef(valuesPosition + i * m_objectRefSize, &valueRef)
-                    || !readObject(valueRef, depth + 1, &value))
-                    return false;
-                QString keyText = key.toString();
-                if (map.isEmpty() || lastKey < keyText) {
-                    map.insert(map.cend(), keyText, value);
-                    lastKey = std::move(keyText);
-                } else {
-                    map.insert(keyText, value);
-                }
-            }
-            *result = QVariant(map);
+        if (count > std::numeric_limits<quint32>::max())
+            return fail(QStringLiteral("object of %1 elements runs past the end of the object area").arg(count));
+        // The references go in one piece, so that the objects they name (read after them) cannot
+        // come between them.
+        std::vector<quint32>& children = m_table.m_children;
+        const size_t first = children.size();
+        children.resize(first + size_t(count * refsPerEntry));
+        set(high == 0xA ? Kind::Array : Kind::Dictionary, first, quint32(count));
+        for (qint64 i = 0; i < count; ++i) {
+            quint64 childRef;
+            if (!readObjectRef(position + i * m_objectRefSize, &childRef) || !readObject(childRef, depth + 1))
+                return false;
+            m_table.m_children[first + size_t(i)] = quint32(childRef);
+            if (high == 0xA)
+                continue;
+            if (!m_table.isString(quint32(childRef)))
+                return fail(QStringLiteral("dictionary key is not a string"));
+            const qint64 valuePosition = position + (count + i) * m_objectRefSize;
+            if (!readObjectRef(valuePosition, &childRef) || !readObject(childRef, depth + 1))
+                return false;
+            m_table.m_children[first + size_t(count + i)] = quint32(childRef);
         }
         return true;
     }
@@ -328,7 +299,129 @@ bool BinaryReader::readObjectUncached(quint64 ref, int depth, QVariant* result)
     }
 }
 
-} // namespace
+std::optional<BinaryPropertyList> BinaryPropertyList::read(QByteArrayView bytes, QString* errorMessage)
+{
+    BinaryPropertyList table;
+    BinaryPropertyListParser parser(bytes, &table);
+    if (!parser.read(errorMessage))
+        return std::nullopt;
+    return table;
+}
+
+QString BinaryPropertyList::string(quint32 object) const
+{
+    const Node& node = m_nodes[object];
+    const char* data = m_bytes.data() + node.payload;
+    if (node.kind == Kind::AsciiString)
+        return QString::fromLatin1(data, node.count);
+    if (node.kind != Kind::Utf16String)
+        return {};
+    QString text(node.count, Qt::Uninitialized);
+    QChar* units = text.data();
+    for (quint32 i = 0; i < node.count; ++i)
+        units[i] = QChar(qFromBigEndian<quint16>(data + 2 * i));
+    return text;
+}
+
+bool BinaryPropertyList::stringEquals(quint32 object, QStringView text) const
+{
+    const Node& node = m_nodes[object];
+    if (node.count != quint64(text.size()))
+        return false;
+    const char* data = m_bytes.data() + node.payload;
+    if (node.kind == Kind::AsciiString)
+        return QLatin1String(data, qsizetype(node.count)) == text;
+    if (node.kind != Kind::Utf16String)
+        return false;
+    for (quint32 i = 0; i < node.count; ++i) {
+        if (qFromBigEndian<quint16>(data + 2 * i) != text[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+QVariant BinaryPropertyList::toVariant(quint32 object) const
+{
+    Converted converted;
+    return toVariant(object, &converted);
+}
+
+QVariant BinaryPropertyList::toVariant() const
+{
+    Converted converted;
+    converted.byObject.resize(m_nodes.size());
+    return toVariant(m_topObject, &converted);
+}
+
+QVariant BinaryPropertyList::toVariant(quint32 object, Converted* converted) const
+{
+    const Node& node = m_nodes[object];
+    switch (node.kind) {
+    case Kind::Unread: return {};
+    case Kind::Boolean: return QVariant(node.payload != 0);
+    case Kind::Integer: return QVariant(qint64(node.payload));
+    case Kind::UnsignedInteger: return QVariant(node.payload);
+    case Kind::Float: {
+        const quint32 bits = quint32(node.payload);
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return QVariant(value);
+    }
+    case Kind::Double: {
+        double value;
+        std::memcpy(&value, &node.payload, sizeof value);
+        return QVariant(value);
+    }
+    case Kind::Date: {
+        double seconds;
+        std::memcpy(&seconds, &node.payload, sizeof seconds);
+        const double milliseconds = std::round((seconds + referenceDateOffsetSeconds) * 1000.0);
+        return QVariant(QDateTime::fromMSecsSinceEpoch(qint64(milliseconds), Qt::UTC));
+    }
+    case Kind::Data: return QVariant(QByteArray(m_bytes.data() + node.payload, node.count));
+    case Kind::AsciiString:
+    case Kind::Utf16String: return QVariant(string(object));
+    case Kind::Uid: return QVariant::fromValue(PlistUID{quint32(node.payload)});
+    case Kind::Array:
+    case Kind::Dictionary: break;
+    }
+
+    if (!converted->byObject.empty()) {
+        if (converted->byObject[object].isValid())
+            return converted->byObject[object];
+    } else if (const auto found = converted->some.constFind(object); found != converted->some.cend()) {
+        return *found;
+    }
+    QVariant result;
+    if (node.kind == Kind::Array) {
+        QVariantList list;
+        list.reserve(node.count);
+        for (quint32 i = 0; i < node.count; ++i)
+            list.append(toVariant(element(object, i), converted));
+        result = QVariant(std::move(list));
+    } else {
+        QVariantMap map;
+        // Writers list keys in order, as a dictionary keeps them: each key then goes in at the
+        // end, where it is only compared with the last one.
+        QString lastKey;
+        for (quint32 i = 0; i < node.count; ++i) {
+            QString keyText = toVariant(key(object, i), converted).toString();
+            QVariant entry = toVariant(value(object, i), converted);
+            if (map.isEmpty() || lastKey < keyText) {
+                map.insert(map.cend(), keyText, std::move(entry));
+                lastKey = std::move(keyText);
+            } else {
+                map.insert(keyText, std::move(entry));
+            }
+        }
+        result = QVariant(std::move(map));
+    }
+    if (!converted->byObject.empty())
+        converted->byObject[object] = result;
+    else
+        converted->some.insert(object, result);
+    return result;
+}
 
 namespace PropertyList {
 
@@ -346,8 +439,10 @@ PlistUID toPlistUID(const QVariant& value)
 
 std::optional<QVariant> readBinaryPropertyList(QByteArrayView bytes, QString* errorMessage)
 {
-    BinaryReader reader(bytes);
-    return reader.read(errorMessage);
+    const std::optional<BinaryPropertyList> table = BinaryPropertyList::read(bytes, errorMessage);
+    if (!table)
+        return std::nullopt;
+    return table->toVariant();
 }
 
 std::optional<QVariant> readPropertyList(QByteArrayView bytes, QString* errorMessage)

@@ -114,6 +114,63 @@ QDateTime utc(int year, int month, int day, int hour, int minute, int second, in
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), Qt::UTC);
 }
 
+// Assembles a binary property list object by object, as other writers may lay one out: nothing is
+// shared unless the caller refers to the same object twice. ASCII strings, small integers and
+// one-byte references only.
+class PlistAssembler
+{
+public:
+    int string(const char* text)
+    {
+        const QByteArray bytes(text);
+        const QByteArray marker = bytes.size() < 15 ? QByteArray(1, char(0x50 | bytes.size()))
+                                                    : QByteArray("\x5F\x10", 2) + char(bytes.size());
+        return add(marker + bytes);
+    }
+    int integer(quint32 value)
+    {
+        return add(QByteArray("\x12", 1) + char(value >> 24) + char(value >> 16) + char(value >> 8) + char(value));
+    }
+    int uid(quint8 value) { return add(QByteArray("\x80", 1) + char(value)); }
+    int array(const QList<int>& elements) { return add(char(0xA0 | elements.size()) + references(elements)); }
+    int dictionary(const QList<int>& keys, const QList<int>& values)
+    {
+        return add(char(0xD0 | keys.size()) + references(keys) + references(values));
+    }
+    QByteArray bytes(int top) const
+    {
+        QByteArray result("bplist00");
+        QByteArray offsets;
+        for (const QByteArray& object : m_objects) {
+            offsets += char(result.size() >> 8);
+            offsets += char(result.size());
+            result += object;
+        }
+        const qsizetype offsetTable = result.size();
+        result += offsets + QByteArray(6, '\0') + QByteArray("\x02\x01", 2);
+        for (const quint64 number : {quint64(m_objects.size()), quint64(top), quint64(offsetTable)}) {
+            for (int shift = 56; shift >= 0; shift -= 8)
+                result += char(number >> shift);
+        }
+        return result;
+    }
+
+private:
+    int add(const QByteArray& object)
+    {
+        m_objects.append(object);
+        return int(m_objects.size() - 1);
+    }
+    static QByteArray references(const QList<int>& objects)
+    {
+        QByteArray result;
+        for (const int object : objects)
+            result += char(object);
+        return result;
+    }
+    QList<QByteArray> m_objects;
+};
+
 } // namespace
 
 TEST_F(KeyedArchiverTest, EveryValueKindRoundTrips)
@@ -341,6 +398,36 @@ TEST_F(KeyedArchiverTest, ReadsAClassUnderItsEarlierNameThroughAnAlias)
     const auto node = KeyedUnarchiver::unarchivedObjectOfClass<STVTestNode>(fixture(QStringLiteral("alias-class-name.bplist")), allowNodes, &error);
     ASSERT_TRUE(node) << error.toStdString();
     EXPECT_EQ(node->name, QStringLiteral("renamed"));
+}
+
+// Other writers need not share equal key strings, and may list a key twice: keys are matched by
+// their text, and the later of two values counts, in the binary form and in the XML form alike.
+TEST_F(KeyedArchiverTest, ReadsKeysThatAreNotSharedOrListedTwice)
+{
+    PlistAssembler plist;
+    const int node =
+        plist.dictionary({plist.string("$class"), plist.string("name"), plist.string("label"), plist.string("label")},
+                         {plist.uid(3), plist.uid(2), plist.integer(1), plist.integer(7)});
+    const int nodeClass = plist.dictionary(
+        {plist.string("$classname"), plist.string("$classes")},
+        {plist.string("STVTestNode"), plist.array({plist.string("STVTestNode"), plist.string("NSObject")})});
+    const int objects = plist.array({plist.string("$null"), node, plist.string("Ada"), nodeClass});
+    const int top = plist.dictionary({plist.string("root")}, {plist.uid(1)});
+    const int archive = plist.dictionary(
+        {plist.string("$version"), plist.string("$objects"), plist.string("$archiver"), plist.string("$top")},
+        {plist.integer(100000), objects, plist.string("NSKeyedArchiver"), top});
+    const QByteArray binary = plist.bytes(archive);
+    QString error;
+    const std::optional<QVariant> contents = readBinaryPropertyList(binary, &error);
+    ASSERT_TRUE(contents.has_value()) << error.toStdString();
+    const QByteArray xml = writeXmlPropertyList(*contents);
+    for (const QByteArray& bytes : {binary, xml}) {
+        SCOPED_TRACE(bytes.left(8).toStdString());
+        const auto read = KeyedUnarchiver::unarchivedObjectOfClass<STVTestNode>(bytes, allowNodes, &error);
+        ASSERT_TRUE(read) << error.toStdString();
+        EXPECT_EQ(read->name, QStringLiteral("Ada"));
+        EXPECT_EQ(read->label, 7);
+    }
 }
 
 TEST_F(KeyedArchiverTest, HostileArchivesAreRefusedWithAClearError)

@@ -163,8 +163,10 @@ quint32 KeyedUnarchiver::keyId(quint32 keyObject) const
     if (id == noObject) {
         const QString text = m_plist->string(keyObject);
         auto found = m_keyIds.constFind(text);
-        if (found == m_keyIds.cend())
-            found = m_keyIds.insert(text, quint32(m_keyIds.size()));
+        if (found == m_keyIds.cend()) {
+            found = m_keyIds.insert(text, quint32(m_keyTexts.size()));
+            m_keyTexts.push_back(text);
+        }
         id = *found;
     }
     return id;
@@ -175,17 +177,27 @@ quint32 KeyedUnarchiver::valueObject(quint32 dictionary, const QString& key) con
     // Writers share equal key strings as one object, so the keys of most dictionaries were met
     // before; a key text never met may still be among the keys of this one, which are numbered
     // first. A key listed twice counts with its later value.
-    const quint32 count = m_plist->count(dictionary);
-    auto found = m_keyIds.constFind(key);
-    if (found == m_keyIds.cend()) {
-        for (quint32 i = 0; i < count; ++i)
-            keyId(m_plist->key(dictionary, i));
-        found = m_keyIds.constFind(key);
-        if (found == m_keyIds.cend())
-            return noObject;
+    quint32 id = noObject;
+    // Keys are mostly string literals, whose text stays where it is: the address finds the key's
+    // number without hashing the text, and one comparison confirms it.
+    const bool isLiteral = !key.data_ptr().isMutable() && !key.isNull();
+    LiteralKey& literal = m_literalKeys[(quintptr(key.constData()) >> 3) % m_literalKeys.size()];
+    if (isLiteral && literal.text == key.constData() && literal.size == key.size() && m_keyTexts[literal.id] == key) {
+        id = literal.id;
+    } else {
+        auto found = m_keyIds.constFind(key);
+        if (found == m_keyIds.cend()) {
+            for (quint32 i = 0; i < m_plist->count(dictionary); ++i)
+                keyId(m_plist->key(dictionary, i));
+            found = m_keyIds.constFind(key);
+            if (found == m_keyIds.cend())
+                return noObject;
+        }
+        id = *found;
+        if (isLiteral)
+            literal = LiteralKey{key.constData(), key.size(), id};
     }
-    const quint32 id = *found;
-    for (quint32 i = count; i-- > 0;) {
+    for (quint32 i = m_plist->count(dictionary); i-- > 0;) {
         if (keyId(m_plist->key(dictionary, i)) == id)
             return m_plist->value(dictionary, i);
     }
@@ -273,31 +285,52 @@ QVariant KeyedUnarchiver::decodeUidUncached(quint32 uid)
         failWithError(QStringLiteral("object %1 has no valid class").arg(uid));
         return {};
     }
-    const ClassDescription description = classDescription(classUid);
-    if (description.className.isEmpty()) {
+    ClassDescription& description = classDescription(classUid);
+    if (description.archivedName.isEmpty()) {
         failWithError(QStringLiteral("object %1 has no class name").arg(uid));
         return {};
     }
-    return decodeClassObject(object, description.className, description.classChain);
+    return decodeClassObject(object, description);
 }
 
-KeyedUnarchiver::ClassDescription KeyedUnarchiver::classDescription(quint32 classUid)
+KeyedUnarchiver::ClassDescription& KeyedUnarchiver::classDescription(quint32 classUid)
 {
     // Every object of a class refers to the same class object: its name and chain are read once.
-    const auto found = m_classDescriptions.constFind(classUid);
-    if (found != m_classDescriptions.cend())
-        return *found;
-    ClassDescription description;
+    const auto [found, isNew] = m_classDescriptions.try_emplace(classUid);
+    ClassDescription& description = found->second;
+    if (!isNew)
+        return description;
     const quint32 object = archivedObject(classUid);
     if (m_plist->kind(object) == BinaryPropertyList::Kind::Dictionary) {
         const QVariant className = valueForKey(object, QStringLiteral("$classname"));
         if (className.metaType().id() == QMetaType::QString)
-            description.className = className.toString();
+            description.archivedName = className.toString();
         for (const QVariant& name : valueForKey(object, QStringLiteral("$classes")).toList())
             description.classChain.append(name.toString());
     }
-    m_classDescriptions.insert(classUid, description);
     return description;
+}
+
+void KeyedUnarchiver::resolveClass(ClassDescription* description)
+{
+    const QString& archivedName = description->archivedName;
+    description->kind = ClassDescription::Kind::Coded;
+    description->className = ClassRegistry::shared().classNameForArchivedName(archivedName);
+    const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(description->className);
+    if (registered && registered->decode) {
+        if (!isAllowed(description->className)) {
+            description->refusal = QStringLiteral("the class %1 is not allowed here").arg(description->className);
+            return;
+        }
+        description->decode = registered->decode;
+    } else if (m_substitutes.contains(archivedName)) {
+        description->decode = m_substitutes.value(archivedName);
+    } else if (m_unknownClassHandler) {
+        description->decode = m_unknownClassHandler(archivedName, description->classChain);
+        m_substitutes.insert(archivedName, description->decode);
+    }
+    if (!description->decode)
+        description->refusal = QStringLiteral("unknown class %1").arg(archivedName);
 }
 
 QVariant KeyedUnarchiver::decodeInlineOrReference(quint32 object, const QString& key)
@@ -308,39 +341,28 @@ QVariant KeyedUnarchiver::decodeInlineOrReference(quint32 object, const QString&
     return value;
 }
 
-QVariant KeyedUnarchiver::decodeClassObject(quint32 object, const QString& archivedName, const QStringList& classChain)
+QVariant KeyedUnarchiver::decodeClassObject(quint32 object, ClassDescription& description)
 {
-    bool isValueClass = false;
-    const QVariant value = decodeValueClass(object, archivedName, &isValueClass);
-    if (isValueClass)
-        return hasFailed() ? QVariant() : value;
-
-    const QString className = ClassRegistry::shared().classNameForArchivedName(archivedName);
-    KeyedDecodeFunction decode;
-    const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
-    if (registered && registered->decode) {
-        if (!isAllowed(className)) {
-            failWithError(QStringLiteral("the class %1 is not allowed here").arg(className));
-            return {};
+    if (description.kind != ClassDescription::Kind::Coded) {
+        bool isValueClass = false;
+        const QVariant value = decodeValueClass(object, description.archivedName, &isValueClass);
+        if (isValueClass) {
+            description.kind = ClassDescription::Kind::ValueClass;
+            return hasFailed() ? QVariant() : value;
         }
-        decode = registered->decode;
-    } else if (m_substitutes.contains(archivedName)) {
-        decode = m_substitutes.value(archivedName);
-    } else if (m_unknownClassHandler) {
-        decode = m_unknownClassHandler(archivedName, classChain);
-        m_substitutes.insert(archivedName, decode);
+        resolveClass(&description);
     }
-    if (!decode) {
-        failWithError(QStringLiteral("unknown class %1").arg(archivedName));
+    if (!description.refusal.isEmpty()) {
+        failWithError(description.refusal);
         return {};
     }
-    m_frames.push_back(Frame{object, archivedName});
-    const KeyedObject result = decode(*this);
+    m_frames.push_back(Frame{object, description.archivedName});
+    const KeyedObject result = description.decode(*this);
     m_frames.pop_back();
     if (hasFailed())
         return {};
     if (!result) {
-        failWithError(QStringLiteral("an object of class %1 could not be read").arg(className));
+        failWithError(QStringLiteral("an object of class %1 could not be read").arg(description.className));
         return {};
     }
     return QVariant::fromValue(result);
@@ -498,28 +520,35 @@ QVariant KeyedUnarchiver::decodeColor(quint32 object)
 
     // Keys of newer writers (the NSComponents form) are kept for writing back.
     QVariantMap extra;
-    const QVariantMap keys = m_plist->toVariant(object).toMap();
-    for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
-        if (knownKeys.contains(it.key()))
+    const quint32 count = m_plist->count(object);
+    for (quint32 i = 0; i < count; ++i) {
+        // A key listed twice counts with its later value.
+        const quint32 id = keyId(m_plist->key(object, i));
+        bool isRepeated = false;
+        for (quint32 later = i + 1; later < count && !isRepeated; ++later)
+            isRepeated = keyId(m_plist->key(object, later)) == id;
+        const QString key = m_keyTexts[id];
+        if (isRepeated || knownKeys.contains(key))
             continue;
-        if (isPlainValue(it.value())) {
-            extra.insert(it.key(), it.value());
-        } else if (it.key() == QLatin1String("NSCustomColorSpace") && PropertyList::isPlistUID(it.value())) {
-            const quint32 uid = PropertyList::toPlistUID(it.value()).value;
+        const QVariant value = m_plist->toVariant(m_plist->value(object, i));
+        if (isPlainValue(value)) {
+            extra.insert(key, value);
+        } else if (key == QLatin1String("NSCustomColorSpace") && PropertyList::isPlistUID(value)) {
+            const quint32 uid = PropertyList::toPlistUID(value).value;
             if (uid == 0 || uid >= m_objectCount)
                 continue;
             QVariantMap space;
             const QVariantMap spaceObject = m_plist->toVariant(archivedObject(uid)).toMap();
-            for (auto key = spaceObject.constBegin(); key != spaceObject.constEnd(); ++key) {
-                QVariant value = key.value();
-                if (PropertyList::isPlistUID(value)) {
-                    const quint32 valueUid = PropertyList::toPlistUID(value).value;
-                    value = valueUid < m_objectCount ? m_plist->toVariant(archivedObject(valueUid)) : QVariant();
+            for (auto entry = spaceObject.constBegin(); entry != spaceObject.constEnd(); ++entry) {
+                QVariant entryValue = entry.value();
+                if (PropertyList::isPlistUID(entryValue)) {
+                    const quint32 valueUid = PropertyList::toPlistUID(entryValue).value;
+                    entryValue = valueUid < m_objectCount ? m_plist->toVariant(archivedObject(valueUid)) : QVariant();
                 }
-                if (key.key() != QLatin1String("$class") && isPlainValue(value))
-                    space.insert(key.key(), value);
+                if (entry.key() != QLatin1String("$class") && isPlainValue(entryValue))
+                    space.insert(entry.key(), entryValue);
             }
-            extra.insert(it.key(), space);
+            extra.insert(key, space);
         }
     }
     color->setExtraArchiveKeys(extra);

@@ -13,8 +13,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // Reads keyed archives (binary or XML property lists in the platform's layout) written by
@@ -146,14 +148,22 @@ private:
         QString className;
     };
 
+    // What an archived class object says, and how its objects are decoded, worked out once for all
+    // objects of the class.
     struct ClassDescription
     {
-        QString className; // empty when the class object names no class
+        enum class Kind : quint8 { Unknown, ValueClass, Coded };
+        QString archivedName; // empty when the class object names no class
         QStringList classChain;
+        Kind kind = Kind::Unknown;
+        QString className; // the registered class the archived name stands for
+        KeyedDecodeFunction decode;
+        QString refusal; // why objects of the class are not read
     };
 
     void failWrongType(const QString& key, const char* found);
-    ClassDescription classDescription(quint32 classUid);
+    ClassDescription& classDescription(quint32 classUid);
+    void resolveClass(ClassDescription* description);
     QVariant rawValue(const QString& key) const;
     quint32 keyId(quint32 keyObject) const;
     quint32 valueObject(quint32 dictionary, const QString& key) const;
@@ -164,7 +174,7 @@ private:
     QVariant decodeReference(const QVariant& reference, const QString& key);
     QVariant decodeUid(quint32 uid);
     QVariant decodeUidUncached(quint32 uid);
-    QVariant decodeClassObject(quint32 object, const QString& archivedName, const QStringList& classChain);
+    QVariant decodeClassObject(quint32 object, ClassDescription& description);
     QVariant decodeInlineOrReference(quint32 object, const QString& key);
     QVariant decodeValueClass(quint32 object, const QString& className, bool* isValueClass);
     QVariant decodeColor(quint32 object);
@@ -177,12 +187,21 @@ private:
     quint32 m_objectCount = 0;
     // Keys are compared by number: each distinct key text has one, found once per key object.
     mutable QHash<QString, quint32> m_keyIds;
+    mutable std::vector<QString> m_keyTexts; // by key number
     mutable std::vector<quint32> m_keyIdOfObject;
+    // Keys asked for as string literals, whose text never moves, by where their text is.
+    struct LiteralKey
+    {
+        const QChar* text = nullptr;
+        qsizetype size = 0;
+        quint32 id = 0;
+    };
+    mutable std::array<LiteralKey, 256> m_literalKeys{};
     QStringList m_allowedClasses;
     std::vector<State> m_states;
     std::vector<QVariant> m_decoded;
     std::vector<Frame> m_frames; // m_frames[0] is the top level
-    QHash<quint32, ClassDescription> m_classDescriptions;
+    std::unordered_map<quint32, ClassDescription> m_classDescriptions; // by class UID; entries stay put
     QHash<QString, KeyedDecodeFunction> m_substitutes;
     UnknownClassHandler m_unknownClassHandler;
     int m_depth = 0;

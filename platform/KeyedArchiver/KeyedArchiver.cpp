@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -69,12 +70,130 @@ KeyedArchiver::Entry KeyedArchiver::Entry::ofUid(PlistUID uid)
     return entry;
 }
 
+namespace {
+
+// Empties a table, and gives its memory back when it is far larger than what it held.
+template <class Table>
+void clearTable(Table& table)
+{
+    constexpr size_t keptCapacity = 4096;
+    if (table.capacity() > keptCapacity && table.capacity() > 4 * table.size())
+        Table().swap(table);
+    else
+        table.clear();
+}
+
+quint64 mixedKey(quint64 key)
+{
+    return key * 0x9E3779B97F4A7C15ull;
+}
+
+} // namespace
+
+size_t KeyedArchiver::UidTable::slotFor(quint64 key) const
+{
+    return size_t(mixedKey(key) >> (64 - m_bits));
+}
+
+template <class Accept>
+quint32 KeyedArchiver::UidTable::find(quint64 key, Accept accepts) const
+{
+    if (m_slots.empty())
+        return notFound;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t index = slotFor(key); m_slots[index].uid != notFound; index = (index + 1) & mask) {
+        if (m_slots[index].key == key && accepts(m_slots[index].uid))
+            return m_slots[index].uid;
+    }
+    return notFound;
+}
+
+void KeyedArchiver::UidTable::insert(quint64 key, quint32 uid)
+{
+    if (2 * (m_count + 1) > m_slots.size())
+        grow();
+    const size_t mask = m_slots.size() - 1;
+    size_t index = slotFor(key);
+    while (m_slots[index].uid != notFound)
+        index = (index + 1) & mask;
+    m_slots[index] = Slot{key, uid};
+    ++m_count;
+}
+
+void KeyedArchiver::UidTable::grow()
+{
+    std::vector<Slot> old(m_slots.empty() ? size_t(1024) : 2 * m_slots.size());
+    old.swap(m_slots);
+    m_bits = int(std::countr_zero(m_slots.size()));
+    m_count = 0;
+    for (const Slot& slot : old) {
+        if (slot.uid != notFound)
+            insert(slot.key, slot.uid);
+    }
+}
+
+void KeyedArchiver::UidTable::clear()
+{
+    if (m_slots.size() > 1024 && 8 * m_count < m_slots.size()) {
+        std::vector<Slot>().swap(m_slots);
+        m_bits = 0;
+    } else {
+        std::fill(m_slots.begin(), m_slots.end(), Slot{});
+    }
+    m_count = 0;
+}
+
+struct KeyedArchiver::Tables
+{
+    std::vector<Object> objects;
+    std::vector<Entry> entries;
+    std::vector<QVariant> otherValues;
+    std::vector<quint32> uidArrays;
+    std::vector<quint32> objectRefs;
+    UidTable stringUids;
+    UidTable objectUids;
+    std::unique_ptr<BinaryPropertyListWriter> writer;
+};
+
+KeyedArchiver::Tables& KeyedArchiver::spareTables()
+{
+    thread_local Tables tables;
+    return tables;
+}
+
+void KeyedArchiver::swapTables(Tables& tables)
+{
+    m_objects.swap(tables.objects);
+    m_entries.swap(tables.entries);
+    m_otherValues.swap(tables.otherValues);
+    m_uidArrays.swap(tables.uidArrays);
+    m_objectRefs.swap(tables.objectRefs);
+    std::swap(m_stringUids, tables.stringUids);
+    std::swap(m_objectUids, tables.objectUids);
+    m_writer.swap(tables.writer);
+}
+
 KeyedArchiver::KeyedArchiver()
 {
+    // The spare tables are empty: an archiver hands them back cleared. One made while another is
+    // at work (an object that archives something of its own) finds fresh ones.
+    swapTables(spareTables());
     appendObject(QStringLiteral("$null"));
 }
 
-KeyedArchiver::~KeyedArchiver() = default;
+KeyedArchiver::~KeyedArchiver()
+{
+    clearTable(m_objects);
+    clearTable(m_entries);
+    clearTable(m_otherValues);
+    clearTable(m_uidArrays);
+    clearTable(m_objectRefs);
+    m_stringUids.clear();
+    m_objectUids.clear();
+    if (m_writer)
+        m_writer->clear();
+    swapTables(spareTables());
+}
 
 QByteArray KeyedArchiver::archivedDataWithRootObject(const QVariant& rootObject, QString* errorMessage)
 {
@@ -357,9 +476,9 @@ PlistUID KeyedArchiver::encodeKeyedObject(const KeyedObject& object)
 {
     if (!object)
         return PlistUID{0};
-    const auto found = m_objectUids.constFind(object.get());
-    if (found != m_objectUids.constEnd())
-        return PlistUID{found.value()};
+    const quint64 address = quint64(quintptr(object.get()));
+    if (const quint32 found = m_objectUids.find(address, [](quint32) { return true; }); found != UidTable::notFound)
+        return PlistUID{found};
     const QString className = object->archiveClassName();
     // A class this archive already describes is known to be registered.
     const auto described = m_classUids.constFind(className);
@@ -376,7 +495,7 @@ PlistUID KeyedArchiver::encodeKeyedObject(const KeyedObject& object)
     }
     // The object gets its number before its contents, so that contents may refer back to it.
     const PlistUID uid = appendPlaceholder();
-    m_objectUids.insert(object.get(), uid.value);
+    m_objectUids.insert(address, uid.value);
     beginDictionary();
     object->encodeWithCoder(*this);
     endDictionary(uid, describedUid ? PlistUID{*describedUid} : classUid(className, classChain));
@@ -426,6 +545,21 @@ void KeyedArchiver::encodeColor(const PlatformColor& color)
     }
 }
 
+quint32 KeyedArchiver::stringUid(const QString& text)
+{
+    // Equal strings are written once. The table holds each string's hash; the string itself is the
+    // one in the object table, compared only when the hashes agree.
+    const quint64 hash = qHash(text);
+    const quint32 found = m_stringUids.find(hash, [&](quint32 uid) {
+        return *static_cast<const QString*>(m_otherValues[m_objects[uid].start].constData()) == text;
+    });
+    if (found != UidTable::notFound)
+        return found;
+    const PlistUID uid = appendObject(text);
+    m_stringUids.insert(hash, uid.value);
+    return uid.value;
+}
+
 PlistUID KeyedArchiver::encodeValue(const QVariant& value)
 {
     if (hasFailed() || !value.isValid())
@@ -436,15 +570,7 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
 
     // Plain values stand in the object table themselves.
     switch (type.id()) {
-    case QMetaType::QString: {
-        const QString text = value.toString();
-        const auto found = m_stringUids.constFind(text);
-        if (found != m_stringUids.constEnd())
-            return PlistUID{found.value()};
-        const PlistUID uid = appendObject(text);
-        m_stringUids.insert(text, uid.value);
-        return uid;
-    }
+    case QMetaType::QString: return PlistUID{stringUid(*static_cast<const QString*>(value.constData()))};
     case QMetaType::Bool:
     case QMetaType::Float:
     case QMetaType::Double:
@@ -548,7 +674,7 @@ bool KeyedArchiver::writeValue(BinaryPropertyListWriter& writer, const Entry& en
     return false;
 }
 
-bool KeyedArchiver::writeDictionary(BinaryPropertyListWriter& writer, const std::deque<Entry>& entries, size_t start,
+bool KeyedArchiver::writeDictionary(BinaryPropertyListWriter& writer, const std::vector<Entry>& entries, size_t start,
                                     size_t count, quint32* ref)
 {
     *ref = writer.addDictionary();
@@ -577,7 +703,9 @@ QByteArray KeyedArchiver::encodedData(QString* errorMessage)
     if (!hasFailed()) {
         // The archive's own dictionary, its keys in order, written object by object straight from
         // the table: the same bytes as the property list of the whole archive as one value.
-        BinaryPropertyListWriter writer;
+        if (!m_writer)
+            m_writer = std::make_unique<BinaryPropertyListWriter>();
+        BinaryPropertyListWriter& writer = *m_writer;
         // At most: the archive's own dictionary and its keys, each object, each array of
         // references, and one shared object for each UID, key and number.
         const qsizetype entryCount = qsizetype(m_entries.size() + m_top.size());
@@ -609,7 +737,8 @@ QByteArray KeyedArchiver::encodedData(QString* errorMessage)
         };
         collectEntryStrings(m_entries);
         collectEntryStrings(m_top);
-        std::vector<quint32> objectRefs;
+        std::vector<quint32>& objectRefs = m_objectRefs;
+        objectRefs.clear();
         objectRefs.reserve(m_objects.size());
         bool written = true;
         for (const Object& object : m_objects) {
@@ -630,17 +759,18 @@ QByteArray KeyedArchiver::encodedData(QString* errorMessage)
             writer.setArrayElements(values[1], objectRefs);
             keys[2] = writer.addString(QStringLiteral("$top"));
             sortEntries(m_top);
-            const std::deque<Entry> top(m_top.begin(), m_top.end());
-            written = writeDictionary(writer, top, 0, top.size(), &values[2]);
+            written = writeDictionary(writer, m_top, 0, m_top.size(), &values[2]);
         }
         if (written) {
             keys[3] = writer.addString(QStringLiteral("$version"));
             values[3] = writer.addInteger(100000);
             writer.setDictionaryEntries(archive, keys, values);
             bytes = writer.data(archive);
-        } else {
-            failWithError(writer.errorMessage());
         }
+        if (bytes.isEmpty())
+            failWithError(writer.errorMessage());
+        // The writer keeps its memory for the next archive, not this list.
+        writer.clear();
     }
     if (hasFailed() && errorMessage)
         *errorMessage = m_error;

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QVariant>
 
-#include <deque>
+#include <memory>
 #include <vector>
 
 // Writes keyed archives in the platform's layout: a binary property list with "$archiver"
@@ -144,6 +144,39 @@ private:
         std::vector<quint32> order; // the places, in the run, of the entries kept, in key order
     };
 
+    // Numbers found by a 64-bit key (an address, or the hash of a string whose equality the caller
+    // checks): open addressing, at most half full, no allocation per entry.
+    class UidTable
+    {
+    public:
+        static constexpr quint32 notFound = 0xFFFFFFFF;
+        // The number of the first entry under key that matches accepts, or notFound.
+        template <class Accept>
+        quint32 find(quint64 key, Accept accepts) const;
+        void insert(quint64 key, quint32 uid);
+        // Empties the table; it keeps its memory unless it held far fewer entries than it has room for.
+        void clear();
+
+    private:
+        struct Slot
+        {
+            quint64 key = 0;
+            quint32 uid = notFound; // notFound: empty
+        };
+        size_t slotFor(quint64 key) const;
+        void grow();
+        std::vector<Slot> m_slots;
+        size_t m_count = 0;
+        int m_bits = 0;
+    };
+
+    // The tables of an archive that grow with the document, kept between the archives a thread
+    // makes: saving a large document again then reuses their memory instead of fresh pages.
+    struct Tables;
+    static Tables& spareTables();
+    void swapTables(Tables& tables);
+    quint32 stringUid(const QString& text);
+
     PlistUID encodeValue(const QVariant& value);
     PlistUID appendObject(const QVariant& object);
     PlistUID appendPlaceholder();
@@ -161,14 +194,13 @@ private:
     void sortEntries(std::vector<Entry>& entries);
     bool keyIsBefore(quint32 key, quint32 otherKey) const;
 
-    bool writeDictionary(BinaryPropertyListWriter& writer, const std::deque<Entry>& entries, size_t start, size_t count,
-                         quint32* ref);
+    bool writeDictionary(BinaryPropertyListWriter& writer, const std::vector<Entry>& entries, size_t start,
+                         size_t count, quint32* ref);
     bool writeValue(BinaryPropertyListWriter& writer, const Entry& entry, quint32* ref);
 
-    // The tables of a large archive grow in blocks, never copied as they grow.
-    std::deque<Object> m_objects;
-    std::deque<Entry> m_entries;
-    std::deque<QVariant> m_otherValues;
+    std::vector<Object> m_objects;
+    std::vector<Entry> m_entries;
+    std::vector<QVariant> m_otherValues;
     std::vector<quint32> m_uidArrays;
     std::vector<Entry> m_top;
     // The dictionaries being filled, innermost last; kept between objects so that their storage
@@ -186,9 +218,11 @@ private:
     std::vector<quint32> m_keyRefs;
     std::vector<quint32> m_valueRefs;
     std::vector<quint32> m_elementRefs;
-    QHash<QString, quint32> m_stringUids;
+    std::vector<quint32> m_objectRefs;
+    std::unique_ptr<BinaryPropertyListWriter> m_writer;
+    UidTable m_stringUids;
     QHash<QString, quint32> m_classUids;
-    QHash<const KeyedCoding*, quint32> m_objectUids;
+    UidTable m_objectUids;
     RectTextSlot m_rectTexts[4];
     size_t m_nextRectText = 0;
     ColorTextSlot m_colorTexts[4];

@@ -41,7 +41,11 @@ public:
     // it will add: a large list then grows without being copied.
     void reserve(qsizetype objectCount, qsizetype referenceCount);
 
-    // The property list whose top object is top.
+    // Forgets every object added, for the next list. The tables keep their memory when this list
+    // used a fair part of it: writing a list of the same size again then touches no fresh pages.
+    void clear();
+
+    // The property list whose top object is top; empty when a value could not be added.
     QByteArray data(quint32 top) const;
     QString errorMessage() const { return m_error; }
 
@@ -50,17 +54,17 @@ private:
     // container's references, kept in m_refs.
     struct Object
     {
-        quint8 containerHigh = 0; // 0 scalar, 0xA array, 0xD dictionary
         qsizetype start = 0; // in m_scalarBytes or m_refs
-        qsizetype size = 0; // bytes of the encoding, or references
+        quint32 size = 0; // bytes of the encoding, or references
+        quint8 containerHigh = 0; // 0 scalar, 0xA array, 0xD dictionary
     };
 
     static constexpr quint8 numberKindBool = 1;
     static constexpr quint8 numberKindInteger = 2;
     static constexpr quint8 numberKindFloat = 3;
     static constexpr quint8 numberKindDouble = 4;
-    static constexpr int numberCacheBits = 10;
-    struct NumberCacheSlot
+    // Numbers are found by their kind and bits, in an open-addressing table kept at most half full.
+    struct NumberSlot
     {
         quint64 bits = 0;
         quint32 ref = 0;
@@ -70,7 +74,9 @@ private:
     quint32 addNumber(quint8 kind, quint64 bits);
     quint32 addScalar(QByteArrayView encoding);
     quint32 addScalarObject(qsizetype start);
+    void growNumbers();
     quint32 addContainer(quint8 containerHigh);
+    quint32 containerSize(size_t refCount);
     bool fail(const QString& message);
 
     std::vector<Object> m_objects;
@@ -82,7 +88,9 @@ private:
     QHash<QString, quint32> m_stringRefs;
     std::vector<quint32> m_denseUidRefs;
     QHash<quint32, quint32> m_uidRefs; // UIDs beyond the dense table
-    std::vector<NumberCacheSlot> m_numberCache = std::vector<NumberCacheSlot>(size_t(1) << numberCacheBits);
+    int m_numberBits = 10;
+    size_t m_numberCount = 0;
+    std::vector<NumberSlot> m_numbers = std::vector<NumberSlot>(size_t(1) << m_numberBits);
     QByteArray m_encoding;
     QString m_error;
 };

@@ -485,7 +485,7 @@ bool BinaryPropertyListWriter::addValue(const QVariant& value, quint32* ref)
     }
 }
 
-QByteArray BinaryPropertyListWriter::data(quint32 top) const
+QByteArray BinaryPropertyListWriter::data(quint32 top)
 {
     if (!m_error.isEmpty())
         return {};
@@ -506,7 +506,14 @@ QByteArray BinaryPropertyListWriter::data(quint32 top) const
         }
     }
     const int offsetSize = bytesNeeded(quint64(lastOffset));
-    QByteArray out(objectsEnd + qsizetype(m_objects.size()) * offsetSize + trailerSize, Qt::Uninitialized);
+    const qsizetype size = objectsEnd + qsizetype(m_objects.size()) * offsetSize + trailerSize;
+    // The last list's memory is reused when nobody else holds that list any more (and it is large
+    // enough); otherwise, or when it is far too large, the list gets memory of its own.
+    if (m_output.isDetached() && m_output.capacity() >= size && m_output.capacity() <= 4 * size + 4096)
+        m_output.resize(size);
+    else
+        m_output = QByteArray(size, Qt::Uninitialized);
+    QByteArray& out = m_output;
     char* const begin = out.data();
     std::memcpy(begin, "bplist00", headerSize);
     char* bytes = begin + headerSize;

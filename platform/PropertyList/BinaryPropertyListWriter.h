@@ -45,8 +45,10 @@ public:
     // used a fair part of it: writing a list of the same size again then touches no fresh pages.
     void clear();
 
-    // The property list whose top object is top; empty when a value could not be added.
-    QByteArray data(quint32 top) const;
+    // The property list whose top object is top; empty when a value could not be added. The bytes
+    // are written into storage the writer keeps: once the caller has let go of the list, the next
+    // one is written into the same memory.
+    QByteArray data(quint32 top);
     QString errorMessage() const { return m_error; }
 
 private:
@@ -92,5 +94,6 @@ private:
     size_t m_numberCount = 0;
     std::vector<NumberSlot> m_numbers = std::vector<NumberSlot>(size_t(1) << m_numberBits);
     QByteArray m_encoding;
+    QByteArray m_output;
     QString m_error;
 };

@@ -442,6 +442,12 @@ TEST_F(KeyedArchiverTest, ArchivesMadeOneAfterAnotherOrOneInsideAnotherAreUnaffe
     const QByteArray largeBytes = KeyedArchiver::archivedDataWithRootObject(large, &error);
     ASSERT_FALSE(largeBytes.isEmpty()) << error.toStdString();
     const QByteArray smallBytes = KeyedArchiver::archivedDataWithRootObject(small);
+    // A list of the same size, made while the first is still held, is written elsewhere.
+    const QByteArray largeCopy(largeBytes.constData(), largeBytes.size());
+    const QByteArray sameSize = KeyedArchiver::archivedDataWithRootObject(tree(5000, QStringLiteral("LARGE ")));
+    EXPECT_EQ(sameSize.size(), largeBytes.size());
+    EXPECT_NE(sameSize, largeBytes);
+    EXPECT_EQ(largeBytes, largeCopy);
     const std::optional<QVariant> largeRead = KeyedUnarchiver::unarchivedObject(largeBytes, allowNodes, &error);
     ASSERT_TRUE(largeRead.has_value()) << error.toStdString();
     const auto read = keyedObjectCast<STVTestNode>(*largeRead);

@@ -251,6 +251,47 @@ void KeyedArchiver::encodeObjectForKey(const QVariant& object, const QString& ke
     setValue(key, Entry::ofUid(encodeValue(object)));
 }
 
+void KeyedArchiver::encodeStringForKey(const QString& string, const QString& key)
+{
+    setValue(key, Entry::ofUid(hasFailed() ? PlistUID{0} : PlistUID{stringUid(string)}));
+}
+
+void KeyedArchiver::encodeObjectForKey(const PlatformColor& color, const QString& key)
+{
+    setValue(key, Entry::ofUid(encodeColorObject(color)));
+}
+
+void KeyedArchiver::encodeObjectForKey(const PlatformFont& font, const QString& key)
+{
+    setValue(key, Entry::ofUid(encodeFontObject(font)));
+}
+
+PlistUID KeyedArchiver::encodeColorObject(const PlatformColor& color)
+{
+    if (hasFailed())
+        return PlistUID{0};
+    const PlistUID uid = appendPlaceholder();
+    beginDictionary();
+    encodeColor(color);
+    static const QStringList names = chain({"NSColor", "NSObject"});
+    endDictionary(uid, classUid(QStringLiteral("NSColor"), names));
+    return uid;
+}
+
+PlistUID KeyedArchiver::encodeFontObject(const PlatformFont& font)
+{
+    if (hasFailed())
+        return PlistUID{0};
+    const PlistUID uid = appendPlaceholder();
+    beginDictionary();
+    encodeObjectForKey(font.name(), QStringLiteral("NSName"));
+    encodeDoubleForKey(font.pointSize(), QStringLiteral("NSSize"));
+    encodeInt64ForKey(font.flags(), QStringLiteral("NSfFlags"));
+    static const QStringList names = chain({"NSFont", "NSObject"});
+    endDictionary(uid, classUid(QStringLiteral("NSFont"), names));
+    return uid;
+}
+
 void KeyedArchiver::encodeBoolForKey(bool value, const QString& key)
 {
     Entry entry;
@@ -587,9 +628,11 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
     const bool isArray = type.id() == QMetaType::QVariantList || type.id() == QMetaType::QStringList;
     const bool isDictionary = type.id() == QMetaType::QVariantMap || type.id() == QMetaType::QVariantHash;
     const bool isRect = type.id() == QMetaType::QRectF;
-    const bool isColor = type == QMetaType::fromType<PlatformColor>();
-    const bool isFont = type == QMetaType::fromType<PlatformFont>();
-    if (!isDate && !isArray && !isDictionary && !isRect && !isColor && !isFont) {
+    if (type == QMetaType::fromType<PlatformColor>())
+        return encodeColorObject(*static_cast<const PlatformColor*>(value.constData()));
+    if (type == QMetaType::fromType<PlatformFont>())
+        return encodeFontObject(*static_cast<const PlatformFont*>(value.constData()));
+    if (!isDate && !isArray && !isDictionary && !isRect) {
         failWithError(QStringLiteral("a value of type %1 cannot be archived").arg(QLatin1String(type.name())));
         return PlistUID{0};
     }
@@ -632,22 +675,11 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
         setValue(QStringLiteral("NS.objects"), uidArray(objects));
         static const QStringList names = chain({"NSMutableDictionary", "NSDictionary", "NSObject"});
         classDescription = classUid(QStringLiteral("NSMutableDictionary"), names);
-    } else if (isRect) {
+    } else {
         setValue(QStringLiteral("NS.rectval"), Entry::ofUid(rectTextUid(value.toRectF())));
         encodeInt64ForKey(3, QStringLiteral("NS.special"));
         static const QStringList names = chain({"NSValue", "NSObject"});
         classDescription = classUid(QStringLiteral("NSValue"), names);
-    } else if (isColor) {
-        encodeColor(value.value<PlatformColor>());
-        static const QStringList names = chain({"NSColor", "NSObject"});
-        classDescription = classUid(QStringLiteral("NSColor"), names);
-    } else {
-        const PlatformFont font = value.value<PlatformFont>();
-        encodeObjectForKey(font.name(), QStringLiteral("NSName"));
-        encodeDoubleForKey(font.pointSize(), QStringLiteral("NSSize"));
-        encodeInt64ForKey(font.flags(), QStringLiteral("NSfFlags"));
-        static const QStringList names = chain({"NSFont", "NSObject"});
-        classDescription = classUid(QStringLiteral("NSFont"), names);
     }
     endDictionary(uid, classDescription);
     return uid;

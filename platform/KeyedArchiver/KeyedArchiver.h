@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <concepts>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@
 // change in place.
 class BinaryPropertyListWriter;
 class PlatformColor;
+class PlatformFont;
 
 class KeyedArchiver
 {
@@ -46,6 +48,13 @@ public:
     }
 
     void encodeObjectForKey(const QVariant& object, const QString& key);
+    // The same as passing these values in a QVariant, without wrapping each one. Only a QString
+    // itself takes the first form: what merely converts to one is still wrapped as before.
+    template <class T>
+    requires std::same_as<T, QString>
+    void encodeObjectForKey(const T& string, const QString& key) { encodeStringForKey(string, key); }
+    void encodeObjectForKey(const PlatformColor& color, const QString& key);
+    void encodeObjectForKey(const PlatformFont& font, const QString& key);
     template <class T>
     void encodeObjectForKey(const std::shared_ptr<T>& object, const QString& key)
     {
@@ -177,7 +186,10 @@ private:
     void swapTables(Tables& tables);
     quint32 stringUid(const QString& text);
 
+    void encodeStringForKey(const QString& string, const QString& key);
     PlistUID encodeValue(const QVariant& value);
+    PlistUID encodeColorObject(const PlatformColor& color);
+    PlistUID encodeFontObject(const PlatformFont& font);
     PlistUID appendObject(const QVariant& object);
     PlistUID appendPlaceholder();
     void beginDictionary();

@@ -44,6 +44,60 @@ void collectStrings(const QVariant& value, QSet<QString>* strings)
     }
 }
 
+// Where the characters of an encoded string object begin, how many there are, and whether they
+// are one byte each (ASCII) or two (UTF-16, big-endian).
+struct EncodedString
+{
+    qsizetype start = 0;
+    qsizetype count = 0;
+    bool isAscii = true;
+};
+
+EncodedString parseEncodedString(const char* bytes)
+{
+    EncodedString parsed;
+    parsed.isAscii = (quint8(bytes[0]) >> 4) == 0x5;
+    parsed.count = quint8(bytes[0]) & 0x0F;
+    parsed.start = 1;
+    if (parsed.count == 0x0F) {
+        const int size = 1 << (quint8(bytes[1]) & 0x0F);
+        parsed.count = 0;
+        for (int index = 0; index < size; ++index)
+            parsed.count = (parsed.count << 8) | quint8(bytes[2 + index]);
+        parsed.start = 2 + size;
+    }
+    return parsed;
+}
+
+bool encodedStringEquals(const char* bytes, const QString& text)
+{
+    const EncodedString parsed = parseEncodedString(bytes);
+    if (parsed.count != text.size())
+        return false;
+    const char* characters = bytes + parsed.start;
+    const QChar* textCharacters = text.constData();
+    for (qsizetype index = 0; index < parsed.count; ++index) {
+        const char16_t character = parsed.isAscii
+            ? char16_t(quint8(characters[index]))
+            : char16_t((quint8(characters[2 * index]) << 8) | quint8(characters[2 * index + 1]));
+        if (textCharacters[index].unicode() != character)
+            return false;
+    }
+    return true;
+}
+
+QString decodedString(const char* bytes)
+{
+    const EncodedString parsed = parseEncodedString(bytes);
+    QString text(parsed.count, Qt::Uninitialized);
+    const char* characters = bytes + parsed.start;
+    for (qsizetype index = 0; index < parsed.count; ++index)
+        text[index] =
+            QChar(parsed.isAscii ? char16_t(quint8(characters[index]))
+                                 : char16_t((quint8(characters[2 * index]) << 8) | quint8(characters[2 * index + 1])));
+    return text;
+}
+
 const QString& classKey()
 {
     static const QString key = QStringLiteral("$class");
@@ -146,6 +200,7 @@ void KeyedArchiver::UidTable::clear()
 struct KeyedArchiver::Tables
 {
     std::vector<Object> objects;
+    QByteArray stringBytes;
     std::vector<Entry> entries;
     std::vector<QVariant> otherValues;
     std::vector<quint32> uidArrays;
@@ -164,6 +219,7 @@ KeyedArchiver::Tables& KeyedArchiver::spareTables()
 void KeyedArchiver::swapTables(Tables& tables)
 {
     m_objects.swap(tables.objects);
+    m_stringBytes.swap(tables.stringBytes);
     m_entries.swap(tables.entries);
     m_otherValues.swap(tables.otherValues);
     m_uidArrays.swap(tables.uidArrays);
@@ -184,6 +240,10 @@ KeyedArchiver::KeyedArchiver()
 KeyedArchiver::~KeyedArchiver()
 {
     clearTable(m_objects);
+    if (m_stringBytes.capacity() > 4096 && m_stringBytes.capacity() > 4 * m_stringBytes.size())
+        m_stringBytes = QByteArray();
+    else
+        m_stringBytes.resize(0);
     clearTable(m_entries);
     clearTable(m_otherValues);
     clearTable(m_uidArrays);
@@ -391,14 +451,14 @@ void KeyedArchiver::failWithError(const QString& message)
 
 PlistUID KeyedArchiver::appendObject(const QVariant& object)
 {
-    m_objects.push_back(Object{false, quint32(m_otherValues.size()), 0});
+    m_objects.push_back(Object{Object::Kind::Value, quint32(m_otherValues.size()), 0, 0});
     m_otherValues.push_back(object);
     return PlistUID{quint32(m_objects.size() - 1)};
 }
 
 PlistUID KeyedArchiver::appendPlaceholder()
 {
-    m_objects.push_back(Object{true, 0, 0});
+    m_objects.push_back(Object{Object::Kind::Dictionary, 0, 0, 0});
     return PlistUID{quint32(m_objects.size() - 1)};
 }
 
@@ -496,7 +556,7 @@ void KeyedArchiver::endDictionary(PlistUID uid, PlistUID classUid)
     classEntry.key = keyNumber(classKey());
     entries.push_back(classEntry);
     sortEntries(entries);
-    m_objects[uid.value] = Object{true, quint32(m_entries.size()), quint32(entries.size())};
+    m_objects[uid.value] = Object{Object::Kind::Dictionary, quint32(m_entries.size()), quint32(entries.size()), 0};
     m_entries.insert(m_entries.end(), entries.begin(), entries.end());
     entries.clear();
     --m_depth;
@@ -588,17 +648,24 @@ void KeyedArchiver::encodeColor(const PlatformColor& color)
 
 quint32 KeyedArchiver::stringUid(const QString& text)
 {
-    // Equal strings are written once. The table holds each string's hash; the string itself is the
-    // one in the object table, compared only when the hashes agree.
+    // Equal strings are written once. The table holds each string's hash; the string itself is
+    // compared, in its written form, only when the hashes agree.
     const quint64 hash = qHash(text);
-    const quint32 found = m_stringUids.find(hash, [&](quint32 uid) {
-        return *static_cast<const QString*>(m_otherValues[m_objects[uid].start].constData()) == text;
-    });
+    const quint32 found = m_stringUids.find(
+        hash, [&](quint32 uid) { return encodedStringEquals(m_stringBytes.constData() + m_objects[uid].start, text); });
     if (found != UidTable::notFound)
         return found;
-    const PlistUID uid = appendObject(text);
-    m_stringUids.insert(hash, uid.value);
-    return uid.value;
+    const qsizetype start = m_stringBytes.size();
+    BinaryPropertyListWriter::encodeString(&m_stringBytes, text);
+    if (m_stringBytes.size() > qsizetype(std::numeric_limits<quint32>::max())) {
+        failWithError(QStringLiteral("the strings of the archive are too large"));
+        return 0;
+    }
+    m_objects.push_back(
+        Object{Object::Kind::String, quint32(start), quint32(m_stringBytes.size() - start), quint32(hash)});
+    const quint32 uid = quint32(m_objects.size() - 1);
+    m_stringUids.insert(hash, uid);
+    return uid;
 }
 
 PlistUID KeyedArchiver::encodeValue(const QVariant& value)
@@ -758,7 +825,7 @@ QByteArray KeyedArchiver::encodedData(QString* errorMessage)
                       << QStringLiteral("$top") << QStringLiteral("$version");
         sharedStrings << QStringLiteral("$null");
         for (const Object& object : m_objects) {
-            if (!object.isDictionary && m_otherValues[object.start].metaType().id() != QMetaType::QString)
+            if (object.kind == Object::Kind::Value && m_otherValues[object.start].metaType().id() != QMetaType::QString)
                 collectStrings(m_otherValues[object.start], &sharedStrings);
         }
         const auto collectEntryStrings = [&](const auto& entries) {
@@ -769,19 +836,27 @@ QByteArray KeyedArchiver::encodedData(QString* errorMessage)
         };
         collectEntryStrings(m_entries);
         collectEntryStrings(m_top);
+        // A string of the table is looked for among them only when its hash is one of theirs.
+        QSet<quint32> sharedHashes;
+        for (const QString& shared : std::as_const(sharedStrings))
+            sharedHashes.insert(quint32(qHash(shared)));
         std::vector<quint32>& objectRefs = m_objectRefs;
         objectRefs.clear();
         objectRefs.reserve(m_objects.size());
         bool written = true;
         for (const Object& object : m_objects) {
             quint32 ref;
-            if (object.isDictionary) {
+            if (object.kind == Object::Kind::Dictionary) {
                 written = writeDictionary(writer, m_entries, object.start, object.count, &ref);
-            } else if (const QVariant& value = m_otherValues[object.start]; value.metaType().id() == QMetaType::QString
-                       && !sharedStrings.contains(*static_cast<const QString*>(value.constData()))) {
-                ref = writer.addUnsharedString(*static_cast<const QString*>(value.constData()));
+            } else if (object.kind == Object::Kind::String) {
+                const char* encoding = m_stringBytes.constData() + object.start;
+                QString text;
+                if (sharedHashes.contains(object.hash) && sharedStrings.contains(text = decodedString(encoding)))
+                    ref = writer.addString(text);
+                else
+                    ref = writer.addEncodedString(QByteArrayView(encoding, object.count));
             } else {
-                written = writer.addValue(value, &ref);
+                written = writer.addValue(m_otherValues[object.start], &ref);
             }
             if (!written)
                 break;

@@ -114,13 +114,15 @@ private:
 
         static Entry ofUid(PlistUID uid);
     };
-    // An object of the table: a plain value (in m_otherValues) or a dictionary (in m_entries,
-    // in key order).
+    // An object of the table: a plain value (in m_otherValues), a string (its encoding in
+    // m_stringBytes, and the low bits of its hash) or a dictionary (in m_entries, in key order).
     struct Object
     {
-        bool isDictionary = false;
+        enum class Kind : quint8 { Value, String, Dictionary };
+        Kind kind = Kind::Value;
         quint32 start = 0;
         quint32 count = 0;
+        quint32 hash = 0;
     };
     // Keys are few and repeat for every object: each is stored once, found again by where its
     // characters are (most keys are literals) before by its value.
@@ -213,6 +215,9 @@ private:
     std::vector<Object> m_objects;
     std::vector<Entry> m_entries;
     std::vector<QVariant> m_otherValues;
+    // The strings of the table as they are written: each document string is read once, when it
+    // is archived, and not again when the list is written.
+    QByteArray m_stringBytes;
     std::vector<quint32> m_uidArrays;
     std::vector<Entry> m_top;
     // The dictionaries being filled, innermost last; kept between objects so that their storage

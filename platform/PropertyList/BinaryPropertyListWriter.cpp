@@ -197,11 +197,16 @@ quint32 BinaryPropertyListWriter::addString(const QString& text)
     return ref;
 }
 
-quint32 BinaryPropertyListWriter::addUnsharedString(const QString& text)
+quint32 BinaryPropertyListWriter::addEncodedString(QByteArrayView encoding)
 {
     const qsizetype start = m_scalarBytes.size();
-    appendEncodedString(&m_scalarBytes, text);
+    m_scalarBytes.append(encoding);
     return addScalarObject(start);
+}
+
+void BinaryPropertyListWriter::encodeString(QByteArray* out, const QString& text)
+{
+    appendEncodedString(out, text);
 }
 
 quint32 BinaryPropertyListWriter::addUid(quint32 uid)

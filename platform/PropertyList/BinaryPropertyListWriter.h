@@ -19,8 +19,11 @@ class BinaryPropertyListWriter
 {
 public:
     quint32 addString(const QString& text);
-    // A string the caller knows is added this once: it is neither looked up nor remembered.
-    quint32 addUnsharedString(const QString& text);
+    // A string the caller knows is added this once, already encoded by encodeString: it is
+    // neither looked up nor remembered.
+    quint32 addEncodedString(QByteArrayView encoding);
+    // Appends the encoding of a string object (its marker, length and characters) to *out.
+    static void encodeString(QByteArray* out, const QString& text);
     quint32 addUid(quint32 uid);
     quint32 addBool(bool value);
     quint32 addInteger(qint64 value);

@@ -488,6 +488,31 @@ TEST_F(KeyedArchiverTest, ArchivesMadeOneAfterAnotherOrOneInsideAnotherAreUnaffe
     EXPECT_EQ(KeyedArchiver::archivedDataWithRootObject(large), largeBytes);
 }
 
+// Equal strings are found again by their written form, whatever its length or characters, and
+// written once; strings that differ only late or in one character stay apart.
+TEST_F(KeyedArchiverTest, EqualStringsOfEveryFormAreWrittenOnce)
+{
+    const QString longAscii = QString(300, u'x') + QStringLiteral("end");
+    const QString wide = QStringLiteral("Grüße aus Köln, ") + QString(20, QChar(0x4E2D));
+    const QStringList strings{QString(),        QStringLiteral("a"), QStringLiteral("fifteen chars!!"),
+                              longAscii,        wide,                QString(longAscii).replace(302, 1, u'D'),
+                              wide + u'\u00E9', QStringLiteral("fifteen chars!?")};
+    QVariantList values;
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& text : strings)
+            values.append(text);
+    }
+    QString error;
+    const QByteArray bytes = KeyedArchiver::archivedDataWithRootObject(QVariant(values), &error);
+    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+    const std::optional<QVariant> read = KeyedUnarchiver::unarchivedObject(bytes, {}, &error);
+    ASSERT_TRUE(read.has_value()) << error.toStdString();
+    EXPECT_EQ(read->toList(), values);
+    const QVariantList objects = readBinaryPropertyList(bytes)->toMap().value(QStringLiteral("$objects")).toList();
+    for (const QString& text : strings)
+        EXPECT_EQ(objects.count(QVariant(text)), 1) << text.toStdString();
+}
+
 TEST_F(KeyedArchiverTest, UnregisteredClassesAreNotArchived)
 {
     class Stranger : public KeyedCoding

@@ -165,10 +165,10 @@ bool BinaryPropertyListWriter::fail(const QString& message)
 quint32 BinaryPropertyListWriter::addScalarObject(qsizetype start)
 {
     const qsizetype size = m_scalarBytes.size() - start;
-    // One value of 4 GiB or more: no string or data of a document comes near it.
-    if (size > qsizetype(std::numeric_limits<quint32>::max()))
+    // A value of 1 GiB, or 4 GiB of values: no document comes near them.
+    if (size > qsizetype(Object::sizeLimit) || start > qsizetype(std::numeric_limits<quint32>::max()))
         fail(QStringLiteral("a value is too large for a property list"));
-    m_objects.push_back(Object{start, quint32(size), 0});
+    m_objects.push_back(Object{quint32(start), quint32(size) & Object::sizeLimit});
     return quint32(m_objects.size() - 1);
 }
 
@@ -352,9 +352,18 @@ void BinaryPropertyListWriter::clear()
     m_error.clear();
 }
 
+quint32 BinaryPropertyListWriter::containerStart()
+{
+    if (m_refs.size() > std::numeric_limits<quint32>::max()) {
+        fail(QStringLiteral("a property list has too many references"));
+        return 0;
+    }
+    return quint32(m_refs.size());
+}
+
 quint32 BinaryPropertyListWriter::containerSize(size_t refCount)
 {
-    if (refCount > std::numeric_limits<quint32>::max()) {
+    if (refCount > Object::sizeLimit) {
         fail(QStringLiteral("a container is too large for a property list"));
         return 0;
     }
@@ -363,7 +372,7 @@ quint32 BinaryPropertyListWriter::containerSize(size_t refCount)
 
 quint32 BinaryPropertyListWriter::addContainer(quint8 containerHigh)
 {
-    m_objects.push_back(Object{0, 0, containerHigh});
+    m_objects.push_back(Object{0, quint32(containerHigh == 0xA ? 1 : 2) << 30});
     return quint32(m_objects.size() - 1);
 }
 
@@ -379,18 +388,18 @@ quint32 BinaryPropertyListWriter::addDictionary()
 
 void BinaryPropertyListWriter::setArrayElements(quint32 array, std::span<const quint32> elementRefs)
 {
-    Q_ASSERT(m_objects[array].containerHigh == 0xA);
-    m_objects[array].start = qsizetype(m_refs.size());
-    m_objects[array].size = containerSize(elementRefs.size());
+    Q_ASSERT(m_objects[array].containerHigh() == 0xA);
+    m_objects[array].start = containerStart();
+    m_objects[array].setSize(containerSize(elementRefs.size()));
     m_refs.insert(m_refs.end(), elementRefs.begin(), elementRefs.end());
 }
 
 void BinaryPropertyListWriter::setDictionaryEntries(quint32 dictionary, std::span<const quint32> keyRefs,
                                                     std::span<const quint32> valueRefs)
 {
-    Q_ASSERT(m_objects[dictionary].containerHigh == 0xD && keyRefs.size() == valueRefs.size());
-    m_objects[dictionary].start = qsizetype(m_refs.size());
-    m_objects[dictionary].size = containerSize(keyRefs.size() + valueRefs.size());
+    Q_ASSERT(m_objects[dictionary].containerHigh() == 0xD && keyRefs.size() == valueRefs.size());
+    m_objects[dictionary].start = containerStart();
+    m_objects[dictionary].setSize(containerSize(keyRefs.size() + valueRefs.size()));
     m_refs.insert(m_refs.end(), keyRefs.begin(), keyRefs.end());
     m_refs.insert(m_refs.end(), valueRefs.begin(), valueRefs.end());
 }
@@ -503,11 +512,11 @@ QByteArray BinaryPropertyListWriter::data(quint32 top)
     qsizetype lastOffset = 0;
     for (const Object& object : m_objects) {
         lastOffset = objectsEnd;
-        if (object.containerHigh == 0) {
-            objectsEnd += object.size;
+        if (object.containerHigh() == 0) {
+            objectsEnd += object.size();
         } else {
-            const qint64 count = object.containerHigh == 0xD ? qint64(object.size / 2) : qint64(object.size);
-            objectsEnd += markerSize(count) + qsizetype(object.size) * refSize;
+            const qint64 count = object.containerHigh() == 0xD ? qint64(object.size() / 2) : qint64(object.size());
+            objectsEnd += markerSize(count) + qsizetype(object.size()) * refSize;
         }
     }
     const int offsetSize = bytesNeeded(quint64(lastOffset));
@@ -526,15 +535,15 @@ QByteArray BinaryPropertyListWriter::data(quint32 top)
     for (const Object& object : m_objects) {
         storeBigEndian(offset, quint64(bytes - begin), offsetSize);
         offset += offsetSize;
-        if (object.containerHigh == 0) {
-            std::memcpy(bytes, m_scalarBytes.constData() + object.start, object.size);
-            bytes += object.size;
+        if (object.containerHigh() == 0) {
+            std::memcpy(bytes, m_scalarBytes.constData() + object.start, object.size());
+            bytes += object.size();
             continue;
         }
-        const qint64 count = object.containerHigh == 0xD ? qint64(object.size / 2) : qint64(object.size);
-        bytes = storeMarkerWithCount(bytes, object.containerHigh, count);
+        const qint64 count = object.containerHigh() == 0xD ? qint64(object.size() / 2) : qint64(object.size());
+        bytes = storeMarkerWithCount(bytes, object.containerHigh(), count);
         const quint32* ref = m_refs.data() + object.start;
-        for (const quint32* end = ref + object.size; ref != end; ++ref, bytes += refSize)
+        for (const quint32* end = ref + object.size(); ref != end; ++ref, bytes += refSize)
             storeBigEndian(bytes, *ref, refSize);
     }
     Q_ASSERT(bytes == begin + objectsEnd);

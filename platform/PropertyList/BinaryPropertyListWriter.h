@@ -57,11 +57,21 @@ public:
 private:
     // An object of the table: a scalar's complete encoding, kept in m_scalarBytes, or a
     // container's references, kept in m_refs.
+    // Eight bytes each: a large list has hundreds of thousands.
     struct Object
     {
-        qsizetype start = 0; // in m_scalarBytes or m_refs
-        quint32 size = 0; // bytes of the encoding, or references
-        quint8 containerHigh = 0; // 0 scalar, 0xA array, 0xD dictionary
+        static constexpr quint32 sizeLimit = (quint32(1) << 30) - 1;
+        quint32 start = 0; // in m_scalarBytes or m_refs
+        quint32 sizeAndKind = 0; // the size in the low 30 bits; above them 0 scalar, 1 array, 2 dictionary
+
+        quint32 size() const { return sizeAndKind & sizeLimit; }
+        void setSize(quint32 size) { sizeAndKind = (sizeAndKind & ~sizeLimit) | size; }
+        // 0 for a scalar, the marker's high nibble (0xA, 0xD) for a container.
+        quint8 containerHigh() const
+        {
+            const quint32 kind = sizeAndKind >> 30;
+            return kind == 0 ? 0 : kind == 1 ? 0xA : 0xD;
+        }
     };
 
     static constexpr quint8 numberKindBool = 1;
@@ -81,6 +91,7 @@ private:
     quint32 addScalarObject(qsizetype start);
     void growNumbers();
     quint32 addContainer(quint8 containerHigh);
+    quint32 containerStart();
     quint32 containerSize(size_t refCount);
     bool fail(const QString& message);
 

@@ -70,7 +70,7 @@ void KWTGenericBarcode::encodeWithCoder(KeyedArchiver& coder) const
     const AsArchived& asArchived = m_asArchived ? *m_asArchived : nothingArchived;
     encodeColor(m_barColor, asArchived.barColor, BarcodeKeys::barColor);
     encodeColor(m_backgroundColor, asArchived.backgroundColor, BarcodeKeys::backgroundColor);
-    if (asArchived.font && asArchived.font->font() == m_font)
+    if (asArchived.font && asArchived.fontAsRead == m_font)
         coder.encodeObjectForKey(*asArchived.font, BarcodeKeys::font);
     else
         coder.encodeObjectForKey(PlatformFont::fromFont(m_font), BarcodeKeys::font);
@@ -119,6 +119,7 @@ void KWTGenericBarcode::decodeWithCoder(KeyedUnarchiver& coder)
     if (const std::optional<PlatformFont> font = coder.decodeFontForKey(BarcodeKeys::font); font && !font->isNull()) {
         m_font = font->font();
         asArchived.font = font;
+        asArchived.fontAsRead = m_font;
     }
     if (asArchived.barColor || asArchived.backgroundColor || asArchived.font)
         m_asArchived = std::make_shared<const AsArchived>(std::move(asArchived));

@@ -296,14 +296,44 @@ void KeyedArchiver::setOtherValue(const QString& key, const QVariant& value)
     setValue(key, other);
 }
 
-KeyedArchiver::Entry KeyedArchiver::uidArray(const std::vector<quint32>& uids)
+KeyedArchiver::Entry KeyedArchiver::uidArray(const quint32* uids, size_t count)
 {
     Entry array;
     array.kind = Entry::Kind::UidArray;
     array.uids.start = quint32(m_uidArrays.size());
-    array.uids.count = quint32(uids.size());
-    m_uidArrays.insert(m_uidArrays.end(), uids.begin(), uids.end());
+    array.uids.count = quint32(count);
+    m_uidArrays.insert(m_uidArrays.end(), uids, uids + count);
     return array;
+}
+
+KeyedArchiver::ObjectArray KeyedArchiver::beginObjectArray()
+{
+    // As an array in a QVariant: nothing at all once the archive has failed.
+    if (hasFailed())
+        return ObjectArray{PlistUID{0}, m_arrayElements.size(), true};
+    const PlistUID uid = appendPlaceholder();
+    beginDictionary();
+    return ObjectArray{uid, m_arrayElements.size(), false};
+}
+
+void KeyedArchiver::addObjectArrayElement(const KeyedObject& object)
+{
+    // Elements of an inner array come and go while this one is encoded: this one's are added
+    // after them, so they stay together.
+    const quint32 uid = hasFailed() ? 0 : encodeKeyedObject(object).value;
+    m_arrayElements.push_back(uid);
+}
+
+void KeyedArchiver::endObjectArray(const ObjectArray& array, const QString& key)
+{
+    if (!array.failed) {
+        setValue(QStringLiteral("NS.objects"),
+                 uidArray(m_arrayElements.data() + array.firstElement, m_arrayElements.size() - array.firstElement));
+        static const QStringList names = chain({"NSMutableArray", "NSArray", "NSObject"});
+        endDictionary(array.uid, classUid(QStringLiteral("NSMutableArray"), names));
+    }
+    m_arrayElements.resize(array.firstElement);
+    setValue(key, Entry::ofUid(array.uid));
 }
 
 void KeyedArchiver::encodeObjectForKey(const QVariant& object, const QString& key)
@@ -725,7 +755,7 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
         uids.reserve(size_t(list.size()));
         for (const QVariant& element : list)
             uids.push_back(encodeValue(element).value);
-        setValue(QStringLiteral("NS.objects"), uidArray(uids));
+        setValue(QStringLiteral("NS.objects"), uidArray(uids.data(), uids.size()));
         static const QStringList names = chain({"NSMutableArray", "NSArray", "NSObject"});
         classDescription = classUid(QStringLiteral("NSMutableArray"), names);
     } else if (isDictionary) {
@@ -738,8 +768,8 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
             keys.push_back(encodeValue(it.key()).value);
             objects.push_back(encodeValue(it.value()).value);
         }
-        setValue(QStringLiteral("NS.keys"), uidArray(keys));
-        setValue(QStringLiteral("NS.objects"), uidArray(objects));
+        setValue(QStringLiteral("NS.keys"), uidArray(keys.data(), keys.size()));
+        setValue(QStringLiteral("NS.objects"), uidArray(objects.data(), objects.size()));
         static const QStringList names = chain({"NSMutableDictionary", "NSDictionary", "NSObject"});
         classDescription = classUid(QStringLiteral("NSMutableDictionary"), names);
     } else {

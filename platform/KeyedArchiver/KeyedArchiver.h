@@ -60,15 +60,15 @@ public:
     {
         encodeObjectForKey(object ? keyedObjectVariant(object) : QVariant(), key);
     }
-    // An array of objects (written as NSMutableArray).
-    template <class T>
-    void encodeObjectsForKey(const QList<std::shared_ptr<T>>& objects, const QString& key)
+    // An array of objects (written as NSMutableArray): a QList of them or any other range. The
+    // elements are archived one by one, without a list of variants made first.
+    template <class Range>
+    void encodeObjectsForKey(const Range& objects, const QString& key)
     {
-        QVariantList list;
-        list.reserve(objects.size());
-        for (const std::shared_ptr<T>& object : objects)
-            list.append(object ? keyedObjectVariant(object) : QVariant());
-        encodeObjectForKey(QVariant(list), key);
+        const ObjectArray array = beginObjectArray();
+        for (const auto& object : objects)
+            addObjectArrayElement(object ? KeyedObject(object) : KeyedObject());
+        endObjectArray(array, key);
     }
     void encodeBoolForKey(bool value, const QString& key);
     void encodeIntForKey(int value, const QString& key);
@@ -189,6 +189,16 @@ private:
     quint32 stringUid(const QString& text);
 
     void encodeStringForKey(const QString& string, const QString& key);
+    // An array being archived: its number, and where its elements begin in m_arrayElements.
+    struct ObjectArray
+    {
+        PlistUID uid;
+        size_t firstElement = 0;
+        bool failed = false;
+    };
+    ObjectArray beginObjectArray();
+    void addObjectArrayElement(const KeyedObject& object);
+    void endObjectArray(const ObjectArray& array, const QString& key);
     PlistUID encodeValue(const QVariant& value);
     PlistUID encodeColorObject(const PlatformColor& color);
     PlistUID encodeFontObject(const PlatformFont& font);
@@ -204,7 +214,7 @@ private:
     quint32 keyNumber(const QString& key);
     void setValue(const QString& key, Entry entry);
     void setOtherValue(const QString& key, const QVariant& value);
-    Entry uidArray(const std::vector<quint32>& uids);
+    Entry uidArray(const quint32* uids, size_t count);
     void sortEntries(std::vector<Entry>& entries);
     bool keyIsBefore(quint32 key, quint32 otherKey) const;
 
@@ -236,6 +246,7 @@ private:
     std::vector<quint32> m_valueRefs;
     std::vector<quint32> m_elementRefs;
     std::vector<quint32> m_objectRefs;
+    std::vector<quint32> m_arrayElements; // of the arrays being archived, innermost last
     std::unique_ptr<BinaryPropertyListWriter> m_writer;
     UidTable m_stringUids;
     QHash<QString, quint32> m_classUids;

@@ -12,8 +12,7 @@
 
 void KWTDataEntry::encodeWithCoder(KeyedArchiver& coder) const
 {
-    coder.encodeObjectsForKey(QList<KWTDataEntryPtr>(m_subObjects.begin(), m_subObjects.end()),
-                              QStringLiteral("subObjects"));
+    coder.encodeObjectsForKey(m_subObjects, QStringLiteral("subObjects"));
     coder.encodeObjectForKey(m_itemName, QStringLiteral("itemName"));
     coder.encodeObjectForKey(m_description, QStringLiteral("description"));
     coder.encodeInt32ForKey(m_labelColor, QStringLiteral("labelColor"));

@@ -854,18 +854,11 @@ QByteArray KeyedArchiver::encodedData(QString* errorMessage)
         sharedStrings << QStringLiteral("$archiver") << QStringLiteral("NSKeyedArchiver") << QStringLiteral("$objects")
                       << QStringLiteral("$top") << QStringLiteral("$version");
         sharedStrings << QStringLiteral("$null");
-        for (const Object& object : m_objects) {
-            if (object.kind == Object::Kind::Value && m_otherValues[object.start].metaType().id() != QMetaType::QString)
-                collectStrings(m_otherValues[object.start], &sharedStrings);
-        }
-        const auto collectEntryStrings = [&](const auto& entries) {
-            for (const Entry& entry : entries) {
-                if (entry.kind == Entry::Kind::Other)
-                    collectStrings(m_otherValues[entry.other], &sharedStrings);
-            }
-        };
-        collectEntryStrings(m_entries);
-        collectEntryStrings(m_top);
+        // The plain values of the table and of the dictionaries: one pass over them, not over every
+        // entry. (A value a later one replaced under its key is among them; counting its strings as
+        // shared changes no byte, as the strings of the table are distinct.)
+        for (const QVariant& value : m_otherValues)
+            collectStrings(value, &sharedStrings);
         // A string of the table is looked for among them only when its hash is one of theirs.
         QSet<quint32> sharedHashes;
         for (const QString& shared : std::as_const(sharedStrings))

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -43,6 +44,60 @@ void collectStrings(const QVariant& value, QSet<QString>* strings)
     }
 }
 
+// Where the characters of an encoded string object begin, how many there are, and whether they
+// are one byte each (ASCII) or two (UTF-16, big-endian).
+struct EncodedString
+{
+    qsizetype start = 0;
+    qsizetype count = 0;
+    bool isAscii = true;
+};
+
+EncodedString parseEncodedString(const char* bytes)
+{
+    EncodedString parsed;
+    parsed.isAscii = (quint8(bytes[0]) >> 4) == 0x5;
+    parsed.count = quint8(bytes[0]) & 0x0F;
+    parsed.start = 1;
+    if (parsed.count == 0x0F) {
+        const int size = 1 << (quint8(bytes[1]) & 0x0F);
+        parsed.count = 0;
+        for (int index = 0; index < size; ++index)
+            parsed.count = (parsed.count << 8) | quint8(bytes[2 + index]);
+        parsed.start = 2 + size;
+    }
+    return parsed;
+}
+
+bool encodedStringEquals(const char* bytes, const QString& text)
+{
+    const EncodedString parsed = parseEncodedString(bytes);
+    if (parsed.count != text.size())
+        return false;
+    const char* characters = bytes + parsed.start;
+    const QChar* textCharacters = text.constData();
+    for (qsizetype index = 0; index < parsed.count; ++index) {
+        const char16_t character = parsed.isAscii
+            ? char16_t(quint8(characters[index]))
+            : char16_t((quint8(characters[2 * index]) << 8) | quint8(characters[2 * index + 1]));
+        if (textCharacters[index].unicode() != character)
+            return false;
+    }
+    return true;
+}
+
+QString decodedString(const char* bytes)
+{
+    const EncodedString parsed = parseEncodedString(bytes);
+    QString text(parsed.count, Qt::Uninitialized);
+    const char* characters = bytes + parsed.start;
+    for (qsizetype index = 0; index < parsed.count; ++index)
+        text[index] =
+            QChar(parsed.isAscii ? char16_t(quint8(characters[index]))
+                                 : char16_t((quint8(characters[2 * index]) << 8) | quint8(characters[2 * index + 1])));
+    return text;
+}
+
 const QString& classKey()
 {
     static const QString key = QStringLiteral("$class");
@@ -69,12 +124,136 @@ KeyedArchiver::Entry KeyedArchiver::Entry::ofUid(PlistUID uid)
     return entry;
 }
 
+namespace {
+
+// Empties a table, and gives its memory back when it is far larger than what it held.
+template <class Table>
+void clearTable(Table& table)
+{
+    constexpr size_t keptCapacity = 4096;
+    if (table.capacity() > keptCapacity && table.capacity() > 4 * table.size())
+        Table().swap(table);
+    else
+        table.clear();
+}
+
+quint64 mixedKey(quint64 key)
+{
+    return key * 0x9E3779B97F4A7C15ull;
+}
+
+} // namespace
+
+size_t KeyedArchiver::UidTable::slotFor(quint64 key) const
+{
+    return size_t(mixedKey(key) >> (64 - m_bits));
+}
+
+template <class Accept>
+quint32 KeyedArchiver::UidTable::find(quint64 key, Accept accepts) const
+{
+    if (m_slots.empty())
+        return notFound;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t index = slotFor(key); m_slots[index].uid != notFound; index = (index + 1) & mask) {
+        if (m_slots[index].key == key && accepts(m_slots[index].uid))
+            return m_slots[index].uid;
+    }
+    return notFound;
+}
+
+void KeyedArchiver::UidTable::insert(quint64 key, quint32 uid)
+{
+    if (2 * (m_count + 1) > m_slots.size())
+        grow();
+    const size_t mask = m_slots.size() - 1;
+    size_t index = slotFor(key);
+    while (m_slots[index].uid != notFound)
+        index = (index + 1) & mask;
+    m_slots[index] = Slot{key, uid};
+    ++m_count;
+}
+
+void KeyedArchiver::UidTable::grow()
+{
+    std::vector<Slot> old(m_slots.empty() ? size_t(1024) : 2 * m_slots.size());
+    old.swap(m_slots);
+    m_bits = int(std::countr_zero(m_slots.size()));
+    m_count = 0;
+    for (const Slot& slot : old) {
+        if (slot.uid != notFound)
+            insert(slot.key, slot.uid);
+    }
+}
+
+void KeyedArchiver::UidTable::clear()
+{
+    if (m_slots.size() > 1024 && 8 * m_count < m_slots.size()) {
+        std::vector<Slot>().swap(m_slots);
+        m_bits = 0;
+    } else {
+        std::fill(m_slots.begin(), m_slots.end(), Slot{});
+    }
+    m_count = 0;
+}
+
+struct KeyedArchiver::Tables
+{
+    std::vector<Object> objects;
+    QByteArray stringBytes;
+    std::vector<Entry> entries;
+    std::vector<QVariant> otherValues;
+    std::vector<quint32> uidArrays;
+    std::vector<quint32> objectRefs;
+    UidTable stringUids;
+    UidTable objectUids;
+    std::unique_ptr<BinaryPropertyListWriter> writer;
+};
+
+KeyedArchiver::Tables& KeyedArchiver::spareTables()
+{
+    thread_local Tables tables;
+    return tables;
+}
+
+void KeyedArchiver::swapTables(Tables& tables)
+{
+    m_objects.swap(tables.objects);
+    m_stringBytes.swap(tables.stringBytes);
+    m_entries.swap(tables.entries);
+    m_otherValues.swap(tables.otherValues);
+    m_uidArrays.swap(tables.uidArrays);
+    m_objectRefs.swap(tables.objectRefs);
+    std::swap(m_stringUids, tables.stringUids);
+    std::swap(m_objectUids, tables.objectUids);
+    m_writer.swap(tables.writer);
+}
+
 KeyedArchiver::KeyedArchiver()
 {
+    // The spare tables are empty: an archiver hands them back cleared. One made while another is
+    // at work (an object that archives something of its own) finds fresh ones.
+    swapTables(spareTables());
     appendObject(QStringLiteral("$null"));
 }
 
-KeyedArchiver::~KeyedArchiver() = default;
+KeyedArchiver::~KeyedArchiver()
+{
+    clearTable(m_objects);
+    if (m_stringBytes.capacity() > 4096 && m_stringBytes.capacity() > 4 * m_stringBytes.size())
+        m_stringBytes = QByteArray();
+    else
+        m_stringBytes.resize(0);
+    clearTable(m_entries);
+    clearTable(m_otherValues);
+    clearTable(m_uidArrays);
+    clearTable(m_objectRefs);
+    m_stringUids.clear();
+    m_objectUids.clear();
+    if (m_writer)
+        m_writer->clear();
+    swapTables(spareTables());
+}
 
 QByteArray KeyedArchiver::archivedDataWithRootObject(const QVariant& rootObject, QString* errorMessage)
 {
@@ -117,19 +296,90 @@ void KeyedArchiver::setOtherValue(const QString& key, const QVariant& value)
     setValue(key, other);
 }
 
-KeyedArchiver::Entry KeyedArchiver::uidArray(const std::vector<quint32>& uids)
+KeyedArchiver::Entry KeyedArchiver::uidArray(const quint32* uids, size_t count)
 {
     Entry array;
     array.kind = Entry::Kind::UidArray;
     array.uids.start = quint32(m_uidArrays.size());
-    array.uids.count = quint32(uids.size());
-    m_uidArrays.insert(m_uidArrays.end(), uids.begin(), uids.end());
+    array.uids.count = quint32(count);
+    m_uidArrays.insert(m_uidArrays.end(), uids, uids + count);
     return array;
+}
+
+KeyedArchiver::ObjectArray KeyedArchiver::beginObjectArray()
+{
+    // As an array in a QVariant: nothing at all once the archive has failed.
+    if (hasFailed())
+        return ObjectArray{PlistUID{0}, m_arrayElements.size(), true};
+    const PlistUID uid = appendPlaceholder();
+    beginDictionary();
+    return ObjectArray{uid, m_arrayElements.size(), false};
+}
+
+void KeyedArchiver::addObjectArrayElement(const KeyedObject& object)
+{
+    // Elements of an inner array come and go while this one is encoded: this one's are added
+    // after them, so they stay together.
+    const quint32 uid = hasFailed() ? 0 : encodeKeyedObject(object).value;
+    m_arrayElements.push_back(uid);
+}
+
+void KeyedArchiver::endObjectArray(const ObjectArray& array, const QString& key)
+{
+    if (!array.failed) {
+        setValue(QStringLiteral("NS.objects"),
+                 uidArray(m_arrayElements.data() + array.firstElement, m_arrayElements.size() - array.firstElement));
+        static const QStringList names = chain({"NSMutableArray", "NSArray", "NSObject"});
+        endDictionary(array.uid, classUid(QStringLiteral("NSMutableArray"), names));
+    }
+    m_arrayElements.resize(array.firstElement);
+    setValue(key, Entry::ofUid(array.uid));
 }
 
 void KeyedArchiver::encodeObjectForKey(const QVariant& object, const QString& key)
 {
     setValue(key, Entry::ofUid(encodeValue(object)));
+}
+
+void KeyedArchiver::encodeStringForKey(const QString& string, const QString& key)
+{
+    setValue(key, Entry::ofUid(hasFailed() ? PlistUID{0} : PlistUID{stringUid(string)}));
+}
+
+void KeyedArchiver::encodeObjectForKey(const PlatformColor& color, const QString& key)
+{
+    setValue(key, Entry::ofUid(encodeColorObject(color)));
+}
+
+void KeyedArchiver::encodeObjectForKey(const PlatformFont& font, const QString& key)
+{
+    setValue(key, Entry::ofUid(encodeFontObject(font)));
+}
+
+PlistUID KeyedArchiver::encodeColorObject(const PlatformColor& color)
+{
+    if (hasFailed())
+        return PlistUID{0};
+    const PlistUID uid = appendPlaceholder();
+    beginDictionary();
+    encodeColor(color);
+    static const QStringList names = chain({"NSColor", "NSObject"});
+    endDictionary(uid, classUid(QStringLiteral("NSColor"), names));
+    return uid;
+}
+
+PlistUID KeyedArchiver::encodeFontObject(const PlatformFont& font)
+{
+    if (hasFailed())
+        return PlistUID{0};
+    const PlistUID uid = appendPlaceholder();
+    beginDictionary();
+    encodeObjectForKey(font.name(), QStringLiteral("NSName"));
+    encodeDoubleForKey(font.pointSize(), QStringLiteral("NSSize"));
+    encodeInt64ForKey(font.flags(), QStringLiteral("NSfFlags"));
+    static const QStringList names = chain({"NSFont", "NSObject"});
+    endDictionary(uid, classUid(QStringLiteral("NSFont"), names));
+    return uid;
 }
 
 void KeyedArchiver::encodeBoolForKey(bool value, const QString& key)
@@ -231,14 +481,14 @@ void KeyedArchiver::failWithError(const QString& message)
 
 PlistUID KeyedArchiver::appendObject(const QVariant& object)
 {
-    m_objects.push_back(Object{false, quint32(m_otherValues.size()), 0});
+    m_objects.push_back(Object{Object::Kind::Value, quint32(m_otherValues.size()), 0, 0});
     m_otherValues.push_back(object);
     return PlistUID{quint32(m_objects.size() - 1)};
 }
 
 PlistUID KeyedArchiver::appendPlaceholder()
 {
-    m_objects.push_back(Object{true, 0, 0});
+    m_objects.push_back(Object{Object::Kind::Dictionary, 0, 0, 0});
     return PlistUID{quint32(m_objects.size() - 1)};
 }
 
@@ -336,7 +586,7 @@ void KeyedArchiver::endDictionary(PlistUID uid, PlistUID classUid)
     classEntry.key = keyNumber(classKey());
     entries.push_back(classEntry);
     sortEntries(entries);
-    m_objects[uid.value] = Object{true, quint32(m_entries.size()), quint32(entries.size())};
+    m_objects[uid.value] = Object{Object::Kind::Dictionary, quint32(m_entries.size()), quint32(entries.size()), 0};
     m_entries.insert(m_entries.end(), entries.begin(), entries.end());
     entries.clear();
     --m_depth;
@@ -357,9 +607,9 @@ PlistUID KeyedArchiver::encodeKeyedObject(const KeyedObject& object)
 {
     if (!object)
         return PlistUID{0};
-    const auto found = m_objectUids.constFind(object.get());
-    if (found != m_objectUids.constEnd())
-        return PlistUID{found.value()};
+    const quint64 address = quint64(quintptr(object.get()));
+    if (const quint32 found = m_objectUids.find(address, [](quint32) { return true; }); found != UidTable::notFound)
+        return PlistUID{found};
     const QString className = object->archiveClassName();
     // A class this archive already describes is known to be registered.
     const auto described = m_classUids.constFind(className);
@@ -376,7 +626,7 @@ PlistUID KeyedArchiver::encodeKeyedObject(const KeyedObject& object)
     }
     // The object gets its number before its contents, so that contents may refer back to it.
     const PlistUID uid = appendPlaceholder();
-    m_objectUids.insert(object.get(), uid.value);
+    m_objectUids.insert(address, uid.value);
     beginDictionary();
     object->encodeWithCoder(*this);
     endDictionary(uid, describedUid ? PlistUID{*describedUid} : classUid(className, classChain));
@@ -426,6 +676,28 @@ void KeyedArchiver::encodeColor(const PlatformColor& color)
     }
 }
 
+quint32 KeyedArchiver::stringUid(const QString& text)
+{
+    // Equal strings are written once. The table holds each string's hash; the string itself is
+    // compared, in its written form, only when the hashes agree.
+    const quint64 hash = qHash(text);
+    const quint32 found = m_stringUids.find(
+        hash, [&](quint32 uid) { return encodedStringEquals(m_stringBytes.constData() + m_objects[uid].start, text); });
+    if (found != UidTable::notFound)
+        return found;
+    const qsizetype start = m_stringBytes.size();
+    BinaryPropertyListWriter::encodeString(&m_stringBytes, text);
+    if (m_stringBytes.size() > qsizetype(std::numeric_limits<quint32>::max())) {
+        failWithError(QStringLiteral("the strings of the archive are too large"));
+        return 0;
+    }
+    m_objects.push_back(
+        Object{Object::Kind::String, quint32(start), quint32(m_stringBytes.size() - start), quint32(hash)});
+    const quint32 uid = quint32(m_objects.size() - 1);
+    m_stringUids.insert(hash, uid);
+    return uid;
+}
+
 PlistUID KeyedArchiver::encodeValue(const QVariant& value)
 {
     if (hasFailed() || !value.isValid())
@@ -436,15 +708,7 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
 
     // Plain values stand in the object table themselves.
     switch (type.id()) {
-    case QMetaType::QString: {
-        const QString text = value.toString();
-        const auto found = m_stringUids.constFind(text);
-        if (found != m_stringUids.constEnd())
-            return PlistUID{found.value()};
-        const PlistUID uid = appendObject(text);
-        m_stringUids.insert(text, uid.value);
-        return uid;
-    }
+    case QMetaType::QString: return PlistUID{stringUid(*static_cast<const QString*>(value.constData()))};
     case QMetaType::Bool:
     case QMetaType::Float:
     case QMetaType::Double:
@@ -461,9 +725,11 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
     const bool isArray = type.id() == QMetaType::QVariantList || type.id() == QMetaType::QStringList;
     const bool isDictionary = type.id() == QMetaType::QVariantMap || type.id() == QMetaType::QVariantHash;
     const bool isRect = type.id() == QMetaType::QRectF;
-    const bool isColor = type == QMetaType::fromType<PlatformColor>();
-    const bool isFont = type == QMetaType::fromType<PlatformFont>();
-    if (!isDate && !isArray && !isDictionary && !isRect && !isColor && !isFont) {
+    if (type == QMetaType::fromType<PlatformColor>())
+        return encodeColorObject(*static_cast<const PlatformColor*>(value.constData()));
+    if (type == QMetaType::fromType<PlatformFont>())
+        return encodeFontObject(*static_cast<const PlatformFont*>(value.constData()));
+    if (!isDate && !isArray && !isDictionary && !isRect) {
         failWithError(QStringLiteral("a value of type %1 cannot be archived").arg(QLatin1String(type.name())));
         return PlistUID{0};
     }
@@ -489,7 +755,7 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
         uids.reserve(size_t(list.size()));
         for (const QVariant& element : list)
             uids.push_back(encodeValue(element).value);
-        setValue(QStringLiteral("NS.objects"), uidArray(uids));
+        setValue(QStringLiteral("NS.objects"), uidArray(uids.data(), uids.size()));
         static const QStringList names = chain({"NSMutableArray", "NSArray", "NSObject"});
         classDescription = classUid(QStringLiteral("NSMutableArray"), names);
     } else if (isDictionary) {
@@ -502,26 +768,15 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
             keys.push_back(encodeValue(it.key()).value);
             objects.push_back(encodeValue(it.value()).value);
         }
-        setValue(QStringLiteral("NS.keys"), uidArray(keys));
-        setValue(QStringLiteral("NS.objects"), uidArray(objects));
+        setValue(QStringLiteral("NS.keys"), uidArray(keys.data(), keys.size()));
+        setValue(QStringLiteral("NS.objects"), uidArray(objects.data(), objects.size()));
         static const QStringList names = chain({"NSMutableDictionary", "NSDictionary", "NSObject"});
         classDescription = classUid(QStringLiteral("NSMutableDictionary"), names);
-    } else if (isRect) {
+    } else {
         setValue(QStringLiteral("NS.rectval"), Entry::ofUid(rectTextUid(value.toRectF())));
         encodeInt64ForKey(3, QStringLiteral("NS.special"));
         static const QStringList names = chain({"NSValue", "NSObject"});
         classDescription = classUid(QStringLiteral("NSValue"), names);
-    } else if (isColor) {
-        encodeColor(value.value<PlatformColor>());
-        static const QStringList names = chain({"NSColor", "NSObject"});
-        classDescription = classUid(QStringLiteral("NSColor"), names);
-    } else {
-        const PlatformFont font = value.value<PlatformFont>();
-        encodeObjectForKey(font.name(), QStringLiteral("NSName"));
-        encodeDoubleForKey(font.pointSize(), QStringLiteral("NSSize"));
-        encodeInt64ForKey(font.flags(), QStringLiteral("NSfFlags"));
-        static const QStringList names = chain({"NSFont", "NSObject"});
-        classDescription = classUid(QStringLiteral("NSFont"), names);
     }
     endDictionary(uid, classDescription);
     return uid;
@@ -548,7 +803,7 @@ bool KeyedArchiver::writeValue(BinaryPropertyListWriter& writer, const Entry& en
     return false;
 }
 
-bool KeyedArchiver::writeDictionary(BinaryPropertyListWriter& writer, const std::deque<Entry>& entries, size_t start,
+bool KeyedArchiver::writeDictionary(BinaryPropertyListWriter& writer, const std::vector<Entry>& entries, size_t start,
                                     size_t count, quint32* ref)
 {
     *ref = writer.addDictionary();
@@ -577,7 +832,9 @@ QByteArray KeyedArchiver::encodedData(QString* errorMessage)
     if (!hasFailed()) {
         // The archive's own dictionary, its keys in order, written object by object straight from
         // the table: the same bytes as the property list of the whole archive as one value.
-        BinaryPropertyListWriter writer;
+        if (!m_writer)
+            m_writer = std::make_unique<BinaryPropertyListWriter>();
+        BinaryPropertyListWriter& writer = *m_writer;
         // At most: the archive's own dictionary and its keys, each object, each array of
         // references, and one shared object for each UID, key and number.
         const qsizetype entryCount = qsizetype(m_entries.size() + m_top.size());
@@ -597,30 +854,32 @@ QByteArray KeyedArchiver::encodedData(QString* errorMessage)
         sharedStrings << QStringLiteral("$archiver") << QStringLiteral("NSKeyedArchiver") << QStringLiteral("$objects")
                       << QStringLiteral("$top") << QStringLiteral("$version");
         sharedStrings << QStringLiteral("$null");
-        for (const Object& object : m_objects) {
-            if (!object.isDictionary && m_otherValues[object.start].metaType().id() != QMetaType::QString)
-                collectStrings(m_otherValues[object.start], &sharedStrings);
-        }
-        const auto collectEntryStrings = [&](const auto& entries) {
-            for (const Entry& entry : entries) {
-                if (entry.kind == Entry::Kind::Other)
-                    collectStrings(m_otherValues[entry.other], &sharedStrings);
-            }
-        };
-        collectEntryStrings(m_entries);
-        collectEntryStrings(m_top);
-        std::vector<quint32> objectRefs;
+        // The plain values of the table and of the dictionaries: one pass over them, not over every
+        // entry. (A value a later one replaced under its key is among them; counting its strings as
+        // shared changes no byte, as the strings of the table are distinct.)
+        for (const QVariant& value : m_otherValues)
+            collectStrings(value, &sharedStrings);
+        // A string of the table is looked for among them only when its hash is one of theirs.
+        QSet<quint32> sharedHashes;
+        for (const QString& shared : std::as_const(sharedStrings))
+            sharedHashes.insert(quint32(qHash(shared)));
+        std::vector<quint32>& objectRefs = m_objectRefs;
+        objectRefs.clear();
         objectRefs.reserve(m_objects.size());
         bool written = true;
         for (const Object& object : m_objects) {
             quint32 ref;
-            if (object.isDictionary) {
+            if (object.kind == Object::Kind::Dictionary) {
                 written = writeDictionary(writer, m_entries, object.start, object.count, &ref);
-            } else if (const QVariant& value = m_otherValues[object.start]; value.metaType().id() == QMetaType::QString
-                       && !sharedStrings.contains(*static_cast<const QString*>(value.constData()))) {
-                ref = writer.addUnsharedString(*static_cast<const QString*>(value.constData()));
+            } else if (object.kind == Object::Kind::String) {
+                const char* encoding = m_stringBytes.constData() + object.start;
+                QString text;
+                if (sharedHashes.contains(object.hash) && sharedStrings.contains(text = decodedString(encoding)))
+                    ref = writer.addString(text);
+                else
+                    ref = writer.addEncodedString(QByteArrayView(encoding, object.count));
             } else {
-                written = writer.addValue(value, &ref);
+                written = writer.addValue(m_otherValues[object.start], &ref);
             }
             if (!written)
                 break;
@@ -630,17 +889,18 @@ QByteArray KeyedArchiver::encodedData(QString* errorMessage)
             writer.setArrayElements(values[1], objectRefs);
             keys[2] = writer.addString(QStringLiteral("$top"));
             sortEntries(m_top);
-            const std::deque<Entry> top(m_top.begin(), m_top.end());
-            written = writeDictionary(writer, top, 0, top.size(), &values[2]);
+            written = writeDictionary(writer, m_top, 0, m_top.size(), &values[2]);
         }
         if (written) {
             keys[3] = writer.addString(QStringLiteral("$version"));
             values[3] = writer.addInteger(100000);
             writer.setDictionaryEntries(archive, keys, values);
             bytes = writer.data(archive);
-        } else {
-            failWithError(writer.errorMessage());
         }
+        if (bytes.isEmpty())
+            failWithError(writer.errorMessage());
+        // The writer keeps its memory for the next archive, not this list.
+        writer.clear();
     }
     if (hasFailed() && errorMessage)
         *errorMessage = m_error;

@@ -10,7 +10,8 @@
 #include <QString>
 #include <QVariant>
 
-#include <deque>
+#include <concepts>
+#include <memory>
 #include <vector>
 
 // Writes keyed archives in the platform's layout: a binary property list with "$archiver"
@@ -27,6 +28,7 @@
 // change in place.
 class BinaryPropertyListWriter;
 class PlatformColor;
+class PlatformFont;
 
 class KeyedArchiver
 {
@@ -46,20 +48,27 @@ public:
     }
 
     void encodeObjectForKey(const QVariant& object, const QString& key);
+    // The same as passing these values in a QVariant, without wrapping each one. Only a QString
+    // itself takes the first form: what merely converts to one is still wrapped as before.
+    template <class T>
+    requires std::same_as<T, QString>
+    void encodeObjectForKey(const T& string, const QString& key) { encodeStringForKey(string, key); }
+    void encodeObjectForKey(const PlatformColor& color, const QString& key);
+    void encodeObjectForKey(const PlatformFont& font, const QString& key);
     template <class T>
     void encodeObjectForKey(const std::shared_ptr<T>& object, const QString& key)
     {
         encodeObjectForKey(object ? keyedObjectVariant(object) : QVariant(), key);
     }
-    // An array of objects (written as NSMutableArray).
-    template <class T>
-    void encodeObjectsForKey(const QList<std::shared_ptr<T>>& objects, const QString& key)
+    // An array of objects (written as NSMutableArray): a QList of them or any other range. The
+    // elements are archived one by one, without a list of variants made first.
+    template <class Range>
+    void encodeObjectsForKey(const Range& objects, const QString& key)
     {
-        QVariantList list;
-        list.reserve(objects.size());
-        for (const std::shared_ptr<T>& object : objects)
-            list.append(object ? keyedObjectVariant(object) : QVariant());
-        encodeObjectForKey(QVariant(list), key);
+        const ObjectArray array = beginObjectArray();
+        for (const auto& object : objects)
+            addObjectArrayElement(object ? KeyedObject(object) : KeyedObject());
+        endObjectArray(array, key);
     }
     void encodeBoolForKey(bool value, const QString& key);
     void encodeIntForKey(int value, const QString& key);
@@ -105,13 +114,15 @@ private:
 
         static Entry ofUid(PlistUID uid);
     };
-    // An object of the table: a plain value (in m_otherValues) or a dictionary (in m_entries,
-    // in key order).
+    // An object of the table: a plain value (in m_otherValues), a string (its encoding in
+    // m_stringBytes, and the low bits of its hash) or a dictionary (in m_entries, in key order).
     struct Object
     {
-        bool isDictionary = false;
+        enum class Kind : quint8 { Value, String, Dictionary };
+        Kind kind = Kind::Value;
         quint32 start = 0;
         quint32 count = 0;
+        quint32 hash = 0;
     };
     // Keys are few and repeat for every object: each is stored once, found again by where its
     // characters are (most keys are literals) before by its value.
@@ -144,7 +155,53 @@ private:
         std::vector<quint32> order; // the places, in the run, of the entries kept, in key order
     };
 
+    // Numbers found by a 64-bit key (an address, or the hash of a string whose equality the caller
+    // checks): open addressing, at most half full, no allocation per entry.
+    class UidTable
+    {
+    public:
+        static constexpr quint32 notFound = 0xFFFFFFFF;
+        // The number of the first entry under key that matches accepts, or notFound.
+        template <class Accept>
+        quint32 find(quint64 key, Accept accepts) const;
+        void insert(quint64 key, quint32 uid);
+        // Empties the table; it keeps its memory unless it held far fewer entries than it has room for.
+        void clear();
+
+    private:
+        struct Slot
+        {
+            quint64 key = 0;
+            quint32 uid = notFound; // notFound: empty
+        };
+        size_t slotFor(quint64 key) const;
+        void grow();
+        std::vector<Slot> m_slots;
+        size_t m_count = 0;
+        int m_bits = 0;
+    };
+
+    // The tables of an archive that grow with the document, kept between the archives a thread
+    // makes: saving a large document again then reuses their memory instead of fresh pages.
+    struct Tables;
+    static Tables& spareTables();
+    void swapTables(Tables& tables);
+    quint32 stringUid(const QString& text);
+
+    void encodeStringForKey(const QString& string, const QString& key);
+    // An array being archived: its number, and where its elements begin in m_arrayElements.
+    struct ObjectArray
+    {
+        PlistUID uid;
+        size_t firstElement = 0;
+        bool failed = false;
+    };
+    ObjectArray beginObjectArray();
+    void addObjectArrayElement(const KeyedObject& object);
+    void endObjectArray(const ObjectArray& array, const QString& key);
     PlistUID encodeValue(const QVariant& value);
+    PlistUID encodeColorObject(const PlatformColor& color);
+    PlistUID encodeFontObject(const PlatformFont& font);
     PlistUID appendObject(const QVariant& object);
     PlistUID appendPlaceholder();
     void beginDictionary();
@@ -157,18 +214,20 @@ private:
     quint32 keyNumber(const QString& key);
     void setValue(const QString& key, Entry entry);
     void setOtherValue(const QString& key, const QVariant& value);
-    Entry uidArray(const std::vector<quint32>& uids);
+    Entry uidArray(const quint32* uids, size_t count);
     void sortEntries(std::vector<Entry>& entries);
     bool keyIsBefore(quint32 key, quint32 otherKey) const;
 
-    bool writeDictionary(BinaryPropertyListWriter& writer, const std::deque<Entry>& entries, size_t start, size_t count,
-                         quint32* ref);
+    bool writeDictionary(BinaryPropertyListWriter& writer, const std::vector<Entry>& entries, size_t start,
+                         size_t count, quint32* ref);
     bool writeValue(BinaryPropertyListWriter& writer, const Entry& entry, quint32* ref);
 
-    // The tables of a large archive grow in blocks, never copied as they grow.
-    std::deque<Object> m_objects;
-    std::deque<Entry> m_entries;
-    std::deque<QVariant> m_otherValues;
+    std::vector<Object> m_objects;
+    std::vector<Entry> m_entries;
+    std::vector<QVariant> m_otherValues;
+    // The strings of the table as they are written: each document string is read once, when it
+    // is archived, and not again when the list is written.
+    QByteArray m_stringBytes;
     std::vector<quint32> m_uidArrays;
     std::vector<Entry> m_top;
     // The dictionaries being filled, innermost last; kept between objects so that their storage
@@ -186,9 +245,12 @@ private:
     std::vector<quint32> m_keyRefs;
     std::vector<quint32> m_valueRefs;
     std::vector<quint32> m_elementRefs;
-    QHash<QString, quint32> m_stringUids;
+    std::vector<quint32> m_objectRefs;
+    std::vector<quint32> m_arrayElements; // of the arrays being archived, innermost last
+    std::unique_ptr<BinaryPropertyListWriter> m_writer;
+    UidTable m_stringUids;
     QHash<QString, quint32> m_classUids;
-    QHash<const KeyedCoding*, quint32> m_objectUids;
+    UidTable m_objectUids;
     RectTextSlot m_rectTexts[4];
     size_t m_nextRectText = 0;
     ColorTextSlot m_colorTexts[4];

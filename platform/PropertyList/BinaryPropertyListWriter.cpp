@@ -30,14 +30,6 @@ void appendBigEndian(QByteArray* out, quint64 value, int size)
     out->append(bytes, size);
 }
 
-// Lengthens *out by count bytes and answers where they begin, for the caller to fill.
-char* grow(QByteArray* out, qsizetype count)
-{
-    const qsizetype start = out->size();
-    out->resize(start + count);
-    return out->data() + start;
-}
-
 int bytesNeeded(quint64 value)
 {
     int size = 1;
@@ -46,26 +38,36 @@ int bytesNeeded(quint64 value)
     return size;
 }
 
-void appendMarkerWithCount(QByteArray* out, quint8 high, qint64 count)
+// The bytes of the integer that follows the marker of a container or string of 15 elements or more.
+int countSize(qint64 count)
+{
+    return count < (1 << 8) ? 1 : count < (1 << 16) ? 2 : count < (qint64(1) << 32) ? 4 : 8;
+}
+
+// The marker of a container or string of count elements, with the count that follows it when it
+// does not fit the marker; answers the end of what was written.
+char* storeMarkerWithCount(char* out, quint8 high, qint64 count)
 {
     if (count < 15) {
-        out->append(char((high << 4) | count));
-        return;
+        *out++ = char((high << 4) | count);
+        return out;
     }
-    out->append(char((high << 4) | 0x0F));
-    if (count < (1 << 8)) {
-        out->append(char(0x10));
-        appendBigEndian(out, quint64(count), 1);
-    } else if (count < (1 << 16)) {
-        out->append(char(0x11));
-        appendBigEndian(out, quint64(count), 2);
-    } else if (count < (qint64(1) << 32)) {
-        out->append(char(0x12));
-        appendBigEndian(out, quint64(count), 4);
-    } else {
-        out->append(char(0x13));
-        appendBigEndian(out, quint64(count), 8);
-    }
+    *out++ = char((high << 4) | 0x0F);
+    const int size = countSize(count);
+    *out++ = char(0x10 | (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3));
+    storeBigEndian(out, quint64(count), size);
+    return out + size;
+}
+
+int markerSize(qint64 count)
+{
+    return count < 15 ? 1 : 2 + countSize(count);
+}
+
+void appendMarkerWithCount(QByteArray* out, quint8 high, qint64 count)
+{
+    char bytes[10];
+    out->append(bytes, storeMarkerWithCount(bytes, high, count) - bytes);
 }
 
 // The complete encoding of a number, a date or a boolean: at most a marker and 16 bytes.
@@ -122,6 +124,12 @@ ScalarEncoding encodedReal(char marker, quint64 bits, int size)
     return out;
 }
 
+// Where a number is first looked for in a table of 2^tableBits slots.
+size_t numberSlot(quint8 kind, quint64 bits, int tableBits)
+{
+    return size_t(((bits ^ (quint64(kind) << 56)) * 0x9E3779B97F4A7C15ull) >> (64 - tableBits));
+}
+
 void appendEncodedString(QByteArray* out, const QString& text)
 {
     bool isAscii = true;
@@ -156,7 +164,11 @@ bool BinaryPropertyListWriter::fail(const QString& message)
 
 quint32 BinaryPropertyListWriter::addScalarObject(qsizetype start)
 {
-    m_objects.push_back(Object{0, start, m_scalarBytes.size() - start});
+    const qsizetype size = m_scalarBytes.size() - start;
+    // A value of 1 GiB, or 4 GiB of values: no document comes near them.
+    if (size > qsizetype(Object::sizeLimit) || start > qsizetype(std::numeric_limits<quint32>::max()))
+        fail(QStringLiteral("a value is too large for a property list"));
+    m_objects.push_back(Object{quint32(start), quint32(size) & Object::sizeLimit});
     return quint32(m_objects.size() - 1);
 }
 
@@ -185,11 +197,16 @@ quint32 BinaryPropertyListWriter::addString(const QString& text)
     return ref;
 }
 
-quint32 BinaryPropertyListWriter::addUnsharedString(const QString& text)
+quint32 BinaryPropertyListWriter::addEncodedString(QByteArrayView encoding)
 {
     const qsizetype start = m_scalarBytes.size();
-    appendEncodedString(&m_scalarBytes, text);
+    m_scalarBytes.append(encoding);
     return addScalarObject(start);
+}
+
+void BinaryPropertyListWriter::encodeString(QByteArray* out, const QString& text)
+{
+    appendEncodedString(out, text);
 }
 
 quint32 BinaryPropertyListWriter::addUid(quint32 uid)
@@ -219,12 +236,16 @@ quint32 BinaryPropertyListWriter::addUid(quint32 uid)
 
 quint32 BinaryPropertyListWriter::addNumber(quint8 kind, quint64 bits)
 {
-    // The numbers of a keyed archive repeat from object to object: a small table remembers the
-    // recent ones by value, before the encoding is built and looked up.
-    const quint64 mixed = (bits ^ (quint64(kind) << 56)) * 0x9E3779B97F4A7C15ull;
-    NumberCacheSlot& slot = m_numberCache[mixed >> (64 - numberCacheBits)];
-    if (slot.kind == kind && slot.bits == bits)
-        return slot.ref;
+    // The numbers of a keyed archive repeat from object to object; each distinct one (a date, a
+    // measure) is looked up by value, before any encoding is built.
+    const size_t mask = m_numbers.size() - 1;
+    size_t index = numberSlot(kind, bits, m_numberBits);
+    while (m_numbers[index].kind != 0) {
+        const NumberSlot& slot = m_numbers[index];
+        if (slot.kind == kind && slot.bits == bits)
+            return slot.ref;
+        index = (index + 1) & mask;
+    }
     ScalarEncoding encoding;
     switch (kind) {
     case numberKindBool: encoding.append(bits ? char(0x09) : char(0x08)); break;
@@ -232,9 +253,29 @@ quint32 BinaryPropertyListWriter::addNumber(quint8 kind, quint64 bits)
     case numberKindFloat: encoding = encodedReal(char(0x22), bits, 4); break;
     default: encoding = encodedReal(char(0x23), bits, 8); break;
     }
-    const quint32 ref = addScalar(QByteArrayView(encoding.bytes, encoding.size));
-    slot = NumberCacheSlot{bits, ref, kind};
+    const qsizetype start = m_scalarBytes.size();
+    m_scalarBytes.append(encoding.bytes, encoding.size);
+    const quint32 ref = addScalarObject(start);
+    m_numbers[index] = NumberSlot{bits, ref, kind};
+    if (++m_numberCount * 2 > m_numbers.size())
+        growNumbers();
     return ref;
+}
+
+void BinaryPropertyListWriter::growNumbers()
+{
+    std::vector<NumberSlot> old(m_numbers.size() * 2);
+    old.swap(m_numbers);
+    ++m_numberBits;
+    const size_t mask = m_numbers.size() - 1;
+    for (const NumberSlot& slot : old) {
+        if (slot.kind == 0)
+            continue;
+        size_t index = numberSlot(slot.kind, slot.bits, m_numberBits);
+        while (m_numbers[index].kind != 0)
+            index = (index + 1) & mask;
+        m_numbers[index] = slot;
+    }
 }
 
 quint32 BinaryPropertyListWriter::addBool(bool value)
@@ -267,9 +308,71 @@ void BinaryPropertyListWriter::reserve(qsizetype objectCount, qsizetype referenc
     m_refs.reserve(size_t(referenceCount));
 }
 
+namespace {
+
+// Empties a table, and gives its memory back when it is far larger than what it held.
+template <class Table>
+void clearTable(Table& table)
+{
+    constexpr size_t keptCapacity = 4096;
+    if (size_t(table.capacity()) > keptCapacity && size_t(table.capacity()) > 4 * size_t(table.size()))
+        Table().swap(table);
+    else
+        table.clear();
+}
+
+} // namespace
+
+void BinaryPropertyListWriter::clear()
+{
+    const size_t objectCount = m_objects.size();
+    clearTable(m_objects);
+    clearTable(m_refs);
+    if (m_scalarBytes.capacity() > 4096 && m_scalarBytes.capacity() > 4 * m_scalarBytes.size())
+        m_scalarBytes = QByteArray();
+    else
+        m_scalarBytes.resize(0);
+    m_scalarRefs.clear();
+    m_stringRefs.clear();
+    m_uidRefs.clear();
+    // Which UIDs the dense table covers depends on its length: it starts empty again, as in a new
+    // writer, so that the same list is written the same way.
+    if (m_denseUidRefs.capacity() > 4 * objectCount + 1024)
+        std::vector<quint32>().swap(m_denseUidRefs);
+    else
+        m_denseUidRefs.clear();
+    if (m_numberCount * 8 < m_numbers.size() && m_numberBits > 10) {
+        m_numberBits = 10;
+        m_numbers.assign(size_t(1) << m_numberBits, NumberSlot{});
+    } else {
+        std::fill(m_numbers.begin(), m_numbers.end(), NumberSlot{});
+    }
+    m_numberCount = 0;
+    m_encoding.resize(0);
+    m_error.clear();
+}
+
+quint32 BinaryPropertyListWriter::containerStart()
+{
+    if (m_refs.size() > std::numeric_limits<quint32>::max()) {
+        fail(QStringLiteral("a property list has too many references"));
+        return 0;
+    }
+    return quint32(m_refs.size());
+}
+
+quint32 BinaryPropertyListWriter::containerSize(size_t refCount)
+{
+    if (refCount > Object::sizeLimit) {
+        fail(QStringLiteral("a container is too large for a property list"));
+        return 0;
+    }
+    return quint32(refCount);
+}
+
 quint32 BinaryPropertyListWriter::addContainer(quint8 containerHigh)
 {
-    m_objects.push_back(Object{containerHigh, 0, 0});
+    m_objects.push_back(Object{0, quint32(containerHigh == 0xA ? 1 : 2) << 30});
     return quint32(m_objects.size() - 1);
 }
 
@@ -285,18 +388,18 @@ quint32 BinaryPropertyListWriter::addDictionary()
 
 void BinaryPropertyListWriter::setArrayElements(quint32 array, std::span<const quint32> elementRefs)
 {
-    Q_ASSERT(m_objects[array].containerHigh == 0xA);
-    m_objects[array].start = qsizetype(m_refs.size());
-    m_objects[array].size = qsizetype(elementRefs.size());
+    Q_ASSERT(m_objects[array].containerHigh() == 0xA);
+    m_objects[array].start = containerStart();
+    m_objects[array].setSize(containerSize(elementRefs.size()));
     m_refs.insert(m_refs.end(), elementRefs.begin(), elementRefs.end());
 }
 
 void BinaryPropertyListWriter::setDictionaryEntries(quint32 dictionary, std::span<const quint32> keyRefs,
                                                     std::span<const quint32> valueRefs)
 {
-    Q_ASSERT(m_objects[dictionary].containerHigh == 0xD && keyRefs.size() == valueRefs.size());
-    m_objects[dictionary].start = qsizetype(m_refs.size());
-    m_objects[dictionary].size = qsizetype(keyRefs.size() + valueRefs.size());
+    Q_ASSERT(m_objects[dictionary].containerHigh() == 0xD && keyRefs.size() == valueRefs.size());
+    m_objects[dictionary].start = containerStart();
+    m_objects[dictionary].setSize(containerSize(keyRefs.size() + valueRefs.size()));
     m_refs.insert(m_refs.end(), keyRefs.begin(), keyRefs.end());
     m_refs.insert(m_refs.end(), valueRefs.begin(), valueRefs.end());
 }
@@ -321,7 +424,13 @@ bool BinaryPropertyListWriter::addValue(const QVariant& value, quint32* ref)
     case QMetaType::UInt:
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
-        const ScalarEncoding encoding = encodedUnsigned(value.toULongLong());
+        // Within the signed range an unsigned value is written as the integer it equals.
+        const quint64 unsignedValue = value.toULongLong();
+        if (unsignedValue <= quint64(std::numeric_limits<qint64>::max())) {
+            *ref = addInteger(qint64(unsignedValue));
+            return true;
+        }
+        const ScalarEncoding encoding = encodedUnsigned(unsignedValue);
         *ref = addScalar(QByteArrayView(encoding.bytes, encoding.size));
         return true;
     }
@@ -390,41 +499,60 @@ bool BinaryPropertyListWriter::addValue(const QVariant& value, quint32* ref)
     }
 }
 
-QByteArray BinaryPropertyListWriter::data(quint32 top) const
+QByteArray BinaryPropertyListWriter::data(quint32 top)
 {
+    if (!m_error.isEmpty())
+        return {};
+    // The exact size first: the list is then written in place, each object's offset into the
+    // table that follows the objects as the object is written.
     const int refSize = bytesNeeded(m_objects.size());
-    QByteArray out("bplist00");
-    qsizetype expectedSize = out.size() + 32 + qsizetype(m_objects.size()) * 8;
-    for (const Object& object : m_objects)
-        expectedSize += object.containerHigh == 0 ? object.size : 10 + object.size * refSize;
-    out.reserve(expectedSize);
-    std::vector<quint64> offsets;
-    offsets.reserve(m_objects.size());
+    constexpr qsizetype headerSize = 8;
+    constexpr qsizetype trailerSize = 32;
+    qsizetype objectsEnd = headerSize;
+    qsizetype lastOffset = 0;
     for (const Object& object : m_objects) {
-        offsets.push_back(quint64(out.size()));
-        if (object.containerHigh == 0) {
-            out.append(m_scalarBytes.constData() + object.start, object.size);
+        lastOffset = objectsEnd;
+        if (object.containerHigh() == 0) {
+            objectsEnd += object.size();
+        } else {
+            const qint64 count = object.containerHigh() == 0xD ? qint64(object.size() / 2) : qint64(object.size());
+            objectsEnd += markerSize(count) + qsizetype(object.size()) * refSize;
+        }
+    }
+    const int offsetSize = bytesNeeded(quint64(lastOffset));
+    const qsizetype size = objectsEnd + qsizetype(m_objects.size()) * offsetSize + trailerSize;
+    // The last list's memory is reused when nobody else holds that list any more (and it is large
+    // enough); otherwise, or when it is far too large, the list gets memory of its own.
+    if (m_output.isDetached() && m_output.capacity() >= size && m_output.capacity() <= 4 * size + 4096)
+        m_output.resize(size);
+    else
+        m_output = QByteArray(size, Qt::Uninitialized);
+    QByteArray& out = m_output;
+    char* const begin = out.data();
+    std::memcpy(begin, "bplist00", headerSize);
+    char* bytes = begin + headerSize;
+    char* offset = begin + objectsEnd;
+    for (const Object& object : m_objects) {
+        storeBigEndian(offset, quint64(bytes - begin), offsetSize);
+        offset += offsetSize;
+        if (object.containerHigh() == 0) {
+            std::memcpy(bytes, m_scalarBytes.constData() + object.start, object.size());
+            bytes += object.size();
             continue;
         }
-        const qint64 count = object.containerHigh == 0xD ? qint64(object.size / 2) : qint64(object.size);
-        appendMarkerWithCount(&out, object.containerHigh, count);
-        char* bytes = grow(&out, object.size * refSize);
-        for (qsizetype index = object.start; index < object.start + object.size; ++index, bytes += refSize)
-            storeBigEndian(bytes, m_refs[size_t(index)], refSize);
+        const qint64 count = object.containerHigh() == 0xD ? qint64(object.size() / 2) : qint64(object.size());
+        bytes = storeMarkerWithCount(bytes, object.containerHigh(), count);
+        const quint32* ref = m_refs.data() + object.start;
+        for (const quint32* end = ref + object.size(); ref != end; ++ref, bytes += refSize)
+            storeBigEndian(bytes, *ref, refSize);
     }
-    const quint64 offsetTableOffset = quint64(out.size());
-    const int offsetSize = bytesNeeded(offsets.empty() ? 0 : offsets.back());
-    char* bytes = grow(&out, qsizetype(offsets.size()) * offsetSize);
-    for (quint64 offset : offsets) {
-        storeBigEndian(bytes, offset, offsetSize);
-        bytes += offsetSize;
-    }
-    out.append(QByteArray(6, '\0'));
-    out.append(char(offsetSize));
-    out.append(char(refSize));
-    appendBigEndian(&out, m_objects.size(), 8);
-    appendBigEndian(&out, top, 8);
-    appendBigEndian(&out, offsetTableOffset, 8);
+    Q_ASSERT(bytes == begin + objectsEnd);
+    std::memset(offset, 0, 6);
+    offset[6] = char(offsetSize);
+    offset[7] = char(refSize);
+    storeBigEndian(offset + 8, m_objects.size(), 8);
+    storeBigEndian(offset + 16, top, 8);
+    storeBigEndian(offset + 24, quint64(objectsEnd), 8);
     return out;
 }
 
@@ -432,10 +560,10 @@ QByteArray writeBinaryPropertyList(const QVariant& value, QString* errorMessage)
 {
     BinaryPropertyListWriter writer;
     quint32 top;
-    if (!writer.addValue(value, &top)) {
-        if (errorMessage)
-            *errorMessage = writer.errorMessage();
-        return {};
-    }
-    return writer.data(top);
+    QByteArray bytes;
+    if (writer.addValue(value, &top))
+        bytes = writer.data(top);
+    if (bytes.isEmpty() && errorMessage)
+        *errorMessage = writer.errorMessage();
+    return bytes;
 }

@@ -12,8 +12,7 @@
 
 void KWTDataEntry::encodeWithCoder(KeyedArchiver& coder) const
 {
-    coder.encodeObjectsForKey(QList<KWTDataEntryPtr>(m_subObjects.begin(), m_subObjects.end()),
-                              QStringLiteral("subObjects"));
+    coder.encodeObjectsForKey(m_subObjects, QStringLiteral("subObjects"));
     coder.encodeObjectForKey(m_itemName, QStringLiteral("itemName"));
     coder.encodeObjectForKey(m_description, QStringLiteral("description"));
     coder.encodeInt32ForKey(m_labelColor, QStringLiteral("labelColor"));
@@ -54,8 +53,13 @@ void KWTDataEntry::decodeWithCoder(KeyedUnarchiver& coder)
 void KWTGenericBarcode::encodeWithCoder(KeyedArchiver& coder) const
 {
     KWTDataEntry::encodeWithCoder(coder);
-    const auto colorToWrite = [](const QColor& color, const std::optional<PlatformColor>& asArchived) {
-        return asArchived && asArchived->color() == color ? *asArchived : PlatformColor::fromColor(color);
+    // A colour or font as it was read while it still describes the barcode's own.
+    const auto encodeColor = [&coder](const QColor& color, const std::optional<PlatformColor>& asArchived,
+                                      const QString& key) {
+        if (asArchived && asArchived->color() == color)
+            coder.encodeObjectForKey(*asArchived, key);
+        else
+            coder.encodeObjectForKey(PlatformColor::fromColor(color), key);
     };
     coder.encodeObjectForKey(m_content, BarcodeKeys::content);
     coder.encodeObjectForKey(m_addOnContent, BarcodeKeys::addOnContent);
@@ -63,12 +67,12 @@ void KWTGenericBarcode::encodeWithCoder(KeyedArchiver& coder) const
     coder.encodeObjectForKey(QString::fromLatin1(m_checksum), BarcodeKeys::checksum);
     static const AsArchived nothingArchived;
     const AsArchived& asArchived = m_asArchived ? *m_asArchived : nothingArchived;
-    coder.encodeObjectForKey(QVariant::fromValue(colorToWrite(m_barColor, asArchived.barColor)), BarcodeKeys::barColor);
-    coder.encodeObjectForKey(QVariant::fromValue(colorToWrite(m_backgroundColor, asArchived.backgroundColor)),
-                             BarcodeKeys::backgroundColor);
-    const PlatformFont font =
-        asArchived.font && asArchived.font->font() == m_font ? *asArchived.font : PlatformFont::fromFont(m_font);
-    coder.encodeObjectForKey(QVariant::fromValue(font), BarcodeKeys::font);
+    encodeColor(m_barColor, asArchived.barColor, BarcodeKeys::barColor);
+    encodeColor(m_backgroundColor, asArchived.backgroundColor, BarcodeKeys::backgroundColor);
+    if (asArchived.font && asArchived.fontAsRead == m_font)
+        coder.encodeObjectForKey(*asArchived.font, BarcodeKeys::font);
+    else
+        coder.encodeObjectForKey(PlatformFont::fromFont(m_font), BarcodeKeys::font);
     coder.encodeBoolForKey(m_calculateChecksum, BarcodeKeys::calculateChecksum);
     coder.encodeFloatForKey(float(m_barWidth), BarcodeKeys::barWidth);
     coder.encodeFloatForKey(float(m_height), BarcodeKeys::height);
@@ -114,6 +118,7 @@ void KWTGenericBarcode::decodeWithCoder(KeyedUnarchiver& coder)
     if (const std::optional<PlatformFont> font = coder.decodeFontForKey(BarcodeKeys::font); font && !font->isNull()) {
         m_font = font->font();
         asArchived.font = font;
+        asArchived.fontAsRead = m_font;
     }
     if (asArchived.barColor || asArchived.backgroundColor || asArchived.font)
         m_asArchived = std::make_shared<const AsArchived>(std::move(asArchived));

@@ -409,6 +409,8 @@ private:
         std::optional<PlatformColor> barColor;
         std::optional<PlatformColor> backgroundColor;
         std::optional<PlatformFont> font;
+        // font->font(), made once when read: the barcode's font is compared with it on every save.
+        QFont fontAsRead;
     };
     // Null for a barcode that was not read from an archive; copies and barcodes read alike share one.
     std::shared_ptr<const AsArchived> m_asArchived;

@@ -3,6 +3,7 @@
 #include "Measurement/TRVNumberContainer.h"
 
 #include "Barcodes/Model/KWTDataEntry.h"
+#include "Barcodes/Model/KWTGenericBarcode.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "TestSupport.h"
 
@@ -105,4 +106,25 @@ TEST(ArchiveNames, ASmallDocumentIsWrittenBackByteForByte)
     for (const KWTDataEntryPtr& entry : model->realDataRoot()->objectAtIndex(0)->subObjects())
         entry->setModificationDate(stored);
     EXPECT_EQ(model->dataRepresentation(&error), original);
+}
+
+// A font the user changed after reading is written as the new one, not as the one read.
+TEST(ArchiveNames, AFontChangedAfterReadingIsWrittenAsChanged)
+{
+    QString error;
+    const std::shared_ptr<DocumentModel> model = DocumentModel::modelWithData(fixtureBytes(), &error);
+    ASSERT_TRUE(model) << error.toStdString();
+    const KWTDataEntryList barcodes = model->realDataRoot()->filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>(
+        [](const KWTDataEntry& entry) { return !entry.isAddOn(); });
+    ASSERT_FALSE(barcodes.empty());
+    auto* barcode = static_cast<KWTGenericBarcode*>(barcodes.front().get());
+    QFont changed = barcode->font();
+    changed.setPointSizeF(changed.pointSizeF() + 7);
+    barcode->setFont(changed);
+    const std::shared_ptr<DocumentModel> read = DocumentModel::modelWithData(model->dataRepresentation(&error), &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    const KWTDataEntryList readBarcodes = read->realDataRoot()->filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>(
+        [](const KWTDataEntry& entry) { return !entry.isAddOn(); });
+    ASSERT_EQ(readBarcodes.size(), barcodes.size());
+    EXPECT_EQ(static_cast<KWTGenericBarcode*>(readBarcodes.front().get())->font().pointSizeF(), changed.pointSizeF());
 }

@@ -75,6 +75,21 @@ public:
     void encodeWithCoder(KeyedArchiver&) const override {}
 };
 
+// A node that archives another tree while it is itself being archived, and keeps those bytes.
+class STVTestNesting : public KeyedCoding
+{
+public:
+    QString archiveClassName() const override { return QStringLiteral("STVTestNesting"); }
+    void encodeWithCoder(KeyedArchiver& coder) const override
+    {
+        coder.encodeObjectForKey(name, QStringLiteral("name"));
+        coder.encodeBytesForKey(KeyedArchiver::archivedDataWithRootObject(inner), QStringLiteral("inner"));
+    }
+
+    QString name;
+    std::shared_ptr<STVTestNode> inner;
+};
+
 const QStringList allowNodes{QStringLiteral("STVTestNode")};
 
 class KeyedArchiverTest : public ::testing::Test
@@ -89,6 +104,9 @@ protected:
                                 [] { return std::make_shared<STVTestSecret>(); },
                                 [](KeyedUnarchiver&) -> KeyedObject { return std::make_shared<STVTestSecret>(); }});
         registry.setDecodeAlias(QStringLiteral("STVOldTestNode"), QStringLiteral("STVTestNode"));
+        registry.registerClass({QStringLiteral("STVTestNesting"), {}, {QStringLiteral("STVTestNesting"), QStringLiteral("NSObject")},
+                                [] { return std::make_shared<STVTestNesting>(); },
+                                [](KeyedUnarchiver&) -> KeyedObject { return std::make_shared<STVTestNesting>(); }});
     }
 };
 
@@ -487,6 +505,99 @@ TEST_F(KeyedArchiverTest, TruncatedOrForeignDataIsRefused)
         EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(good.left(length), {}, &error).has_value());
     EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(writeBinaryPropertyList(QVariantMap{{QStringLiteral("a"), 1}}), {}, &error).has_value());
     EXPECT_EQ(error, QStringLiteral("not a keyed archive"));
+}
+
+// An archiver reuses the memory of the one before it: what a large, a failed, a small or a nested
+// archive leaves behind must not show in the next one.
+TEST_F(KeyedArchiverTest, ArchivesMadeOneAfterAnotherOrOneInsideAnotherAreUnaffectedByEachOther)
+{
+    const auto tree = [](int count, const QString& prefix) {
+        auto root = std::make_shared<STVTestNode>();
+        for (int index = 0; index < count; ++index) {
+            auto child = std::make_shared<STVTestNode>();
+            child->name = prefix + QString::number(index);
+            child->ratio = index + 0.5;
+            child->big = index;
+            child->selected = root->children.isEmpty() ? nullptr : root->children.back();
+            root->children.append(child);
+        }
+        return root;
+    };
+    const std::shared_ptr<STVTestNode> large = tree(5000, QStringLiteral("large "));
+    const std::shared_ptr<STVTestNode> small = tree(3, QStringLiteral("small "));
+    QString error;
+    const QByteArray largeBytes = KeyedArchiver::archivedDataWithRootObject(large, &error);
+    ASSERT_FALSE(largeBytes.isEmpty()) << error.toStdString();
+    const QByteArray smallBytes = KeyedArchiver::archivedDataWithRootObject(small);
+    // A list of the same size, made while the first is still held, is written elsewhere.
+    const QByteArray largeCopy(largeBytes.constData(), largeBytes.size());
+    const QByteArray sameSize = KeyedArchiver::archivedDataWithRootObject(tree(5000, QStringLiteral("LARGE ")));
+    EXPECT_EQ(sameSize.size(), largeBytes.size());
+    EXPECT_NE(sameSize, largeBytes);
+    EXPECT_EQ(largeBytes, largeCopy);
+    const std::optional<QVariant> largeRead = KeyedUnarchiver::unarchivedObject(largeBytes, allowNodes, &error);
+    ASSERT_TRUE(largeRead.has_value()) << error.toStdString();
+    const auto read = keyedObjectCast<STVTestNode>(*largeRead);
+    ASSERT_TRUE(read && read->children.size() == 5000);
+    EXPECT_EQ(read->children[4321]->name, QStringLiteral("large 4321"));
+    EXPECT_EQ(read->children[4321]->ratio, 4321.5);
+    EXPECT_EQ(read->children[4321]->selected, read->children[4320]);
+
+    class Stranger : public KeyedCoding
+    {
+    public:
+        QString archiveClassName() const override { return QStringLiteral("STVStranger"); }
+        void encodeWithCoder(KeyedArchiver&) const override { }
+    };
+    auto failing = tree(2000, QStringLiteral("failing "));
+    failing->attributes = {
+        {QStringLiteral("stranger"), QVariant::fromValue(KeyedObject(std::make_shared<Stranger>()))}};
+    EXPECT_TRUE(KeyedArchiver::archivedDataWithRootObject(failing).isEmpty());
+
+    auto nesting = std::make_shared<STVTestNesting>();
+    nesting->name = QStringLiteral("outer");
+    nesting->inner = small;
+    const QByteArray nestingBytes = KeyedArchiver::archivedDataWithRootObject(nesting, &error);
+    ASSERT_FALSE(nestingBytes.isEmpty()) << error.toStdString();
+    const std::optional<QVariant> nestingRead = readBinaryPropertyList(nestingBytes);
+    ASSERT_TRUE(nestingRead.has_value());
+    const QVariantList objects = nestingRead->toMap().value(QStringLiteral("$objects")).toList();
+    const PlistUID rootUid = PropertyList::toPlistUID(
+        nestingRead->toMap().value(QStringLiteral("$top")).toMap().value(QStringLiteral("root")));
+    ASSERT_LT(qsizetype(rootUid.value), objects.size());
+    const QVariantMap outer = objects[rootUid.value].toMap();
+    EXPECT_EQ(outer.value(QStringLiteral("inner")).toByteArray(), smallBytes);
+    const PlistUID nameUid = PropertyList::toPlistUID(outer.value(QStringLiteral("name")));
+    ASSERT_LT(qsizetype(nameUid.value), objects.size());
+    EXPECT_EQ(objects[nameUid.value].toString(), QStringLiteral("outer"));
+
+    EXPECT_EQ(KeyedArchiver::archivedDataWithRootObject(small), smallBytes);
+    EXPECT_EQ(KeyedArchiver::archivedDataWithRootObject(large), largeBytes);
+}
+
+// Equal strings are found again by their written form, whatever its length or characters, and
+// written once; strings that differ only late or in one character stay apart.
+TEST_F(KeyedArchiverTest, EqualStringsOfEveryFormAreWrittenOnce)
+{
+    const QString longAscii = QString(300, u'x') + QStringLiteral("end");
+    const QString wide = QStringLiteral("Grüße aus Köln, ") + QString(20, QChar(0x4E2D));
+    const QStringList strings{QString(),        QStringLiteral("a"), QStringLiteral("fifteen chars!!"),
+                              longAscii,        wide,                QString(longAscii).replace(302, 1, u'D'),
+                              wide + u'\u00E9', QStringLiteral("fifteen chars!?")};
+    QVariantList values;
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& text : strings)
+            values.append(text);
+    }
+    QString error;
+    const QByteArray bytes = KeyedArchiver::archivedDataWithRootObject(QVariant(values), &error);
+    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+    const std::optional<QVariant> read = KeyedUnarchiver::unarchivedObject(bytes, {}, &error);
+    ASSERT_TRUE(read.has_value()) << error.toStdString();
+    EXPECT_EQ(read->toList(), values);
+    const QVariantList objects = readBinaryPropertyList(bytes)->toMap().value(QStringLiteral("$objects")).toList();
+    for (const QString& text : strings)
+        EXPECT_EQ(objects.count(QVariant(text)), 1) << text.toStdString();
 }
 
 TEST_F(KeyedArchiverTest, UnregisteredClassesAreNotArchived)

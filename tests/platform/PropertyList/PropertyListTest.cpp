@@ -118,6 +118,35 @@ TEST(PropertyList, EqualStringsAreStoredOnce)
     EXPECT_LT(thrice.size() - once.size(), 10);
 }
 
+// Thousands of distinct numbers (the dates of a large document), each written twice: each kind
+// and value is stored once and every reference finds its own.
+TEST(PropertyList, ManyDistinctNumbersAreEachStoredOnce)
+{
+    constexpr int distinct = 3000;
+    QVariantList values;
+    for (int round = 0; round < 2; ++round) {
+        for (int index = 0; index < distinct; ++index) {
+            values.append(qint64(index) * 1000003);
+            values.append(double(index) + 0.5);
+            values.append(float(index) + 0.25f);
+        }
+    }
+    values.append(true);
+    values.append(quint64(7)); // the same integer as the next
+    values.append(qint64(7));
+    const QByteArray bytes = writeBinaryPropertyList(values);
+    const std::optional<QVariant> read = readBinaryPropertyList(bytes);
+    ASSERT_TRUE(read.has_value());
+    QVariantList expected = values;
+    expected[expected.size() - 2] = qint64(7);
+    EXPECT_EQ(read->toList(), expected);
+    // The object count of the trailer: the array, three numbers per index, true and one 7.
+    quint64 objectCount = 0;
+    for (int index = 0; index < 8; ++index)
+        objectCount = (objectCount << 8) | quint8(bytes.at(bytes.size() - 24 + index));
+    EXPECT_EQ(objectCount, quint64(1 + 3 * distinct + 2));
+}
+
 TEST(PropertyList, ValuesOutsideThePropertyListTypesAreRefused)
 {
     QString error;

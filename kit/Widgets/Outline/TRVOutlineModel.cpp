@@ -23,9 +23,15 @@ const QList<TRVOutlineDataSource::Item>& TRVOutlineModel::childrenOfItem(TRVOutl
     QList<TRVOutlineDataSource::Item> children;
     const qsizetype count = m_dataSource->outlineViewNumberOfChildrenOfItem(item);
     children.reserve(count);
+    for (qsizetype row = 0; row < count; ++row)
+        children.append(m_dataSource->outlineViewChildOfItem(row, item));
+    // Items are mostly objects that are read when asked whether they expand; in a long outline they
+    // lie far apart in memory, so the next ones are fetched while this one is asked.
+    constexpr qsizetype ahead = 8;
     for (qsizetype row = 0; row < count; ++row) {
-        TRVOutlineDataSource::Item child = m_dataSource->outlineViewChildOfItem(row, item);
-        children.append(child);
+        if (row + ahead < count)
+            __builtin_prefetch(children.at(row + ahead));
+        TRVOutlineDataSource::Item child = children.at(row);
         // Asked once here: the view asks each row again and again while it lays out and paints.
         m_placeOf.insert(child, {item, int(row), m_dataSource->outlineViewIsItemExpandable(child)});
     }

@@ -11,31 +11,39 @@ TRVOutlineModel::TRVOutlineModel(TRVOutlineDataSource* dataSource, QObject* pare
     Q_ASSERT(dataSource);
 }
 
-const QList<TRVOutlineDataSource::Item>& TRVOutlineModel::childrenOfItem(TRVOutlineDataSource::Item item) const
+const TRVOutlineModel::Rows& TRVOutlineModel::rowsOfItem(TRVOutlineDataSource::Item item) const
 {
-    auto found = m_children.constFind(item);
-    if (found != m_children.cend())
+    auto found = m_rows.constFind(item);
+    if (found != m_rows.cend())
         return *found;
     // Items that never expand are most rows of a long outline: they are not remembered.
-    static const QList<TRVOutlineDataSource::Item> none;
+    static const Rows none;
     if (item && !isItemExpandable(item))
         return none;
-    QList<TRVOutlineDataSource::Item> children;
+    Rows rows;
     const qsizetype count = m_dataSource->outlineViewNumberOfChildrenOfItem(item);
-    children.reserve(count);
+    rows.items.reserve(count);
+    rows.expandable.reserve(count);
     for (qsizetype row = 0; row < count; ++row)
-        children.append(m_dataSource->outlineViewChildOfItem(row, item));
+        rows.items.append(m_dataSource->outlineViewChildOfItem(row, item));
     // Items are mostly objects that are read when asked whether they expand; in a long outline they
     // lie far apart in memory, so the next ones are fetched while this one is asked.
     constexpr qsizetype ahead = 8;
     for (qsizetype row = 0; row < count; ++row) {
         if (row + ahead < count)
-            __builtin_prefetch(children.at(row + ahead));
-        TRVOutlineDataSource::Item child = children.at(row);
+            __builtin_prefetch(rows.items.at(row + ahead));
+        TRVOutlineDataSource::Item child = rows.items.at(row);
         // Asked once here: the view asks each row again and again while it lays out and paints.
-        m_placeOf.insert(child, {item, int(row), m_dataSource->outlineViewIsItemExpandable(child)});
+        const bool isExpandable = m_dataSource->outlineViewIsItemExpandable(child);
+        rows.expandable.append(isExpandable);
+        m_placeOf.insert(child, {item, int(row), isExpandable});
     }
-    return *m_children.insert(item, children);
+    return *m_rows.insert(item, rows);
+}
+
+const QList<TRVOutlineDataSource::Item>& TRVOutlineModel::childrenOfItem(TRVOutlineDataSource::Item item) const
+{
+    return rowsOfItem(item).items;
 }
 
 bool TRVOutlineModel::isItemExpandable(TRVOutlineDataSource::Item item) const
@@ -72,13 +80,13 @@ void TRVOutlineModel::reloadData(QTreeView* view)
     // Items without a row keep what they had: a group hidden by a filtered list opens again as
     // it was when it comes back.
     // The lists are walked as they stand (copies: the recursion lists more rows), without a
-    // lookup of the parent's rows for every row.
+    // lookup of the parent's rows or of the row's place for every row.
     const auto collectExpanded = [&](const auto& self, TRVOutlineDataSource::Item parentItem) -> void {
-        const QList<TRVOutlineDataSource::Item> children = childrenOfItem(parentItem);
-        for (int row = 0; row < children.size(); ++row) {
-            const TRVOutlineDataSource::Item item = children.at(row);
-            if (!isItemExpandable(item))
+        const Rows rows = rowsOfItem(parentItem);
+        for (int row = 0; row < rows.items.size(); ++row) {
+            if (!rows.expandable.at(row))
                 continue;
+            const TRVOutlineDataSource::Item item = rows.items.at(row);
             if (view->isExpanded(createIndex(row, 0, item))) {
                 m_expandedItems.insert(item);
                 self(self, item);
@@ -162,7 +170,7 @@ void TRVOutlineModel::clearCache()
     // The table is made as large as the longest outline so far at once: grown row by row, a
     // long outline's reload is spent mostly moving the table as it doubles.
     m_mostPlaces = std::max(m_mostPlaces, m_placeOf.size());
-    m_children.clear();
+    m_rows.clear();
     m_placeOf.clear();
     m_placeOf.reserve(m_mostPlaces);
 }

@@ -52,7 +52,14 @@ public:
                       const QModelIndex& parent) override;
 
 private:
-    // The rows as the data source last answered them, asked for as the view needs them.
+    // The rows as the data source last answered them, asked for as the view needs them, and
+    // whether each can have children.
+    struct Rows
+    {
+        QList<TRVOutlineDataSource::Item> items;
+        QList<bool> expandable;
+    };
+    const Rows& rowsOfItem(TRVOutlineDataSource::Item item) const;
     const QList<TRVOutlineDataSource::Item>& childrenOfItem(TRVOutlineDataSource::Item item) const;
     bool isItemExpandable(TRVOutlineDataSource::Item item) const;
     void clearCache();
@@ -67,7 +74,7 @@ private:
     };
 
     TRVOutlineDataSource* m_dataSource;
-    mutable QHash<TRVOutlineDataSource::Item, QList<TRVOutlineDataSource::Item>> m_children;
+    mutable QHash<TRVOutlineDataSource::Item, Rows> m_rows;
     mutable QHash<TRVOutlineDataSource::Item, Place> m_placeOf;
     qsizetype m_mostPlaces = 0;
     // The items last seen expanded, kept while they have no row.

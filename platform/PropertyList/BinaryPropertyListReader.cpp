@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -57,6 +58,10 @@ private:
     qint64 m_objectCount = 0;
     qint64 m_offsetTableOffset = 0;
     std::vector<State> m_states;
+    // How many containers deep each read object reaches below itself. A shared object is read
+    // once, at the depth where it is first met; met again deeper, its own depth still counts, or a
+    // chain of shared containers could nest without limit.
+    std::vector<quint16> m_heights;
 };
 
 quint64 BinaryPropertyListParser::readUnsigned(qint64 offset, int size) const
@@ -139,6 +144,7 @@ bool BinaryPropertyListParser::read(QString* errorMessage)
     m_objectCount = qint64(objectCount);
     m_offsetTableOffset = qint64(offsetTableOffset);
     m_states.assign(size_t(m_objectCount), State::Unread);
+    m_heights.assign(size_t(m_objectCount), 0);
     m_table.m_bytes = m_bytes;
     m_table.m_nodes.assign(size_t(m_objectCount), BinaryPropertyList::Node{});
     m_table.m_topObject = quint32(topObject);
@@ -151,13 +157,16 @@ bool BinaryPropertyListParser::readObject(quint64 ref, int depth)
 {
     // Objects may be shared (a reference to the same string from many places); each is read once.
     // Meeting an object again while it is still being read is a cycle, which no property list holds.
+    const auto tooDeep = [this] {
+        return fail(QStringLiteral("containers nested deeper than %1 levels").arg(PropertyList::maximumNestingDepth));
+    };
     switch (m_states[ref]) {
-    case State::Read: return true;
+    case State::Read: return depth + m_heights[ref] > PropertyList::maximumNestingDepth ? tooDeep() : true;
     case State::Reading: return fail(QStringLiteral("object %1 contains itself").arg(ref));
     case State::Unread: break;
     }
     if (depth > PropertyList::maximumNestingDepth)
-        return fail(QStringLiteral("containers nested deeper than %1 levels").arg(PropertyList::maximumNestingDepth));
+        return tooDeep();
     m_states[ref] = State::Reading;
     if (!readObjectUncached(ref, depth))
         return false;
@@ -279,11 +288,13 @@ bool BinaryPropertyListParser::readObjectUncached(quint64 ref, int depth)
         const size_t first = children.size();
         children.resize(first + size_t(count * refsPerEntry));
         set(high == 0xA ? Kind::Array : Kind::Dictionary, first, quint32(count));
+        quint16 height = 1;
         for (qint64 i = 0; i < count; ++i) {
             quint64 childRef;
             if (!readObjectRef(position + i * m_objectRefSize, &childRef) || !readObject(childRef, depth + 1))
                 return false;
             m_table.m_children[first + size_t(i)] = quint32(childRef);
+            height = std::max(height, quint16(m_heights[childRef] + 1));
             if (high == 0xA)
                 continue;
             if (!m_table.isString(quint32(childRef)))
@@ -292,7 +303,9 @@ bool BinaryPropertyListParser::readObjectUncached(quint64 ref, int depth)
             if (!readObjectRef(valuePosition, &childRef) || !readObject(childRef, depth + 1))
                 return false;
             m_table.m_children[first + size_t(count + i)] = quint32(childRef);
+            height = std::max(height, quint16(m_heights[childRef] + 1));
         }
+        m_heights[ref] = height;
         return true;
     }
     default: return fail(QStringLiteral("unsupported object marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
@@ -321,23 +334,6 @@ QString BinaryPropertyList::string(quint32 object) const
     for (quint32 i = 0; i < node.count; ++i)
         units[i] = QChar(qFromBigEndian<quint16>(data + 2 * i));
     return text;
-}
-
-bool BinaryPropertyList::stringEquals(quint32 object, QStringView text) const
-{
-    const Node& node = m_nodes[object];
-    if (node.count != quint64(text.size()))
-        return false;
-    const char* data = m_bytes.data() + node.payload;
-    if (node.kind == Kind::AsciiString)
-        return QLatin1String(data, qsizetype(node.count)) == text;
-    if (node.kind != Kind::Utf16String)
-        return false;
-    for (quint32 i = 0; i < node.count; ++i) {
-        if (qFromBigEndian<quint16>(data + 2 * i) != text[i].unicode())
-            return false;
-    }
-    return true;
 }
 
 QVariant BinaryPropertyList::toVariant(quint32 object) const

@@ -259,6 +259,55 @@ TEST(PropertyList, SharedObjectsAreNotCycles)
     EXPECT_EQ(read->toList(), (QVariantList{QStringLiteral("a"), QStringLiteral("a")}));
 }
 
+// Arrays each holding the one before, all listed in the top array: each is first met just below
+// the top, yet the last one nests as deep as there are arrays.
+TEST(PropertyList, SharedContainersNestingTooDeepAreRefused)
+{
+    for (const int arrays : {100, 200000}) {
+        SCOPED_TRACE(arrays);
+        // Object 0 is the top array, object 1 an empty array, object j the array holding j - 1.
+        const int refSize = 3;
+        const auto bigEndian = [](QByteArray& bytes, quint64 value, int size) {
+            for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
+                bytes.append(char((value >> shift) & 0xFF));
+        };
+        QByteArray bytes("bplist00");
+        std::vector<quint64> offsets;
+        offsets.push_back(quint64(bytes.size()));
+        bytes.append(char(0xAF));
+        bytes.append(char(0x12));
+        bigEndian(bytes, quint64(arrays), 4);
+        for (int j = 1; j <= arrays; ++j)
+            bigEndian(bytes, quint64(j), refSize);
+        offsets.push_back(quint64(bytes.size()));
+        bytes.append(char(0xA0));
+        for (int j = 2; j <= arrays; ++j) {
+            offsets.push_back(quint64(bytes.size()));
+            bytes.append(char(0xA1));
+            bigEndian(bytes, quint64(j - 1), refSize);
+        }
+        const quint64 offsetTable = quint64(bytes.size());
+        for (const quint64 offset : offsets)
+            bigEndian(bytes, offset, 4);
+        bytes.append(QByteArray(6, '\0'));
+        bytes.append(char(4));
+        bytes.append(char(refSize));
+        bigEndian(bytes, offsets.size(), 8);
+        bigEndian(bytes, 0, 8);
+        bigEndian(bytes, offsetTable, 8);
+
+        QString error;
+        const std::optional<QVariant> read = readBinaryPropertyList(bytes, &error);
+        if (arrays <= PropertyList::maximumNestingDepth) {
+            ASSERT_TRUE(read.has_value()) << error.toStdString();
+            EXPECT_EQ(read->toList().size(), arrays);
+        } else {
+            EXPECT_FALSE(read.has_value());
+            EXPECT_TRUE(error.contains(QStringLiteral("nested deeper"))) << error.toStdString();
+        }
+    }
+}
+
 TEST(PropertyList, ReadsTheXmlForm)
 {
     const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>

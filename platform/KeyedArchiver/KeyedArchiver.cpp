@@ -44,60 +44,6 @@ void collectStrings(const QVariant& value, QSet<QString>* strings)
     }
 }
 
-// Where the characters of an encoded string object begin, how many there are, and whether they
-// are one byte each (ASCII) or two (UTF-16, big-endian).
-struct EncodedString
-{
-    qsizetype start = 0;
-    qsizetype count = 0;
-    bool isAscii = true;
-};
-
-EncodedString parseEncodedString(const char* bytes)
-{
-    EncodedString parsed;
-    parsed.isAscii = (quint8(bytes[0]) >> 4) == 0x5;
-    parsed.count = quint8(bytes[0]) & 0x0F;
-    parsed.start = 1;
-    if (parsed.count == 0x0F) {
-        const int size = 1 << (quint8(bytes[1]) & 0x0F);
-        parsed.count = 0;
-        for (int index = 0; index < size; ++index)
-            parsed.count = (parsed.count << 8) | quint8(bytes[2 + index]);
-        parsed.start = 2 + size;
-    }
-    return parsed;
-}
-
-bool encodedStringEquals(const char* bytes, const QString& text)
-{
-    const EncodedString parsed = parseEncodedString(bytes);
-    if (parsed.count != text.size())
-        return false;
-    const char* characters = bytes + parsed.start;
-    const QChar* textCharacters = text.constData();
-    for (qsizetype index = 0; index < parsed.count; ++index) {
-        const char16_t character = parsed.isAscii
-            ? char16_t(quint8(characters[index]))
-            : char16_t((quint8(characters[2 * index]) << 8) | quint8(characters[2 * index + 1]));
-        if (textCharacters[index].unicode() != character)
-            return false;
-    }
-    return true;
-}
-
-QString decodedString(const char* bytes)
-{
-    const EncodedString parsed = parseEncodedString(bytes);
-    QString text(parsed.count, Qt::Uninitialized);
-    const char* characters = bytes + parsed.start;
-    for (qsizetype index = 0; index < parsed.count; ++index)
-        text[index] =
-            QChar(parsed.isAscii ? char16_t(quint8(characters[index]))
-                                 : char16_t((quint8(characters[2 * index]) << 8) | quint8(characters[2 * index + 1])));
-    return text;
-}
-
 const QString& classKey()
 {
     static const QString key = QStringLiteral("$class");
@@ -681,8 +627,9 @@ quint32 KeyedArchiver::stringUid(const QString& text)
     // Equal strings are written once. The table holds each string's hash; the string itself is
     // compared, in its written form, only when the hashes agree.
     const quint64 hash = qHash(text);
-    const quint32 found = m_stringUids.find(
-        hash, [&](quint32 uid) { return encodedStringEquals(m_stringBytes.constData() + m_objects[uid].start, text); });
+    const quint32 found = m_stringUids.find(hash, [&](quint32 uid) {
+        return BinaryPropertyListWriter::encodedStringEquals(m_stringBytes.constData() + m_objects[uid].start, text);
+    });
     if (found != UidTable::notFound)
         return found;
     const qsizetype start = m_stringBytes.size();
@@ -874,7 +821,8 @@ QByteArray KeyedArchiver::encodedData(QString* errorMessage)
             } else if (object.kind == Object::Kind::String) {
                 const char* encoding = m_stringBytes.constData() + object.start;
                 QString text;
-                if (sharedHashes.contains(object.hash) && sharedStrings.contains(text = decodedString(encoding)))
+                if (sharedHashes.contains(object.hash)
+                    && sharedStrings.contains(text = BinaryPropertyListWriter::decodedString(encoding)))
                     ref = writer.addString(text);
                 else
                     ref = writer.addEncodedString(QByteArrayView(encoding, object.count));

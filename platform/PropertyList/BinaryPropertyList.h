@@ -59,7 +59,6 @@ public:
     // Scalars of the matching kind.
     quint32 uid(quint32 object) const { return quint32(m_nodes[object].payload); }
     QString string(quint32 object) const;
-    bool stringEquals(quint32 object, QStringView text) const;
 
     // An object as a property-list value (see PropertyList.h), with everything it contains.
     QVariant toVariant(quint32 object) const;

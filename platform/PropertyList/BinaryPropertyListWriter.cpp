@@ -153,6 +153,31 @@ void appendEncodedString(QByteArray* out, const QString& text)
     }
 }
 
+// Where the characters of an encoded string object begin, how many there are, and whether they
+// are one byte each (ASCII) or two (UTF-16, big-endian).
+struct EncodedString
+{
+    qsizetype start = 0;
+    qsizetype count = 0;
+    bool isAscii = true;
+};
+
+EncodedString parseEncodedString(const char* bytes)
+{
+    EncodedString parsed;
+    parsed.isAscii = (quint8(bytes[0]) >> 4) == 0x5;
+    parsed.count = quint8(bytes[0]) & 0x0F;
+    parsed.start = 1;
+    if (parsed.count == 0x0F) {
+        const int size = 1 << (quint8(bytes[1]) & 0x0F);
+        parsed.count = 0;
+        for (int index = 0; index < size; ++index)
+            parsed.count = (parsed.count << 8) | quint8(bytes[2 + index]);
+        parsed.start = 2 + size;
+    }
+    return parsed;
+}
+
 } // namespace
 
 bool BinaryPropertyListWriter::fail(const QString& message)
@@ -207,6 +232,35 @@ quint32 BinaryPropertyListWriter::addEncodedString(QByteArrayView encoding)
 void BinaryPropertyListWriter::encodeString(QByteArray* out, const QString& text)
 {
     appendEncodedString(out, text);
+}
+
+bool BinaryPropertyListWriter::encodedStringEquals(const char* bytes, const QString& text)
+{
+    const EncodedString parsed = parseEncodedString(bytes);
+    if (parsed.count != text.size())
+        return false;
+    const char* characters = bytes + parsed.start;
+    const QChar* textCharacters = text.constData();
+    for (qsizetype index = 0; index < parsed.count; ++index) {
+        const char16_t character = parsed.isAscii
+            ? char16_t(quint8(characters[index]))
+            : char16_t((quint8(characters[2 * index]) << 8) | quint8(characters[2 * index + 1]));
+        if (textCharacters[index].unicode() != character)
+            return false;
+    }
+    return true;
+}
+
+QString BinaryPropertyListWriter::decodedString(const char* bytes)
+{
+    const EncodedString parsed = parseEncodedString(bytes);
+    QString text(parsed.count, Qt::Uninitialized);
+    const char* characters = bytes + parsed.start;
+    for (qsizetype index = 0; index < parsed.count; ++index)
+        text[index] =
+            QChar(parsed.isAscii ? char16_t(quint8(characters[index]))
+                                 : char16_t((quint8(characters[2 * index]) << 8) | quint8(characters[2 * index + 1])));
+    return text;
 }
 
 quint32 BinaryPropertyListWriter::addUid(quint32 uid)

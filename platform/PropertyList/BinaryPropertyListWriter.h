@@ -24,6 +24,9 @@ public:
     quint32 addEncodedString(QByteArrayView encoding);
     // Appends the encoding of a string object (its marker, length and characters) to *out.
     static void encodeString(QByteArray* out, const QString& text);
+    // Whether an encoding made by encodeString holds that very text, and the text it holds.
+    static bool encodedStringEquals(const char* encoding, const QString& text);
+    static QString decodedString(const char* encoding);
     quint32 addUid(quint32 uid);
     quint32 addBool(bool value);
     quint32 addInteger(qint64 value);

@@ -51,21 +51,18 @@ void DocumentSearchIndex::rebuild(const KWTDataEntry& root)
     m_barcodes.clear();
     m_textEnds.clear();
     m_texts.clear();
-    const auto collect = [this](const auto& self, const KWTDataEntry& node) -> void {
-        for (const KWTDataEntryPtr& child : node.subObjects()) {
-            const auto* barcode = dynamic_cast<const KWTGenericBarcode*>(child.get());
-            if (!barcode)
-                continue;
-            m_barcodes.push_back(child.get());
-            for (const QString& text : {barcode->name(), barcode->content(), barcode->descr()}) {
-                appendSearchForm(m_texts, text);
-                m_textEnds.push_back(m_texts.size());
-            }
+    const KWTDataEntryList barcodes =
+        root.filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>([](const KWTDataEntry&) { return true; });
+    m_barcodes.reserve(barcodes.size());
+    m_textEnds.reserve(barcodes.size() * 3);
+    for (const KWTDataEntryPtr& entry : barcodes) {
+        const auto& barcode = static_cast<const KWTGenericBarcode&>(*entry);
+        m_barcodes.push_back(entry.get());
+        for (const QString& text : {barcode.name(), barcode.content(), barcode.descr()}) {
+            appendSearchForm(m_texts, text);
+            m_textEnds.push_back(m_texts.size());
         }
-        for (const KWTDataEntryPtr& child : node.subObjects())
-            self(self, *child);
-    };
-    collect(collect, root);
+    }
 }
 
 KWTDataEntryList DocumentSearchIndex::barcodesContaining(const KWTDataEntry& root, const QString& wanted)

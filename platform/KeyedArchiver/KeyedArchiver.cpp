@@ -90,13 +90,15 @@ quint64 mixedKey(quint64 key)
 
 } // namespace
 
-size_t KeyedArchiver::UidTable::slotFor(quint64 key) const
+template <class Key>
+size_t KeyedArchiver::UidTable<Key>::slotFor(Key key) const
 {
     return size_t(mixedKey(key) >> (64 - m_bits));
 }
 
+template <class Key>
 template <class Accept>
-quint32 KeyedArchiver::UidTable::find(quint64 key, Accept accepts) const
+quint32 KeyedArchiver::UidTable<Key>::find(Key key, Accept accepts) const
 {
     if (m_slots.empty())
         return notFound;
@@ -108,7 +110,8 @@ quint32 KeyedArchiver::UidTable::find(quint64 key, Accept accepts) const
     return notFound;
 }
 
-void KeyedArchiver::UidTable::insert(quint64 key, quint32 uid)
+template <class Key>
+void KeyedArchiver::UidTable<Key>::insert(Key key, quint32 uid)
 {
     if (2 * (m_count + 1) > m_slots.size())
         grow();
@@ -120,7 +123,15 @@ void KeyedArchiver::UidTable::insert(quint64 key, quint32 uid)
     ++m_count;
 }
 
-void KeyedArchiver::UidTable::grow()
+template <class Key>
+void KeyedArchiver::UidTable<Key>::prefetch(Key key) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(m_slots.data() + slotFor(key));
+}
+
+template <class Key>
+void KeyedArchiver::UidTable<Key>::grow()
 {
     std::vector<Slot> old(m_slots.empty() ? size_t(1024) : 2 * m_slots.size());
     old.swap(m_slots);
@@ -132,7 +143,8 @@ void KeyedArchiver::UidTable::grow()
     }
 }
 
-void KeyedArchiver::UidTable::clear()
+template <class Key>
+void KeyedArchiver::UidTable<Key>::clear()
 {
     if (m_slots.size() > 1024 && 8 * m_count < m_slots.size()) {
         std::vector<Slot>().swap(m_slots);
@@ -151,8 +163,8 @@ struct KeyedArchiver::Tables
     std::vector<QVariant> otherValues;
     std::vector<quint32> uidArrays;
     std::vector<quint32> objectRefs;
-    UidTable stringUids;
-    UidTable objectUids;
+    UidTable<quint32> stringUids;
+    UidTable<quint64> objectUids;
     std::unique_ptr<BinaryPropertyListWriter> writer;
 };
 
@@ -549,12 +561,21 @@ PlistUID KeyedArchiver::classUid(const QString& className, const QStringList& cl
     return uid;
 }
 
+void KeyedArchiver::prefetchObject(const KeyedCoding* object) const
+{
+    constexpr int prefetchedBytes = 640;
+    for (int offset = -64; offset < prefetchedBytes; offset += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(quintptr(object) + offset));
+    m_objectUids.prefetch(quint64(quintptr(object)));
+}
+
 PlistUID KeyedArchiver::encodeKeyedObject(const KeyedObject& object)
 {
     if (!object)
         return PlistUID{0};
     const quint64 address = quint64(quintptr(object.get()));
-    if (const quint32 found = m_objectUids.find(address, [](quint32) { return true; }); found != UidTable::notFound)
+    if (const quint32 found = m_objectUids.find(address, [](quint32) { return true; });
+        found != UidTable<quint64>::notFound)
         return PlistUID{found};
     const QString className = object->archiveClassName();
     // A class this archive already describes is known to be registered.
@@ -622,15 +643,21 @@ void KeyedArchiver::encodeColor(const PlatformColor& color)
     }
 }
 
+void KeyedArchiver::prefetchStrings(std::initializer_list<std::reference_wrapper<const QString>> strings) const
+{
+    for (const QString& text : strings)
+        m_stringUids.prefetch(quint32(qHash(text)));
+}
+
 quint32 KeyedArchiver::stringUid(const QString& text)
 {
     // Equal strings are written once. The table holds each string's hash; the string itself is
     // compared, in its written form, only when the hashes agree.
-    const quint64 hash = qHash(text);
+    const quint32 hash = quint32(qHash(text));
     const quint32 found = m_stringUids.find(hash, [&](quint32 uid) {
         return BinaryPropertyListWriter::encodedStringEquals(m_stringBytes.constData() + m_objects[uid].start, text);
     });
-    if (found != UidTable::notFound)
+    if (found != UidTable<quint32>::notFound)
         return found;
     const qsizetype start = m_stringBytes.size();
     BinaryPropertyListWriter::encodeString(&m_stringBytes, text);

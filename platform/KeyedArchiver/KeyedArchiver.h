@@ -11,6 +11,9 @@
 #include <QVariant>
 
 #include <concepts>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -66,10 +69,19 @@ public:
     void encodeObjectsForKey(const Range& objects, const QString& key)
     {
         const ObjectArray array = beginObjectArray();
-        for (const auto& object : objects)
-            addObjectArrayElement(object ? KeyedObject(object) : KeyedObject());
+        const auto end = std::end(objects);
+        for (auto element = std::begin(objects); element != end; ++element) {
+            // The objects of a large document lie apart on the heap: the next one is brought into
+            // the cache while this one is archived.
+            if (const auto next = std::next(element); next != end && *next)
+                prefetchObject(static_cast<const KeyedCoding*>(std::to_address(*next)));
+            addObjectArrayElement(*element ? KeyedObject(*element) : KeyedObject());
+        }
         endObjectArray(array, key);
     }
+    // The strings an object is about to archive: where each is looked up is fetched ahead, so the
+    // lookups of a large document do not wait for memory one after the other.
+    void prefetchStrings(std::initializer_list<std::reference_wrapper<const QString>> strings) const;
     void encodeBoolForKey(bool value, const QString& key);
     void encodeIntForKey(int value, const QString& key);
     void encodeInt32ForKey(qint32 value, const QString& key);
@@ -155,26 +167,30 @@ private:
         std::vector<quint32> order; // the places, in the run, of the entries kept, in key order
     };
 
-    // Numbers found by a 64-bit key (an address, or the hash of a string whose equality the caller
-    // checks): open addressing, at most half full, no allocation per entry.
+    // Numbers found by a key (an address, or the hash of a string whose equality the caller
+    // checks): open addressing, at most half full, no allocation per entry. A 32-bit key keeps a
+    // slot at 8 bytes, so a large table touches half the memory.
+    template <class Key>
     class UidTable
     {
     public:
         static constexpr quint32 notFound = 0xFFFFFFFF;
         // The number of the first entry under key that matches accepts, or notFound.
         template <class Accept>
-        quint32 find(quint64 key, Accept accepts) const;
-        void insert(quint64 key, quint32 uid);
+        quint32 find(Key key, Accept accepts) const;
+        void insert(Key key, quint32 uid);
+        // Brings the slot where key would be found into the cache, ahead of find or insert.
+        void prefetch(Key key) const;
         // Empties the table; it keeps its memory unless it held far fewer entries than it has room for.
         void clear();
 
     private:
         struct Slot
         {
-            quint64 key = 0;
+            Key key = 0;
             quint32 uid = notFound; // notFound: empty
         };
-        size_t slotFor(quint64 key) const;
+        size_t slotFor(Key key) const;
         void grow();
         std::vector<Slot> m_slots;
         size_t m_count = 0;
@@ -196,6 +212,9 @@ private:
         size_t firstElement = 0;
         bool failed = false;
     };
+    // The first lines of an object (and the reference count in front of it) and its place in the
+    // table of archived objects, fetched ahead.
+    void prefetchObject(const KeyedCoding* object) const;
     ObjectArray beginObjectArray();
     void addObjectArrayElement(const KeyedObject& object);
     void endObjectArray(const ObjectArray& array, const QString& key);
@@ -248,9 +267,9 @@ private:
     std::vector<quint32> m_objectRefs;
     std::vector<quint32> m_arrayElements; // of the arrays being archived, innermost last
     std::unique_ptr<BinaryPropertyListWriter> m_writer;
-    UidTable m_stringUids;
+    UidTable<quint32> m_stringUids;
     QHash<QString, quint32> m_classUids;
-    UidTable m_objectUids;
+    UidTable<quint64> m_objectUids;
     RectTextSlot m_rectTexts[4];
     size_t m_nextRectText = 0;
     ColorTextSlot m_colorTexts[4];

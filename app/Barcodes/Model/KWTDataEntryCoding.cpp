@@ -12,6 +12,7 @@
 
 void KWTDataEntry::encodeWithCoder(KeyedArchiver& coder) const
 {
+    coder.prefetchStrings({m_itemName, m_description});
     coder.encodeObjectsForKey(m_subObjects, QStringLiteral("subObjects"));
     coder.encodeObjectForKey(m_itemName, QStringLiteral("itemName"));
     coder.encodeObjectForKey(m_description, QStringLiteral("description"));
@@ -52,6 +53,7 @@ void KWTDataEntry::decodeWithCoder(KeyedUnarchiver& coder)
 
 void KWTGenericBarcode::encodeWithCoder(KeyedArchiver& coder) const
 {
+    coder.prefetchStrings({m_content, m_addOnContent, m_infoString});
     KWTDataEntry::encodeWithCoder(coder);
     // A colour or font as it was read while it still describes the barcode's own.
     const auto encodeColor = [&coder](const QColor& color, const std::optional<PlatformColor>& asArchived,

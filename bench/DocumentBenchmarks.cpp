@@ -30,6 +30,7 @@ namespace {
 
 constexpr int barcodesPerGroup = 100;
 constexpr int documentSizes[] = {1'000, 10'000};
+constexpr int documentPasses = 5;
 constexpr int memoryRounds = 10;
 // A window of a common laptop screen: what the outline paints is what fits in it.
 constexpr int windowWidth = 1280;
@@ -400,10 +401,15 @@ void registerDocumentBenchmarks(const QString& outputFolder)
         {"document/remove-undo/", removeAndUndo},
         {"document/outline/", outlineReload},
     };
-    for (const auto& [prefix, run] : benchmarks)
-        for (const int count : documentSizes)
-            benchmark::RegisterBenchmark((prefix + std::to_string(count)).c_str(), run, outputFolder, count)
-                ->Unit(benchmark::kMillisecond);
+    // A core of a shared machine runs at times at half its speed for seconds on end: measured once
+    // each, one build's growth factors read anywhere from 8 to 17. Each pass therefore takes both
+    // sizes of a benchmark back to back, and the passes are spread over the whole run.
+    for (int pass = 1; pass <= documentPasses; ++pass)
+        for (const auto& [prefix, run] : benchmarks)
+            for (const int count : documentSizes)
+                benchmark::RegisterBenchmark((prefix + std::to_string(count) + "/pass:" + std::to_string(pass)).c_str(),
+                                             run, outputFolder, count)
+                    ->Unit(benchmark::kMillisecond);
     for (const int count : documentSizes)
         benchmark::RegisterBenchmark(("document/memory/" + std::to_string(count)).c_str(), documentMemory, outputFolder,
                                      count)

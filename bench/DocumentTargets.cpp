@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 
 namespace {
@@ -56,8 +57,19 @@ int TargetReporter::printDocumentTargets(std::ostream& out) const
         if (!large)
             continue;
         anyFigure = large;
+        // Measured in passes, each of which takes both sizes back to back: the growth is the median
+        // of the passes' own growth factors, so that a stretch in which the machine runs slower
+        // counts for one pass and not for one size.
+        std::map<int, double> passGrowth;
+        if (small)
+            for (const auto& [pass, nanoseconds] : large->passNanoseconds)
+                if (const auto smallPass = small->passNanoseconds.find(pass);
+                    smallPass != small->passNanoseconds.end() && smallPass->second > 0)
+                    passGrowth[pass] = nanoseconds / smallPass->second;
         const bool hasGrowth = small && small->nanoseconds > 0;
-        const double growth = hasGrowth ? large->nanoseconds / small->nanoseconds : 0;
+        const double growth = !passGrowth.empty() ? median(passGrowth)
+            : hasGrowth                           ? large->nanoseconds / small->nanoseconds
+                                                  : 0;
         std::snprintf(line, sizeof line, "%s: %s at 1,000 barcodes, %s at 10,000, growth %.1f\n", name.c_str(),
                       small ? milliseconds(small->nanoseconds).c_str() : "-", milliseconds(large->nanoseconds).c_str(),
                       growth);
@@ -67,8 +79,8 @@ int TargetReporter::printDocumentTargets(std::ostream& out) const
                       + milliseconds(budget.budgetNanoseconds));
         if (hasGrowth) {
             char detail[96];
-            std::snprintf(detail, sizeof detail, "10,000 over 1,000 barcodes %.1f, limit %.0f", growth,
-                          maximumGrowthFactor);
+            std::snprintf(detail, sizeof detail, "10,000 over 1,000 barcodes %.1f, median of %zu passes, limit %.0f",
+                          growth, std::max<size_t>(passGrowth.size(), 1), maximumGrowthFactor);
             ratioLine(name + "/growth", growth / maximumGrowthFactor, detail);
         }
     }

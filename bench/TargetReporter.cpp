@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,17 +86,46 @@ void TargetReporter::ReportRuns(const std::vector<Run>& runs)
         const bool isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
         if (run.run_type == Run::RT_Aggregate && !isMedian)
             continue;
-        Figure& figure = m_figures[run.run_name.function_name];
+        // A benchmark measured in several passes is registered once a pass as "<name>/pass:<n>".
+        std::string name = run.run_name.function_name;
+        int pass = 0;
+        if (const size_t at = name.rfind("/pass:"); at != std::string::npos) {
+            pass = std::atoi(name.c_str() + at + std::strlen("/pass:"));
+            name.erase(at);
+        }
+        Figure& figure = m_figures[name];
         // With repetitions the median stands for the benchmark; without, its single run does.
         if (figure.fromMedian && !isMedian)
             continue;
         // CPU time, the kernel's share of writing files included: other work on a shared machine
         // stretches wall-clock time several times over, but hardly this.
-        figure.nanoseconds = run.GetAdjustedCPUTime() * nanosecondsPerUnit(run.time_unit);
-        figure.realNanoseconds = run.GetAdjustedRealTime() * nanosecondsPerUnit(run.time_unit);
-        figure.fromMedian = isMedian;
+        const double nanoseconds = run.GetAdjustedCPUTime() * nanosecondsPerUnit(run.time_unit);
+        const double realNanoseconds = run.GetAdjustedRealTime() * nanosecondsPerUnit(run.time_unit);
         figure.counters = run.counters;
+        figure.fromMedian = isMedian;
+        if (pass == 0) {
+            figure.nanoseconds = nanoseconds;
+            figure.realNanoseconds = realNanoseconds;
+            continue;
+        }
+        // Passes: each is kept, and their medians stand for the benchmark.
+        figure.passNanoseconds[pass] = nanoseconds;
+        figure.passRealNanoseconds[pass] = realNanoseconds;
+        figure.nanoseconds = median(figure.passNanoseconds);
+        figure.realNanoseconds = median(figure.passRealNanoseconds);
     }
+}
+
+double TargetReporter::median(const std::map<int, double>& values)
+{
+    std::vector<double> sorted;
+    for (const auto& [key, value] : values)
+        sorted.push_back(value);
+    if (sorted.empty())
+        return 0;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
 const TargetReporter::Figure* TargetReporter::figure(const std::string& name) const

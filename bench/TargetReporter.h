@@ -27,9 +27,14 @@ private:
         double nanoseconds = 0;
         double realNanoseconds = 0;   // wall-clock time, for work spread over threads
         bool fromMedian = false;
+        // Where the benchmark ran in passes: each pass's CPU and wall-clock time, by pass.
+        std::map<int, double> passNanoseconds;
+        std::map<int, double> passRealNanoseconds;
         benchmark::UserCounters counters;
     };
     const Figure* figure(const std::string& name) const;
+    // The middle value (the mean of the two middle ones), 0 for none.
+    static double median(const std::map<int, double>& values);
 
     std::map<std::string, Figure> m_figures;
 };

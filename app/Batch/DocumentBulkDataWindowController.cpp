@@ -8,7 +8,7 @@
 #include "Documents/DocumentModel.h"
 #include "Documents/DocumentStrings.h"
 #include "Documents/MyDocument.h"
-#include "Encodings/TRVEncodingManager.h"
+#include "Widgets/Encodings/TRVEncodingManager.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
 #include "TRVNSObject_Extension.h"
 #include "TableGrid/TRVTableGrid.h"

@@ -11,7 +11,7 @@
 #include "UserDefaults/UserDefaults.h"
 #include "Views/CenterClipView.h"
 #include "Views/KWTBarcodeView.h"
-#include "Views/TRVNSView_Extension.h"
+#include "Widgets/Views/TRVNSView_Extension.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -41,7 +41,7 @@
 #include "Toolbar/TRVToolbar.h"
 #include "UserDefaults/UserDefaults.h"
 #include "Views/STVBarcodeView.h"
-#include "Views/TRVNSView_Extension.h"
+#include "Widgets/Views/TRVNSView_Extension.h"
 #include "Windows/TRVActionContextMenu.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Bundle/Bundle.h"
 #include "PdfDevice/PdfDevice.h"
-#include "Views/TRVNSView_Extension.h"
+#include "Widgets/Views/TRVNSView_Extension.h"
 
 #include <QPainter>
 #include <QPalette>

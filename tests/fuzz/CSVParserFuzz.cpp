@@ -2,7 +2,7 @@
 // reading in small chunks must report exactly what reading in one chunk reports. The first three
 // bytes choose the chunk size, the encoding, trimming and the delimiter.
 #include "CSV/TRVCSVParser.h"
-#include "Encodings/TRVStringEncodings.h"
+#include "Foundation/Encodings/TRVStringEncodings.h"
 
 #include <QBuffer>
 #include <QStringList>

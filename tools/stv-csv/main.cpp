@@ -7,7 +7,7 @@
 // "error: <code> <message>" after the rows read so far and exits 1; bad arguments exit 2.
 
 #include "CSV/TRVCSVParser.h"
-#include "Encodings/TRVStringEncodings.h"
+#include "Foundation/Encodings/TRVStringEncodings.h"
 #include "TRVRange.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // stv-encoding-panel [--panel]: a window with two encoding pop-ups, one with the "Automatic" entry
 // and one set to UTF-8; --panel opens the customise panel at once. Uses the user's defaults.
 
-#include "Encodings/TRVEncodingManager.h"
-#include "Encodings/TRVEncodingPopUpButton.h"
+#include "Widgets/Encodings/TRVEncodingManager.h"
+#include "Widgets/Encodings/TRVEncodingPopUpButton.h"
 
 #include <QApplication>
 #include <QFormLayout>

@@ -15,9 +15,9 @@
 #include "ThemedControls/TRVTButton.h"
 #include "ThemedControls/TRVTImageCell.h"
 #include "ThemedControls/TRVTPopUpButton.h"
-#include "Views/TRVBaseView.h"
-#include "Views/TRVColorBackgroundView.h"
-#include "Views/TRVContainerBox.h"
+#include "Widgets/Views/TRVBaseView.h"
+#include "Widgets/Views/TRVColorBackgroundView.h"
+#include "Widgets/Views/TRVContainerBox.h"
 
 #include "Controls/ImageView.h"
 #include "Drawing/SystemColor.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Encodings/TRVStringEncodings.h"
+#include "Foundation/Encodings/TRVStringEncodings.h"
 
 #include <QIODevice>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Encodings/TRVStringDecoder.h"
-#include "Encodings/TRVStringEncodings.h"
+#include "Foundation/Encodings/TRVStringDecoder.h"
+#include "Foundation/Encodings/TRVStringEncodings.h"
 
 #include <QIODevice>
 #include <QString>

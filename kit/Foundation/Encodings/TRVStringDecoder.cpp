@@ -1,4 +1,4 @@
-#include "Encodings/TRVStringDecoder.h"
+#include "Foundation/Encodings/TRVStringDecoder.h"
 
 #include <unicode/ucnv.h>
 

@@ -1,6 +1,6 @@
-#include "Encodings/TRVStringEncodings.h"
+#include "Foundation/Encodings/TRVStringEncodings.h"
 
-#include "Encodings/TRVStringDecoder.h"
+#include "Foundation/Encodings/TRVStringDecoder.h"
 #include "TRVNSString_Extension.h"
 
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "ButtonBar/TRVAnchoredButtonCell.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
-#include "Views/TRVNSView_Extension.h"
-#include "Views/TRVViewCoding.h"
+#include "Widgets/Views/TRVNSView_Extension.h"
+#include "Widgets/Views/TRVViewCoding.h"
 
 namespace {
 

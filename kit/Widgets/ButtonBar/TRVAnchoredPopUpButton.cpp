@@ -1,7 +1,7 @@
 #include "ButtonBar/TRVAnchoredPopUpButton.h"
 
 #include "ButtonBar/TRVAnchoredButtonBar.h"
-#include "Views/TRVNSView_Extension.h"
+#include "Widgets/Views/TRVNSView_Extension.h"
 
 TRVAnchoredPopUpButton::TRVAnchoredPopUpButton(QWidget* parent)
     : PopUpButton(parent)

@@ -1,4 +1,4 @@
-#include "Controls/TRVSplitSubviewResizeButton.h"
+#include "Widgets/Controls/TRVSplitSubviewResizeButton.h"
 
 #include "Controls/SplitPane.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Controls/Button.h"
-#include "Controls/TRVSplitSubviewResizeButtonCell.h"
+#include "Widgets/Controls/TRVSplitSubviewResizeButtonCell.h"
 
 // A small grip that resizes the pane it sits in by dragging it sideways; its cell does the
 // tracking. Vertical movement is ignored.

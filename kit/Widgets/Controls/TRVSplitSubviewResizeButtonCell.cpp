@@ -1,4 +1,4 @@
-#include "Controls/TRVSplitSubviewResizeButtonCell.h"
+#include "Widgets/Controls/TRVSplitSubviewResizeButtonCell.h"
 
 #include "Bundle/Bundle.h"
 #include "Controls/SplitPane.h"

@@ -1,9 +1,9 @@
-#include "Controls/TRVURLClickField.h"
+#include "Widgets/Controls/TRVURLClickField.h"
 
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
-#include "Views/TRVViewCoding.h"
+#include "Widgets/Views/TRVViewCoding.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

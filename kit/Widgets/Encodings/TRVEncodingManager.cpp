@@ -1,6 +1,6 @@
-#include "Encodings/TRVEncodingManager.h"
+#include "Widgets/Encodings/TRVEncodingManager.h"
 
-#include "Encodings/TRVEncodingPopUpButton.h"
+#include "Widgets/Encodings/TRVEncodingPopUpButton.h"
 
 #include "Bundle/Bundle.h"
 #include "NotificationCenter/NotificationCenter.h"

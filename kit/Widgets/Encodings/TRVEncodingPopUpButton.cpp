@@ -1,6 +1,6 @@
-#include "Encodings/TRVEncodingPopUpButton.h"
+#include "Widgets/Encodings/TRVEncodingPopUpButton.h"
 
-#include "Encodings/TRVEncodingManager.h"
+#include "Widgets/Encodings/TRVEncodingManager.h"
 
 TRVEncodingPopUpButton::TRVEncodingPopUpButton(QWidget* parent)
     : QComboBox(parent), m_defaultEncoding(TRVEncodingManager::noEncoding)

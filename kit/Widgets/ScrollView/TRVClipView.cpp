@@ -1,6 +1,6 @@
 #include "ScrollView/TRVClipView.h"
 
-#include "Views/TRVNSView_Extension.h"
+#include "Widgets/Views/TRVNSView_Extension.h"
 
 #include <QEvent>
 

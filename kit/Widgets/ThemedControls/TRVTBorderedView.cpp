@@ -9,8 +9,8 @@
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "Themes/TRVNSColor_ThemeExtension.h"
-#include "Views/TRVNSView_Extension.h"
-#include "Views/TRVViewCoding.h"
+#include "Widgets/Views/TRVNSView_Extension.h"
+#include "Widgets/Views/TRVViewCoding.h"
 
 #include <QChildEvent>
 #include <QPainter>

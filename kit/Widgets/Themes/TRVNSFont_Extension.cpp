@@ -1,6 +1,6 @@
 #include "Themes/TRVNSFont_Extension.h"
 
-#include "Encodings/TRVStringEncodings.h"
+#include "Foundation/Encodings/TRVStringEncodings.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "Views/TRVBaseView.h"
+#include "Widgets/Views/TRVBaseView.h"
 
 #include "Drawing/SystemColor.h"
 

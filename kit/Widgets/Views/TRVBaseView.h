@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AttributedString/AttributedString.h"
-#include "Views/TRVContainerBox.h"
+#include "Widgets/Views/TRVContainerBox.h"
 
 #include <QImage>
 

@@ -1,9 +1,9 @@
-#include "Views/TRVColorBackgroundView.h"
+#include "Widgets/Views/TRVColorBackgroundView.h"
 
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "TRVNSColor_Extension.h"
-#include "Views/TRVViewCoding.h"
+#include "Widgets/Views/TRVViewCoding.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "Views/TRVContainerBox.h"
+#include "Widgets/Views/TRVContainerBox.h"
 
 #include "Drawing/Gradient.h"
 #include "Drawing/SystemColor.h"
@@ -6,9 +6,9 @@
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "TRVNSBezierPath_Extension.h"
-#include "Views/TRVBaseView.h"
-#include "Views/TRVColorBackgroundView.h"
-#include "Views/TRVViewCoding.h"
+#include "Widgets/Views/TRVBaseView.h"
+#include "Widgets/Views/TRVColorBackgroundView.h"
+#include "Widgets/Views/TRVViewCoding.h"
 
 #include <QPainter>
 

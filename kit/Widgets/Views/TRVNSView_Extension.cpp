@@ -1,4 +1,4 @@
-#include "Views/TRVNSView_Extension.h"
+#include "Widgets/Views/TRVNSView_Extension.h"
 
 #include "TRVNSScreen_Extension.h"
 

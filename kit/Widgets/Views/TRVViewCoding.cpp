@@ -1,4 +1,4 @@
-#include "Views/TRVViewCoding.h"
+#include "Widgets/Views/TRVViewCoding.h"
 
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"

@@ -1,7 +1,7 @@
 #include "Views/CenterClipView.h"
 
 #include "ScrollView/TRVScrollView.h"
-#include "Views/TRVNSView_Extension.h"
+#include "Widgets/Views/TRVNSView_Extension.h"
 
 #include <QScrollBar>
 

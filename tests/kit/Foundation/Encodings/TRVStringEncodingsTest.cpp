@@ -1,5 +1,5 @@
-#include "Encodings/TRVStringDecoder.h"
-#include "Encodings/TRVStringEncodings.h"
+#include "Foundation/Encodings/TRVStringDecoder.h"
+#include "Foundation/Encodings/TRVStringEncodings.h"
 
 #include "TestSupport.h"
 

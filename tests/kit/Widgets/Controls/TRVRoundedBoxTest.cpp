@@ -1,4 +1,4 @@
-#include "Controls/TRVRoundedBox.h"
+#include "Widgets/Controls/TRVRoundedBox.h"
 
 #include "Drawing/SystemColor.h"
 

@@ -1,4 +1,4 @@
-#include "Controls/TRVURLClickField.h"
+#include "Widgets/Controls/TRVURLClickField.h"
 
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"

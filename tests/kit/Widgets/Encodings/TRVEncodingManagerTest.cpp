@@ -1,5 +1,5 @@
-#include "Encodings/TRVEncodingManager.h"
-#include "Encodings/TRVEncodingPopUpButton.h"
+#include "Widgets/Encodings/TRVEncodingManager.h"
+#include "Widgets/Encodings/TRVEncodingPopUpButton.h"
 
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "Views/TRVBaseView.h"
-#include "Views/TRVColorBackgroundView.h"
-#include "Views/TRVContainerBox.h"
+#include "Widgets/Views/TRVBaseView.h"
+#include "Widgets/Views/TRVColorBackgroundView.h"
+#include "Widgets/Views/TRVContainerBox.h"
 
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"

@@ -11,7 +11,7 @@
 
 namespace {
 
-QString documentString(const char* key)
+QString labelManagerString(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
 }
@@ -74,10 +74,10 @@ QMenu* STVLabelManager::labelMenu(QWidget* parent)
     auto* menu = new QMenu(parent);
     const QList<std::shared_ptr<STVLabel>>& labels = sharedLabelManager().labels();
     if (labels.isEmpty()) {
-        menu->addAction(documentString("NoLabelsAvailable"));
+        menu->addAction(labelManagerString("NoLabelsAvailable"));
         return menu;
     }
-    menu->addAction(documentString("NoLabels"));
+    menu->addAction(labelManagerString("NoLabels"));
     menu->addSeparator();
     for (const std::shared_ptr<STVLabel>& label : labels)
         menu->addAction(label->name())->setData(keyedObjectVariant(label));

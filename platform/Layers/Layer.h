@@ -16,6 +16,14 @@
 class QVariantAnimation;
 class Layer;
 
+// Drops the depth of a sublayer's transform: sublayers are drawn flat into their parent's plane.
+inline QMatrix4x4 layerFlattening()
+{
+    QMatrix4x4 flatten;
+    flatten(2, 2) = 0;
+    return flatten;
+}
+
 // Lays out the sublayers of a layer in place of its own layout.
 class LayerLayoutDelegate
 {

@@ -13,7 +13,7 @@
 
 namespace {
 
-int grey(const QImage& image, int x, int y)
+int cellGrey(const QImage& image, int x, int y)
 {
     return qRed(image.pixel(x, y));
 }
@@ -66,8 +66,8 @@ TEST(TRVAnchoredButtonCell, TopBorderAndEndsFollowTheBarKind)
         auto* button = new TRVAnchoredButton(&bar);
         button->setGeometry(0, 0, 31, 24);
         const QImage image = bar.grab().toImage();
-        EXPECT_EQ(grey(image, 15, 0), row.topRow);
-        EXPECT_EQ(grey(image, 0, 12) == 170, row.leftColumnIsEndBorder);
+        EXPECT_EQ(cellGrey(image, 15, 0), row.topRow);
+        EXPECT_EQ(cellGrey(image, 0, 12) == 170, row.leftColumnIsEndBorder);
     }
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 using Label = TRVTextViewInspectorFieldLabel;
-using Field = TRVTextViewInspectorField;
+using BaseField = TRVTextViewInspectorField;
 
 QVariant nullMarker()
 {
@@ -28,7 +28,7 @@ struct ValueStateCase
     const char* name;
     QVariant value;
     bool supportsMultipleValues;
-    Field::ValueState expected;
+    BaseField::ValueState expected;
 };
 
 QStringList menuTitles(QMenu* menu)
@@ -39,10 +39,10 @@ QStringList menuTitles(QMenu* menu)
     return titles;
 }
 
-class RecordingDelegate : public TRVTextViewInspectorFieldDelegate
+class FieldRecordingDelegate : public TRVTextViewInspectorFieldDelegate
 {
 public:
-    void inspectorFieldDidChangeLabelSelection(Field&, const TRVTextViewInspectorFieldLabelPtr& label) override
+    void inspectorFieldDidChangeLabelSelection(BaseField&, const TRVTextViewInspectorFieldLabelPtr& label) override
     {
         chosen.append(label);
     }
@@ -54,18 +54,18 @@ public:
 TEST(TRVTextViewInspectorField, ValueStateFollowsTheShapeOfTheValue)
 {
     const ValueStateCase cases[] = {
-        {"nothing", QVariant(), false, Field::NoValue},
-        {"the null marker", nullMarker(), false, Field::NoValue},
-        {"one string", QStringLiteral("a"), false, Field::OneValue},
-        {"an empty list", QVariantList(), false, Field::NoSelection},
-        {"a list of only the null marker", QVariantList{nullMarker()}, false, Field::NoValue},
-        {"a list of one string", QVariantList{QStringLiteral("a")}, false, Field::OneValue},
-        {"a list of two", QVariantList{1, 2}, false, Field::MultipleValues},
-        {"a set of two", TRVInspectorFieldValue::unorderedSet({1, 2}), false, Field::MultipleValues},
+        {"nothing", QVariant(), false, BaseField::NoValue},
+        {"the null marker", nullMarker(), false, BaseField::NoValue},
+        {"one string", QStringLiteral("a"), false, BaseField::OneValue},
+        {"an empty list", QVariantList(), false, BaseField::NoSelection},
+        {"a list of only the null marker", QVariantList{nullMarker()}, false, BaseField::NoValue},
+        {"a list of one string", QVariantList{QStringLiteral("a")}, false, BaseField::OneValue},
+        {"a list of two", QVariantList{1, 2}, false, BaseField::MultipleValues},
+        {"a set of two", TRVInspectorFieldValue::unorderedSet({1, 2}), false, BaseField::MultipleValues},
         {"a set of two, multiple values supported", TRVInspectorFieldValue::unorderedSet({1, 2}), true,
-         Field::OneValue},
-        {"a set of only the null marker", TRVInspectorFieldValue::unorderedSet({nullMarker()}), false, Field::NoValue},
-        {"an empty set", TRVInspectorFieldValue::unorderedSet({}), false, Field::NoSelection},
+         BaseField::OneValue},
+        {"a set of only the null marker", TRVInspectorFieldValue::unorderedSet({nullMarker()}), false, BaseField::NoValue},
+        {"an empty set", TRVInspectorFieldValue::unorderedSet({}), false, BaseField::NoSelection},
     };
     for (const ValueStateCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -78,7 +78,7 @@ TEST(TRVTextViewInspectorField, ValueStateFollowsTheShapeOfTheValue)
 
 TEST(TRVTextViewInspectorField, VisibilityFollowsTheFlagsAndTheCompoundField)
 {
-    auto field = Field::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
+    auto field = BaseField::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
     field->setConditionallySetsHidden(true);
     EXPECT_FALSE(field->shouldBeVisibleWithEditableState(true));
     EXPECT_FALSE(field->shouldBeVisibleWithEditableState(false));
@@ -89,8 +89,8 @@ TEST(TRVTextViewInspectorField, VisibilityFollowsTheFlagsAndTheCompoundField)
     EXPECT_TRUE(field->shouldBeVisibleWithEditableState(true));
     EXPECT_FALSE(field->shouldBeVisibleWithEditableState(false));
 
-    auto compound = Field::fieldWithIdentifierAndLabel(QStringLiteral("compound"), nullptr);
-    auto sub = Field::fieldWithIdentifierAndLabel(QStringLiteral("sub"), nullptr);
+    auto compound = BaseField::fieldWithIdentifierAndLabel(QStringLiteral("compound"), nullptr);
+    auto sub = BaseField::fieldWithIdentifierAndLabel(QStringLiteral("sub"), nullptr);
     sub->setCompoundField(compound);
     EXPECT_TRUE(sub->shouldBeVisibleWithEditableState(true));
     EXPECT_TRUE(sub->isSubFieldOf(compound.get()));
@@ -100,7 +100,7 @@ TEST(TRVTextViewInspectorField, VisibilityFollowsTheFlagsAndTheCompoundField)
 
 TEST(TRVTextViewInspectorField, OffersALabelMenuForMoreThanOneLabel)
 {
-    auto field = Field::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
+    auto field = BaseField::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
     field->setLabelArray({Label::fieldLabelWithString(QStringLiteral("Home"))});
     EXPECT_EQ(field->labelMenu(), nullptr);
     EXPECT_FALSE(field->shouldDisplayLabelMenu());
@@ -115,7 +115,7 @@ TEST(TRVTextViewInspectorField, OffersALabelMenuForMoreThanOneLabel)
 
 TEST(TRVTextViewInspectorField, SortsTheLabelMenuIgnoringCase)
 {
-    auto field = Field::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
+    auto field = BaseField::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
     field->setLabelArray(
         {Label::fieldLabelWithString(QStringLiteral("Bravo")), Label::fieldLabelWithString(QStringLiteral("apple")),
          Label::fieldLabelWithString(QStringLiteral("Alpha")), Label::fieldLabelWithString(QStringLiteral("Zulu"))});
@@ -130,12 +130,12 @@ TEST(TRVTextViewInspectorField, ChoosingALabelWritesItsObjectBackAndTellsTheDele
     auto home = Label::fieldLabelWithStringRepresentedObject(QStringLiteral("Home"), QStringLiteral("home"));
     auto work = Label::fieldLabelWithStringRepresentedObject(QStringLiteral("Work"), QStringLiteral("work"));
     work->setLabelDependentPlaceholder(QStringLiteral("Company"));
-    auto field = Field::fieldWithIdentifierPlaceholderAndLabel(QStringLiteral("f"), QStringLiteral("Address"), nullptr);
+    auto field = BaseField::fieldWithIdentifierPlaceholderAndLabel(QStringLiteral("f"), QStringLiteral("Address"), nullptr);
     field->setLabelArray({home, work});
     field->setEditable(true);
     auto model = std::make_shared<InspectorTestModel>();
     field->bind(QStringLiteral("selectedRepresentedObjectOfLabel"), kvcVariant(model), QStringLiteral("kind"));
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<FieldRecordingDelegate>();
     field->setDelegate(delegate);
 
     const std::unique_ptr<QMenu> menu = field->labelMenu();
@@ -158,7 +158,7 @@ TEST(TRVTextViewInspectorField, ALabelPlaceholderSwitchesAndTheCreationPlacehold
     auto plain = Label::fieldLabelWithString(QStringLiteral("Name"));
     auto special = Label::fieldLabelWithString(QStringLiteral("Nickname"));
     special->setLabelDependentPlaceholder(QStringLiteral("What friends say"));
-    auto field = Field::fieldWithIdentifierPlaceholderAndLabel(QStringLiteral("f"), QStringLiteral("Full name"), plain);
+    auto field = BaseField::fieldWithIdentifierPlaceholderAndLabel(QStringLiteral("f"), QStringLiteral("Full name"), plain);
     EXPECT_EQ(field->placeholder(), QStringLiteral("Full name"));
     field->setLabel(special);
     EXPECT_EQ(field->placeholder(), QStringLiteral("What friends say"));
@@ -234,5 +234,5 @@ TEST(TRVTextViewInspectorField, FollowsTheModelThroughItsValueBinding)
     EXPECT_EQ(field->value(), QVariant(QStringLiteral("first")));
     model->setValueForKey(QStringLiteral("second"), QStringLiteral("value"));
     EXPECT_EQ(field->value(), QVariant(QStringLiteral("second")));
-    EXPECT_EQ(Field::classExposedBindings().names(), (QStringList{QStringLiteral("value"), QStringLiteral("isValid")}));
+    EXPECT_EQ(BaseField::classExposedBindings().names(), (QStringList{QStringLiteral("value"), QStringLiteral("isValid")}));
 }

@@ -26,7 +26,7 @@ namespace {
 
 using Label = TRVTextViewInspectorFieldLabel;
 
-std::shared_ptr<TRVTextViewInspectorTextField> textField(const QString& identifier, const QString& label)
+std::shared_ptr<TRVTextViewInspectorTextField> labelledTextField(const QString& identifier, const QString& label)
 {
     return TRVTextViewInspectorTextField::fieldWithIdentifierPlaceholderAndLabel(
         identifier, QStringLiteral("placeholder"), label.isNull() ? nullptr : Label::fieldLabelWithString(label));
@@ -81,7 +81,7 @@ TEST_F(Inspector, StringRepresentationReadsTabsAsSpacesWithoutTheFirstSpaceOfALi
 
 TEST_F(Inspector, DisplayModesReplaceTheFormByTheCentredSharedView)
 {
-    inspector.addField(textField(QStringLiteral("name"), QStringLiteral("Name")));
+    inspector.addField(labelledTextField(QStringLiteral("name"), QStringLiteral("Name")));
     const QString form = inspector.stringRepresentation();
     ASSERT_TRUE(form.contains(QStringLiteral("Name")));
 
@@ -109,7 +109,7 @@ TEST_F(Inspector, DisplayModesReplaceTheFormByTheCentredSharedView)
 
 TEST_F(Inspector, EndFieldEditingWithoutBeginRebuilds)
 {
-    auto name = textField(QStringLiteral("name"), QStringLiteral("Name"));
+    auto name = labelledTextField(QStringLiteral("name"), QStringLiteral("Name"));
     inspector.beginFieldEditing();
     inspector.addField(name);
     EXPECT_EQ(inspector.stringRepresentation(), QStringLiteral("\n"));
@@ -124,7 +124,7 @@ TEST_F(Inspector, EndFieldEditingWithoutBeginRebuilds)
 
 TEST_F(Inspector, SettingAValueFindsTheFieldByIdentifierOrLogs)
 {
-    auto name = textField(QStringLiteral("name"), QStringLiteral("Name"));
+    auto name = labelledTextField(QStringLiteral("name"), QStringLiteral("Name"));
     inspector.addField(name);
     inspector.setValueForFieldWithIdentifier(QStringLiteral("Ada"), QStringLiteral("name"));
     EXPECT_EQ(name->value(), QVariant(QStringLiteral("Ada")));
@@ -143,7 +143,7 @@ TEST_F(Inspector, SettingAValueFindsTheFieldByIdentifierOrLogs)
 
 TEST_F(Inspector, RemoveAllFieldsEmptiesTheTextAndKeepsTheVisibleFieldsUntilTheNextRebuild)
 {
-    auto name = textField(QStringLiteral("name"), QStringLiteral("Name"));
+    auto name = labelledTextField(QStringLiteral("name"), QStringLiteral("Name"));
     inspector.addField(name);
     inspector.removeAllFields();
     EXPECT_EQ(inspector.stringRepresentation(), QString());
@@ -167,14 +167,14 @@ TEST_F(Inspector, AttributesAndTabStopsDefineTheLabelColumn)
 
     const int placeholderKey =
         TRVTextViewInspector::formatPropertyForAttribute(TRVTextViewInspector::PlaceholderValueAttributeName);
-    auto big = textField(QStringLiteral("big"), QString());
+    auto big = labelledTextField(QStringLiteral("big"), QString());
     big->setOverrideFontSizeWithPointSize(18);
     EXPECT_EQ(inspector.placeholderValueAttributesWithValue(QStringLiteral("p"), big.get()).font().pixelSize(), 18);
     EXPECT_EQ(inspector.placeholderValueAttributesWithValue(QStringLiteral("p"), big.get()).property(placeholderKey),
               QVariant(QStringLiteral("p")));
     EXPECT_FALSE(inspector.placeholderValueAttributesWithValue(QVariant(), big.get()).hasProperty(placeholderKey));
 
-    inspector.addField(textField(QStringLiteral("name"), QStringLiteral("Name")));
+    inspector.addField(labelledTextField(QStringLiteral("name"), QStringLiteral("Name")));
     const double column = inspector.maxLabelWidth();
     const QTextBlockFormat tabs = inspector.tabStopAttributes();
     ASSERT_EQ(tabs.tabPositions().size(), 2);
@@ -273,10 +273,10 @@ TEST_F(Inspector, HostedViewsStandAtTheValueColumnOnceLaidOut)
 
 TEST_F(Inspector, MinimumHeightsComeFromTheNearestEarlierFieldThatDoesNotSuppressThem)
 {
-    auto first = textField(QStringLiteral("a"), QStringLiteral("A"));
-    auto suppressing = textField(QStringLiteral("b"), QStringLiteral("B"));
-    auto third = textField(QStringLiteral("c"), QStringLiteral("C"));
-    auto inset = textField(QStringLiteral("d"), QStringLiteral("D"));
+    auto first = labelledTextField(QStringLiteral("a"), QStringLiteral("A"));
+    auto suppressing = labelledTextField(QStringLiteral("b"), QStringLiteral("B"));
+    auto third = labelledTextField(QStringLiteral("c"), QStringLiteral("C"));
+    auto inset = labelledTextField(QStringLiteral("d"), QStringLiteral("D"));
     inspector.addFieldsArray({first, suppressing, third, inset});
     const QRectF natural[] = {first->lineFragmentRect(), suppressing->lineFragmentRect(), third->lineFragmentRect(),
                               inset->lineFragmentRect()};
@@ -301,9 +301,9 @@ TEST_F(Inspector, MinimumHeightsComeFromTheNearestEarlierFieldThatDoesNotSuppres
 
 TEST_F(Inspector, NothingEditedDrawsNoSelection)
 {
-    auto name = textField(QStringLiteral("name"), QStringLiteral("Name"));
+    auto name = labelledTextField(QStringLiteral("name"), QStringLiteral("Name"));
     name->setEditable(true);
-    inspector.addFieldsArray({name, textField(QStringLiteral("mail"), QStringLiteral("Mail"))});
+    inspector.addFieldsArray({name, labelledTextField(QStringLiteral("mail"), QStringLiteral("Mail"))});
     QTextCursor all(inspector.document());
     all.select(QTextCursor::Document);
     inspector.setTextCursor(all);

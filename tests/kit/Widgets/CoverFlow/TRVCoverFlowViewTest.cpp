@@ -424,6 +424,20 @@ TEST(TRVCoverFlowView, DrawsTheRowOnBlackWithReflectionsAndFadedEdges)
     EXPECT_LT(drawn.pixelColor(int(leftmost.left()) + 3, rowY).red(), 60);
     EXPECT_LT(drawn.pixelColor(int(rightmost.right()) - 3, rowY).red(), 60);
     EXPECT_GT(drawn.pixelColor(int(selected.left()) - 8, rowY).red(), 150);
+
+    // Selected at either end, the row runs past the view; it is clipped to the scrolling area, so
+    // nothing shows in the margins outside the fades.
+    for (const qint64 end : {0, 10}) {
+        SCOPED_TRACE(end);
+        Transaction::begin();
+        Transaction::setDisableActions(true);
+        view.setSelectionIndex(end);
+        Transaction::commit();
+        const QImage row = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_TRUE(view.rectForItemAtIndex(0).left() < 0 || view.rectForItemAtIndex(10).right() > view.width());
+        EXPECT_EQ(row.pixelColor(3, rowY), QColor(Qt::black));
+        EXPECT_EQ(row.pixelColor(view.width() - 1 - 3, rowY), QColor(Qt::black));
+    }
 }
 
 TEST(TRVCoverFlowView, FollowsItsBindingsAndWritesTheUsersSelectionBack)

@@ -291,6 +291,36 @@ TEST(TRVCoverFlowView, MovesByKeysClicksAndTheWheel)
     EXPECT_EQ(view->selectionIndex(), 6);
 }
 
+TEST(TRVCoverFlowView, CapsLockMakesMovesSlowAsTheLastKeyEventTold)
+{
+    const auto view = fixedView(7, 3);
+    const auto pressRight = [&](quint32 nativeModifiers) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, 0, 0, nativeModifiers);
+        QCoreApplication::sendEvent(view.get(), &press);
+    };
+    const auto duration = [] { return Transaction::valueForKey(Transaction::animationDurationKey); };
+    const quint32 lockBit = 0x2;   // X11's LockMask
+
+    pressRight(lockBit);
+    EXPECT_EQ(view->selectionIndex(), 4);
+    EXPECT_EQ(duration(), QVariant(2.1f));
+    // The wheel and the mouse carry no lock state: they keep the last one a key told.
+    view->scrollWheel(QPointF(0, 1));
+    EXPECT_EQ(view->selectionIndex(), 3);
+    EXPECT_EQ(duration(), QVariant(2.1f));
+
+    pressRight(0);
+    EXPECT_EQ(duration(), QVariant(0.7f));
+    view->scrollWheel(QPointF(0, 1));
+    EXPECT_EQ(duration(), QVariant(0.7f));
+
+    // Pressing Caps Lock reports the state before the press, which the press turns round.
+    QKeyEvent capsLock(QEvent::KeyPress, Qt::Key_CapsLock, Qt::NoModifier, 0, 0, 0);
+    QCoreApplication::sendEvent(view.get(), &capsLock);
+    view->scrollWheel(QPointF(0, -1));
+    EXPECT_EQ(duration(), QVariant(2.1f));
+}
+
 TEST(TRVCoverFlowView, SendsItsActionOnReturnAndDoubleClickAndPassesOtherKeysOn)
 {
     const auto view = fixedView(7, 3);

@@ -178,6 +178,11 @@ void ButtonCell::drawImage(QPainter& painter, const QImage& image, const QRectF&
     painter.restore();
 }
 
+Cell::BackgroundStyle ButtonCell::interiorBackgroundStyle() const
+{
+    return isBordered() && !isCheckBoxOrRadio() ? BackgroundStyleLight : backgroundStyle();
+}
+
 QRectF ButtonCell::drawingRectForBounds(const QRectF& bounds) const
 {
     if (!isBordered() || isCheckBoxOrRadio())

@@ -86,6 +86,11 @@ void TRVTPopUpButtonCell::drawInteriorWithFrame(QPainter& painter, const QRectF&
     TRVTCellDrawing::drawBorderSides(painter, *theme, mask, drawingRect, m_borderSideMask);
 }
 
+Cell::BackgroundStyle TRVTPopUpButtonCell::interiorBackgroundStyle() const
+{
+    return currentTheme() ? backgroundStyle() : PopUpButtonCell::interiorBackgroundStyle();
+}
+
 void TRVTPopUpButtonCell::drawImage(QPainter& painter, const QImage& image, const QRectF& frame, QWidget* controlView) const
 {
     if (!currentTheme()) {

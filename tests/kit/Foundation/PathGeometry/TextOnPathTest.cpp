@@ -4,6 +4,7 @@
 #include "PathGeometry/Editing_TRVAppKitExtensions.h"
 #include "TRVNSBezierPath_Extension.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -373,6 +374,29 @@ TEST(TextOnPathTest, BreaksCutTheLineAroundDescenders)
     EXPECT_GE(breaks->size(), 4u);
     EXPECT_EQ(breaks->size() % 2, 0u);
     EXPECT_FALSE(descenderBreaksForStringRangeUnderlineOffset(text("a mum"), {2, 3}, -1.5));
+}
+
+TEST(TextOnPathTest, BreaksFallUnderEachCharactersOwnFont)
+{
+    // "gy" three times as large as the "ab " before it: its descenders cross the underline where
+    // the large letters stand, as when the word is laid out alone, moved on by the small words.
+    AttributedString mixed = text("ab ");
+    AttributedString large(QStringLiteral("gy"), {{NSFontAttributeName, helvetica(36)}});
+    mixed.appendAttributedString(large);
+    const auto breaks = descenderBreaksForStringRangeUnderlineOffset(mixed, {0, 5}, -1.5);
+    const auto alone = descenderBreaksForStringRangeUnderlineOffset(large, {0, 2}, -1.5);
+    ASSERT_TRUE(alone);
+    ASSERT_TRUE(breaks);
+    ASSERT_EQ(breaks->size(), alone->size());
+    QFont small = helvetica(12);
+    small.setHintingPreference(QFont::PreferNoHinting);
+    small.setPixelSize(12);
+    const double smallAdvance = QFontMetricsF(small).horizontalAdvance(QStringLiteral("ab "));
+    for (size_t index = 0; index < breaks->size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_NEAR((*breaks)[index].x(), (*alone)[index].x() + smallAdvance, 0.1);
+        EXPECT_NEAR((*breaks)[index].y(), (*alone)[index].y(), 0.01);
+    }
 }
 
 TEST(TextOnPathTest, DrawingCachesDecorationsUntilThePathMoves)

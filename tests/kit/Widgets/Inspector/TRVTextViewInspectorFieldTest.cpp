@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 
+#include <QImage>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -151,6 +152,45 @@ TEST(TRVTextViewInspectorField, ChoosingALabelWritesItsObjectBackAndTellsTheDele
     EXPECT_EQ(field->label(), home);
     EXPECT_EQ(field->placeholder(), QStringLiteral("Address"));
     EXPECT_EQ(field->labelSelectionPopup()->popUpButtonCell()->titleOfSelectedItem(), QStringLiteral("Home"));
+}
+
+TEST(TRVTextViewInspectorField, TheLabelPopUpDrawsItsTitleRightAlignedWithTheArrowAtTheBottom)
+{
+    auto field = Field::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
+    field->setLabelArray(
+        {Label::fieldLabelWithString(QStringLiteral("Home")), Label::fieldLabelWithString(QStringLiteral("Work"))});
+    TRVPopUpButton* popUp = field->labelSelectionPopup();
+    ASSERT_EQ(popUp->size(), QSize(80, 14));
+    QImage image(popUp->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    popUp->render(&image);
+    // Ink: pixels clearly darker than the white they are drawn on.
+    const auto inkIn = [&](const QRect& area) {
+        QRect box;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (qGray(image.pixel(x, y)) < 160)
+                    box |= QRect(x, y, 1, 1);
+            }
+        }
+        return box;
+    };
+
+    // No combo box: the frame's edges stay blank.
+    EXPECT_TRUE(inkIn(QRect(0, 0, 80, 1)).isEmpty());
+    EXPECT_TRUE(inkIn(QRect(0, 0, 1, 14)).isEmpty());
+    // The title ends at the right of the rectangle the cell places it in.
+    const QRectF titleRect = popUp->cell()->titleRectForBounds(QRectF(popUp->rect()));
+    const QRect title = inkIn(QRect(0, 0, int(titleRect.right()), 14));
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_NEAR(title.right() + 1, titleRect.right(), 2);
+    EXPECT_GT(title.left(), titleRect.left() + 10);
+    // One small arrow at the bottom right, nothing at the top right.
+    const QRect corner(int(titleRect.right()) + 1, 0, 80 - int(titleRect.right()) - 1, 14);
+    const QRect arrow = inkIn(corner);
+    ASSERT_FALSE(arrow.isEmpty());
+    EXPECT_GE(arrow.top(), 7);
+    EXPECT_GE(arrow.bottom(), 10);
 }
 
 TEST(TRVTextViewInspectorField, ALabelPlaceholderSwitchesAndTheCreationPlaceholderReturns)

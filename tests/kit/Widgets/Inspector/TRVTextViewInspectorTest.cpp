@@ -1,4 +1,10 @@
 #include "Inspector/TRVTextViewInspector.h"
+#include "Inspector/Fields/TRVTextViewInspectorCheckboxField.h"
+#include "Inspector/Fields/TRVTextViewInspectorColorField.h"
+#include "Inspector/Fields/TRVTextViewInspectorDateField.h"
+#include "Inspector/Fields/TRVTextViewInspectorLanguageField.h"
+#include "Inspector/Fields/TRVTextViewInspectorRatingField.h"
+#include "Inspector/Fields/TRVTextViewInspectorSmallButtonField.h"
 #include "Inspector/Fields/TRVTextViewInspectorTextField.h"
 #include "Inspector/Fields/TRVTextViewInspectorViewField.h"
 #include "Inspector/TRVTextViewInspectorLayoutManager.h"
@@ -13,6 +19,7 @@
 
 #include "TestSupport.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -185,7 +192,7 @@ TEST_F(Inspector, AttributesAndTabStopsDefineTheLabelColumn)
     EXPECT_EQ(tabs.leftMargin(), column);
 }
 
-TEST(InspectorAttachmentCell, ControlsSitAboveCentringByTheirKind)
+TEST(InspectorAttachmentCell, ControlsSitBelowCentringByTheirKind)
 {
     // A 22-point view in a 30-point line whose top is at 100.
     const QRectF line(5, 100, 300, 30);
@@ -215,7 +222,7 @@ TEST(InspectorAttachmentCell, ControlsSitAboveCentringByTheirKind)
     {
         const char* kind;
         QWidget* view;
-        double above;
+        double below;
     } rows[] = {
         {"bordered pop-up", &borderedPopUp, 2},
         {"borderless pop-up", &borderlessPopUp, 1},
@@ -226,7 +233,50 @@ TEST(InspectorAttachmentCell, ControlsSitAboveCentringByTheirKind)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.kind);
-        EXPECT_EQ(centred.y() - frameOf(row.view).y(), row.above);
+        EXPECT_EQ(frameOf(row.view).y() - centred.y(), row.below);
+    }
+}
+
+TEST_F(Inspector, HostedControlsStandCentredOnTheirLabelsLine)
+{
+    const auto label = [](const char* text) { return Label::fieldLabelWithString(QString::fromLatin1(text)); };
+    auto printed = TRVTextViewInspectorCheckboxField::fieldWithIdentifierAndLabel(QStringLiteral("printed"),
+                                                                                  label("Printed:"));
+    auto colour = TRVTextViewInspectorColorField::fieldWithIdentifierAndLabel(QStringLiteral("colour"),
+                                                                              label("Colour:"));
+    auto due = TRVTextViewInspectorDateField::fieldWithIdentifierAndLabel(QStringLiteral("due"), label("Due:"));
+    auto rating = TRVTextViewInspectorRatingField::fieldWithIdentifierAndLabel(QStringLiteral("rating"),
+                                                                               label("Rating:"));
+    auto info = TRVTextViewInspectorSmallButtonField::fieldWithIdentifierAndLabel(QStringLiteral("info"),
+                                                                                  label("Button:"));
+    auto language = TRVTextViewInspectorLanguageField::fieldWithIdentifierAndLabel(QStringLiteral("language"),
+                                                                                   label("Language:"));
+    printed->setValue(true);
+    due->setValue(QDateTime(QDate(2026, 12, 24), QTime(9, 0)));
+    rating->setValue(3);
+    const QList<std::shared_ptr<TRVTextViewInspectorViewField>> fields{printed, colour, due, rating, info, language};
+    for (const auto& field : fields)
+        field->setEditable(true);
+    inspector.addFieldsArray({printed, colour, due, rating, info, language});
+
+    const QFontMetricsF labelMetrics(TRVTextViewInspector::labelFont());
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field->identifier().toStdString());
+        QWidget* control = field->view();
+        ASSERT_TRUE(control->isVisible());
+        const auto [location, length] = inspector.charRangeOfField(field.get());
+        ASSERT_NE(location, TRVTextViewInspector::NSNotFound);
+        const QTextBlock block = inspector.document()->findBlock(int(location));
+        const QTextLine line = block.layout()->lineForTextPosition(int(location) - block.position());
+        // The middle of the label text: half way between the tops of its capitals and its descents.
+        const double baseline = line.y() + line.ascent();
+        const double labelCentre = baseline - (labelMetrics.ascent() - labelMetrics.descent()) / 2;
+        const double controlCentre = control->y() + control->height() / 2.0;
+        EXPECT_NEAR(controlCentre,
+                    labelCentre + TRVTextViewInspectorViewTextAttachmentCell::verticalAdjustmentForView(control), 1);
+        // The line makes room for the control.
+        EXPECT_LE(line.y(), control->y() + 1);
+        EXPECT_GE(line.y() + line.height(), control->y() + control->height() - 1);
     }
 }
 

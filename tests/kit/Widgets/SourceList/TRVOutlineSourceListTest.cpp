@@ -252,6 +252,18 @@ TEST(TRVOutlineSourceList, ThePillIsBlueInTheMainWindowAndGreyOtherwise)
     EXPECT_EQ(pixelAt(fixture.list.viewport(), insidePill), QColor(152, 168, 202));
     fixture.list.windowState()->setOverride(false);
     EXPECT_EQ(pixelAt(fixture.list.viewport(), insidePill), QColor(180, 180, 180));
+
+    // A list in another window than the main one is blue too, as long as the application is active
+    // and has a visible main window.
+    fixture.list.windowState()->setOverride(std::nullopt);
+    QWidget mainWindow;
+    mainWindow.resize(100, 100);
+    mainWindow.show();
+    QApplication::setActiveWindow(&mainWindow);
+    ASSERT_FALSE(fixture.list.isActiveWindow());
+    EXPECT_EQ(pixelAt(fixture.list.viewport(), insidePill), QColor(152, 168, 202));
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(pixelAt(fixture.list.viewport(), insidePill), QColor(180, 180, 180));
 }
 
 TEST(TRVOutlineSourceList, IconSizesShrinkToTheRowHeight)

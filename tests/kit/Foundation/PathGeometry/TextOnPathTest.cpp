@@ -381,14 +381,14 @@ TEST(TextOnPathTest, BreaksFallUnderEachCharactersOwnFont)
     // "gy" three times as large as the "ab " before it: its descenders cross the underline where
     // the large letters stand, as when the word is laid out alone, moved on by the small words.
     AttributedString mixed = text("ab ");
-    AttributedString large(QStringLiteral("gy"), {{NSFontAttributeName, helvetica(36)}});
+    AttributedString large(QStringLiteral("gy"), {{NSFontAttributeName, textHelvetica(36)}});
     mixed.appendAttributedString(large);
     const auto breaks = descenderBreaksForStringRangeUnderlineOffset(mixed, {0, 5}, -1.5);
     const auto alone = descenderBreaksForStringRangeUnderlineOffset(large, {0, 2}, -1.5);
     ASSERT_TRUE(alone);
     ASSERT_TRUE(breaks);
     ASSERT_EQ(breaks->size(), alone->size());
-    QFont small = helvetica(12);
+    QFont small = textHelvetica(12);
     small.setHintingPreference(QFont::PreferNoHinting);
     small.setPixelSize(12);
     const double smallAdvance = QFontMetricsF(small).horizontalAdvance(QStringLiteral("ab "));

@@ -156,7 +156,7 @@ TEST(TRVTextViewInspectorField, ChoosingALabelWritesItsObjectBackAndTellsTheDele
 
 TEST(TRVTextViewInspectorField, TheLabelPopUpDrawsItsTitleRightAlignedWithTheArrowAtTheBottom)
 {
-    auto field = Field::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
+    auto field = BaseField::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
     field->setLabelArray(
         {Label::fieldLabelWithString(QStringLiteral("Home")), Label::fieldLabelWithString(QStringLiteral("Work"))});
     TRVPopUpButton* popUp = field->labelSelectionPopup();

@@ -16,7 +16,9 @@
 #include <cmath>
 #include <numbers>
 
-using namespace TRVNSBezierPathExtension;
+using TRVNSBezierPathExtension::bezierPathByTrimmingFromLength;
+using TRVNSBezierPathExtension::bezierPathByTrimmingFromLengthToLength;
+using TRVNSBezierPathExtension::slopeStartingPath;
 using Text_TRVAppKitExtensions::intersectingPointsWithHorizontalLineAtY;
 
 namespace {
@@ -239,7 +241,7 @@ bool layoutStringOnPathYOffsetUsingLayoutHelperLayoutManagerCache(const BezierPa
         if (halfWidth <= 0)
             continue;
         const BezierPath rest = bezierPathByTrimmingFromLength(path, fragment.x() + location.x() + halfWidth);
-        if (length(rest) < halfWidth) {
+        if (TRVNSBezierPathExtension::length(rest) < halfWidth) {
             qWarning().noquote() << "abort";
             fitted = false;
             break;
@@ -273,7 +275,7 @@ std::shared_ptr<TRVTextStorage> preadjustedTextStorageWithStringLayoutManager(co
         raiseAssertion(QStringLiteral(" no text container was present in the layout manager"));
     auto storage = std::make_shared<TRVTextStorage>(*string);
     layoutManager->setTextStorage(storage);
-    const double pathLength = length(path);
+    const double pathLength = TRVNSBezierPathExtension::length(path);
     layoutManager->lastTextContainer()->containerSize = QSizeF(pathLength, preparedContainerHeight);
     const QVariant style = storage->attributeAtIndex(NSParagraphStyleAttributeName, 0);
     if (style.metaType() == QMetaType::fromType<TRVParagraphStyle>()

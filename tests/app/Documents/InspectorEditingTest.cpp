@@ -9,6 +9,7 @@
 #include "LabelColors/TRVColorLabelWidget.h"
 #include "Measurement/TRVApplicationMeasurementCenter.h"
 #include "Measurement/TRVNumberContainer.h"
+#include "OpenedWindows.h"
 #include "TRVUnitConversion.h"
 #include "UserDefaults/UserDefaults.h"
 #include "Views/STVBarcodeView.h"
@@ -80,7 +81,12 @@ protected:
         document.makeWindowControllers();
         document.updateChangeCount(Document::ChangeType::ChangeCleared);
     }
-    void TearDown() override { clearPresetsAndUnits(); }
+    void TearDown() override
+    {
+        // The colour and font panels are the application's and outlive the document.
+        openedWindows.closeShownSince();
+        clearPresetsAndUnits();
+    }
 
 public:
 
@@ -97,6 +103,7 @@ public:
         STVColorWell::sharedColorPanel()->setCurrentColor(color);
     }
 
+    TestSupport::OpenedWindows openedWindows;
     MyDocument document;
     std::shared_ptr<KWTDataGroupEntry> folder;
     std::shared_ptr<KWTGenericBarcode> a, b, c;

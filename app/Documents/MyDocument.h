@@ -353,6 +353,7 @@ public:
     ArrayController* inspectedObjectsController() const { return m_inspectedObjects.get(); }
     // The binding of an inspector control by its outlet key; null when it has none.
     InspectorBinding* inspectorBinding(const QString& outletKey) const;
+    const std::vector<std::unique_ptr<InspectorBinding>>& inspectorBindings() const { return m_inspectorBindings; }
     // Each keystroke in a text field of the inspector, by the field.
     void controlTextDidChange(QObject* field);
     // The text fields write into the entry they show, the last selected one.

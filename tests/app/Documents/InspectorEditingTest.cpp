@@ -4,6 +4,7 @@
 #include "Controls/STVColorWell.h"
 #include "Barcodes/Symbologies/EAN13.h"
 #include "Bindings/BindingMarker.h"
+#include "Documents/InspectorBinding.h"
 #include "Controls/FontManager.h"
 #include "EntryFixtures.h"
 #include "LabelColors/TRVColorLabelWidget.h"
@@ -362,4 +363,19 @@ TEST_F(InspectorEditingTest, AFontFromThePanelGoesToTheFirstBarcodeOnly)
     const QFont before = b->font();
     manager.fontPanel()->setCurrentFont(QFont(QStringLiteral("DejaVu Sans Mono"), 11));
     EXPECT_EQ(b->font(), before);
+}
+
+// The bindings name their key paths as text: a misspelt one leaves its control showing "Not
+// applicable" for every barcode and writing nowhere.
+TEST_F(InspectorEditingTest, EveryBindingReadsAKeyPathOfTheBarcode)
+{
+    const QString selectionPrefix = QStringLiteral("selection.");
+    ASSERT_FALSE(document.inspectorBindings().empty());
+    for (const std::unique_ptr<InspectorBinding>& binding : document.inspectorBindings()) {
+        const std::optional<TRVBindingInfo> info = binding->infoForBinding(Binding::valueBinding);
+        ASSERT_TRUE(info);
+        SCOPED_TRACE(info->observedKeyPath.toStdString());
+        ASSERT_TRUE(info->observedKeyPath.startsWith(selectionPrefix));
+        EXPECT_NO_THROW(a->valueForKeyPath(info->observedKeyPath.mid(selectionPrefix.size())));
+    }
 }

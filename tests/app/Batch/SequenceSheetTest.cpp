@@ -9,6 +9,7 @@
 #include "ProgressSheet/TRVProgressWindow.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "Rulers/TRVLineNumberRuler.h"
+#include "TestSupport.h"
 #include "UndoManager/UndoManager.h"
 #include "UserDefaults/UserDefaults.h"
 
@@ -221,7 +222,7 @@ TEST_F(SequenceSheetTest, CancelOnTheProgressSheetAddsNothingAndLeavesNoUndoStep
     ASSERT_TRUE(progressSheet->cancelButton->isEnabled());
     progressSheet->cancelButton->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !document.progressWindowController(); }, sequenceWaitMilliseconds));
-    QTest::qWait(100);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_EQ(document.documentModel()->realDataRoot()->objectCount(), 0);
     EXPECT_FALSE(document.undoManager().canUndo());
 }

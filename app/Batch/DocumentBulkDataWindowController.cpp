@@ -2,11 +2,11 @@
 
 #include "Alerts/TRVAlertSheet.h"
 #include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Batch/SequenceBatch.h"
 #include "Batch/SequenceSheet.h"
 #include "Documents/DocumentModel.h"
-#include "Documents/DocumentStrings.h"
 #include "Documents/MyDocument.h"
 #include "Widgets/Encodings/TRVEncodingManager.h"
 #include "SheetPresentation/TRVSheetPresentation.h"

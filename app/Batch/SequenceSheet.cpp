@@ -2,9 +2,9 @@
 
 #include "Application/AppController.h"
 #include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Bundle/StringFormat.h"
-#include "Documents/DocumentStrings.h"
 #include "Documents/MyDocument.h"
 #include "Rulers/TRVLineNumberRuler.h"
 #include "ScrollView/TRVScrollView.h"

@@ -68,7 +68,7 @@ void MyDocument::beginSequenceRun(const SequenceFields& fields, const QString& c
             return SequenceBatch::makeSequenceBarcodes(fields, className, templateCopy.get(), targetNames, progress,
                                                        isCancelled);
         },
-        groupName, "NewBarcodeSequenceUndoName");
+        groupName, "NewBarcodeSequenceUndoName", {});
 }
 
 void MyDocument::beginBatchRun(qint64 count, BatchWork work, const QString& groupName, const char* undoNameKey,

@@ -3,6 +3,7 @@
 #include "../Documents/EntryFixtures.h"
 #include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
 #include "Documents/DocumentModel.h"
 #include "Documents/MyDocument.h"
@@ -42,7 +43,7 @@ protected:
             UserDefaults::standardUserDefaults().removeObjectForKey(key);
     }
     void TearDown() override { SetUp(); }
-    static QString ean13Name() { return MyDocument::symbologyName(QStringLiteral("EAN13")); }
+    static QString ean13Name() { return symbologyName(QStringLiteral("EAN13")); }
     static QString groupSuffix() { return sequenceDocumentText("NewGroupName"); }
 };
 } // namespace

@@ -2,12 +2,11 @@
 
 #include "Alerts/TRVAlertSheet.h"
 #include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Batch/BatchDocument.h"
 #include "Batch/SequenceBatch.h"
 #include "Batch/SequenceSheet.h"
-#include "Documents/DocumentModel.h"
-#include "Documents/DocumentStrings.h"
-#include "Documents/MyDocument.h"
 #include "Widgets/Encodings/TRVEncodingManager.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
 #include "TRVNSObject_Extension.h"
@@ -59,7 +58,7 @@ DocumentBulkDataWindowController::~DocumentBulkDataWindowController()
     delete m_openPanel.data();
 }
 
-void DocumentBulkDataWindowController::createBarcocdesForDocument(MyDocument* document)
+void DocumentBulkDataWindowController::createBarcocdesForDocument(BatchDocument* document)
 {
     QWidget* documentWindow = document ? document->window() : nullptr;
     if (!documentWindow || m_openPanel || (m_window && m_window->isVisible()))
@@ -442,8 +441,8 @@ void DocumentBulkDataWindowController::beginRun()
     m_document->beginBatchRun(
         rows.size(),
         [rows, contentColumn, addOnColumn, className, templateCopy](const QStringList& targetNames,
-                                                                    const MyDocument::BatchProgress& progress,
-                                                                    const MyDocument::BatchCancelled& isCancelled) {
+                                                                    const BatchDocument::BatchProgress& progress,
+                                                                    const BatchDocument::BatchCancelled& isCancelled) {
             return makeDataBarcodes(rows, contentColumn, addOnColumn, className, templateCopy.get(), targetNames,
                                     progress, isCancelled);
         },

@@ -1,12 +1,12 @@
 #include "Batch/SequenceBatch.h"
 
 #include "Application/PreferencePanels/DefaultBarcode.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Batch/SequenceDecimal.h"
-#include "Documents/DocumentStrings.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "TRVNSString_Extension.h"
 #include "UndoManager/UndoManager.h"

@@ -1,11 +1,10 @@
 #include "Batch/SequenceSheet.h"
 
-#include "Application/AppController.h"
 #include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/StringFormat.h"
-#include "Documents/DocumentStrings.h"
-#include "Documents/MyDocument.h"
 #include "Rulers/TRVLineNumberRuler.h"
 #include "ScrollView/TRVScrollView.h"
 #include "UserDefaults/UserDefaults.h"
@@ -140,7 +139,7 @@ void SequenceSheet::buildInterface()
     m_previewView = new KWTBarcodeView;
     m_previewView->setNoBarcodeText(documentString("PleaseSelectASequence"));
     m_previewScrollView->setDocumentView(m_previewView);
-    m_zoomPopup = MyDocument::makeZoomPopupButton();
+    m_zoomPopup = KWTBarcodeView::makeZoomPopupButton();
     m_previewScrollView->addView(m_zoomPopup, TRVScrollView::HorizontalRight);
     m_previewScrollView->setMinimumSize(320, 200);
     preview->addWidget(m_previewScrollView);
@@ -158,12 +157,12 @@ void SequenceSheet::buildInterface()
 void SequenceSheet::fillSymbologyPopup(QComboBox* popup)
 {
     int tag = 0;
-    for (const QString& className : AppController::registeredBarcodeClassNames()) {
+    for (const QString& className : barcodeClassNames()) {
         if (className.isEmpty()) {
             popup->insertSeparator(popup->count());
             continue;
         }
-        popup->addItem(MyDocument::symbologyName(className), className);
+        popup->addItem(symbologyName(className), className);
         popup->setItemData(popup->count() - 1, tag++, Qt::UserRole + 1);
     }
 }

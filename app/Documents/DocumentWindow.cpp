@@ -208,7 +208,7 @@ void fillNewBarcodeMenu(QMenu* menu, DocumentController* controller)
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(MyDocument::symbologyName(className));
+        QAction* action = menu->addAction(symbologyName(className));
         action->setData(className);
         QObject::connect(action, &QAction::triggered, controller, [controller, className] {
             if (auto* document = qobject_cast<MyDocument*>(controller->currentDocument()))

@@ -2,12 +2,12 @@
 
 #include "Alerts/TRVAlertSheet.h"
 #include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
-#include "Application/AppController.h"
 #include "Application/PreferencePanels/DefaultBarcode.h"
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
 #include "Documents/DocumentLink.h"
@@ -177,14 +177,6 @@ const KeyValueTable& MyDocument::classKeyValueTable()
         return builder.build();
     }();
     return table;
-}
-
-QString MyDocument::symbologyName(const QString& className)
-{
-    const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
-    return registered && !registered->displayNameKey.isEmpty()
-        ? KWTGenericBarcode::engineString(registered->displayNameKey)
-        : className;
 }
 
 void MyDocument::setOutlet(const QString& key, QWidget* view)
@@ -1145,7 +1137,7 @@ QHash<QString, MyDocument::Command>& MyDocument::commands()
 {
     static QHash<QString, Command> table = {
         {exportAction, [](MyDocument& document, QAction*) { document.exportSelection(); }},
-        {AppController::addNewBarcodeAction,
+        {addNewBarcodeAction,
          [](MyDocument& document, QAction* sender) {
              if (sender)
                  document.addNewBarcode(sender->data().toString());
@@ -1247,12 +1239,12 @@ void MyDocument::setupContextMenus()
     m_barcodeContextMenu = std::make_unique<TRVActionContextMenu>();
     addItem(*m_barcodeContextMenu, "WithSequenceEditor", startSequenceEditorAction);
     m_barcodeContextMenu->addSeparatorItem();
-    for (const QString& className : AppController::registeredBarcodeClassNames()) {
+    for (const QString& className : barcodeClassNames()) {
         if (className.isEmpty()) {
             m_barcodeContextMenu->addSeparatorItem();
             continue;
         }
-        QAction* item = makeMenuItem(symbologyName(className), AppController::addNewBarcodeAction, nullptr);
+        QAction* item = makeMenuItem(symbologyName(className), addNewBarcodeAction, nullptr);
         item->setData(className);
         connect(item, &QAction::triggered, this, [this, item] { performAction(item); });
         m_barcodeContextMenu->addMenuItem(item);

@@ -15,6 +15,7 @@
 #include "SplitView/TRVSplitSubview.h"
 #include "SplitView/TRVSplitView.h"
 #include "TokenField/TRVTokenField.h"
+#include "Views/KWTBarcodeView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,7 +134,7 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     entryLayout->addWidget(outline);
 
     auto* previewScrollView = make("previewScrollView", new TRVScrollView);
-    make("zoomPopupButton", MyDocument::makeZoomPopupButton());
+    make("zoomPopupButton", KWTBarcodeView::makeZoomPopupButton());
 
     auto* parameterBox = make("parameterBox", new QGroupBox);
     auto* boxLayout = new QVBoxLayout(parameterBox);
@@ -250,15 +251,6 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
 }
 
 } // namespace
-
-QComboBox* MyDocument::makeZoomPopupButton()
-{
-    auto* zoomPopup = new QComboBox;
-    for (const int percent : {25, 50, 75, 100, 125, 150, 200, 300, 400, 800, 1600})
-        zoomPopup->addItem(QStringLiteral("%1 %").arg(percent), percent);
-    zoomPopup->setCurrentIndex(zoomPopup->findData(100));
-    return zoomPopup;
-}
 
 void MyDocument::registerInterfaceFile()
 {

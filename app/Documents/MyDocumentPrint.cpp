@@ -2,9 +2,9 @@
 
 #include "Alerts/SheetDidEndBlock.h"
 #include "Alerts/TRVAlertSheet.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Bundle/Bundle.h"
 #include "Dispatch/Dispatch.h"
-#include "Documents/DocumentStrings.h"
 #include "Documents/DocumentWindow.h"
 #include "Printing/BarcodePrintOperation.h"
 #include "Printing/PrintDocumentViewController.h"

@@ -1,6 +1,6 @@
 #include "Printing/PrintDocumentViewController.h"
 
-#include "Documents/DocumentStrings.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Labels/STVLabelManager.h"
 #include "Printing/STVBarcodePrintView.h"
 

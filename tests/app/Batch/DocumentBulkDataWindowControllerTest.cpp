@@ -96,7 +96,7 @@ protected:
     {
         ASSERT_TRUE(shownAlert());
         shownAlert()->buttons().first()->click();
-        QTest::qWait(10);
+        ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     }
     void selectPopupClass(const char* className)
     {
@@ -318,7 +318,7 @@ TEST_F(DocumentBulkDataWindowControllerTest, CancelAnywhereStoresAndAddsNothing)
     document.newBarcodesFromDataFile();
     ASSERT_TRUE(controller()->openPanel());
     controller()->openPanel()->reject();
-    QTest::qWait(200);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_FALSE(dialogShown());
     for (bool secondStep : {false, true}) {
         SCOPED_TRACE(secondStep);
@@ -330,7 +330,7 @@ TEST_F(DocumentBulkDataWindowControllerTest, CancelAnywhereStoresAndAddsNothing)
         if (secondStep)
             controller()->okButton()->click();
         controller()->cancelButton()->click();
-        QTest::qWait(200);
+        ASSERT_TRUE(TestSupport::deliverQueuedEvents());
         EXPECT_FALSE(dialogShown());
         EXPECT_FALSE(document.progressWindowController());
     }
@@ -372,7 +372,7 @@ TEST_F(DocumentBulkDataWindowControllerTest, BadFilesGiveAnAlertAndChangeNothing
         // The panel lists files only; the reading is what must stand up to a folder.
         if (QFileDialog* panel = controller()->openPanel())
             panel->reject();
-        QTest::qWait(150);
+        ASSERT_TRUE(TestSupport::deliverQueuedEvents());
         controller()->readDataFile(row.path);
         if (row.titleKey) {
             ASSERT_TRUE(shownAlert());

@@ -1,11 +1,11 @@
 #include "Batch/SequenceBatch.h"
 
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Symbologies/Code128.h"
 #include "Barcodes/Symbologies/EAN13.h"
 #include "Batch/SequenceDecimal.h"
-#include "Documents/DocumentStrings.h"
 #include "TestSupport.h"
 #include "UndoManager/UndoManager.h"
 

@@ -3,12 +3,14 @@
 #include "../Documents/EntryFixtures.h"
 #include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
 #include "Documents/DocumentModel.h"
 #include "Documents/MyDocument.h"
 #include "ProgressSheet/TRVProgressWindow.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "Rulers/TRVLineNumberRuler.h"
+#include "TestSupport.h"
 #include "UndoManager/UndoManager.h"
 #include "UserDefaults/UserDefaults.h"
 
@@ -41,7 +43,7 @@ protected:
             UserDefaults::standardUserDefaults().removeObjectForKey(key);
     }
     void TearDown() override { SetUp(); }
-    static QString ean13Name() { return MyDocument::symbologyName(QStringLiteral("EAN13")); }
+    static QString ean13Name() { return symbologyName(QStringLiteral("EAN13")); }
     static QString groupSuffix() { return sequenceDocumentText("NewGroupName"); }
 };
 } // namespace
@@ -221,7 +223,7 @@ TEST_F(SequenceSheetTest, CancelOnTheProgressSheetAddsNothingAndLeavesNoUndoStep
     ASSERT_TRUE(progressSheet->cancelButton->isEnabled());
     progressSheet->cancelButton->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !document.progressWindowController(); }, sequenceWaitMilliseconds));
-    QTest::qWait(100);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_EQ(document.documentModel()->realDataRoot()->objectCount(), 0);
     EXPECT_FALSE(document.undoManager().canUndo());
 }

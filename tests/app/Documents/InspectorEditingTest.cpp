@@ -4,11 +4,13 @@
 #include "Controls/STVColorWell.h"
 #include "Barcodes/Symbologies/EAN13.h"
 #include "Bindings/BindingMarker.h"
+#include "Documents/InspectorBinding.h"
 #include "Controls/FontManager.h"
 #include "EntryFixtures.h"
 #include "LabelColors/TRVColorLabelWidget.h"
 #include "Measurement/TRVApplicationMeasurementCenter.h"
 #include "Measurement/TRVNumberContainer.h"
+#include "OpenedWindows.h"
 #include "TRVUnitConversion.h"
 #include "UserDefaults/UserDefaults.h"
 #include "Views/STVBarcodeView.h"
@@ -80,7 +82,12 @@ protected:
         document.makeWindowControllers();
         document.updateChangeCount(Document::ChangeType::ChangeCleared);
     }
-    void TearDown() override { clearPresetsAndUnits(); }
+    void TearDown() override
+    {
+        // The colour and font panels are the application's and outlive the document.
+        openedWindows.closeShownSince();
+        clearPresetsAndUnits();
+    }
 
 public:
 
@@ -97,6 +104,7 @@ public:
         STVColorWell::sharedColorPanel()->setCurrentColor(color);
     }
 
+    TestSupport::OpenedWindows openedWindows;
     MyDocument document;
     std::shared_ptr<KWTDataGroupEntry> folder;
     std::shared_ptr<KWTGenericBarcode> a, b, c;
@@ -355,4 +363,19 @@ TEST_F(InspectorEditingTest, AFontFromThePanelGoesToTheFirstBarcodeOnly)
     const QFont before = b->font();
     manager.fontPanel()->setCurrentFont(QFont(QStringLiteral("DejaVu Sans Mono"), 11));
     EXPECT_EQ(b->font(), before);
+}
+
+// The bindings name their key paths as text: a misspelt one leaves its control showing "Not
+// applicable" for every barcode and writing nowhere.
+TEST_F(InspectorEditingTest, EveryBindingReadsAKeyPathOfTheBarcode)
+{
+    const QString selectionPrefix = QStringLiteral("selection.");
+    ASSERT_FALSE(document.inspectorBindings().empty());
+    for (const std::unique_ptr<InspectorBinding>& binding : document.inspectorBindings()) {
+        const std::optional<TRVBindingInfo> info = binding->infoForBinding(Binding::valueBinding);
+        ASSERT_TRUE(info);
+        SCOPED_TRACE(info->observedKeyPath.toStdString());
+        ASSERT_TRUE(info->observedKeyPath.startsWith(selectionPrefix));
+        EXPECT_NO_THROW(a->valueForKeyPath(info->observedKeyPath.mid(selectionPrefix.size())));
+    }
 }

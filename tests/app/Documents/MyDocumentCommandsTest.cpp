@@ -290,7 +290,7 @@ TEST_F(MyDocumentCommandsTest, MenuItemsFollowTheRulesAndStayDisabledWithoutThei
         EXPECT_EQ(enabled(MyDocument::printDocumentAction), row.exportAndPrint);
         EXPECT_EQ(enabled(MyDocument::setBarcodeParameterAsDefaultAction), row.setAsDefault);
         EXPECT_TRUE(enabled(MyDocument::createNewGroupAction));
-        EXPECT_TRUE(enabled(AppController::addNewBarcodeAction));
+        EXPECT_TRUE(enabled(MyDocument::addNewBarcodeAction));
     }
 }
 

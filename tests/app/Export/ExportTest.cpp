@@ -9,6 +9,7 @@
 #include "ProgressSheet/TRVProgressDescriptor.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
+#include "TestSupport.h"
 #include "TokenField/TRVTokenField.h"
 #include "UserDefaults/UserDefaults.h"
 
@@ -393,7 +394,7 @@ TEST_F(ExportCommandTest, CancelWritesNothingAndUndimsTheWindow)
     panel->reject();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
                                 exportWaitMilliseconds));
-    QTest::qWait(200);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_TRUE(filesIn(folder.path()).isEmpty());
     EXPECT_FALSE(document.progressWindowController());
 }

@@ -6,6 +6,7 @@
 #include "Export/KWTPlaceholderTokenDelegate.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
+#include "TestSupport.h"
 #include "TokenField/TRVTokenField.h"
 #include "UserDefaults/UserDefaults.h"
 #include "Workspace/TRVComposeMail.h"
@@ -229,7 +230,7 @@ TEST_F(MailSheetTest, KeepsItsControlsInLineWithTheType)
     EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(STVSendEmailFileTypeTag), 0);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
                                 mailWaitMilliseconds));
-    QTest::qWait(200);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_TRUE(composed.isEmpty());
     EXPECT_FALSE(document.progressWindowController());
 }

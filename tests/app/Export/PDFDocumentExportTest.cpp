@@ -8,6 +8,7 @@
 #include "PdfDevice/PdfDevice.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -209,7 +210,7 @@ TEST_F(PDFDocumentCommandTest, CancelWritesNothingAndUndimsTheWindow)
     panel->reject();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
                                 pdfDocumentWaitMilliseconds));
-    QTest::qWait(200);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
     EXPECT_FALSE(document.progressWindowController());
 }

@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -68,6 +69,11 @@ protected:
         center.setMeasurementUnitTypeForQVRAppUnitType(TRVPointUnit, TRVAppUnitFont);
         // What every start does: an empty config folder gets the Laetus entry.
         DefaultBarcode::registerUserDefaults();
+        m_fontPanelsBefore.clear();
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* panel = qobject_cast<QFontDialog*>(widget))
+                m_fontPanelsBefore.append(panel);
+        }
     }
     void TearDown() override
     {
@@ -103,8 +109,21 @@ protected:
         outlet<QTableWidget>("barcodesTableView")->selectRow(row);
         ASSERT_EQ(pane().selectedClassName(), className);
     }
+    // Made since set-up: the application's shared font panel, which an earlier test may have
+    // made, is not the pane's.
+    QList<QFontDialog*> newFontPanels() const
+    {
+        QList<QFontDialog*> panels;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* panel = qobject_cast<QFontDialog*>(widget);
+            if (panel && !m_fontPanelsBefore.contains(panel))
+                panels.append(panel);
+        }
+        return panels;
+    }
 
     std::shared_ptr<DefaultBarcode> m_pane;
+    QList<QPointer<QFontDialog>> m_fontPanelsBefore;
 };
 
 struct NewBarcodeDefaults
@@ -362,15 +381,9 @@ TEST_F(DefaultBarcodeTest, TheFontPanelServesOnlyItsPaneAndGoesWithIt)
     EXPECT_EQ(font->pointSize(), 14.0);
     EXPECT_EQ(newBarcode(QStringLiteral("Code39"))->font().pointSizeF(), 10.0);
 
-    const auto fontPanels = [] {
-        int count = 0;
-        for (QWidget* widget : QApplication::allWidgets())
-            count += qobject_cast<QFontDialog*>(widget) != nullptr;
-        return count;
-    };
-    EXPECT_EQ(fontPanels(), 1);
+    EXPECT_EQ(newFontPanels().size(), 1);
     m_pane.reset();
-    EXPECT_EQ(fontPanels(), 0);
+    EXPECT_TRUE(newFontPanels().isEmpty());
 }
 
 TEST_F(DefaultBarcodeTest, TheFontFieldShowsTheFacesFullName)
@@ -401,12 +414,9 @@ TEST_F(DefaultBarcodeTest, AFaceChosenInTheFontPanelStaysChosenThereAndShowsInTh
     TestSupport::loadTestFonts();
     selectClass(QStringLiteral("Code93"));
     pane().orderFrontFontPanel();
-    QFontDialog* panel = nullptr;
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (auto* fontDialog = qobject_cast<QFontDialog*>(widget))
-            panel = fontDialog;
-    }
-    ASSERT_TRUE(panel);
+    const QList<QFontDialog*> panels = newFontPanels();
+    ASSERT_EQ(panels.size(), 1);
+    QFontDialog* panel = panels.first();
     QFont bold(QStringLiteral("DejaVu Sans"), 12, QFont::Bold);
     panel->setCurrentFont(bold);   // as a click in the panel does
     EXPECT_EQ(panel->currentFont().family(), QStringLiteral("DejaVu Sans"));

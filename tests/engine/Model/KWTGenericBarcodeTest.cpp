@@ -232,8 +232,11 @@ TEST(KWTGenericBarcode, EffectiveCheckSwitchAndModuleString)
 
 TEST(KWTGenericBarcode, CopyKeepsEverySettingOfTheTemplate)
 {
-    auto original = KWTDataEntry::create<KWTGenericBarcode>();
+    // A class with check characters, so that the user's check switch is one the template can hold.
+    auto original = KWTDataEntry::create<ConfigurableBarcode>();
     original->setContent(QStringLiteral("4711"));
+    original->setAddOnContent(QStringLiteral("12"));
+    original->setCalculateChecksum(true);
     original->setChecksum("9");
     original->setBarColor(Qt::darkGreen);
     original->setBackgroundColor(Qt::yellow);
@@ -255,11 +258,14 @@ TEST(KWTGenericBarcode, CopyKeepsEverySettingOfTheTemplate)
 
     const auto copy = std::dynamic_pointer_cast<KWTGenericBarcode>(original->copy());
     ASSERT_NE(copy, nullptr);
+    const auto untouched = KWTDataEntry::create<ConfigurableBarcode>();
     QStringList keys = {"workAreaSize", "width"};
     for (const StoredBarcodeKey& key : storedBarcodeKeys())
         keys << key.valueKey;
     for (const QString& key : keys) {
         SCOPED_TRACE(key.toStdString());
+        // A setting the template leaves at its default would match in a copy that dropped it.
+        EXPECT_NE(original->valueForKey(key), untouched->valueForKey(key));
         EXPECT_EQ(copy->valueForKey(key), original->valueForKey(key));
     }
     ASSERT_TRUE(copy->hadAddOn());

@@ -1,10 +1,7 @@
 #include "Barcodes/Symbologies/Codabar.h"
 
-#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Decode.h"
 #include "TestSupport.h"
-
-#include "KeyedArchiver/ClassRegistry.h"
 
 #include <ZXing/DecodeHints.h>
 
@@ -13,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -81,22 +77,4 @@ TEST(Codabar, EncodesThePatternsOfTheStandard)
                                                               "0"
                                                               "1001001011"
                                                               "0"));
-}
-
-TEST(Codabar, RegistersTheFamilyWithDisplayNames)
-{
-    registerBarcodeClasses();
-    const std::pair<const char*, const char*> displayNames[] = {
-        {"Codabar", "Codabar"}, {"Code11", "Code 11"}, {"Code93", "Code 93"}};
-    for (const auto& [name, displayName] : displayNames) {
-        SCOPED_TRACE(name);
-        const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(QString::fromLatin1(name));
-        ASSERT_TRUE(registered.has_value());
-        const auto barcode =
-            std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(registered->className));
-        ASSERT_NE(barcode, nullptr);
-        EXPECT_EQ(barcode->className(), QString::fromLatin1(name));
-        EXPECT_EQ(barcode->barcodeName(), KWTGenericBarcode::engineString(registered->displayNameKey));
-        EXPECT_EQ(barcode->barcodeName(), QString::fromLatin1(displayName));
-    }
 }

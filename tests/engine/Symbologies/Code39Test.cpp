@@ -1,12 +1,9 @@
 #include "Barcodes/Symbologies/Code39.h"
-#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Barcodes/Symbologies/Code39FullASCII.h"
 #include "Barcodes/Symbologies/PZN.h"
 
 #include "Decode.h"
 #include "TestSupport.h"
-
-#include "KeyedArchiver/ClassRegistry.h"
 
 #include <ZXing/DecodeHints.h>
 
@@ -168,21 +165,5 @@ TEST(PZN, PrintsTheModulo11CheckCharacterAfterADash)
         EXPECT_TRUE(barcode->calculateChecksum());
         EXPECT_EQ(barcode->caption(), QString::fromLatin1(example.caption));
         EXPECT_EQ(readCode39(barcode->completeEncodedBarcode(), {}), example.decoded);
-    }
-}
-
-TEST(Code39, RegistersTheFamilyWithDisplayNames)
-{
-    registerBarcodeClasses();
-    for (const char* name : {"Code39", "Code39FullASCII", "PZN"}) {
-        SCOPED_TRACE(name);
-        const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(QString::fromLatin1(name));
-        ASSERT_TRUE(registered.has_value());
-        const auto barcode =
-            std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(registered->className));
-        ASSERT_NE(barcode, nullptr);
-        EXPECT_EQ(barcode->className(), QString::fromLatin1(name));
-        EXPECT_NE(barcode->barcodeName(), registered->displayNameKey);
-        EXPECT_EQ(barcode->barcodeName(), KWTGenericBarcode::engineString(registered->displayNameKey));
     }
 }

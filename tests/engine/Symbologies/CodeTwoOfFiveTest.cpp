@@ -1,12 +1,9 @@
 #include "Barcodes/Symbologies/CodeTwoOfFiveIndustrial.h"
-#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Barcodes/Symbologies/CodeTwoOfFiveInterleaved.h"
 #include "Barcodes/Symbologies/CodeTwoOfFiveMatrix.h"
 
 #include "Decode.h"
 #include "TestSupport.h"
-
-#include "KeyedArchiver/ClassRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -121,21 +118,4 @@ TEST(CodeTwoOfFive, EmptyContentHasNoCheckDigit)
     const std::shared_ptr<KWTGenericBarcode> barcode = barcodeWith(makeTwoOfFive<CodeTwoOfFiveIndustrial>, "", true);
     EXPECT_TRUE(barcode->checksum().isEmpty());
     EXPECT_EQ(barcode->completeEncodedBarcode(), ModuleString("1110111010" "1110101110"));
-}
-
-TEST(CodeTwoOfFive, RegistersTheFamilyWithDisplayNames)
-{
-    registerBarcodeClasses();
-    for (const char* name : {"CodeTwoOfFiveIndustrial", "CodeTwoOfFiveMatrix", "CodeTwoOfFiveInterleaved", "ITF14",
-                             "Identcode", "Leitcode", "OPC"}) {
-        SCOPED_TRACE(name);
-        const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(QString::fromLatin1(name));
-        ASSERT_TRUE(registered.has_value());
-        const std::shared_ptr<KWTGenericBarcode> barcode =
-            std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(registered->className));
-        ASSERT_NE(barcode, nullptr);
-        EXPECT_EQ(barcode->className(), QString::fromLatin1(name));
-        EXPECT_FALSE(barcode->barcodeName().isEmpty());
-        EXPECT_EQ(barcode->barcodeName(), KWTGenericBarcode::engineString(registered->displayNameKey));
-    }
 }

@@ -53,18 +53,7 @@ public:
 };
 
 using TestSupport::LogCapture;
-
-template <class Call>
-PlatformException thrownBy(Call call)
-{
-    try {
-        call();
-    } catch (const PlatformException& exception) {
-        return exception;
-    }
-    ADD_FAILURE() << "no exception";
-    return PlatformException({}, {});
-}
+using TestSupport::thrownBy;
 
 } // namespace
 

@@ -95,7 +95,7 @@ TEST_F(ProgressSheetTest, BeginningWithAnEmptyQueueWarnsAndCompletesOnceWithNo)
     EXPECT_EQ(completions, std::vector<bool>{false});
     EXPECT_TRUE(ProgressLogCapture::lines().contains(noOperationsWarning));
     EXPECT_FALSE(controller->isWindowLoaded() && controller->window()->isVisible());
-    QTest::qWait(50);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_EQ(completions.size(), 1u);
 }
 
@@ -111,7 +111,7 @@ TEST_F(ProgressSheetTest, BeginningFromAWorkerThreadLogsAndNeverCompletes)
     EXPECT_TRUE(ProgressLogCapture::lines().contains(QStringLiteral(
         "-beginProgressSheetForWindow:completionHandler: It is not allowed to invoke this method from a concurrent thread.")));
     ASSERT_TRUE(waitUntilDrained(controller->operationQueue()));
-    QTest::qWait(100);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_EQ(completions.load(), 0);
 }
 
@@ -145,7 +145,7 @@ TEST_F(ProgressSheetTest, ADeterminateRunCompletesOnceOnTheMainThreadAndTheSheet
     EXPECT_EQ(sheet->parentWidget(), &documentWindow);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return completions > 0; }, progressWaitTimeoutMilliseconds));
-    QTest::qWait(50);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(onMainThread);
     EXPECT_FALSE(cancelledFlag);
@@ -170,7 +170,7 @@ TEST_F(ProgressSheetTest, AQueueThatDrainsBeforeTheSheetBeginsCompletesExactlyOn
                 if (releaseInCompletion)
                     controller.reset();
             });
-            QTest::qWait(5);   // the pass of the drained queue arrives
+            ASSERT_TRUE(TestSupport::deliverQueuedEvents());   // the pass of the drained queue arrives
             EXPECT_EQ(completions, 1);
             if (controller) {
                 EXPECT_FALSE(controller->isWindowLoaded() && controller->window()->isVisible());
@@ -204,7 +204,7 @@ TEST_F(ProgressSheetTest, CancelEndsTheRunOnceAndTheNextRunObservesOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !completions.empty(); }, progressWaitTimeoutMilliseconds));
     // The worker sees the cancellation on its own schedule, which a loaded machine can delay.
     EXPECT_TRUE(QTest::qWaitFor([&] { return sawCancel.load(); }, progressWaitTimeoutMilliseconds));
-    QTest::qWait(50);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_EQ(completions, std::vector<bool>{true});
     EXPECT_TRUE(descriptor->isCancelled());
     EXPECT_TRUE(pushed->isCancelled());
@@ -344,6 +344,6 @@ TEST_F(ProgressSheetTest, TheModalFormReturnsAfterItsSingleCompletion)
         controller.reset();
     });
     EXPECT_TRUE(safety.isActive()) << "the modal window did not end by itself";
-    QTest::qWait(20);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_EQ(completions, 1);
 }

@@ -170,6 +170,8 @@ QLabel* makeReasonField(QWidget* parent)
 
 QHBoxLayout* fieldWithReason(QWidget* field, QLabel* reason)
 {
+    // A reason that shows widens the editor rather than narrowing the field.
+    field->setMinimumWidth(field->sizeHint().width());
     auto* row = new QHBoxLayout;
     row->addWidget(field);
     row->addWidget(reason);
@@ -388,7 +390,9 @@ void LabelsPrefPanel::willSelect()
 {
     attachTableModel();
     updateUI();
-    STVLabelManager::sharedLabelManager().reportReadProblems(listWindow());
+    // Once the window shows the pane, so that the alert sits on it.
+    QMetaObject::invokeMethod(
+        this, [this] { STVLabelManager::sharedLabelManager().reportReadProblems(listWindow()); }, Qt::QueuedConnection);
 }
 
 void LabelsPrefPanel::attachTableModel()

@@ -110,10 +110,12 @@ int TargetReporter::printLabelTargets(std::ostream& out) const
         out << line;
     };
     char detail[160];
-    std::snprintf(detail, sizeof detail, "label pane at 20,000 sheets: made %.1f ms, first shown %.1f ms; budget %.0f ms",
-                  counter("launchMs"), counter("firstShowMs"), labelPaneBudgetMilliseconds);
+    std::snprintf(detail, sizeof detail,
+                  "label pane at 20,000 sheets: made %.1f ms, first shown %.1f ms; budget %.0f ms", counter("launchMs"),
+                  counter("firstShowMs"), labelPaneBudgetMilliseconds);
     ratioLine("labels/pane/time", milliseconds / labelPaneBudgetMilliseconds, detail);
-    std::snprintf(detail, sizeof detail, "heap of the shown pane %.1f MiB; budget %.0f MiB", heap, labelPaneHeapBudgetMiB);
+    std::snprintf(detail, sizeof detail, "heap of the shown pane %.1f MiB; budget %.0f MiB", heap,
+                  labelPaneHeapBudgetMiB);
     ratioLine("labels/pane/heap", std::max(heap, 0.0) / labelPaneHeapBudgetMiB, detail);
     return missed;
 }

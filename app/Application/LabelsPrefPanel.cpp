@@ -35,8 +35,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -202,7 +202,8 @@ QDialog* makeEditor(KeyValueCoding& owner)
     form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorPaper")), paper);
     auto* columnsReason = makeReasonField(editor);
     auto* rowsReason = makeReasonField(editor);
-    form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorColumns")), fieldWithReason(columns, columnsReason));
+    form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorColumns")),
+                 fieldWithReason(columns, columnsReason));
     form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorRows")), fieldWithReason(rows, rowsReason));
 
     auto* margins = new QGroupBox(Preferences::localizedString(QStringLiteral("LabelEditorMargins")), editor);
@@ -216,9 +217,12 @@ QDialog* makeEditor(KeyValueCoding& owner)
     auto* leftReason = makeReasonField(margins);
     auto* rightReason = makeReasonField(margins);
     marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorTop")), fieldWithReason(top, topReason));
-    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorBottom")), fieldWithReason(bottom, bottomReason));
-    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorLeft")), fieldWithReason(left, leftReason));
-    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorRight")), fieldWithReason(right, rightReason));
+    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorBottom")),
+                       fieldWithReason(bottom, bottomReason));
+    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorLeft")),
+                       fieldWithReason(left, leftReason));
+    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorRight")),
+                       fieldWithReason(right, rightReason));
     form->addRow(margins);
     auto* sheetReason = makeReasonField(editor);
     sheetReason->setWordWrap(true);
@@ -474,8 +478,8 @@ bool LabelsPrefPanel::fillTableCellViewForRow(LabelsPrefTableCellView& view, int
         return false;
     view.textField()->setText(label->name());
     view.setImage(label->image());
-    view.columnsAndRowsTextField()->setText(
-        stringWithFormat(QStringLiteral("%lu x %lu"), {QVariant::fromValue(label->columns()), QVariant::fromValue(label->rows())}));
+    view.columnsAndRowsTextField()->setText(stringWithFormat(
+        QStringLiteral("%lu x %lu"), {QVariant::fromValue(label->columns()), QVariant::fromValue(label->rows())}));
     view.papersizeTextField()->setText(TRVPageFormat::nameForFormatWithSize(label->pageFormat()));
     return true;
 }

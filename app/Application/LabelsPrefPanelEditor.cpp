@@ -165,8 +165,9 @@ bool LabelsPrefPanel::editorCanConfirm() const
 {
     if (!m_editLabel || !isAcceptedCount(m_labelEditorColumnsTextField) || !isAcceptedCount(m_labelEditorRowsTextField))
         return false;
-    for (const FormattedTextField* field : {m_labelEditorBorderTopTextField.data(), m_labelEditorBorderBottomTextField.data(),
-                                            m_labelEditorBorderLeftTextField.data(), m_labelEditorBorderRightTextField.data()})
+    for (const FormattedTextField* field :
+         {m_labelEditorBorderTopTextField.data(), m_labelEditorBorderBottomTextField.data(),
+          m_labelEditorBorderLeftTextField.data(), m_labelEditorBorderRightTextField.data()})
         if (!isAcceptedMargin(field))
             return false;
     return editorSheetReason().isEmpty();
@@ -188,8 +189,9 @@ void LabelsPrefPanel::updateEditorConfirmButton()
     const QString countReason = Preferences::localizedString(QStringLiteral("LabelEditorCountReason"));
     const QString marginReason = Preferences::localizedString(QStringLiteral("LabelEditorMarginReason"));
     bool fieldsAccepted = true;
-    for (const auto& [field, reasonField] : {std::pair{m_labelEditorColumnsTextField.data(), m_labelEditorColumnsReasonField.data()},
-                                             std::pair{m_labelEditorRowsTextField.data(), m_labelEditorRowsReasonField.data()}}) {
+    for (const auto& [field, reasonField] :
+         {std::pair{m_labelEditorColumnsTextField.data(), m_labelEditorColumnsReasonField.data()},
+          std::pair{m_labelEditorRowsTextField.data(), m_labelEditorRowsReasonField.data()}}) {
         const bool accepted = isAcceptedCount(field);
         showReason(reasonField, accepted ? QString() : countReason);
         fieldsAccepted = fieldsAccepted && accepted;

@@ -51,7 +51,7 @@ STVLabelManager& STVLabelManager::sharedLabelManager()
 }
 
 std::optional<STVLabelManager::ReadResult> STVLabelManager::labelsFromArchive(const QByteArray& archive,
-                                                                            QString* errorMessage)
+                                                                              QString* errorMessage)
 {
     STVLabel::registerArchiveClass();
     const std::optional<QVariant> root = KeyedUnarchiver::unarchivedObject(archive, {STVLabel::archiveName}, errorMessage);

@@ -366,8 +366,8 @@ TEST_F(LabelsPrefPanelTest, TheListIsFilledOnlyOnceShownAndMakesNoWidgetPerSheet
     for (int index = 0; index < 2000; ++index)
         many.append(sheet("Sheet", 3, 8));
     store().addLabels(many);
-    auto loaded = TRVPreferencePanel::paneWithNibNameAndIndentifier<LabelsPrefPanel>(LabelsPrefPanel::interfaceFileName,
-                                                                                       LabelsPrefPanel::interfaceFileName);
+    auto loaded = TRVPreferencePanel::paneWithNibNameAndIndentifier<LabelsPrefPanel>(
+        LabelsPrefPanel::interfaceFileName, LabelsPrefPanel::interfaceFileName);
     EXPECT_EQ(loaded->tableView()->model(), nullptr);
     loaded.reset();
 

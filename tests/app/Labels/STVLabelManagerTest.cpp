@@ -159,9 +159,9 @@ TEST_F(STVLabelManagerTest, DataThatIsNoArrayOfSheetsGivesAnEmptyListAndStaysSto
         {"not a property list", QByteArray("not a property list")},
         {"an archived string", KeyedArchiver::archivedDataWithRootObject(QVariant(QStringLiteral("sheets")))},
         {"a string instead of data", QStringLiteral("sheets")},
-        {"a paper width that is no number", KeyedArchiver::archivedDataWithRootObject(QVariant(QVariantList{
-                                                keyedObjectVariant(std::make_shared<STVLabel>(
-                                                    QStringLiteral("A"), 1, 1, QRectF(), QSizeF(qQNaN(), 100)))}))},
+        {"a paper width that is no number",
+         KeyedArchiver::archivedDataWithRootObject(QVariant(QVariantList{keyedObjectVariant(
+             std::make_shared<STVLabel>(QStringLiteral("A"), 1, 1, QRectF(), QSizeF(qQNaN(), 100)))}))},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -183,7 +183,9 @@ TEST_F(STVLabelManagerTest, ADamagedSheetCostsNoOtherAndStaysStoredUntilAChange)
     const auto good = [&](const char* name) {
         return keyedObjectVariant(std::make_shared<STVLabel>(QString::fromLatin1(name), 3, 8, QRectF(), a4));
     };
-    const auto forged = [](QVariantMap keys) { return keyedObjectVariant(std::make_shared<ForgedSheet>(std::move(keys))); };
+    const auto forged = [](QVariantMap keys) {
+        return keyedObjectVariant(std::make_shared<ForgedSheet>(std::move(keys)));
+    };
     const QVariantMap middleKeys{{QStringLiteral("name"), QStringLiteral("Bad")},
                                  {QStringLiteral("columns"), qint64(1)},
                                  {QStringLiteral("rows"), qint64(1)},
@@ -201,11 +203,12 @@ TEST_F(STVLabelManagerTest, ADamagedSheetCostsNoOtherAndStaysStoredUntilAChange)
         const char* leftOut;
     } rows[] = {
         {"paper of 1e30 points", with("pageFormatWidth", 1e30), "Bad"},
-        {"paper of 20,000 x 30,000 points", forged({{QStringLiteral("name"), QStringLiteral("Bad")},
-                                                    {QStringLiteral("columns"), qint64(1)},
-                                                    {QStringLiteral("rows"), qint64(1)},
-                                                    {QStringLiteral("pageFormatWidth"), 20000.0},
-                                                    {QStringLiteral("pageFormatHeight"), 30000.0}}),
+        {"paper of 20,000 x 30,000 points",
+         forged({{QStringLiteral("name"), QStringLiteral("Bad")},
+                 {QStringLiteral("columns"), qint64(1)},
+                 {QStringLiteral("rows"), qint64(1)},
+                 {QStringLiteral("pageFormatWidth"), 20000.0},
+                 {QStringLiteral("pageFormatHeight"), 30000.0}}),
          "Bad"},
         {"paper of 1e-30 points", with("pageFormatHeight", 1e-30), "Bad"},
         {"a negative count", with("columns", qint64(-5)), "Bad"},
@@ -241,9 +244,10 @@ TEST_F(STVLabelManagerTest, LeftOutSheetsAreNamedInOneAlertOnce)
 {
     const QSizeF a4 = TRVPageFormat::sizeOfPageStandardFormat(4);
     m_defaults.setObjectForKey(
-        archivedSheets({keyedObjectVariant(std::make_shared<STVLabel>(QStringLiteral("Good"), 1, 1, QRectF(), a4)),
-                        keyedObjectVariant(std::make_shared<STVLabel>(QStringLiteral("Huge"), 1, 1, QRectF(), QSizeF(2e4, 3e4))),
-                        keyedObjectVariant(std::make_shared<STVLabel>(QStringLiteral("Empty"), 0, 1, QRectF(), a4))}),
+        archivedSheets(
+            {keyedObjectVariant(std::make_shared<STVLabel>(QStringLiteral("Good"), 1, 1, QRectF(), a4)),
+             keyedObjectVariant(std::make_shared<STVLabel>(QStringLiteral("Huge"), 1, 1, QRectF(), QSizeF(2e4, 3e4))),
+             keyedObjectVariant(std::make_shared<STVLabel>(QStringLiteral("Empty"), 0, 1, QRectF(), a4))}),
         STVLabelManager::storageKey);
     STVLabelManager store(m_defaults);
     QWidget window;

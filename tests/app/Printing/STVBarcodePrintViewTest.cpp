@@ -210,7 +210,8 @@ TEST(STVBarcodePrintView, ASheetNothingCanBePrintedOnLaysOutNoPagesOnNoPaper)
     for (const auto& example : sheets) {
         SCOPED_TRACE(example.what);
         for (const bool oneBarcodePerSheet : {false, true}) {
-            const auto view = laidOut(barcodesOfSize(3, 40, 20), sheet(2, 2, example.paper, example.margins), oneBarcodePerSheet);
+            const auto view =
+                laidOut(barcodesOfSize(3, 40, 20), sheet(2, 2, example.paper, example.margins), oneBarcodePerSheet);
             EXPECT_EQ(view->pages(), 0u);
             EXPECT_EQ(view->sizePerSheet(), QSizeF(0, 0));
             EXPECT_TRUE(view->placementsOnPage(1).isEmpty());

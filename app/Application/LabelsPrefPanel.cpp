@@ -158,7 +158,7 @@ QTableView* makeTable(QWidget* parent)
 }
 
 // Why a field's value is refused, shown beside it in red; hidden while there is none.
-QLabel* makeReasonField(QWidget* parent)
+QLabel* makeLabelEditorReasonField(QWidget* parent)
 {
     auto* reason = new QLabel(parent);
     QPalette warning = reason->palette();
@@ -168,7 +168,7 @@ QLabel* makeReasonField(QWidget* parent)
     return reason;
 }
 
-QHBoxLayout* fieldWithReason(QWidget* field, QLabel* reason)
+QHBoxLayout* labelEditorFieldWithReason(QWidget* field, QLabel* reason)
 {
     // A reason that shows widens the editor rather than narrowing the field.
     field->setMinimumWidth(field->sizeHint().width());
@@ -200,11 +200,12 @@ QDialog* makeEditor(KeyValueCoding& owner)
     auto* rows = makeCountField(editor);
     form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorName")), name);
     form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorPaper")), paper);
-    auto* columnsReason = makeReasonField(editor);
-    auto* rowsReason = makeReasonField(editor);
+    auto* columnsReason = makeLabelEditorReasonField(editor);
+    auto* rowsReason = makeLabelEditorReasonField(editor);
     form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorColumns")),
-                 fieldWithReason(columns, columnsReason));
-    form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorRows")), fieldWithReason(rows, rowsReason));
+                 labelEditorFieldWithReason(columns, columnsReason));
+    form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorRows")),
+                 labelEditorFieldWithReason(rows, rowsReason));
 
     auto* margins = new QGroupBox(Preferences::localizedString(QStringLiteral("LabelEditorMargins")), editor);
     auto* marginForm = new QFormLayout(margins);
@@ -212,19 +213,20 @@ QDialog* makeEditor(KeyValueCoding& owner)
     auto* bottom = new FormattedTextField(margins);
     auto* left = new FormattedTextField(margins);
     auto* right = new FormattedTextField(margins);
-    auto* topReason = makeReasonField(margins);
-    auto* bottomReason = makeReasonField(margins);
-    auto* leftReason = makeReasonField(margins);
-    auto* rightReason = makeReasonField(margins);
-    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorTop")), fieldWithReason(top, topReason));
+    auto* topReason = makeLabelEditorReasonField(margins);
+    auto* bottomReason = makeLabelEditorReasonField(margins);
+    auto* leftReason = makeLabelEditorReasonField(margins);
+    auto* rightReason = makeLabelEditorReasonField(margins);
+    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorTop")),
+                       labelEditorFieldWithReason(top, topReason));
     marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorBottom")),
-                       fieldWithReason(bottom, bottomReason));
+                       labelEditorFieldWithReason(bottom, bottomReason));
     marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorLeft")),
-                       fieldWithReason(left, leftReason));
+                       labelEditorFieldWithReason(left, leftReason));
     marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorRight")),
-                       fieldWithReason(right, rightReason));
+                       labelEditorFieldWithReason(right, rightReason));
     form->addRow(margins);
-    auto* sheetReason = makeReasonField(editor);
+    auto* sheetReason = makeLabelEditorReasonField(editor);
     sheetReason->setWordWrap(true);
     form->addRow(sheetReason);
 

@@ -38,12 +38,12 @@ float marginValue(const FormattedTextField* field)
 }
 
 // Written to refuse NaN as well.
-bool isAcceptedMargin(const FormattedTextField* field)
+bool isAcceptedLabelMargin(const FormattedTextField* field)
 {
     return marginValue(field) >= 0;
 }
 
-void showReason(QLabel* reasonField, const QString& reason)
+void showLabelEditorReason(QLabel* reasonField, const QString& reason)
 {
     reasonField->setText(reason);
     reasonField->setVisible(!reason.isEmpty());
@@ -168,7 +168,7 @@ bool LabelsPrefPanel::editorCanConfirm() const
     for (const FormattedTextField* field :
          {m_labelEditorBorderTopTextField.data(), m_labelEditorBorderBottomTextField.data(),
           m_labelEditorBorderLeftTextField.data(), m_labelEditorBorderRightTextField.data()})
-        if (!isAcceptedMargin(field))
+        if (!isAcceptedLabelMargin(field))
             return false;
     return editorSheetReason().isEmpty();
 }
@@ -193,7 +193,7 @@ void LabelsPrefPanel::updateEditorConfirmButton()
          {std::pair{m_labelEditorColumnsTextField.data(), m_labelEditorColumnsReasonField.data()},
           std::pair{m_labelEditorRowsTextField.data(), m_labelEditorRowsReasonField.data()}}) {
         const bool accepted = isAcceptedCount(field);
-        showReason(reasonField, accepted ? QString() : countReason);
+        showLabelEditorReason(reasonField, accepted ? QString() : countReason);
         fieldsAccepted = fieldsAccepted && accepted;
     }
     for (const auto& [field, reasonField] :
@@ -201,12 +201,12 @@ void LabelsPrefPanel::updateEditorConfirmButton()
           std::pair{m_labelEditorBorderBottomTextField.data(), m_labelEditorBorderBottomReasonField.data()},
           std::pair{m_labelEditorBorderLeftTextField.data(), m_labelEditorBorderLeftReasonField.data()},
           std::pair{m_labelEditorBorderRightTextField.data(), m_labelEditorBorderRightReasonField.data()}}) {
-        const bool accepted = isAcceptedMargin(field);
-        showReason(reasonField, accepted ? QString() : marginReason);
+        const bool accepted = isAcceptedLabelMargin(field);
+        showLabelEditorReason(reasonField, accepted ? QString() : marginReason);
         fieldsAccepted = fieldsAccepted && accepted;
     }
     // The sheet as a whole is judged once each field holds what it may.
-    showReason(m_labelEditorSheetReasonField, fieldsAccepted && m_editLabel ? editorSheetReason() : QString());
+    showLabelEditorReason(m_labelEditorSheetReasonField, fieldsAccepted && m_editLabel ? editorSheetReason() : QString());
     m_labelEditorConfirmButton->setEnabled(editorCanConfirm());
 }
 

@@ -206,7 +206,8 @@ void LabelsPrefPanel::updateEditorConfirmButton()
         fieldsAccepted = fieldsAccepted && accepted;
     }
     // The sheet as a whole is judged once each field holds what it may.
-    showLabelEditorReason(m_labelEditorSheetReasonField, fieldsAccepted && m_editLabel ? editorSheetReason() : QString());
+    showLabelEditorReason(m_labelEditorSheetReasonField,
+                          fieldsAccepted && m_editLabel ? editorSheetReason() : QString());
     m_labelEditorConfirmButton->setEnabled(editorCanConfirm());
 }
 

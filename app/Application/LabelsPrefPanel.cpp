@@ -52,7 +52,7 @@ constexpr int addImage = 1;
 constexpr int removeImage = 2;
 constexpr int marginDigits = 2;
 
-QString localizableString(const char* key)
+QString labelsPanelString(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
 }
@@ -236,8 +236,8 @@ QDialog* makeEditor(KeyValueCoding& owner)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(localizableString("LSCancel"), editor);
-    auto* confirm = new QPushButton(localizableString("LSOK"), editor);
+    auto* cancel = new QPushButton(labelsPanelString("LSCancel"), editor);
+    auto* confirm = new QPushButton(labelsPanelString("LSOK"), editor);
     cancel->setProperty("tag", 0);
     confirm->setProperty("tag", LabelsPrefPanel::confirmTag);
     confirm->setDefault(true);
@@ -535,7 +535,7 @@ void LabelsPrefPanel::removeLabel()
         TRVSheetPresentation::sharedSheetPresentation().prepareSheetPresentationForWindow(window);
     const QPointer<LabelsPrefPanel> pane(this);
     const QPointer<QWidget> alertWindow(window);
-    TRVBeginAlertSheet(Preferences::localizedString(QStringLiteral("ARemoveLabelTitle")), localizableString("LSyes"), localizableString("LSno"),
+    TRVBeginAlertSheet(Preferences::localizedString(QStringLiteral("ARemoveLabelTitle")), labelsPanelString("LSyes"), labelsPanelString("LSno"),
                        QString(), window, removeLabelsAlertIdentifier, 1,
                        [pane, alertWindow](TRVAlert*, int returnCode) {
                            if (alertWindow)

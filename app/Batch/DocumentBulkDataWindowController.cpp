@@ -33,7 +33,7 @@
 
 namespace {
 const QString nameSeparator = QStringLiteral(": ");
-const QString addOnSeparator = QStringLiteral("//");
+const QString bulkAddOnSeparator = QStringLiteral("//");
 constexpr double afterCloseDelay = 0.1;
 constexpr float minimumColumnWidth = 60.0f;
 constexpr double columnTextPadding = 5.0;
@@ -477,7 +477,7 @@ KWTDataEntryList DocumentBulkDataWindowController::makeDataBarcodes(
             SequenceBatch::barcodeWithContentStringAndAddOnContent(content, addOn, className, barcodeTemplate);
         if (!barcode)
             return {};
-        SequenceBatch::nameBatchBarcode(*barcode, hasAddOn ? content + addOnSeparator + addOn : content, targetNames);
+        SequenceBatch::nameBatchBarcode(*barcode, hasAddOn ? content + bulkAddOnSeparator + addOn : content, targetNames);
         barcodes.push_back(barcode);
     }
     if (isCancelled && isCancelled())

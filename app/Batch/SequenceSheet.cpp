@@ -30,11 +30,11 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString nameSeparator = QStringLiteral(": ");
+const QString sequenceNameSeparator = QStringLiteral(": ");
 
-QString lastNameComponent(const QString& name)
+QString lastSequenceNameComponent(const QString& name)
 {
-    return name.split(nameSeparator).last();
+    return name.split(sequenceNameSeparator).last();
 }
 } // namespace
 
@@ -62,7 +62,7 @@ SequenceSheet::SequenceSheet(std::shared_ptr<KWTGenericBarcode> barcodeTemplate,
                                                   Qt::UserRole + 1);
     m_barcodePopup->setCurrentIndex(tagIndex >= 0 ? tagIndex : m_barcodePopup->findData(0, Qt::UserRole + 1));
     m_groupButton->setChecked(defaults.boolForKey(STVSequenceCreateGroupKey));
-    m_groupName->setText(groupNamePrefix() + nameSeparator + suffix);
+    m_groupName->setText(groupNamePrefix() + sequenceNameSeparator + suffix);
     m_barcodePopup->setEnabled(mode() == TypeMode);
 
     updateSequenceUI();
@@ -226,13 +226,13 @@ void SequenceSheet::sequenceTextFieldChanged()
 QString SequenceSheet::groupNamePrefix() const
 {
     if (mode() == CopyMode)
-        return m_infoLabel->text().split(nameSeparator).first();
+        return m_infoLabel->text().split(sequenceNameSeparator).first();
     return m_barcodePopup->currentText();
 }
 
 void SequenceSheet::rewriteGroupName(const QString& prefix)
 {
-    const QString name = prefix + nameSeparator + lastNameComponent(m_groupName->text());
+    const QString name = prefix + sequenceNameSeparator + lastSequenceNameComponent(m_groupName->text());
     if (name != m_groupName->text())
         m_groupName->setText(name);
 }

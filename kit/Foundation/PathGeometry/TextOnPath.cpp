@@ -507,9 +507,17 @@ std::optional<std::vector<QPointF>> descenderBreaksForStringRangeUnderlineOffset
     const AttributedString run = string.attributedSubstringFromRange(range);
     if (run.isEmpty())
         return std::nullopt;
-    // Laid out on its own, left aligned, on one line: the run's own layout.
+    // Laid out on its own, left aligned, on one line: the run's own layout, each character in its
+    // own font, so that a larger word's descenders cross where that word stands.
+    QList<TRVBezierLayoutManager::FontRun> fontRuns;
+    for (qsizetype index = 0; index < run.length();) {
+        TextRange characters;
+        run.attributeAtIndex(NSFontAttributeName, index, &characters);
+        fontRuns.append({{characters.location, characters.length}, fontAt(run, index)});
+        index = std::max(characters.end(), index + 1);
+    }
     TRVBezierLayoutManager layoutManager;
-    layoutManager.setText(run.string(), fontAt(run, 0));
+    layoutManager.setText(run.string(), fontAt(run, 0), fontRuns);
     layoutManager.setShouldFlip(true);
     QPainterPath outlines;
     for (const QPainterPath& glyph : layoutManager.glyphPathsForContainer())

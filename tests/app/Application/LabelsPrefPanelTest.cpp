@@ -31,9 +31,9 @@
 
 namespace {
 
-constexpr int waitMilliseconds = 5000;
+constexpr int labelsWaitMilliseconds = 5000;
 
-UserDefaults& defaults()
+UserDefaults& labelsDefaults()
 {
     return UserDefaults::standardUserDefaults();
 }
@@ -48,7 +48,7 @@ QImage picture(QWidget* view)
     return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-std::shared_ptr<STVLabel> sheet(const char* name, quint64 columns = 1, quint64 rows = 1,
+std::shared_ptr<STVLabel> namedSheet(const char* name, quint64 columns = 1, quint64 rows = 1,
                                 QSizeF paper = TRVPageFormat::sizeOfPageStandardFormat(4))
 {
     return std::make_shared<STVLabel>(QString::fromLatin1(name), columns, rows, QRectF(), paper);
@@ -57,7 +57,7 @@ std::shared_ptr<STVLabel> sheet(const char* name, quint64 columns = 1, quint64 r
 QStringList storedNames()
 {
     QStringList names;
-    STVLabelManager stored(defaults());
+    STVLabelManager stored(labelsDefaults());
     for (const std::shared_ptr<STVLabel>& label : stored.labels())
         names << label->name();
     return names;
@@ -69,8 +69,8 @@ protected:
     void SetUp() override
     {
         store().labels().clear();
-        defaults().removeObjectForKey(STVLabelManager::storageKey);
-        TRVAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(defaults());
+        labelsDefaults().removeObjectForKey(STVLabelManager::storageKey);
+        TRVAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(labelsDefaults());
         LabelsPrefPanel::registerInterfaceFile();
         // Margins are typed in millimetres.
         TRVApplicationMeasurementCenter::informationCenter().setMeasurementUnitTypeForQVRAppUnitType(TRVMillimeterUnit,
@@ -80,8 +80,8 @@ protected:
     {
         m_pane.reset();
         store().labels().clear();
-        defaults().removeObjectForKey(STVLabelManager::storageKey);
-        defaults().removeObjectForKey(TRVApplicationMeasurementCenter::defaultsKeyForAppUnitType(TRVAppUnitPage));
+        labelsDefaults().removeObjectForKey(STVLabelManager::storageKey);
+        labelsDefaults().removeObjectForKey(TRVApplicationMeasurementCenter::defaultsKeyForAppUnitType(TRVAppUnitPage));
     }
 
     // The pane shown in a window, as the preference window shows it.
@@ -122,7 +122,7 @@ protected:
     }
     void answerAlert(const QString& title)
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() != nullptr; }, waitMilliseconds));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() != nullptr; }, labelsWaitMilliseconds));
         for (QPushButton* button : shownAlert()->buttons()) {
             if (button->text() == title) {
                 button->click();
@@ -142,7 +142,7 @@ protected:
 
 TEST_F(LabelsPrefPanelTest, RowsShowNameCountsAndPaperName)
 {
-    store().addLabels({sheet("Address", 3, 8), sheet("Odd paper", 2, 2, QSizeF(500, 700))});
+    store().addLabels({namedSheet("Address", 3, 8), namedSheet("Odd paper", 2, 2, QSizeF(500, 700))});
     ASSERT_EQ(pane().numberOfRowsInTableView(), 2);
     struct Row {
         int row;
@@ -175,7 +175,7 @@ TEST_F(LabelsPrefPanelTest, GlassBarAddsOnMouseDownAndRemovesOnlyWithASelectedRo
     cancelEditor();
     QTest::mouseRelease(pane().addButton(), Qt::LeftButton);
 
-    store().addLabel(sheet("A"));
+    store().addLabel(namedSheet("A"));
     pane().reloadData();
     selectRows({0});
     EXPECT_TRUE(pane().removeButton()->isEnabled());
@@ -183,30 +183,30 @@ TEST_F(LabelsPrefPanelTest, GlassBarAddsOnMouseDownAndRemovesOnlyWithASelectedRo
 
 TEST_F(LabelsPrefPanelTest, RemovingAsksAndTakesTheSelectedSheetsOnYesOnly)
 {
-    store().addLabels({sheet("1"), sheet("2"), sheet("3"), sheet("4"), sheet("5")});
+    store().addLabels({namedSheet("1"), namedSheet("2"), namedSheet("3"), namedSheet("4"), namedSheet("5")});
     store().storeLabels();
     pane();
-    const QByteArray before = defaults().dataForKey(STVLabelManager::storageKey);
+    const QByteArray before = labelsDefaults().dataForKey(STVLabelManager::storageKey);
 
     selectRows({0, 2, 3});
     pane().removeLabel();
     answerAlert(QStringLiteral("No"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() == nullptr; }, waitMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() == nullptr; }, labelsWaitMilliseconds));
     EXPECT_EQ(pane().numberOfRowsInTableView(), 5);
-    EXPECT_EQ(defaults().dataForKey(STVLabelManager::storageKey), before);
+    EXPECT_EQ(labelsDefaults().dataForKey(STVLabelManager::storageKey), before);
 
     selectRows({3, 0, 2});
     pane().removeLabel();
     answerAlert(QStringLiteral("Yes"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return pane().numberOfRowsInTableView() == 2; }, waitMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pane().numberOfRowsInTableView() == 2; }, labelsWaitMilliseconds));
     EXPECT_EQ(storedNames(), (QStringList{"2", "5"}));
     EXPECT_EQ(pane().tableView()->model()->rowCount(), 2);
 }
 
 TEST_F(LabelsPrefPanelTest, ASuppressedQuestionRemovesWithoutAsking)
 {
-    store().addLabels({sheet("1"), sheet("2")});
-    TRVAppKitSuppressAlertsAndWarnings::setShowStateForAlertWithIdentifier(defaults(), false,
+    store().addLabels({namedSheet("1"), namedSheet("2")});
+    TRVAppKitSuppressAlertsAndWarnings::setShowStateForAlertWithIdentifier(labelsDefaults(), false,
                                                                           LabelsPrefPanel::removeLabelsAlertIdentifier);
     pane().reloadData();
     selectRows({1});
@@ -226,7 +226,7 @@ TEST_F(LabelsPrefPanelTest, ANewSheetConfirmedIsOneCellOnA4)
 
     EXPECT_FALSE(pane().labelEditorWindow()->isVisible());
     EXPECT_EQ(pane().editLabel(), nullptr);
-    const QList<std::shared_ptr<STVLabel>> stored = STVLabelManager(defaults()).labels();
+    const QList<std::shared_ptr<STVLabel>> stored = STVLabelManager(labelsDefaults()).labels();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0]->name(), QStringLiteral("New Label Sheet"));
     EXPECT_EQ(stored[0]->columns(), 1u);
@@ -238,10 +238,10 @@ TEST_F(LabelsPrefPanelTest, ANewSheetConfirmedIsOneCellOnA4)
 
 TEST_F(LabelsPrefPanelTest, CancellingLeavesTheStoreAsItWas)
 {
-    const auto existing = sheet("Kept", 2, 3);
+    const auto existing = namedSheet("Kept", 2, 3);
     store().addLabel(existing);
     store().storeLabels();
-    const QByteArray before = defaults().dataForKey(STVLabelManager::storageKey);
+    const QByteArray before = labelsDefaults().dataForKey(STVLabelManager::storageKey);
 
     pane().addLabel();
     outlet<QLineEdit>("labelEditorNameTextField")->setText(QStringLiteral("Discarded"));
@@ -252,7 +252,7 @@ TEST_F(LabelsPrefPanelTest, CancellingLeavesTheStoreAsItWas)
     QTest::keyClick(pane().labelEditorWindow(), Qt::Key_Escape);
 
     EXPECT_FALSE(pane().labelEditorWindow()->isVisible());
-    EXPECT_EQ(defaults().dataForKey(STVLabelManager::storageKey), before);
+    EXPECT_EQ(labelsDefaults().dataForKey(STVLabelManager::storageKey), before);
     EXPECT_EQ(store().labels(), QList<std::shared_ptr<STVLabel>>{existing});
     EXPECT_EQ(existing->rows(), 3u);
 }
@@ -276,8 +276,8 @@ TEST_F(LabelsPrefPanelTest, MarginsAreTypedInThePageUnitAndStoredInPoints)
 TEST_F(LabelsPrefPanelTest, ASidewaysSheetOpensOnItsTableItemAndIsSavedPortrait)
 {
     const QSizeF a4 = TRVPageFormat::sizeOfPageStandardFormat(4);
-    store().addLabels({sheet("Landscape", 1, 1, a4.transposed()), sheet("Odd", 1, 1, QSizeF(500, 700)),
-                       sheet("No paper", 1, 1, QSizeF(0, 0))});
+    store().addLabels({namedSheet("Landscape", 1, 1, a4.transposed()), namedSheet("Odd", 1, 1, QSizeF(500, 700)),
+                       namedSheet("No paper", 1, 1, QSizeF(0, 0))});
     pane().reloadData();
     auto* paper = outlet<QComboBox>("labelEditorPopupButton");
 
@@ -364,7 +364,7 @@ TEST_F(LabelsPrefPanelTest, TheListIsFilledOnlyOnceShownAndMakesNoWidgetPerSheet
 {
     QList<std::shared_ptr<STVLabel>> many;
     for (int index = 0; index < 2000; ++index)
-        many.append(sheet("Sheet", 3, 8));
+        many.append(namedSheet("Sheet", 3, 8));
     store().addLabels(many);
     auto loaded = TRVPreferencePanel::paneWithNibNameAndIndentifier<LabelsPrefPanel>(
         LabelsPrefPanel::interfaceFileName, LabelsPrefPanel::interfaceFileName);
@@ -382,7 +382,7 @@ TEST_F(LabelsPrefPanelTest, TheListIsFilledOnlyOnceShownAndMakesNoWidgetPerSheet
 TEST_F(LabelsPrefPanelTest, ALongNameIsShortenedToTheRowWithTheWholeNameAsToolTip)
 {
     const QString longName = QStringLiteral("Begin ") + QString(5000, QLatin1Char('W')) + QStringLiteral(" end");
-    auto label = sheet("", 2, 2);
+    auto label = namedSheet("", 2, 2);
     label->setName(longName);
     store().addLabel(label);
     const QSize paneSize = pane().mainView()->minimumSizeHint();
@@ -452,7 +452,7 @@ TEST_F(LabelsPrefPanelTest, RefusedValuesSayWhyBesideTheirField)
 // A sheet nothing can be printed on is refused as a whole, with its reason under the fields.
 TEST_F(LabelsPrefPanelTest, ASheetNothingCanBePrintedOnIsRefusedWithItsReason)
 {
-    store().addLabel(sheet("Huge", 1, 1, QSizeF(20000, 30000)));
+    store().addLabel(namedSheet("Huge", 1, 1, QSizeF(20000, 30000)));
     pane().reloadData();
     pane().handleTableViewDoubleClick(0);
     auto* reason = outlet<QLabel>("labelEditorSheetReasonField");

@@ -20,9 +20,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int waitMilliseconds = 20000;
+constexpr int sequenceWaitMilliseconds = 20000;
 
-QString documentText(const char* key)
+QString sequenceDocumentText(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
 }
@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override { SetUp(); }
     static QString ean13Name() { return MyDocument::symbologyName(QStringLiteral("EAN13")); }
-    static QString groupSuffix() { return documentText("NewGroupName"); }
+    static QString groupSuffix() { return sequenceDocumentText("NewGroupName"); }
 };
 } // namespace
 
@@ -168,10 +168,10 @@ TEST_F(SequenceSheetTest, RunInsertsGroupAndBarcodesAsOneUndoStep)
     sheet->sequenceOkButton()->click();
     const KWTDataEntryPtr root = document.documentModel()->realDataRoot();
     ASSERT_TRUE(QTest::qWaitFor([&] { return root->objectCount() == 1 && !document.progressWindowController(); },
-                                waitMilliseconds));
+                                sequenceWaitMilliseconds));
     const KWTDataEntryPtr group = root->objectAtIndex(0);
     EXPECT_EQ(group->objectCount(), 1000);
-    EXPECT_EQ(document.undoManager().undoActionName(), documentText("NewBarcodeSequenceUndoName"));
+    EXPECT_EQ(document.undoManager().undoActionName(), sequenceDocumentText("NewBarcodeSequenceUndoName"));
     document.undoManager().undo();
     EXPECT_EQ(root->objectCount(), 0);
     document.undoManager().redo();
@@ -190,11 +190,11 @@ TEST_F(SequenceSheetTest, TheRulerBesideThePreviewFitsItsWidestRowNumber)
         return ruler->width() >= QFontMetricsF(ruler->font()).horizontalAdvance(QString::fromLatin1(widest)) + 12;
     };
     ASSERT_EQ(sheet.sequenceTableView()->rowCount(), 10);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fits("10"); }, waitMilliseconds)) << ruler->width();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fits("10"); }, sequenceWaitMilliseconds)) << ruler->width();
     sheet.sequenceEndValue()->setText(QStringLiteral("1000"));
     sheet.sequenceIcrementByTextField()->setText(QStringLiteral("1"));
     ASSERT_EQ(sheet.sequenceTableView()->rowCount(), 99);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fits("99"); }, waitMilliseconds)) << ruler->width();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fits("99"); }, sequenceWaitMilliseconds)) << ruler->width();
 }
 
 TEST_F(SequenceSheetTest, CancelOnTheProgressSheetAddsNothingAndLeavesNoUndoStep)
@@ -214,13 +214,13 @@ TEST_F(SequenceSheetTest, CancelOnTheProgressSheetAddsNothingAndLeavesNoUndoStep
 
     std::shared_ptr<TRVProgressWindowController> progress;
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (progress = document.progressWindowController()) != nullptr; }, waitMilliseconds));
+        QTest::qWaitFor([&] { return (progress = document.progressWindowController()) != nullptr; }, sequenceWaitMilliseconds));
     TRVProgressWindow* progressSheet = progress->window();
     ASSERT_TRUE(progressSheet->isVisible());
     ASSERT_TRUE(progressSheet->cancelButton->isVisible());
     ASSERT_TRUE(progressSheet->cancelButton->isEnabled());
     progressSheet->cancelButton->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !document.progressWindowController(); }, waitMilliseconds));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !document.progressWindowController(); }, sequenceWaitMilliseconds));
     QTest::qWait(100);
     EXPECT_EQ(document.documentModel()->realDataRoot()->objectCount(), 0);
     EXPECT_FALSE(document.undoManager().canUndo());

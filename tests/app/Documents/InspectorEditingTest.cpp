@@ -29,7 +29,7 @@ using namespace EntryFixtures;
 
 namespace {
 
-double points(double millimetres)
+double inspectorPoints(double millimetres)
 {
     return TRVConvertFloatUnit(TRVMillimeterUnit, TRVPointUnit, millimetres);
 }
@@ -139,15 +139,15 @@ TEST_F(InspectorEditingTest, EachBoundControlWritesToEverySelectedBarcodeAndTheG
         {"barcodeColorWell", "barColor", [](InspectorEditingTest& test) { test.pickColor("barcodeColorWell", Qt::red); }, QColor(Qt::red)},
         {"backgroundColorWell", "backgroundColor", [](InspectorEditingTest& test) { test.pickColor("backgroundColorWell", Qt::yellow); },
          QColor(Qt::yellow)},
-        {"modulWidthComboBox", "barWidth", typeInBox("modulWidthComboBox", "0.5 mm"), points(0.5)},
-        {"barcodeHeightComboBox", "height", typeInBox("barcodeHeightComboBox", "20 mm"), points(20)},
+        {"modulWidthComboBox", "barWidth", typeInBox("modulWidthComboBox", "0.5 mm"), inspectorPoints(0.5)},
+        {"barcodeHeightComboBox", "height", typeInBox("barcodeHeightComboBox", "20 mm"), inspectorPoints(20)},
         {"fontHeightComboBox", "fontSize", typeInBox("fontHeightComboBox", "13 pt"), 13.0},
         {"fontOffsetComboBox", "fontOffset", typeInBox("fontOffsetComboBox", "3 pt"), 3.0},
-        {"quietZoneTop", "quietZoneTop", type("quietZoneTop", "4 mm"), points(4)},
-        {"quietZoneBottom", "quietZoneBottom", type("quietZoneBottom", "5 mm"), points(5)},
-        {"quietZoneLeft", "quietZoneLeft", type("quietZoneLeft", "6 mm"), points(6)},
-        {"quietZoneRight", "quietZoneRight", type("quietZoneRight", "7 mm"), points(7)},
-        {"addOffsetTextField", "addonOffset", type("addOffsetTextField", "2 mm"), points(2)},
+        {"quietZoneTop", "quietZoneTop", type("quietZoneTop", "4 mm"), inspectorPoints(4)},
+        {"quietZoneBottom", "quietZoneBottom", type("quietZoneBottom", "5 mm"), inspectorPoints(5)},
+        {"quietZoneLeft", "quietZoneLeft", type("quietZoneLeft", "6 mm"), inspectorPoints(6)},
+        {"quietZoneRight", "quietZoneRight", type("quietZoneRight", "7 mm"), inspectorPoints(7)},
+        {"addOffsetTextField", "addonOffset", type("addOffsetTextField", "2 mm"), inspectorPoints(2)},
     };
     for (const BoundEdit& row : edits) {
         SCOPED_TRACE(row.control);
@@ -172,8 +172,8 @@ TEST_F(InspectorEditingTest, MixedValuesShowEachControlsMarker)
 {
     a->setDrawCaption(true);
     b->setDrawCaption(false);
-    a->setBarWidth(points(0.33));
-    b->setBarWidth(points(0.5));
+    a->setBarWidth(inspectorPoints(0.33));
+    b->setBarWidth(inspectorPoints(0.5));
     a->setQuietZoneTop(1);
     b->setQuietZoneTop(2);
     a->setBarColor(Qt::red);
@@ -202,8 +202,8 @@ TEST_F(InspectorEditingTest, MixedValuesShowEachControlsMarker)
 
 TEST_F(InspectorEditingTest, AUnitChangeShowsTheFieldsInTheNewUnit)
 {
-    a->setQuietZoneTop(points(2));
-    a->setBarWidth(points(0.4));
+    a->setQuietZoneTop(inspectorPoints(2));
+    a->setBarWidth(inspectorPoints(0.4));
     document.selectEntrys({a});
     EXPECT_EQ(field("quietZoneTop")->text(), QStringLiteral("2.00 mm"));
     setUnit(TRVCentimeterUnit, TRVAppUnitLine);
@@ -292,7 +292,7 @@ TEST_F(InspectorEditingTest, TheModuleWidthBoxListsPresetsInMillimetres)
     EXPECT_EQ(document.numberOfItemsInComboBox(control<QComboBox>("addOnCaptionDrawingPosition")), 0);
 
     typeInto(box->lineEdit(), QStringLiteral("0.5"));
-    EXPECT_NEAR(a->barWidth(), points(0.5), 1e-4);
+    EXPECT_NEAR(a->barWidth(), inspectorPoints(0.5), 1e-4);
     EXPECT_EQ(box->currentText().trimmed(), QStringLiteral("0.5000 mm"));
 }
 
@@ -315,24 +315,24 @@ TEST_F(InspectorEditingTest, AQuietZoneFieldWithoutASingleValueKeepsThatSide)
     document.selectEntrys({a, b});
     ASSERT_TRUE(field("quietZoneLeft")->text().isEmpty());
     typeInto(field("quietZoneTop"), QStringLiteral("3 mm"));
-    EXPECT_EQ(a->quietZone(), QRectF(1, 2, 3, float(points(3))));
-    EXPECT_EQ(b->quietZone(), QRectF(5, 6, 7, float(points(3))));
+    EXPECT_EQ(a->quietZone(), QRectF(1, 2, 3, float(inspectorPoints(3))));
+    EXPECT_EQ(b->quietZone(), QRectF(5, 6, 7, float(inspectorPoints(3))));
 }
 
 TEST_F(InspectorEditingTest, TextThatHoldsNoNumberChangesNothing)
 {
-    a->setQuietZoneTop(points(2));
-    a->setBarWidth(points(0.4));
+    a->setQuietZoneTop(inspectorPoints(2));
+    a->setBarWidth(inspectorPoints(0.4));
     document.selectEntrys({a});
     document.updateChangeCount(Document::ChangeType::ChangeCleared);
     const qsizetype presetCount = Preferences::modulWidthArray().size();
     for (const char* text : {"abc", ""}) {
         SCOPED_TRACE(text);
         EXPECT_NO_THROW(typeInto(field("quietZoneTop"), QString::fromLatin1(text)));
-        EXPECT_DOUBLE_EQ(a->quietZoneTop(), points(2));
+        EXPECT_DOUBLE_EQ(a->quietZoneTop(), inspectorPoints(2));
         EXPECT_EQ(field("quietZoneTop")->text(), QStringLiteral("2.00 mm"));
         EXPECT_NO_THROW(typeInto(comboField("modulWidthComboBox"), QString::fromLatin1(text)));
-        EXPECT_NEAR(a->barWidth(), points(0.4), 1e-5);
+        EXPECT_NEAR(a->barWidth(), inspectorPoints(0.4), 1e-5);
         EXPECT_EQ(comboField("modulWidthComboBox")->text(), QStringLiteral("0.4000 mm"));
     }
     EXPECT_EQ(Preferences::modulWidthArray().size(), presetCount);

@@ -33,7 +33,7 @@ using namespace EntryFixtures;
 
 namespace {
 
-class AnsweringPanels : public DocumentPanels
+class MyDocumentAnsweringPanels : public DocumentPanels
 {
 public:
     QString saveAnswer;
@@ -84,7 +84,7 @@ protected:
         DocumentModel::registerClass();
         ASSERT_TRUE(folder.isValid());
         controller.registerDocumentType(MyDocument::documentType());
-        auto answering = std::make_unique<AnsweringPanels>();
+        auto answering = std::make_unique<MyDocumentAnsweringPanels>();
         panels = answering.get();
         controller.setPanels(std::move(answering));
         controller.setAutosavingDelay(0);
@@ -106,7 +106,7 @@ protected:
 
     QTemporaryDir folder;
     DocumentController controller;
-    AnsweringPanels* panels = nullptr;
+    MyDocumentAnsweringPanels* panels = nullptr;
 };
 
 } // namespace

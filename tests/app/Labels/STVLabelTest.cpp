@@ -21,7 +21,7 @@ QImage thumbnail(const std::shared_ptr<STVLabel>& label)
     return label->image().pixmap(STVLabel::imageSide, STVLabel::imageSide).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-std::shared_ptr<STVLabel> sheet(quint64 columns, quint64 rows, const QRectF& borderRect = {},
+std::shared_ptr<STVLabel> labelTestSheet(quint64 columns, quint64 rows, const QRectF& borderRect = {},
                                 QSizeF pageFormat = TRVPageFormat::sizeOfPageStandardFormat(4))
 {
     return std::make_shared<STVLabel>(QStringLiteral("Sheet"), columns, rows, borderRect, pageFormat);
@@ -89,14 +89,14 @@ TEST(STVLabel, ArchivesCountsAsIntegersAndThePaperInSinglePrecision)
 // memory draws no grid.
 TEST(STVLabel, NegativeArchivedCountsReadAsDamaged)
 {
-    auto damaged = sheet(quint64(qint64(-5)), 2);
+    auto damaged = labelTestSheet(quint64(qint64(-5)), 2);
     QString error;
     const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(QVariant(QVariantList{keyedObjectVariant(damaged)}), &error);
     const auto read = STVLabelManager::labelsFromArchive(archive, &error);
     ASSERT_TRUE(read) << error.toStdString();
     EXPECT_TRUE(read->labels.isEmpty());
     EXPECT_EQ(read->unreadableNames, QStringList{QStringLiteral("Sheet")});
-    EXPECT_EQ(thumbnail(damaged), thumbnail(sheet(1, 1)));
+    EXPECT_EQ(thumbnail(damaged), thumbnail(labelTestSheet(1, 1)));
 }
 
 // Paper from 3 to 14,400 pt a side (PDF 1.7, Annex C: the smallest and the largest page), 1 to
@@ -154,7 +154,7 @@ TEST(STVLabel, ThumbnailOfANewSheetIsAWhitePageWithABlackOutline)
 
 TEST(STVLabel, ThumbnailIsDrawnFromTheCurrentFields)
 {
-    const std::shared_ptr<STVLabel> label = sheet(1, 1);
+    const std::shared_ptr<STVLabel> label = labelTestSheet(1, 1);
     const QImage single = thumbnail(label);
     label->setRows(2);
     const QImage split = thumbnail(label);
@@ -168,10 +168,10 @@ TEST(STVLabel, ThumbnailIsDrawnFromTheCurrentFields)
 TEST(STVLabel, MarginsWiderThanThePaperCountAsNone)
 {
     const QSizeF a4 = TRVPageFormat::sizeOfPageStandardFormat(4);
-    const QImage withoutMargins = thumbnail(sheet(3, 4));
-    EXPECT_EQ(thumbnail(sheet(3, 4, QRectF(0, 200, 0, 700))), withoutMargins);
-    EXPECT_EQ(thumbnail(sheet(3, 4, QRectF(300, 0, 300, 0))), withoutMargins);
-    EXPECT_NE(thumbnail(sheet(3, 4, QRectF(0, 100, 0, 700))), withoutMargins);
+    const QImage withoutMargins = thumbnail(labelTestSheet(3, 4));
+    EXPECT_EQ(thumbnail(labelTestSheet(3, 4, QRectF(0, 200, 0, 700))), withoutMargins);
+    EXPECT_EQ(thumbnail(labelTestSheet(3, 4, QRectF(300, 0, 300, 0))), withoutMargins);
+    EXPECT_NE(thumbnail(labelTestSheet(3, 4, QRectF(0, 100, 0, 700))), withoutMargins);
     EXPECT_EQ(STVLabel::effectiveBorderRect(QRectF(300, 200, 300, 700), a4), QRectF());
     EXPECT_EQ(STVLabel::effectiveBorderRect(QRectF(10, 200, 20, 600), a4), QRectF(10, 200, 20, 600));
 }
@@ -183,19 +183,19 @@ TEST(STVLabel, NegativeMarginsCountAsNone)
     const QSizeF a4 = TRVPageFormat::sizeOfPageStandardFormat(4);
     EXPECT_EQ(STVLabel::effectiveBorderRect(QRectF(-5, 10, -20, 30), a4), QRectF(0, 10, 0, 30));
     EXPECT_EQ(STVLabel::effectiveBorderRect(QRectF(-1e30, -1, 1e30, 1), a4), QRectF(0, 0, 0, 1));
-    EXPECT_EQ(thumbnail(sheet(3, 4, QRectF(-100, 0, 0, -100))), thumbnail(sheet(3, 4)));
+    EXPECT_EQ(thumbnail(labelTestSheet(3, 4, QRectF(-100, 0, 0, -100))), thumbnail(labelTestSheet(3, 4)));
 }
 
 TEST(STVLabel, ThumbnailOfNoPaperIsEmptyAndCountsOutsideTheRangeDrawNoGrid)
 {
-    const QImage empty = thumbnail(sheet(2, 2, {}, QSizeF(0, 0)));
+    const QImage empty = thumbnail(labelTestSheet(2, 2, {}, QSizeF(0, 0)));
     for (int y = 0; y < empty.height(); ++y) {
         for (int x = 0; x < empty.width(); ++x)
             ASSERT_EQ(qAlpha(empty.pixel(x, y)), 0) << x << "," << y;
     }
-    const QImage page = thumbnail(sheet(1, 1));
-    EXPECT_EQ(thumbnail(sheet(0, 3)), page);
-    EXPECT_EQ(thumbnail(sheet(3, 1000)), page);
-    EXPECT_NE(thumbnail(sheet(3, 999)), page);
+    const QImage page = thumbnail(labelTestSheet(1, 1));
+    EXPECT_EQ(thumbnail(labelTestSheet(0, 3)), page);
+    EXPECT_EQ(thumbnail(labelTestSheet(3, 1000)), page);
+    EXPECT_NE(thumbnail(labelTestSheet(3, 999)), page);
     EXPECT_EQ(STVLabel::cellGridPath(QRectF(0, 0, 10, 10), quint64(1) << 31, 1).elementCount(), 0);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double pointsPerMillimeter = 72.0 / 25.4;
+constexpr double barcodePointsPerMillimeter = 72.0 / 25.4;
 
 // A symbology whose parameters a test sets.
 class ConfigurableBarcode : public KWTGenericBarcode
@@ -73,8 +73,8 @@ std::shared_ptr<KWTGenericBarcode> barcodeNamed(const char* name)
 TEST(KWTGenericBarcode, NewBarcodeHasTheDocumentedDefaults)
 {
     const auto barcode = KWTDataEntry::create<KWTGenericBarcode>();
-    EXPECT_NEAR(barcode->barWidth(), 0.33 * pointsPerMillimeter, 1e-6);
-    EXPECT_NEAR(barcode->height(), 26.26 * pointsPerMillimeter, 1e-5);
+    EXPECT_NEAR(barcode->barWidth(), 0.33 * barcodePointsPerMillimeter, 1e-6);
+    EXPECT_NEAR(barcode->height(), 26.26 * barcodePointsPerMillimeter, 1e-5);
     // Lengths converted from millimetres carry single precision, like the archives.
     EXPECT_EQ(barcode->barWidth(), double(float(barcode->barWidth())));
     EXPECT_EQ(barcode->barColor(), QColor::fromRgbF(0, 0, 0, 1));
@@ -88,8 +88,8 @@ TEST(KWTGenericBarcode, NewBarcodeHasTheDocumentedDefaults)
     EXPECT_EQ(barcode->verticalCaptionPosition(), 1);
     EXPECT_EQ(barcode->addOnVerticalCaptionPosition(), 0);
     // The work area is computed already: 11 modules of quiet zone on either side.
-    EXPECT_NEAR(barcode->quietZoneLeft(), 11 * 0.33 * pointsPerMillimeter, 1e-4);
-    EXPECT_NEAR(barcode->quietZoneTop(), 5.5 * 0.33 * pointsPerMillimeter, 1e-4);
+    EXPECT_NEAR(barcode->quietZoneLeft(), 11 * 0.33 * barcodePointsPerMillimeter, 1e-4);
+    EXPECT_NEAR(barcode->quietZoneTop(), 5.5 * 0.33 * barcodePointsPerMillimeter, 1e-4);
     EXPECT_GT(barcode->workAreaSize().width(), 0);
     EXPECT_GT(barcode->workAreaSize().height(), barcode->height());
 }

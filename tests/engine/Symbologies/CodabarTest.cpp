@@ -39,13 +39,13 @@ std::shared_ptr<Codabar> codabarWith(const QString& content, bool withCheckChara
 // Check values of the Codabar table: 0-9, '-' 10, '$' 11, ':' 12, '/' 13, '.' 14, '+' 15,
 // A-D 16-19. The check character brings the sum of all encoded characters, start and stop letters
 // included, to a multiple of 16.
-struct CheckCase {
+struct CodabarCheckCase {
     const char* content;
     bool withCheckCharacter;
     const char* encoded;   // start, data, check character, stop: also the caption
 };
 
-const CheckCase checkCases[] = {
+const CodabarCheckCase codabarCheckCases[] = {
     {"A1234B", true, "A12345B"},      // 16 + 10 + 17 = 43; 48 - 43 = 5
     {"a1234b", true, "A12345B"},      // typed lower-case letters count as the capitals they become
     {"A78B", true, "A780B"},          // 16 + 15 + 17 = 48, a multiple of 16
@@ -58,7 +58,7 @@ const CheckCase checkCases[] = {
 
 TEST(Codabar, PutsTheModulo16CheckCharacterBeforeTheStopLetter)
 {
-    for (const CheckCase& example : checkCases) {
+    for (const CodabarCheckCase& example : codabarCheckCases) {
         SCOPED_TRACE(example.content);
         const auto codabar = codabarWith(QString::fromLatin1(example.content), example.withCheckCharacter);
         EXPECT_EQ(codabar->contentForEncoding(), QString::fromLatin1(example.encoded));

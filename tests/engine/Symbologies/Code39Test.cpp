@@ -49,13 +49,13 @@ std::shared_ptr<T> barcodeWith(const QString& content, bool withCheckCharacter)
 
 // Check characters worked out by hand from the check values of ISO/IEC 16388 (0-9, A-Z = 10-35,
 // '-' 36, '.' 37, space 38, '$' 39, '/' 40, '+' 41, '%' 42; sum mod 43).
-struct CheckCase {
+struct Code39CheckCase {
     const char* content;
     const char* validated;
     char checkCharacter;
 };
 
-const CheckCase checkCases[] = {
+const Code39CheckCase code39CheckCases[] = {
     {"abc", "ABC", 'X'},            // 10 + 11 + 12 = 33
     {"%", "%", '%'},                // 42
     {"Z4", "Z4", '$'},              // 35 + 4 = 39
@@ -67,7 +67,7 @@ const CheckCase checkCases[] = {
 
 TEST(Code39, AddsTheModulo43CheckCharacterThatAScannerVerifies)
 {
-    for (const CheckCase& example : checkCases) {
+    for (const Code39CheckCase& example : code39CheckCases) {
         SCOPED_TRACE(example.content);
         const auto barcode = barcodeWith<Code39>(QString::fromLatin1(example.content), true);
         const std::string validated = example.validated;

@@ -51,7 +51,7 @@ QStringList labels(const QVariantList& presets)
 }
 
 template <class Call>
-PlatformException thrownBy(Call call)
+PlatformException arrayThrownBy(Call call)
 {
     try {
         call();
@@ -74,7 +74,7 @@ TEST(TRVNSArrayExtension, FiltersByKeyValue)
               (QStringList{"thin", "fine"}));
     EXPECT_EQ(arrayFromArrayForKeyMatching(presets, QStringLiteral("numberObject"), 0.5).size(), 2);
     EXPECT_EQ(arrayFromArrayForKeyPath(QVariantList{QVariantMap{{"a", 1}}, QVariantMap{}}, QStringLiteral("a")).size(), 1);
-    const PlatformException exception = thrownBy([&] { arrayFromArrayForKeyMatching(presets, QStringLiteral("width"), 1); });
+    const PlatformException exception = arrayThrownBy([&] { arrayFromArrayForKeyMatching(presets, QStringLiteral("width"), 1); });
     EXPECT_EQ(exception.reason(), QStringLiteral("Preset KVO/Undefined Key: width"));
 }
 
@@ -174,7 +174,7 @@ TEST(TRVNSArrayExtension, IndexesStringsAndTypes)
     EXPECT_EQ(indexOfString(mixed, QStringLiteral("xxbetaxx"), 0, TRVRange{2, 4}), 2);
 
     EXPECT_EQ(arrayFromIndexes({10, 20, 30}, {2, 0}), (QVariantList{10, 30}));
-    EXPECT_EQ(thrownBy([] { arrayFromIndexes({10, 20, 30}, {3}); }).name(), QStringLiteral("NSRangeException"));
+    EXPECT_EQ(arrayThrownBy([] { arrayFromIndexes({10, 20, 30}, {3}); }).name(), QStringLiteral("NSRangeException"));
 
     const QVariantList types{1, QStringLiteral("public.plain-text"), QStringLiteral("public.png")};
     EXPECT_EQ(UTIConformsTo(types, QStringLiteral("public.image")), QVariant(QStringLiteral("public.png")));
@@ -203,7 +203,7 @@ TEST(TRVNSMutableArrayExtension, ChangesInPlace)
 
     insertObjectsFromArrayAtIndex(list, {7, 8}, 1);
     EXPECT_EQ(list, (QVariantList{1, 7, 8, 2, 3, 4}));
-    EXPECT_EQ(thrownBy([&] { insertObjectsFromArrayAtIndex(list, {9}, 7); }).name(), QStringLiteral("NSRangeException"));
+    EXPECT_EQ(arrayThrownBy([&] { insertObjectsFromArrayAtIndex(list, {9}, 7); }).name(), QStringLiteral("NSRangeException"));
 
     removeIdenticalObjectsFromArray(list, nullptr);
     const QVariantList removed{7, 3};
@@ -236,7 +236,7 @@ TEST(TRVNSMutableArrayExtension, MappingInPlaceLeavesTheArrayWhenAnAnswerIsNil)
     static QStringList* sink = nullptr;
     sink = &logged;
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { sink->append(m); });
-    const PlatformException exception = thrownBy([&] {
+    const PlatformException exception = arrayThrownBy([&] {
         replaceObjectsInRangeByApplyingSelector(list, TRVRange{0, 4}, nilForSix, QStringLiteral("nilForSix"));
     });
     qInstallMessageHandler(previous);

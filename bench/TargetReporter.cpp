@@ -210,6 +210,7 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
     }
     missed += printBatchTargets(out);
     missed += printDocumentTargets(out);
+    missed += printLabelTargets(out);
     std::snprintf(line, sizeof line, "targets missed: %d\n", missed);
     out << line;
     return missed;

@@ -6,6 +6,7 @@
 #include "Bundle/Bundle.h"
 #include "Dispatch/Dispatch.h"
 #include "Documents/DocumentWindow.h"
+#include "Labels/STVLabelManager.h"
 #include "Printing/BarcodePrintOperation.h"
 #include "Printing/PrintDocumentViewController.h"
 #include "Printing/PrintPanel.h"
@@ -58,4 +59,6 @@ void MyDocument::printDocument()
             });
         });
     });
+    // The pop-up may be the first to read the stored sheets: what could not be read is told here.
+    STVLabelManager::sharedLabelManager().reportReadProblems(panel);
 }

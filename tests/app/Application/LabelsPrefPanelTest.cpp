@@ -1,6 +1,8 @@
 #include "Application/LabelPreviewView.h"
 #include "Application/LabelsPrefPanel.h"
 #include "Application/LabelsPrefTableCellView.h"
+#include "Application/PreferencePanels/Preferences.h"
+#include "Documents/DocumentStrings.h"
 #include "Labels/STVLabelManager.h"
 
 #include "TestSupport.h"
@@ -21,7 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -104,7 +106,7 @@ protected:
 
     void selectRows(std::initializer_list<int> rows)
     {
-        QTableWidget* table = pane().tableView();
+        QTableView* table = pane().tableView();
         table->clearSelection();
         for (int row : rows)
             table->selectionModel()->select(table->model()->index(row, 0),
@@ -150,7 +152,7 @@ TEST_F(LabelsPrefPanelTest, RowsShowNameCountsAndPaperName)
     };
     for (const Row& expected : {Row{0, "Address", "3 x 8", "A4"}, Row{1, "Odd paper", "2 x 2", ""}}) {
         SCOPED_TRACE(expected.name);
-        auto* view = qobject_cast<LabelsPrefTableCellView*>(pane().tableView()->cellWidget(expected.row, 0));
+        const std::unique_ptr<LabelsPrefTableCellView> view(pane().tableViewViewForTableColumnRow(expected.row));
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->textField()->text(), QString::fromLatin1(expected.name));
         EXPECT_EQ(view->columnsAndRowsTextField()->text(), QString::fromLatin1(expected.counts));
@@ -198,7 +200,7 @@ TEST_F(LabelsPrefPanelTest, RemovingAsksAndTakesTheSelectedSheetsOnYesOnly)
     answerAlert(QStringLiteral("Yes"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return pane().numberOfRowsInTableView() == 2; }, labelsWaitMilliseconds));
     EXPECT_EQ(storedNames(), (QStringList{"2", "5"}));
-    EXPECT_EQ(pane().tableView()->rowCount(), 2);
+    EXPECT_EQ(pane().tableView()->model()->rowCount(), 2);
 }
 
 TEST_F(LabelsPrefPanelTest, ASuppressedQuestionRemovesWithoutAsking)
@@ -231,7 +233,7 @@ TEST_F(LabelsPrefPanelTest, ANewSheetConfirmedIsOneCellOnA4)
     EXPECT_EQ(stored[0]->rows(), 1u);
     EXPECT_EQ(stored[0]->borderRect(), QRectF());
     EXPECT_EQ(stored[0]->pageFormat(), TRVPageFormat::sizeOfPageStandardFormat(4));
-    EXPECT_EQ(pane().tableView()->rowCount(), 1);
+    EXPECT_EQ(pane().tableView()->model()->rowCount(), 1);
 }
 
 TEST_F(LabelsPrefPanelTest, CancellingLeavesTheStoreAsItWas)
@@ -354,5 +356,113 @@ TEST_F(LabelsPrefPanelTest, PreviewFollowsEachKeystrokeInTheCountsAndMarginsWhen
     marginless.setRows(4);
     EXPECT_NE(picture(&expected), picture(&marginless));
     EXPECT_TRUE(looksLikeExpected());
+    cancelEditor();
+}
+
+// The list is a model over the store: no widget per sheet, and nothing read before the pane shows.
+TEST_F(LabelsPrefPanelTest, TheListIsFilledOnlyOnceShownAndMakesNoWidgetPerSheet)
+{
+    QList<std::shared_ptr<STVLabel>> many;
+    for (int index = 0; index < 2000; ++index)
+        many.append(namedSheet("Sheet", 3, 8));
+    store().addLabels(many);
+    auto loaded = TRVPreferencePanel::paneWithNibNameAndIndentifier<LabelsPrefPanel>(
+        LabelsPrefPanel::interfaceFileName, LabelsPrefPanel::interfaceFileName);
+    EXPECT_EQ(loaded->tableView()->model(), nullptr);
+    loaded.reset();
+
+    EXPECT_EQ(pane().tableView()->model()->rowCount(), 2000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pane().tableView()->findChildren<LabelsPrefTableCellView*>().isEmpty());
+    EXPECT_TRUE(m_window.findChildren<LabelsPrefTableCellView*>().isEmpty());
+}
+
+// A name far longer than the row is shortened in the middle to the row's width; the whole name
+// is the row's tool tip, and the pane keeps its size.
+TEST_F(LabelsPrefPanelTest, ALongNameIsShortenedToTheRowWithTheWholeNameAsToolTip)
+{
+    const QString longName = QStringLiteral("Begin ") + QString(5000, QLatin1Char('W')) + QStringLiteral(" end");
+    auto label = namedSheet("", 2, 2);
+    label->setName(longName);
+    store().addLabel(label);
+    const QSize paneSize = pane().mainView()->minimumSizeHint();
+    pane().reloadData();
+    EXPECT_EQ(pane().mainView()->minimumSizeHint(), paneSize);
+    const QModelIndex row = pane().tableView()->model()->index(0, 0);
+    EXPECT_EQ(row.data(Qt::ToolTipRole).toString(), longName);
+
+    const std::unique_ptr<LabelsPrefTableCellView> view(pane().tableViewViewForTableColumnRow(0));
+    ASSERT_NE(view, nullptr);
+    view->resize(400, 71);
+    view->elideTextsToFit();
+    const QString shown = view->textField()->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Begin "))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(" end"))) << shown.toStdString();
+    EXPECT_LE(view->textField()->fontMetrics().horizontalAdvance(shown), 400);
+}
+
+// Margins below 0 and counts outside 1 to 999 are refused with the reason beside their field,
+// also when OK is pressed before the field ends editing; the sheet is saved only once each
+// field holds what it may.
+TEST_F(LabelsPrefPanelTest, RefusedValuesSayWhyBesideTheirField)
+{
+    const struct {
+        const char* field;
+        const char* reasonField;
+        const char* refused;
+        const char* accepted;
+        const char* reason;
+    } rows[] = {
+        {"labelEditorBorderTopTextField", "labelEditorBorderTopReasonField", "-5", "5", "LabelEditorMarginReason"},
+        {"labelEditorBorderLeftTextField", "labelEditorBorderLeftReasonField", "-0.01", "0", "LabelEditorMarginReason"},
+        {"labelEditorColumnsTextField", "labelEditorColumnsReasonField", "0", "3", "LabelEditorCountReason"},
+        {"labelEditorRowsTextField", "labelEditorRowsReasonField", "1000", "8", "LabelEditorCountReason"},
+    };
+    pane().addLabel();
+    auto* confirm = outlet<QAbstractButton>("labelEditorConfirmButton");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.field);
+        auto* field = outlet<QLineEdit>(row.field);
+        auto* reason = outlet<QLabel>(row.reasonField);
+        ASSERT_TRUE(field && reason);
+        EXPECT_FALSE(reason->isVisible());
+        field->setText(QString::fromLatin1(row.refused));
+        // A margin is taken when its field ends editing, which pressing OK does too.
+        confirmEditor();
+        EXPECT_TRUE(pane().labelEditorWindow()->isVisible());
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_EQ(reason->text(), Preferences::localizedString(QString::fromLatin1(row.reason)));
+        EXPECT_FALSE(confirm->isEnabled());
+        EXPECT_EQ(store().countOfLabels(), 0u);
+
+        field->setText(QString::fromLatin1(row.accepted));
+        Q_EMIT field->editingFinished();
+        EXPECT_FALSE(reason->isVisible());
+        EXPECT_TRUE(confirm->isEnabled());
+    }
+    confirmEditor();
+    ASSERT_EQ(store().countOfLabels(), 1u);
+    const std::shared_ptr<STVLabel> saved = store().objectInLabelsAtIndex(0);
+    EXPECT_EQ(saved->columns(), 3u);
+    EXPECT_EQ(saved->rows(), 8u);
+    EXPECT_NEAR(saved->borderRect().height(), 14.1732, 1e-3);
+    EXPECT_EQ(saved->borderRect().x(), 0.0);
+}
+
+// A sheet nothing can be printed on is refused as a whole, with its reason under the fields.
+TEST_F(LabelsPrefPanelTest, ASheetNothingCanBePrintedOnIsRefusedWithItsReason)
+{
+    store().addLabel(namedSheet("Huge", 1, 1, QSizeF(20000, 30000)));
+    pane().reloadData();
+    pane().handleTableViewDoubleClick(0);
+    auto* reason = outlet<QLabel>("labelEditorSheetReasonField");
+    auto* confirm = outlet<QAbstractButton>("labelEditorConfirmButton");
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_EQ(reason->text(), documentString("LabelSheetPaperTooLarge"));
+    EXPECT_FALSE(confirm->isEnabled());
+
+    outlet<QComboBox>("labelEditorPopupButton")->setCurrentIndex(4);
+    EXPECT_FALSE(reason->isVisible());
+    EXPECT_TRUE(confirm->isEnabled());
     cancelEditor();
 }

@@ -192,6 +192,43 @@ TEST(STVBarcodePrintView, ASheetWithCountsOutsideOneTo999LaysOutNoPages)
     EXPECT_EQ(laidOut(barcodesOfSize(3, 40, 20), sheet(999, 1))->pages(), 1u);
 }
 
+// Paper no printer takes (beyond 14,400 pt, below 3 pt), or margins that leave the cells no room,
+// lay out nothing, on no paper: no page of such a sheet ever reaches a printer.
+TEST(STVBarcodePrintView, ASheetNothingCanBePrintedOnLaysOutNoPagesOnNoPaper)
+{
+    const struct {
+        const char* what;
+        QSizeF paper;
+        QRectF margins;
+    } sheets[] = {
+        {"1e30 points", QSizeF(1e30, 1e30), QRectF()},
+        {"3.4e38 points", QSizeF(3.4e38, 3.4e38), QRectF()},
+        {"20,000 x 30,000 points", QSizeF(20000, 30000), QRectF()},
+        {"1e-30 points", QSizeF(1e-30, 1e-30), QRectF()},
+        {"margins that fill the paper", QSizeF(100, 100), QRectF(0, 50, 0, 50)},
+    };
+    for (const auto& example : sheets) {
+        SCOPED_TRACE(example.what);
+        for (const bool oneBarcodePerSheet : {false, true}) {
+            const auto view =
+                laidOut(barcodesOfSize(3, 40, 20), sheet(2, 2, example.paper, example.margins), oneBarcodePerSheet);
+            EXPECT_EQ(view->pages(), 0u);
+            EXPECT_EQ(view->sizePerSheet(), QSizeF(0, 0));
+            EXPECT_TRUE(view->placementsOnPage(1).isEmpty());
+        }
+    }
+    EXPECT_EQ(laidOut(barcodesOfSize(3, 40, 20), sheet(1, 1, QSizeF(14400, 14400)))->pages(), 3u);
+}
+
+// A negative margin would put the cells, and the barcodes in them, beyond the paper's edge.
+TEST(STVBarcodePrintView, NegativeMarginsCountAsNone)
+{
+    const auto view = laidOut(barcodesOfSize(1, 40, 20), sheet(1, 1, a4, QRectF(-100, 10, -100, 10)));
+    EXPECT_NEAR(view->cellSize().width(), a4.width(), printViewTolerance);
+    EXPECT_NEAR(view->cellSize().height(), a4.height() - 20, printViewTolerance);
+    expectPoint(view->placementsOnPage(1)[0].rect.center(), QPointF(a4.width() / 2, a4.height() / 2));
+}
+
 TEST(STVBarcodePrintView, TheSheetAndOneBarcodePerSheetAnnounceTheirChangesAfterTheLayout)
 {
     STVBarcodePrintView view;

@@ -1,6 +1,6 @@
 #include "Labels/STVLabel.h"
 
-#include "Documents/DocumentStrings.h"
+#include "Barcodes/DocumentStrings.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"

@@ -3,7 +3,7 @@
 #include "Alerts/TRVAlertSheet.h"
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
-#include "Documents/DocumentStrings.h"
+#include "Barcodes/DocumentStrings.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "UserDefaults/UserDefaults.h"

@@ -2,7 +2,7 @@
 #include "Application/LabelsPrefPanel.h"
 #include "Application/LabelsPrefTableCellView.h"
 #include "Application/PreferencePanels/Preferences.h"
-#include "Documents/DocumentStrings.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Labels/STVLabelManager.h"
 
 #include "TestSupport.h"

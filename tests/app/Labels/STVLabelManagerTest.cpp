@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 
 #include "Alerts/TRVAlert.h"
-#include "Documents/DocumentStrings.h"
+#include "Barcodes/DocumentStrings.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "PageFormat/TRVPageFormat.h"
 #include "UserDefaults/UserDefaults.h"

@@ -118,7 +118,9 @@ private:
     void runParseLoop();
     // The next composed character as [start, end) in m_text, or false at the end of the input.
     bool nextCharacter(qsizetype& start, qsizetype& end);
-    qsizetype composedCharacterEnd(qsizetype start) const;
+    // Where the composed character at `start` ends; the part up to `scannedEnd` (when past `start`)
+    // is known to belong to it.
+    qsizetype composedCharacterEnd(qsizetype start, qsizetype scannedEnd) const;
     void readNextChunk();
     void extractStringFromCurrentChunk(QByteArrayView bytes);
     // In a field, with no escape pending, every character up to the next quote, backslash,

@@ -268,7 +268,7 @@ void TRVCSVParser::setEncoding(StringEncoding encoding)
 void TRVCSVParser::setChunkSize(quint64 chunkSize)
 {
     Q_ASSERT(chunkSize > 0);
-    m_chunkSize = std::max<quint64>(chunkSize, 1);
+    m_chunkSize = std::clamp<quint64>(chunkSize, 1, maximumChunkSize);
 }
 
 void TRVCSVParser::parse()

@@ -33,7 +33,9 @@ QByteArray readFixture(const QString& name)
 TEST(StvCsvTool, PrintsTheRowsPythonsCsvModuleReads)
 {
     const QString fixture = TestSupport::dataPath(QStringLiteral("kit/csv/rfc4180.csv"));
-    for (const char* chunkSize : {"1", "16384"}) {
+    // Sizes beyond the reader's limit read in chunks of the limit.
+    for (const char* chunkSize : {"1", "16384", "100000000000", "9223372036854775808", "18446744073709551615"}) {
+        SCOPED_TRACE(chunkSize);
         const ToolRun run = runTool({fixture, QStringLiteral("--chunk-size"), QLatin1String(chunkSize)});
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.output, "encoding: UTF-8\nseparator: 0\n" + readFixture(QStringLiteral("rfc4180.python.jsonl")));

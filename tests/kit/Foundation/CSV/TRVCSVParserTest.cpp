@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace TRVStringEncodings;
 
 namespace {
@@ -221,6 +223,29 @@ TEST(TRVCSVParser, ReadsACharacterOfMillionsOfCombiningMarksWhole)
         const QStringList events = parsed(bytes, example.chunkSize);
         EXPECT_LT(clock.elapsed(), hangGuardMilliseconds);
         EXPECT_EQ(events, expectedEvents({{"x", u'e' + QString(example.marks, QChar(0x0301)), "y"}}));
+    }
+}
+
+TEST(TRVCSVParser, ClampsTheChunkSizeToItsLimit)
+{
+    const struct {
+        quint64 asked;
+        quint64 used;
+    } sizes[] = {{1, 1},
+                 {TRVCSVParser::maximumChunkSize, TRVCSVParser::maximumChunkSize},
+                 {TRVCSVParser::maximumChunkSize + 1, TRVCSVParser::maximumChunkSize},
+                 {100'000'000'000, TRVCSVParser::maximumChunkSize},
+                 {quint64(1) << 63, TRVCSVParser::maximumChunkSize},
+                 {std::numeric_limits<quint64>::max(), TRVCSVParser::maximumChunkSize}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.asked);
+        std::unique_ptr<TRVCSVParser> parser = readerOf("a,b\nc\n");
+        CSVRecorder recorder;
+        parser->setParserDelegate(&recorder);
+        parser->setChunkSize(size.asked);
+        EXPECT_EQ(parser->chunkSize(), size.used);
+        parser->parse();
+        EXPECT_EQ(recorder.events, expectedEvents({{"a", "b"}, {"c"}}));
     }
 }
 

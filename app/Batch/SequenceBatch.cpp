@@ -53,7 +53,8 @@ QStringList SequenceBatch::sequenceStringArray(const SequenceFields& fields, boo
 {
     const ParsedFields values = parsed(fields);
     QStringList items;
-    if (!values.increment.isPositive())
+    // Only a series that can be counted exactly is made, so the items always match the count.
+    if (SequenceDecimal::stepCount(values.start, values.end, values.increment) == 0)
         return items;
     for (SequenceDecimal value = values.start; value < values.end; value = value + values.increment) {
         items.append(itemStringForDigits(fields.format, value.toString()));

@@ -70,6 +70,26 @@ qint64 SequenceBatch::sequenceItemCount(const SequenceFields& fields)
     return SequenceDecimal::stepCount(values.start, values.end, values.increment);
 }
 
+SequenceBatch::Refusal SequenceBatch::sequenceRefusal(const SequenceFields& fields, QString* text)
+{
+    const ParsedFields values = parsed(fields);
+    const std::pair<const SequenceDecimal&, const QString&> inputs[] = {
+        {values.start, fields.startValue}, {values.end, fields.endValue}, {values.increment, fields.incrementBy}};
+    for (const auto& [value, fieldText] : inputs) {
+        if (!value.isNumber()) {
+            if (text)
+                *text = fieldText;
+            return Refusal::NotANumber;
+        }
+    }
+    if (!SequenceDecimal::fitOneScale(values.start, values.end, values.increment))
+        return Refusal::TooManyDigits;
+    const qint64 count = SequenceDecimal::stepCount(values.start, values.end, values.increment);
+    if (count == 0)
+        return Refusal::NoProgress;
+    return count > maximumItemCount ? Refusal::TooManyItems : Refusal::None;
+}
+
 QString SequenceBatch::contentFromSequenceString(const QString& string)
 {
     const qsizetype separator = string.indexOf(addOnSeparator);

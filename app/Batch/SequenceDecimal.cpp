@@ -140,19 +140,32 @@ bool SequenceDecimal::operator<(const SequenceDecimal& other) const
     return m_isNumber && other.m_isNumber && aligned(*this, other, a, b, scale) && a < b;
 }
 
+bool SequenceDecimal::atOneScale(const SequenceDecimal& a, const SequenceDecimal& b, const SequenceDecimal& c,
+                                 Mantissa& ma, Mantissa& mb, Mantissa& mc)
+{
+    const int scale = std::max({a.m_scale, b.m_scale, c.m_scale});
+    return a.m_isNumber && b.m_isNumber && c.m_isNumber && scaledUp(a.m_mantissa, scale - a.m_scale, ma)
+        && scaledUp(b.m_mantissa, scale - b.m_scale, mb) && scaledUp(c.m_mantissa, scale - c.m_scale, mc);
+}
+
+bool SequenceDecimal::fitOneScale(const SequenceDecimal& a, const SequenceDecimal& b, const SequenceDecimal& c)
+{
+    Mantissa ma = 0;
+    Mantissa mb = 0;
+    Mantissa mc = 0;
+    return atOneScale(a, b, c, ma, mb, mc);
+}
+
 qint64 SequenceDecimal::stepCount(const SequenceDecimal& start, const SequenceDecimal& end, const SequenceDecimal& increment)
 {
     if (!(start < end) || !increment.isPositive())
         return 0;
     // The series is exact only where start, end and increment hold at one scale; otherwise it is
     // not counted (nor made).
-    const int scale = std::max({start.m_scale, end.m_scale, increment.m_scale});
     Mantissa first = 0;
     Mantissa last = 0;
     Mantissa step = 0;
-    if (!scaledUp(start.m_mantissa, scale - start.m_scale, first)
-        || !scaledUp(end.m_mantissa, scale - end.m_scale, last)
-        || !scaledUp(increment.m_mantissa, scale - increment.m_scale, step))
+    if (!atOneScale(start, end, increment, first, last, step))
         return 0;
     // Below 2 × 10^38: exact in 128 unsigned bits.
     const auto span = static_cast<unsigned __int128>(last) - static_cast<unsigned __int128>(first);

@@ -31,10 +31,15 @@ public:
     // than end, the increment is not positive, any value is not a number or the three do not fit
     // 38 digits at one scale (a series that exact sums cannot make). Saturates at the largest qint64.
     static qint64 stepCount(const SequenceDecimal& start, const SequenceDecimal& end, const SequenceDecimal& increment);
+    // Whether the three are numbers that fit 38 digits at the scale of the most precise of them.
+    static bool fitOneScale(const SequenceDecimal& a, const SequenceDecimal& b, const SequenceDecimal& c);
 
 private:
     using Mantissa = __int128;
     static SequenceDecimal notANumber();
+    // The three mantissas at the scale of the most precise value; false when one does not fit.
+    static bool atOneScale(const SequenceDecimal& a, const SequenceDecimal& b, const SequenceDecimal& c, Mantissa& ma,
+                           Mantissa& mb, Mantissa& mc);
     // Both mantissas at the larger scale; false when one does not fit.
     static bool aligned(const SequenceDecimal& a, const SequenceDecimal& b, Mantissa& ma, Mantissa& mb, int& scale);
     static SequenceDecimal normalized(Mantissa mantissa, int scale);

@@ -71,7 +71,12 @@ void DocumentBulkDataWindowController::createBarcocdesForDocument(BatchDocument*
     panel->setOption(QFileDialog::DontUseNativeDialog, true);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
-    panel->setMimeTypeFilters({QStringLiteral("text/plain"), QStringLiteral("text/csv")});
+    // Comma-separated values and plain text (tab-separated files among it) together first, so that
+    // either kind shows at once; then each kind alone and every file.
+    panel->setNameFilters({documentString("DataFileFilterDataFiles") + QStringLiteral(" (*.csv *.tsv *.tab *.txt)"),
+                           documentString("DataFileFilterCommaSeparated") + QStringLiteral(" (*.csv)"),
+                           documentString("DataFileFilterPlainText") + QStringLiteral(" (*.txt *.tsv *.tab)"),
+                           documentString("DataFileFilterAllFiles") + QStringLiteral(" (*)")});
     panel->setWindowModality(Qt::WindowModal);
     m_openPanel = panel;
     TRVSheetPresentation::sharedSheetPresentation().prepareSheetPresentationForWindow(documentWindow);

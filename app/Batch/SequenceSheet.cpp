@@ -84,6 +84,12 @@ void SequenceSheet::buildInterface()
     form->addRow(documentString("SequenceEndValue"), m_end);
     form->addRow(documentString("SequenceIncrementBy"), m_increment);
     form->addRow(documentString("SequenceFormat"), m_format);
+    // Room for two lines at all times: the sheet does not grow for a wrapped reason, nor jump.
+    m_refusalLabel = new QLabel;
+    m_refusalLabel->setWordWrap(true);
+    m_refusalLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_refusalLabel->setMinimumHeight(2 * m_refusalLabel->fontMetrics().lineSpacing());
+    form->addRow(m_refusalLabel);
     controls->addLayout(form);
 
     m_modeGroup = new QButtonGroup(this);
@@ -219,7 +225,26 @@ void SequenceSheet::sequenceTextFieldChanged()
     m_itemCount = SequenceBatch::sequenceItemCount(current);
     m_countLabel->setText(stringWithFormat(documentString("WillCreate"), {m_itemCount}));
     m_okButton->setEnabled(m_itemCount > 0 && m_itemCount <= SequenceBatch::maximumItemCount);
+    m_refusalLabel->setText(refusalText(current));
     refreshPreview();
+}
+
+QString SequenceSheet::refusalText(const SequenceFields& fields)
+{
+    QString text;
+    switch (SequenceBatch::sequenceRefusal(fields, &text)) {
+    case SequenceBatch::Refusal::None:
+        return {};
+    case SequenceBatch::Refusal::NotANumber:
+        return stringWithFormat(documentString("SequenceNotANumber"), {text});
+    case SequenceBatch::Refusal::TooManyDigits:
+        return documentString("SequenceTooManyDigits");
+    case SequenceBatch::Refusal::NoProgress:
+        return documentString("SequenceNoProgress");
+    case SequenceBatch::Refusal::TooManyItems:
+        return stringWithFormat(documentString("SequenceTooManyItems"), {SequenceBatch::maximumItemCount});
+    }
+    return {};
 }
 
 QString SequenceSheet::groupNamePrefix() const

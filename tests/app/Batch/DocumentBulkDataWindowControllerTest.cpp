@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -403,6 +404,43 @@ TEST_F(DocumentBulkDataWindowControllerTest, AFileCutByBadBytesKeepsTheRowsBefor
     ASSERT_TRUE(QTest::qWaitFor([this] { return dialogShown(); }, bulkWaitMilliseconds));
     EXPECT_EQ(rowTexts(), (QStringList{"a|1", "b|2"}));
     controller()->cancelButton()->click();
+}
+
+TEST_F(DocumentBulkDataWindowControllerTest, TheOpenPanelShowsCommaSeparatedAndTextFilesAtOnce)
+{
+    const QTemporaryDir folder;
+    for (const char* name : {"rows.csv", "rows.tsv", "rows.tab", "notes.txt", "picture.png"})
+        TestSupport::writeFile(folder.path(), QString::fromLatin1(name), "a,b\n");
+    document.newBarcodesFromDataFile();
+    QFileDialog* panel = controller()->openPanel();
+    ASSERT_TRUE(panel);
+    panel->setDirectory(folder.path());
+    const QListView* list = panel->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_TRUE(list);
+    const auto shownNames = [list] {
+        QStringList names;
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        names.sort();
+        return names;
+    };
+    const QStringList dataFiles = {"notes.txt", "rows.csv", "rows.tab", "rows.tsv"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames() == dataFiles; }, waitMilliseconds))
+        << shownNames().join(u' ').toStdString();
+
+    // Each type alone, then every file.
+    const QStringList filters = panel->nameFilters();
+    ASSERT_EQ(filters.size(), 4);
+    const QStringList shownByFilter[] = {
+        {"rows.csv"}, {"notes.txt", "rows.tab", "rows.tsv"}, dataFiles + QStringList{"picture.png"}};
+    for (int filter = 1; filter < 4; ++filter) {
+        panel->selectNameFilter(filters.at(filter));
+        QStringList expected = shownByFilter[filter - 1];
+        expected.sort();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames() == expected; }, waitMilliseconds))
+            << filters.at(filter).toStdString() << ": " << shownNames().join(u' ').toStdString();
+    }
+    panel->reject();
 }
 
 TEST(DocumentBulkDataRows, RowsWithoutTheContentColumnAreSkippedAndMissingAddOnsLeftOut)

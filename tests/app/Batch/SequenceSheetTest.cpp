@@ -5,6 +5,7 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
 #include "Documents/DocumentModel.h"
 #include "Documents/MyDocument.h"
 #include "ProgressSheet/TRVProgressWindow.h"
@@ -78,6 +79,41 @@ TEST_F(SequenceSheetTest, CountsHugeSeriesButRefusesThemAndEmptyOnes)
     EXPECT_EQ(sheet.itemCount(), 0);
     EXPECT_EQ(sheet.sequenceTableView()->rowCount(), 0);
     EXPECT_FALSE(sheet.sequenceOkButton()->isEnabled());
+}
+
+TEST_F(SequenceSheetTest, SaysWhyTheFieldsMakeNoSeries)
+{
+    const QString tooMany = stringWithFormat(documentText("SequenceTooManyItems"), {100000});
+    const QString noProgress = documentText("SequenceNoProgress");
+    const struct {
+        const char* start;
+        const char* end;
+        const char* increment;
+        QString reason;   // empty: none
+        bool canMake;
+    } cases[] = {
+        {"1", "100", "10", {}, true},
+        {"abc", "100", "10", stringWithFormat(documentText("SequenceNotANumber"), {QStringLiteral("abc")}), false},
+        {"1", "100", "1,000", stringWithFormat(documentText("SequenceNotANumber"), {QStringLiteral("1,000")}), false},
+        {"1", "10000000", "1", tooMany, false},
+        {"0", "100000", "1", {}, true},
+        {"0", "100001", "1", tooMany, false},
+        {"1", "100", "0", noProgress, false},
+        {"1", "100", "-1", noProgress, false},
+        {"100", "1", "1", noProgress, false},
+        {"5", "5", "1", noProgress, false},
+        {"12345678901234567890", "12345678901234567890.0000000000000001", "0.000000000000000000001",
+         documentText("SequenceTooManyDigits"), false},
+    };
+    SequenceSheet sheet(nullptr);
+    for (const auto& fields : cases) {
+        SCOPED_TRACE(std::string(fields.start) + " " + fields.end + " " + fields.increment);
+        sheet.sequenceStartValueTextField()->setText(QLatin1String(fields.start));
+        sheet.sequenceEndValue()->setText(QLatin1String(fields.end));
+        sheet.sequenceIcrementByTextField()->setText(QLatin1String(fields.increment));
+        EXPECT_EQ(sheet.sequenceRefusalLabel()->text(), fields.reason);
+        EXPECT_EQ(sheet.sequenceOkButton()->isEnabled(), fields.canMake);
+    }
 }
 
 TEST_F(SequenceSheetTest, SelectedBarcodeOpensInCopyMode)

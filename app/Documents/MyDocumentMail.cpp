@@ -58,7 +58,8 @@ QStringList MyDocument::writeMailAttachments(const BarcodeList& barcodes, const 
     const QString singleFilePath = QDir(folderPath).filePath(QStringLiteral("Stavelo.") + extension);
     auto writeSingleFile = [&](const QByteArray& data) -> QStringList {
         QString errorMessage;
-        if (!data.isEmpty() && FileAccess::writeFile(singleFilePath, data, &errorMessage))
+        // The name is ours: a link planted there is replaced, never written through.
+        if (!data.isEmpty() && FileAccess::writeFile(singleFilePath, data, &errorMessage, FileAccess::Links::Replace))
             return {singleFilePath};
         if (notWritten)
             notWritten->append(QFileInfo(singleFilePath).fileName());

@@ -115,6 +115,34 @@ TEST(MailAttachments, GoToAPrivateFolderThatRefusesAPlantedLink)
     EXPECT_FALSE(errorMessage.isEmpty());
 }
 
+TEST(MailAttachments, ReplaceALinkPlantedAtTheirNameAndLeaveItsTargetAlone)
+{
+    CacheHome cache;
+    const QString folder = TRVComposeMail::privateMailFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("precious"));
+    QFile precious(target);
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("precious");
+    precious.close();
+    const auto barcode = code128("Box", "A1B2");
+    for (const int type : {int(BarcodeExport::PNG), MyDocument::sendEmailPDFDocumentTag}) {
+        SCOPED_TRACE(type);
+        const QString planted = folder + (type == BarcodeExport::PNG ? "/Stavelo.png" : "/Stavelo.pdf");
+        ASSERT_TRUE(QFile::link(target, planted));
+        QStringList notWritten;
+        const QStringList files = MyDocument::writeMailAttachments(
+            {barcode}, {type, 72, BarcodeExport::calibratedRGBColorSpaceName(), QStringLiteral("@NAME@.png")}, folder,
+            QStringLiteral("Labels"), nullptr, &notWritten);
+        EXPECT_EQ(files, QStringList{planted});
+        EXPECT_FALSE(QFileInfo(planted).isSymLink());
+        EXPECT_GT(QFileInfo(planted).size(), 0);
+    }
+    ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+    EXPECT_EQ(precious.readAll(), "precious");
+}
+
 TEST(MailAttachments, WithoutAPortalXdgEmailGetsOneArgumentPerFileAndNothingRuns)
 {
     QTemporaryDir bin;

@@ -184,6 +184,7 @@ void MyDocument::abortSendAsEmailSheet(int senderTag)
                 notWritten.append(errorMessage);
                 return;
             }
+            TRVComposeMail::removeFilesOlderThan(folder);
             *written = writeMailAttachments(barcodes, settings, folder, documentName, &progress, &notWritten);
         },
         // The files exist now; the mail program gets only those that were written.

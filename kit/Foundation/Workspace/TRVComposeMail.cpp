@@ -13,6 +13,10 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <cstring>
+#include <ctime>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +85,34 @@ QString privateMailFolder(QString* errorMessage)
     if (!isOwnFolder(application, false, errorMessage) || !isOwnFolder(mail, true, errorMessage))
         return {};
     return mail;
+}
+
+void removeFilesOlderThan(const QString& folder, std::chrono::seconds age)
+{
+    // Every name is looked up and removed relative to the folder itself, so a folder swapped for a
+    // link meanwhile leads nowhere else.
+    const int folderDescriptor =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderDescriptor < 0)
+        return;
+    DIR* listing = ::fdopendir(folderDescriptor);
+    if (!listing) {
+        ::close(folderDescriptor);
+        return;
+    }
+    const std::time_t oldest = std::time(nullptr) - std::time_t(age.count());
+    QList<QByteArray> old;
+    while (const dirent* entry = ::readdir(listing)) {
+        struct stat status = {};
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0
+            || ::fstatat(folderDescriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(status.st_mode))
+            continue;
+        if (status.st_mtime < oldest)
+            old.append(QByteArray(entry->d_name));
+    }
+    for (const QByteArray& name : std::as_const(old))
+        ::unlinkat(folderDescriptor, name.constData(), 0);
+    ::closedir(listing);
 }
 
 Route composeMailWithAttachments(const QStringList& filePaths)

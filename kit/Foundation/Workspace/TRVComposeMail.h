@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 // A new mail in the user's own mail program with files attached, and the private folder the
 // attachments are written to first.
 namespace TRVComposeMail {
@@ -14,6 +16,12 @@ enum class Route { Portal, XdgEmail, Folder, None };
 // mode 0700. Empty, with *errorMessage set, when the folder or its parent is a symbolic link, is
 // not a folder or belongs to another user: others must neither plant names there nor read the files.
 QString privateMailFolder(QString* errorMessage = nullptr);
+
+// How long attachments stay in the private folder: the mail program has long read them by then.
+inline constexpr std::chrono::hours attachmentsKeptFor{3 * 24};
+// Removes what the folder holds, subfolders apart, that was last changed longer ago than `age`. A
+// link is removed itself, never followed, and nothing outside the folder is touched.
+void removeFilesOlderThan(const QString& folder, std::chrono::seconds age = attachmentsKeptFor);
 
 // Opens a new mail with the files attached, in order: through xdg-desktop-portal's Email
 // interface with one read-only descriptor per file; without a portal, through xdg-email with one

@@ -31,6 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace EntryFixtures;
@@ -274,6 +278,45 @@ TEST_F(MailSheetTest, SendsTheWrittenFilesFromTheMainThreadAndStoresTheChoice)
     EXPECT_EQ(pages(composed.value(0)), QStringLiteral("3"));
     EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(STVSendEmailFileTypeTag),
               MyDocument::sendEmailPDFDocumentTag);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, mailWaitMilliseconds));
+}
+
+TEST_F(MailSheetTest, ASendFirstRemovesTheFolderItsFilesOlderThanThreeDaysButNothingElse)
+{
+    const QString folder = TRVComposeMail::privateMailFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QTemporaryDir outside;
+    const auto aged = [](const QString& path, std::chrono::seconds age) {
+        const timespec time{std::time(nullptr) - std::time_t(age.count()), 0};
+        const timespec times[2] = {time, time};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    const auto made = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    };
+    using namespace std::chrono_literals;
+    const std::chrono::seconds threeDays = 72h;
+    const QString old = folder + QStringLiteral("/old.pdf");
+    const QString young = folder + QStringLiteral("/young.pdf");
+    const QString target = outside.filePath(QStringLiteral("target"));
+    const QString link = folder + QStringLiteral("/link.pdf");
+    const QString subfolder = folder + QStringLiteral("/sub");
+    const QString inSubfolder = subfolder + QStringLiteral("/old.pdf");
+    ASSERT_TRUE(made(old) && aged(old, threeDays + 1h));
+    ASSERT_TRUE(made(young) && aged(young, threeDays - 1h));
+    ASSERT_TRUE(made(target) && aged(target, threeDays + 1h));
+    ASSERT_TRUE(QFile::link(target, link) && aged(link, threeDays + 1h));
+    ASSERT_TRUE(QDir().mkpath(subfolder) && made(inSubfolder) && aged(inSubfolder, threeDays + 1h)
+                && aged(subfolder, threeDays + 1h));
+
+    button(1)->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !composed.isEmpty(); }, mailWaitMilliseconds));
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_TRUE(QFileInfo::exists(young));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo::exists(inSubfolder));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, mailWaitMilliseconds));
 }
 

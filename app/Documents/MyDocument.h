@@ -15,6 +15,7 @@
 #include "Toolbar/TRVToolbar.h"
 #include "Toolbar/TRVToolbarDelegate.h"
 #include "Views/PreviewDocumentCommands.h"
+#include "Workspace/TRVComposeMail.h"
 
 #include <QColor>
 #include <QDialog>
@@ -431,8 +432,11 @@ public:
     static QStringList writeMailAttachments(const BarcodeList& barcodes, const ExportSettings& settings,
                                             const QString& folderPath, const QString& documentDisplayName,
                                             TRVProgressDescriptor* progress, QStringList* notWritten);
-    // Hands the written files to the mail program; replaceable by tests. Called on the main thread.
-    static std::function<void(const QStringList&)>& composeMail();
+    // Hands the written files to the mail program and tells the completion how that went;
+    // replaceable by tests. Called on the main thread. When no mail could be composed, an alert on
+    // the window says why and names the folder that holds the files.
+    using ComposeMail = std::function<void(const QStringList& files, TRVComposeMail::ComposeCompletion completion)>;
+    static ComposeMail& composeMail();
     // The Export as PDF Document command: a save panel for one PDF file on the dimmed window, then
     // the document built and written in the background under a progress sheet. Returns at once.
     void exportAsPDFDocumet();

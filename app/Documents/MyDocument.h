@@ -266,7 +266,8 @@ public:
 
     // The Print command: the effective selection laid out by a new print view, first without a
     // label sheet, in the print panel on the window with the accessory; printed after the panel
-    // with a progress sheet. Nothing happens without a barcode selected or without a window.
+    // with a progress sheet, the document's display name naming the job (the title of a PDF file)
+    // and the application its creator. Nothing happens without a barcode selected or without a window.
     void printDocument();
     // The sequence sheet on the dimmed window; on OK the series is made under a progress sheet
     // and inserted as one undo step. Returns at once.
@@ -440,6 +441,8 @@ public:
     // The Export as PDF Document command: a save panel for one PDF file on the dimmed window, then
     // the document built and written in the background under a progress sheet. Returns at once.
     void exportAsPDFDocumet();
+    // The creator the PDF files of the document name.
+    static inline const QString pdfCreator = QStringLiteral("Stavelo");
     // One PDF document with a page per barcode, in order, each page exactly its barcode's frame,
     // drawn in export mode leaving a barcode without background transparent; creator "Stavelo" and
     // author the user's full name. Sets the progress to i + 1 for page i when given one. Empty when

@@ -339,7 +339,7 @@ QByteArray MyDocument::pdfDocumentForBarcodes(const BarcodeList& barcodes, TRVPr
     options.drawForExport = true;
     options.drawEPSBasedExport = true;
     PdfDevice device(pageSizes.first(), PdfDevice::Format::Pdf);
-    device.setCreator(QStringLiteral("Stavelo"));
+    device.setCreator(pdfCreator);
     device.setAuthor(fullUserName());
     for (qsizetype index = 0; index < barcodes.size(); ++index) {
         if (progress)

@@ -296,6 +296,10 @@ void MyDocument::restoreViewState()
     } else if (hasZoom) {
         m_zoomPopupTag = qint32(qBound(qint64(1), zoom.toLongLong(), qint64(100000)));
     }
+    // The file's own zoom is no change: the preview takes it at once, so that the next refresh
+    // finds the scale in line and marks only a zoom or a screen that changed afterwards.
+    if (QComboBox* zoomPopup = zoomPopupButton())
+        zoomFactorPopupChanged(zoomPopup);
     const QVariant rulers = m_model->objectForKey(DocumentModel::rulersVisibleKey);
     if (rulers.typeId() == QMetaType::Bool || rulers.typeId() == QMetaType::LongLong
         || rulers.typeId() == QMetaType::Int) {
@@ -559,12 +563,17 @@ void MyDocument::setScreenResolutionFactor(ScreenResolutionFactor factor)
     screenResolutionFactor() = std::move(factor);
 }
 
-double MyDocument::zoomScaleForTag(int tag, const QWidget* clipView)
+double MyDocument::screenFactorOf(const QWidget* clipView)
 {
     const QSizeF screenFactor = screenResolutionFactor()
         ? screenResolutionFactor()(clipView)
         : TRVNSViewExtension::effectiveScreenResolutionScaleFactor(clipView);
-    return tag / 100.0 * screenFactor.width();
+    return screenFactor.width();
+}
+
+double MyDocument::zoomScaleForTag(int tag, const QWidget* clipView)
+{
+    return tag / 100.0 * screenFactorOf(clipView);
 }
 
 void MyDocument::zoomFactorPopupChanged(QObject* sender)
@@ -593,10 +602,23 @@ void MyDocument::resyncZoom()
     TRVClipView* clipView = scrollView ? scrollView->contentView() : nullptr;
     if (!zoom || !clipView)
         return;
-    if (zoomScaleForTag(zoom->currentData().toInt(), clipView) == clipView->scale(Qt::Horizontal))
+    if (isScaleOfZoom(clipView->scale(Qt::Horizontal), zoomScaleForTag(zoom->currentData().toInt(), clipView)))
         return;
     zoomFactorPopupChanged(zoom);
     updateChangeCount(ChangeType::ChangeDone);
+}
+
+bool MyDocument::isScaleOfZoom(double scale, double zoomScale)
+{
+    // The same zoom reached by another order of the same operations differs in the last bits only;
+    // only a change of zoom or screen is a difference.
+    constexpr double relativeTolerance = 1e-9;
+    return std::abs(scale - zoomScale) <= relativeTolerance * std::max(std::abs(scale), std::abs(zoomScale));
+}
+
+int MyDocument::zoomPercentOfScale(double scale, const QWidget* clipView)
+{
+    return int(std::lround(100.0 * scale / screenFactorOf(clipView)));
 }
 
 void MyDocument::toogleRulerVisibility(QObject* sender)
@@ -1211,7 +1233,8 @@ void MyDocument::updateMenuItemState(QAction* item) const
     TRVScrollView* scrollView = previewScrollView();
     if (action == zoomFactorPopupChangedAction) {
         const TRVClipView* clipView = scrollView ? scrollView->contentView() : nullptr;
-        const int percent = clipView ? int(std::floor(100.0 * clipView->scale(Qt::Horizontal))) : 0;
+        // The zoom the user chose: the scale holds the screen's factor besides it.
+        const int percent = clipView ? zoomPercentOfScale(clipView->scale(Qt::Horizontal), clipView) : 0;
         item->setCheckable(true);
         item->setChecked(MenuItem::tag(item) == percent);
     } else if (action == toogleRulerVisibilityAction) {

@@ -11,10 +11,13 @@
 #include "KeyedArchiver/RectString.h"
 #include "LiveLink/LinkBackData.h"
 #include "Outline/TRVOutlineView.h"
+#include "ScrollView/TRVClipView.h"
+#include "ScrollView/TRVScrollView.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "PropertyList/PropertyList.h"
 #include "TestSupport.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -39,10 +42,15 @@ public:
     QString saveAnswer;
     SaveChangesAnswer saveChangesAnswer = SaveChangesAnswer::Cancel;
     QStringList errors;
+    int saveChangesQuestions = 0;
 
     QStringList runOpenPanel(QWidget*, const QStringList&) override { return {}; }
     QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return saveAnswer; }
-    SaveChangesAnswer askToSaveChanges(QWidget*, const QString&) override { return saveChangesAnswer; }
+    SaveChangesAnswer askToSaveChanges(QWidget*, const QString&) override
+    {
+        ++saveChangesQuestions;
+        return saveChangesAnswer;
+    }
     void presentError(QWidget*, const QString& message, const QString&) override { errors << message; }
 };
 
@@ -144,6 +152,56 @@ TEST_F(MyDocumentTest, SaveCloseAndReopenRestoreTreeAttributesAndTheSelectedEntr
     EXPECT_EQ(reopened->documentModel()->objectForKey(DocumentModel::rulersVisibleKey), QVariant(false));
     EXPECT_FALSE(reopened->isDocumentEdited());
     EXPECT_EQ(controller.recentDocumentFileNames().value(0), fileName);
+}
+
+// A document saved at 150 % with a barcode selected is opened on screens of 100 and 96 dots per
+// inch: the preview zooms as saved, yet nothing changed, so refreshing the window, waiting past the
+// autosave delay and closing write nothing and ask nothing.
+TEST_F(MyDocumentTest, ADocumentSavedAtAZoomOpensUnchangedAndClosesWithoutAQuestion)
+{
+    for (const double dotsPerInch : {100.0, 96.0}) {
+        SCOPED_TRACE(dotsPerInch);
+        const double screenFactor = dotsPerInch / 72.0;
+        MyDocument::setScreenResolutionFactor([screenFactor](const QWidget*) { return QSizeF(screenFactor, screenFactor); });
+        const auto restoreFactor = qScopeGuard([] { MyDocument::setScreenResolutionFactor({}); });
+        const QString fileName = path(QStringLiteral("Zoomed.stvl"));
+        QString error;
+        {
+            MyDocument* document = newDocument();
+            auto barcode = code128(QStringLiteral("Selected"), QStringLiteral("ABC-123"));
+            document->documentModel()->realDataRoot()->addObject(barcode);
+            document->selectEntrys({barcode});
+            QComboBox* zoom = document->zoomPopupButton();
+            zoom->setCurrentIndex(zoom->findData(150));
+            document->zoomFactorPopupChanged(zoom);
+            ASSERT_TRUE(document->saveToFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
+            document->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        file.close();
+        controller.setAutosavingDelay(0.05);
+        panels->saveChangesQuestions = 0;
+
+        auto* opened = qobject_cast<MyDocument*>(controller.openDocumentWithContentsOfFile(fileName, true, &error));
+        ASSERT_TRUE(opened) << error.toStdString();
+        ASSERT_TRUE(opened->previewBarcode());
+        EXPECT_DOUBLE_EQ(opened->previewScrollView()->contentView()->scale(Qt::Horizontal), 1.5 * screenFactor);
+        for (int refresh = 0; refresh < 3; ++refresh)
+            opened->updateUI();   // as the window's activations do
+        EXPECT_FALSE(opened->isDocumentEdited());
+        QTest::qWait(200);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), saved);
+        file.close();
+        EXPECT_TRUE(opened->canCloseDocument());
+        EXPECT_EQ(panels->saveChangesQuestions, 0);
+        opened->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        controller.setAutosavingDelay(0);
+    }
 }
 
 TEST_F(MyDocumentTest, ASavedWindowFrameOffEveryScreenOrTooLargeOpensOnScreen)

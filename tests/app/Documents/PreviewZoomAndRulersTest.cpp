@@ -12,6 +12,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -88,14 +91,31 @@ TEST_F(PreviewZoomAndRulersTest, AContextMenuItemZoomsByItsTagAndSelectsThePopUp
     EXPECT_EQ(document.zoomPopupButton()->currentData().toInt(), 400);
 }
 
-TEST_F(PreviewZoomAndRulersTest, TheCheckMarkSitsOnTheItemOfTheWholePercentOfTheScale)
+// The check mark sits on the zoom the user chose, whatever the screen adds to the scale: in the
+// preview's context menu and in the zoom pop-up.
+TEST_F(PreviewZoomAndRulersTest, TheCheckMarkSitsOnTheChosenZoomOnAnyScreen)
 {
-    setScreenFactor(1.5);
-    zoomTo(100);   // scale 1.5: the 150 % item carries the mark
-    for (const int tag : {100, 150, 200}) {
-        const auto item = menuItem(MyDocument::zoomFactorPopupChangedAction, tag);
-        EXPECT_TRUE(document.validateMenuItem(item.get()));
-        EXPECT_EQ(item->isChecked(), tag == 150) << tag;
+    PreviewDocumentCommands::setCurrentDocumentProvider([this]() -> PreviewDocumentCommands* { return &document; });
+    const auto noProvider = qScopeGuard([] { PreviewDocumentCommands::setCurrentDocumentProvider({}); });
+    document.selectEntrys({barcode});
+    for (const double dotsPerInch : {100.0, 96.0, 72.0}) {
+        for (const int percent : {100, 400}) {
+            SCOPED_TRACE(testing::Message() << dotsPerInch << " dpi, " << percent << " %");
+            setScreenFactor(dotsPerInch / 72.0);
+            zoomTo(percent);
+            const QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+            const std::unique_ptr<QMenu> menu = document.previewView()->menuForEvent(&event);
+            ASSERT_TRUE(menu);
+            Q_EMIT menu->aboutToShow();
+            QStringList checked;
+            for (QAction* item : menu->actions())
+                if (QMenu* zoomMenu = item->menu())
+                    for (QAction* zoomItem : zoomMenu->actions())
+                        if (zoomItem->isChecked())
+                            checked << zoomItem->text();
+            EXPECT_EQ(checked, QStringList{QStringLiteral("%1%").arg(percent)});
+            EXPECT_EQ(document.zoomPopupButton()->currentData().toInt(), percent);
+        }
     }
 }
 

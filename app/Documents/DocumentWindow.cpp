@@ -64,12 +64,19 @@ void DocumentWindow::buildMenus()
     });
     file->addAction(documentString("FileSave"), QKeySequence::Save, this, [this] { m_document->saveDocument(); });
     file->addAction(documentString("FileSaveAs"), QKeySequence::SaveAs, this, [this] { m_document->saveDocumentAs(); });
-    file->addAction(documentString("FileRevert"), this, [this] {
+    QAction* revert = file->addAction(documentString("FileRevert"), this, [this] {
         if (DocumentController* controller = m_document->documentController()) {
             controller->setCurrentDocument(m_document);
             controller->revertDocumentToSaved();
         }
     });
+    // Only a file with changes has a saved state to go back to.
+    const auto validateRevert = [this, revert] {
+        revert->setEnabled(!m_document->fileName().isEmpty() && m_document->isDocumentEdited());
+    };
+    validateRevert();
+    connect(m_document, &Document::changeCountChanged, revert, validateRevert);
+    connect(m_document, &Document::fileNameChanged, revert, validateRevert);
     file->addSeparator();
     addDocumentItem(file, "FileExport", MyDocument::exportAction);
     addDocumentItem(file, "FileExportAsPDFDocument", MyDocument::exportAsPDFDocumetAction);

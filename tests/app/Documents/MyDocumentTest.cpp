@@ -17,6 +17,7 @@
 #include "PropertyList/PropertyList.h"
 #include "TestSupport.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -331,6 +332,25 @@ TEST_F(MyDocumentTest, RevertShowsTheSavedTreeAndForgetsTheUndoSteps)
     EXPECT_EQ(document->selectedEntrys(), KWTDataEntryList{root->objectAtIndex(0)});
     EXPECT_FALSE(document->undoManager().canUndo());
     EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST_F(MyDocumentTest, RevertToSavedNeedsAFileWithChanges)
+{
+    MyDocument* document = newDocument();
+    const QString title = Bundle::mainBundle().localizedString(QStringLiteral("FileRevert"), QStringLiteral("DocumentStrings"));
+    QAction* revert = nullptr;
+    for (QAction* item : document->window()->findChildren<QAction*>())
+        if (item->text() == title)
+            revert = item;
+    ASSERT_TRUE(revert);
+    EXPECT_FALSE(revert->isEnabled());   // never saved
+    document->documentModel()->realDataRoot()->addObject(code128(QStringLiteral("One"), QStringLiteral("1")));
+    EXPECT_FALSE(revert->isEnabled());   // changed, yet no file to go back to
+    QString error;
+    ASSERT_TRUE(document->saveToFile(path(QStringLiteral("revert.stvl")), MyDocument::typeName, &error));
+    EXPECT_FALSE(revert->isEnabled());   // nothing to go back from
+    document->documentModel()->realDataRoot()->addObject(code128(QStringLiteral("Two"), QStringLiteral("2")));
+    EXPECT_TRUE(revert->isEnabled());
 }
 
 TEST_F(MyDocumentTest, AnUntitledDocumentAutosavesBesideTheUsersFilesUntilClosed)

@@ -404,9 +404,10 @@ TEST_F(MyDocumentCommandsTest, TheWindowsMenusEnableTheDocumentsItemsByItsRulesA
         for (const QAction* item : menu->actions())
             if (!item->isSeparator() && item->isEnabled())
                 enabledItems << (item->objectName().isEmpty() ? item->text() : item->objectName());
+    // Revert to Saved waits for a file of the document's own.
     EXPECT_EQ(enabledItems, (QStringList{documentString("FileClose"), documentString("FileSave"), documentString("FileSaveAs"),
-                                         documentString("FileRevert"), MyDocument::createNewGroupAction,
-                                         MyDocument::startSequenceEditorAction, MyDocument::newBarcodesFromDataFileAction}));
+                                         MyDocument::createNewGroupAction, MyDocument::startSequenceEditorAction,
+                                         MyDocument::newBarcodesFromDataFileAction}));
 
     document.selectEntrys({three});
     QAction* duplicate = nullptr;

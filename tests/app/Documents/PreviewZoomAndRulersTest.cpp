@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QScopeGuard>
 
@@ -172,6 +174,48 @@ TEST_F(PreviewZoomAndRulersTest, TheEdgeMarkersStandAtTheFramesEdgesAndStayPut)
         EXPECT_EQ(row.marker->ruler(), row.ruler);
         EXPECT_EQ(std::count(row.ruler->rulerMarkers().begin(), row.ruler->rulerMarkers().end(), row.marker), 1);
     }
+}
+
+// On a 100-dpi screen the vertical ruler's labels, three-digit and negative ones among them, stand
+// whole inside the ruler and clear of every tick, at 50 % and at 400 %.
+TEST_F(PreviewZoomAndRulersTest, VerticalRulerLabelsStandWholeInsideTheRulerClearOfTheTicks)
+{
+    setScreenFactor(100.0 / 72.0);
+    document.selectEntrys({barcode});
+    document.previewScrollView()->setRulersVisible(true);
+    QWidget* window = document.window();
+    window->resize(1000, 700);
+    window->show();
+    RulerView* ruler = document.verticalRulerView();
+    for (const TRVUnitType unit : {TRVPointUnit, TRVMillimeterUnit}) {
+        TRVApplicationMeasurementCenter::informationCenter().setMeasurementUnitTypeForQVRAppUnitType(unit, TRVAppUnitLine);
+        for (const int percent : {50, 400}) {
+            SCOPED_TRACE(testing::Message() << "unit " << unit << " at " << percent << " %");
+            zoomTo(percent);
+            for (int pass = 0; pass < 3; ++pass) {   // drawn, measured, grown
+                ruler->grab();
+                QCoreApplication::processEvents();
+            }
+            const QRectF bounds(ruler->rect());
+            const RulerView::HashMarksAndLabels marks = ruler->hashMarksAndLabelsInRect(bounds);
+            ASSERT_GE(marks.labels.size(), 2u);
+            const QFontMetricsF metrics(ruler->labelFont());
+            bool hasLongLabel = false;
+            for (const RulerView::Label& label : marks.labels) {
+                SCOPED_TRACE(label.text.toStdString());
+                hasLongLabel = hasLongLabel || label.text.size() >= 3;
+                EXPECT_TRUE(bounds.contains(label.rect));
+                EXPECT_LE(label.rect.right(), ruler->drawnRuleThickness());
+                EXPECT_GE(label.rect.width(), metrics.horizontalAdvance(label.text));
+                EXPECT_GE(label.rect.height(), metrics.height());
+                for (const QLineF& tick : marks.ticks)
+                    EXPECT_FALSE(QRectF(tick.p1(), tick.p2()).normalized().adjusted(-0.5, -0.5, 0.5, 0.5).intersects(label.rect));
+            }
+            if (unit == TRVPointUnit && percent == 50)
+                EXPECT_TRUE(hasLongLabel);   // "-128", "256": their room is the ruler's thickness
+        }
+    }
+    TRVApplicationMeasurementCenter::informationCenter().setMeasurementUnitTypeForQVRAppUnitType(TRVMillimeterUnit, TRVAppUnitLine);
 }
 
 TEST_F(PreviewZoomAndRulersTest, HiddenRulersAreSavedAndStayHiddenOnReopening)

@@ -134,6 +134,7 @@ const QStringList& MyDocument::outletKeys()
         QStringLiteral("autoCalcQuietZoneButton"),
         QStringLiteral("fontTextField"),
         QStringLiteral("chooseFontButtonLabel"),
+        QStringLiteral("chooseFontButton"),
         QStringLiteral("fontHeightComboBox"),
         QStringLiteral("fontHeightComboBoxLabel"),
         QStringLiteral("fontOffsetComboBox"),
@@ -881,8 +882,8 @@ void MyDocument::updateUI()
         for (const char* key :
              {"barcodeHeightComboBox", "barcodeHeightComboBoxLabel", "infoTextField", "infoTextFieldLabel",
               "fontHeightComboBox", "fontHeightComboBoxLabel", "fontOffsetComboBox", "fontOffsetComboBoxLabel",
-              "fontTextField", "chooseFontButtonLabel", "drawCaptionAsVectorButton", "drawCaptionButton",
-              "drawLightMarginIdicators"})
+              "fontTextField", "chooseFontButtonLabel", "chooseFontButton", "drawCaptionAsVectorButton",
+              "drawCaptionButton", "drawLightMarginIdicators"})
             if (QWidget* view = field(key))
                 view->setVisible(!is2D);
         setText("contentTextField", barcode ? barcode->content() : QString());

@@ -5,6 +5,7 @@
 #include "Bundle/StringFormat.h"
 #include "Controls/STVColorWell.h"
 #include "Documents/DocumentWindow.h"
+#include "Documents/ElidingTextField.h"
 #include "Export/ExportViewController.h"
 #include "Export/KWTPlaceholderTokenDelegate.h"
 #include "LabelColors/TRVColorLabelWidget.h"
@@ -176,14 +177,12 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     labelled("quietZoneLeftFieldLabel", "InspectorQuietZoneLeft", make("quietZoneLeft", new QLineEdit));
     labelled("quietZoneRightFieldLabel", "InspectorQuietZoneRight", make("quietZoneRight", new QLineEdit));
     form->addRow(QString(), make("autoCalcQuietZoneButton", new QCheckBox(text("InspectorAutoQuietZone"))));
-    auto* fontRow = new QHBoxLayout;
-    auto* fontName = make("fontTextField", new QLineEdit);
-    fontName->setReadOnly(true);
-    auto* chooseFont = new QPushButton(text("InspectorChooseFont"));
-    fontRow->addWidget(fontName, 1);
-    fontRow->addWidget(chooseFont);
+    // The font's name has the field's whole width; the button goes below it.
     auto* fontLabel = make("chooseFontButtonLabel", new QLabel(text("InspectorFont")));
-    form->addRow(fontLabel, fontRow);
+    form->addRow(fontLabel, make("fontTextField", new ElidingTextField));
+    auto* chooseFont = make("chooseFontButton", new QPushButton(text("InspectorChooseFont")));
+    form->addRow(static_cast<QWidget*>(nullptr), chooseFont);
+    form->setAlignment(chooseFont, Qt::AlignLeft);
     labelled("fontHeightComboBoxLabel", "InspectorFontHeight", comboBox("fontHeightComboBox"));
     labelled("fontOffsetComboBoxLabel", "InspectorFontOffset", comboBox("fontOffsetComboBox"));
     form->addRow(QString(), make("drawCaptionButton", new QCheckBox(text("InspectorDrawCaption"))));

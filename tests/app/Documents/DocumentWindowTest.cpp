@@ -1,6 +1,7 @@
 #include "Documents/MyDocument.h"
 
 #include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/Matrix/DataMatrix.h"
 #include "Barcodes/Matrix/QR.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Barcodes/Symbologies/EAN13.h"
@@ -134,6 +135,22 @@ TEST_F(DocumentWindowTest, UpdateUIShowsTheLastSelectedEntry)
     EXPECT_EQ(fieldText("nameTextField"), QStringLiteral("four"));
     EXPECT_EQ(document.previewView()->barcode(), nullptr);
     EXPECT_TRUE(document.previewView()->placeHolderIsMultiplySelection());
+}
+
+// The font's controls come and go together: none of them for the 2D symbologies, which draw no caption.
+TEST_F(DocumentWindowTest, TheFontButtonGoesWithItsLabel)
+{
+    auto qr = KWTDataEntry::create<QR>();
+    auto dataMatrix = KWTDataEntry::create<DataMatrix>();
+    document.documentModel()->realDataRoot()->addObjects({qr, dataMatrix});
+    for (const KWTDataEntryPtr& barcode : KWTDataEntryList{qr, dataMatrix, one}) {
+        SCOPED_TRACE(barcode->className().toStdString());
+        document.selectEntrys({barcode});
+        const bool is2D = barcode != one;
+        EXPECT_EQ(hidden("chooseFontButtonLabel"), is2D);
+        EXPECT_EQ(hidden("fontTextField"), is2D);
+        EXPECT_EQ(hidden("chooseFontButton"), is2D);
+    }
 }
 
 TEST_F(DocumentWindowTest, TheCharactersLeftNeverGoBelowZero)

@@ -24,6 +24,7 @@
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
 #include "Preferences/TRVInterfaceFiles.h"
+#include "Preferences/TRVNamedImage.h"
 #include "Printing/PrintDocumentViewController.h"
 #include "PropertyList/PropertyList.h"
 #include "RulerView/RulerView.h"
@@ -637,16 +638,19 @@ void MyDocument::setupGlassBar()
     TRVSplitViewToolbar* bar = entryPane->toolbar();
     bar->setDrawDraggingButton(true);
     bar->setDrawDraggingButtonOnRight(true);
-    const auto addButton = [bar](int image, auto action) {
+    const auto addButton = [bar](auto action) {
         auto* button = new TRVSplitViewToolbarButton;
-        button->setToolbarButtonImage(image);
         bar->addItem(button);
         connect(button, &QAbstractButton::pressed, button, action);
         return button;
     };
-    m_addBarcodeButton = addButton(1, [this] { addBarcodeButtonAction(m_addBarcodeButton); });
-    m_removeBarcodeButton = addButton(2, [this] { removeSelectedEntry(); });
-    m_actionButton = addButton(4, [this] { actionButtonAction(m_actionButton); });
+    // The add and action images are the application's own; remove is the system's template.
+    m_addBarcodeButton = addButton([this] { addBarcodeButtonAction(m_addBarcodeButton); });
+    m_addBarcodeButton->setImage(TRVNamedImage::imageNamed(QStringLiteral("TRVGlassBarAddAction.pdf")));
+    m_removeBarcodeButton = addButton([this] { removeSelectedEntry(); });
+    m_removeBarcodeButton->setToolbarButtonImage(2);
+    m_actionButton = addButton([this] { actionButtonAction(m_actionButton); });
+    m_actionButton->setImage(TRVNamedImage::imageNamed(QStringLiteral("TRVGlassBarGearImage.pdf")));
 }
 
 TRVOutlineView* MyDocument::barcodeOutlineView() const

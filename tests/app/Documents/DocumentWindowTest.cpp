@@ -11,6 +11,7 @@
 #include "Measurement/TRVNumberContainer.h"
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
+#include "Preferences/TRVNamedImage.h"
 #include "ScrollView/TRVScrollView.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "Views/STVBarcodeView.h"
@@ -150,6 +151,20 @@ TEST_F(DocumentWindowTest, TheFontButtonGoesWithItsLabel)
         EXPECT_EQ(hidden("chooseFontButtonLabel"), is2D);
         EXPECT_EQ(hidden("fontTextField"), is2D);
         EXPECT_EQ(hidden("chooseFontButton"), is2D);
+    }
+}
+
+TEST_F(DocumentWindowTest, TheGlassBarCarriesTheApplicationsAddAndGearImages)
+{
+    const TRVSplitViewToolbarButton* buttons[] = {document.addBarcodeButton(), document.removeBarcodeButton(),
+                                                  document.actionButton()};
+    const char* images[] = {"TRVGlassBarAddAction", "NSRemoveTemplate", "TRVGlassBarGearImage"};
+    document.window()->show();
+    buttons[0]->parentWidget()->grab();   // drawing lays the bar out
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(images[i]);
+        EXPECT_EQ(TRVNamedImage::nameOfImage(buttons[i]->image()), QString::fromLatin1(images[i]));
+        EXPECT_EQ(buttons[i]->x(), 29 * i);
     }
 }
 

@@ -15,10 +15,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -26,8 +28,8 @@
 namespace {
 
 // Runs a program while this process keeps serving the clipboard it owns (a blocking wait would
-// leave xclip waiting for an answer that never comes).
-QByteArray runServingTheClipboard(const QString& program, const QStringList& arguments)
+// leave xclip waiting for an answer that never comes). A quiet run reports no failure.
+QByteArray runServingTheClipboard(const QString& program, const QStringList& arguments, bool quiet = false)
 {
     QProcess process;
     QEventLoop loop;
@@ -36,14 +38,16 @@ QByteArray runServingTheClipboard(const QString& program, const QStringList& arg
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);   // a hung tool fails the test instead of hanging it
     process.start(program, arguments);
     loop.exec();
-    EXPECT_EQ(process.state(), QProcess::NotRunning) << program.toStdString() << " did not finish";
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+    if (!quiet) {
+        EXPECT_EQ(process.state(), QProcess::NotRunning) << program.toStdString() << " did not finish";
+        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+    }
     process.kill();
     process.waitForFinished();
     return process.readAllStandardOutput();
 }
 
-QByteArray clipboardContent(const QString& target)
+QByteArray clipboardContent(const QString& target, bool quiet = false)
 {
     const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
     if (xclip.isEmpty()) {
@@ -51,7 +55,7 @@ QByteArray clipboardContent(const QString& target)
         return {};
     }
     return runServingTheClipboard(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                          target, QStringLiteral("-o")});
+                                          target, QStringLiteral("-o")}, quiet);
 }
 
 // The data types on the clipboard, without the protocol's own targets.
@@ -67,14 +71,27 @@ QStringList offeredTypes()
 
 } // namespace
 
-TEST(ClipboardUnderX11, OtherProgramsReadThePdfAndTheLiveLinkData)
+TEST(ClipboardUnderX11, OtherProgramsReadThePdfThePngAndTheLiveLinkData)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     const auto barcode = CopiedBarcode::makeBarcode();
     KWTBarcodeView view(barcode);
     view.copy();
 
-    EXPECT_EQ(offeredTypes(), (QStringList{"application/pdf", "LinkBackData"}));
+    EXPECT_EQ(offeredTypes(), (QStringList{"application/pdf", "LinkBackData", "image/png"}));
+
+    // The PNG as a picture program pastes it: 300 dots per inch, read by a scanner.
+    const QImage png = QImage::fromData(clipboardContent(QStringLiteral("image/png")), "PNG");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_NEAR(png.dotsPerMeterX() * 0.0254, 300, 0.5);
+    QImage onWhite(png.size(), QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    QPainter(&onWhite).drawImage(0, 0, png);
+    const QImage gray = onWhite.convertToFormat(QImage::Format_Grayscale8);
+    const TestDecode::Reading pngReading =
+        TestDecode::readGrayImage(gray.constBits(), gray.width(), gray.height(), ZXing::BarcodeFormat::EAN13, int(gray.bytesPerLine()));
+    ASSERT_TRUE(pngReading.isValid) << pngReading.error;
+    EXPECT_EQ(pngReading.text, "5901234123457");
 
     CopiedBarcode::expectLinkBackDataOf(clipboardContent(QStringLiteral("LinkBackData")), *barcode);
 
@@ -111,7 +128,11 @@ TEST(ClipboardUnderX11, TheDocumentCommandCopiesOneBarcodeAndLeavesAGroupAlone)
     owner.write("owned by another program");
     owner.closeWriteChannel();
     ASSERT_TRUE(owner.waitForFinished(60000));
-    ASSERT_EQ(clipboardContent(QStringLiteral("UTF8_STRING")), QByteArray("owned by another program"));
+    // xclip's background process may take the clipboard a moment after the one started has ended.
+    const QByteArray ownersText("owned by another program");
+    for (int attempt = 0; attempt < 50 && clipboardContent(QStringLiteral("UTF8_STRING"), true) != ownersText; ++attempt)
+        QTest::qWait(100);
+    ASSERT_EQ(clipboardContent(QStringLiteral("UTF8_STRING")), ownersText);
 
     DocumentModel::registerClass();
     MyDocument document;
@@ -135,7 +156,7 @@ TEST(ClipboardUnderX11, TheDocumentCommandCopiesOneBarcodeAndLeavesAGroupAlone)
 
     document.selectEntrys({barcode});
     EXPECT_TRUE(copy());
-    EXPECT_EQ(offeredTypes(), (QStringList{"application/pdf", "LinkBackData"}));
+    EXPECT_EQ(offeredTypes(), (QStringList{"application/pdf", "LinkBackData", "image/png"}));
     CopiedBarcode::expectLinkBackDataOf(clipboardContent(QStringLiteral("LinkBackData")), *barcode);
     QTemporaryDir scratch;
     QFile pdf(scratch.filePath(QStringLiteral("copied.pdf")));

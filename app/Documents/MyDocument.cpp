@@ -54,7 +54,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QSet>
 
 #include <cmath>
@@ -460,6 +464,9 @@ void MyDocument::awakeFromNib()
     registerDragTypes();
     setupFormatters();
     setupToolbar();
+    const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        sizeWindowToShowWholeInspector(screen->availableGeometry());
     restoreViewState();
     outline->setAllowsEmptySelection(!m_link);
     setupSequenceSheet();
@@ -473,6 +480,39 @@ void MyDocument::awakeFromNib()
                                                                                   answerPendingReactions();
                                                                           });
     updateUI();
+}
+
+void MyDocument::sizeWindowToShowWholeInspector(const QRect& availableArea)
+{
+    auto* box = outlet(QStringLiteral("parameterBox"));
+    auto* inspector = box && box->parentWidget() ? qobject_cast<QScrollArea*>(box->parentWidget()->parentWidget()) : nullptr;
+    auto* splitView = outlet<QSplitter>(QStringLiteral("mainSplitView"));
+    if (!m_window || !inspector || !splitView)
+        return;
+    // The outline and the preview at a useful width; the inspector's form whole, a vertical scroll
+    // bar's width to spare.
+    constexpr int outlineWidth = 220;
+    constexpr int previewWidth = 440;
+    // The window manager adds a title bar, unknown before the window shows.
+    constexpr int titleBarAllowance = 40;
+    const int boxWidth = box->sizeHint().width();
+    const int inspectorWidth = boxWidth + inspector->verticalScrollBar()->sizeHint().width() + 2 * inspector->frameWidth();
+    int boxHeight = box->hasHeightForWidth() ? box->heightForWidth(boxWidth) : box->sizeHint().height();
+    // Room for the content information of any symbology at this width: the allowed characters on up
+    // to two lines and the count on a third, whatever the information shows now.
+    constexpr int contentInfoLines = 3;
+    if (const auto* contentInfo = outlet<QLabel>(QStringLiteral("contentInfoTextField")))
+        boxHeight += std::max(0, contentInfoLines * contentInfo->fontMetrics().lineSpacing() - contentInfo->sizeHint().height());
+    int chromeHeight = m_window->menuBar()->sizeHint().height() + 2 * splitView->frameWidth();
+    if (m_toolbar && m_toolbar->isShown())
+        chromeHeight += m_toolbar->sizeHint().height();
+    const int handles = 2 * splitView->handleWidth();
+    const QSize wanted(outlineWidth + previewWidth + inspectorWidth + handles, chromeHeight + boxHeight);
+    const QSize size = wanted.boundedTo(availableArea.size() - QSize(0, titleBarAllowance));
+    m_window->resize(size);
+    // The inspector keeps its width; what the screen does not give goes from the preview.
+    const int inspectorShare = std::min(inspectorWidth, size.width() / 2);
+    splitView->setSizes({outlineWidth, std::max(0, size.width() - handles - outlineWidth - inspectorShare), inspectorShare});
 }
 
 void MyDocument::setupPreview()

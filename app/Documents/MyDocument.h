@@ -156,6 +156,10 @@ public:
     void closeLinkIfNeeded();
     void makeWindowControllers() override;
 
+    // The size of a new window within the available area of a screen: the inspector's whole form
+    // beside the outline and a preview of useful width, as far as the area allows.
+    void sizeWindowToShowWholeInspector(const QRect& availableArea);
+
     // The selected entries, in outline row order; empty without a window.
     KWTDataEntryList selectedEntrys() const;
     // Whether any row is selected (that selectedEntrys is not empty), without listing them.

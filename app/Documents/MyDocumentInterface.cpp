@@ -23,6 +23,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,10 @@ QString text(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
 }
+
+// The rows of the inspector stand this close, so that the whole form fits beside the preview on a
+// screen 768 pixels high.
+constexpr int inspectorRowSpacing = 3;
 
 // The type pop-up's titles, by type tag.
 constexpr const char* typeTitleKeys[] = {"ExportTypePDF",      "ExportTypeEPS", "ExportTypeTIFF", "ExportTypeJPEG",
@@ -138,7 +143,9 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
 
     auto* parameterBox = make("parameterBox", new QGroupBox);
     auto* boxLayout = new QVBoxLayout(parameterBox);
+    boxLayout->setSpacing(inspectorRowSpacing);
     auto* entryForm = new QFormLayout;
+    entryForm->setVerticalSpacing(inspectorRowSpacing);
     entryForm->addRow(text("InspectorName"), make("nameTextField", new QLineEdit));
     entryForm->addRow(text("InspectorDescription"), make("descriptionTextField", new QLineEdit));
     entryForm->addRow(text("InspectorLabel"), make("colorLabelWidget", new TRVColorLabelWidget));
@@ -147,6 +154,7 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     auto* barcodePart = make("notAGroupParameterView", new QWidget);
     auto* form = new QFormLayout(barcodePart);
     form->setContentsMargins(0, 0, 0, 0);
+    form->setVerticalSpacing(inspectorRowSpacing);
     const auto labelled = [&](const char* labelKey, const char* textKey, QWidget* field) {
         auto* label = make(labelKey, new QLabel(text(textKey)));
         form->addRow(label, field);
@@ -172,21 +180,33 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     form->addRow(text("InspectorModuleWidth"), comboBox("modulWidthComboBox"));
     labelled("barcodeHeightComboBoxLabel", "InspectorBarcodeHeight", comboBox("barcodeHeightComboBox"));
     form->addRow(text("InspectorBarcodeWidth"), make("barcodeWidthTextField", new QLineEdit));
-    labelled("quietZoneTopFieldLabel", "InspectorQuietZoneTop", make("quietZoneTop", new QLineEdit));
-    labelled("quietZoneBottomFieldLabel", "InspectorQuietZoneBottom", make("quietZoneBottom", new QLineEdit));
-    labelled("quietZoneLeftFieldLabel", "InspectorQuietZoneLeft", make("quietZoneLeft", new QLineEdit));
-    labelled("quietZoneRightFieldLabel", "InspectorQuietZoneRight", make("quietZoneRight", new QLineEdit));
+    // The four quiet zones two by two, top and bottom over left and right.
+    auto* quietZones = new QGridLayout;
+    quietZones->setContentsMargins(0, 0, 0, 0);
+    quietZones->setVerticalSpacing(inspectorRowSpacing);
+    const auto quietZone = [&](const char* labelKey, const char* textKey, const char* fieldKey, int row, int column) {
+        quietZones->addWidget(make(labelKey, new QLabel(text(textKey))), row, 2 * column);
+        quietZones->addWidget(make(fieldKey, new QLineEdit), row, 2 * column + 1);
+    };
+    quietZone("quietZoneTopFieldLabel", "InspectorQuietZoneTop", "quietZoneTop", 0, 0);
+    quietZone("quietZoneBottomFieldLabel", "InspectorQuietZoneBottom", "quietZoneBottom", 0, 1);
+    quietZone("quietZoneLeftFieldLabel", "InspectorQuietZoneLeft", "quietZoneLeft", 1, 0);
+    quietZone("quietZoneRightFieldLabel", "InspectorQuietZoneRight", "quietZoneRight", 1, 1);
+    form->addRow(text("InspectorQuietZone"), quietZones);
     form->addRow(QString(), make("autoCalcQuietZoneButton", new QCheckBox(text("InspectorAutoQuietZone"))));
-    // The font's name has the field's whole width; the button goes below it.
-    auto* fontLabel = make("chooseFontButtonLabel", new QLabel(text("InspectorFont")));
-    form->addRow(fontLabel, make("fontTextField", new ElidingTextField));
+    // The font's name takes what the button leaves; a name too long for it shows its start.
+    auto* fontRow = new QHBoxLayout;
+    fontRow->addWidget(make("fontTextField", new ElidingTextField), 1);
     auto* chooseFont = make("chooseFontButton", new QPushButton(text("InspectorChooseFont")));
-    form->addRow(static_cast<QWidget*>(nullptr), chooseFont);
-    form->setAlignment(chooseFont, Qt::AlignLeft);
+    fontRow->addWidget(chooseFont);
+    form->addRow(make("chooseFontButtonLabel", new QLabel(text("InspectorFont"))), fontRow);
     labelled("fontHeightComboBoxLabel", "InspectorFontHeight", comboBox("fontHeightComboBox"));
     labelled("fontOffsetComboBoxLabel", "InspectorFontOffset", comboBox("fontOffsetComboBox"));
-    form->addRow(QString(), make("drawCaptionButton", new QCheckBox(text("InspectorDrawCaption"))));
-    form->addRow(QString(), make("drawCaptionAsVectorButton", new QCheckBox(text("InspectorCaptionAsOutlines"))));
+    auto* captionRow = new QHBoxLayout;
+    captionRow->addWidget(make("drawCaptionButton", new QCheckBox(text("InspectorDrawCaption"))));
+    captionRow->addWidget(make("drawCaptionAsVectorButton", new QCheckBox(text("InspectorCaptionAsOutlines"))));
+    captionRow->addStretch();
+    form->addRow(QString(), captionRow);
     form->addRow(QString(), make("drawLightMarginIdicators", new QCheckBox(text("InspectorLightMarginIndicators"))));
     auto* colours = new QHBoxLayout;
     const auto colorWell = [&make](const char* key, const char* textKey) {

@@ -464,8 +464,9 @@ void MyDocument::awakeFromNib()
     registerDragTypes();
     setupFormatters();
     setupToolbar();
+    // A window of its own size once saved keeps it; the first one shows the inspector whole.
     const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    if (screen)
+    if (screen && !m_model->objectForKey(DocumentModel::windowFrameKey).isValid())
         sizeWindowToShowWholeInspector(screen->availableGeometry());
     restoreViewState();
     outline->setAllowsEmptySelection(!m_link);

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,7 +41,7 @@ QString text(const char* key)
 
 // The rows of the inspector stand this close, so that the whole form fits beside the preview on a
 // screen 768 pixels high.
-constexpr int inspectorRowSpacing = 3;
+constexpr int inspectorRowSpacing = 2;
 
 // The type pop-up's titles, by type tag.
 constexpr const char* typeTitleKeys[] = {"ExportTypePDF",      "ExportTypeEPS", "ExportTypeTIFF", "ExportTypeJPEG",
@@ -186,7 +187,10 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     quietZones->setVerticalSpacing(inspectorRowSpacing);
     const auto quietZone = [&](const char* labelKey, const char* textKey, const char* fieldKey, int row, int column) {
         quietZones->addWidget(make(labelKey, new QLabel(text(textKey))), row, 2 * column);
-        quietZones->addWidget(make(fieldKey, new QLineEdit), row, 2 * column + 1);
+        auto* field = make(fieldKey, new QLineEdit);
+        // Wide enough for a length with two digits before the point and its unit.
+        field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00.00 mm")) + 12);
+        quietZones->addWidget(field, row, 2 * column + 1);
     };
     quietZone("quietZoneTopFieldLabel", "InspectorQuietZoneTop", "quietZoneTop", 0, 0);
     quietZone("quietZoneBottomFieldLabel", "InspectorQuietZoneBottom", "quietZoneBottom", 0, 1);
@@ -202,11 +206,8 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     form->addRow(make("chooseFontButtonLabel", new QLabel(text("InspectorFont"))), fontRow);
     labelled("fontHeightComboBoxLabel", "InspectorFontHeight", comboBox("fontHeightComboBox"));
     labelled("fontOffsetComboBoxLabel", "InspectorFontOffset", comboBox("fontOffsetComboBox"));
-    auto* captionRow = new QHBoxLayout;
-    captionRow->addWidget(make("drawCaptionButton", new QCheckBox(text("InspectorDrawCaption"))));
-    captionRow->addWidget(make("drawCaptionAsVectorButton", new QCheckBox(text("InspectorCaptionAsOutlines"))));
-    captionRow->addStretch();
-    form->addRow(QString(), captionRow);
+    form->addRow(QString(), make("drawCaptionButton", new QCheckBox(text("InspectorDrawCaption"))));
+    form->addRow(QString(), make("drawCaptionAsVectorButton", new QCheckBox(text("InspectorCaptionAsOutlines"))));
     form->addRow(QString(), make("drawLightMarginIdicators", new QCheckBox(text("InspectorLightMarginIndicators"))));
     auto* colours = new QHBoxLayout;
     const auto colorWell = [&make](const char* key, const char* textKey) {
@@ -236,7 +237,11 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     splitView->addWidget(previewScrollView);
     splitView->addWidget(inspector);
     splitView->setStretchFactor(1, 1);
-    splitView->setSizes({220, 420, 320});
+    // The inspector starts wide enough for its form; the preview takes what the window leaves.
+    const int inspectorWidth = std::max(320, parameterBox->minimumSizeHint().width()
+                                                 + inspector->verticalScrollBar()->sizeHint().width()
+                                                 + 2 * inspector->frameWidth());
+    splitView->setSizes({220, 420, inspectorWidth});
     // The window's content view holds the split view; a sheet's dimming overlay goes over it and
     // must not become a pane of the split view.
     auto* contentView = new QWidget;

@@ -443,4 +443,3 @@ TEST_F(DocumentWindowTest, AModuleWidthShowsItsPresetOrThePlainNumber)
     one->setBarWidth(1.25);
     EXPECT_EQ(comboBox->currentText(), QStringLiteral("0.4410 mm"));
 }
-

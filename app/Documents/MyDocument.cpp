@@ -496,14 +496,23 @@ void MyDocument::sizeWindowToShowWholeInspector(const QRect& availableArea)
     constexpr int previewWidth = 440;
     // The window manager adds a title bar, unknown before the window shows.
     constexpr int titleBarAllowance = 40;
+    // Measured with three lines of content information, whatever it shows now: the allowed
+    // characters of any symbology on up to two lines at this width, the count on a third.
+    auto* contentInfo = outlet<QLabel>(QStringLiteral("contentInfoTextField"));
+    const QString shownInfo = contentInfo ? contentInfo->text() : QString();
+    const auto showInfo = [contentInfo](const QString& info) {
+        if (!contentInfo)
+            return;
+        contentInfo->setText(info);
+        // The form's hints in the box are cached until its own geometry is updated.
+        if (QWidget* form = contentInfo->parentWidget())
+            form->updateGeometry();
+    };
+    showInfo(QStringLiteral("M\nM\nM"));
     const int boxWidth = box->sizeHint().width();
     const int inspectorWidth = boxWidth + inspector->verticalScrollBar()->sizeHint().width() + 2 * inspector->frameWidth();
-    int boxHeight = box->hasHeightForWidth() ? box->heightForWidth(boxWidth) : box->sizeHint().height();
-    // Room for the content information of any symbology at this width: the allowed characters on up
-    // to two lines and the count on a third, whatever the information shows now.
-    constexpr int contentInfoLines = 3;
-    if (const auto* contentInfo = outlet<QLabel>(QStringLiteral("contentInfoTextField")))
-        boxHeight += std::max(0, contentInfoLines * contentInfo->fontMetrics().lineSpacing() - contentInfo->sizeHint().height());
+    const int boxHeight = box->hasHeightForWidth() ? box->heightForWidth(boxWidth) : box->sizeHint().height();
+    showInfo(shownInfo);
     int chromeHeight = m_window->menuBar()->sizeHint().height() + 2 * splitView->frameWidth();
     if (m_toolbar && m_toolbar->isShown())
         chromeHeight += m_toolbar->sizeHint().height();

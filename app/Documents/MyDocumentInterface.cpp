@@ -142,7 +142,8 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     auto* previewScrollView = make("previewScrollView", new TRVScrollView);
     make("zoomPopupButton", MyDocument::makeZoomPopupButton());
 
-    auto* parameterBox = make("parameterBox", new QGroupBox);
+    // Titled from the start, so that the box measures with its title before the first refresh.
+    auto* parameterBox = make("parameterBox", new QGroupBox(text("ParameterBoxTitle")));
     auto* boxLayout = new QVBoxLayout(parameterBox);
     boxLayout->setSpacing(inspectorRowSpacing);
     auto* entryForm = new QFormLayout;

@@ -14,6 +14,7 @@
 #include "UserDefaults/UserDefaults.h"
 #include "Views/STVBarcodeView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -85,7 +86,15 @@ protected:
         document.makeWindowControllers();
         document.updateChangeCount(Document::ChangeType::ChangeCleared);
     }
-    void TearDown() override { clearPresetsAndUnits(); }
+    void TearDown() override
+    {
+        clearPresetsAndUnits();
+        // The shared font and colour panels outlive the document; a later test finds no window of
+        // ours open.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<QFontDialog*>(window) || qobject_cast<QColorDialog*>(window))
+                window->hide();
+    }
 
 public:
 
@@ -400,7 +409,6 @@ TEST_F(InspectorEditingTest, TheFontPanelKeepsTheCaptionsFaceAcrossFamilies)
         EXPECT_EQ(fontField->text(), QString::fromLatin1(row.shownName));
         EXPECT_EQ(fontField->displayedText(), fontField->text());
     }
-    manager.fontPanel()->hide();
 
     // Too narrow for the name: its start and an ellipsis, and the whole name as tool tip.
     auto* fontField = control<ElidingTextField>("fontTextField");

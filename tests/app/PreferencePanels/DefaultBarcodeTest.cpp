@@ -348,9 +348,25 @@ TEST_F(DefaultBarcodeTest, MatrixClassesHideTheBarHeightAndCaptionControls)
               boxTitle + QStringLiteral(" (") + Bundle::mainBundle().localizedString(QStringLiteral("QR"), QStringLiteral("BarcodeStrings")) + u')');
 }
 
+namespace {
+
+// The font panels that exist now; the document windows' shared panel may be among them, made by
+// an earlier test.
+QList<QFontDialog*> existingFontPanels()
+{
+    QList<QFontDialog*> panels;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* fontDialog = qobject_cast<QFontDialog*>(widget))
+            panels.append(fontDialog);
+    return panels;
+}
+
+} // namespace
+
 TEST_F(DefaultBarcodeTest, TheFontPanelServesOnlyItsPaneAndGoesWithIt)
 {
     selectClass(QStringLiteral("Code93"));
+    const qsizetype panelsBefore = existingFontPanels().size();
     pane().orderFrontFontPanel();
     QFont chosen(QStringLiteral("DejaVu Sans"));
     chosen.setPointSizeF(14);
@@ -362,15 +378,9 @@ TEST_F(DefaultBarcodeTest, TheFontPanelServesOnlyItsPaneAndGoesWithIt)
     EXPECT_EQ(font->pointSize(), 14.0);
     EXPECT_EQ(newBarcode(QStringLiteral("Code39"))->font().pointSizeF(), 10.0);
 
-    const auto fontPanels = [] {
-        int count = 0;
-        for (QWidget* widget : QApplication::allWidgets())
-            count += qobject_cast<QFontDialog*>(widget) != nullptr;
-        return count;
-    };
-    EXPECT_EQ(fontPanels(), 1);
+    EXPECT_EQ(existingFontPanels().size(), panelsBefore + 1);
     m_pane.reset();
-    EXPECT_EQ(fontPanels(), 0);
+    EXPECT_EQ(existingFontPanels().size(), panelsBefore);
 }
 
 TEST_F(DefaultBarcodeTest, TheFontFieldShowsTheFacesFullName)
@@ -400,12 +410,12 @@ TEST_F(DefaultBarcodeTest, AFaceChosenInTheFontPanelStaysChosenThereAndShowsInTh
 {
     TestSupport::loadTestFonts();
     selectClass(QStringLiteral("Code93"));
+    const QList<QFontDialog*> panelsBefore = existingFontPanels();
     pane().orderFrontFontPanel();
     QFontDialog* panel = nullptr;
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (auto* fontDialog = qobject_cast<QFontDialog*>(widget))
+    for (QFontDialog* fontDialog : existingFontPanels())
+        if (!panelsBefore.contains(fontDialog))
             panel = fontDialog;
-    }
     ASSERT_TRUE(panel);
     QFont bold(QStringLiteral("DejaVu Sans"), 12, QFont::Bold);
     panel->setCurrentFont(bold);   // as a click in the panel does

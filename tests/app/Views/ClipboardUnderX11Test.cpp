@@ -10,7 +10,7 @@
 #include "Documents/MyDocument.h"
 
 #include <QAction>
-
+#include <QClipboard>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -28,8 +28,8 @@
 namespace {
 
 // Runs a program while this process keeps serving the clipboard it owns (a blocking wait would
-// leave xclip waiting for an answer that never comes). A quiet run reports no failure.
-QByteArray runServingTheClipboard(const QString& program, const QStringList& arguments, bool quiet = false)
+// leave xclip waiting for an answer that never comes).
+QByteArray runServingTheClipboard(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     QEventLoop loop;
@@ -38,16 +38,14 @@ QByteArray runServingTheClipboard(const QString& program, const QStringList& arg
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);   // a hung tool fails the test instead of hanging it
     process.start(program, arguments);
     loop.exec();
-    if (!quiet) {
-        EXPECT_EQ(process.state(), QProcess::NotRunning) << program.toStdString() << " did not finish";
-        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    }
+    EXPECT_EQ(process.state(), QProcess::NotRunning) << program.toStdString() << " did not finish";
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
     process.kill();
     process.waitForFinished();
     return process.readAllStandardOutput();
 }
 
-QByteArray clipboardContent(const QString& target, bool quiet = false)
+QByteArray clipboardContent(const QString& target)
 {
     const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
     if (xclip.isEmpty()) {
@@ -55,7 +53,7 @@ QByteArray clipboardContent(const QString& target, bool quiet = false)
         return {};
     }
     return runServingTheClipboard(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                          target, QStringLiteral("-o")}, quiet);
+                                          target, QStringLiteral("-o")});
 }
 
 // The data types on the clipboard, without the protocol's own targets.
@@ -128,11 +126,9 @@ TEST(ClipboardUnderX11, TheDocumentCommandCopiesOneBarcodeAndLeavesAGroupAlone)
     owner.write("owned by another program");
     owner.closeWriteChannel();
     ASSERT_TRUE(owner.waitForFinished(60000));
-    // xclip's background process may take the clipboard a moment after the one started has ended.
-    const QByteArray ownersText("owned by another program");
-    for (int attempt = 0; attempt < 50 && clipboardContent(QStringLiteral("UTF8_STRING"), true) != ownersText; ++attempt)
-        QTest::qWait(100);
-    ASSERT_EQ(clipboardContent(QStringLiteral("UTF8_STRING")), ownersText);
+    // The copy left in the background may not have taken the clipboard yet when the first one ends.
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == QStringLiteral("owned by another program"); }));
+    ASSERT_EQ(clipboardContent(QStringLiteral("UTF8_STRING")), QByteArray("owned by another program"));
 
     DocumentModel::registerClass();
     MyDocument document;

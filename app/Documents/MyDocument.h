@@ -160,6 +160,10 @@ public:
     void closeLinkIfNeeded();
     void makeWindowControllers() override;
 
+    // The size of a new window within the available area of a screen: the inspector's whole form
+    // beside the outline and a preview of useful width, as far as the area allows.
+    void sizeWindowToShowWholeInspector(const QRect& availableArea);
+
     // The selected entries, in outline row order; empty without a window.
     KWTDataEntryList selectedEntrys() const;
     // Whether any row is selected (that selectedEntrys is not empty), without listing them.
@@ -491,8 +495,14 @@ private:
     // The check mark of a zoom item and the title of the ruler item.
     void updateMenuItemState(QAction* item) const;
     static ScreenResolutionFactor& screenResolutionFactor();
+    // The horizontal dots per inch / 72 of the clip view's screen.
+    static double screenFactorOf(const QWidget* clipView);
     // The clip view's scale for a zoom tag: the percentage of real size on the view's screen.
     static double zoomScaleForTag(int tag, const QWidget* clipView);
+    // The zoom tag a scale shows on the clip view's screen, to the nearest whole percent.
+    static int zoomPercentOfScale(double scale, const QWidget* clipView);
+    // Whether a scale is the one a zoom asks for, but for the rounding of the last bits.
+    static bool isScaleOfZoom(double scale, double zoomScale);
     // Makes the name field of the inspector the window's first responder.
     void focusNameField();
     // Removes from every other open document's undo history the steps that reach into the tree.

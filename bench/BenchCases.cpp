@@ -1,5 +1,7 @@
 #include "BenchCases.h"
 
+#include "Barcodes/Canvas/BarcodeExport.h"
+
 #include <cstring>
 #include <iterator>
 
@@ -30,7 +32,26 @@ constexpr SymbolCase symbolCases[] = {
      "LOT ABC123 EXP 2026-12-31 SN 00012345 GTIN 04006381333931 MADE BY STAVELO FOR THE BENCHMARK 56781234"},
 };
 
+constexpr ExportKind exportKindTable[] = {
+    {"png", BarcodeExport::PNG, false, "png"},       {"pdf", BarcodeExport::PDF, false, ""},
+    {"eps", BarcodeExport::EPS, false, ""},          {"tiff", BarcodeExport::TIFF, false, "tif"},
+    {"tiff-cmyk", BarcodeExport::TIFF, true, "tif"}, {"gif", BarcodeExport::GIF, false, "gif"},
+    {"jpeg", BarcodeExport::JPEG, false, ""},        {"jp2", BarcodeExport::JPEG2000, false, ""},
+};
+
+constexpr const char* exportSymbolNames[] = {"EAN-13", "Code128"};
+
 } // namespace
+
+std::span<const ExportKind> BenchCases::exportKinds()
+{
+    return exportKindTable;
+}
+
+std::span<const char* const> BenchCases::exportSymbols()
+{
+    return exportSymbolNames;
+}
 
 std::span<const SymbolCase> BenchCases::symbols()
 {

@@ -29,8 +29,8 @@ struct ExportKind
 
 namespace BenchCases {
 
-// EAN-13, Code 128 (20 characters), GS1-128, Code 39, Interleaved 2 of 5, QR Code and Data Matrix
-// (100 characters each).
+// EAN-13, EAN-8, UPC-A, UPC-E, the EAN-2 and EAN-5 supplements, Code 128 (20 characters), GS1-128,
+// Code 39, Interleaved 2 of 5, QR Code and Data Matrix (100 characters each).
 std::span<const SymbolCase> symbols();
 // The row of symbols() with this name (it must be there).
 const SymbolCase& symbol(const char* name);
@@ -39,8 +39,9 @@ const SymbolCase& symbol(const char* name);
 std::span<const ExportKind> exportKinds();
 std::span<const char* const> exportSymbols();
 
-// The content with its last four characters replaced by the digits of number (mod 10,000): the same
-// length and character classes, so every variant is valid wherever the content is.
+// The content with its last four characters (all of a shorter one) replaced by the last as many
+// digits of number: the same length and character classes, so every variant is valid wherever
+// the content is.
 QString variant(const char* content, int number);
 
 } // namespace BenchCases

@@ -19,11 +19,29 @@ constexpr int samplesPerPixel = 4;
 
 // A TIFF file growing in memory: libtiff writes through these procedures instead of a file.
 // `bytes` is allocated ahead; `size` bytes of it are the file.
+//
+// A strip can be announced as a repeat of one written already (shareNextStrip): libtiff places a
+// new strip where seeking to the end of the file answers, so the end answers the earlier strip's
+// offset once, and the strip's write, which must then be that very strip, finds its bytes in
+// place. Rows equal to the one above are stored once, however many rows show them.
 struct MemoryFile
 {
     QByteArray bytes;
     qint64 size = 0;
     qint64 position = 0;
+    // Where the last strip appended at the end begins.
+    qint64 lastAppended = -1;
+    // The strip that the next seek to the end answers, and the write it expects there.
+    qint64 sharedOffset = -1;
+    qint64 sharedLength = 0;
+    qint64 expectedWrite = -1;
+    qint64 expectedLength = 0;
+
+    void shareNextStrip(qint64 offset, qint64 length)
+    {
+        sharedOffset = offset;
+        sharedLength = length;
+    }
 };
 
 MemoryFile& memoryFile(thandle_t handle)
@@ -43,6 +61,17 @@ tmsize_t readMemory(thandle_t handle, void* buffer, tmsize_t size)
 tmsize_t writeMemory(thandle_t handle, void* buffer, tmsize_t size)
 {
     MemoryFile& file = memoryFile(handle);
+    if (file.expectedWrite >= 0) {
+        // A shared strip: the same bytes where they stand, or a failure rather than a file whose
+        // strips point at the wrong data.
+        const bool same = file.position == file.expectedWrite && qint64(size) == file.expectedLength
+            && std::memcmp(file.bytes.constData() + file.position, buffer, size_t(size)) == 0;
+        file.expectedWrite = -1;
+        if (!same)
+            return 0;
+        file.position += size;
+        return size;
+    }
     const qint64 end = file.position + size;
     if (end > file.bytes.size())
         file.bytes.resize(std::max<qint64>(end, file.bytes.size() * 2));
@@ -55,6 +84,13 @@ tmsize_t writeMemory(thandle_t handle, void* buffer, tmsize_t size)
 toff_t seekMemory(thandle_t handle, toff_t offset, int whence)
 {
     MemoryFile& file = memoryFile(handle);
+    if (whence == SEEK_END && offset == 0 && file.sharedOffset >= 0) {
+        file.position = file.sharedOffset;
+        file.expectedWrite = file.sharedOffset;
+        file.expectedLength = file.sharedLength;
+        file.sharedOffset = -1;
+        return toff_t(file.position);
+    }
     qint64 position = qint64(offset);
     if (whence == SEEK_CUR)
         position += file.position;
@@ -63,6 +99,8 @@ toff_t seekMemory(thandle_t handle, toff_t offset, int whence)
     if (position < 0)
         return toff_t(-1);
     file.position = position;
+    if (whence == SEEK_END)
+        file.lastAppended = position;
     return toff_t(position);
 }
 
@@ -99,7 +137,8 @@ struct RowSource
 
 // Writes one image of 4 samples a pixel; `setColourTags` adds what the samples mean. Each row is
 // a strip of its own, differenced and compressed here and handed to libtiff as it is: a row equal
-// to the one above (most rows of a barcode) takes the compressed bytes of that one.
+// to the one above (most rows of a barcode) is neither compressed nor stored again, its strip is
+// the one above.
 QByteArray writeTiff(int width, int height, double dotsPerInch, const std::function<void(TIFF*)>& setColourTags,
                      const RowSource& rows)
 {
@@ -129,9 +168,7 @@ QByteArray writeTiff(int width, int height, double dotsPerInch, const std::funct
             stripOfRow[size_t(y)] = {start, size_t(strips.size()) - start};
         }
     }
-    qint64 fileBytes = 0;
-    for (const auto& [start, length] : stripOfRow)
-        fileBytes += qint64(length);
+    const auto fileBytes = qint64(strips.size());
 
     TIFFOpenOptions* openOptions = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(openOptions, ignoreMessage, nullptr);
@@ -157,9 +194,15 @@ QByteArray writeTiff(int width, int height, double dotsPerInch, const std::funct
         && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
     if (written)
         setColourTags(tiff);
+    qint64 previousOffset = -1;
     for (int y = 0; y < height && written; ++y) {
         const auto& [start, length] = stripOfRow[size_t(y)];
+        const bool shared = y > 0 && stripOfRow[size_t(y)] == stripOfRow[size_t(y) - 1];
+        if (shared)
+            file.shareNextStrip(previousOffset, qint64(length));
         written = TIFFWriteRawStrip(tiff, uint32_t(y), strips.data() + start, tmsize_t(length)) >= 0;
+        if (!shared)
+            previousOffset = file.lastAppended;
     }
     written = written && TIFFWriteDirectory(tiff);
     TIFFClose(tiff);

@@ -127,6 +127,13 @@ int ignoreMessage(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
+// The encoder's tables (some 100 KB) stay with the thread for its next file, as GIF's do.
+LzwEncoder& tiffEncoder()
+{
+    thread_local LzwEncoder encoder(LzwEncoder::Form::Tiff, 8);
+    return encoder;
+}
+
 // Where the rows of an image come from: whether a row is the same as the one above, and a row's
 // samples in the file's order (asked only for rows unlike the one above).
 struct RowSource
@@ -150,7 +157,7 @@ QByteArray writeTiff(int width, int height, double dotsPerInch, const std::funct
     QByteArray strips;
     std::vector<std::pair<size_t, size_t>> stripOfRow(static_cast<size_t>(height));
     {
-        LzwEncoder encoder(LzwEncoder::Form::Tiff, 8);
+        LzwEncoder& encoder = tiffEncoder();
         std::vector<uchar> differenced(size_t(rowBytes), 0);
         for (int y = 0; y < height; ++y) {
             if (y > 0 && rows.sameAsAbove(y)) {

@@ -108,7 +108,7 @@ int main(int argc, char* argv[])
             qputenv("XDG_RUNTIME_DIR", runtimeFolder.toLocal8Bit());
     }
     std::cout << "load average at the start: " << loadAverageText()
-              << " (paired ratios hold under load; the budgets' times do not)\n";
+              << " (ratios are paired medians, made to hold under load; the budgets' CPU times grow with it)\n";
 
     // No thread is started before the families' processes are forked: this process only waits
     // for them and reads their figures.

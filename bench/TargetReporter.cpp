@@ -135,10 +135,18 @@ void TargetReporter::PrintRunData(const Run& run)
         ConsoleReporter::PrintRunData(run);
         return;
     }
+    // With repetitions, the mean and median of the repetitions' figures; a spread of ratios
+    // (standard deviation, coefficient of variation) is no pair of times.
+    std::string name = run.run_name.function_name;
+    if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name != "mean" && run.aggregate_name != "median")
+            return;
+        name += '_' + run.aggregate_name;
+    }
     const std::string other = run.report_label.empty() ? std::string("other") : run.report_label;
     char line[512];
     std::snprintf(line, sizeof line, "%-*s ours %s, %s %s: ratio %.2f (quartiles %.2f-%.2f, %.0f pairs)\n",
-                  int(name_field_width_), run.run_name.function_name.c_str(),
+                  int(name_field_width_), name.c_str(),
                   formatTime(counterValue(run.counters, "oursNs")).c_str(), other.c_str(),
                   formatTime(counterValue(run.counters, "otherNs")).c_str(), counterValue(run.counters, "ratio"),
                   counterValue(run.counters, "ratioLow"), counterValue(run.counters, "ratioHigh"),

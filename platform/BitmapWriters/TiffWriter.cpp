@@ -34,12 +34,16 @@ struct MemoryFile
     // The strip that the next seek to the end answers, and the write it expects there.
     qint64 sharedOffset = -1;
     qint64 sharedLength = 0;
+    const char* sharedBytes = nullptr;
     qint64 expectedWrite = -1;
     qint64 expectedLength = 0;
+    const char* expectedBytes = nullptr;
 
-    void shareNextStrip(qint64 offset, qint64 length)
+    // The next strip, these bytes, is the one stored at offset.
+    void shareNextStrip(qint64 offset, const char* bytes, qint64 length)
     {
         sharedOffset = offset;
+        sharedBytes = bytes;
         sharedLength = length;
     }
 };
@@ -64,8 +68,10 @@ tmsize_t writeMemory(thandle_t handle, void* buffer, tmsize_t size)
     if (file.expectedWrite >= 0) {
         // A shared strip: the same bytes where they stand, or a failure rather than a file whose
         // strips point at the wrong data.
+        // libtiff hands a raw strip's own bytes on: compared only when it did not.
         const bool same = file.position == file.expectedWrite && qint64(size) == file.expectedLength
-            && std::memcmp(file.bytes.constData() + file.position, buffer, size_t(size)) == 0;
+            && (buffer == file.expectedBytes
+                || std::memcmp(file.bytes.constData() + file.position, buffer, size_t(size)) == 0);
         file.expectedWrite = -1;
         if (!same)
             return 0;
@@ -88,6 +94,7 @@ toff_t seekMemory(thandle_t handle, toff_t offset, int whence)
         file.position = file.sharedOffset;
         file.expectedWrite = file.sharedOffset;
         file.expectedLength = file.sharedLength;
+        file.expectedBytes = file.sharedBytes;
         file.sharedOffset = -1;
         return toff_t(file.position);
     }
@@ -206,7 +213,7 @@ QByteArray writeTiff(int width, int height, double dotsPerInch, const std::funct
         const auto& [start, length] = stripOfRow[size_t(y)];
         const bool shared = y > 0 && stripOfRow[size_t(y)] == stripOfRow[size_t(y) - 1];
         if (shared)
-            file.shareNextStrip(previousOffset, qint64(length));
+            file.shareNextStrip(previousOffset, strips.constData() + start, qint64(length));
         written = TIFFWriteRawStrip(tiff, uint32_t(y), strips.data() + start, tmsize_t(length)) >= 0;
         if (!shared)
             previousOffset = file.lastAppended;

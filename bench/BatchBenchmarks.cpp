@@ -40,7 +40,7 @@ namespace {
 using BarcodeList = MyDocument::BarcodeList;
 
 constexpr int batchCount = 1000;
-constexpr uint exportDotsPerInch = 300;
+constexpr uint batchExportDotsPerInch = 300;
 constexpr int sequenceCount = 10'000;
 constexpr int sequenceMemoryRounds = 5;
 // A4 in points, three columns and eight rows of cells inside 10 pt margins.
@@ -159,7 +159,7 @@ public:
     PngFolderWriter(QString folder, QString pattern)
         : m_folder(std::move(folder))
         , m_pattern(std::move(pattern))
-        , m_settings{BarcodeExport::PNG, exportDotsPerInch, BarcodeExport::calibratedRGBColorSpaceName(), m_pattern}
+        , m_settings{BarcodeExport::PNG, batchExportDotsPerInch, BarcodeExport::calibratedRGBColorSpaceName(), m_pattern}
     {
     }
 

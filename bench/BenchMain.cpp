@@ -9,6 +9,7 @@
 #include "CsvBenchmarks.h"
 #include "DocumentBenchmarks.h"
 #include "EngineBenchmarks.h"
+#include "LabelBenchmarks.h"
 #include "TargetReporter.h"
 #if STV_BENCH_PEER
 #include "PeerBenchmarks.h"
@@ -69,6 +70,7 @@ int runFamily(int argc, char* argv[], const char* family, const QString& outputF
     registerCsvBenchmarks(outputFolder);
     registerBatchBenchmarks(outputFolder);
     registerDocumentBenchmarks(outputFolder);
+    registerLabelBenchmarks();
 #if STV_BENCH_PEER
     registerPeerBenchmarks(outputFolder);
 #endif

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int generatedRows = 100'000;
+// One letter with this many combining marks (U+0301, two bytes each): one character of 16 MB.
+constexpr qsizetype combiningMarks = 8'000'000;
 constexpr qint64 readChunkBytes = 16384;
 
 QByteArray generatedRow(int row)
@@ -53,6 +55,13 @@ bool writeGeneratedFile(const QString& path)
             return false;
     }
     return true;
+}
+
+bool writeCombiningMarksFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly)
+        && file.write("x,e" + QByteArray("\xCC\x81").repeated(combiningMarks) + ",y\n") > 0;
 }
 
 // Builds each row as a list of strings and lets it go at the line's end, as a reader's user would.
@@ -116,6 +125,17 @@ void readOurs(benchmark::State& state, const QString& path)
             return;
     }
     state.SetItemsProcessed(state.iterations() * generatedRows);
+}
+
+void readCombiningMarks(benchmark::State& state, const QString& path)
+{
+    for (auto _ : state) {
+        RowBuilder builder;
+        if (!parse(path, builder) || builder.row.size() != 3 || builder.row.at(1).size() != combiningMarks + 1) {
+            state.SkipWithError("the character was not read whole");
+            return;
+        }
+    }
 }
 
 void memoryOfParse(benchmark::State& state, const QString& path)
@@ -227,6 +247,10 @@ void registerCsvBenchmarks(const QString& outputFolder)
             ->Unit(benchmark::kMillisecond);
     if (read)
         benchmark::RegisterBenchmark("csv/read", readOurs, path)->Unit(benchmark::kMillisecond);
+    const QString marksPath = outputFolder + QStringLiteral("/combining-marks.csv");
+    if (BenchFamilies::registers("csv/combining-marks") && writeCombiningMarksFile(marksPath))
+        benchmark::RegisterBenchmark("csv/combining-marks", readCombiningMarks, marksPath)
+            ->Unit(benchmark::kMillisecond);
 #if STV_BENCH_CSV_PEER
     if (readAgainstPeer)
         benchmark::RegisterBenchmark("csv/read/paired", readPaired, path)->Iterations(1);

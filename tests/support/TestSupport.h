@@ -1,10 +1,14 @@
 #pragma once
 
+#include "KeyValueCoding/PlatformException.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 #include <QVariant>
+
+#include <gtest/gtest.h>
 
 #include <ostream>
 
@@ -26,6 +30,23 @@ QString loadTestFonts();
 QString configFolder();
 // Writes the bytes to <folder>/<name> and answers that path.
 QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes);
+// Runs the event loop until a sentinel queued now has run, so every event, queued call and due
+// timer an action left before it has been delivered. After an action that must lead to nothing
+// more, wait for this and then check that nothing happened (a fixed wait shows nothing after it ends).
+bool deliverQueuedEvents(int timeoutMilliseconds = 5000);
+
+// The platform exception the call throws; a failure of the test when it throws none.
+template <class Call>
+PlatformException thrownBy(Call call)
+{
+    try {
+        call();
+    } catch (const PlatformException& exception) {
+        return exception;
+    }
+    ADD_FAILURE() << "no exception";
+    return PlatformException({}, {});
+}
 
 // Sets an environment variable (a null value unsets it) while it lives, then restores it.
 class ScopedEnvironment

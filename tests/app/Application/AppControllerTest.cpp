@@ -1,6 +1,8 @@
 #include "AppControllerFixture.h"
 
 #include "Application/ApplicationLaunch.h"
+#include "Controls/FontManager.h"
+#include "Controls/STVColorWell.h"
 #include "RulerView/RulerUnits.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
@@ -11,7 +13,9 @@
 #include "Windows/TRVWindow.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFile>
+#include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -70,7 +74,7 @@ private:
     QStringList m_texts;
 };
 
-void writeFile(const QString& path, const QByteArray& data)
+void writeAppFile(const QString& path, const QByteArray& data)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -277,8 +281,8 @@ TEST_F(AppControllerTest, DocumentsNamedOnTheCommandLineOpenInsteadOfTheUntitled
     const QByteArray data = saved.dataOfType(MyDocument::typeName, &error);
     const QString shelf = folder.filePath(QStringLiteral("Shelf.stvl"));
     const QString damaged = folder.filePath(QStringLiteral("Damaged.stvl"));
-    writeFile(shelf, data);
-    writeFile(damaged, data.left(data.size() / 2));
+    writeAppFile(shelf, data);
+    writeAppFile(damaged, data.left(data.size() / 2));
 
     {
         ErrorBoxAnswerer answerer;
@@ -353,6 +357,22 @@ TEST_F(AppControllerTest, APreferenceWindowLeftOpenAfterTheLastDocumentQuitsWhen
     preferences->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(m_trace.count(QStringLiteral("quit")), 1);
+}
+
+TEST_F(AppControllerTest, TheSharedFontAndColourPanelsDoNotKeepTheApplicationRunning)
+{
+    launch(WithUntitledDocument);
+    QWidget* fontPanel = FontManager::sharedFontManager().fontPanel();
+    QWidget* colourPanel = STVColorWell::sharedColorPanel();
+    fontPanel->show();
+    colourPanel->show();
+
+    m_controller->closeCurrentDocument();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_controller->documents().isEmpty());
+    EXPECT_EQ(m_trace.count(QStringLiteral("quit")), 1);
+    fontPanel->hide();
+    colourPanel->hide();
 }
 
 } // namespace

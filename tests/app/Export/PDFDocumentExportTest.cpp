@@ -8,6 +8,7 @@
 #include "PdfDevice/PdfDevice.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ using namespace EntryFixtures;
 // The documents are read back with poppler-utils and the pages decoded by zxing-cpp (zxdecode).
 namespace {
 
-constexpr int waitMilliseconds = 20000;
+constexpr int pdfDocumentWaitMilliseconds = 20000;
 
 QString run(const QString& program, const QStringList& arguments)
 {
@@ -157,14 +158,14 @@ protected:
         EXPECT_TRUE(document.validateMenuItem(&item));
         document.performAction(&item);
         QFileDialog* panel = document.window()->findChild<QFileDialog*>();
-        EXPECT_TRUE(panel && QTest::qWaitFor([panel] { return panel->isVisible(); }, waitMilliseconds));
+        EXPECT_TRUE(panel && QTest::qWaitFor([panel] { return panel->isVisible(); }, pdfDocumentWaitMilliseconds));
         EXPECT_TRUE(TRVSheetPresentation::presentationViewForWindow(document.window()));
         return panel;
     }
     void waitForTheSheetToEnd()
     {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return document.progressWindowController() != nullptr; }, waitMilliseconds));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, waitMilliseconds));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return document.progressWindowController() != nullptr; }, pdfDocumentWaitMilliseconds));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, pdfDocumentWaitMilliseconds));
     }
     // The alert on the document window after the run; null when none comes.
     TRVAlert* shownAlert()
@@ -177,7 +178,7 @@ protected:
                         alert = shown;
                 return alert != nullptr;
             },
-            waitMilliseconds);
+            pdfDocumentWaitMilliseconds);
         return isShown ? alert : nullptr;
     }
 
@@ -197,7 +198,7 @@ TEST_F(PDFDocumentCommandTest, SavesTheSelectionAsOneDocumentUnderAProgressSheet
     waitForTheSheetToEnd();
     EXPECT_EQ(field(run(QStringLiteral("pdfinfo"), {path}), QStringLiteral("Pages")), QStringLiteral("3"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
-                                waitMilliseconds));
+                                pdfDocumentWaitMilliseconds));
 }
 
 TEST_F(PDFDocumentCommandTest, CancelWritesNothingAndUndimsTheWindow)
@@ -208,8 +209,8 @@ TEST_F(PDFDocumentCommandTest, CancelWritesNothingAndUndimsTheWindow)
     panel->setDirectory(folder.path());
     panel->reject();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
-                                waitMilliseconds));
-    QTest::qWait(200);
+                                pdfDocumentWaitMilliseconds));
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
     EXPECT_FALSE(document.progressWindowController());
 }
@@ -248,6 +249,6 @@ TEST_F(PDFDocumentCommandTest, ABarcodeTooLargeForAPageGivesTheAlertAndNoDocumen
     EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf"));
     alert->buttons().first()->click();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
-                                waitMilliseconds));
+                                pdfDocumentWaitMilliseconds));
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }

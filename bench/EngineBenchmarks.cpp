@@ -27,6 +27,9 @@ constexpr int contentVariants = 256;
 constexpr uint exportDotsPerInch = 300;
 constexpr int memoryWarmUpRecalculations = 10'000;
 constexpr int memoryRecalculations = 100'000;
+// A large JPEG 2000 export: a Code 128 of 3,000 digits at 450 dpi, 96,795 × 568 pixels (55 Mpx).
+constexpr int largeExportDigits = 3'000;
+constexpr uint largeExportDotsPerInch = 450;
 
 std::shared_ptr<KWTGenericBarcode> makeBarcode(const SymbolCase& symbol)
 {
@@ -178,6 +181,38 @@ void memoryOverRecalculations(benchmark::State& state)
     }
 }
 
+// The peak resident growth of one large JPEG 2000 export over the idle process, a pixel of the
+// bitmap: the bitmap itself and the encoder's buffers, which openjpeg holds a tile at a time.
+void jpeg2000ExportMemory(benchmark::State& state)
+{
+    auto barcode =
+        std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(QStringLiteral("Code128")));
+    Q_ASSERT(barcode);
+    QString digits;
+    for (int index = 0; index < largeExportDigits; ++index)
+        digits += QChar(u'0' + index % 10);
+    barcode->setContent(digits);
+    if (!checkValid(state, *barcode))
+        return;
+    const QSize pixels = BarcodeExport::pixelSizeForFrame(BarcodeRenderer::frameForBarcode(barcode.get()).size(),
+                                                          largeExportDotsPerInch);
+    const QString colorSpace = BarcodeExport::calibratedRGBColorSpaceName();
+    for (auto _ : state) {
+        MemoryUsage::resetPeakResident();
+        const MemoryUsage idle = MemoryUsage::now();
+        const QByteArray data =
+            BarcodeExport::dataForBarcode(barcode.get(), BarcodeExport::JPEG2000, largeExportDotsPerInch, colorSpace);
+        const MemoryUsage after = MemoryUsage::now();
+        if (data.isEmpty()) {
+            state.SkipWithError("no JPEG 2000 file was made");
+            return;
+        }
+        state.counters["megapixels"] = double(pixels.width()) * pixels.height() / 1e6;
+        state.counters["peakBytesPerPixel"] =
+            (double(after.peakResidentBytes) - double(idle.residentBytes)) / (double(pixels.width()) * pixels.height());
+    }
+}
+
 std::string name(const char* kind, const SymbolCase& symbol)
 {
     return std::string(kind) + '/' + symbol.name;
@@ -218,6 +253,11 @@ void registerEngineBenchmarks(const QString& outputFolder)
 {
     if (BenchFamilies::registers("memory/EAN-13 recalculations"))
         benchmark::RegisterBenchmark("memory/EAN-13 recalculations", memoryOverRecalculations)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+
+    if (BenchFamilies::registers("memory/jp2 large export"))
+        benchmark::RegisterBenchmark("memory/jp2 large export", jpeg2000ExportMemory)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
 

@@ -43,6 +43,8 @@ constexpr double maximumHeapGrowthKiB = 64;
 constexpr double maximumPeakRSSGrowthKiB = 1024;
 // A parse keeps a chunk of bytes and its text, never the file.
 constexpr double maximumCsvParsePeakGrowthKiB = 4096;
+// A large JPEG 2000 export: the bitmap and the encoder's buffers, a pixel.
+constexpr double maximumJpeg2000BytesPerPixel = 8;
 // Naming 1,000 files alike may cost a fifth more than naming them by content, never the square.
 constexpr double maximumSameNameFactor = 1.2;
 // 5,000 PDF pages a second (zint writes no PDF); a sheet of 1,000 labels in half a second.
@@ -324,6 +326,19 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
                       "memory over 100,000 recalculations: heap in use %+.0f KiB, peak RSS %+.0f KiB after the first "
                       "10,000   (target flat, <= %.0f KiB and <= %.0f KiB: %s)\n",
                       heapGrowth, peakGrowth, maximumHeapGrowthKiB, maximumPeakRSSGrowthKiB, verdict(met));
+        out << line;
+    }
+    if (const Figure* jpeg2000 = figure("memory/jp2 large export")) {
+        const auto counter = [&](const char* key) {
+            const auto found = jpeg2000->counters.find(key);
+            return found == jpeg2000->counters.end() ? 0.0 : double(found->second.value);
+        };
+        const double bytesPerPixel = counter("peakBytesPerPixel");
+        const bool met = bytesPerPixel < maximumJpeg2000BytesPerPixel;
+        missed += met ? 0 : 1;
+        std::snprintf(line, sizeof line,
+                      "memory of a JPEG 2000 export of %.0f Mpx: peak RSS %.2f bytes a pixel   (target < %.0f: %s)\n",
+                      counter("megapixels"), bytesPerPixel, maximumJpeg2000BytesPerPixel, verdict(met));
         out << line;
     }
     ratioLine("csv/read", maximumCsvRatio);

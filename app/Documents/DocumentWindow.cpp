@@ -7,8 +7,11 @@
 #include "Documents/MyDocument.h"
 #include "Toolbar/TRVToolbar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 
@@ -17,6 +20,15 @@ namespace {
 QString windowString(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
+}
+
+// The text control of the first responder, the line edit of an editable combo box included.
+QLineEdit* focusedTextField()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* comboBox = qobject_cast<QComboBox*>(focus))
+        return comboBox->lineEdit();
+    return qobject_cast<QLineEdit*>(focus);
 }
 
 } // namespace
@@ -64,12 +76,19 @@ void DocumentWindow::buildMenus()
     });
     file->addAction(windowString("FileSave"), QKeySequence::Save, this, [this] { m_document->saveDocument(); });
     file->addAction(windowString("FileSaveAs"), QKeySequence::SaveAs, this, [this] { m_document->saveDocumentAs(); });
-    file->addAction(windowString("FileRevert"), this, [this] {
+    QAction* revert = file->addAction(windowString("FileRevert"), this, [this] {
         if (DocumentController* controller = m_document->documentController()) {
             controller->setCurrentDocument(m_document);
             controller->revertDocumentToSaved();
         }
     });
+    // Only a file with changes has a saved state to go back to.
+    const auto validateRevert = [this, revert] {
+        revert->setEnabled(!m_document->fileName().isEmpty() && m_document->isDocumentEdited());
+    };
+    validateRevert();
+    connect(m_document, &Document::changeCountChanged, revert, validateRevert);
+    connect(m_document, &Document::fileNameChanged, revert, validateRevert);
     file->addSeparator();
     addDocumentItem(file, "FileExport", MyDocument::exportAction);
     addDocumentItem(file, "FileExportAsPDFDocument", MyDocument::exportAsPDFDocumetAction);
@@ -81,6 +100,12 @@ void DocumentWindow::buildMenus()
     QMenu* edit = menuBar()->addMenu(windowString("EditMenu"));
     QAction* undo = edit->addAction(windowString("EditUndo"), QKeySequence::Undo, this, [this] { m_document->undoManager().undo(); });
     QAction* redo = edit->addAction(windowString("EditRedo"), QKeySequence::Redo, this, [this] { m_document->undoManager().redo(); });
+    edit->addSeparator();
+    QAction* copy = edit->addAction(windowString("EditCopy"), QKeySequence::Copy, this, &DocumentWindow::copy);
+    // The menu shows whether there is anything to copy. The shortcut stays live, so that copy()
+    // answers it everywhere and no view's own copy (the outline's of a row's name) runs instead.
+    connect(edit, &QMenu::aboutToShow, copy, [this, copy] { copy->setEnabled(canCopy()); });
+    connect(edit, &QMenu::aboutToHide, copy, [copy] { copy->setEnabled(true); });
     connect(edit, &QMenu::aboutToShow, this, [this, undo, redo] {
         const UndoManager& undoManager = m_document->undoManager();
         undo->setEnabled(undoManager.canUndo());
@@ -137,6 +162,24 @@ QAction* DocumentWindow::addDocumentItem(QMenu* menu, const char* titleKey, cons
     menu->addAction(item);
     connect(item, &QAction::triggered, this, [this, item] { m_document->performAction(item); });
     return item;
+}
+
+bool DocumentWindow::canCopy() const
+{
+    if (const QLineEdit* field = focusedTextField(); field && field->window() == this)
+        return field->hasSelectedText();
+    return m_document->previewBarcode() != nullptr;
+}
+
+void DocumentWindow::copy()
+{
+    // Sent to the first responder: a text field copies its text; the outline, the preview and the
+    // other views copy the previewed barcode, as the toolbar's Copy does.
+    if (QLineEdit* field = focusedTextField(); field && field->window() == this) {
+        field->copy();
+        return;
+    }
+    m_document->exportToPasteboard();
 }
 
 TRVToolbar* DocumentWindow::toolbar() const

@@ -69,7 +69,8 @@ bool writeStagedFile(const QString& path, const QByteArray& bytes)
 }
 
 // Moves a written file to its name, which nothing may hold yet: a name taken meanwhile by
-// another program is left to the one-step write, which treats it as that write always has.
+// another program is left to the one-step write, which replaces what stands there (a link
+// included, never followed).
 bool moveStagedFile(const QString& stagedPath, const QString& path)
 {
     const QFileInfo target(path);
@@ -178,7 +179,7 @@ QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const
             continue;
         }
         QString errorMessage;
-        if (FileAccess::writeFile(path, file.bytes, &errorMessage))
+        if (FileAccess::writeFile(path, file.bytes, &errorMessage, FileAccess::Links::Replace))
             names.insert(name);
         else if (notWritten)
             notWritten->append(name);
@@ -338,7 +339,7 @@ QByteArray MyDocument::pdfDocumentForBarcodes(const BarcodeList& barcodes, TRVPr
     options.drawForExport = true;
     options.drawEPSBasedExport = true;
     PdfDevice device(pageSizes.first(), PdfDevice::Format::Pdf);
-    device.setCreator(QStringLiteral("Stavelo"));
+    device.setCreator(pdfCreator);
     device.setAuthor(fullUserName());
     for (qsizetype index = 0; index < barcodes.size(); ++index) {
         if (progress)

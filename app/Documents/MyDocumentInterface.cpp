@@ -5,6 +5,7 @@
 #include "Bundle/StringFormat.h"
 #include "Controls/STVColorWell.h"
 #include "Documents/DocumentWindow.h"
+#include "Documents/ElidingTextField.h"
 #include "Export/ExportViewController.h"
 #include "Export/KWTPlaceholderTokenDelegate.h"
 #include "LabelColors/TRVColorLabelWidget.h"
@@ -23,11 +24,13 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,6 +39,10 @@ QString interfaceText(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
 }
+
+// The rows of the inspector stand this close, so that the whole form fits beside the preview on a
+// screen 768 pixels high.
+constexpr int inspectorRowSpacing = 2;
 
 // The type pop-up's titles, by type tag.
 constexpr const char* mailTypeTitleKeys[] = {"ExportTypePDF",      "ExportTypeEPS", "ExportTypeTIFF", "ExportTypeJPEG",
@@ -136,9 +143,12 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     auto* previewScrollView = make("previewScrollView", new TRVScrollView);
     make("zoomPopupButton", KWTBarcodeView::makeZoomPopupButton());
 
-    auto* parameterBox = make("parameterBox", new QGroupBox);
+    // Titled from the start, so that the box measures with its title before the first refresh.
+    auto* parameterBox = make("parameterBox", new QGroupBox(interfaceText("ParameterBoxTitle")));
     auto* boxLayout = new QVBoxLayout(parameterBox);
+    boxLayout->setSpacing(inspectorRowSpacing);
     auto* entryForm = new QFormLayout;
+    entryForm->setVerticalSpacing(inspectorRowSpacing);
     entryForm->addRow(interfaceText("InspectorName"), make("nameTextField", new QLineEdit));
     entryForm->addRow(interfaceText("InspectorDescription"), make("descriptionTextField", new QLineEdit));
     entryForm->addRow(interfaceText("InspectorLabel"), make("colorLabelWidget", new TRVColorLabelWidget));
@@ -147,6 +157,7 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     auto* barcodePart = make("notAGroupParameterView", new QWidget);
     auto* form = new QFormLayout(barcodePart);
     form->setContentsMargins(0, 0, 0, 0);
+    form->setVerticalSpacing(inspectorRowSpacing);
     const auto labelled = [&](const char* labelKey, const char* textKey, QWidget* field) {
         auto* label = make(labelKey, new QLabel(interfaceText(textKey)));
         form->addRow(label, field);
@@ -172,19 +183,29 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     form->addRow(interfaceText("InspectorModuleWidth"), comboBox("modulWidthComboBox"));
     labelled("barcodeHeightComboBoxLabel", "InspectorBarcodeHeight", comboBox("barcodeHeightComboBox"));
     form->addRow(interfaceText("InspectorBarcodeWidth"), make("barcodeWidthTextField", new QLineEdit));
-    labelled("quietZoneTopFieldLabel", "InspectorQuietZoneTop", make("quietZoneTop", new QLineEdit));
-    labelled("quietZoneBottomFieldLabel", "InspectorQuietZoneBottom", make("quietZoneBottom", new QLineEdit));
-    labelled("quietZoneLeftFieldLabel", "InspectorQuietZoneLeft", make("quietZoneLeft", new QLineEdit));
-    labelled("quietZoneRightFieldLabel", "InspectorQuietZoneRight", make("quietZoneRight", new QLineEdit));
+    // The four quiet zones two by two, top and bottom over left and right.
+    auto* quietZones = new QGridLayout;
+    quietZones->setContentsMargins(0, 0, 0, 0);
+    quietZones->setVerticalSpacing(inspectorRowSpacing);
+    const auto quietZone = [&](const char* labelKey, const char* textKey, const char* fieldKey, int row, int column) {
+        quietZones->addWidget(make(labelKey, new QLabel(interfaceText(textKey))), row, 2 * column);
+        auto* field = make(fieldKey, new QLineEdit);
+        // Wide enough for a length with two digits before the point and its unit.
+        field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00.00 mm")) + 12);
+        quietZones->addWidget(field, row, 2 * column + 1);
+    };
+    quietZone("quietZoneTopFieldLabel", "InspectorQuietZoneTop", "quietZoneTop", 0, 0);
+    quietZone("quietZoneBottomFieldLabel", "InspectorQuietZoneBottom", "quietZoneBottom", 0, 1);
+    quietZone("quietZoneLeftFieldLabel", "InspectorQuietZoneLeft", "quietZoneLeft", 1, 0);
+    quietZone("quietZoneRightFieldLabel", "InspectorQuietZoneRight", "quietZoneRight", 1, 1);
+    form->addRow(interfaceText("InspectorQuietZone"), quietZones);
     form->addRow(QString(), make("autoCalcQuietZoneButton", new QCheckBox(interfaceText("InspectorAutoQuietZone"))));
+    // The font's name takes what the button leaves; a name too long for it shows its start.
     auto* fontRow = new QHBoxLayout;
-    auto* fontName = make("fontTextField", new QLineEdit);
-    fontName->setReadOnly(true);
-    auto* chooseFont = new QPushButton(interfaceText("InspectorChooseFont"));
-    fontRow->addWidget(fontName, 1);
+    fontRow->addWidget(make("fontTextField", new ElidingTextField), 1);
+    auto* chooseFont = make("chooseFontButton", new QPushButton(interfaceText("InspectorChooseFont")));
     fontRow->addWidget(chooseFont);
-    auto* fontLabel = make("chooseFontButtonLabel", new QLabel(interfaceText("InspectorFont")));
-    form->addRow(fontLabel, fontRow);
+    form->addRow(make("chooseFontButtonLabel", new QLabel(interfaceText("InspectorFont"))), fontRow);
     labelled("fontHeightComboBoxLabel", "InspectorFontHeight", comboBox("fontHeightComboBox"));
     labelled("fontOffsetComboBoxLabel", "InspectorFontOffset", comboBox("fontOffsetComboBox"));
     form->addRow(QString(), make("drawCaptionButton", new QCheckBox(interfaceText("InspectorDrawCaption"))));
@@ -218,7 +239,11 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     splitView->addWidget(previewScrollView);
     splitView->addWidget(inspector);
     splitView->setStretchFactor(1, 1);
-    splitView->setSizes({220, 420, 320});
+    // The inspector starts wide enough for its form; the preview takes what the window leaves.
+    const int inspectorWidth = std::max(320, parameterBox->minimumSizeHint().width()
+                                                 + inspector->verticalScrollBar()->sizeHint().width()
+                                                 + 2 * inspector->frameWidth());
+    splitView->setSizes({220, 420, inspectorWidth});
     // The window's content view holds the split view; a sheet's dimming overlay goes over it and
     // must not become a pane of the split view.
     auto* contentView = new QWidget;

@@ -1,8 +1,10 @@
 #include "Documents/MyDocument.h"
 
+#include "Alerts/TRVAlert.h"
 #include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Canvas/BarcodeExport.h"
 #include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
 #include "Dispatch/OperationQueue.h"
 #include "Export/ExportViewController.h"
 #include "FileAccess/FileAccess.h"
@@ -39,11 +41,9 @@ void selectTag(QComboBox* popup, int tag, int fallback = -1)
 
 } // namespace
 
-std::function<void(const QStringList&)>& MyDocument::composeMail()
+MyDocument::ComposeMail& MyDocument::composeMail()
 {
-    static std::function<void(const QStringList&)> compose = [](const QStringList& files) {
-        TRVComposeMail::composeMailWithAttachments(files);
-    };
+    static ComposeMail compose = TRVComposeMail::composeMailWithAttachments;
     return compose;
 }
 
@@ -58,7 +58,8 @@ QStringList MyDocument::writeMailAttachments(const BarcodeList& barcodes, const 
     const QString singleFilePath = QDir(folderPath).filePath(QStringLiteral("Stavelo.") + extension);
     auto writeSingleFile = [&](const QByteArray& data) -> QStringList {
         QString errorMessage;
-        if (!data.isEmpty() && FileAccess::writeFile(singleFilePath, data, &errorMessage))
+        // The name is ours: a link planted there is replaced, never written through.
+        if (!data.isEmpty() && FileAccess::writeFile(singleFilePath, data, &errorMessage, FileAccess::Links::Replace))
             return {singleFilePath};
         if (notWritten)
             notWritten->append(QFileInfo(singleFilePath).fileName());
@@ -175,7 +176,7 @@ void MyDocument::abortSendAsEmailSheet(int senderTag)
     runExportSheet(
         mailText("SendBarcodeAsEmailTitle"), barcodes.size(),
         [barcodes, settings, written, documentName = displayName()](TRVProgressDescriptor& progress,
-                                                                     QStringList& notWritten) {
+                                                                    QStringList& notWritten) {
             QString errorMessage;
             const QString folder = TRVComposeMail::privateMailFolder(&errorMessage);
             if (folder.isEmpty()) {
@@ -183,11 +184,25 @@ void MyDocument::abortSendAsEmailSheet(int senderTag)
                 notWritten.append(errorMessage);
                 return;
             }
+            TRVComposeMail::removeFilesOlderThan(folder);
             *written = writeMailAttachments(barcodes, settings, folder, documentName, &progress, &notWritten);
         },
         // The files exist now; the mail program gets only those that were written.
-        [written] {
-            if (!written->isEmpty())
-                composeMail()(*written);
+        [written, documentWindow] {
+            if (written->isEmpty())
+                return;
+            const QString folder = QFileInfo(written->first()).absolutePath();
+            composeMail()(*written, [documentWindow, folder](TRVComposeMail::Route route, const QString& reason) {
+                if (route == TRVComposeMail::Route::Portal || route == TRVComposeMail::Route::XdgEmail
+                    || !documentWindow)
+                    return;
+                // Beside the folder shown (where it could be), so that the files can be attached by hand.
+                auto* alert = new TRVAlert(documentWindow);
+                alert->setMessageText(mailText("SendEmailNotComposed"));
+                alert->setInformativeText(
+                    stringWithFormat(mailText("SendEmailNotComposedInformation"), {reason, folder}));
+                alert->addButtonWithTitle(mailText("BarcodeExportOK"));
+                alert->beginSheetModalForWindow(documentWindow, [alert](int) { alert->deleteLater(); });
+            });
         });
 }

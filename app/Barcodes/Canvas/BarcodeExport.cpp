@@ -99,7 +99,7 @@ QByteArray BarcodeExport::imageDataForBarcodeOfTypeWithResolutionAndColorSpaceNa
     case JPEG:
         return JpegWriter::jpegData(indexedOrImage(), dotsPerInch);
     case JPEG2000:
-        return Jpeg2000Writer::jp2Data(BarcodeRenderer::image(barcode, bitmap, options), dotsPerInch);
+        return Jpeg2000Writer::jp2Data(indexedOrImage(), dotsPerInch);
     case PNG:
         return BarcodeRenderer::pngData(barcode, bitmap, options);
     case GIF: {

@@ -288,8 +288,8 @@ QByteArray GifWriter::gifData(const QImage& image)
     if (EGifPutImageDesc(gif.get(), 0, 0, image.width(), image.height(), false, nullptr) == GIF_ERROR)
         return {};
     // giflib has written the minimum code size of the colour map (at least 2 bits); the codes
-    // are ours, a row at a time, straight into the file. A row like the one above (most rows of
-    // a barcode) is handed over again as it was mapped.
+    // are ours, a row at a time, straight into the file. A row and the rows below that repeat it
+    // (most rows of a barcode) are mapped once and handed over as copies.
     const int width = image.width();
     const qsizetype codesStart = data.size();
     // Barcodes compress well: room for an eighth of the pixels at first.
@@ -297,13 +297,16 @@ QByteArray GifWriter::gifData(const QImage& image)
     LzwEncoder& encoder = gifEncoder(std::max(2, map->BitsPerPixel));
     encoder.begin(data);
     std::vector<uchar> row(static_cast<size_t>(width));
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < image.height();) {
         const uchar* indexes = bitmap.indexes.constScanLine(y);
-        if (y == 0 || std::memcmp(indexes, bitmap.indexes.constScanLine(y - 1), size_t(width)) != 0) {
-            for (int x = 0; x < width; ++x)
-                row[size_t(x)] = bitmap.remap[indexes[x]];
-        }
-        encoder.add(row.data(), width);
+        for (int x = 0; x < width; ++x)
+            row[size_t(x)] = bitmap.remap[indexes[x]];
+        int copies = 1;
+        while (y + copies < image.height()
+               && std::memcmp(indexes, bitmap.indexes.constScanLine(y + copies), size_t(width)) == 0)
+            ++copies;
+        encoder.addRepeated(row.data(), width, copies);
+        y += copies;
     }
     encoder.finish();
     // The codes are cut into data sub-blocks of up to 255 bytes, each after its length, in place:

@@ -26,6 +26,9 @@ constexpr std::uint16_t moreExtensions = 1u << 9;
 constexpr std::uint16_t noRun = 0xFFFF;
 // The bytes written for each code: all the bits held, of which the whole bytes count.
 constexpr qsizetype roomForACode = 8;
+// Copies of a row that make it worth starting them with an empty table: an encoded stretch of
+// copies then repeats several times.
+constexpr qsizetype copiesWorthACycle = 16;
 
 std::uint32_t slotIndex(std::uint32_t key)
 {
@@ -66,6 +69,7 @@ LzwEncoder::LzwEncoder(Form form, int symbolBits)
 
 void LzwEncoder::resetTable(Codes& codes)
 {
+    ++m_tableResets;
     if (++m_generation == 0) {
         std::fill(m_slots.begin(), m_slots.end(), Slot{});
         m_generation = 1;
@@ -300,11 +304,107 @@ void LzwEncoder::addSymbols(const uchar* symbols, qsizetype count)
     m_runLength = runLength;
 }
 
+void LzwEncoder::putGifBits(Codes& codes, std::uint32_t bits, int count)
+{
+    if (codes.end - codes.out < roomForACode) {
+        codes.out = grow(codes.out);
+        codes.end = outEnd();
+    }
+    codes.bitBuffer |= std::uint64_t(bits) << codes.bufferedBits;
+    codes.bufferedBits += count;
+    const std::uint64_t bytes = qToLittleEndian(codes.bitBuffer);
+    std::memcpy(codes.out, &bytes, sizeof bytes);
+    const int whole = codes.bufferedBits / 8;
+    codes.out += whole;
+    codes.bufferedBits -= whole * 8;
+    codes.bitBuffer = whole == 8 ? 0 : codes.bitBuffer >> (whole * 8);
+}
+
+void LzwEncoder::writeCurrentAndClear()
+{
+    // As the end of a stream, with Clear in the place of End of Information: a decoder takes the
+    // last code's entry and reads Clear at the width it reads End of Information.
+    put<Form::Gif>(m_codes, m_current);
+    put<Form::Gif>(m_codes, m_clearCode);
+    resetTable(m_codes);
+    m_current = -1;
+}
+
+void LzwEncoder::addRepeated(const uchar* symbols, qsizetype count, qsizetype times)
+{
+    Q_ASSERT(m_out);
+    if (m_form != Form::Gif || times < copiesWorthACycle || count <= 0) {
+        for (qsizetype copy = 0; copy < times; ++copy)
+            add(symbols, count);
+        return;
+    }
+    if (m_current >= 0)
+        writeCurrentAndClear();
+    // Where the bits after a Clear begin: a byte offset into the stream and the bits of that
+    // byte already written.
+    auto bitPosition = [this] {
+        return std::pair<qsizetype, int>(m_codes.out - reinterpret_cast<uchar*>(m_out->data()), m_codes.bufferedBits);
+    };
+    const auto [cycleByte, cycleBit] = bitPosition();
+    qsizetype copies = 0;
+    while (copies < times) {
+        const Codes before = m_codes;
+        const qsizetype beforeByte = before.out - reinterpret_cast<uchar*>(m_out->data());
+        const int current = m_current;
+        const int runSymbol = m_runSymbol;
+        const int runLength = m_runLength;
+        const std::uint64_t resets = m_tableResets;
+        add(symbols, count);
+        if (m_tableResets == resets) {
+            ++copies;
+            continue;
+        }
+        if (copies == 0) {
+            // One copy fills the table alone: no stretch of copies repeats.
+            for (++copies; copies < times; ++copies)
+                add(symbols, count);
+            return;
+        }
+        // This copy filled the table: it goes back, and the table is cleared before it instead.
+        // The stream since the first copy then repeats for every `copies` copies.
+        m_codes = before;
+        m_codes.out = reinterpret_cast<uchar*>(m_out->data()) + beforeByte;
+        m_codes.end = outEnd();
+        m_current = current;
+        m_runSymbol = runSymbol;
+        m_runLength = runLength;
+        writeCurrentAndClear();
+        const auto [endByte, endBit] = bitPosition();
+        const qint64 cycleBits = qint64(endByte - cycleByte) * 8 + endBit - cycleBit;
+        // The stretch's bytes, with room to read eight at a time past its last.
+        std::vector<uchar> cycle(size_t(endByte - cycleByte) + 1 + sizeof(std::uint64_t), 0);
+        std::memcpy(cycle.data(), m_out->constData() + cycleByte, size_t(endByte - cycleByte) + 1);
+        const qsizetype cycleCopies = copies;
+        for (; times - copies >= cycleCopies; copies += cycleCopies) {
+            for (qint64 bit = cycleBit; bit < cycleBit + cycleBits; bit += 32) {
+                std::uint64_t eight;
+                std::memcpy(&eight, cycle.data() + bit / 8, sizeof eight);
+                const int length = int(std::min<qint64>(32, cycleBit + cycleBits - bit));
+                const std::uint64_t bits = (qFromLittleEndian(eight) >> (bit % 8)) & ((std::uint64_t(1) << length) - 1);
+                putGifBits(m_codes, std::uint32_t(bits), length);
+            }
+        }
+        // After the last whole stretch the table is empty, as at the first copy.
+        for (; copies < times; ++copies)
+            add(symbols, count);
+        return;
+    }
+}
+
 void LzwEncoder::finish()
 {
-    Q_ASSERT(m_out && m_current >= 0);
+    Q_ASSERT(m_out);
     Codes& codes = m_codes;
-    if (m_form == Form::Tiff) {
+    if (m_current < 0) {
+        // Copies of a row ended the symbols with a Clear (addRepeated): nothing is pending.
+        Q_ASSERT(m_form == Form::Gif);
+        put<Form::Gif>(codes, m_clearCode + 1);
+    } else if (m_form == Form::Tiff) {
         put<Form::Tiff>(codes, m_current);
         // The reader counts this last code's entry too before it reads End of Information.
         ++codes.nextCode;

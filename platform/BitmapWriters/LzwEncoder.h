@@ -38,6 +38,13 @@ public:
     void add(const uchar* symbols, qsizetype count);
     void finish();
 
+    // `times` copies of the same symbols (a row of a bitmap and the rows below that repeat it),
+    // as a stream that decodes like add() called for each copy. A GIF stream of many copies
+    // starts them with an empty table (Clear) and clears it again where it would fill, at the
+    // start of a copy: then each stretch of copies between two Clears encodes to the same bits,
+    // which are encoded once and repeated. Other streams are add() for each copy.
+    void addRepeated(const uchar* symbols, qsizetype count, qsizetype times);
+
 private:
     struct Slot
     {
@@ -62,6 +69,10 @@ private:
     void addSymbols(const uchar* symbols, qsizetype count);
     template <Form form>
     void put(Codes& codes, int code);
+    // Appends `count` bits (at most 32) as they are, low bit first (GIF).
+    void putGifBits(Codes& codes, std::uint32_t bits, int count);
+    // Writes the code of the symbols taken, then Clear: the table starts empty for what follows.
+    void writeCurrentAndClear();
     // Writes the prefix's code and adds the prefix extended by the symbol as a new code.
     template <Form form>
     void emitAndAdd(Codes& codes, int prefix, uchar symbol);
@@ -91,6 +102,8 @@ private:
     std::vector<std::uint16_t> m_longestRun;
     // The symbols whose runs grew past the symbol alone since the table was last reset.
     std::vector<uchar> m_grownRuns;
+    // How often the table was reset: tells addRepeated() whether a copy filled it.
+    std::uint64_t m_tableResets = 0;
 
     // The stream under way, written into `m_out`.
     QByteArray* m_out = nullptr;

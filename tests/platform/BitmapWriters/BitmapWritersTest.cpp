@@ -138,6 +138,66 @@ QImage readWithGiflib(const QByteArray& gif)
     return image;
 }
 
+// Whether the codes of the GIF's one image, read as GIF89a (appendix F) reads them, stand for
+// `pixels` indexes and end with End of Information and nothing after it but the zero bits that
+// fill its last byte: the readers above stop at the last pixel and look no further.
+bool gifCodesEndWithEndOfInformation(const QByteArray& gif, qsizetype pixels)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(gif.constData());
+    qsizetype at = 13;
+    if (gif.size() < at)
+        return false;
+    if (bytes[10] & 0x80)
+        at += 3 * (qsizetype(2) << (bytes[10] & 7));
+    // Extensions are skipped sub-block by sub-block up to the image.
+    while (at + 1 < gif.size() && bytes[at] == 0x21) {
+        for (at += 2; at < gif.size() && bytes[at] != 0; at += bytes[at] + 1) { }
+        ++at;
+    }
+    if (at + 11 > gif.size() || bytes[at] != 0x2C || (bytes[at + 9] & 0x80))
+        return false;
+    const int symbolBits = bytes[at + 10];
+    std::vector<uchar> codes;
+    for (at += 11; at < gif.size() && bytes[at] != 0; at += bytes[at] + 1)
+        codes.insert(codes.end(), bytes + at + 1, bytes + std::min<qsizetype>(gif.size(), at + 1 + bytes[at]));
+
+    const int clear = 1 << symbolBits;
+    std::vector<std::vector<uchar>> table(size_t(clear) + 2);
+    for (int symbol = 0; symbol < clear; ++symbol)
+        table[size_t(symbol)] = {uchar(symbol)};
+    int width = symbolBits + 1;
+    int previous = -1;
+    qsizetype decoded = 0;
+    size_t bit = 0;
+    while (bit + size_t(width) <= codes.size() * 8) {
+        int code = 0;
+        for (int index = 0; index < width; ++index, ++bit)
+            code |= ((codes[bit / 8] >> (bit % 8)) & 1) << index;
+        if (code == clear) {
+            table.resize(size_t(clear) + 2);
+            width = symbolBits + 1;
+            previous = -1;
+            continue;
+        }
+        if (code == clear + 1) {
+            const bool zeroFill = bit % 8 == 0 || (codes[bit / 8] >> (bit % 8)) == 0;
+            return decoded == pixels && (bit + 7) / 8 == codes.size() && zeroFill;
+        }
+        if (code > int(table.size()) || (code == int(table.size()) && previous < 0))
+            return false;
+        if (previous >= 0 && table.size() < 4096) {
+            std::vector<uchar> entry = table[size_t(previous)];
+            entry.push_back(code < int(table.size()) ? table[size_t(code)][0] : entry[0]);
+            table.push_back(std::move(entry));
+            if (int(table.size()) == 1 << width && width < 12)
+                ++width;
+        }
+        decoded += qsizetype(table[size_t(code)].size());
+        previous = code;
+    }
+    return false;
+}
+
 // The same through ImageMagick: raw RGBA from `convert`, clear pixels as 0.
 QImage readWithImageMagick(const QByteArray& gif, QSize size)
 {
@@ -437,6 +497,7 @@ TEST(GifWriter, WritesImagesThatGiflibAndImageMagickReadBackExactly)
         {"barcode rows", {1200, 80}, 3, barcodeRow},
         {"noise in 256 colours", {300, 200}, 256, noise},
         {"noise in 2 colours", {300, 200}, 2, [&](int x, int y) { return noise(x, y) % 2; }},
+        {"rows of noise repeated", {300, 200}, 256, [&](int x, int y) { return noise(x, y / 45); }},
         {"one column", {1, 300}, 2, [](int, int y) { return (y / 7) % 2; }},
         {"one pixel", {1, 1}, 2, [](int, int) { return 1; }},
     };
@@ -453,8 +514,60 @@ TEST(GifWriter, WritesImagesThatGiflibAndImageMagickReadBackExactly)
         const QImage expected = indexed.convertToFormat(QImage::Format_ARGB32);
         const QByteArray gif = GifWriter::gifData(indexed);
         EXPECT_EQ(readWithGiflib(gif), expected);
+        EXPECT_TRUE(gifCodesEndWithEndOfInformation(gif, qsizetype(row.size.width()) * row.size.height()));
         EXPECT_EQ(readWithImageMagick(gif, row.size), expected);
         EXPECT_EQ(QImage::fromData(gif, "GIF").convertToFormat(QImage::Format_ARGB32), expected);
+    }
+}
+
+// A row and the rows below that repeat it are encoded as copies whose codes repeat between
+// clears of the table: every number of copies (some of them whole repeats, others with copies
+// left over), tables filled by a few copies or by one alone, copies at the start of the image and
+// at its end, read back exactly.
+TEST(GifWriter, WritesRowsRepeatedAnyNumberOfTimesThatGiflibReadsBackExactly)
+{
+    struct Case
+    {
+        const char* name;
+        int width;
+        int colours;
+        std::vector<int> copies;
+    };
+    std::vector<int> manyCounts;
+    for (int count = 15; count <= 40; ++count)
+        manyCounts.push_back(count);
+    // Rows of noise: the wider, the fewer copies fill the table.
+    const Case cases[] = {
+        {"five copies fill the table", 1500, 256, manyCounts},
+        {"two copies fill the table", 2500, 256, {16, 17, 18}},
+        {"one copy fills the table", 8000, 256, {16, 17}},
+        {"the table never fills", 300, 256, {16, 40}},
+    };
+    auto index = [](const Case& row, int x, int pattern) {
+        const quint32 seed = quint32(x) * 2654435761u ^ quint32(pattern + 1) * 40503u;
+        return int((seed * 1664525u + 1013904223u) >> 24) % row.colours;
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        QList<QRgb> table;
+        for (int colour = 0; colour < row.colours; ++colour)
+            table.append(qRgb(colour, 255 - colour, (colour * 7) % 256));
+        for (const int copies : row.copies) {
+            SCOPED_TRACE(copies);
+            // The copies below a different first row, and above a different last row.
+            for (const bool copiesFirst : {false, true}) {
+                QImage indexed(row.width, copies + 1, QImage::Format_Indexed8);
+                indexed.setColorTable(table);
+                for (int y = 0; y < indexed.height(); ++y) {
+                    const bool other = copiesFirst ? y == copies : y == 0;
+                    for (int x = 0; x < row.width; ++x)
+                        indexed.scanLine(y)[x] = uchar(index(row, x, other ? 1 : 0));
+                }
+                const QByteArray gif = GifWriter::gifData(indexed);
+                EXPECT_EQ(readWithGiflib(gif), indexed.convertToFormat(QImage::Format_ARGB32));
+                EXPECT_TRUE(gifCodesEndWithEndOfInformation(gif, qsizetype(row.width) * indexed.height()));
+            }
+        }
     }
 }
 

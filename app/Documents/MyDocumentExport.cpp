@@ -53,12 +53,13 @@ QStringList folderNames(const QString& folderPath)
     return QDir(folderPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-// Writes a whole file and flushes it to disk; a file left half written is removed.
+// Writes a whole file; a file left half written is removed. It is not flushed to disk: it moves
+// to a name that held nothing, so a crash can lose only the new file, never an older one, and a
+// flush per file would make every file of a batch wait for the disk.
 bool writeStagedFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size()
-        && ::fdatasync(file.handle()) == 0) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size()) {
         file.close();
         if (file.error() == QFileDevice::NoError)
             return true;
@@ -129,9 +130,9 @@ QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const
     // folder is read once and each file written is added, so a name is unique against the folder
     // as it is then (unless another program writes into it meanwhile).
     TRVNSStringExtension::UniqueFilenames names(folderNames(folder.path()));
-    // Each worker writes its file under a private hidden folder inside the target and flushes it
-    // to disk; this thread then moves it to its name. Where that folder cannot be made, or a move
-    // fails, the file is written here in one step instead.
+    // Each worker writes its file under a private hidden folder inside the target; this thread
+    // then moves it to its name. Where that folder cannot be made, or a move fails, the file is
+    // written here in one step instead.
     const QTemporaryDir staging(folder.filePath(QStringLiteral(".stavelo-export-XXXXXX")));
     struct Rendered
     {

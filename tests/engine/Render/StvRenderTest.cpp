@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 
 namespace {
@@ -273,9 +275,14 @@ TEST(StvRender, ExportsFurtherFilesOfATypeWithoutFreshPages)
             EXPECT_EQ(render(arguments).status, 0);
             return childPageFaults() - before;
         };
-        // The first files settle the heap; the twenty after them take what it holds.
-        const long settled = pageFaultsOfFiles(11);
-        const long further = pageFaultsOfFiles(31) - settled;
-        EXPECT_LE(further / 20, 10);
+        // The first files settle the heap; the ninety after them take what it holds. A process's
+        // start alone varies by a few hundred pages from run to run (most for JPEG 2000), so each
+        // count is the least of three runs, over enough files to outweigh what is left of that.
+        auto leastPageFaultsOfFiles = [&](int files) {
+            return std::min({pageFaultsOfFiles(files), pageFaultsOfFiles(files), pageFaultsOfFiles(files)});
+        };
+        const long settled = leastPageFaultsOfFiles(11);
+        const long further = leastPageFaultsOfFiles(101) - settled;
+        EXPECT_LE(further / 90, 10);
     }
 }

@@ -80,7 +80,7 @@ tmsize_t writeMemory(thandle_t handle, void* buffer, tmsize_t size)
     }
     const qint64 end = file.position + size;
     if (end > file.bytes.size())
-        file.bytes.resize(std::max<qint64>(end, file.bytes.size() * 2));
+        file.bytes.resize(std::max<qint64>(end, file.bytes.size() * 2), '\0');
     std::memcpy(file.bytes.data() + file.position, buffer, size_t(size));
     file.position = end;
     file.size = std::max(file.size, end);
@@ -188,8 +188,9 @@ QByteArray writeTiff(int width, int height, double dotsPerInch, const std::funct
     TIFFOpenOptionsSetErrorHandlerExtR(openOptions, ignoreMessage, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(openOptions, ignoreMessage, nullptr);
     MemoryFile file;
-    // The header, the strips, their offsets and lengths, and the tags.
-    file.bytes.resize(fileBytes + qint64(height) * 16 + 1024);
+    // The header, the strips, their offsets and lengths, and the tags. In zeros: libtiff skips
+    // the bytes that align its parts, and they must not show what the memory held before.
+    file.bytes.resize(fileBytes + qint64(height) * 16 + 1024, '\0');
     TIFF* tiff = TIFFClientOpenExt("memory", "w", &file, readMemory, writeMemory, seekMemory, closeMemory, memorySize,
                                    mapNothing, unmapNothing, openOptions);
     TIFFOpenOptionsFree(openOptions);

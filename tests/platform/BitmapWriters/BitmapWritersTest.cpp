@@ -290,6 +290,26 @@ TEST(TiffWriter, StoresARowEqualToTheOneAboveOnce)
     }
 }
 
+// libtiff leaves a byte unwritten where it aligns the directory: the file must not show what that
+// memory held before, whatever it held.
+TEST(TiffWriter, WritesTheSameBytesWhateverTheMemoryHeldBefore)
+{
+    // Some of the sizes leave the strips an odd number of bytes long.
+    for (int width = 30; width < 36; ++width) {
+        SCOPED_TRACE(width);
+        const QImage image = sampleBitmap(width, 7);
+        auto written = [&](char fill) {
+            // Blocks of about the file's size, filled and freed, for the writer's buffers to reuse.
+            for (qsizetype size = 512; size < 64 * 1024; size += 256)
+                QByteArray(size, fill).detach();
+            return TiffWriter::tiffData(image, 300);
+        };
+        const QByteArray ones = written(char(0xFF));
+        ASSERT_FALSE(ones.isEmpty());
+        EXPECT_EQ(written('\0'), ones);
+    }
+}
+
 TEST(TiffWriter, WritesCmykAsSeparatedInksWithoutAlpha)
 {
     CmykBitmap bitmap{5, 70, QByteArray(5 * 70 * 4, Qt::Uninitialized)};

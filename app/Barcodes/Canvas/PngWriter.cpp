@@ -255,11 +255,12 @@ std::vector<bool> rowsSameAsAbove(const QImage& image)
     return same;
 }
 
-// The palette indexes of a bitmap's rows, kept once for each row that differs from the row above.
+// The palette indexes of a bitmap's rows, kept once for each row that differs from the row above:
+// row y's indexes start at `rows[y]`, the same place as the row above's where they are alike.
 struct IndexRows
 {
-    std::vector<uchar> indexes;
-    std::vector<qsizetype> rowStart;   // where row y's indexes start
+    std::vector<uchar> storage; // the indexes that are not the bitmap's own bytes
+    std::vector<const uchar*> rows;
 };
 
 // The index rows of a bitmap: `fill(y, indexes)` writes the indexes of each row that differs from
@@ -268,16 +269,19 @@ template <typename Fill>
 std::optional<IndexRows> indexRows(const std::vector<bool>& sameAsAbove, int width, Fill fill)
 {
     IndexRows rows;
-    rows.rowStart.resize(sameAsAbove.size());
+    const auto distinctRows = size_t(std::count(sameAsAbove.begin(), sameAsAbove.end(), false));
+    rows.storage.resize(distinctRows * size_t(width));
+    rows.rows.resize(sameAsAbove.size());
+    uchar* next = rows.storage.data();
     for (size_t y = 0; y < sameAsAbove.size(); ++y) {
         if (sameAsAbove[y]) {
-            rows.rowStart[y] = rows.rowStart[y - 1];
+            rows.rows[y] = rows.rows[y - 1];
             continue;
         }
-        rows.rowStart[y] = qsizetype(rows.indexes.size());
-        rows.indexes.resize(rows.indexes.size() + size_t(width));
-        if (!fill(int(y), rows.indexes.data() + rows.rowStart[y]))
+        if (!fill(int(y), next))
             return std::nullopt;
+        rows.rows[y] = next;
+        next += width;
     }
     return rows;
 }
@@ -306,14 +310,13 @@ QByteArray indexedPng(const QImage& image, const QList<QRgb>& straightPalette, c
 
     ImageDataWriter data(png, width);
     std::vector<uchar> filtered(size_t(width) + 1);
-    const std::vector<qsizetype>& rowStart = rows.rowStart;
     for (int y = 0; y < height; ++y) {
-        if (y > 0 && rowStart[size_t(y)] == rowStart[size_t(y - 1)]) {
+        if (y > 0 && rows.rows[size_t(y)] == rows.rows[size_t(y - 1)]) {
             data.writeUnchangedRow();
             continue;
         }
-        const uchar* above = y > 0 ? rows.indexes.data() + rowStart[size_t(y - 1)] : nullptr;
-        filterRow(rows.indexes.data() + rowStart[size_t(y)], above, width, filtered.data());
+        const uchar* above = y > 0 ? rows.rows[size_t(y - 1)] : nullptr;
+        filterRow(rows.rows[size_t(y)], above, width, filtered.data());
         data.writeRow(filtered.data());
     }
     if (!data.finish())
@@ -398,13 +401,24 @@ QByteArray colourTablePng(const QImage& image, const std::vector<bool>& sameAsAb
     // Unused entries are left out; the others keep their order.
     std::array<uchar, maximumPaletteColours> newIndex{};
     QList<QRgb> palette;
+    bool sameIndexes = true;
     for (int index = 0; index < maximumPaletteColours; ++index) {
         if (!used[size_t(index)])
             continue;
         if (index >= table.size())
             return {};
         newIndex[size_t(index)] = uchar(palette.size());
+        sameIndexes = sameIndexes && palette.size() == index;
         palette.append(table[index]);
+    }
+    // Where no entry before a used one is left out (the shades of one ink use them all), the
+    // bitmap's rows are the index rows as they stand.
+    if (sameIndexes) {
+        IndexRows rows;
+        rows.rows.resize(size_t(height));
+        for (int y = 0; y < height; ++y)
+            rows.rows[size_t(y)] = sameAsAbove[size_t(y)] ? rows.rows[size_t(y - 1)] : image.constScanLine(y);
+        return indexedPng(image, palette, rows);
     }
     const std::optional<IndexRows> rows = indexRows(sameAsAbove, width, [&](int y, uchar* indexes) {
         mapRow(image.constScanLine(y), width, newIndex, indexes);

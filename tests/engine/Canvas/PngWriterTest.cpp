@@ -36,9 +36,10 @@ QImage barsAndNoise(int width, int height, QImage::Format format, std::vector<QR
     return image;
 }
 
-// Rows of indexes into a table of `tableSize` colours, some translucent: bars of the first
-// `barIndexes` entries, and a band of noise over the whole table in the middle when `noisy`.
-QImage indexedBars(int width, int height, int tableSize, int barIndexes, bool noisy)
+// Rows of indexes into a table of `tableSize` colours, some translucent: bars of `barIndexes`
+// entries, every `indexStep`th from the first, and a band of noise over the whole table in the
+// middle when `noisy`.
+QImage indexedBars(int width, int height, int tableSize, int barIndexes, bool noisy, int indexStep = 1)
 {
     QImage image(width, height, QImage::Format_Indexed8);
     QList<QRgb> table;
@@ -50,7 +51,7 @@ QImage indexedBars(int width, int height, int tableSize, int barIndexes, bool no
         uchar* line = image.scanLine(y);
         const bool noise = noisy && y >= height / 2 && y < height / 2 + 3;
         for (int x = 0; x < width; ++x)
-            line[x] = uchar(noise ? random() % uint(tableSize) : uint(x / 5) % uint(barIndexes));
+            line[x] = uchar(noise ? random() % uint(tableSize) : uint(x / 5) % uint(barIndexes) * uint(indexStep));
     }
     image.setDotsPerMeterX(11811);
     image.setDotsPerMeterY(23622);
@@ -77,7 +78,10 @@ const QRgb transparent = qRgba(0, 0, 0, 0);
 const WriterCase writerCases[] = {
     {"one column", [] { return barsAndNoise(1, 300, QImage::Format_ARGB32_Premultiplied, {opaqueBlack}, 0); }, palette},
     {"rows one byte short of two longest matches",
-     [] { return barsAndNoise(515, 40, QImage::Format_ARGB32_Premultiplied, {opaqueBlack, opaqueWhite}, 0); }, palette},
+     [] {
+         return barsAndNoise(515, 40, QImage::Format_ARGB32_Premultiplied, {opaqueBlack, opaqueWhite}, 0);
+     },
+     palette},
     {"rows just over two longest matches",
      [] { return barsAndNoise(518, 40, QImage::Format_ARGB32_Premultiplied, {opaqueWhite}, 0); }, palette},
     {"translucent bars and a noisy caption",
@@ -86,19 +90,33 @@ const WriterCase writerCases[] = {
      },
      palette},
     {"too many colours for a palette",
-     [] { return barsAndNoise(260, 30, QImage::Format_ARGB32_Premultiplied, {opaqueBlack, translucentBlue}, 300); },
+     [] {
+         return barsAndNoise(260, 30, QImage::Format_ARGB32_Premultiplied, {opaqueBlack, translucentBlue}, 300);
+     },
      rgba},
-    {"straight alpha", [] { return barsAndNoise(259, 20, QImage::Format_ARGB32, {opaqueBlack, transparent}, 100); },
+    {"straight alpha",
+     [] {
+         return barsAndNoise(259, 20, QImage::Format_ARGB32, {opaqueBlack, transparent}, 100);
+     },
      palette},
     {"straight alpha, many colours",
-     [] { return barsAndNoise(130, 20, QImage::Format_ARGB32, {opaqueBlack, transparent}, 400); }, rgba},
-    {"no alpha channel", [] { return barsAndNoise(300, 20, QImage::Format_RGB32, {opaqueBlack, opaqueWhite}, 0); },
+     [] {
+         return barsAndNoise(130, 20, QImage::Format_ARGB32, {opaqueBlack, transparent}, 400);
+     },
+     rgba},
+    {"no alpha channel",
+     [] {
+         return barsAndNoise(300, 20, QImage::Format_RGB32, {opaqueBlack, opaqueWhite}, 0);
+     },
      palette},
     {"many greys",
-     [] { return barsAndNoise(300, 20, QImage::Format_ARGB32_Premultiplied, {opaqueBlack, opaqueWhite}, 600, true); },
+     [] {
+         return barsAndNoise(300, 20, QImage::Format_ARGB32_Premultiplied, {opaqueBlack, opaqueWhite}, 600, true);
+     },
      greyAndAlpha},
     {"indexed, few entries of a full table used", [] { return indexedBars(301, 30, 256, 3, false); }, palette},
     {"indexed, every entry used", [] { return indexedBars(700, 30, 256, 2, true); }, palette},
+    {"indexed, entries left unused between those used", [] { return indexedBars(301, 30, 256, 3, false, 7); }, palette},
     {"indexed, a short table", [] { return indexedBars(64, 10, 7, 7, false); }, palette},
     // Written as QImage shows the indexes without an entry.
     {"indexed, indexes past the table", [] { return indexedBars(64, 10, 7, 9, false); }, palette},

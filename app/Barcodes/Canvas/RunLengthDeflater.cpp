@@ -4,6 +4,15 @@
 
 #include <zlib.h>
 
+// STV_PNG_SCALAR leaves out the SSE2 paths, as in the PNG writer, so that the portable code is
+// built and tested too.
+#if defined(__SSE2__) && !defined(STV_PNG_SCALAR)
+#define STV_DEFLATE_SSE2 1
+#include <emmintrin.h>
+#else
+#define STV_DEFLATE_SSE2 0
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -16,6 +25,9 @@ namespace {
 // multiple of 31 (RFC 1950, 2.2).
 constexpr char zlibHeader[2] = {0x78, 0x01};
 constexpr quint32 adlerModulus = 65521;
+
+// The most bytes whose Adler-32 sums fit 32 bits before they are reduced (zlib's NMAX).
+constexpr qsizetype adlerBytesPerReduction = 5552;
 
 constexpr int shortestMatch = 3;
 constexpr int longestMatch = 258;
@@ -41,6 +53,49 @@ constexpr int lengthBase[lengthSymbols] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  
                                            31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr int lengthExtraBits[lengthSymbols] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+
+// The Adler-32 of `size` more bytes (zlib's adler32_z): with SSE2 sixteen bytes a step, their sum
+// going to A and, weighted by how many bytes follow them in the step, to B.
+quint32 runLengthAdler32(quint32 adler, const uchar* bytes, qsizetype size)
+{
+#if STV_DEFLATE_SSE2
+    quint64 sumA = adler & 0xffffu;
+    quint64 sumB = adler >> 16;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i firstWeights = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i lastWeights = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    auto lanes = [](__m128i sums) {
+        alignas(16) quint32 four[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(four), sums);
+        return quint64(four[0]) + four[1] + four[2] + four[3];
+    };
+    while (size >= 16) {
+        const qsizetype steps = std::min(size, adlerBytesPerReduction) / 16;
+        // The bytes of the steps so far (A), summed once more before each step, and the bytes
+        // weighted within their step.
+        __m128i stepsA = zero;
+        __m128i earlierA = zero;
+        __m128i weighted = zero;
+        for (qsizetype step = 0; step < steps; ++step, bytes += 16) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+            earlierA = _mm_add_epi32(earlierA, stepsA);
+            stepsA = _mm_add_epi32(stepsA, _mm_sad_epu8(sixteen, zero));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(sixteen, zero), firstWeights));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(sixteen, zero), lastWeights));
+        }
+        size -= steps * 16;
+        sumB = (sumB + sumA * quint64(steps * 16) + 16 * lanes(earlierA) + lanes(weighted)) % adlerModulus;
+        sumA = (sumA + lanes(stepsA)) % adlerModulus;
+    }
+    for (; size > 0; --size) {
+        sumA += *bytes++;
+        sumB += sumA;
+    }
+    return quint32((sumB % adlerModulus) << 16 | (sumA % adlerModulus));
+#else
+    return quint32(adler32_z(adler, bytes, size_t(size)));
+#endif
+}
 
 // For each match length, the index of its length code (RFC 1951, 3.2.5).
 constexpr std::array<quint8, longestMatch + 1> lengthIndexes = [] {
@@ -308,14 +363,14 @@ void RunLengthDeflater::write(const uchar* bytes, qsizetype size)
         while (end < size && bytes[end] == value)
             ++end;
         if (end - index >= shortestSummedRun) {
-            m_adler = quint32(adler32_z(m_adler, bytes + summed, size_t(index - summed)));
+            m_adler = runLengthAdler32(m_adler, bytes + summed, index - summed);
             sumRun(value, end - index);
             summed = end;
         }
         repeatLast(end - index);
         index = end;
     }
-    m_adler = quint32(adler32_z(m_adler, bytes + summed, size_t(size - summed)));
+    m_adler = runLengthAdler32(m_adler, bytes + summed, size - summed);
 }
 
 void RunLengthDeflater::writeRun(uchar value, qsizetype count)

@@ -43,6 +43,15 @@ std::vector<uchar> noise(size_t count)
     return data;
 }
 
+// 255, 254, 255, 254, …: the largest sums of bytes that never repeat the byte before.
+std::vector<uchar> highBytes(size_t count)
+{
+    std::vector<uchar> data(count);
+    for (size_t index = 0; index < count; ++index)
+        data[index] = uchar(255 - index % 2);
+    return data;
+}
+
 struct DeflateCase
 {
     const char* name;
@@ -102,6 +111,9 @@ const DeflateCase deflateCases[] = {
     {"a run continued across calls", {bytes({9, 9}), bytes(repeated(9, 300)), run(9, 2), run(9, 1000)}},
     {"filtered rows", {bytes({2}), run(0, 531), bytes({2}), run(0, 531), bytes({0}), bytes(noise(531))}},
     {"runs of every size up to two longest matches and then some", runsOfEverySize()},
+    // The highest bytes without runs, over many times the bytes that the Adler-32 sums take
+    // before they must be reduced, and a length that leaves bytes over.
+    {"high bytes without runs", {bytes(highBytes(3 * 5552 + 37))}},
     // Long enough that the Adler-32 sums wrap many times.
     {"a long run", {bytes({255}), run(255, 3'000'000), run(254, 70'000)}},
 };

@@ -3,7 +3,7 @@
 #include "Alerts/TRVAlert.h"
 #include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Canvas/BarcodeExport.h"
-#include "Bundle/Bundle.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Bundle/StringFormat.h"
 #include "Dispatch/OperationQueue.h"
 #include "Export/ExportViewController.h"
@@ -21,11 +21,6 @@
 #include <QLineEdit>
 
 namespace {
-
-QString mailText(const char* key)
-{
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
-}
 
 int selectedTag(const QComboBox* popup)
 {
@@ -67,10 +62,10 @@ QStringList MyDocument::writeMailAttachments(const BarcodeList& barcodes, const 
     };
     if (isDocument) {
         if (progress)
-            progress->setProgressDescription(mailText("PDFDocExportSheetCreatePDF"));
+            progress->setProgressDescription(documentString("PDFDocExportSheetCreatePDF"));
         const QByteArray data = pdfDocumentForBarcodes(barcodes, progress);
         if (progress)
-            progress->setProgressDescription(mailText("PDFDocExportSheetWritePDF"));
+            progress->setProgressDescription(documentString("PDFDocExportSheetWritePDF"));
         return writeSingleFile(data);
     }
     if (barcodes.size() == 1) {
@@ -174,7 +169,7 @@ void MyDocument::abortSendAsEmailSheet(int senderTag)
                                   pattern + u'.' + extension};
     auto written = std::make_shared<QStringList>();
     runExportSheet(
-        mailText("SendBarcodeAsEmailTitle"), barcodes.size(),
+        documentString("SendBarcodeAsEmailTitle"), barcodes.size(),
         [barcodes, settings, written, documentName = displayName()](TRVProgressDescriptor& progress,
                                                                     QStringList& notWritten) {
             QString errorMessage;
@@ -198,10 +193,10 @@ void MyDocument::abortSendAsEmailSheet(int senderTag)
                     return;
                 // Beside the folder shown (where it could be), so that the files can be attached by hand.
                 auto* alert = new TRVAlert(documentWindow);
-                alert->setMessageText(mailText("SendEmailNotComposed"));
+                alert->setMessageText(documentString("SendEmailNotComposed"));
                 alert->setInformativeText(
-                    stringWithFormat(mailText("SendEmailNotComposedInformation"), {reason, folder}));
-                alert->addButtonWithTitle(mailText("BarcodeExportOK"));
+                    stringWithFormat(documentString("SendEmailNotComposedInformation"), {reason, folder}));
+                alert->addButtonWithTitle(documentString("BarcodeExportOK"));
                 alert->beginSheetModalForWindow(documentWindow, [alert](int) { alert->deleteLater(); });
             });
         });

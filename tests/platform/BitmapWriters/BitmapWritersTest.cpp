@@ -201,6 +201,35 @@ TEST(TiffWriter, WritesRgbWithAssociatedAlphaLosslessly)
     }
 }
 
+// A barcode's bitmap is mostly rows equal to the one above: their strips point at one stored copy
+// instead of repeating it (a 300-dpi EAN-13 took 157 KB with a copy a row, 17 KB without).
+TEST(TiffWriter, StoresARowEqualToTheOneAboveOnce)
+{
+    QImage bars(1200, 400, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < bars.height(); ++y) {
+        auto* pixels = reinterpret_cast<QRgb*>(bars.scanLine(y));
+        for (int x = 0; x < bars.width(); ++x)
+            pixels[x] = x % 7 < 3 ? qRgb(0, 0, 0) : x % 7 == 3 ? qPremultiply(qRgba(0, 0, 0, 96)) : qRgb(255, 255, 255);
+    }
+    // The last rows differ from the ones above: each stands on its own again.
+    for (int y = 395; y < bars.height(); ++y)
+        bars.setPixel(y, y, qRgb(200, 30, 30));
+    const QByteArray file = TiffWriter::tiffData(bars, 300);
+    const QByteArray oneRow = TiffWriter::tiffData(bars.copy(0, 0, bars.width(), 1), 300);
+    const QByteArray lastRow = TiffWriter::tiffData(bars.copy(0, 399, bars.width(), 1), 300);
+    // Each further row costs its strip's offset and length, and a row unlike the one above its
+    // strip besides.
+    EXPECT_LE(file.size(), oneRow.size() + 5 * lastRow.size() + 399 * 8);
+    const TiffFile tiff(file);
+    ASSERT_TRUE(tiff.isOpen());
+    const QImage rgba = bars.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < bars.height(); ++y) {
+        ASSERT_EQ(tiff.row(uint32_t(y)),
+                  QByteArray(reinterpret_cast<const char*>(rgba.constScanLine(y)), bars.width() * 4))
+            << "row " << y;
+    }
+}
+
 TEST(TiffWriter, WritesCmykAsSeparatedInksWithoutAlpha)
 {
     CmykBitmap bitmap{5, 70, QByteArray(5 * 70 * 4, Qt::Uninitialized)};

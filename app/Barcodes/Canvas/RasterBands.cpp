@@ -108,14 +108,15 @@ void RasterBands::drawGlyphRun(QPainter& painter, const QGlyphRun& run, int band
     const QList<QPointF> positions = run.positions();
     const qsizetype count = std::min(glyphs.size(), positions.size());
     // Hinting at the device's size moves a glyph's edges by about a pixel from the font's
-    // bounds; a quarter em either side leaves room to spare.
+    // bounds; a quarter em on every side (a turned glyph's height runs across the bands) leaves
+    // room to spare.
     const double slack = font.pixelSize() / 4;
     const QTransform device = painter.combinedTransform();
     std::vector<QRectF> deviceBounds;
     deviceBounds.reserve(size_t(count));
     for (qsizetype index = 0; index < count; ++index) {
         const QRectF bounds = font.boundingRect(glyphs[index]).translated(positions[index]);
-        deviceBounds.push_back(device.mapRect(bounds.adjusted(-slack, 0, slack, 0)));
+        deviceBounds.push_back(device.mapRect(bounds.adjusted(-slack, -slack, slack, slack)));
     }
     drawInRasterBands(painter, deviceBounds, bandWidth, [&](const std::vector<qsizetype>& indexes) {
         QList<quint32> bandGlyphs;

@@ -38,7 +38,7 @@ struct Canvas
     const BarcodeRenderer::Options* options = nullptr;
 
     double yDown(double yUp) const { return height - yUp; }
-    int rasterBandWidth() const { return options ? options->rasterBandWidth : RasterBands::defaultBandWidth; }
+    RasterBands::Settings rasterBands() const { return options ? options->rasterBands : RasterBands::Settings(); }
     // The transform for y-up geometry.
     QTransform flipped() const { return QTransform(1, 0, 0, -1, 0, height) * base; }
 };
@@ -153,7 +153,7 @@ void drawText(Canvas& canvas, const QString& text, QPointF position, double widt
                 canvas.options->glyphRunRecorder(run, text.mid(character - positions.size(), positions.size()),
                                                  deviceFont, painter.worldTransform(), painter.pen());
             else if (!PdfDevice::drawGlyphRun(painter, QPointF(0, 0), run))
-                RasterBands::drawGlyphRun(painter, run, canvas.rasterBandWidth());
+                RasterBands::drawGlyphRun(painter, run, canvas.rasterBands());
         }
     };
 
@@ -278,7 +278,7 @@ void drawLinear(Canvas& canvas, KWTGenericBarcode& barcode, QPointF offset)
     } else {
         // Vector devices get the bars as one path, one fill in the file; bitmaps the same picture
         // band by band.
-        RasterBands::fillRects(painter, bars, barcode.barColor(), canvas.rasterBandWidth());
+        RasterBands::fillRects(painter, bars, barcode.barColor(), canvas.rasterBands());
     }
     painter.restore();
 

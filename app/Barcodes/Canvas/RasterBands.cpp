@@ -18,15 +18,17 @@ namespace {
 // 1/64 pixel, and a shape given to a band it does not reach only costs time.
 constexpr double rasterBandsShapeMargin = 2;
 
-// Whether bands give the picture one pass gives on this painter: the raster engine on a device
-// whose pixels are its coordinates, with no clip of the caller's for a band's clip to meet.
-bool rasterBandsApply(const QPainter& painter, int bandWidth)
+// Whether bands give the picture one pass gives on this painter (the raster engine on a device
+// whose pixels are its coordinates, with no clip of the caller's for a band's clip to meet), and
+// whether the shapes are many enough for them to pay.
+bool rasterBandsApply(const QPainter& painter, qsizetype shapes, const RasterBands::Settings& settings)
 {
+    const int bandWidth = settings.bandWidth;
     const QPaintDevice* device = painter.device();
     const QPaintEngine* engine = painter.paintEngine();
     return device && engine && engine->type() == QPaintEngine::Raster && device->devicePixelRatio() == 1
-           && !painter.hasClipping() && painter.combinedTransform().type() < QTransform::TxProject && bandWidth > 0
-           && device->width() > bandWidth;
+        && !painter.hasClipping() && painter.combinedTransform().type() < QTransform::TxProject && bandWidth > 0
+        && device->width() > bandWidth && shapes > settings.mostShapesInOnePass;
 }
 
 // For each band, the indexes of the shapes that reach into it, in their order.
@@ -74,7 +76,8 @@ void drawInRasterBands(QPainter& painter, std::span<const QRectF> deviceBounds, 
 
 } // namespace
 
-void RasterBands::fillRects(QPainter& painter, std::span<const QRectF> rects, const QColor& color, int bandWidth)
+void RasterBands::fillRects(QPainter& painter, std::span<const QRectF> rects, const QColor& color,
+                            const Settings& settings)
 {
     auto fill = [&](const std::vector<qsizetype>& indexes) {
         QPainterPath path;
@@ -83,7 +86,7 @@ void RasterBands::fillRects(QPainter& painter, std::span<const QRectF> rects, co
         path.setFillRule(Qt::WindingFill);
         painter.fillPath(path, color);
     };
-    if (!rasterBandsApply(painter, bandWidth)) {
+    if (!rasterBandsApply(painter, qsizetype(rects.size()), settings)) {
         std::vector<qsizetype> all(rects.size());
         std::iota(all.begin(), all.end(), qsizetype(0));
         fill(all);
@@ -94,19 +97,19 @@ void RasterBands::fillRects(QPainter& painter, std::span<const QRectF> rects, co
     deviceBounds.reserve(rects.size());
     for (const QRectF& rect : rects)
         deviceBounds.push_back(device.mapRect(rect));
-    drawInRasterBands(painter, deviceBounds, bandWidth, fill);
+    drawInRasterBands(painter, deviceBounds, settings.bandWidth, fill);
 }
 
-void RasterBands::drawGlyphRun(QPainter& painter, const QGlyphRun& run, int bandWidth)
+void RasterBands::drawGlyphRun(QPainter& painter, const QGlyphRun& run, const Settings& settings)
 {
-    if (!rasterBandsApply(painter, bandWidth)) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    const qsizetype count = std::min(glyphs.size(), positions.size());
+    if (!rasterBandsApply(painter, count, settings)) {
         painter.drawGlyphRun(QPointF(0, 0), run);
         return;
     }
     const QRawFont font = run.rawFont();
-    const QList<quint32> glyphs = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    const qsizetype count = std::min(glyphs.size(), positions.size());
     // Hinting at the device's size moves a glyph's edges by about a pixel from the font's
     // bounds; a quarter em on every side (a turned glyph's height runs across the bands) leaves
     // room to spare.
@@ -118,7 +121,7 @@ void RasterBands::drawGlyphRun(QPainter& painter, const QGlyphRun& run, int band
         const QRectF bounds = font.boundingRect(glyphs[index]).translated(positions[index]);
         deviceBounds.push_back(device.mapRect(bounds.adjusted(-slack, -slack, slack, slack)));
     }
-    drawInRasterBands(painter, deviceBounds, bandWidth, [&](const std::vector<qsizetype>& indexes) {
+    drawInRasterBands(painter, deviceBounds, settings.bandWidth, [&](const std::vector<qsizetype>& indexes) {
         QList<quint32> bandGlyphs;
         QList<QPointF> bandPositions;
         bandGlyphs.reserve(qsizetype(indexes.size()));

@@ -17,17 +17,25 @@ class QPainter;
 // nothing, and glyphs drawn from the glyph cache are blended one by one either way.
 //
 // Elsewhere (other paint engines, a clip of the caller's, a device pixel ratio other than 1, a
-// device no wider than one band) everything is drawn in one pass, as Qt would.
+// device no wider than one band) and for a row of few shapes, which one pass draws quickly anyway,
+// everything is drawn in one pass, as Qt would.
 class RasterBands
 {
 public:
-    // Narrow enough that a band's path is short (about a hundred bars a pixel wide, a few caption
-    // glyphs at print resolution), wide enough that the glyphs drawn again at band edges cost
-    // little.
-    static constexpr int defaultBandWidth = 256;
+    struct Settings
+    {
+        // Narrow enough that a band's path is short (about a hundred bars a pixel wide, a few
+        // caption glyphs at print resolution), wide enough that the glyphs drawn again at band
+        // edges cost little.
+        int bandWidth = 256;
+        // Rows of no more shapes are drawn in one pass: a caption or the bars of a symbol of
+        // usual length, which bands would only slow down.
+        qsizetype mostShapesInOnePass = 32;
+    };
 
     // The rectangles (painter coordinates) as one path, winding fill.
-    static void fillRects(QPainter& painter, std::span<const QRectF> rects, const QColor& color, int bandWidth);
+    static void fillRects(QPainter& painter, std::span<const QRectF> rects, const QColor& color,
+                          const Settings& settings);
     // QPainter::drawGlyphRun() at the painter's origin.
-    static void drawGlyphRun(QPainter& painter, const QGlyphRun& run, int bandWidth);
+    static void drawGlyphRun(QPainter& painter, const QGlyphRun& run, const Settings& settings);
 };

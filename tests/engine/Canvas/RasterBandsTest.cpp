@@ -28,6 +28,12 @@ namespace {
 // A band wider than any bitmap: everything in one pass, as Qt draws it.
 constexpr int onePass = std::numeric_limits<int>::max();
 
+// Bands of the width however few the shapes.
+RasterBands::Settings bandsOf(int width)
+{
+    return RasterBands::Settings{width, 0};
+}
+
 std::shared_ptr<KWTGenericBarcode> bandsBarcode(std::shared_ptr<KWTGenericBarcode> barcode, const QString& content)
 {
     QFont font(TestSupport::loadTestFonts());
@@ -38,11 +44,18 @@ std::shared_ptr<KWTGenericBarcode> bandsBarcode(std::shared_ptr<KWTGenericBarcod
     return barcode;
 }
 
-BarcodeRenderer::Options bandsOptions(int bandWidth)
+// As files are drawn, with their bands.
+BarcodeRenderer::Options fileOptions()
 {
     BarcodeRenderer::Options options;
     options.drawForExport = true;
-    options.rasterBandWidth = bandWidth;
+    return options;
+}
+
+BarcodeRenderer::Options bandsOptions(int bandWidth)
+{
+    BarcodeRenderer::Options options = fileOptions();
+    options.rasterBands = bandsOf(bandWidth);
     return options;
 }
 
@@ -256,7 +269,7 @@ TEST_P(BandedShapes, BarsHaveThePixelsOfOnePathFilledByQt)
             QPainter painter(&banded);
             painter.setRenderHint(QPainter::Antialiasing, true);
             painter.setTransform(GetParam().transform);
-            RasterBands::fillRects(painter, bandsBars, ink, bandWidth);
+            RasterBands::fillRects(painter, bandsBars, ink, bandsOf(bandWidth));
         }
         EXPECT_EQ(differingPixels(banded, reference), "") << "bands of " << bandWidth;
     }
@@ -281,7 +294,8 @@ TEST_P(BandedShapes, GlyphsHaveThePixelsOfOneRunDrawnByQt)
         };
         const QImage reference = draw([&](QPainter& painter) { painter.drawGlyphRun(QPointF(0, 0), run); });
         for (const int bandWidth : {2, 7, 32}) {
-            const QImage banded = draw([&](QPainter& painter) { RasterBands::drawGlyphRun(painter, run, bandWidth); });
+            const QImage banded =
+                draw([&](QPainter& painter) { RasterBands::drawGlyphRun(painter, run, bandsOf(bandWidth)); });
             EXPECT_EQ(differingPixels(banded, reference), "") << pixelSize << " pixels, bands of " << bandWidth;
         }
     }
@@ -310,7 +324,7 @@ TEST(RasterBands, LeavesAClippedPainterAsItWas)
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setClipRect(clip);
         if (banded) {
-            RasterBands::fillRects(painter, bars, Qt::black, 7);
+            RasterBands::fillRects(painter, bars, Qt::black, bandsOf(7));
             EXPECT_TRUE(painter.hasClipping());
             EXPECT_EQ(painter.clipBoundingRect(), QRectF(clip));
         } else {
@@ -340,8 +354,8 @@ TEST(RasterBands, BitmapOfTwoPixelsToThePointHasThePixelsOfOnePass)
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(ink);
         if (banded) {
-            RasterBands::fillRects(painter, bars, ink, 5);
-            RasterBands::drawGlyphRun(painter, run, 5);
+            RasterBands::fillRects(painter, bars, ink, bandsOf(5));
+            RasterBands::drawGlyphRun(painter, run, bandsOf(5));
         } else {
             QPainterPath path;
             for (const QRectF& bar : bars)
@@ -421,8 +435,8 @@ TEST(RasterBands, OtherPaintEnginesGetOnePassWithoutClips)
     BandsRecordingDevice device;
     {
         QPainter painter(&device);
-        RasterBands::fillRects(painter, bars, Qt::black, 16);
-        RasterBands::drawGlyphRun(painter, bandsGlyphRun(300), 16);
+        RasterBands::fillRects(painter, bars, Qt::black, bandsOf(16));
+        RasterBands::drawGlyphRun(painter, bandsGlyphRun(300), bandsOf(16));
     }
     EXPECT_EQ(device.engine.clipChanges, 0);
     ASSERT_EQ(device.engine.paths.size(), size_t(1));
@@ -430,12 +444,12 @@ TEST(RasterBands, OtherPaintEnginesGetOnePassWithoutClips)
     EXPECT_EQ(device.engine.textItems, 1);
 }
 
-// A long symbol at print resolution, many bands of the default width: the pixels of one pass.
+// A long symbol at print resolution as files draw it: many bands, a caption of 200 glyphs.
 TEST(RasterBands, LongCode128AtPrintResolutionHasThePixelsOfOnePass)
 {
     const auto barcode = bandsBarcode(KWTDataEntry::create<Code128>(), QStringLiteral("0123456789").repeated(20));
-    const QImage banded = bandsImage(*barcode, 600, RasterBands::defaultBandWidth);
-    ASSERT_GT(banded.width(), 20 * RasterBands::defaultBandWidth);
+    const QImage banded = BarcodeRenderer::image(barcode.get(), 600, fileOptions());
+    ASSERT_GT(banded.width(), 20 * RasterBands::Settings().bandWidth);
     EXPECT_EQ(differingPixels(banded, bandsImage(*barcode, 600, onePass)), "");
 }
 
@@ -448,9 +462,8 @@ TEST(RasterBands, LargeCode128AtPrintResolutionDecodes)
     for (int index = 0; index < 3000; ++index)
         digits += QChar(u'0' + index % 10);
     const auto barcode = bandsBarcode(KWTDataEntry::create<Code128>(), digits);
-    const QImage coverage =
-        BarcodeRenderer::indexedImage(barcode.get(), BarcodeRenderer::bitmapAtResolution(barcode.get(), 600),
-                                      bandsOptions(RasterBands::defaultBandWidth));
+    const QImage coverage = BarcodeRenderer::indexedImage(
+        barcode.get(), BarcodeRenderer::bitmapAtResolution(barcode.get(), 600), fileOptions());
     ASSERT_EQ(coverage.format(), QImage::Format_Indexed8);
     ASSERT_GT(coverage.width(), 129'000);
     // Rows through the bars' middle, each coverage byte as grey (its palette index is the share

@@ -10,7 +10,8 @@
 // - TIFF (TIFF 6.0, section 13; libtiff): 8-bit symbols, codes of 9 to 12 bits packed high bit
 //   first, widths growing one code early, a Clear code when the table is full, one strip at a time.
 // - GIF (GIF89a, appendix F; giflib): symbols of 2 to 8 bits, codes packed low bit first, widths
-//   growing when a code no longer fits, a Clear code when the table is full.
+//   growing when a code no longer fits, a Clear code when the table is full, and further Clear
+//   codes around symbols handed over as copies (addRepeated), which giflib does not write.
 // Each stream starts with a Clear code and ends with End of Information.
 //
 // Runs of one symbol (differenced TIFF rows, GIF rows of bars and spaces) are taken in one step a

@@ -142,12 +142,54 @@ LzwEncoder& tiffEncoder()
 }
 
 // Where the rows of an image come from: whether a row is the same as the one above, and a row's
-// samples in the file's order (asked only for rows unlike the one above).
+// samples in the file's order, differenced (asked only for rows unlike the one above).
 struct RowSource
 {
     std::function<bool(int)> sameAsAbove;
-    std::function<const uchar*(int)> samples;
+    std::function<void(int, uchar*)> differencedSamples;
 };
+
+// Horizontal differencing (TIFF 6.0, section 14): each sample less the same sample of the pixel
+// before.
+void differenceTiffSamples(const uchar* row, qsizetype rowBytes, uchar* differenced)
+{
+    std::memcpy(differenced, row, size_t(std::min<qsizetype>(rowBytes, samplesPerPixel)));
+    for (qsizetype index = samplesPerPixel; index < rowBytes; ++index)
+        differenced[index] = uchar(row[index] - row[index - samplesPerPixel]);
+}
+
+// The four samples of `pixel` less those of `before`, each modulo 256, in one step.
+quint32 differencedTiffPixel(quint32 pixel, quint32 before)
+{
+    constexpr quint32 high = 0x80808080u;
+    return ((pixel | high) - (before & ~high)) ^ ((pixel ^ ~before) & high);
+}
+
+// The differenced samples of a row of palette indexes, each entry's samples in `palette` in the
+// file's order. Eight pixels of the index before them (the runs of a barcode's rows) differ by
+// nothing and are passed in one step.
+void differenceTiffIndexes(const uchar* indexes, int width, const std::array<quint32, 256>& palette, uchar* differenced)
+{
+    quint32 before = 0;
+    for (int x = 0; x < width;) {
+        if (x > 0 && x + 8 <= width) {
+            quint64 eight = 0;
+            quint64 eightBefore = 0;
+            std::memcpy(&eight, indexes + x, 8);
+            std::memcpy(&eightBefore, indexes + x - 1, 8);
+            if (eight == eightBefore) {
+                std::memset(differenced + qsizetype(x) * samplesPerPixel, 0, 8 * samplesPerPixel);
+                x += 8;
+                continue;
+            }
+        }
+        const quint32 pixel = palette[indexes[x]];
+        const quint32 difference = differencedTiffPixel(pixel, before);
+        std::memcpy(differenced + qsizetype(x) * samplesPerPixel, &difference, samplesPerPixel);
+        before = pixel;
+        ++x;
+    }
+}
 
 // Writes one image of 4 samples a pixel; `setColourTags` adds what the samples mean. Each row is
 // a strip of its own, differenced and compressed here and handed to libtiff as it is: a row equal
@@ -171,12 +213,7 @@ QByteArray writeTiff(int width, int height, double dotsPerInch, const std::funct
                 stripOfRow[size_t(y)] = stripOfRow[size_t(y) - 1];
                 continue;
             }
-            const uchar* row = rows.samples(y);
-            // Horizontal differencing (TIFF 6.0, section 14): each sample less the same sample
-            // of the pixel before.
-            std::memcpy(differenced.data(), row, samplesPerPixel);
-            for (qsizetype index = samplesPerPixel; index < rowBytes; ++index)
-                differenced[size_t(index)] = uchar(row[index] - row[index - samplesPerPixel]);
+            rows.differencedSamples(y, differenced.data());
             const auto start = size_t(strips.size());
             encoder.encode(differenced.data(), rowBytes, strips);
             stripOfRow[size_t(y)] = {start, size_t(strips.size()) - start};
@@ -239,31 +276,32 @@ QByteArray TiffWriter::tiffData(const QImage& image, double dotsPerInch)
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extraSamples);
     };
     const int width = image.width();
-    // Samples in the order TIFF stores them: R G B A, colours premultiplied.
-    std::vector<uchar> samples(size_t(width) * samplesPerPixel);
+    const qsizetype rowBytes = qsizetype(width) * samplesPerPixel;
     auto sameRows = [&](const QImage& rows, qsizetype bytes) {
         return [&rows, bytes](int y) { return std::memcmp(rows.constScanLine(y), rows.constScanLine(y - 1), size_t(bytes)) == 0; };
     };
     if (image.format() == QImage::Format_Indexed8) {
-        // Indexes are compared and only the rows that differ looked up in the colour table.
-        std::array<std::array<uchar, samplesPerPixel>, 256> palette{};
+        // Indexes are compared and only the rows that differ looked up in the colour table, each
+        // entry as its samples in the file's order.
+        std::array<quint32, 256> palette{};
         const QList<QRgb> table = image.colorTable();
         for (qsizetype index = 0; index < std::min<qsizetype>(table.size(), 256); ++index) {
             const QRgb colour = qPremultiply(table[index]);
-            palette[size_t(index)] = {uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)), uchar(qAlpha(colour))};
+            const uchar pixel[samplesPerPixel] = {uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)),
+                                                  uchar(qAlpha(colour))};
+            std::memcpy(&palette[size_t(index)], pixel, samplesPerPixel);
         }
-        auto indexedSamples = [&](int y) {
-            const uchar* indexes = image.constScanLine(y);
-            for (int x = 0; x < width; ++x)
-                std::memcpy(samples.data() + size_t(x) * samplesPerPixel, palette[indexes[x]].data(), samplesPerPixel);
-            return static_cast<const uchar*>(samples.data());
-        };
-        return writeTiff(width, image.height(), dotsPerInch, setColourTags, {sameRows(image, width), indexedSamples});
+        return writeTiff(width, image.height(), dotsPerInch, setColourTags,
+                         {sameRows(image, width), [&](int y, uchar* differenced) {
+                              differenceTiffIndexes(image.constScanLine(y), width, palette, differenced);
+                          }});
     }
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (pixels.isNull())
         return {};
-    auto pixelSamples = [&](int y) {
+    // Samples in the order TIFF stores them: R G B A, colours premultiplied.
+    std::vector<uchar> samples(static_cast<size_t>(rowBytes));
+    auto pixelDifferences = [&](int y, uchar* differenced) {
         const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
         uchar* out = samples.data();
         for (int x = 0; x < width; ++x, out += samplesPerPixel) {
@@ -272,10 +310,10 @@ QByteArray TiffWriter::tiffData(const QImage& image, double dotsPerInch)
             out[2] = uchar(qBlue(row[x]));
             out[3] = uchar(qAlpha(row[x]));
         }
-        return static_cast<const uchar*>(samples.data());
+        differenceTiffSamples(samples.data(), rowBytes, differenced);
     };
     return writeTiff(width, pixels.height(), dotsPerInch, setColourTags,
-                     {sameRows(pixels, qsizetype(width) * samplesPerPixel), pixelSamples});
+                     {sameRows(pixels, rowBytes), pixelDifferences});
 }
 
 QByteArray TiffWriter::cmykTiffData(const CmykBitmap& bitmap, double dotsPerInch)
@@ -287,7 +325,10 @@ QByteArray TiffWriter::cmykTiffData(const CmykBitmap& bitmap, double dotsPerInch
         TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
     };
     const size_t rowBytes = size_t(bitmap.bytesPerLine());
-    return writeTiff(bitmap.width, bitmap.height, dotsPerInch, setColourTags,
-                     {[&](int y) { return std::memcmp(bitmap.constScanLine(y), bitmap.constScanLine(y - 1), rowBytes) == 0; },
-                      [&](int y) { return bitmap.constScanLine(y); }});
+    return writeTiff(
+        bitmap.width, bitmap.height, dotsPerInch, setColourTags,
+        {[&](int y) { return std::memcmp(bitmap.constScanLine(y), bitmap.constScanLine(y - 1), rowBytes) == 0; },
+         [&](int y, uchar* differenced) {
+             differenceTiffSamples(bitmap.constScanLine(y), qsizetype(rowBytes), differenced);
+         }});
 }

@@ -238,8 +238,19 @@ TEST(TiffWriter, WritesRgbWithAssociatedAlphaLosslessly)
     QImage flat(20000, 3, QImage::Format_ARGB32_Premultiplied);
     flat.fill(Qt::black);
     flat.setPixel(7, 1, qRgb(255, 0, 0));
+    // Palette indexes in runs of 1 to 19 pixels, some shorter and some longer than the eight a
+    // step of the writer passes over, of opaque and translucent entries.
+    QImage indexed(613, 5, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0), qRgba(0, 64, 160, 128), qRgba(200, 30, 10, 0)});
+    for (int y = 0; y < indexed.height(); ++y) {
+        int run = y;
+        for (int x = 0; x < indexed.width(); run += 3) {
+            for (int end = std::min(indexed.width(), x + 1 + run % 19); x < end; ++x)
+                indexed.scanLine(y)[x] = uchar(run % 4);
+        }
+    }
     // More rows than one strip holds, rows repeating.
-    const QImage images[] = {sampleBitmap(301, 97), noise, flat};
+    const QImage images[] = {sampleBitmap(301, 97), noise, flat, indexed};
     for (const QImage& image : images) {
         SCOPED_TRACE(image.width());
         const TiffFile tiff(TiffWriter::tiffData(image, 300));

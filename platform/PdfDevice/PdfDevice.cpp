@@ -2,6 +2,7 @@
 
 #include "FileAccess/FileAccess.h"
 #include "PdfDevice/CairoPaintEngine.h"
+#include "PdfDevice/DeviceCmykColours.h"
 
 #include <QIODevice>
 #include <QPainter>
@@ -47,17 +48,6 @@ QString unusableSizeMessage(QSizeF size)
         .arg(PdfDevice::maximumPagePoints);
 }
 
-// A plain decimal without trailing zeros: 100, 100.5.
-QByteArray decimal(double value)
-{
-    QByteArray text = QByteArray::number(value, 'f', 6);
-    while (text.endsWith('0'))
-        text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
-    return text;
-}
-
 // cairo bounds an EPS file by the ink it drew. A barcode's page is its whole canvas, quiet
 // zones included, so the bounding-box comments are set to the page (DSC 3.0, EPSF 3.0), and a
 // %%HiResBoundingBox keeps a page size that is not a whole number of points.
@@ -65,7 +55,8 @@ QByteArray withPageBoundingBox(const QByteArray& eps, QSizeF sizePoints)
 {
     const QByteArray whole = "0 0 " + QByteArray::number(qCeil(sizePoints.width())) + ' '
         + QByteArray::number(qCeil(sizePoints.height())) + '\n';
-    const QByteArray exact = "0 0 " + decimal(sizePoints.width()) + ' ' + decimal(sizePoints.height()) + '\n';
+    const QByteArray exact = "0 0 " + DeviceCmykColours::decimal(sizePoints.width()) + ' '
+        + DeviceCmykColours::decimal(sizePoints.height()) + '\n';
     QByteArray result;
     result.reserve(eps.size() + 64);
     qsizetype start = 0;
@@ -95,6 +86,7 @@ struct PdfDevice::Private
     QByteArray buffer;   // what cairo writes
     QByteArray data;     // the finished document of an in-memory device
     cairo_surface_t* surface = nullptr;
+    std::unique_ptr<DeviceCmykColours> cmykColours;
     std::unique_ptr<CairoPaintEngine> engine;
     bool isFinished = false;
     QString errorString;
@@ -119,7 +111,8 @@ struct PdfDevice::Private
         }
         if (surface && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
             errorString = QString::fromUtf8(cairo_status_to_string(cairo_surface_status(surface)));
-        engine = std::make_unique<CairoPaintEngine>(errorString.isEmpty() ? surface : nullptr);
+        cmykColours = std::make_unique<DeviceCmykColours>(format == Format::Pdf);
+        engine = std::make_unique<CairoPaintEngine>(errorString.isEmpty() ? surface : nullptr, cmykColours.get());
     }
 
     void setMetadata(cairo_pdf_metadata_t key, const QString& value)
@@ -232,8 +225,12 @@ bool PdfDevice::finish()
     }
 
     QByteArray document = std::exchange(d->buffer, {});
-    if (d->format == Format::Eps)
+    if (d->format == Format::Pdf) {
+        document = d->cmykColours->pdfWithCmykColours(document);
+    } else {
+        document = d->cmykColours->postScriptWithCmykColours(document);
         document = withPageBoundingBox(document, d->sizePoints);
+    }
 
     if (d->output) {
         if (d->output->write(document) != document.size()) {

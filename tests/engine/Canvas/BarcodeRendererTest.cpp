@@ -217,6 +217,29 @@ class RenderedSymbol : public testing::TestWithParam<SymbolCase>
 {
 };
 
+// A PDF or EPS page as Ghostscript, an independent interpreter, rasterises it: grey levels at
+// 300 dpi, an EPS cropped to its bounding box, no antialiasing.
+QImage ghostscriptPage(const QByteArray& document, bool isEps)
+{
+    return QImage::fromData(TestSupport::ghostscriptOutput(
+                                document, isEps, {QStringLiteral("-sDEVICE=pnggray"), QStringLiteral("-r300")}))
+        .convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Pixels on which two pages disagree about dark and light at a 50 % threshold: where a module
+// edge of one lies away from the other's.
+qsizetype moduleEdgeDifferences(const QImage& page, const QImage& reference)
+{
+    qsizetype differences = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar* row = page.constScanLine(y);
+        const uchar* referenceRow = reference.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x)
+            differences += (row[x] < 128) != (referenceRow[x] < 128);
+    }
+    return differences;
+}
+
 } // namespace
 
 TEST_P(RenderedSymbol, DecodesFromA300DpiBitmap)
@@ -235,6 +258,45 @@ TEST_P(RenderedSymbol, DecodesFromA300DpiBitmap)
         EXPECT_EQ(reading.bytes, row.decoded);
     } else {
         EXPECT_EQ(reading.text, row.decoded);
+    }
+}
+
+// Bars and spaces in the default device CMYK colours, written to PDF and EPS and rasterised by
+// Ghostscript, which shows device black as a near-black: each module edge lies where it lies in
+// the files of the same barcode with its colours converted to RGB first (which the files held
+// before they kept device CMYK), and the symbol reads.
+TEST_P(RenderedSymbol, PdfAndEpsInDeviceCmykKeepTheirModuleEdgesAndDecode)
+{
+    const SymbolCase& row = GetParam();
+    const auto barcode = row.make();
+    barcode->setBarColor(QColor::fromCmykF(0, 0, 0, 1));
+    barcode->setBackgroundColor(QColor::fromCmykF(0, 0, 0, 0));
+    const auto inRgb = std::dynamic_pointer_cast<KWTGenericBarcode>(barcode->copy());
+    ASSERT_TRUE(inRgb);
+    inRgb->setBarColor(barcode->barColor().toRgb());
+    inRgb->setBackgroundColor(barcode->backgroundColor().toRgb());
+    for (const bool isEps : {false, true}) {
+        SCOPED_TRACE(isEps ? "EPS" : "PDF");
+        const auto file = [&](const KWTGenericBarcode* drawn) {
+            return isEps ? BarcodeRenderer::epsData(drawn, exportOptions())
+                         : BarcodeRenderer::pdfData(drawn, exportOptions());
+        };
+        const QByteArray document = file(barcode.get());
+        const QByteArray content = isEps ? document : TestSupport::pdfPageContents(document).value(0);
+        const QRegularExpression black(isEps ? QStringLiteral(R"((?:^|\s)0 0 0 1 setcmykcolor\s)")
+                                             : QStringLiteral(R"((?:^|\s)0 0 0 1 k\s)"));
+        EXPECT_TRUE(QString::fromLatin1(content).contains(black)) << content.toStdString();
+        const QImage page = ghostscriptPage(document, isEps);
+        const QImage reference = ghostscriptPage(file(inRgb.get()), isEps);
+        ASSERT_FALSE(page.isNull());
+        ASSERT_EQ(page.size(), reference.size());
+        EXPECT_EQ(moduleEdgeDifferences(page, reference), 0);
+        const TestDecode::Reading reading = readImage(page, hintsFor(row));
+        ASSERT_TRUE(reading.isValid) << reading.error;
+        if (row.reader == Reader::GS1)
+            EXPECT_EQ(reading.bytes, row.decoded);
+        else
+            EXPECT_EQ(reading.text, row.decoded);
     }
 }
 

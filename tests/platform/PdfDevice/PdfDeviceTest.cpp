@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -135,21 +136,10 @@ void expectNear(QRect actual, QRect expected, int tolerance)
 // page is cropped to its bounding box.
 QImage ghostscriptRaster(const QByteArray& document, Format format, int dotsPerInch)
 {
-    QTemporaryDir folder;
-    const QString input = folder.filePath(format == Format::Eps ? QStringLiteral("page.eps") : QStringLiteral("page.pdf"));
-    const QString output = folder.filePath(QStringLiteral("page.png"));
-    QFile file(input);
-    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
-        return {};
-    file.close();
-    QProcess process;
-    process.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-                                         QStringLiteral("-dNOPAUSE"), QStringLiteral("-dEPSCrop"),
-                                         QStringLiteral("-sDEVICE=pnggray"), QStringLiteral("-r%1").arg(dotsPerInch),
-                                         QStringLiteral("-sOutputFile=") + output, input});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QImage(output).convertToFormat(QImage::Format_RGB32);
+    return QImage::fromData(TestSupport::ghostscriptOutput(
+                                document, format == Format::Eps,
+                                {QStringLiteral("-sDEVICE=pnggray"), QStringLiteral("-r%1").arg(dotsPerInch)}))
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QFont dejaVuSans(double pointSize)
@@ -158,6 +148,38 @@ QFont dejaVuSans(double pointSize)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(pointSize);
     return font;
+}
+
+// The operands and operator as one word of the text: "0 0 0 1 k" is not found in "0 0 0 1 kx".
+bool contentHasOperation(const QByteArray& text, const char* operation)
+{
+    const QString pattern =
+        QStringLiteral(R"((?:^|\s)%1(?:\s|$))").arg(QRegularExpression::escape(QLatin1String(operation)));
+    return QRegularExpression(pattern).match(QString::fromLatin1(text)).hasMatch();
+}
+
+// Any RGB colour operator (ISO 32000-1, 8.6.8; cairo's PostScript prolog binds rg to setrgbcolor).
+bool contentSetsRgb(const QByteArray& text)
+{
+    return QRegularExpression(QStringLiteral(R"((?:^|\s)(?:rg|RG|setrgbcolor)(?:\s|$))"))
+        .match(QString::fromLatin1(text))
+        .hasMatch();
+}
+
+// The page's inks at 72 dpi as Ghostscript separates them for a CMYK press: 4 bytes a pixel,
+// cyan, magenta, yellow and black.
+QByteArray ghostscriptInks(const QByteArray& document, Format format, QSize pagePixels)
+{
+    const QByteArray inks = TestSupport::ghostscriptOutput(
+        document, format == Format::Eps,
+        {QStringLiteral("-sDEVICE=bitcmyk"), QStringLiteral("-dGrayValues=256"), QStringLiteral("-r72")});
+    return inks.size() == qsizetype(pagePixels.width()) * pagePixels.height() * 4 ? inks : QByteArray();
+}
+
+std::array<int, 4> ghostscriptInksAt(const QByteArray& inks, int pageWidth, QPoint pixel)
+{
+    const qsizetype at = (qsizetype(pixel.y()) * pageWidth + pixel.x()) * 4;
+    return {uchar(inks.at(at)), uchar(inks.at(at + 1)), uchar(inks.at(at + 2)), uchar(inks.at(at + 3))};
 }
 
 } // namespace
@@ -474,10 +496,226 @@ TEST(PdfDevice, ImagesKeepTheirColoursAndPlace)
 
 TEST(PdfDevice, TranslucentColoursKeepTheirAlpha)
 {
-    const QImage page = Poppler(renderPdf(QSizeF(100, 50), [](QPainter& painter) {
-                            painter.fillRect(QRectF(0, 0, 100, 50), QColor(0, 0, 0, 128));
-                        })).raster(72);
-    EXPECT_NEAR(qGray(page.pixel(50, 25)), 127, 3);
+    for (const QColor& black : {QColor(0, 0, 0), QColor::fromCmykF(0, 0, 0, 1)}) {
+        SCOPED_TRACE(black.spec() == QColor::Cmyk ? "CMYK" : "RGB");
+        QColor halfBlack = black;
+        halfBlack.setAlphaF(0.5);
+        // Opaque on the left, half transparent on the right.
+        const auto draw = [&](QPainter& painter) {
+            painter.fillRect(QRectF(0, 0, 50, 50), black);
+            painter.fillRect(QRectF(50, 0, 50, 50), halfBlack);
+        };
+        // Half way to white from the colour as the reader shows it (a reader may show device
+        // black lighter than RGB black).
+        const QImage page = Poppler(renderPdf(QSizeF(100, 50), draw)).raster(72);
+        EXPECT_NEAR(qGray(page.pixel(75, 25)), (qGray(page.pixel(25, 25)) + 255) / 2.0, 3);
+        // EPS has no transparency: the translucent part becomes a picture in RGB.
+        const QImage eps = ghostscriptRaster(PdfDevice::render(QSizeF(100, 50), Format::Eps, draw), Format::Eps, 72);
+        ASSERT_FALSE(eps.isNull());
+        EXPECT_NEAR(qGray(eps.pixel(75, 25)), (qGray(black.rgb()) + 255) / 2.0, 3);
+    }
+}
+
+// Colours keep the colour space they are given: the PDF operators for DeviceCMYK and DeviceRGB
+// (ISO 32000-1, 8.6.8, Table 74) and PostScript's setcmykcolor.
+TEST(PdfDevice, CmykColoursAreWrittenAsDeviceCmykAndRgbAsRgb)
+{
+    const QColor cmykBlack = QColor::fromCmykF(0, 0, 0, 1);
+    const QColor cyan = QColor::fromCmykF(1, 0, 0, 0);
+    const QFont font = dejaVuSans(20);
+    struct Case
+    {
+        const char* name;
+        Format format;
+        std::function<void(QPainter&)> draw;
+        QList<const char*> operations;
+        bool setsRgb;
+    };
+    const Case cases[] = {
+        {"CMYK fill",
+         Format::Pdf,
+         [&](QPainter& p) { p.fillRect(QRectF(10, 10, 20, 20), cmykBlack); },
+         {"0 0 0 1 k"},
+         false},
+        {"CMYK stroke",
+         Format::Pdf,
+         [&](QPainter& p) {
+             p.setPen(QPen(cyan, 2));
+             p.drawLine(QPointF(10, 10), QPointF(90, 10));
+         },
+         {"1 0 0 0 K"},
+         false},
+        {"CMYK components between 0 and 1",
+         Format::Pdf,
+         [](QPainter& p) { p.fillRect(QRectF(10, 10, 20, 20), QColor::fromCmykF(0.2, 0.4, 0.6, 0.8)); },
+         {"0.2 0.4 0.6 0.8 k"},
+         false},
+        {"CMYK text in its embedded font",
+         Format::Pdf,
+         [&](QPainter& p) {
+             p.setFont(font);
+             p.setPen(QColor::fromCmykF(0, 1, 0, 0));
+             p.drawText(QPointF(10, 35), QStringLiteral("HELLO"));
+         },
+         {"0 1 0 0 k"},
+         false},
+        {"CMYK glyph outlines",
+         Format::Pdf,
+         [&](QPainter& p) {
+             QPainterPath outlines;
+             outlines.addText(QPointF(10, 35), font, QStringLiteral("HELLO"));
+             p.fillPath(outlines, QColor::fromCmykF(0, 0, 1, 0));
+         },
+         {"0 0 1 0 k"},
+         false},
+        {"translucent CMYK",
+         Format::Pdf,
+         [&](QPainter& p) { p.fillRect(QRectF(10, 10, 20, 20), QColor::fromCmykF(1, 0, 0, 0, 0.5)); },
+         {"1 0 0 0 k"},
+         false},
+        {"RGB fill",
+         Format::Pdf,
+         [](QPainter& p) { p.fillRect(QRectF(10, 10, 20, 20), QColor(255, 0, 0)); },
+         {"1 0 0 rg"},
+         true},
+        // Both convert to the same RGB black: they must not become one colour.
+        {"CMYK black beside RGB black",
+         Format::Pdf,
+         [&](QPainter& p) {
+             p.fillRect(QRectF(10, 10, 20, 20), cmykBlack);
+             p.fillRect(QRectF(40, 10, 20, 20), QColor(0, 0, 0));
+             p.fillRect(QRectF(70, 10, 20, 20), cmykBlack);
+         },
+         {"0 0 0 1 k", "0 0 0 rg"},
+         true},
+        {"CMYK fill in EPS",
+         Format::Eps,
+         [&](QPainter& p) { p.fillRect(QRectF(10, 10, 20, 20), cyan); },
+         {"1 0 0 0 setcmykcolor"},
+         false},
+        {"RGB fill in EPS",
+         Format::Eps,
+         [](QPainter& p) { p.fillRect(QRectF(10, 10, 20, 20), QColor(255, 0, 0)); },
+         {"1 0 0 rg"},
+         true},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        const QByteArray document = PdfDevice::render(QSizeF(100, 50), example.format, example.draw);
+        ASSERT_FALSE(document.isEmpty());
+        QByteArray content = document;
+        if (example.format == Format::Pdf) {
+            EXPECT_TRUE(TestSupport::pdfCrossReferencesMatch(document));
+            const QList<QByteArray> pages = TestSupport::pdfPageContents(document);
+            ASSERT_EQ(pages.size(), 1);
+            content = pages.first();
+        }
+        for (const char* operation : example.operations)
+            EXPECT_TRUE(contentHasOperation(content, operation)) << operation << "\n" << content.toStdString();
+        // The EPS prolog defines rg for setrgbcolor.
+        EXPECT_EQ(
+            contentSetsRgb(example.format == Format::Eps ? content.mid(content.indexOf("%%EndPageSetup")) : content),
+            example.setsRgb)
+            << content.toStdString();
+    }
+    // The text keeps its embedded font.
+    const Poppler poppler(PdfDevice::render(QSizeF(120, 50), Format::Pdf, cases[3].draw));
+    ASSERT_EQ(poppler.fonts().size(), 1);
+    EXPECT_TRUE(poppler.fonts().first().endsWith(QLatin1String("+DejaVuSans embedded")));
+}
+
+// Separated for a CMYK press by Ghostscript, black is black ink alone and cyan cyan alone, also
+// beside translucent drawing and RGB colours on the same page.
+TEST(PdfDevice, CmykColoursPrintWithTheirOwnInksAlone)
+{
+    const auto draw = [](QPainter& painter) {
+        painter.fillRect(QRectF(0, 0, 100, 50), QColor::fromCmykF(0, 0, 0, 0));
+        painter.fillRect(QRectF(10, 10, 20, 30), QColor::fromCmykF(0, 0, 0, 1));
+        painter.fillRect(QRectF(40, 10, 20, 30), QColor::fromCmykF(1, 0, 0, 0));
+        painter.fillRect(QRectF(70, 10, 20, 30), QColor(255, 0, 0));
+    };
+    const auto withTranslucentCorner = [&](QPainter& painter) {
+        draw(painter);
+        painter.fillRect(QRectF(90, 0, 10, 5), QColor(0, 0, 255, 100));
+    };
+    const std::array<int, 4> black{0, 0, 0, 255};
+    const std::array<int, 4> cyan{255, 0, 0, 0};
+    const std::array<int, 4> paper{0, 0, 0, 0};
+    for (const Format format : {Format::Pdf, Format::Eps}) {
+        for (const bool translucent : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (format == Format::Pdf ? "PDF" : "EPS") << (translucent ? ", translucent corner" : ""));
+            const QByteArray document = translucent ? PdfDevice::render(QSizeF(100, 50), format, withTranslucentCorner)
+                                                    : PdfDevice::render(QSizeF(100, 50), format, draw);
+            const QByteArray inks = ghostscriptInks(document, format, QSize(100, 50));
+            ASSERT_FALSE(inks.isEmpty());
+            EXPECT_EQ(ghostscriptInksAt(inks, 100, QPoint(20, 25)), black);
+            EXPECT_EQ(ghostscriptInksAt(inks, 100, QPoint(50, 25)), cyan);
+            EXPECT_EQ(ghostscriptInksAt(inks, 100, QPoint(5, 45)), paper);
+        }
+    }
+}
+
+// Every RGB colour within a few 16-bit steps of a CMYK colour's RGB conversion stays an RGB
+// colour of its own, drawn before or after the CMYK colour.
+TEST(PdfDevice, RgbColoursBesideACmykColourStayRgb)
+{
+    constexpr int steps = 8;
+    const QColor cyan = QColor::fromCmykF(1, 0, 0, 0);
+    const QRgba64 converted = cyan.toRgb().rgba64();
+    const auto near = [](quint16 component, int step) {
+        return quint16(component < 0x8000 ? component + step : component - step);
+    };
+    for (const bool cmykFirst : {true, false}) {
+        SCOPED_TRACE(cmykFirst ? "CMYK first" : "CMYK last");
+        const QByteArray pdf = renderPdf(QSizeF(100, 50), [&](QPainter& painter) {
+            if (cmykFirst)
+                painter.fillRect(QRectF(0, 0, 1, 1), cyan);
+            for (int red = 0; red < steps; ++red)
+                for (int green = 0; green < steps; ++green)
+                    for (int blue = 0; blue < steps; ++blue)
+                        painter.fillRect(QRectF(red, green, 1, 1),
+                                         QColor::fromRgba64(near(converted.red(), red), near(converted.green(), green),
+                                                            near(converted.blue(), blue)));
+            painter.fillRect(QRectF(0, 0, 1, 1), cyan);
+        });
+        const QList<QByteArray> pages = TestSupport::pdfPageContents(pdf);
+        ASSERT_EQ(pages.size(), 1);
+        const QString content = QString::fromLatin1(pages.first());
+        // An RGB colour equal to the CMYK colour's placeholder moves by a 16-bit step, and may
+        // then be its neighbour: one colour operator fewer.
+        EXPECT_GE(content.count(QRegularExpression(QStringLiteral(R"((?:^|\s)rg\s)"))), steps * steps * steps - 1);
+        EXPECT_EQ(content.count(QRegularExpression(QStringLiteral(R"((?:^|\s)k\s)"))), cmykFirst ? 2 : 1);
+        EXPECT_EQ(content.count(QRegularExpression(QStringLiteral(R"((?:^|\s)1 0 0 0 k\s)"))), cmykFirst ? 2 : 1);
+    }
+}
+
+TEST(PdfDevice, EachPageKeepsTheColourSpacesOfItsColours)
+{
+    PdfDevice device(QSizeF(100, 50), Format::Pdf);
+    const QList<QColor> colours = {QColor::fromCmykF(0, 0, 0, 1), QColor(0, 0, 0), QColor::fromCmykF(0, 0, 0, 1)};
+    for (qsizetype index = 0; index < colours.size(); ++index) {
+        if (index > 0)
+            ASSERT_TRUE(device.newPage(QSizeF(100 + 10 * index, 50)));
+        QPainter painter(&device);
+        painter.fillRect(QRectF(10, 10, 20, 20), colours.at(index));
+    }
+    ASSERT_TRUE(device.finish());
+    const QByteArray pdf = device.data();
+    EXPECT_TRUE(TestSupport::pdfCrossReferencesMatch(pdf));
+    const QList<QByteArray> pages = TestSupport::pdfPageContents(pdf);
+    ASSERT_EQ(pages.size(), 3);
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        SCOPED_TRACE(index);
+        const bool isCmyk = colours.at(index).spec() == QColor::Cmyk;
+        EXPECT_EQ(contentHasOperation(pages.at(index), "0 0 0 1 k"), isCmyk);
+        EXPECT_EQ(contentHasOperation(pages.at(index), "0 0 0 rg"), !isCmyk);
+    }
+    const Poppler poppler(pdf);
+    const QString info =
+        poppler.run(QStringLiteral("pdfinfo"),
+                    {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("3")});
+    EXPECT_EQ(infoField(info, QStringLiteral("Page    3 size")), QStringLiteral("120 x 50 pts"));
 }
 
 TEST(PdfDevice, WritesToAFileOrAnOpenDevice)

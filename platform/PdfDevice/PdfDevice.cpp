@@ -176,6 +176,11 @@ void PdfDevice::setAuthor(const QString& author)
     d->setMetadata(CAIRO_PDF_METADATA_AUTHOR, author);
 }
 
+void PdfDevice::setTitle(const QString& title)
+{
+    d->setMetadata(CAIRO_PDF_METADATA_TITLE, title);
+}
+
 bool PdfDevice::newPage(QSizeF sizePoints)
 {
     if (d->isFinished || !d->errorString.isEmpty())

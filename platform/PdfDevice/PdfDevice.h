@@ -60,9 +60,10 @@ public:
     QSizeF sizePoints() const;
     Format format() const;
 
-    // Document information of a PDF file ("Creator" and "Author"); EPS files do not carry them.
+    // Document information of a PDF file ("Creator", "Author" and "Title"); EPS files do not carry them.
     void setCreator(const QString& creator);
     void setAuthor(const QString& author);
+    void setTitle(const QString& title);
 
     // Ends the current page and starts another of its own exact size (PDF only; no painter may be
     // active). Answers false, leaving the document unusable with errorString() set, for a page

@@ -36,7 +36,7 @@ namespace {
 using BarcodeList = MyDocument::BarcodeList;
 
 constexpr int batchCount = 1000;
-constexpr uint exportDotsPerInch = 300;
+constexpr uint batchExportDotsPerInch = 300;
 constexpr int sequenceCount = 10'000;
 constexpr int sequenceMemoryRounds = 5;
 // A4 in points, three columns and eight rows of cells inside 10 pt margins.
@@ -152,7 +152,7 @@ QStringList sameFileNames(int count)
 void pngFolder(benchmark::State& state, QString folder, QString pattern)
 {
     const BarcodeList& barcodes = code128Barcodes();
-    const MyDocument::ExportSettings settings{BarcodeExport::PNG, exportDotsPerInch,
+    const MyDocument::ExportSettings settings{BarcodeExport::PNG, batchExportDotsPerInch,
                                               BarcodeExport::calibratedRGBColorSpaceName(), pattern};
     const QUrl folderURL = QUrl::fromLocalFile(folder);
     QStringList notWritten;

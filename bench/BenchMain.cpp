@@ -7,6 +7,7 @@
 #include "CsvBenchmarks.h"
 #include "DocumentBenchmarks.h"
 #include "EngineBenchmarks.h"
+#include "LabelBenchmarks.h"
 #include "TargetReporter.h"
 #if STV_BENCH_PEER
 #include "PeerBenchmarks.h"
@@ -48,6 +49,7 @@ int main(int argc, char* argv[])
     registerCsvBenchmarks(outputFolder.path());
     registerBatchBenchmarks(outputFolder.path());
     registerDocumentBenchmarks(outputFolder.path());
+    registerLabelBenchmarks();
 #if STV_BENCH_PEER
     registerPeerBenchmarks(outputFolder.path());
     constexpr bool hasPeer = true;

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int generatedRows = 100'000;
+// One letter with this many combining marks (U+0301, two bytes each): one character of 16 MB.
+constexpr qsizetype combiningMarks = 8'000'000;
 constexpr qint64 readChunkBytes = 16384;
 
 QByteArray generatedRow(int row)
@@ -49,6 +51,13 @@ bool writeGeneratedFile(const QString& path)
             return false;
     }
     return true;
+}
+
+bool writeCombiningMarksFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly)
+        && file.write("x,e" + QByteArray("\xCC\x81").repeated(combiningMarks) + ",y\n") > 0;
 }
 
 // Builds each row as a list of strings and lets it go at the line's end, as a reader's user would.
@@ -105,6 +114,17 @@ void readOurs(benchmark::State& state, const QString& path)
         }
     }
     state.SetItemsProcessed(state.iterations() * generatedRows);
+}
+
+void readCombiningMarks(benchmark::State& state, const QString& path)
+{
+    for (auto _ : state) {
+        RowBuilder builder;
+        if (!parse(path, builder) || builder.row.size() != 3 || builder.row.at(1).size() != combiningMarks + 1) {
+            state.SkipWithError("the character was not read whole");
+            return;
+        }
+    }
 }
 
 void memoryOfParse(benchmark::State& state, const QString& path)
@@ -182,6 +202,10 @@ void registerCsvBenchmarks(const QString& outputFolder)
         return;
     benchmark::RegisterBenchmark("memory/csv parse", memoryOfParse, path)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("csv/read", readOurs, path)->Unit(benchmark::kMillisecond);
+    const QString marksPath = outputFolder + QStringLiteral("/combining-marks.csv");
+    if (writeCombiningMarksFile(marksPath))
+        benchmark::RegisterBenchmark("csv/combining-marks", readCombiningMarks, marksPath)
+            ->Unit(benchmark::kMillisecond);
 #if STV_BENCH_CSV_PEER
     benchmark::RegisterBenchmark("csv/read/peer", readPeer, path)->Unit(benchmark::kMillisecond);
 #endif

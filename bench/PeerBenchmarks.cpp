@@ -44,7 +44,7 @@ bool encodeOnce(benchmark::State& state, zint_symbol* peer, const char* content)
     return true;
 }
 
-void encode(benchmark::State& state, const SymbolCase& symbol)
+void encodeWithPeer(benchmark::State& state, const SymbolCase& symbol)
 {
     const PeerSymbol peer = makeSymbol(symbol);
     if (!encodeOnce(state, peer.get(), symbol.content))
@@ -78,7 +78,7 @@ void imageFile(benchmark::State& state, const SymbolCase& symbol, const std::str
     }
 }
 
-std::string name(const char* kind, const SymbolCase& symbol)
+std::string peerBenchmarkName(const char* kind, const SymbolCase& symbol)
 {
     return std::string(kind) + '/' + symbol.name + "/peer";
 }
@@ -88,14 +88,14 @@ std::string name(const char* kind, const SymbolCase& symbol)
 void registerPeerBenchmarks(const QString& outputFolder)
 {
     for (const SymbolCase& symbol : BenchCases::symbols())
-        benchmark::RegisterBenchmark(name("encode", symbol).c_str(), encode, symbol);
+        benchmark::RegisterBenchmark(peerBenchmarkName("encode", symbol).c_str(), encodeWithPeer, symbol);
     for (const char* symbolName : {"EAN-13", "Code128"}) {
         const SymbolCase& symbol = BenchCases::symbol(symbolName);
         // libzint knows TIFF files by the extension "tif".
         for (const auto& [kind, extension] : {std::pair{"png", "png"}, std::pair{"tiff", "tif"}, std::pair{"gif", "gif"}}) {
             const QString path = outputFolder
                 + QStringLiteral("/peer-%1.%2").arg(QString::fromLatin1(symbolName), QString::fromLatin1(extension));
-            benchmark::RegisterBenchmark(name(kind, symbol).c_str(), imageFile, symbol, path.toStdString())
+            benchmark::RegisterBenchmark(peerBenchmarkName(kind, symbol).c_str(), imageFile, symbol, path.toStdString())
                 ->Unit(benchmark::kMicrosecond);
         }
     }

@@ -24,6 +24,8 @@ constexpr double pdfEAN13TargetNanoseconds = 500'000;
 constexpr double epsEAN13TargetNanoseconds = 500'000;
 constexpr double jpegEAN13TargetNanoseconds = 2'000'000;
 constexpr double jp2EAN13TargetNanoseconds = 40'000'000;
+// A data file of one character with 8,000,000 combining marks: well under a second.
+constexpr double combiningMarksTargetNanoseconds = 500'000'000;
 // "Flat": a leak of a single byte per recalculation would grow the heap by 88 KiB over the
 // 90,000 recalculations after the warm-up; the peak resident size moves in whole pages.
 constexpr double maximumHeapGrowthKiB = 64;
@@ -171,6 +173,7 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
         {"eps/EAN-13", epsEAN13TargetNanoseconds},
         {"jpeg/EAN-13", jpegEAN13TargetNanoseconds},
         {"jp2/EAN-13", jp2EAN13TargetNanoseconds},
+        {"csv/combining-marks", combiningMarksTargetNanoseconds},
     };
     for (const auto& [name, target] : timeTargets) {
         const Figure* measured = figure(name);
@@ -210,6 +213,7 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
     }
     missed += printBatchTargets(out);
     missed += printDocumentTargets(out);
+    missed += printLabelTargets(out);
     std::snprintf(line, sizeof line, "targets missed: %d\n", missed);
     out << line;
     return missed;

@@ -20,6 +20,8 @@ public:
     int printBatchTargets(std::ostream& out) const;
     // The large documents' targets: budgets at 10,000 barcodes, the growth from 1,000 and the heap.
     int printDocumentTargets(std::ostream& out) const;
+    // The label pane's time and heap at 20,000 stored sheets.
+    int printLabelTargets(std::ostream& out) const;
 
 private:
     struct Figure

@@ -2,6 +2,11 @@
 function(stv_configure_target target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+    if(STV_UNITY_BUILD)
+        # A test fixture in an unnamed namespace is only reported as such when its file is not the
+        # translation unit's main file, which every file of a unity batch is not.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     if(STV_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=${STV_SANITIZE} -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=${STV_SANITIZE})
@@ -11,4 +16,31 @@ function(stv_configure_target target)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=address)
     endif()
+endfunction()
+
+# Precompiled headers: the Qt and standard headers nearly every source of a target includes, parsed
+# once per target instead of once per translation unit. KIND is core (no widgets, for the engine
+# and everything below it), widgets, or a test kind (core-test, widgets-test) that adds GoogleTest.
+function(stv_precompile_headers target kind)
+    set(core_headers
+        <QByteArray> <QColor> <QFont> <QHash> <QImage> <QList> <QMap> <QObject> <QPainter>
+        <QPainterPath> <QPointF> <QRectF> <QSizeF> <QString> <QStringList> <QVariant>
+        <algorithm> <cmath> <functional> <memory> <optional> <vector>)
+    set(widget_headers <QApplication> <QEvent> <QLabel> <QLayout> <QPushButton> <QStyle> <QWidget>)
+    set(test_headers <QTest> <gtest/gtest.h>)
+    set(headers ${core_headers})
+    if(kind MATCHES "^widgets")
+        list(APPEND headers ${widget_headers})
+    endif()
+    if(kind MATCHES "-test$")
+        list(APPEND headers ${test_headers})
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# Test programs are compiled without optimisation: their own code only drives the product
+# libraries, which keep the build type's optimisation, and it compiles in about half the time.
+function(stv_configure_test_target target)
+    stv_configure_target(${target})
+    target_compile_options(${target} PRIVATE -O0)
 endfunction()

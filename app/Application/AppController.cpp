@@ -14,7 +14,6 @@
 #include "Bundle/Bundle.h"
 #include "Documents/DocumentWindow.h"
 #include "Documents/MyDocument.h"
-#include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "LiveLink/LinkBack.h"
@@ -34,15 +33,6 @@ namespace {
 QString applicationString(const QString& key)
 {
     return Bundle::mainBundle().localizedString(key, QStringLiteral("Localizable"));
-}
-
-// The title of a barcode class in menus: its localized display name.
-QString barcodeName(const QString& className)
-{
-    const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
-    if (!registered || registered->displayNameKey.isEmpty())
-        return className;
-    return Bundle::mainBundle().localizedString(registered->displayNameKey, QStringLiteral("BarcodeStrings"));
 }
 
 template<class Pane>
@@ -234,8 +224,8 @@ QMenu* AppController::makeNewBarcodeSubmenu()
             menu->addSeparator();
             continue;
         }
-        QAction* item = menu->addAction(barcodeName(className));
-        item->setObjectName(addNewBarcodeAction);
+        QAction* item = menu->addAction(symbologyName(className));
+        item->setObjectName(MyDocument::addNewBarcodeAction);
         item->setData(className);
         connect(item, &QAction::triggered, this, [this, className] {
             // Sent to the key document, as a menu item without a target is.
@@ -284,7 +274,7 @@ bool AppController::validateMenuItem(QAction* item) const
         const auto* document = qobject_cast<const MyDocument*>(currentDocument());
         return document && document->hasSelectedEntrys();
     }
-    if (item->objectName() == addNewBarcodeAction)
+    if (item->objectName() == MyDocument::addNewBarcodeAction)
         return qobject_cast<const MyDocument*>(currentDocument()) != nullptr;
     return true;
 }

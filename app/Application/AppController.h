@@ -31,7 +31,6 @@ public:
     static inline const QString liveLinkServerName = QStringLiteral("Stavelo");
     static inline const QString preferenceWindowAutosaveName = QStringLiteral("StaveloPreferenceWindowController");
     // The selector names the menu items carry as their object names.
-    static inline const QString addNewBarcodeAction = QStringLiteral("addNewBarcode:");
     static inline const QString newDocumentFromSelectionAction = QStringLiteral("newDocumentFromSelection:");
 
     // What launching reaches outside the process with, and how the process ends; tests replace these.

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr double pageShare = 0.9;
+constexpr double previewPageShare = 0.9;
 // The platform's light and dark gray: two thirds and one third of white.
-const QColor lightGray = QColor::fromRgbF(2.0f / 3, 2.0f / 3, 2.0f / 3);
-const QColor darkGray = QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
+const QColor previewLightGray = QColor::fromRgbF(2.0f / 3, 2.0f / 3, 2.0f / 3);
+const QColor previewDarkGray = QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
 
 } // namespace
 
@@ -48,7 +48,7 @@ void LabelPreviewView::setPageFormat(QSizeF pageFormat)
 void LabelPreviewView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), lightGray);
+    painter.fillRect(rect(), previewLightGray);
     const double paperWidth = m_pageFormat.width();
     const double paperHeight = m_pageFormat.height();
     if (paperWidth == 0 && paperHeight == 0)
@@ -58,7 +58,7 @@ void LabelPreviewView::paintEvent(QPaintEvent*)
     painter.scale(1, -1);
 
     const QRectF border = STVLabel::effectiveBorderRect(m_borderRect, m_pageFormat);
-    const double scale = std::min(pageShare * width() / paperWidth, pageShare * height() / paperHeight);
+    const double scale = std::min(previewPageShare * width() / paperWidth, previewPageShare * height() / paperHeight);
     const QSizeF pageSize(paperWidth * scale, paperHeight * scale);
     const QRectF page(QPointF((width() - pageSize.width()) / 2, (height() - pageSize.height()) / 2), pageSize);
     const BezierPath pagePath = BezierPath::bezierPathWithRect(page);
@@ -68,7 +68,7 @@ void LabelPreviewView::paintEvent(QPaintEvent*)
     TRVNSBezierPathExtension::strokeAsHelpPath(pagePath, painter);
 
     const QRectF content = STVLabel::contentRect(page, border, scale);
-    painter.setPen(darkGray);
+    painter.setPen(previewDarkGray);
     TRVNSBezierPathExtension::strokeAsHelpPath(STVLabel::cellGridPath(content, m_columns, m_rows), painter);
     painter.setPen(Qt::green);
     TRVNSBezierPathExtension::strokeAsHelpPath(BezierPath::bezierPathWithRect(content), painter);

@@ -21,7 +21,9 @@
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "UserDefaults/UserDefaults.h"
 
+#include <QAbstractTableModel>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
@@ -33,11 +35,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -47,7 +52,7 @@ constexpr int addImage = 1;
 constexpr int removeImage = 2;
 constexpr int marginDigits = 2;
 
-QString localizableString(const char* key)
+QString labelsPanelString(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
 }
@@ -65,11 +70,81 @@ QLineEdit* makeCountField(QWidget* parent)
     return field;
 }
 
-// The list: a table of sheet rows around which the pane lays its scroll view and glass bar.
-QTableWidget* makeTable(QWidget* parent)
+// The store's sheets as the list's rows: the name for showing and as the tool tip. It reads the
+// store each time it is asked, so a reset is all a change needs.
+class LabelsPrefListModel : public QAbstractTableModel
 {
-    auto* table = new QTableWidget(parent);
-    table->setColumnCount(1);
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : int(std::min<quint64>(store().countOfLabels(), std::numeric_limits<int>::max()));
+    }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+            return {};
+        const std::shared_ptr<STVLabel> label = store().objectInLabelsAtIndex(quint64(index.row()));
+        return label ? QVariant(label->name()) : QVariant();
+    }
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+};
+
+// Draws each row in sight with one row view, filled for the row and shortened to its width, so
+// that rows cost no widgets of their own.
+class LabelsPrefRowDelegate : public QStyledItemDelegate
+{
+public:
+    LabelsPrefRowDelegate(const LabelsPrefPanel& pane, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_pane(pane)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+
+        if (!m_rowView)
+            m_rowView = std::make_unique<LabelsPrefTableCellView>();
+        if (!m_pane.fillTableCellViewForRow(*m_rowView, index.row()))
+            return;
+        QPalette palette = option.palette;
+        if (option.state & QStyle::State_Selected)
+            palette.setColor(QPalette::WindowText, option.palette.color(QPalette::HighlightedText));
+        m_rowView->setPalette(palette);
+        m_rowView->resize(option.rect.size());
+        m_rowView->elideTextsToFit();
+        painter->save();
+        painter->translate(option.rect.topLeft());
+        m_rowView->render(painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return QSize(option.rect.width(), rowHeight);
+    }
+
+private:
+    const LabelsPrefPanel& m_pane;
+    mutable std::unique_ptr<LabelsPrefTableCellView> m_rowView;
+};
+
+// The list: a table of sheet rows around which the pane lays its scroll view and glass bar.
+QTableView* makeTable(QWidget* parent)
+{
+    auto* table = new QTableView(parent);
     table->horizontalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->hide();
@@ -80,6 +155,27 @@ QTableWidget* makeTable(QWidget* parent)
     table->setShowGrid(false);
     table->setAlternatingRowColors(true);
     return table;
+}
+
+// Why a field's value is refused, shown beside it in red; hidden while there is none.
+QLabel* makeLabelEditorReasonField(QWidget* parent)
+{
+    auto* reason = new QLabel(parent);
+    QPalette warning = reason->palette();
+    warning.setColor(QPalette::WindowText, Qt::red);
+    reason->setPalette(warning);
+    reason->hide();
+    return reason;
+}
+
+QHBoxLayout* labelEditorFieldWithReason(QWidget* field, QLabel* reason)
+{
+    // A reason that shows widens the editor rather than narrowing the field.
+    field->setMinimumWidth(field->sizeHint().width());
+    auto* row = new QHBoxLayout;
+    row->addWidget(field);
+    row->addWidget(reason);
+    return row;
 }
 
 QDialog* makeEditor(KeyValueCoding& owner)
@@ -104,8 +200,12 @@ QDialog* makeEditor(KeyValueCoding& owner)
     auto* rows = makeCountField(editor);
     form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorName")), name);
     form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorPaper")), paper);
-    form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorColumns")), columns);
-    form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorRows")), rows);
+    auto* columnsReason = makeLabelEditorReasonField(editor);
+    auto* rowsReason = makeLabelEditorReasonField(editor);
+    form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorColumns")),
+                 labelEditorFieldWithReason(columns, columnsReason));
+    form->addRow(Preferences::localizedString(QStringLiteral("LabelEditorRows")),
+                 labelEditorFieldWithReason(rows, rowsReason));
 
     auto* margins = new QGroupBox(Preferences::localizedString(QStringLiteral("LabelEditorMargins")), editor);
     auto* marginForm = new QFormLayout(margins);
@@ -113,11 +213,22 @@ QDialog* makeEditor(KeyValueCoding& owner)
     auto* bottom = new FormattedTextField(margins);
     auto* left = new FormattedTextField(margins);
     auto* right = new FormattedTextField(margins);
-    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorTop")), top);
-    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorBottom")), bottom);
-    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorLeft")), left);
-    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorRight")), right);
+    auto* topReason = makeLabelEditorReasonField(margins);
+    auto* bottomReason = makeLabelEditorReasonField(margins);
+    auto* leftReason = makeLabelEditorReasonField(margins);
+    auto* rightReason = makeLabelEditorReasonField(margins);
+    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorTop")),
+                       labelEditorFieldWithReason(top, topReason));
+    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorBottom")),
+                       labelEditorFieldWithReason(bottom, bottomReason));
+    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorLeft")),
+                       labelEditorFieldWithReason(left, leftReason));
+    marginForm->addRow(Preferences::localizedString(QStringLiteral("LabelEditorRight")),
+                       labelEditorFieldWithReason(right, rightReason));
     form->addRow(margins);
+    auto* sheetReason = makeLabelEditorReasonField(editor);
+    sheetReason->setWordWrap(true);
+    form->addRow(sheetReason);
 
     auto* preview = new LabelPreviewView(editor);
     preview->setMinimumSize(220, 260);
@@ -125,8 +236,8 @@ QDialog* makeEditor(KeyValueCoding& owner)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(localizableString("LSCancel"), editor);
-    auto* confirm = new QPushButton(localizableString("LSOK"), editor);
+    auto* cancel = new QPushButton(labelsPanelString("LSCancel"), editor);
+    auto* confirm = new QPushButton(labelsPanelString("LSOK"), editor);
     cancel->setProperty("tag", 0);
     confirm->setProperty("tag", LabelsPrefPanel::confirmTag);
     confirm->setDefault(true);
@@ -146,6 +257,13 @@ QDialog* makeEditor(KeyValueCoding& owner)
         {left, "labelEditorBorderLeftTextField"},
         {right, "labelEditorBorderRightTextField"},
         {preview, "labelEditorPreview"},
+        {columnsReason, "labelEditorColumnsReasonField"},
+        {rowsReason, "labelEditorRowsReasonField"},
+        {topReason, "labelEditorBorderTopReasonField"},
+        {bottomReason, "labelEditorBorderBottomReasonField"},
+        {leftReason, "labelEditorBorderLeftReasonField"},
+        {rightReason, "labelEditorBorderRightReasonField"},
+        {sheetReason, "labelEditorSheetReasonField"},
         {confirm, "labelEditorConfirmButton"},
         {cancel, "labelEditorCancelButton"},
     };
@@ -201,7 +319,7 @@ const KeyValueTable& LabelsPrefPanel::classKeyValueTable()
     static const KeyValueTable table = KeyValueTable::Builder<P>(TRVPreferencePanel::classKeyValueTable())
         STV_LABELS_OUTLET("bottomToolbar", TRVSplitViewToolbar, m_bottomToolbar)
         STV_LABELS_OUTLET("tableViewScrollView", TRVScrollView, m_tableViewScrollView)
-        STV_LABELS_OUTLET("tableView", QTableWidget, m_tableView)
+        STV_LABELS_OUTLET("tableView", QTableView, m_tableView)
         STV_LABELS_OUTLET("labelEditorWindow", QDialog, m_labelEditorWindow)
         STV_LABELS_OUTLET("labelEditorTitleTextField", QLabel, m_labelEditorTitleTextField)
         STV_LABELS_OUTLET("labelEditorNameTextField", QLineEdit, m_labelEditorNameTextField)
@@ -213,6 +331,13 @@ const KeyValueTable& LabelsPrefPanel::classKeyValueTable()
         STV_LABELS_OUTLET("labelEditorBorderLeftTextField", FormattedTextField, m_labelEditorBorderLeftTextField)
         STV_LABELS_OUTLET("labelEditorBorderRightTextField", FormattedTextField, m_labelEditorBorderRightTextField)
         STV_LABELS_OUTLET("labelEditorPreview", LabelPreviewView, m_labelEditorPreview)
+        STV_LABELS_OUTLET("labelEditorColumnsReasonField", QLabel, m_labelEditorColumnsReasonField)
+        STV_LABELS_OUTLET("labelEditorRowsReasonField", QLabel, m_labelEditorRowsReasonField)
+        STV_LABELS_OUTLET("labelEditorBorderTopReasonField", QLabel, m_labelEditorBorderTopReasonField)
+        STV_LABELS_OUTLET("labelEditorBorderBottomReasonField", QLabel, m_labelEditorBorderBottomReasonField)
+        STV_LABELS_OUTLET("labelEditorBorderLeftReasonField", QLabel, m_labelEditorBorderLeftReasonField)
+        STV_LABELS_OUTLET("labelEditorBorderRightReasonField", QLabel, m_labelEditorBorderRightReasonField)
+        STV_LABELS_OUTLET("labelEditorSheetReasonField", QLabel, m_labelEditorSheetReasonField)
         STV_LABELS_OUTLET("labelEditorConfirmButton", QAbstractButton, m_labelEditorConfirmButton)
         STV_LABELS_OUTLET("labelEditorCancelButton", QAbstractButton, m_labelEditorCancelButton)
         .build();
@@ -246,8 +371,8 @@ void LabelsPrefPanel::viewDidLoad()
     m_removeButton = makeButton(removeImage, &LabelsPrefPanel::removeLabel);
     m_tableViewScrollView->contentView()->installEventFilter(this);
 
-    connect(m_tableView, &QTableWidget::cellDoubleClicked, this, [this](int row) { handleTableViewDoubleClick(row); });
-    connect(m_tableView, &QTableWidget::itemSelectionChanged, this, &LabelsPrefPanel::tableViewSelectionDidChange);
+    connect(m_tableView, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { handleTableViewDoubleClick(index.row()); });
 
     // The paper pop-up shows the formats without the user-defined entry.
     m_paperMenu = TRVPageFormat::standardPageFormatMenuWithUserDefineEntry(false);
@@ -265,7 +390,26 @@ void LabelsPrefPanel::viewDidLoad()
         field->setFormatter(formatter);
     }
     connectEditor();
-    reloadData();
+}
+
+void LabelsPrefPanel::willSelect()
+{
+    attachTableModel();
+    updateUI();
+    // Once the window shows the pane, so that the alert sits on it.
+    QMetaObject::invokeMethod(
+        this, [this] { STVLabelManager::sharedLabelManager().reportReadProblems(listWindow()); }, Qt::QueuedConnection);
+}
+
+void LabelsPrefPanel::attachTableModel()
+{
+    if (!m_tableView || m_tableView->model())
+        return;
+    m_tableView->setModel(new LabelsPrefListModel(m_tableView));
+    m_tableView->setItemDelegate(new LabelsPrefRowDelegate(*this, m_tableView));
+    connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &LabelsPrefPanel::tableViewSelectionDidChange);
+    fitTableToScrollView();
 }
 
 QString LabelsPrefPanel::label() const
@@ -298,7 +442,7 @@ TRVScrollView* LabelsPrefPanel::tableViewScrollView() const
     return m_tableViewScrollView;
 }
 
-QTableWidget* LabelsPrefPanel::tableView() const
+QTableView* LabelsPrefPanel::tableView() const
 {
     return m_tableView;
 }
@@ -325,26 +469,38 @@ int LabelsPrefPanel::numberOfRowsInTableView() const
 
 LabelsPrefTableCellView* LabelsPrefPanel::tableViewViewForTableColumnRow(int row) const
 {
-    const std::shared_ptr<STVLabel> label = store().objectInLabelsAtIndex(quint64(row));
+    auto view = std::make_unique<LabelsPrefTableCellView>();
+    return fillTableCellViewForRow(*view, row) ? view.release() : nullptr;
+}
+
+bool LabelsPrefPanel::fillTableCellViewForRow(LabelsPrefTableCellView& view, int row) const
+{
+    const std::shared_ptr<STVLabel> label = row < 0 ? nullptr : store().objectInLabelsAtIndex(quint64(row));
     if (!label)
-        return nullptr;
-    auto* view = new LabelsPrefTableCellView;
-    view->textField()->setText(label->name());
-    view->setImage(label->image());
-    view->columnsAndRowsTextField()->setText(
-        stringWithFormat(QStringLiteral("%lu x %lu"), {QVariant::fromValue(label->columns()), QVariant::fromValue(label->rows())}));
-    view->papersizeTextField()->setText(TRVPageFormat::nameForFormatWithSize(label->pageFormat()));
-    return view;
+        return false;
+    view.textField()->setText(label->name());
+    view.setImage(label->image());
+    view.columnsAndRowsTextField()->setText(stringWithFormat(
+        QStringLiteral("%lu x %lu"), {QVariant::fromValue(label->columns()), QVariant::fromValue(label->rows())}));
+    view.papersizeTextField()->setText(TRVPageFormat::nameForFormatWithSize(label->pageFormat()));
+    return true;
 }
 
 void LabelsPrefPanel::reloadData()
 {
     if (!m_tableView)
         return;
-    const int count = numberOfRowsInTableView();
-    m_tableView->setRowCount(count);
-    for (int row = 0; row < count; ++row)
-        m_tableView->setCellWidget(row, 0, tableViewViewForTableColumnRow(row));
+    attachTableModel();
+    QList<int> selectedRows;
+    for (const QModelIndex& index : m_tableView->selectionModel()->selectedRows())
+        selectedRows.append(index.row());
+    static_cast<LabelsPrefListModel*>(m_tableView->model())->reload();
+    const int count = m_tableView->model()->rowCount();
+    for (int row : std::as_const(selectedRows)) {
+        if (row < count)
+            m_tableView->selectionModel()->select(m_tableView->model()->index(row, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
     fitTableToScrollView();
     updateUI();
 }
@@ -354,7 +510,8 @@ void LabelsPrefPanel::fitTableToScrollView()
     if (!m_tableView || !m_tableViewScrollView)
         return;
     const QSize visible = m_tableViewScrollView->contentView()->size();
-    const int rowsHeight = m_tableView->rowCount() * m_tableView->verticalHeader()->defaultSectionSize();
+    const int rowCount = m_tableView->model() ? m_tableView->model()->rowCount() : 0;
+    const int rowsHeight = rowCount * m_tableView->verticalHeader()->defaultSectionSize();
     m_tableView->resize(visible.width(), std::max(visible.height(), rowsHeight));
 }
 
@@ -378,12 +535,12 @@ void LabelsPrefPanel::removeLabel()
         TRVSheetPresentation::sharedSheetPresentation().prepareSheetPresentationForWindow(window);
     const QPointer<LabelsPrefPanel> pane(this);
     const QPointer<QWidget> alertWindow(window);
-    TRVBeginAlertSheet(Preferences::localizedString(QStringLiteral("ARemoveLabelTitle")), localizableString("LSyes"), localizableString("LSno"),
+    TRVBeginAlertSheet(Preferences::localizedString(QStringLiteral("ARemoveLabelTitle")), labelsPanelString("LSyes"), labelsPanelString("LSno"),
                        QString(), window, removeLabelsAlertIdentifier, 1,
                        [pane, alertWindow](TRVAlert*, int returnCode) {
                            if (alertWindow)
                                TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(alertWindow);
-                           if (!pane || returnCode != 1 || !pane->m_tableView)
+                           if (!pane || returnCode != 1 || !pane->m_tableView || !pane->m_tableView->selectionModel())
                                return;
                            QList<int> rows;
                            for (const QModelIndex& index : pane->m_tableView->selectionModel()->selectedRows())
@@ -414,7 +571,7 @@ void LabelsPrefPanel::handleTableViewDoubleClick(int clickedRow)
 void LabelsPrefPanel::updateUI()
 {
     if (m_removeButton && m_tableView)
-        m_removeButton->setEnabled(m_tableView->selectionModel()->hasSelection());
+        m_removeButton->setEnabled(m_tableView->selectionModel() && m_tableView->selectionModel()->hasSelection());
 }
 
 QWidget* LabelsPrefPanel::listWindow() const

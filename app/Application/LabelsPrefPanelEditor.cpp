@@ -37,9 +37,16 @@ float marginValue(const FormattedTextField* field)
     return field->objectValue().toFloat();
 }
 
-bool isUsablePaper(QSizeF paper)
+// Written to refuse NaN as well.
+bool isAcceptedLabelMargin(const FormattedTextField* field)
 {
-    return paper.width() > 0 && paper.height() > 0;
+    return marginValue(field) >= 0;
+}
+
+void showLabelEditorReason(QLabel* reasonField, const QString& reason)
+{
+    reasonField->setText(reason);
+    reasonField->setVisible(!reason.isEmpty());
 }
 
 } // namespace
@@ -116,25 +123,29 @@ void LabelsPrefPanel::borderTextFieldChanged()
                                                marginValue(m_labelEditorBorderBottomTextField),
                                                marginValue(m_labelEditorBorderRightTextField),
                                                marginValue(m_labelEditorBorderTopTextField)));
+    updateEditorConfirmButton();
 }
 
 void LabelsPrefPanel::dialogAbortAction(QObject* sender)
 {
     if (!m_editLabel)
         return;
-    const bool confirmed = sender && sender->property("tag").toInt() == confirmTag && editorCanConfirm();
-    TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(listWindow());
-    // Ending editing takes what is typed in a margin field, as leaving the field would.
+    // Ending editing takes what is typed in a margin field, as leaving the field would, so that
+    // what is checked is what is saved.
     for (FormattedTextField* field : {m_labelEditorBorderTopTextField.data(), m_labelEditorBorderBottomTextField.data(),
                                       m_labelEditorBorderLeftTextField.data(), m_labelEditorBorderRightTextField.data()})
         Q_EMIT field->editingFinished();
+    const bool confirmed = sender && sender->property("tag").toInt() == confirmTag;
+    // A refused value keeps the editor open, its reason beside the field.
+    if (confirmed && !editorCanConfirm())
+        return;
+    TRVSheetPresentation::sharedSheetPresentation().cleanUpSheetPresentationForWindow(listWindow());
     const std::shared_ptr<STVLabel> label = std::exchange(m_editLabel, nullptr);
     m_labelEditorWindow->done(confirmed ? QDialog::Accepted : QDialog::Rejected);
     if (!confirmed)
         return;
 
     label->setName(m_labelEditorNameTextField->text());
-    // With no paper item chosen the sheet keeps its own paper.
     const QSizeF paper = selectedPaperSize();
     if (paper.isValid())
         label->setPageFormat(paper);
@@ -154,11 +165,49 @@ bool LabelsPrefPanel::editorCanConfirm() const
 {
     if (!m_editLabel || !isAcceptedCount(m_labelEditorColumnsTextField) || !isAcceptedCount(m_labelEditorRowsTextField))
         return false;
-    return selectedPaperSize().isValid() || isUsablePaper(m_editLabel->pageFormat());
+    for (const FormattedTextField* field :
+         {m_labelEditorBorderTopTextField.data(), m_labelEditorBorderBottomTextField.data(),
+          m_labelEditorBorderLeftTextField.data(), m_labelEditorBorderRightTextField.data()})
+        if (!isAcceptedLabelMargin(field))
+            return false;
+    return editorSheetReason().isEmpty();
+}
+
+QString LabelsPrefPanel::editorSheetReason() const
+{
+    // With no paper item chosen the sheet keeps its own paper.
+    const QSizeF selected = selectedPaperSize();
+    const QSizeF paper = selected.isValid() ? selected : m_editLabel->pageFormat();
+    const QRectF border(marginValue(m_labelEditorBorderLeftTextField), marginValue(m_labelEditorBorderBottomTextField),
+                        marginValue(m_labelEditorBorderRightTextField), marginValue(m_labelEditorBorderTopTextField));
+    return STVLabel::unusableReason(paper, border, countValue(m_labelEditorColumnsTextField),
+                                    countValue(m_labelEditorRowsTextField));
 }
 
 void LabelsPrefPanel::updateEditorConfirmButton()
 {
+    const QString countReason = Preferences::localizedString(QStringLiteral("LabelEditorCountReason"));
+    const QString marginReason = Preferences::localizedString(QStringLiteral("LabelEditorMarginReason"));
+    bool fieldsAccepted = true;
+    for (const auto& [field, reasonField] :
+         {std::pair{m_labelEditorColumnsTextField.data(), m_labelEditorColumnsReasonField.data()},
+          std::pair{m_labelEditorRowsTextField.data(), m_labelEditorRowsReasonField.data()}}) {
+        const bool accepted = isAcceptedCount(field);
+        showLabelEditorReason(reasonField, accepted ? QString() : countReason);
+        fieldsAccepted = fieldsAccepted && accepted;
+    }
+    for (const auto& [field, reasonField] :
+         {std::pair{m_labelEditorBorderTopTextField.data(), m_labelEditorBorderTopReasonField.data()},
+          std::pair{m_labelEditorBorderBottomTextField.data(), m_labelEditorBorderBottomReasonField.data()},
+          std::pair{m_labelEditorBorderLeftTextField.data(), m_labelEditorBorderLeftReasonField.data()},
+          std::pair{m_labelEditorBorderRightTextField.data(), m_labelEditorBorderRightReasonField.data()}}) {
+        const bool accepted = isAcceptedLabelMargin(field);
+        showLabelEditorReason(reasonField, accepted ? QString() : marginReason);
+        fieldsAccepted = fieldsAccepted && accepted;
+    }
+    // The sheet as a whole is judged once each field holds what it may.
+    showLabelEditorReason(m_labelEditorSheetReasonField,
+                          fieldsAccepted && m_editLabel ? editorSheetReason() : QString());
     m_labelEditorConfirmButton->setEnabled(editorCanConfirm());
 }
 

@@ -55,6 +55,18 @@ LabelsPrefTableCellView::LabelsPrefTableCellView(QWidget* parent)
     layout->addWidget(m_columnsAndRowsTextField, 1, 1);
     layout->addWidget(m_papersizeTextField, 2, 1);
     layout->setColumnStretch(1, 1);
+    // The texts take the width the row gives them, however long they are.
+    for (QLabel* field : {m_textField, m_columnsAndRowsTextField, m_papersizeTextField})
+        field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void LabelsPrefTableCellView::elideTextsToFit()
+{
+    // A view that is never shown gets no resize events: its layout is placed by hand.
+    ensurePolished();
+    layout()->setGeometry(rect());
+    for (QLabel* field : {m_textField, m_columnsAndRowsTextField, m_papersizeTextField})
+        field->setText(field->fontMetrics().elidedText(field->text(), Qt::ElideMiddle, field->contentsRect().width()));
 }
 
 void LabelsPrefTableCellView::setImage(const QIcon& image)

@@ -23,6 +23,9 @@ public:
 
     // The icon the image view paints, drawn anew whenever the row is painted.
     void setImage(const QIcon& image);
+    // Shortens each text in the middle to the width its field has now, so that a long name
+    // never widens the row; the texts set afterwards are shown whole again.
+    void elideTextsToFit();
 
 private:
     QWidget* m_imageView = nullptr;

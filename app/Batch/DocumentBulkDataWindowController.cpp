@@ -2,12 +2,11 @@
 
 #include "Alerts/TRVAlertSheet.h"
 #include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Batch/BatchDocument.h"
 #include "Batch/SequenceBatch.h"
 #include "Batch/SequenceSheet.h"
-#include "Documents/DocumentModel.h"
-#include "Documents/DocumentStrings.h"
-#include "Documents/MyDocument.h"
 #include "Widgets/Encodings/TRVEncodingManager.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
 #include "TRVNSObject_Extension.h"
@@ -33,7 +32,7 @@
 
 namespace {
 const QString nameSeparator = QStringLiteral(": ");
-const QString addOnSeparator = QStringLiteral("//");
+const QString bulkAddOnSeparator = QStringLiteral("//");
 constexpr double afterCloseDelay = 0.1;
 constexpr float minimumColumnWidth = 60.0f;
 constexpr double columnTextPadding = 5.0;
@@ -59,7 +58,7 @@ DocumentBulkDataWindowController::~DocumentBulkDataWindowController()
     delete m_openPanel.data();
 }
 
-void DocumentBulkDataWindowController::createBarcocdesForDocument(MyDocument* document)
+void DocumentBulkDataWindowController::createBarcocdesForDocument(BatchDocument* document)
 {
     QWidget* documentWindow = document ? document->window() : nullptr;
     if (!documentWindow || m_openPanel || (m_window && m_window->isVisible()))
@@ -72,7 +71,12 @@ void DocumentBulkDataWindowController::createBarcocdesForDocument(MyDocument* do
     panel->setOption(QFileDialog::DontUseNativeDialog, true);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
-    panel->setMimeTypeFilters({QStringLiteral("text/plain"), QStringLiteral("text/csv")});
+    // Comma-separated values and plain text (tab-separated files among it) together first, so that
+    // either kind shows at once; then each kind alone and every file.
+    panel->setNameFilters({documentString("DataFileFilterDataFiles") + QStringLiteral(" (*.csv *.tsv *.tab *.txt)"),
+                           documentString("DataFileFilterCommaSeparated") + QStringLiteral(" (*.csv)"),
+                           documentString("DataFileFilterPlainText") + QStringLiteral(" (*.txt *.tsv *.tab)"),
+                           documentString("DataFileFilterAllFiles") + QStringLiteral(" (*)")});
     panel->setWindowModality(Qt::WindowModal);
     m_openPanel = panel;
     TRVSheetPresentation::sharedSheetPresentation().prepareSheetPresentationForWindow(documentWindow);
@@ -442,8 +446,8 @@ void DocumentBulkDataWindowController::beginRun()
     m_document->beginBatchRun(
         rows.size(),
         [rows, contentColumn, addOnColumn, className, templateCopy](const QStringList& targetNames,
-                                                                    const MyDocument::BatchProgress& progress,
-                                                                    const MyDocument::BatchCancelled& isCancelled) {
+                                                                    const BatchDocument::BatchProgress& progress,
+                                                                    const BatchDocument::BatchCancelled& isCancelled) {
             return makeDataBarcodes(rows, contentColumn, addOnColumn, className, templateCopy.get(), targetNames,
                                     progress, isCancelled);
         },
@@ -477,7 +481,7 @@ KWTDataEntryList DocumentBulkDataWindowController::makeDataBarcodes(
             SequenceBatch::barcodeWithContentStringAndAddOnContent(content, addOn, className, barcodeTemplate);
         if (!barcode)
             return {};
-        SequenceBatch::nameBatchBarcode(*barcode, hasAddOn ? content + addOnSeparator + addOn : content, targetNames);
+        SequenceBatch::nameBatchBarcode(*barcode, hasAddOn ? content + bulkAddOnSeparator + addOn : content, targetNames);
         barcodes.push_back(barcode);
     }
     if (isCancelled && isCancelled())

@@ -15,8 +15,8 @@
 #include <functional>
 #include <memory>
 
+class BatchDocument;
 class KWTGenericBarcode;
-class MyDocument;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -49,7 +49,7 @@ public:
     ~DocumentBulkDataWindowController() override;
 
     // Starts the whole flow for the document: the open panel on its dimmed window.
-    void createBarcocdesForDocument(MyDocument* document);
+    void createBarcocdesForDocument(BatchDocument* document);
     // Reads the file into rows on the main thread and opens the dialog, or tells why it cannot.
     void readDataFile(const QString& path);
     void showCreateDialog();
@@ -71,7 +71,7 @@ public:
                                              const std::function<void(qint64)>& progress = {},
                                              const std::function<bool()>& isCancelled = {});
 
-    MyDocument* document() const { return m_document; }
+    BatchDocument* document() const { return m_document; }
     const QList<QStringList>& rowArrays() const { return m_rowArrays; }
     const QStringList& firstRowArray() const { return m_firstRowArray; }
     qsizetype numberOfColumns() const { return m_numberOfColumns; }
@@ -131,7 +131,8 @@ private:
     void showAlert(const QString& titleKey, const QString& textKey, const QVariantList& arguments,
                    std::function<void()> didEnd);
 
-    QPointer<MyDocument> m_document;
+    // The document that started the flow; it owns the controller, so it outlives it.
+    BatchDocument* m_document = nullptr;
     QPointer<QWidget> m_documentWindow;
     std::shared_ptr<KWTGenericBarcode> m_template;
     QList<QStringList> m_rowArrays;

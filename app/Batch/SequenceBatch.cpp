@@ -1,12 +1,12 @@
 #include "Batch/SequenceBatch.h"
 
 #include "Application/PreferencePanels/DefaultBarcode.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Batch/SequenceDecimal.h"
-#include "Documents/DocumentStrings.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "TRVNSString_Extension.h"
 #include "UndoManager/UndoManager.h"
@@ -53,7 +53,8 @@ QStringList SequenceBatch::sequenceStringArray(const SequenceFields& fields, boo
 {
     const ParsedFields values = parsed(fields);
     QStringList items;
-    if (!values.increment.isPositive())
+    // Only a series that can be counted exactly is made, so the items always match the count.
+    if (SequenceDecimal::stepCount(values.start, values.end, values.increment) == 0)
         return items;
     for (SequenceDecimal value = values.start; value < values.end; value = value + values.increment) {
         items.append(itemStringForDigits(fields.format, value.toString()));
@@ -67,6 +68,26 @@ qint64 SequenceBatch::sequenceItemCount(const SequenceFields& fields)
 {
     const ParsedFields values = parsed(fields);
     return SequenceDecimal::stepCount(values.start, values.end, values.increment);
+}
+
+SequenceBatch::Refusal SequenceBatch::sequenceRefusal(const SequenceFields& fields, QString* text)
+{
+    const ParsedFields values = parsed(fields);
+    const std::pair<const SequenceDecimal&, const QString&> inputs[] = {
+        {values.start, fields.startValue}, {values.end, fields.endValue}, {values.increment, fields.incrementBy}};
+    for (const auto& [value, fieldText] : inputs) {
+        if (!value.isNumber()) {
+            if (text)
+                *text = fieldText;
+            return Refusal::NotANumber;
+        }
+    }
+    if (!SequenceDecimal::fitOneScale(values.start, values.end, values.increment))
+        return Refusal::TooManyDigits;
+    const qint64 count = SequenceDecimal::stepCount(values.start, values.end, values.increment);
+    if (count == 0)
+        return Refusal::NoProgress;
+    return count > maximumItemCount ? Refusal::TooManyItems : Refusal::None;
 }
 
 QString SequenceBatch::contentFromSequenceString(const QString& string)

@@ -37,6 +37,13 @@ public:
     static QStringList sequenceStringArray(const SequenceFields& fields, bool limit);
     // The number of items sequenceStringArray() yields without limit, computed without making them.
     static qint64 sequenceItemCount(const SequenceFields& fields);
+    // Why the fields make no series, or one that is not made (more than maximumItemCount items), in
+    // the order they are told: a text that is no number (the first of start, end and increment),
+    // values that need more than 38 digits at one scale, an increment that does not lead from the
+    // start value towards the end value, too many items.
+    enum class Refusal { None, NotANumber, TooManyDigits, NoProgress, TooManyItems };
+    // With NotANumber, *text is the field's text.
+    static Refusal sequenceRefusal(const SequenceFields& fields, QString* text = nullptr);
     // The pattern with its "$" filled by the digit text from the right; surplus leading digits are
     // dropped and unfilled "$" become "0".
     static QString itemStringForDigits(const QString& format, const QString& digits);

@@ -1,5 +1,6 @@
 #include "Batch/SequenceDecimal.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -18,6 +19,12 @@ const Mantissa mantissaLimit = powerOfTen(SequenceDecimal::maximumDigits);   // 
 bool fits(Mantissa value)
 {
     return value < mantissaLimit && value > -mantissaLimit;
+}
+
+// value × 10^exponent, false when that leaves 38 digits (never overflowing on the way).
+bool scaledUp(Mantissa value, int exponent, Mantissa& result)
+{
+    return !__builtin_mul_overflow(value, powerOfTen(exponent), &result) && fits(result);
 }
 } // namespace
 
@@ -104,10 +111,7 @@ QString SequenceDecimal::toString() const
 bool SequenceDecimal::aligned(const SequenceDecimal& a, const SequenceDecimal& b, Mantissa& ma, Mantissa& mb, int& scale)
 {
     scale = std::max(a.m_scale, b.m_scale);
-    ma = a.m_mantissa * powerOfTen(scale - a.m_scale);
-    mb = b.m_mantissa * powerOfTen(scale - b.m_scale);
-    // Both stay below 10^76 / 10^38, far within __int128 before the check.
-    return fits(ma) && fits(mb);
+    return scaledUp(a.m_mantissa, scale - a.m_scale, ma) && scaledUp(b.m_mantissa, scale - b.m_scale, mb);
 }
 
 SequenceDecimal SequenceDecimal::operator+(const SequenceDecimal& other) const
@@ -115,9 +119,10 @@ SequenceDecimal SequenceDecimal::operator+(const SequenceDecimal& other) const
     Mantissa a = 0;
     Mantissa b = 0;
     int scale = 0;
-    if (!m_isNumber || !other.m_isNumber || !aligned(*this, other, a, b, scale))
+    Mantissa sum = 0;
+    if (!m_isNumber || !other.m_isNumber || !aligned(*this, other, a, b, scale) || __builtin_add_overflow(a, b, &sum))
         return notANumber();
-    return normalized(a + b, scale);
+    return normalized(sum, scale);
 }
 
 SequenceDecimal SequenceDecimal::operator-(const SequenceDecimal& other) const
@@ -135,16 +140,36 @@ bool SequenceDecimal::operator<(const SequenceDecimal& other) const
     return m_isNumber && other.m_isNumber && aligned(*this, other, a, b, scale) && a < b;
 }
 
+bool SequenceDecimal::atOneScale(const SequenceDecimal& a, const SequenceDecimal& b, const SequenceDecimal& c,
+                                 Mantissa& ma, Mantissa& mb, Mantissa& mc)
+{
+    const int scale = std::max({a.m_scale, b.m_scale, c.m_scale});
+    return a.m_isNumber && b.m_isNumber && c.m_isNumber && scaledUp(a.m_mantissa, scale - a.m_scale, ma)
+        && scaledUp(b.m_mantissa, scale - b.m_scale, mb) && scaledUp(c.m_mantissa, scale - c.m_scale, mc);
+}
+
+bool SequenceDecimal::fitOneScale(const SequenceDecimal& a, const SequenceDecimal& b, const SequenceDecimal& c)
+{
+    Mantissa ma = 0;
+    Mantissa mb = 0;
+    Mantissa mc = 0;
+    return atOneScale(a, b, c, ma, mb, mc);
+}
+
 qint64 SequenceDecimal::stepCount(const SequenceDecimal& start, const SequenceDecimal& end, const SequenceDecimal& increment)
 {
     if (!(start < end) || !increment.isPositive())
         return 0;
-    const SequenceDecimal distance = end - start;
-    Mantissa span = 0;
+    // The series is exact only where start, end and increment hold at one scale; otherwise it is
+    // not counted (nor made).
+    Mantissa first = 0;
+    Mantissa last = 0;
     Mantissa step = 0;
-    int scale = 0;
-    if (!distance.isNumber() || !aligned(distance, increment, span, step, scale))
-        return std::numeric_limits<qint64>::max();
-    const Mantissa steps = (span + step - 1) / step;
-    return steps > Mantissa(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(steps);
+    if (!atOneScale(start, end, increment, first, last, step))
+        return 0;
+    // Below 2 × 10^38: exact in 128 unsigned bits.
+    const auto span = static_cast<unsigned __int128>(last) - static_cast<unsigned __int128>(first);
+    const auto steps = (span - 1) / static_cast<unsigned __int128>(step) + 1;
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    return steps > static_cast<unsigned __int128>(largest) ? largest : qint64(steps);
 }

@@ -1,11 +1,10 @@
 #include "Batch/SequenceSheet.h"
 
-#include "Application/AppController.h"
 #include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/StringFormat.h"
-#include "Documents/DocumentStrings.h"
-#include "Documents/MyDocument.h"
 #include "Rulers/TRVLineNumberRuler.h"
 #include "ScrollView/TRVScrollView.h"
 #include "UserDefaults/UserDefaults.h"
@@ -30,11 +29,11 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString nameSeparator = QStringLiteral(": ");
+const QString sequenceNameSeparator = QStringLiteral(": ");
 
-QString lastNameComponent(const QString& name)
+QString lastSequenceNameComponent(const QString& name)
 {
-    return name.split(nameSeparator).last();
+    return name.split(sequenceNameSeparator).last();
 }
 } // namespace
 
@@ -62,7 +61,7 @@ SequenceSheet::SequenceSheet(std::shared_ptr<KWTGenericBarcode> barcodeTemplate,
                                                   Qt::UserRole + 1);
     m_barcodePopup->setCurrentIndex(tagIndex >= 0 ? tagIndex : m_barcodePopup->findData(0, Qt::UserRole + 1));
     m_groupButton->setChecked(defaults.boolForKey(STVSequenceCreateGroupKey));
-    m_groupName->setText(groupNamePrefix() + nameSeparator + suffix);
+    m_groupName->setText(groupNamePrefix() + sequenceNameSeparator + suffix);
     m_barcodePopup->setEnabled(mode() == TypeMode);
 
     updateSequenceUI();
@@ -85,6 +84,12 @@ void SequenceSheet::buildInterface()
     form->addRow(documentString("SequenceEndValue"), m_end);
     form->addRow(documentString("SequenceIncrementBy"), m_increment);
     form->addRow(documentString("SequenceFormat"), m_format);
+    // Room for two lines at all times: the sheet does not grow for a wrapped reason, nor jump.
+    m_refusalLabel = new QLabel;
+    m_refusalLabel->setWordWrap(true);
+    m_refusalLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_refusalLabel->setMinimumHeight(2 * m_refusalLabel->fontMetrics().lineSpacing());
+    form->addRow(m_refusalLabel);
     controls->addLayout(form);
 
     m_modeGroup = new QButtonGroup(this);
@@ -140,7 +145,7 @@ void SequenceSheet::buildInterface()
     m_previewView = new KWTBarcodeView;
     m_previewView->setNoBarcodeText(documentString("PleaseSelectASequence"));
     m_previewScrollView->setDocumentView(m_previewView);
-    m_zoomPopup = MyDocument::makeZoomPopupButton();
+    m_zoomPopup = KWTBarcodeView::makeZoomPopupButton();
     m_previewScrollView->addView(m_zoomPopup, TRVScrollView::HorizontalRight);
     m_previewScrollView->setMinimumSize(320, 200);
     preview->addWidget(m_previewScrollView);
@@ -158,12 +163,12 @@ void SequenceSheet::buildInterface()
 void SequenceSheet::fillSymbologyPopup(QComboBox* popup)
 {
     int tag = 0;
-    for (const QString& className : AppController::registeredBarcodeClassNames()) {
+    for (const QString& className : barcodeClassNames()) {
         if (className.isEmpty()) {
             popup->insertSeparator(popup->count());
             continue;
         }
-        popup->addItem(MyDocument::symbologyName(className), className);
+        popup->addItem(symbologyName(className), className);
         popup->setItemData(popup->count() - 1, tag++, Qt::UserRole + 1);
     }
 }
@@ -220,19 +225,38 @@ void SequenceSheet::sequenceTextFieldChanged()
     m_itemCount = SequenceBatch::sequenceItemCount(current);
     m_countLabel->setText(stringWithFormat(documentString("WillCreate"), {m_itemCount}));
     m_okButton->setEnabled(m_itemCount > 0 && m_itemCount <= SequenceBatch::maximumItemCount);
+    m_refusalLabel->setText(refusalText(current));
     refreshPreview();
+}
+
+QString SequenceSheet::refusalText(const SequenceFields& fields)
+{
+    QString text;
+    switch (SequenceBatch::sequenceRefusal(fields, &text)) {
+    case SequenceBatch::Refusal::None:
+        return {};
+    case SequenceBatch::Refusal::NotANumber:
+        return stringWithFormat(documentString("SequenceNotANumber"), {text});
+    case SequenceBatch::Refusal::TooManyDigits:
+        return documentString("SequenceTooManyDigits");
+    case SequenceBatch::Refusal::NoProgress:
+        return documentString("SequenceNoProgress");
+    case SequenceBatch::Refusal::TooManyItems:
+        return stringWithFormat(documentString("SequenceTooManyItems"), {SequenceBatch::maximumItemCount});
+    }
+    return {};
 }
 
 QString SequenceSheet::groupNamePrefix() const
 {
     if (mode() == CopyMode)
-        return m_infoLabel->text().split(nameSeparator).first();
+        return m_infoLabel->text().split(sequenceNameSeparator).first();
     return m_barcodePopup->currentText();
 }
 
 void SequenceSheet::rewriteGroupName(const QString& prefix)
 {
-    const QString name = prefix + nameSeparator + lastNameComponent(m_groupName->text());
+    const QString name = prefix + sequenceNameSeparator + lastSequenceNameComponent(m_groupName->text());
     if (name != m_groupName->text())
         m_groupName->setText(name);
 }

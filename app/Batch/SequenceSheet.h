@@ -70,6 +70,8 @@ public:
     QCheckBox* sequenceCreateUseAsNameButton() const { return m_useAsName; }
     QCheckBox* sequenceCreateAppendChecksumButton() const { return m_appendChecksum; }
     QLabel* sequenceCreateInfoLabel() const { return m_countLabel; }
+    // Below the fields: why they make no series, or one too large to make; empty when they do.
+    QLabel* sequenceRefusalLabel() const { return m_refusalLabel; }
     QPushButton* sequenceOkButton() const { return m_okButton; }
     QTableWidget* sequenceTableView() const { return m_tableWidget; }
     TRVLineNumberRuler* sequencePreviewRulerView() const { return m_ruler; }
@@ -82,6 +84,7 @@ private:
     QString groupNamePrefix() const;
     // "prefix: " plus the last ": "-component of the current group name, written only on a change.
     void rewriteGroupName(const QString& prefix);
+    static QString refusalText(const SequenceFields& fields);
 
     std::shared_ptr<KWTGenericBarcode> m_template;
     qint64 m_itemCount = 0;
@@ -97,6 +100,7 @@ private:
     QPointer<QCheckBox> m_useAsName;
     QPointer<QCheckBox> m_appendChecksum;
     QPointer<QLabel> m_countLabel;
+    QPointer<QLabel> m_refusalLabel;
     QPointer<QPushButton> m_okButton;
     QPointer<QTableWidget> m_tableWidget;
     QPointer<TRVLineNumberRuler> m_ruler;

@@ -14,7 +14,7 @@
 
 namespace {
 
-QString documentString(const char* key)
+QString windowString(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
 }
@@ -51,20 +51,20 @@ void DocumentWindow::closeEvent(QCloseEvent* event)
 void DocumentWindow::buildMenus()
 {
     DocumentController* controller = DocumentController::sharedDocumentController();
-    QMenu* file = menuBar()->addMenu(documentString("FileMenu"));
+    QMenu* file = menuBar()->addMenu(windowString("FileMenu"));
     if (controller) {
-        file->addAction(documentString("FileNew"), QKeySequence::New, controller,
+        file->addAction(windowString("FileNew"), QKeySequence::New, controller,
                         [controller] { controller->openUntitledDocumentAndDisplay(true, nullptr); });
-        file->addAction(documentString("FileOpen"), QKeySequence::Open, controller, &DocumentController::openDocument);
+        file->addAction(windowString("FileOpen"), QKeySequence::Open, controller, &DocumentController::openDocument);
     }
     file->addSeparator();
-    file->addAction(documentString("FileClose"), QKeySequence::Close, this, [this] {
+    file->addAction(windowString("FileClose"), QKeySequence::Close, this, [this] {
         if (m_document->canCloseDocument())
             m_document->close();
     });
-    file->addAction(documentString("FileSave"), QKeySequence::Save, this, [this] { m_document->saveDocument(); });
-    file->addAction(documentString("FileSaveAs"), QKeySequence::SaveAs, this, [this] { m_document->saveDocumentAs(); });
-    file->addAction(documentString("FileRevert"), this, [this] {
+    file->addAction(windowString("FileSave"), QKeySequence::Save, this, [this] { m_document->saveDocument(); });
+    file->addAction(windowString("FileSaveAs"), QKeySequence::SaveAs, this, [this] { m_document->saveDocumentAs(); });
+    file->addAction(windowString("FileRevert"), this, [this] {
         if (DocumentController* controller = m_document->documentController()) {
             controller->setCurrentDocument(m_document);
             controller->revertDocumentToSaved();
@@ -78,24 +78,24 @@ void DocumentWindow::buildMenus()
     addDocumentItem(file, "FilePrint", MyDocument::printDocumentAction, QKeySequence::Print);
     m_documentMenus.append(file);
 
-    QMenu* edit = menuBar()->addMenu(documentString("EditMenu"));
-    QAction* undo = edit->addAction(documentString("EditUndo"), QKeySequence::Undo, this, [this] { m_document->undoManager().undo(); });
-    QAction* redo = edit->addAction(documentString("EditRedo"), QKeySequence::Redo, this, [this] { m_document->undoManager().redo(); });
+    QMenu* edit = menuBar()->addMenu(windowString("EditMenu"));
+    QAction* undo = edit->addAction(windowString("EditUndo"), QKeySequence::Undo, this, [this] { m_document->undoManager().undo(); });
+    QAction* redo = edit->addAction(windowString("EditRedo"), QKeySequence::Redo, this, [this] { m_document->undoManager().redo(); });
     connect(edit, &QMenu::aboutToShow, this, [this, undo, redo] {
         const UndoManager& undoManager = m_document->undoManager();
         undo->setEnabled(undoManager.canUndo());
         redo->setEnabled(undoManager.canRedo());
         // The items name the step they undo or redo.
         const auto title = [](const char* key, const char* namedKey, const QString& actionName) {
-            return actionName.isEmpty() ? documentString(key) : stringWithFormat(documentString(namedKey), {actionName});
+            return actionName.isEmpty() ? windowString(key) : stringWithFormat(windowString(namedKey), {actionName});
         };
         undo->setText(title("EditUndo", "EditUndoNamed", undoManager.canUndo() ? undoManager.undoActionName() : QString()));
         redo->setText(title("EditRedo", "EditRedoNamed", undoManager.canRedo() ? undoManager.redoActionName() : QString()));
     });
 
-    m_viewMenu = menuBar()->addMenu(documentString("ViewMenu"));
+    m_viewMenu = menuBar()->addMenu(windowString("ViewMenu"));
     QAction* toggleToolbar =
-        m_viewMenu->addAction(documentString("ViewMenu"), this, &DocumentWindow::toggleToolbarShown);
+        m_viewMenu->addAction(windowString("ViewMenu"), this, &DocumentWindow::toggleToolbarShown);
     toggleToolbar->setObjectName(toggleToolbarShownAction);
     connect(m_viewMenu, &QMenu::aboutToShow, this, [this] {
         for (QAction* item : m_viewMenu->actions())
@@ -110,7 +110,7 @@ void DocumentWindow::buildMenus()
     customize->setObjectName(QStringLiteral("runToolbarCustomizationPalette:"));
     validateUserInterfaceItem(toggleToolbar);
 
-    QMenu* entries = menuBar()->addMenu(documentString("EntryMenu"));
+    QMenu* entries = menuBar()->addMenu(windowString("EntryMenu"));
     addDocumentItem(entries, "EntryNewGroup", MyDocument::createNewGroupAction);
     entries->addSeparator();
     addDocumentItem(entries, "EntryRemove", MyDocument::removeSelectedEntryAction);
@@ -127,12 +127,12 @@ void DocumentWindow::buildMenus()
     if (const MenuInstaller& installApplicationMenu = applicationMenuInstaller())
         installApplicationMenu(menuBar());
     else if (controller)
-        fillNewBarcodeMenu(menuBar()->addMenu(documentString("NewBarcodeMenu")), controller);
+        fillNewBarcodeMenu(menuBar()->addMenu(windowString("NewBarcodeMenu")), controller);
 }
 
 QAction* DocumentWindow::addDocumentItem(QMenu* menu, const char* titleKey, const QString& action, const QKeySequence& shortcut)
 {
-    QAction* item = MyDocument::makeMenuItem(documentString(titleKey), action, menu);
+    QAction* item = MyDocument::makeMenuItem(windowString(titleKey), action, menu);
     item->setShortcut(shortcut);
     menu->addAction(item);
     connect(item, &QAction::triggered, this, [this, item] { m_document->performAction(item); });
@@ -208,7 +208,7 @@ void fillNewBarcodeMenu(QMenu* menu, DocumentController* controller)
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(MyDocument::symbologyName(className));
+        QAction* action = menu->addAction(symbologyName(className));
         action->setData(className);
         QObject::connect(action, &QAction::triggered, controller, [controller, className] {
             if (auto* document = qobject_cast<MyDocument*>(controller->currentDocument()))

@@ -2,12 +2,12 @@
 
 #include "Alerts/TRVAlertSheet.h"
 #include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
-#include "Application/AppController.h"
 #include "Application/PreferencePanels/DefaultBarcode.h"
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
 #include "Documents/DocumentLink.h"
@@ -63,7 +63,7 @@ namespace {
 
 const QString documentStringsTable = QStringLiteral("DocumentStrings");
 
-QString documentString(const QString& key)
+QString myDocumentString(const QString& key)
 {
     return Bundle::mainBundle().localizedString(key, documentStringsTable);
 }
@@ -78,7 +78,7 @@ bool isGroup(const KWTDataEntry* entry)
     return entry && entry->className() == QLatin1String("KWTDataGroupEntry");
 }
 
-QString localizableString(const char* key)
+QString myDocumentLocalizableString(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
 }
@@ -90,7 +90,7 @@ QString undoNameForSelection(const KWTDataEntryList& selection, const char* grou
     const char* key = entrysKey;
     if (selection.size() == 1)
         key = isGroup(selection.front().get()) ? groupKey : barcodeKey;
-    return documentString(QString::fromLatin1(key));
+    return myDocumentString(QString::fromLatin1(key));
 }
 
 } // namespace
@@ -177,14 +177,6 @@ const KeyValueTable& MyDocument::classKeyValueTable()
         return builder.build();
     }();
     return table;
-}
-
-QString MyDocument::symbologyName(const QString& className)
-{
-    const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
-    return registered && !registered->displayNameKey.isEmpty()
-        ? KWTGenericBarcode::engineString(registered->displayNameKey)
-        : className;
 }
 
 void MyDocument::setOutlet(const QString& key, QWidget* view)
@@ -329,7 +321,7 @@ bool MyDocument::readFromData(const QByteArray& data, const QString& typeName, Q
 {
     if (typeName != MyDocument::typeName) {
         if (errorMessage)
-            *errorMessage = stringWithFormat(documentString(QStringLiteral("WrongDocumentType")), {typeName});
+            *errorMessage = stringWithFormat(myDocumentString(QStringLiteral("WrongDocumentType")), {typeName});
         return false;
     }
     std::shared_ptr<DocumentModel> model = DocumentModel::modelWithData(data, errorMessage);
@@ -347,7 +339,7 @@ bool MyDocument::checkAutosavingSafetyAfterChange(QString* errorMessage)
     if (fileName().isEmpty() || fileType() == typeName)
         return true;
     if (errorMessage)
-        *errorMessage = stringWithFormat(documentString(QStringLiteral("WrongDocumentType")), {fileType()});
+        *errorMessage = stringWithFormat(myDocumentString(QStringLiteral("WrongDocumentType")), {fileType()});
     return false;
 }
 
@@ -381,7 +373,7 @@ QString MyDocument::displayName() const
 {
     if (!m_link)
         return Document::displayName();
-    return stringWithFormat(documentString(QStringLiteral("LinkBackBarcodeTitle")),
+    return stringWithFormat(myDocumentString(QStringLiteral("LinkBackBarcodeTitle")),
                             {m_link->sourceName(), m_link->sourceApplicationName()});
 }
 
@@ -817,7 +809,7 @@ void MyDocument::updateUI()
         m_addBarcodeButton->setEnabled(false);
         m_actionButton->setEnabled(false);
     }
-    QString title = documentString(QStringLiteral("ParameterBoxTitle"));
+    QString title = myDocumentString(QStringLiteral("ParameterBoxTitle"));
     std::shared_ptr<KWTGenericBarcode> previewBarcode;
 
     const auto field = [this](const char* key) { return outlet(QString::fromLatin1(key)); };
@@ -882,13 +874,13 @@ void MyDocument::updateUI()
                        !barcode->calcQuietZone());
             updateFontPanel(*barcode);
             const qint64 count = barcode->numberOfValidateContentCharacters();
-            QString info = stringWithFormat(documentString(QStringLiteral("AllowedCharactersDisplay")),
+            QString info = stringWithFormat(myDocumentString(QStringLiteral("AllowedCharactersDisplay")),
                                             {barcode->humanReadableAllowedCharacterSet()})
                 + QLatin1Char('\n')
-                + stringWithFormat(documentString(QStringLiteral("NumberOfValidateCharacters")), {count});
+                + stringWithFormat(myDocumentString(QStringLiteral("NumberOfValidateCharacters")), {count});
             if (const qint64 maximum = barcode->maximumOfAllowedCharacters(); maximum > 0)
                 info += QStringLiteral(" · ")
-                    + stringWithFormat(documentString(QStringLiteral("NumberOfCharactersLeft")),
+                    + stringWithFormat(myDocumentString(QStringLiteral("NumberOfCharactersLeft")),
                                        {qMax(qint64(0), maximum - count)});
             if (contentInfo)
                 contentInfo->setText(info);
@@ -997,13 +989,13 @@ std::shared_ptr<KWTGenericBarcode> MyDocument::addNewBarcode(const QString& clas
     }
 
     const QString name = stringWithFormat(QStringLiteral("%@: %@"),
-                                          {symbologyName(className), documentString(QStringLiteral("NewBarcodeName"))});
+                                          {symbologyName(className), myDocumentString(QStringLiteral("NewBarcodeName"))});
     barcode->setName(TRVNSStringExtension::uniqueStringWithStringForStringArray(name, parent->subObjectNames()));
     DefaultBarcode::setDefaultParameterToBarcode(*barcode);
 
     undoManager().beginUndoGrouping();
     KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, barcode);
-    undoManager().setActionName(documentString(QStringLiteral("NewBarcodeUndoName")));
+    undoManager().setActionName(myDocumentString(QStringLiteral("NewBarcodeUndoName")));
     undoManager().endUndoGrouping();
     focusNameField();
     return barcode;
@@ -1022,10 +1014,10 @@ std::shared_ptr<KWTDataEntry> MyDocument::createNewGroup()
     }
     const std::shared_ptr<KWTDataGroupEntry> group = KWTDataEntry::create<KWTDataGroupEntry>();
     group->setName(TRVNSStringExtension::uniqueStringWithStringForStringArray(
-        documentString(QStringLiteral("NewGroupName")), parent->subObjectNames()));
+        myDocumentString(QStringLiteral("NewGroupName")), parent->subObjectNames()));
     undoManager().beginUndoGrouping();
     KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, group);
-    undoManager().setActionName(documentString(QStringLiteral("NewGroupUndoName")));
+    undoManager().setActionName(myDocumentString(QStringLiteral("NewGroupUndoName")));
     undoManager().endUndoGrouping();
     focusNameField();
     return group;
@@ -1059,13 +1051,13 @@ void MyDocument::removeSelectedEntry()
     const KWTDataEntryList selection = selectedEntrysForCommands();
     if (selection.empty() || !m_window)
         return;
-    QString title = documentString(QStringLiteral("ARemoveBarcodesTitle"));
-    QString message = documentString(QStringLiteral("ARemoveBarcodesText"));
+    QString title = myDocumentString(QStringLiteral("ARemoveBarcodesTitle"));
+    QString message = myDocumentString(QStringLiteral("ARemoveBarcodesText"));
     if (selection.size() == 1) {
         const bool group = isGroup(selection.front().get());
-        title = documentString(group ? QStringLiteral("ARemoveGroupTitle") : QStringLiteral("ARemoveBarcodeTitle"));
+        title = myDocumentString(group ? QStringLiteral("ARemoveGroupTitle") : QStringLiteral("ARemoveBarcodeTitle"));
         message = stringWithFormat(
-            documentString(group ? QStringLiteral("ARemoveGroupText") : QStringLiteral("ARemoveBarcodeText")),
+            myDocumentString(group ? QStringLiteral("ARemoveGroupText") : QStringLiteral("ARemoveBarcodeText")),
             {selection.front()->name()});
     }
     QWidget* window = m_window;
@@ -1076,7 +1068,7 @@ void MyDocument::removeSelectedEntry()
     const QPointer<QWidget> alertWindow(window);
     // The message is shown as it stands: a name holding "%@" is no format.
     TRVBeginAlertSheet(
-        title, localizableString("LSyes"), localizableString("LSno"), QString(), window,
+        title, myDocumentLocalizableString("LSyes"), myDocumentLocalizableString("LSno"), QString(), window,
         removeSelectedItemsAlertIdentifier, 1,
         [document, alertWindow, selection](TRVAlert*, int returnCode) {
             if (alertWindow)
@@ -1145,7 +1137,7 @@ QHash<QString, MyDocument::Command>& MyDocument::commands()
 {
     static QHash<QString, Command> table = {
         {exportAction, [](MyDocument& document, QAction*) { document.exportSelection(); }},
-        {AppController::addNewBarcodeAction,
+        {addNewBarcodeAction,
          [](MyDocument& document, QAction* sender) {
              if (sender)
                  document.addNewBarcode(sender->data().toString());
@@ -1239,7 +1231,7 @@ QAction* MyDocument::makeMenuItem(const QString& title, const QString& action, Q
 void MyDocument::setupContextMenus()
 {
     const auto addItem = [this](TRVActionContextMenu& menu, const char* titleKey, const QString& action) {
-        QAction* item = makeMenuItem(documentString(QString::fromLatin1(titleKey)), action, nullptr);
+        QAction* item = makeMenuItem(myDocumentString(QString::fromLatin1(titleKey)), action, nullptr);
         connect(item, &QAction::triggered, this, [this, item] { performAction(item); });
         menu.addMenuItem(item);
         return item;
@@ -1247,19 +1239,19 @@ void MyDocument::setupContextMenus()
     m_barcodeContextMenu = std::make_unique<TRVActionContextMenu>();
     addItem(*m_barcodeContextMenu, "WithSequenceEditor", startSequenceEditorAction);
     m_barcodeContextMenu->addSeparatorItem();
-    for (const QString& className : AppController::registeredBarcodeClassNames()) {
+    for (const QString& className : barcodeClassNames()) {
         if (className.isEmpty()) {
             m_barcodeContextMenu->addSeparatorItem();
             continue;
         }
-        QAction* item = makeMenuItem(symbologyName(className), AppController::addNewBarcodeAction, nullptr);
+        QAction* item = makeMenuItem(symbologyName(className), addNewBarcodeAction, nullptr);
         item->setData(className);
         connect(item, &QAction::triggered, this, [this, item] { performAction(item); });
         m_barcodeContextMenu->addMenuItem(item);
     }
 
     m_actionContextMenu = std::make_unique<TRVActionContextMenu>();
-    auto* newBarcode = new QAction(documentString(QStringLiteral("NewBarcode")));
+    auto* newBarcode = new QAction(myDocumentString(QStringLiteral("NewBarcode")));
     newBarcode->setMenu(const_cast<QMenu*>(m_barcodeContextMenu->wrappedMenu()));
     m_actionContextMenu->addMenuItem(newBarcode);
     addItem(*m_actionContextMenu, "NewGroupEntry", createNewGroupAction);
@@ -1351,7 +1343,7 @@ void MyDocument::performDropOperationOnNodeAtIndex(const QMimeData* pasteboard, 
     }
     KWTDataEntryUndoables::dataEntryInsertEntrysAtIndex(undoManager(), node, cover,
                                                         qBound(qsizetype(0), index, node->objectCount()));
-    undoManager().setActionName(documentString(QStringLiteral("MoveEntryUndoName")));
+    undoManager().setActionName(myDocumentString(QStringLiteral("MoveEntryUndoName")));
     undoManager().endUndoGrouping();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Application/PreferencePanels/PresetComboBox.h"
+#include "Batch/BatchDocument.h"
 #include "Bindings/ArrayController.h"
 #include "Controls/FontManager.h"
 #include "DocumentController/DocumentController.h"
@@ -69,7 +70,8 @@ class MyDocument : public Document,
                    public FontManagerTarget,
                    public PreviewDocumentCommands,
                    public TRVToolbarDelegate,
-                   public TRVActionResponder
+                   public TRVActionResponder,
+                   public BatchDocument
 {
     Q_OBJECT
 
@@ -94,6 +96,7 @@ public:
 
     // The selectors of the document's menu items, which carry them as their object names.
     static inline const QString startSequenceEditorAction = QStringLiteral("startSequenceEditor:");
+    static inline const QString addNewBarcodeAction = QStringLiteral("addNewBarcode:");
     static inline const QString createNewGroupAction = QStringLiteral("createNewGroup:");
     static inline const QString removeSelectedEntryAction = QStringLiteral("removeSelectedEntry:");
     static inline const QString duplicateSelectedEntryAction = QStringLiteral("duplicateSelectedEntry:");
@@ -138,7 +141,7 @@ public:
     DocumentModel* documentModel() const { return m_model.get(); }
     DocumentLink* link() const { return m_link.get(); }
     // The document's window; null until its windows are made.
-    QWidget* window() const;
+    QWidget* window() const override;
 
     // Writes the view state into the attribute dictionary, then answers the model's archive.
     QByteArray dataOfType(const QString& typeName, QString* errorMessage) override;
@@ -173,7 +176,7 @@ public:
     // Hands the field's text to the model, whose answer reloads the outline.
     void searchFieldDidChanged(const QLineEdit* searchField);
     // Empties a search field that holds text, so that the outline shows the whole tree.
-    void resetSearchField() { setSearchString({}); }
+    void resetSearchField() override { setSearchString({}); }
 
     // The New Barcode command: a barcode of the class with the default parameters of the
     // "DefaultParameter" pane, named uniquely among its new siblings, added undoably to the
@@ -233,8 +236,6 @@ public:
     void validateMenu(QMenu* menu) const;
     // Runs the item's command when the item is valid now.
     void performAction(QAction* item);
-    // The localized name of the barcode class's symbology; the class name for a class without one.
-    static QString symbologyName(const QString& className);
     // A menu item titled and aimed at whatever document it is sent to by performAction().
     static QAction* makeMenuItem(const QString& title, const QString& action, QObject* parent);
     // The menus of the glass bar's add and action buttons; null before the window exists.
@@ -255,7 +256,7 @@ public:
 
     // The selection sets, in outline row order.
     KWTDataEntryPtr singleSelectedEntry() const;
-    std::shared_ptr<KWTGenericBarcode> singleSelectedBarcode() const;
+    std::shared_ptr<KWTGenericBarcode> singleSelectedBarcode() const override;
     // The selected barcodes, then those below each selected group that are no add-ons; each once,
     // at its first place.
     QList<std::shared_ptr<KWTGenericBarcode>> effectiveSelectedBarcodes() const;
@@ -275,17 +276,8 @@ public:
     // group when groupName is not null. A cancelled run adds nothing.
     void beginSequenceRun(const SequenceFields& fields, const QString& className,
                           std::shared_ptr<KWTGenericBarcode> templateCopy, const QString& groupName);
-    // A batch run of count barcodes on the dimmed window: the work makes and names them on the
-    // progress queue (it must touch no widget and no entry of the document; targetNames are the
-    // names it must not repeat) and the main thread inserts them at the end of the root, inside a
-    // new group when groupName is not null, as one undo step named by the key. A cancelled run
-    // adds nothing. didEnd runs on the main thread once the run is over, whatever its outcome.
-    using BatchProgress = std::function<void(qint64)>;
-    using BatchCancelled = std::function<bool()>;
-    using BatchWork = std::function<KWTDataEntryList(const QStringList& targetNames, const BatchProgress& progress,
-                                                     const BatchCancelled& isCancelled)>;
     void beginBatchRun(qint64 count, BatchWork work, const QString& groupName, const char* undoNameKey,
-                       std::function<void()> didEnd = {});
+                       std::function<void()> didEnd) override;
     // The bulk-data window: made on the first use of its command and kept, then started for this
     // document every time.
     void newBarcodesFromDataFile();
@@ -309,8 +301,6 @@ public:
     TRVScrollView* previewScrollView() const;
     STVBarcodeView* previewView() const { return m_previewView; }
     QComboBox* zoomPopupButton() const;
-    // A new zoom pop-up with the preview's steps (25 % to 1600 %), at 100 %; each item's data is its percent.
-    static QComboBox* makeZoomPopupButton();
     TRVSplitViewToolbarButton* addBarcodeButton() const { return m_addBarcodeButton; }
     TRVSplitViewToolbarButton* removeBarcodeButton() const { return m_removeBarcodeButton; }
     TRVSplitViewToolbarButton* actionButton() const { return m_actionButton; }
@@ -353,6 +343,7 @@ public:
     ArrayController* inspectedObjectsController() const { return m_inspectedObjects.get(); }
     // The binding of an inspector control by its outlet key; null when it has none.
     InspectorBinding* inspectorBinding(const QString& outletKey) const;
+    const std::vector<std::unique_ptr<InspectorBinding>>& inspectorBindings() const { return m_inspectorBindings; }
     // Each keystroke in a text field of the inspector, by the field.
     void controlTextDidChange(QObject* field);
     // The text fields write into the entry they show, the last selected one.

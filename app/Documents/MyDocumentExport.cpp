@@ -35,7 +35,7 @@
 
 namespace {
 
-QString text(const char* key)
+QString exportText(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
 }
@@ -225,8 +225,8 @@ void MyDocument::exportSelection()
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly, true);
-    panel->setWindowTitle(text("SelectExportFolder"));
-    panel->setLabelText(QFileDialog::Accept, text("ExportButtonTitle"));
+    panel->setWindowTitle(exportText("SelectExportFolder"));
+    panel->setLabelText(QFileDialog::Accept, exportText("ExportButtonTitle"));
     auto controller = std::make_shared<ExportViewController>();
     controller->setOpenPanel(panel);
     // The accessory sits below the panel's own controls, always disclosed.
@@ -266,10 +266,10 @@ void MyDocument::exportSelection()
 
 void MyDocument::beginExport(const BarcodeList& barcodes, const QUrl& folderURL, const ExportSettings& settings)
 {
-    runExportSheet(text("BarcodeExportTitle"), barcodes.size(),
+    runExportSheet(exportText("BarcodeExportTitle"), barcodes.size(),
                    [barcodes, folderURL, settings, documentName = displayName()](TRVProgressDescriptor& progress,
                                                                                  QStringList& notWritten) {
-                       progress.setProgressDescription(text("BarcodeExportWriteFiles"));
+                       progress.setProgressDescription(exportText("BarcodeExportWriteFiles"));
                        writeBarcodesToFolder(barcodes, folderURL, settings, documentName, &progress, &notWritten);
                    });
 }
@@ -298,9 +298,9 @@ void MyDocument::runExportSheet(const QString& title, qsizetype count,
             if (notWritten->isEmpty() || !documentWindow)
                 return;
             auto* alert = new TRVAlert(documentWindow);
-            alert->setMessageText(text("BarcodeExportFilesNotWritten"));
+            alert->setMessageText(exportText("BarcodeExportFilesNotWritten"));
             alert->setInformativeText(notWritten->join(u'\n'));
-            alert->addButtonWithTitle(text("BarcodeExportOK"));
+            alert->addButtonWithTitle(exportText("BarcodeExportOK"));
             alert->beginSheetModalForWindow(documentWindow, [alert](int) { alert->deleteLater(); });
         });
 }
@@ -374,7 +374,7 @@ void MyDocument::exportAsPDFDocumet()
     panel->setFileMode(QFileDialog::AnyFile);
     panel->setNameFilter(QStringLiteral("PDF (*.pdf)"));
     panel->setDefaultSuffix(QStringLiteral("pdf"));
-    panel->setLabelText(QFileDialog::Accept, text("ExportButtonTitle"));
+    panel->setLabelText(QFileDialog::Accept, exportText("ExportButtonTitle"));
     panel->setWindowModality(Qt::WindowModal);
 
     TRVSheetPresentation::sharedSheetPresentation().prepareSheetPresentationForWindow(documentWindow);
@@ -397,11 +397,11 @@ void MyDocument::exportAsPDFDocumet()
 
 void MyDocument::beginPDFDocumentExport(const BarcodeList& barcodes, const QString& filePath)
 {
-    runExportSheet(text("PDFDocExportSheetTitle"), barcodes.size(),
+    runExportSheet(exportText("PDFDocExportSheetTitle"), barcodes.size(),
                    [barcodes, filePath](TRVProgressDescriptor& progress, QStringList& notWritten) {
-                       progress.setProgressDescription(text("PDFDocExportSheetCreatePDF"));
+                       progress.setProgressDescription(exportText("PDFDocExportSheetCreatePDF"));
                        const QByteArray data = pdfDocumentForBarcodes(barcodes, &progress);
-                       progress.setProgressDescription(text("PDFDocExportSheetWritePDF"));
+                       progress.setProgressDescription(exportText("PDFDocExportSheetWritePDF"));
                        QString errorMessage;
                        // A page too large for PDF gives no document: nothing is written and the user is told.
                        if (data.isEmpty() || !FileAccess::writeFile(filePath, data, &errorMessage))

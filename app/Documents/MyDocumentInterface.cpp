@@ -15,6 +15,7 @@
 #include "SplitView/TRVSplitSubview.h"
 #include "SplitView/TRVSplitView.h"
 #include "TokenField/TRVTokenField.h"
+#include "Views/KWTBarcodeView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,13 +32,13 @@
 
 namespace {
 
-QString text(const char* key)
+QString interfaceText(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
 }
 
 // The type pop-up's titles, by type tag.
-constexpr const char* typeTitleKeys[] = {"ExportTypePDF",      "ExportTypeEPS", "ExportTypeTIFF", "ExportTypeJPEG",
+constexpr const char* mailTypeTitleKeys[] = {"ExportTypePDF",      "ExportTypeEPS", "ExportTypeTIFF", "ExportTypeJPEG",
                                          "ExportTypeJPEG2000", "ExportTypePNG", "ExportTypeGIF"};
 
 // The mail sheet: type (the export types, then 100 for one PDF document), resolution, colour, the
@@ -48,31 +49,31 @@ void buildSendEmailWindow(MyDocument* document, QWidget* window, const Make& mak
 {
     auto* sheet = make("sendEmailWindow", new QDialog(window));
     sheet->setObjectName(QStringLiteral("sendEmailWindow"));
-    sheet->setWindowTitle(text("SendBarcodeAsEmailTitle"));
+    sheet->setWindowTitle(interfaceText("SendBarcodeAsEmailTitle"));
     sheet->setWindowModality(Qt::WindowModal);
     auto* form = new QFormLayout(sheet);
     auto* typePopup = make("sendEmailFileTypePopup", new QComboBox(sheet));
     for (const BarcodeExport::TypeEntry& type : BarcodeExport::types())
-        typePopup->addItem(text(typeTitleKeys[type.type]), int(type.type));
-    typePopup->addItem(text("SendEmailTypePDFDocument"), MyDocument::sendEmailPDFDocumentTag);
-    auto* resolutionTitle = make("sendEmailImageResolutionTitle", new QLabel(text("ExportResolution"), sheet));
+        typePopup->addItem(interfaceText(mailTypeTitleKeys[type.type]), int(type.type));
+    typePopup->addItem(interfaceText("SendEmailTypePDFDocument"), MyDocument::sendEmailPDFDocumentTag);
+    auto* resolutionTitle = make("sendEmailImageResolutionTitle", new QLabel(interfaceText("ExportResolution"), sheet));
     auto* resolutionPopup = make("sendEmailImageResolutionPopup", new QComboBox(sheet));
     for (const int dotsPerInch : ExportViewController::resolutions())
-        resolutionPopup->addItem(stringWithFormat(text("ExportResolutionDPI"), {dotsPerInch}), dotsPerInch);
+        resolutionPopup->addItem(stringWithFormat(interfaceText("ExportResolutionDPI"), {dotsPerInch}), dotsPerInch);
     resolutionPopup->setCurrentIndex(resolutionPopup->findData(ExportViewController::defaultResolution));
-    auto* colorTitle = make("sendEmailImageColorSpaceTitle", new QLabel(text("ExportColorSpace"), sheet));
+    auto* colorTitle = make("sendEmailImageColorSpaceTitle", new QLabel(interfaceText("ExportColorSpace"), sheet));
     auto* colorPopup = make("sendEmailImageColorSpacePopup", new QComboBox(sheet));
-    colorPopup->addItem(text("ExportColorSpaceRGB"), 0);
-    colorPopup->addItem(text("ExportColorSpaceCMYK"), 1);
+    colorPopup->addItem(interfaceText("ExportColorSpaceRGB"), 0);
+    colorPopup->addItem(interfaceText("ExportColorSpaceCMYK"), 1);
     auto* patternField = make("sendEmailFilenameExtension", new QLineEdit(sheet));
     patternField->setMinimumWidth(260);
     auto* palette = new TRVTokenField(sheet);
     palette->setObjectName(QStringLiteral("emailAllTokenField"));
-    palette->setToolTip(text("ExportTokenPaletteToolTip"));
-    form->addRow(text("ExportFileType"), typePopup);
+    palette->setToolTip(interfaceText("ExportTokenPaletteToolTip"));
+    form->addRow(interfaceText("ExportFileType"), typePopup);
     form->addRow(resolutionTitle, resolutionPopup);
     form->addRow(colorTitle, colorPopup);
-    form->addRow(text("SendEmailPattern"), patternField);
+    form->addRow(interfaceText("SendEmailPattern"), patternField);
     form->addRow(QString(), palette);
 
     // The palettes' delegate of this file fills its palette with the four tokens.
@@ -81,8 +82,8 @@ void buildSendEmailWindow(MyDocument* document, QWidget* window, const Make& mak
     tokenDelegate->awakeFromNib();
 
     auto* buttons = new QDialogButtonBox(sheet);
-    QPushButton* cancel = buttons->addButton(text("SendEmailCancel"), QDialogButtonBox::RejectRole);
-    QPushButton* send = buttons->addButton(text("SendEmailSend"), QDialogButtonBox::AcceptRole);
+    QPushButton* cancel = buttons->addButton(interfaceText("SendEmailCancel"), QDialogButtonBox::RejectRole);
+    QPushButton* send = buttons->addButton(interfaceText("SendEmailSend"), QDialogButtonBox::AcceptRole);
     send->setDefault(true);
     send->setProperty("tag", 1);
     cancel->setProperty("tag", 0);
@@ -121,7 +122,7 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     auto* searchField = make("barcodeSearchField", new QLineEdit(window));
     searchField->hide();
     searchField->setClearButtonEnabled(true);
-    searchField->setPlaceholderText(text("SearchFieldPlaceholder"));
+    searchField->setPlaceholderText(interfaceText("SearchFieldPlaceholder"));
     searchField->setFixedWidth(180);
     auto* outline = make("barcodeOutlineView", new TRVOutlineView);
     outline->setHeaderHidden(true);
@@ -133,34 +134,34 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     entryLayout->addWidget(outline);
 
     auto* previewScrollView = make("previewScrollView", new TRVScrollView);
-    make("zoomPopupButton", MyDocument::makeZoomPopupButton());
+    make("zoomPopupButton", KWTBarcodeView::makeZoomPopupButton());
 
     auto* parameterBox = make("parameterBox", new QGroupBox);
     auto* boxLayout = new QVBoxLayout(parameterBox);
     auto* entryForm = new QFormLayout;
-    entryForm->addRow(text("InspectorName"), make("nameTextField", new QLineEdit));
-    entryForm->addRow(text("InspectorDescription"), make("descriptionTextField", new QLineEdit));
-    entryForm->addRow(text("InspectorLabel"), make("colorLabelWidget", new TRVColorLabelWidget));
+    entryForm->addRow(interfaceText("InspectorName"), make("nameTextField", new QLineEdit));
+    entryForm->addRow(interfaceText("InspectorDescription"), make("descriptionTextField", new QLineEdit));
+    entryForm->addRow(interfaceText("InspectorLabel"), make("colorLabelWidget", new TRVColorLabelWidget));
     boxLayout->addLayout(entryForm);
 
     auto* barcodePart = make("notAGroupParameterView", new QWidget);
     auto* form = new QFormLayout(barcodePart);
     form->setContentsMargins(0, 0, 0, 0);
     const auto labelled = [&](const char* labelKey, const char* textKey, QWidget* field) {
-        auto* label = make(labelKey, new QLabel(text(textKey)));
+        auto* label = make(labelKey, new QLabel(interfaceText(textKey)));
         form->addRow(label, field);
     };
-    form->addRow(text("InspectorContent"), make("contentTextField", new QLineEdit));
+    form->addRow(interfaceText("InspectorContent"), make("contentTextField", new QLineEdit));
     auto* contentInfo = make("contentInfoTextField", new QLabel);
     contentInfo->setWordWrap(true);
     form->addRow(QString(), contentInfo);
-    form->addRow(QString(), make("calculateCecksumButton", new QCheckBox(text("InspectorCalculateChecksum"))));
+    form->addRow(QString(), make("calculateCecksumButton", new QCheckBox(interfaceText("InspectorCalculateChecksum"))));
     labelled("addonTextFieldLabel", "InspectorAddOn", make("addOnTextField", new QLineEdit));
-    form->addRow(text("InspectorAddOnOffset"), make("addOffsetTextField", new QLineEdit));
+    form->addRow(interfaceText("InspectorAddOnOffset"), make("addOffsetTextField", new QLineEdit));
     auto* captionPosition = make("addOnCaptionDrawingPosition", new QComboBox);
-    captionPosition->addItem(text("InspectorAddOnCaptionAbove"), 0);
-    captionPosition->addItem(text("InspectorAddOnCaptionBelow"), 1);
-    form->addRow(text("InspectorAddOnCaptionPosition"), captionPosition);
+    captionPosition->addItem(interfaceText("InspectorAddOnCaptionAbove"), 0);
+    captionPosition->addItem(interfaceText("InspectorAddOnCaptionBelow"), 1);
+    form->addRow(interfaceText("InspectorAddOnCaptionPosition"), captionPosition);
     labelled("infoTextFieldLabel", "InspectorInfoText", make("infoTextField", new QLineEdit));
     const auto comboBox = [&make](const char* key) {
         auto* box = make(key, new QComboBox);
@@ -168,31 +169,31 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
         box->setInsertPolicy(QComboBox::NoInsert);
         return box;
     };
-    form->addRow(text("InspectorModuleWidth"), comboBox("modulWidthComboBox"));
+    form->addRow(interfaceText("InspectorModuleWidth"), comboBox("modulWidthComboBox"));
     labelled("barcodeHeightComboBoxLabel", "InspectorBarcodeHeight", comboBox("barcodeHeightComboBox"));
-    form->addRow(text("InspectorBarcodeWidth"), make("barcodeWidthTextField", new QLineEdit));
+    form->addRow(interfaceText("InspectorBarcodeWidth"), make("barcodeWidthTextField", new QLineEdit));
     labelled("quietZoneTopFieldLabel", "InspectorQuietZoneTop", make("quietZoneTop", new QLineEdit));
     labelled("quietZoneBottomFieldLabel", "InspectorQuietZoneBottom", make("quietZoneBottom", new QLineEdit));
     labelled("quietZoneLeftFieldLabel", "InspectorQuietZoneLeft", make("quietZoneLeft", new QLineEdit));
     labelled("quietZoneRightFieldLabel", "InspectorQuietZoneRight", make("quietZoneRight", new QLineEdit));
-    form->addRow(QString(), make("autoCalcQuietZoneButton", new QCheckBox(text("InspectorAutoQuietZone"))));
+    form->addRow(QString(), make("autoCalcQuietZoneButton", new QCheckBox(interfaceText("InspectorAutoQuietZone"))));
     auto* fontRow = new QHBoxLayout;
     auto* fontName = make("fontTextField", new QLineEdit);
     fontName->setReadOnly(true);
-    auto* chooseFont = new QPushButton(text("InspectorChooseFont"));
+    auto* chooseFont = new QPushButton(interfaceText("InspectorChooseFont"));
     fontRow->addWidget(fontName, 1);
     fontRow->addWidget(chooseFont);
-    auto* fontLabel = make("chooseFontButtonLabel", new QLabel(text("InspectorFont")));
+    auto* fontLabel = make("chooseFontButtonLabel", new QLabel(interfaceText("InspectorFont")));
     form->addRow(fontLabel, fontRow);
     labelled("fontHeightComboBoxLabel", "InspectorFontHeight", comboBox("fontHeightComboBox"));
     labelled("fontOffsetComboBoxLabel", "InspectorFontOffset", comboBox("fontOffsetComboBox"));
-    form->addRow(QString(), make("drawCaptionButton", new QCheckBox(text("InspectorDrawCaption"))));
-    form->addRow(QString(), make("drawCaptionAsVectorButton", new QCheckBox(text("InspectorCaptionAsOutlines"))));
-    form->addRow(QString(), make("drawLightMarginIdicators", new QCheckBox(text("InspectorLightMarginIndicators"))));
+    form->addRow(QString(), make("drawCaptionButton", new QCheckBox(interfaceText("InspectorDrawCaption"))));
+    form->addRow(QString(), make("drawCaptionAsVectorButton", new QCheckBox(interfaceText("InspectorCaptionAsOutlines"))));
+    form->addRow(QString(), make("drawLightMarginIdicators", new QCheckBox(interfaceText("InspectorLightMarginIndicators"))));
     auto* colours = new QHBoxLayout;
     const auto colorWell = [&make](const char* key, const char* textKey) {
         auto* well = make(key, new STVColorWell);
-        well->setText(text(textKey));
+        well->setText(interfaceText(textKey));
         well->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         return well;
     };
@@ -203,7 +204,7 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     colours->addWidget(barColor);
     colours->addWidget(backgroundColor);
     form->addRow(colours);
-    form->addRow(QString(), make("drawBackgroundButton", new QCheckBox(text("InspectorDrawBackground"))));
+    form->addRow(QString(), make("drawBackgroundButton", new QCheckBox(interfaceText("InspectorDrawBackground"))));
     boxLayout->addWidget(barcodePart);
     boxLayout->addStretch();
     // The inspector scrolls in a short window.
@@ -250,15 +251,6 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
 }
 
 } // namespace
-
-QComboBox* MyDocument::makeZoomPopupButton()
-{
-    auto* zoomPopup = new QComboBox;
-    for (const int percent : {25, 50, 75, 100, 125, 150, 200, 300, 400, 800, 1600})
-        zoomPopup->addItem(QStringLiteral("%1 %").arg(percent), percent);
-    zoomPopup->setCurrentIndex(zoomPopup->findData(100));
-    return zoomPopup;
-}
 
 void MyDocument::registerInterfaceFile()
 {

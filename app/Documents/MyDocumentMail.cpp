@@ -20,7 +20,7 @@
 
 namespace {
 
-QString text(const char* key)
+QString mailText(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
 }
@@ -66,10 +66,10 @@ QStringList MyDocument::writeMailAttachments(const BarcodeList& barcodes, const 
     };
     if (isDocument) {
         if (progress)
-            progress->setProgressDescription(text("PDFDocExportSheetCreatePDF"));
+            progress->setProgressDescription(mailText("PDFDocExportSheetCreatePDF"));
         const QByteArray data = pdfDocumentForBarcodes(barcodes, progress);
         if (progress)
-            progress->setProgressDescription(text("PDFDocExportSheetWritePDF"));
+            progress->setProgressDescription(mailText("PDFDocExportSheetWritePDF"));
         return writeSingleFile(data);
     }
     if (barcodes.size() == 1) {
@@ -173,7 +173,7 @@ void MyDocument::abortSendAsEmailSheet(int senderTag)
                                   pattern + u'.' + extension};
     auto written = std::make_shared<QStringList>();
     runExportSheet(
-        text("SendBarcodeAsEmailTitle"), barcodes.size(),
+        mailText("SendBarcodeAsEmailTitle"), barcodes.size(),
         [barcodes, settings, written, documentName = displayName()](TRVProgressDescriptor& progress,
                                                                      QStringList& notWritten) {
             QString errorMessage;

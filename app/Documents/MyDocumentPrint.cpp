@@ -2,10 +2,11 @@
 
 #include "Alerts/SheetDidEndBlock.h"
 #include "Alerts/TRVAlertSheet.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Bundle/Bundle.h"
 #include "Dispatch/Dispatch.h"
-#include "Documents/DocumentStrings.h"
 #include "Documents/DocumentWindow.h"
+#include "Labels/STVLabelManager.h"
 #include "Printing/BarcodePrintOperation.h"
 #include "Printing/PrintDocumentViewController.h"
 #include "Printing/PrintPanel.h"
@@ -58,4 +59,6 @@ void MyDocument::printDocument()
             });
         });
     });
+    // The pop-up may be the first to read the stored sheets: what could not be read is told here.
+    STVLabelManager::sharedLabelManager().reportReadProblems(panel);
 }

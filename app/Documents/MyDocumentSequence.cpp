@@ -1,12 +1,12 @@
 #include "Documents/MyDocument.h"
 
 #include "Application/PreferencePanels/DefaultBarcode.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Batch/SequenceBatch.h"
 #include "Batch/SequenceSheet.h"
 #include "Dispatch/OperationQueue.h"
 #include "Documents/DocumentModel.h"
-#include "Documents/DocumentStrings.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
 #include "TRVNSObject_Extension.h"
@@ -68,7 +68,7 @@ void MyDocument::beginSequenceRun(const SequenceFields& fields, const QString& c
             return SequenceBatch::makeSequenceBarcodes(fields, className, templateCopy.get(), targetNames, progress,
                                                        isCancelled);
         },
-        groupName, "NewBarcodeSequenceUndoName");
+        groupName, "NewBarcodeSequenceUndoName", {});
 }
 
 void MyDocument::beginBatchRun(qint64 count, BatchWork work, const QString& groupName, const char* undoNameKey,

@@ -17,7 +17,7 @@
 
 namespace {
 
-QString text(const char* key)
+QString exportViewText(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
 }
@@ -32,24 +32,24 @@ QObjectList buildExportView(KeyValueCoding& owner)
     auto* form = new QFormLayout(view);
     auto* typePopup = new QComboBox(view);
     for (const BarcodeExport::TypeEntry& type : BarcodeExport::types())
-        typePopup->addItem(text(typeTitleKeys[type.type]), int(type.type));
-    auto* resolutionTitle = new QLabel(text("ExportResolution"), view);
+        typePopup->addItem(exportViewText(typeTitleKeys[type.type]), int(type.type));
+    auto* resolutionTitle = new QLabel(exportViewText("ExportResolution"), view);
     auto* resolutionPopup = new QComboBox(view);
     for (const int dotsPerInch : ExportViewController::resolutions())
-        resolutionPopup->addItem(stringWithFormat(text("ExportResolutionDPI"), {dotsPerInch}),
+        resolutionPopup->addItem(stringWithFormat(exportViewText("ExportResolutionDPI"), {dotsPerInch}),
                                  dotsPerInch);
     resolutionPopup->setCurrentIndex(resolutionPopup->findData(ExportViewController::defaultResolution));
-    auto* colorTitle = new QLabel(text("ExportColorSpace"), view);
+    auto* colorTitle = new QLabel(exportViewText("ExportColorSpace"), view);
     auto* colorPopup = new QComboBox(view);
-    colorPopup->addItem(text("ExportColorSpaceRGB"), 0);
-    colorPopup->addItem(text("ExportColorSpaceCMYK"), 1);
+    colorPopup->addItem(exportViewText("ExportColorSpaceRGB"), 0);
+    colorPopup->addItem(exportViewText("ExportColorSpaceCMYK"), 1);
     auto* patternField = new QLineEdit(view);
     auto* palette = new TRVTokenField(view);
-    palette->setToolTip(text("ExportTokenPaletteToolTip"));
-    form->addRow(text("ExportFileType"), typePopup);
+    palette->setToolTip(exportViewText("ExportTokenPaletteToolTip"));
+    form->addRow(exportViewText("ExportFileType"), typePopup);
     form->addRow(resolutionTitle, resolutionPopup);
     form->addRow(colorTitle, colorPopup);
-    form->addRow(text("ExportFilenamePattern"), patternField);
+    form->addRow(exportViewText("ExportFilenamePattern"), patternField);
     form->addRow(QString(), palette);
 
     auto* tokenDelegate = new KWTPlaceholderTokenDelegate(view);

@@ -1,9 +1,12 @@
 #include "Labels/STVLabel.h"
 
+#include "Barcodes/DocumentStrings.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
+#include "KeyedArchiver/RectString.h"
 #include "PageFormat/TRVPageFormat.h"
+#include "PdfDevice/PdfDevice.h"
 #include "TRVNSBezierPath_Extension.h"
 
 #include <QIconEngine>
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -78,7 +82,23 @@ void drawPageShadow(QPainter& painter, const QRectF& page)
     painter.restore();
 }
 
+// The number a sheet's key holds, whatever its numeric kind; none for anything else.
+std::optional<double> labelArchiveNumber(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double: return value.toDouble();
+    default: return std::nullopt;
+    }
+}
+
 } // namespace
+
+static_assert(STVLabel::maximumPaperPoints == PdfDevice::maximumPagePoints);
 
 STVLabel::STVLabel()
     : m_pageFormat(TRVPageFormat::sizeOfPageStandardFormat(a4Row))
@@ -125,20 +145,91 @@ void STVLabel::encodeWithCoder(KeyedArchiver& coder) const
 KeyedObject STVLabel::initWithCoder(KeyedUnarchiver& coder)
 {
     auto label = std::make_shared<STVLabel>(QString(), 0, 0, QRectF(), QSizeF());
-    label->m_name = coder.decodeStringForKey(nameKey);
-    label->m_columns = quint64(qint64(coder.decodeInt32ForKey(columnsKey)));
-    label->m_rows = quint64(qint64(coder.decodeInt32ForKey(rowsKey)));
-    label->m_borderRect = coder.decodeRectForKey(borderRectKey);
-    label->m_pageFormat = QSizeF(coder.decodeFloatForKey(pageFormatWidthKey), coder.decodeFloatForKey(pageFormatHeightKey));
-    const QRectF& border = label->m_borderRect;
-    for (double length : {border.x(), border.y(), border.width(), border.height(), label->m_pageFormat.width(),
+    // Each key is read whatever its kind and checked here, so that a damaged sheet marks only
+    // itself; references the archive cannot resolve still fail it as a whole.
+    const auto damaged = [&label](const QString& key, const char* problem) {
+        if (label->m_readError.isEmpty())
+            label->m_readError = QStringLiteral("key \"%1\" holds %2").arg(key, QLatin1String(problem));
+    };
+    const QVariant name = coder.decodeValueForKey(nameKey);
+    if (name.metaType().id() == QMetaType::QString)
+        label->m_name = name.toString();
+    else if (name.isValid())
+        damaged(nameKey, "no string");
+
+    const auto decodeCount = [&](const QString& key) -> quint64 {
+        const QVariant value = coder.decodeValueForKey(key);
+        if (!value.isValid())
+            return 0;
+        const std::optional<double> number = labelArchiveNumber(value);
+        if (!number || !std::isfinite(*number) || *number < double(std::numeric_limits<qint32>::min())
+            || *number > double(std::numeric_limits<qint32>::max())) {
+            damaged(key, "no 32-bit integer");
+            return 0;
+        }
+        // Sign-extended, as the counts have always been read back.
+        return quint64(qint64(qint32(*number)));
+    };
+    label->m_columns = decodeCount(columnsKey);
+    label->m_rows = decodeCount(rowsKey);
+
+    const QVariant border = coder.decodeValueForKey(borderRectKey);
+    if (border.metaType().id() == QMetaType::QString) {
+        if (const std::optional<QRectF> rect = rectFromString(border.toString()))
+            label->m_borderRect = *rect;
+        else
+            damaged(borderRectKey, "a malformed rectangle");
+    } else if (border.isValid()) {
+        damaged(borderRectKey, "no rectangle");
+    }
+
+    const auto decodePaperSide = [&](const QString& key) -> double {
+        const QVariant value = coder.decodeValueForKey(key);
+        if (!value.isValid())
+            return 0;
+        const std::optional<double> number = labelArchiveNumber(value);
+        if (!number) {
+            damaged(key, "no number");
+            return 0;
+        }
+        // The paper travels in single precision.
+        return double(float(*number));
+    };
+    label->m_pageFormat = QSizeF(decodePaperSide(pageFormatWidthKey), decodePaperSide(pageFormatHeightKey));
+
+    const QRectF& rect = label->m_borderRect;
+    for (double length : {rect.x(), rect.y(), rect.width(), rect.height(), label->m_pageFormat.width(),
                           label->m_pageFormat.height()}) {
-        if (!std::isfinite(length)) {
-            coder.failWithError(QStringLiteral("a label sheet holds a length that is not a finite number"));
+        if (!std::isfinite(length) && label->m_readError.isEmpty()) {
+            label->m_readError = QStringLiteral("a length is not a finite number");
             break;
         }
     }
     return label;
+}
+
+QString STVLabel::unusableReason() const
+{
+    return unusableReason(m_pageFormat, m_borderRect, m_columns, m_rows);
+}
+
+QString STVLabel::unusableReason(QSizeF pageFormat, const QRectF& borderRect, quint64 columns, quint64 rows)
+{
+    const double width = pageFormat.width();
+    const double height = pageFormat.height();
+    // Written to be false for NaN, so that a length that is no number is never usable.
+    if (!(std::isfinite(width) && std::isfinite(height)))
+        return documentString("LabelSheetPaperNotANumber");
+    if (!(width >= minimumPaperPoints && height >= minimumPaperPoints))
+        return documentString("LabelSheetPaperTooSmall");
+    if (!(width <= maximumPaperPoints && height <= maximumPaperPoints))
+        return documentString("LabelSheetPaperTooLarge");
+    if (columns < minimumCount || columns > maximumCount || rows < minimumCount || rows > maximumCount)
+        return documentString("LabelSheetCountsOutOfRange");
+    const QRectF border = effectiveBorderRect(borderRect, pageFormat);
+    if (!(width - border.x() - border.width() > 0 && height - border.y() - border.height() > 0))
+        return documentString("LabelSheetNoRoomForCells");
+    return {};
 }
 
 QIcon STVLabel::image()
@@ -162,10 +253,11 @@ void STVLabel::setImage(const QIcon& image)
 
 QRectF STVLabel::effectiveBorderRect(const QRectF& borderRect, QSizeF pageFormat)
 {
-    double left = borderRect.x();
-    double bottom = borderRect.y();
-    double right = borderRect.width();
-    double top = borderRect.height();
+    // A negative margin would widen the content past the paper's edge.
+    double left = std::max(borderRect.x(), 0.0);
+    double bottom = std::max(borderRect.y(), 0.0);
+    double right = std::max(borderRect.width(), 0.0);
+    double top = std::max(borderRect.height(), 0.0);
     if (top + bottom > pageFormat.height())
         top = bottom = 0;
     if (left + right > pageFormat.width())

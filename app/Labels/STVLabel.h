@@ -26,6 +26,10 @@ public:
     // The counts a sheet is laid out with; outside them a page draws without a grid.
     static constexpr quint64 minimumCount = 1;
     static constexpr quint64 maximumCount = 999;
+    // The paper a sheet may have, per side in points: the smallest and the largest page of PDF
+    // (PDF 1.7, Annex C), which is also the largest page the renderer writes.
+    static constexpr double minimumPaperPoints = 3;
+    static constexpr double maximumPaperPoints = 14400;
 
     // Name "", 1 x 1 cells, no margins, A4.
     STVLabel();
@@ -37,9 +41,12 @@ public:
 
     QString archiveClassName() const override { return archiveName; }
     void encodeWithCoder(KeyedArchiver& coder) const override;
-    // Starts from an empty sheet, not from the defaults: a missing key reads as "", 0 or zero. A length
-    // that is not finite fails the archive.
+    // Starts from an empty sheet, not from the defaults: a missing key reads as "", 0 or zero. A
+    // value of the wrong kind or a length that is not finite does not fail the archive: the sheet
+    // reads as damaged (readError()), so that one damaged sheet costs the store no other.
     static KeyedObject initWithCoder(KeyedUnarchiver& coder);
+    // Why the sheet's archive could not be read whole; empty for a sheet read whole or made here.
+    QString readError() const { return m_readError; }
 
     QString name() const { return m_name; }
     void setName(const QString& name) { m_name = name; }
@@ -52,6 +59,13 @@ public:
     QSizeF pageFormat() const { return m_pageFormat; }
     void setPageFormat(QSizeF pageFormat) { m_pageFormat = pageFormat; }
 
+    // Why barcodes cannot be printed on the sheet, for the user; empty when they can: the paper is
+    // finite and from minimumPaperPoints to maximumPaperPoints a side, the counts lie from 1 to
+    // 999 and the margins leave the cells room.
+    QString unusableReason() const;
+    static QString unusableReason(QSizeF pageFormat, const QRectF& borderRect, quint64 columns, quint64 rows);
+    bool isUsable() const { return unusableReason().isEmpty(); }
+
     // The thumbnail, 63 x 63 points, drawn from the sheet's fields whenever it is painted; made
     // once and kept until setImage() replaces it. None for a sheet not held by a shared pointer.
     QIcon image();
@@ -61,7 +75,8 @@ public:
     // Draws the thumbnail into the rectangle of a painter whose y axis runs down.
     void drawThumbnail(QPainter& painter, const QRectF& destination) const;
 
-    // The margins a page is drawn with: a pair of opposite margins wider than the paper counts as 0.
+    // The margins a page is drawn with: a negative margin counts as 0, and so does a pair of
+    // opposite margins wider than the paper.
     static QRectF effectiveBorderRect(const QRectF& borderRect, QSizeF pageFormat);
     // The area inside the margins of a page drawn at the scale, in y-up coordinates.
     static QRectF contentRect(const QRectF& page, const QRectF& effectiveBorder, double scale);
@@ -75,4 +90,5 @@ private:
     QRectF m_borderRect;
     QSizeF m_pageFormat;
     std::optional<QIcon> m_labelImage;
+    QString m_readError;
 };

@@ -1,6 +1,9 @@
 #include "Labels/STVLabelManager.h"
 
+#include "Alerts/TRVAlertSheet.h"
 #include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
+#include "Barcodes/DocumentStrings.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "UserDefaults/UserDefaults.h"
@@ -9,12 +12,9 @@
 #include <QMenu>
 #include <QtDebug>
 
-namespace {
+#include <algorithm>
 
-QString documentString(const char* key)
-{
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
-}
+namespace {
 
 bool isIndexInList(quint64 index, qsizetype count)
 {
@@ -31,12 +31,17 @@ STVLabelManager::STVLabelManager(UserDefaults& defaults)
     if (!stored.isValid())
         return;
     QString errorMessage;
-    if (stored.typeId() != QMetaType::QByteArray)
+    if (stored.typeId() != QMetaType::QByteArray) {
         errorMessage = QStringLiteral("the stored value is not data");
-    else if (const auto labels = labelsFromArchive(stored.toByteArray(), &errorMessage))
-        m_labels = *labels;
-    if (!errorMessage.isEmpty())
+    } else if (std::optional<ReadResult> read = labelsFromArchive(stored.toByteArray(), &errorMessage)) {
+        m_labels = std::move(read->labels);
+        m_unreadableNames = std::move(read->unreadableNames);
+        m_labelsBeyondLimit = read->labelsBeyondLimit;
+    }
+    if (!errorMessage.isEmpty()) {
+        m_storeUnreadable = true;
         qWarning().noquote() << "The label sheets stored under" << storageKey << "cannot be read:" << errorMessage;
+    }
 }
 
 STVLabelManager& STVLabelManager::sharedLabelManager()
@@ -45,28 +50,65 @@ STVLabelManager& STVLabelManager::sharedLabelManager()
     return manager;
 }
 
-std::optional<QList<std::shared_ptr<STVLabel>>> STVLabelManager::labelsFromArchive(const QByteArray& archive,
-                                                                                  QString* errorMessage)
+std::optional<STVLabelManager::ReadResult> STVLabelManager::labelsFromArchive(const QByteArray& archive,
+                                                                              QString* errorMessage)
 {
     STVLabel::registerArchiveClass();
     const std::optional<QVariant> root = KeyedUnarchiver::unarchivedObject(archive, {STVLabel::archiveName}, errorMessage);
     if (!root)
         return std::nullopt;
-    const auto fail = [errorMessage](const QString& message) {
+    if (root->typeId() != QMetaType::QVariantList) {
         if (errorMessage)
-            *errorMessage = message;
+            *errorMessage = QStringLiteral("the archive holds no array");
         return std::nullopt;
-    };
-    if (root->typeId() != QMetaType::QVariantList)
-        return fail(QStringLiteral("the archive holds no array"));
-    QList<std::shared_ptr<STVLabel>> labels;
-    for (const QVariant& element : root->toList()) {
-        std::shared_ptr<STVLabel> label = keyedObjectCast<STVLabel>(element);
-        if (!label)
-            return fail(QStringLiteral("the array holds something other than label sheets"));
-        labels.append(label);
     }
-    return labels;
+    const QVariantList elements = root->toList();
+    ReadResult read;
+    const qsizetype readCount = std::min(elements.size(), maximumLabelCount);
+    read.labelsBeyondLimit = elements.size() - readCount;
+    for (qsizetype index = 0; index < readCount; ++index) {
+        std::shared_ptr<STVLabel> label = keyedObjectCast<STVLabel>(elements.at(index));
+        if (label && label->readError().isEmpty() && label->isUsable()) {
+            read.labels.append(std::move(label));
+            continue;
+        }
+        if (label && !label->name().isEmpty())
+            read.unreadableNames.append(label->name());
+        else
+            read.unreadableNames.append(stringWithFormat(documentString("LabelSheetAtPosition"), {qint64(index + 1)}));
+    }
+    return read;
+}
+
+bool STVLabelManager::hasUnreportedReadProblems() const
+{
+    return m_storeUnreadable || !m_unreadableNames.isEmpty() || m_labelsBeyondLimit > 0;
+}
+
+void STVLabelManager::reportReadProblems(QWidget* window)
+{
+    if (!hasUnreportedReadProblems())
+        return;
+    QStringList paragraphs;
+    if (m_storeUnreadable)
+        paragraphs << documentString("LabelSheetsStoreUnreadable");
+    if (!m_unreadableNames.isEmpty()) {
+        QStringList quoted;
+        for (const QString& name : std::as_const(m_unreadableNames))
+            quoted << stringWithFormat(documentString("LabelSheetQuotedName"), {name});
+        paragraphs << stringWithFormat(documentString("LabelSheetsLeftOut"), {quoted.join(QStringLiteral(", "))});
+    }
+    if (m_labelsBeyondLimit > 0)
+        paragraphs << stringWithFormat(documentString("LabelSheetsBeyondLimit"),
+                                       {qint64(maximumLabelCount), qint64(m_labelsBeyondLimit)});
+    paragraphs << documentString("LabelSheetsKeptUntilChanged");
+    m_storeUnreadable = false;
+    m_unreadableNames.clear();
+    m_labelsBeyondLimit = 0;
+    TRVBeginAlertSheet(documentString("LabelSheetsUnreadableTitle"),
+                       Bundle::mainBundle().localizedString(QStringLiteral("LSOK"), QStringLiteral("Localizable")),
+                       QString(), QString(), window, QString(), 0, nullptr, QStringLiteral("%@"),
+                       {paragraphs.join(QStringLiteral("\n\n"))});
 }
 
 QMenu* STVLabelManager::labelMenu(QWidget* parent)

@@ -17,12 +17,29 @@ class UserDefaults;
 // memory while the program runs and is written back only by storeLabels(); nothing is stored or
 // announced by itself, so callers store and reload their views after each change. Sheets compare
 // by identity. Main thread only.
+//
+// The sheets are read one by one: a damaged sheet, or one nothing can be printed on, is left out
+// and the others are kept. Whatever was left out stays in the stored data until the next
+// storeLabels(), and the user is told once (reportReadProblems()).
 class STVLabelManager
 {
 public:
     static inline const QString storageKey = QStringLiteral("STVLabelStorageKey");
+    // The most sheets the store reads: far more than anyone defines by hand, and few enough that
+    // the lists and menus of sheets stay quick. Sheets beyond it are left out like damaged ones.
+    static constexpr qsizetype maximumLabelCount = 50000;
 
-    // Reads the list from the defaults. Data that does not read as an array of sheets gives an
+    // What reading a stored list found: the usable sheets in their order, the names of those
+    // left out as damaged or unusable (a position for a sheet without a readable name), and how
+    // many lay beyond maximumLabelCount.
+    struct ReadResult
+    {
+        QList<std::shared_ptr<STVLabel>> labels;
+        QStringList unreadableNames;
+        qsizetype labelsBeyondLimit = 0;
+    };
+
+    // Reads the list from the defaults (see above). Data that does not read as an array gives an
     // empty list and a log line; the stored data stays as it is until the next storeLabels().
     explicit STVLabelManager(UserDefaults& defaults);
 
@@ -53,11 +70,21 @@ public:
     void replaceObjectInLabelsAtIndexWithObject(quint64 index, const std::shared_ptr<STVLabel>& label);
     void replaceLabelsAtIndexesWithLabels(const TRVIndexSet& indexes, const QList<std::shared_ptr<STVLabel>>& labels);
 
-    // The sheets an archive holds; none, with *errorMessage set, unless it holds an array of sheets.
-    static std::optional<QList<std::shared_ptr<STVLabel>>> labelsFromArchive(const QByteArray& archive,
-                                                                             QString* errorMessage = nullptr);
+    // The sheets an archive holds, read one by one; none, with *errorMessage set, when the
+    // archive as a whole cannot be read or holds no array.
+    static std::optional<ReadResult> labelsFromArchive(const QByteArray& archive, QString* errorMessage = nullptr);
+
+    // Whether loading left out anything the user has not been told about yet.
+    bool hasUnreportedReadProblems() const;
+    // Tells the user once, with an alert sheet on the window, which stored sheets loading left
+    // out; does nothing when nothing was left out or the user has been told.
+    void reportReadProblems(QWidget* window);
 
 private:
     UserDefaults& m_defaults;
     QList<std::shared_ptr<STVLabel>> m_labels;
+    // What loading left out, until reported.
+    bool m_storeUnreadable = false;
+    QStringList m_unreadableNames;
+    qsizetype m_labelsBeyondLimit = 0;
 };

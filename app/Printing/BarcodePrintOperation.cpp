@@ -1,8 +1,8 @@
 #include "Printing/BarcodePrintOperation.h"
 
+#include "Barcodes/DocumentStrings.h"
 #include "Bundle/StringFormat.h"
 #include "Dispatch/OperationQueue.h"
-#include "Documents/DocumentStrings.h"
 #include "PdfDevice/PdfDevice.h"
 #include "Printing/STVBarcodePrintView.h"
 #include "ProgressSheet/TRVProgressWindowController.h"

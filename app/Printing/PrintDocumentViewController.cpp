@@ -1,6 +1,6 @@
 #include "Printing/PrintDocumentViewController.h"
 
-#include "Documents/DocumentStrings.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Labels/STVLabelManager.h"
 #include "Printing/STVBarcodePrintView.h"
 
@@ -8,7 +8,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QMenu>
+
+namespace {
+
+// The widest a sheet's name shows in the pop-up, in average characters.
+constexpr int shownSheetNameCharacters = 40;
+
+} // namespace
 
 PrintDocumentViewController::PrintDocumentViewController(QObject* parent)
     : TRVViewController(parent)
@@ -24,7 +32,14 @@ QWidget* PrintDocumentViewController::buildView()
     m_printLabelPopupButton = new QComboBox;
     m_printOneBarcodePerSheetCheckbox = new QCheckBox(documentString("PrintOneBarcodePerSheet"));
     m_adjustSizeToFitCheckbox = new QCheckBox(documentString("PrintAdjustSizeToFit"));
+    m_unusableSheetReasonField = new QLabel;
+    m_unusableSheetReasonField->setWordWrap(true);
+    QPalette warning = m_unusableSheetReasonField->palette();
+    warning.setColor(QPalette::WindowText, Qt::red);
+    m_unusableSheetReasonField->setPalette(warning);
+    m_unusableSheetReasonField->hide();
     form->addRow(documentString("PrintLabelSheet"), m_printLabelPopupButton);
+    form->addRow(QString(), m_unusableSheetReasonField);
     form->addRow(QString(), m_printOneBarcodePerSheetCheckbox);
     form->addRow(QString(), m_adjustSizeToFitCheckbox);
     // Only the user's changes apply: filling the pop-up for a new print leaves the view alone.
@@ -40,15 +55,20 @@ void PrintDocumentViewController::updateForPrintOperationWithPrintView(std::shar
     QComboBox* popup = printLabelPopupButton();
     popup->clear();
     const std::unique_ptr<QMenu> menu(STVLabelManager::labelMenu());
+    const QFontMetrics metrics = popup->fontMetrics();
+    const int nameWidth = metrics.averageCharWidth() * shownSheetNameCharacters;
     for (QAction* item : menu->actions()) {
-        if (item->isSeparator())
+        if (item->isSeparator()) {
             popup->insertSeparator(popup->count());
-        else
-            popup->addItem(item->text(), item->data());
+            continue;
+        }
+        popup->addItem(metrics.elidedText(item->text(), Qt::ElideMiddle, nameWidth), item->data());
+        popup->setItemData(popup->count() - 1, item->text(), Qt::ToolTipRole);
     }
     popup->setCurrentIndex(0);
     popup->setEnabled(popup->count() != 1);
     enableCheckboxes();
+    showChosenSheetProblem();
 }
 
 void PrintDocumentViewController::printAccessoryValueChanged()
@@ -60,7 +80,19 @@ void PrintDocumentViewController::printAccessoryValueChanged()
     m_printView->setOneBorcodePerSheet(m_printOneBarcodePerSheetCheckbox->isChecked());
     m_printView->setShouldAdjustSizeToFit(m_adjustSizeToFitCheckbox->isChecked());
     enableCheckboxes();
+    showChosenSheetProblem();
     m_printView->updateView();
+}
+
+void PrintDocumentViewController::showChosenSheetProblem()
+{
+    QComboBox* popup = printLabelPopupButton();
+    popup->setToolTip(popup->currentData(Qt::ToolTipRole).toString());
+    const std::shared_ptr<STVLabel> label =
+        popup->currentIndex() > 0 ? keyedObjectCast<STVLabel>(popup->currentData()) : nullptr;
+    const QString reason = label ? label->unusableReason() : QString();
+    m_unusableSheetReasonField->setText(reason);
+    m_unusableSheetReasonField->setVisible(!reason.isEmpty());
 }
 
 void PrintDocumentViewController::enableCheckboxes()

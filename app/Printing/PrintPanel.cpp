@@ -1,6 +1,6 @@
 #include "Printing/PrintPanel.h"
 
-#include "Documents/DocumentStrings.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Printing/BarcodePrintOperation.h"
 #include "Printing/PrintDocumentViewController.h"
 #include "Printing/STVBarcodePrintView.h"

@@ -22,11 +22,6 @@ constexpr double fitInset = 5;
 // Below this many barcodes a worker costs more than it saves.
 constexpr qsizetype picturesPerTask = 16;
 
-bool isUsableCount(quint64 count)
-{
-    return count >= STVLabel::minimumCount && count <= STVLabel::maximumCount;
-}
-
 } // namespace
 
 QRectF STVBarcodePrintView::Placement::drawnRect() const
@@ -191,16 +186,18 @@ void STVBarcodePrintView::updateView()
         m_pages = count;
         m_sizePerSheet = m_largestSize;
     } else {
+        m_sizePerSheet = QSizeF(0, 0);
         m_layout.hasLabel = true;
         m_layout.oneBarcodePerSheet = m_oneBarcodePerSheet;
         m_layout.adjustSizeToFit = m_shouldAdjustSizeToFit;
-        m_layout.paper = m_label->pageFormat();
-        m_layout.border = STVLabel::effectiveBorderRect(m_label->borderRect(), m_layout.paper);
-        m_sizePerSheet = m_layout.paper;
-        // A sheet without a usable grid (only damaged data can hold one) lays out no pages.
+        // A sheet nothing can be printed on (paper no printer takes, no room for cells) lays out
+        // no pages on no paper: the accessory says why, and its paper reaches no printer.
         const quint64 columns = m_label->columns();
         const quint64 rows = m_label->rows();
-        if (isUsableCount(columns) && isUsableCount(rows)) {
+        if (m_label->isUsable()) {
+            m_layout.paper = m_label->pageFormat();
+            m_layout.border = STVLabel::effectiveBorderRect(m_label->borderRect(), m_layout.paper);
+            m_sizePerSheet = m_layout.paper;
             m_layout.columns = columns;
             m_layout.cells = columns * rows;
             const QRectF& border = m_layout.border;

@@ -67,7 +67,7 @@ public:
     QRectF frame() const { return m_frame; }
     // Whether the layout uses a sheet.
     bool isLabelLayout() const { return m_layout.hasLabel; }
-    // The size of one cell of the sheet; empty without one, or when its counts are unusable.
+    // The size of one cell of the sheet; empty without one, or when nothing can be printed on it.
     QSizeF cellSize() const { return m_layout.cellSize; }
 
     // Always true; the range runs from page 1 over every page.

@@ -5,6 +5,7 @@
 #include "PdfDevice/PdfDevice.h"
 #include "Widgets/Views/TRVNSView_Extension.h"
 
+#include <QComboBox>
 #include <QPainter>
 #include <QPalette>
 
@@ -67,6 +68,15 @@ void KWTBarcodeView::setNeedsUpdate()
 QSize KWTBarcodeView::sizeHint() const
 {
     return widgetSizeForFrame(m_frame, TRVNSViewExtension::scale(this));
+}
+
+QComboBox* KWTBarcodeView::makeZoomPopupButton()
+{
+    auto* zoomPopup = new QComboBox;
+    for (const int percent : {25, 50, 75, 100, 125, 150, 200, 300, 400, 800, 1600})
+        zoomPopup->addItem(QStringLiteral("%1 %").arg(percent), percent);
+    zoomPopup->setCurrentIndex(zoomPopup->findData(100));
+    return zoomPopup;
 }
 
 void KWTBarcodeView::paintEvent(QPaintEvent*)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class KWTGenericBarcode;
+class QComboBox;
 class QDrag;
 class QMimeData;
 
@@ -47,6 +48,10 @@ public:
     QByteArray dataWithEPSInsideRect(const QRectF& rect) const;
 
     QSize sizeHint() const override;
+
+    // A new zoom pop-up for the scroll view around a barcode view, with the preview's steps (25 %
+    // to 1600 %), at 100 %; each item's data is its percent.
+    static QComboBox* makeZoomPopupButton();
 
     // Copying and dragging (KWTBarcodeViewEvents.cpp). Both write the same two types, in this
     // order: the PDF of the view and the live-link property list, whose application data is the

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double pointsPerInch = 72.0;
+constexpr double screenPointsPerInch = 72.0;
 constexpr double millimetresPerInch = 25.4;
 
 bool isKnownLength(double length)
@@ -48,26 +48,26 @@ QSizeF effectiveScreenResolution(QSizeF pixels, QSizeF physicalSizeMillimetres)
     // A missing or nonsensical figure would give a zero, negative or infinite zoom.
     if (!isKnownLength(physicalSizeMillimetres.width()) || !isKnownLength(physicalSizeMillimetres.height())
         || !isKnownLength(pixels.width()) || !isKnownLength(pixels.height()))
-        return QSizeF(pointsPerInch, pointsPerInch);
+        return QSizeF(screenPointsPerInch, screenPointsPerInch);
     return QSizeF(pixels.width() / (physicalSizeMillimetres.width() / millimetresPerInch),
                   pixels.height() / (physicalSizeMillimetres.height() / millimetresPerInch));
 }
 
 QSizeF effectiveScreenResolutionScaleFactor(QSizeF pixels, QSizeF physicalSizeMillimetres)
 {
-    return effectiveScreenResolution(pixels, physicalSizeMillimetres) / pointsPerInch;
+    return effectiveScreenResolution(pixels, physicalSizeMillimetres) / screenPointsPerInch;
 }
 
 QSizeF effectiveScreenResolution(const QScreen* screen)
 {
     if (!screen)
-        return QSizeF(pointsPerInch, pointsPerInch);
+        return QSizeF(screenPointsPerInch, screenPointsPerInch);
     return effectiveScreenResolution(QSizeF(screen->size()), screen->physicalSize());
 }
 
 QSizeF effectiveScreenResolutionScaleFactor(const QScreen* screen)
 {
-    return effectiveScreenResolution(screen) / pointsPerInch;
+    return effectiveScreenResolution(screen) / screenPointsPerInch;
 }
 
 } // namespace TRVNSScreenExtension

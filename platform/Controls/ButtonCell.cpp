@@ -16,7 +16,7 @@ const QString highlightsByKey = QStringLiteral("NSHighlightsBy");
 const QString showsStateByKey = QStringLiteral("NSShowsStateBy");
 const QString imagePositionKey = QStringLiteral("NSImagePosition");
 const QString imageDimsWhenDisabledKey = QStringLiteral("NSImageDimsWhenDisabled");
-const QString imageKey = QStringLiteral("NSNormalImage");
+const QString normalImageKey = QStringLiteral("NSNormalImage");
 const QString alternateImageKey = QStringLiteral("NSAlternateImage");
 const QString alternateTitleKey = QStringLiteral("NSAlternateContents");
 
@@ -178,6 +178,11 @@ void ButtonCell::drawImage(QPainter& painter, const QImage& image, const QRectF&
     painter.restore();
 }
 
+Cell::BackgroundStyle ButtonCell::interiorBackgroundStyle() const
+{
+    return isBordered() && !isCheckBoxOrRadio() ? BackgroundStyleLight : backgroundStyle();
+}
+
 QRectF ButtonCell::drawingRectForBounds(const QRectF& bounds) const
 {
     if (!isBordered() || isCheckBoxOrRadio())
@@ -265,7 +270,7 @@ void ButtonCell::encodeWithCoder(KeyedArchiver& coder) const
     coder.encodeIntForKey(m_imagePosition, imagePositionKey);
     coder.encodeBoolForKey(m_imageDimsWhenDisabled, imageDimsWhenDisabledKey);
     if (!m_image.isNull())
-        coder.encodeObjectForKey(archivedImageData(m_image), imageKey);
+        coder.encodeObjectForKey(archivedImageData(m_image), normalImageKey);
     if (!m_alternateImage.isNull())
         coder.encodeObjectForKey(archivedImageData(m_alternateImage), alternateImageKey);
     if (!m_alternateTitle.isEmpty())
@@ -283,7 +288,7 @@ void ButtonCell::decodeButtonState(KeyedUnarchiver& coder)
     m_showsStateBy = decodeIntOr(coder, showsStateByKey, defaults.m_showsStateBy) & 15;
     m_imagePosition = CellImagePosition(std::clamp(decodeIntOr(coder, imagePositionKey, defaults.m_imagePosition), 0, 6));
     m_imageDimsWhenDisabled = decodeBoolOr(coder, imageDimsWhenDisabledKey, defaults.m_imageDimsWhenDisabled);
-    m_image = imageFromArchivedData(coder.decodeDataForKey(imageKey));
+    m_image = imageFromArchivedData(coder.decodeDataForKey(normalImageKey));
     m_alternateImage = imageFromArchivedData(coder.decodeDataForKey(alternateImageKey));
     m_alternateTitle = coder.decodeStringForKey(alternateTitleKey);
 }

@@ -72,6 +72,8 @@ public:
     QRectF drawingRectForBounds(const QRectF& bounds) const override;
     QRectF titleRectForBounds(const QRectF& bounds) const override;
     QRectF imageRectForBounds(const QRectF& bounds) const override;
+    // A bordered push button writes its title on its own bezel.
+    BackgroundStyle interiorBackgroundStyle() const override;
 
 protected:
     bool isCheckBoxOrRadio() const { return m_buttonType == SwitchButton || m_buttonType == RadioButton; }

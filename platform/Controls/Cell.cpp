@@ -36,6 +36,18 @@ const QString attributedTitleKey = QStringLiteral("NSAttributedContents");
 const QString fontKey = QStringLiteral("NSSupport");
 const QString runStringKey = QStringLiteral("NSString");
 
+// Titles on a dark interior: white, and white at half strength when the cell is disabled.
+constexpr int cellDimmedTitleAlpha = 128;
+
+void lightenCellTextRoles(QPalette& palette)
+{
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Active, role, Qt::white);
+        palette.setColor(QPalette::Inactive, role, Qt::white);
+        palette.setColor(QPalette::Disabled, role, QColor(255, 255, 255, cellDimmedTitleAlpha));
+    }
+}
+
 // An attributed title as runs of text, each with its font and colour when it has them.
 QVariantList runsOf(const AttributedString& text)
 {
@@ -240,7 +252,9 @@ QRectF Cell::highlightRectForBounds(const QRectF& bounds) const
 
 TextAttributes Cell::titleAttributes() const
 {
-    const QPalette palette = QApplication::palette();
+    QPalette palette = QApplication::palette();
+    if (interiorBackgroundStyle() == BackgroundStyleDark)
+        lightenCellTextRoles(palette);
     const QColor color = palette.color(m_isEnabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
     return {{NSFontAttributeName, font()}, {NSForegroundColorAttributeName, color}};
 }
@@ -270,6 +284,8 @@ void Cell::initStyleOption(QStyleOption& option, const QRectF& frame, const QWid
         option.palette = QApplication::palette();
         option.state = QStyle::State_Active;
     }
+    if (interiorBackgroundStyle() == BackgroundStyleDark)
+        lightenCellTextRoles(option.palette);
     option.rect = frame.toRect();
     option.fontMetrics = QFontMetrics(font());
     option.state.setFlag(QStyle::State_Enabled, m_isEnabled);

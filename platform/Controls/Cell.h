@@ -64,6 +64,9 @@ public:
     virtual void setControlSize(ControlSize size) { m_controlSize = size; }
     BackgroundStyle backgroundStyle() const { return m_backgroundStyle; }
     void setBackgroundStyle(BackgroundStyle style) { m_backgroundStyle = style; }
+    // The surface under the title: the background style, unless the cell paints a bezel of its own
+    // there. On a dark interior titles are light, dimmed when the cell is disabled.
+    virtual BackgroundStyle interiorBackgroundStyle() const { return m_backgroundStyle; }
 
     QString title() const;
     void setTitle(const QString& title);
@@ -89,7 +92,7 @@ public:
     virtual QRectF titleRectForBounds(const QRectF& bounds) const;
     virtual QRectF imageRectForBounds(const QRectF& bounds) const;
     virtual QRectF highlightRectForBounds(const QRectF& bounds) const;
-    // The attributes the title is drawn with: font and colour for the cell's state.
+    // The attributes the title is drawn with: font and colour for the cell's state and interior.
     virtual TextAttributes titleAttributes() const;
 
     // The pointer entering and leaving the control, and moving over it while tracked.

@@ -1,11 +1,14 @@
 #include "Controls/PictureTaker.h"
 
+#include "Controls/CameraCapture.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -94,6 +97,11 @@ PictureTakerDialog::PictureTakerDialog(QWidget* parent, const QImage& inputImage
     auto* choose = new QPushButton(tr("Choose File…"));
     connect(choose, &QPushButton::clicked, this, &PictureTakerDialog::chooseFile);
     layout->addWidget(choose, 0, Qt::AlignLeft);
+    if ((options & PictureTaker::AllowsVideoCapture) && CameraCaptureSource::sharedSource()->hasCamera()) {
+        m_takePicture = new QPushButton(tr("Take Picture"));
+        connect(m_takePicture, &QPushButton::clicked, this, &PictureTakerDialog::takePicture);
+        layout->addWidget(m_takePicture, 0, Qt::AlignLeft);
+    }
     if (options & PictureTaker::AllowsEditing) {
         m_squareCrop = new QCheckBox(tr("Crop to a square"));
         connect(m_squareCrop, &QCheckBox::toggled, this, &PictureTakerDialog::updatePreview);
@@ -133,6 +141,32 @@ bool PictureTakerDialog::loadImageFile(const QString& path)
     m_message->clear();
     updatePreview();
     return true;
+}
+
+QString PictureTakerDialog::message() const
+{
+    return m_message->text();
+}
+
+void PictureTakerDialog::takePicture()
+{
+    if (!m_takePicture)
+        return;
+    m_takePicture->setEnabled(false);
+    m_message->setText(tr("Taking a picture…"));
+    const QPointer<PictureTakerDialog> guard(this);
+    CameraCaptureSource::sharedSource()->captureStill([guard](const QImage& picture, const QString& errorMessage) {
+        if (!guard)
+            return;
+        guard->m_takePicture->setEnabled(true);
+        if (picture.isNull()) {
+            guard->m_message->setText(errorMessage);
+            return;
+        }
+        guard->m_image = picture;
+        guard->m_message->clear();
+        guard->updatePreview();
+    });
 }
 
 void PictureTakerDialog::chooseFile()

@@ -9,12 +9,13 @@
 class QCheckBox;
 class QDialogButtonBox;
 class QLabel;
+class QPushButton;
 
 // Lets the user pick a picture in a sheet on a window, then answers through a callback: the
 // return code 1 with the picture when the user confirmed, 0 when they cancelled. The shared taker
 // is a window-modal dialog (PictureTakerDialog); tests and other front ends put their own in its
-// place. Camera capture and effects have no counterpart here: their options are accepted and
-// ignored.
+// place. Video capture, when allowed, takes a still from the shared camera source; effects have no
+// counterpart here: their option is accepted and ignored.
 class PictureTaker
 {
 public:
@@ -38,8 +39,9 @@ public:
     static QImage readImageFile(const QString& path, QString* errorMessage);
 };
 
-// The shared picture taker's sheet: a preview, a button to choose an image file and, when editing
-// is allowed, a square crop. OK stays disabled until there is a picture that decoded.
+// The shared picture taker's sheet: a preview, a button to choose an image file, a button to take
+// a picture when video capture is allowed and a camera is there, and, when editing is allowed, a
+// square crop. OK stays disabled until there is a picture.
 class PictureTakerDialog : public QDialog
 {
     Q_OBJECT
@@ -52,6 +54,11 @@ public:
     // Loads the file into the preview; false, with the reason shown, when it does not decode.
     bool loadImageFile(const QString& path);
     bool isOkEnabled() const;
+    // Whether the sheet offers the camera, and taking a still with it; a failure leaves the
+    // picture as it was and shows the reason.
+    bool offersCamera() const { return m_takePicture != nullptr; }
+    void takePicture();
+    QString message() const;
 
 private:
     void chooseFile();
@@ -61,5 +68,6 @@ private:
     QLabel* m_preview = nullptr;
     QLabel* m_message = nullptr;
     QCheckBox* m_squareCrop = nullptr;
+    QPushButton* m_takePicture = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
 };

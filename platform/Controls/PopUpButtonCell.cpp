@@ -141,7 +141,9 @@ QString PopUpButtonCell::displayedTitle() const
 
 namespace {
 
-void initComboOption(QStyleOptionComboBox& option, const QWidget* controlView)
+// A pressed pop-up is a sunken combo box with its arrow active, bezel and label alike: the style
+// shifts the label of a sunken box.
+void initComboOption(QStyleOptionComboBox& option, const QWidget* controlView, bool isPressed)
 {
     option.editable = false;
     option.frame = true;
@@ -150,6 +152,10 @@ void initComboOption(QStyleOptionComboBox& option, const QWidget* controlView)
     if (controlView && controlView->hasFocus())
         option.state |= QStyle::State_Selected;
     option.iconSize = QSize(16, 16);
+    if (isPressed) {
+        option.state |= QStyle::State_Sunken | QStyle::State_On;
+        option.activeSubControls = QStyle::SC_ComboBoxArrow;
+    }
 }
 
 } // namespace
@@ -165,11 +171,7 @@ void PopUpButtonCell::drawBorderAndBackgroundWithFrame(QPainter& painter, const 
 {
     QStyleOptionComboBox option;
     initStyleOption(option, cellFrame, controlView);
-    initComboOption(option, controlView);
-    if (isHighlighted()) {
-        option.state |= QStyle::State_Sunken | QStyle::State_On;
-        option.activeSubControls = QStyle::SC_ComboBoxArrow;
-    }
+    initComboOption(option, controlView, isHighlighted());
     painter.save();
     painter.setPen(option.palette.color(QPalette::Text));
     styleFor(controlView)->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, controlView);
@@ -185,7 +187,7 @@ QRectF PopUpButtonCell::drawTitle(QPainter& painter, const QString& title, const
 {
     QStyleOptionComboBox option;
     initStyleOption(option, frame, controlView);
-    initComboOption(option, controlView);
+    initComboOption(option, controlView, isHighlighted());
     option.currentText = title;
     const MenuItem* item = m_pullsDown ? (m_items.isEmpty() ? nullptr : &m_items.first()) : selectedItem();
     if (item && !item->image.isNull())
@@ -202,7 +204,7 @@ QRectF PopUpButtonCell::titleRectForBounds(const QRectF& bounds) const
 {
     QStyleOptionComboBox option;
     initStyleOption(option, bounds, controlView());
-    initComboOption(option, controlView());
+    initComboOption(option, controlView(), false);
     return styleFor(nullptr)->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, controlView());
 }
 

@@ -67,6 +67,8 @@ public:
     void drawInteriorWithFrame(QPainter& painter, const QRectF& cellFrame, QWidget* controlView) const override;
     QRectF drawTitle(QPainter& painter, const QString& title, const QRectF& frame, QWidget* controlView) const override;
     QRectF titleRectForBounds(const QRectF& bounds) const override;
+    // The title sits inside the combo box the cell draws, whatever the surface around it.
+    BackgroundStyle interiorBackgroundStyle() const override { return BackgroundStyleLight; }
 
 private:
     bool m_pullsDown = false;

@@ -15,9 +15,9 @@ const QString segmentStyleKey = QStringLiteral("NSSegmentStyle");
 const QString imageScalingKey = QStringLiteral("NSSegmentItemImageScaling");
 const QString selectedSegmentKey = QStringLiteral("NSSelectedSegment");
 const QString labelKey = QStringLiteral("NSSegmentItemLabel");
-const QString imageKey = QStringLiteral("NSSegmentItemImage");
+const QString segmentImageKey = QStringLiteral("NSSegmentItemImage");
 const QString widthKey = QStringLiteral("NSSegmentItemWidth");
-const QString tagKey = QStringLiteral("NSSegmentItemTag");
+const QString segmentTagKey = QStringLiteral("NSSegmentItemTag");
 const QString toolTipKey = QStringLiteral("NSSegmentItemTooltip");
 const QString selectedKey = QStringLiteral("NSSegmentItemSelected");
 const QString disabledKey = QStringLiteral("NSSegmentItemDisabled");
@@ -166,7 +166,7 @@ void SegmentedCell::encodeWithCoder(KeyedArchiver& coder) const
     coder.encodeIntForKey(m_selectedSegment, selectedSegmentKey);
     QVariantList segments;
     for (const Segment& segment : m_segments) {
-        QVariantMap entry {{labelKey, segment.label}, {widthKey, segment.width}, {tagKey, segment.tag},
+        QVariantMap entry {{labelKey, segment.label}, {widthKey, segment.width}, {segmentTagKey, segment.tag},
                            {imageScalingKey, segment.imageScaling}};
         if (!segment.toolTip.isEmpty())
             entry.insert(toolTipKey, segment.toolTip);
@@ -175,7 +175,7 @@ void SegmentedCell::encodeWithCoder(KeyedArchiver& coder) const
         if (!segment.isEnabled)
             entry.insert(disabledKey, true);
         if (!segment.image.isNull())
-            entry.insert(imageKey, archivedImageData(segment.image));
+            entry.insert(segmentImageKey, archivedImageData(segment.image));
         segments.append(entry);
     }
     coder.encodeObjectForKey(segments, segmentsKey);
@@ -193,12 +193,12 @@ KeyedObject SegmentedCell::initWithCoder(KeyedUnarchiver& coder)
         Segment segment;
         segment.label = entry.value(labelKey).toString();
         segment.width = std::max(0.0, entry.value(widthKey).toDouble());
-        segment.tag = entry.value(tagKey).toInt();
+        segment.tag = entry.value(segmentTagKey).toInt();
         segment.imageScaling = std::clamp(entry.value(imageScalingKey).toInt(), 0, 3);
         segment.toolTip = entry.value(toolTipKey).toString();
         segment.isSelected = entry.value(selectedKey).toBool();
         segment.isEnabled = !entry.value(disabledKey).toBool();
-        segment.image = imageFromArchivedData(entry.value(imageKey).toByteArray());
+        segment.image = imageFromArchivedData(entry.value(segmentImageKey).toByteArray());
         cell->m_segments.append(segment);
     }
     const int selected = decodeIntOr(coder, selectedSegmentKey, -1);

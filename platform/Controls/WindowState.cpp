@@ -36,6 +36,18 @@ bool WindowState::isMainWindow() const
     return false;
 }
 
+bool WindowState::isApplicationMainWindowVisible() const
+{
+    if (m_override)
+        return *m_override;
+    const QWidget* main = QApplication::activeWindow();
+    if (!main)
+        return false;
+    while (main->parentWidget())
+        main = main->parentWidget()->window();
+    return main->isVisible();
+}
+
 void WindowState::setOverride(std::optional<bool> isKeyAndMain)
 {
     m_override = isKeyAndMain;

@@ -19,7 +19,10 @@ public:
 
     bool isKeyWindow() const;
     bool isMainWindow() const;
-    // Pins both states (nothing: follow the window again), signalling the change.
+    // Whether the application is active and its main window (the active window, or the window
+    // that owns it) is visible, whichever window that is.
+    bool isApplicationMainWindowVisible() const;
+    // Pins all three states (nothing: follow the windows again), signalling the change.
     void setOverride(std::optional<bool> isKeyAndMain);
 
 Q_SIGNALS:

@@ -11,6 +11,8 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString documentString(const char* key)
@@ -47,13 +49,34 @@ QString Document::displayName() const
     return stringWithFormat(documentString("UntitledNumbered"), {untitled, m_untitledNumber});
 }
 
+std::optional<Document::FileIdentity> Document::fileIdentity(const QString& fileName)
+{
+    struct stat status{};
+    if (fileName.isEmpty() || stat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                        qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec)};
+}
+
+bool Document::isFileChangedSinceLastReadOrWrite() const
+{
+    if (m_fileName.isEmpty() || !m_fileIdentity)
+        return false;
+    const std::optional<FileIdentity> now = fileIdentity(m_fileName);
+    return now && *now != *m_fileIdentity;
+}
+
 bool Document::readFromFile(const QString& fileName, const QString& typeName, QString* errorMessage)
 {
+    // Taken before reading: a change made while the file is read shows as a change later, so it
+    // is asked about rather than overwritten.
+    const std::optional<FileIdentity> identity = fileIdentity(fileName);
     const std::optional<QByteArray> data = FileAccess::readFile(fileName, FileAccess::maximumDocumentBytes, errorMessage);
     if (!data || !readFromData(*data, typeName, errorMessage))
         return false;
     setFileName(fileName);
     setFileType(typeName);
+    m_fileIdentity = identity;
     updateChangeCount(ChangeType::ChangeCleared);
     return true;
 }
@@ -76,16 +99,41 @@ bool Document::saveToFile(const QString& fileName, const QString& typeName, QStr
         return false;
     setFileName(fileName);
     setFileType(typeName);
+    m_fileIdentity = fileIdentity(m_fileName);
     updateChangeCount(ChangeType::ChangeCleared);
     if (m_controller)
         m_controller->noteNewRecentDocument(this);
     return true;
 }
 
+bool Document::mayOverwriteChangedFile()
+{
+    if (!isFileChangedSinceLastReadOrWrite())
+        return true;
+    if (!m_controller)
+        return false;
+    QWidget* window = windows().value(0);
+    switch (m_controller->panels().askToSaveOverChangedFile(window, displayName())) {
+    case DocumentPanels::ChangedFileAnswer::SaveAnyway:
+        return true;
+    case DocumentPanels::ChangedFileAnswer::Revert: {
+        QString reason;
+        if (!revertDocumentToSaved(&reason))
+            m_controller->panels().presentError(window, DocumentController::couldNotOpenMessage(m_fileName), reason);
+        return false;
+    }
+    case DocumentPanels::ChangedFileAnswer::Cancel:
+        return false;
+    }
+    return false;
+}
+
 bool Document::saveDocument()
 {
     if (m_fileName.isEmpty())
         return saveDocumentAs();
+    if (!mayOverwriteChangedFile())
+        return false;
     QString reason;
     if (saveToFile(m_fileName, m_fileType, &reason))
         return true;
@@ -108,6 +156,14 @@ bool Document::saveDocumentAs()
         return false;
     if (!extensions.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
         chosen += QLatin1Char('.') + extensions.front();
+    // The save panel asked about replacing a file; for the document's own file that question does
+    // not tell whether someone else changed it.
+    const std::optional<FileIdentity> chosenIdentity = fileIdentity(chosen);
+    const std::optional<FileIdentity> ownIdentity = fileIdentity(m_fileName);
+    const bool isOwnFile = chosenIdentity && ownIdentity && chosenIdentity->device == ownIdentity->device
+                           && chosenIdentity->inode == ownIdentity->inode;
+    if (isOwnFile && !mayOverwriteChangedFile())
+        return false;
     QString reason;
     if (saveToFile(chosen, typeName, &reason))
         return true;
@@ -139,8 +195,13 @@ bool Document::autosaveDocument(QString* errorMessage)
         return false;
     const QString typeName = m_fileType.isEmpty() && m_controller ? m_controller->defaultType() : m_fileType;
     if (autosavesInPlace() && !m_fileName.isEmpty()) {
+        // Nobody is there to ask: another program's version of the file is kept, and so are the
+        // changes, until the user saves or closes.
+        if (isFileChangedSinceLastReadOrWrite())
+            return true;
         if (!writeToFile(m_fileName, typeName, errorMessage))
             return false;
+        m_fileIdentity = fileIdentity(m_fileName);
         updateChangeCount(ChangeType::ChangeCleared);
         return true;
     }
@@ -223,7 +284,8 @@ bool Document::canCloseDocument()
         return true;
     switch (m_controller->panels().askToSaveChanges(windows().value(0), displayName())) {
     case DocumentPanels::SaveChangesAnswer::Save:
-        return saveDocument();
+        // Reverting to another program's version instead of saving leaves nothing to lose.
+        return saveDocument() || !isDocumentEdited();
     case DocumentPanels::SaveChangesAnswer::DontSave:
         return true;
     case DocumentPanels::SaveChangesAnswer::Cancel:

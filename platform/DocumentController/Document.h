@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class DocumentController;
 class QWidget;
 
@@ -59,9 +61,12 @@ public:
     bool writeToFile(const QString& fileName, const QString& typeName, QString* errorMessage);
 
     // Save: writes to the document's file, or asks for one through the controller's save panel when
-    // the document is untitled. Answers whether the document was saved.
+    // the document is untitled. A file that another program changed since the document last read
+    // or wrote it is overwritten only when the user says so (Save Anyway); Revert reads it again.
+    // Answers whether the document was saved.
     virtual bool saveDocument();
-    // Save As: always asks for a file; the document then belongs to the new file.
+    // Save As: always asks for a file; the document then belongs to the new file. Choosing the
+    // document's own file asks as Save does when another program changed it.
     virtual bool saveDocumentAs();
     // Writes to the given file and makes it the document's file (the save panel's result).
     bool saveToFile(const QString& fileName, const QString& typeName, QString* errorMessage);
@@ -75,10 +80,17 @@ public:
     virtual bool checkAutosavingSafetyAfterChange(QString* errorMessage);
     // Saves an edited document: in place into its file when it autosaves in place and has one,
     // otherwise (untitled documents) into autosavedContentsFileName(). Answers false with
-    // *errorMessage on a write error; an unedited document is left alone and answers true.
+    // *errorMessage on a write error; an unedited document is left alone and answers true. A file
+    // that another program changed is never written: the changes stay in the document, which
+    // stays edited, so the next Save or Close asks.
     bool autosaveDocument(QString* errorMessage);
     // Where the latest autosave of an untitled document went; empty when there is none.
     QString autosavedContentsFileName() const { return m_autosavedContentsFileName; }
+
+    // Whether the document's file is no longer the one the document last read or wrote: its
+    // modification time, size or inode differ. False for an untitled document and for a file
+    // that is gone (saving makes it anew and overwrites nothing).
+    bool isFileChangedSinceLastReadOrWrite() const;
 
     int changeCount() const { return m_changeCount; }
     bool isDocumentEdited() const { return m_changeCount != 0; }
@@ -110,9 +122,26 @@ Q_SIGNALS:
 private:
     friend class DocumentController;
 
+    // What tells one version of a file from the next.
+    struct FileIdentity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modificationSeconds = 0;
+        qint64 modificationNanoseconds = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static std::optional<FileIdentity> fileIdentity(const QString& fileName);
+    // Before writing over the document's own file: true when it is unchanged or the user says to
+    // save anyway; false when the user cancels or reverts to the file.
+    bool mayOverwriteChangedFile();
+
     QString m_fileName;
     QString m_fileType;
     QString m_autosavedContentsFileName;
+    // The document's file as the document last read or wrote it.
+    std::optional<FileIdentity> m_fileIdentity;
     int m_untitledNumber = 0;
     int m_changeCount = 0;
     UndoManager m_undoManager;

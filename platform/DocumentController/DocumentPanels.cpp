@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -14,6 +15,11 @@ QString panelString(const char* key)
 }
 
 } // namespace
+
+DocumentPanels::ChangedFileAnswer DocumentPanels::askToSaveOverChangedFile(QWidget*, const QString&)
+{
+    return ChangedFileAnswer::Cancel;
+}
 
 QStringList DialogDocumentPanels::runOpenPanel(QWidget* parent, const QStringList& nameFilters)
 {
@@ -65,4 +71,25 @@ void DialogDocumentPanels::presentError(QWidget* parent, const QString& message,
     box.setInformativeText(reason);
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     box.exec();
+}
+
+DocumentPanels::ChangedFileAnswer DialogDocumentPanels::askToSaveOverChangedFile(QWidget* parent,
+                                                                                 const QString& displayName)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(stringWithFormat(panelString("FileChangedQuestion"), {displayName}));
+    box.setInformativeText(panelString("FileChangedInformation"));
+    QPushButton* saveAnyway = box.addButton(panelString("FileChangedSaveAnyway"), QMessageBox::AcceptRole);
+    QPushButton* revert = box.addButton(panelString("FileChangedRevert"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box.exec();
+    if (box.clickedButton() == saveAnyway)
+        return ChangedFileAnswer::SaveAnyway;
+    if (box.clickedButton() == revert)
+        return ChangedFileAnswer::Revert;
+    return ChangedFileAnswer::Cancel;
 }

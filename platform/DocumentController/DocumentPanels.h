@@ -12,6 +12,7 @@ class DocumentPanels
 {
 public:
     enum class SaveChangesAnswer { Save, DontSave, Cancel };
+    enum class ChangedFileAnswer { SaveAnyway, Revert, Cancel };
 
     virtual ~DocumentPanels() = default;
 
@@ -21,6 +22,9 @@ public:
     virtual QString runSavePanel(QWidget* parent, const QString& suggestedFileName, const QStringList& nameFilters) = 0;
     virtual SaveChangesAnswer askToSaveChanges(QWidget* parent, const QString& displayName) = 0;
     virtual void presentError(QWidget* parent, const QString& message, const QString& reason) = 0;
+    // Before a save over a document's file that another program changed since the document read
+    // or wrote it. Panels that do not ask answer Cancel: such a file is never overwritten unasked.
+    virtual ChangedFileAnswer askToSaveOverChangedFile(QWidget* parent, const QString& displayName);
 };
 
 // QFileDialog and QMessageBox; needs a QApplication.
@@ -31,4 +35,5 @@ public:
     QString runSavePanel(QWidget* parent, const QString& suggestedFileName, const QStringList& nameFilters) override;
     SaveChangesAnswer askToSaveChanges(QWidget* parent, const QString& displayName) override;
     void presentError(QWidget* parent, const QString& message, const QString& reason) override;
+    ChangedFileAnswer askToSaveOverChangedFile(QWidget* parent, const QString& displayName) override;
 };

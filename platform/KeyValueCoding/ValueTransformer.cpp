@@ -5,15 +5,15 @@
 
 namespace {
 
-struct Registry
+struct TransformerRegistry
 {
     QMutex mutex;
     QHash<QString, std::shared_ptr<ValueTransformer>> transformers;
 };
 
-Registry& registry()
+TransformerRegistry& transformerRegistry()
 {
-    static Registry instance;
+    static TransformerRegistry instance;
     return instance;
 }
 
@@ -21,7 +21,7 @@ Registry& registry()
 
 void ValueTransformer::setValueTransformerForName(std::shared_ptr<ValueTransformer> transformer, const QString& name)
 {
-    Registry& shared = registry();
+    TransformerRegistry& shared = transformerRegistry();
     QMutexLocker locker(&shared.mutex);
     if (transformer)
         shared.transformers.insert(name, std::move(transformer));
@@ -31,7 +31,7 @@ void ValueTransformer::setValueTransformerForName(std::shared_ptr<ValueTransform
 
 std::shared_ptr<ValueTransformer> ValueTransformer::valueTransformerForName(const QString& name)
 {
-    Registry& shared = registry();
+    TransformerRegistry& shared = transformerRegistry();
     QMutexLocker locker(&shared.mutex);
     return shared.transformers.value(name);
 }

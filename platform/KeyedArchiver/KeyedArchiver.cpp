@@ -17,9 +17,8 @@
 
 namespace {
 
-constexpr double referenceDateOffsetSeconds = 978307200.0; // 1970-01-01 to 2001-01-01
 
-constexpr quint32 noRef = std::numeric_limits<quint32>::max();
+constexpr quint32 noKeyStringRef = std::numeric_limits<quint32>::max();
 
 // Every string inside a value: its text, an array's elements, a dictionary's keys and values.
 void collectStrings(const QVariant& value, QSet<QString>* strings)
@@ -74,7 +73,7 @@ namespace {
 
 // Empties a table, and gives its memory back when it is far larger than what it held.
 template <class Table>
-void clearTable(Table& table)
+void clearArchiverTable(Table& table)
 {
     constexpr size_t keptCapacity = 4096;
     if (table.capacity() > keptCapacity && table.capacity() > 4 * table.size())
@@ -197,15 +196,15 @@ KeyedArchiver::KeyedArchiver()
 
 KeyedArchiver::~KeyedArchiver()
 {
-    clearTable(m_objects);
+    clearArchiverTable(m_objects);
     if (m_stringBytes.capacity() > 4096 && m_stringBytes.capacity() > 4 * m_stringBytes.size())
         m_stringBytes = QByteArray();
     else
         m_stringBytes.resize(0);
-    clearTable(m_entries);
-    clearTable(m_otherValues);
-    clearTable(m_uidArrays);
-    clearTable(m_objectRefs);
+    clearArchiverTable(m_entries);
+    clearArchiverTable(m_otherValues);
+    clearArchiverTable(m_uidArrays);
+    clearArchiverTable(m_objectRefs);
     m_stringUids.clear();
     m_objectUids.clear();
     if (m_writer)
@@ -719,7 +718,7 @@ PlistUID KeyedArchiver::encodeValue(const QVariant& value)
     beginDictionary();
     PlistUID classDescription;
     if (isDate) {
-        encodeDoubleForKey(double(date.toMSecsSinceEpoch()) / 1000.0 - referenceDateOffsetSeconds,
+        encodeDoubleForKey(double(date.toMSecsSinceEpoch()) / 1000.0 - PropertyList::referenceDateOffsetSeconds,
                            QStringLiteral("NS.time"));
         static const QStringList names = chain({"NSDate", "NSObject"});
         classDescription = classUid(QStringLiteral("NSDate"), names);
@@ -787,7 +786,7 @@ bool KeyedArchiver::writeDictionary(BinaryPropertyListWriter& writer, const std:
     for (auto entry = entries.begin() + qptrdiff(start); entry != end; ++entry) {
         // A key's string is found in the property list once, then by its number.
         quint32& keyRef = m_keyStringRefs[entry->key];
-        if (keyRef == noRef)
+        if (keyRef == noKeyStringRef)
             keyRef = writer.addString(m_keys[entry->key]);
         m_keyRefs.push_back(keyRef);
         quint32 valueRef;
@@ -821,7 +820,7 @@ QByteArray KeyedArchiver::encodedData(QString* errorMessage)
         values[0] = writer.addString(QStringLiteral("NSKeyedArchiver"));
         keys[1] = writer.addString(QStringLiteral("$objects"));
         values[1] = writer.addArray();
-        m_keyStringRefs.assign(m_keys.size(), noRef);
+        m_keyStringRefs.assign(m_keys.size(), noKeyStringRef);
         // Each string of the table other than "$null" is there once; it is shared in the property
         // list only with an equal key or a string inside another value, which are few.
         QSet<QString> sharedStrings(m_keys.begin(), m_keys.end());

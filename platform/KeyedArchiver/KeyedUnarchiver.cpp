@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double referenceDateOffsetSeconds = 978307200.0; // 1970-01-01 to 2001-01-01
-constexpr double maximumDateSeconds = 1.0e14;
 
 bool isPlainValue(const QVariant& value)
 {
@@ -26,7 +24,7 @@ bool isPlainValue(const QVariant& value)
     }
 }
 
-bool isNumber(const QVariant& value)
+bool isArchivedNumber(const QVariant& value)
 {
     const int type = value.metaType().id();
     return type == QMetaType::LongLong || type == QMetaType::ULongLong || type == QMetaType::Float
@@ -434,9 +432,9 @@ QVariant KeyedUnarchiver::decodeValueClass(quint32 object, const QString& classN
     if (className == QLatin1String("NSDate")) {
         const QVariant time = valueForKey(object, QStringLiteral("NS.time"));
         const double seconds = time.toDouble();
-        if (!isNumber(time) || !std::isfinite(seconds) || std::fabs(seconds) > maximumDateSeconds)
+        if (!isArchivedNumber(time) || !std::isfinite(seconds) || std::fabs(seconds) > PropertyList::maximumDateSeconds)
             return missing("NS.time");
-        return QDateTime::fromMSecsSinceEpoch(qint64(std::round((seconds + referenceDateOffsetSeconds) * 1000.0)),
+        return QDateTime::fromMSecsSinceEpoch(qint64(std::round((seconds + PropertyList::referenceDateOffsetSeconds) * 1000.0)),
                                               Qt::UTC);
     }
     if (className == QLatin1String("NSData") || className == QLatin1String("NSMutableData")) {
@@ -562,7 +560,7 @@ QVariant KeyedUnarchiver::decodeFont(quint32 object)
     const QVariant flags = valueForKey(object, QStringLiteral("NSfFlags"));
     if (hasFailed())
         return {};
-    if (name.metaType().id() != QMetaType::QString || !isNumber(size) || !std::isfinite(size.toDouble())
+    if (name.metaType().id() != QMetaType::QString || !isArchivedNumber(size) || !std::isfinite(size.toDouble())
         || (flags.isValid() && flags.metaType().id() != QMetaType::LongLong)) {
         failWithError(QStringLiteral("NSFont with a missing or malformed name, size or flags"));
         return {};
@@ -728,7 +726,7 @@ std::optional<double> KeyedUnarchiver::realForKey(const QString& key)
     const QVariant value = rawValue(key);
     if (hasFailed() || !value.isValid())
         return std::nullopt;
-    if (!isNumber(value) && value.metaType().id() != QMetaType::Bool) {
+    if (!isArchivedNumber(value) && value.metaType().id() != QMetaType::Bool) {
         failWrongType(key, describe(value));
         return std::nullopt;
     }

@@ -19,13 +19,6 @@ double interpolate(double from, double to, double progress)
     return from + (to - from) * progress;
 }
 
-QMatrix4x4 flattening()
-{
-    QMatrix4x4 flatten;
-    flatten(2, 2) = 0;
-    return flatten;
-}
-
 double attributeValue(const QRectF& rect, LayerConstraint::Attribute attribute)
 {
     switch (attribute) {
@@ -335,7 +328,7 @@ QMatrix4x4 Layer::matrixToAncestor(const Layer* ancestor) const
     while (layer != ancestor && layer->m_superlayer) {
         const QMatrix4x4 step = matrixToSuperlayer(layer->m_bounds, layer->m_position, layer->m_zPosition,
                                                    layer->m_transform, layer->m_superlayer, false);
-        matrix = flattening() * step * matrix;
+        matrix = layerFlattening() * step * matrix;
         layer = layer->m_superlayer;
     }
     return matrix;

@@ -16,6 +16,14 @@
 class QVariantAnimation;
 class Layer;
 
+// Drops the depth of a sublayer's transform: sublayers are drawn flat into their parent's plane.
+inline QMatrix4x4 layerFlattening()
+{
+    QMatrix4x4 flatten;
+    flatten(2, 2) = 0;
+    return flatten;
+}
+
 // Lays out the sublayers of a layer in place of its own layout.
 class LayerLayoutDelegate
 {
@@ -180,11 +188,14 @@ private:
     std::function<void()> m_displayCallback;
 };
 
-// A layer whose bounds origin is the visible part of its content, moved by scrollToPoint.
+// A layer whose bounds origin is the visible part of its content, moved by scrollToPoint. It masks
+// its sublayers to its bounds, so that content scrolled out of view is not drawn.
 class ScrollLayer : public Layer
 {
 public:
     enum ScrollMode { ScrollNone = 0, ScrollVertically = 1, ScrollHorizontally = 2, ScrollBoth = 3 };
+
+    ScrollLayer() { setMasksToBounds(true); }
 
     static std::shared_ptr<ScrollLayer> layer() { return std::make_shared<ScrollLayer>(); }
 

@@ -7,13 +7,6 @@
 
 namespace {
 
-QMatrix4x4 flattening()
-{
-    QMatrix4x4 flatten;
-    flatten(2, 2) = 0;
-    return flatten;
-}
-
 // Whether every corner of the bounds lies in front of the viewer.
 bool isInFront(const QMatrix4x4& matrix, const QRectF& bounds)
 {
@@ -58,7 +51,7 @@ void drawLayer(QPainter& painter, const Layer& layer, const QMatrix4x4& toRoot, 
         const Layer::Geometry child = sublayer->presentation();
         const QMatrix4x4 step =
             Layer::matrixToSuperlayer(child.bounds, child.position, child.zPosition, child.transform, &layer, true);
-        drawLayer(painter, *sublayer, toRoot * flattening() * step, rootToDevice);
+        drawLayer(painter, *sublayer, toRoot * layerFlattening() * step, rootToDevice);
     }
     painter.restore();
 }

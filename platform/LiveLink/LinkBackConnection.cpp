@@ -65,6 +65,8 @@ LinkBackConnection::LinkBackConnection(QLocalSocket* socket, LinkBackServer* ser
     , m_server(server)
 {
     socket->setParent(this);
+    ++server->m_openConnections;
+    m_countedByServer = true;
     connect(socket, &QLocalSocket::readyRead, this, &LinkBackConnection::onReadyRead);
     connect(socket, &QLocalSocket::disconnected, this, &LinkBackConnection::onDisconnected);
     if (socket->bytesAvailable() > 0)
@@ -73,6 +75,7 @@ LinkBackConnection::LinkBackConnection(QLocalSocket* socket, LinkBackServer* ser
 
 LinkBackConnection::~LinkBackConnection()
 {
+    leaveServer();
     for (const std::shared_ptr<LinkBack>& link : std::as_const(m_links))
         link->detach();
 }
@@ -116,9 +119,41 @@ void LinkBackConnection::write(const QVariantMap& message)
         m_socket->write(frameMessage(message));
 }
 
+void LinkBackConnection::accountBufferedBytes()
+{
+    if (!m_countedByServer || !m_server)
+        return;
+    m_server->m_bufferedBytes += qint64(m_buffer.size()) - m_accountedBytes;
+    m_accountedBytes = m_buffer.size();
+}
+
+void LinkBackConnection::leaveServer()
+{
+    if (!m_countedByServer)
+        return;
+    m_countedByServer = false;
+    if (!m_server)
+        return;
+    m_server->m_bufferedBytes -= m_accountedBytes;
+    m_accountedBytes = 0;
+    --m_server->m_openConnections;
+}
+
 void LinkBackConnection::onReadyRead()
 {
+    if (m_dropped || !m_server)
+        return;
+    const qint64 arriving = m_socket->bytesAvailable();
+    if (m_server->m_bufferedBytes + arriving > m_server->m_limits.bufferedBytes) {
+        qWarning("Live link: a connection was ended: its %lld bytes would take the bytes buffered for all clients "
+                 "beyond %lld",
+                 static_cast<long long>(m_buffer.size() + arriving),
+                 static_cast<long long>(m_server->m_limits.bufferedBytes));
+        drop();
+        return;
+    }
     m_buffer.append(m_socket->readAll());
+    accountBufferedBytes();
     while (!m_dropped && m_buffer.size() >= lengthPrefixBytes) {
         const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
         if (length > LinkBackServer::maximumMessageLength) {
@@ -130,6 +165,10 @@ void LinkBackConnection::onReadyRead()
             return;
         const QByteArray body = m_buffer.mid(lengthPrefixBytes, length);
         m_buffer.remove(0, lengthPrefixBytes + length);
+        // An emptied buffer gives its memory back; a partly filled one keeps it for what follows.
+        if (m_buffer.isEmpty())
+            m_buffer.clear();
+        accountBufferedBytes();
         if (!handleMessage(body)) {
             qWarning("Live link: a client sent a damaged message; the connection is closed");
             drop();
@@ -168,6 +207,12 @@ void LinkBackConnection::handleEditRequest(const QString& item, const QVariantMa
         return;
     if (const std::shared_ptr<LinkBack> link = m_links.value(item)) {
         m_server->delegate()->linkBackClientDidRequestEdit(link);
+        return;
+    }
+    if (m_links.size() >= m_server->limits().linksPerConnection) {
+        qWarning("Live link: an edit request was refused: the client has %d items open for editing already",
+                 int(m_links.size()));
+        sendClose(item);
         return;
     }
     std::unique_ptr<QMimeData> pasteboard = pasteboardFromMessage(fields.value(pasteboardKey));
@@ -231,6 +276,8 @@ void LinkBackConnection::drop()
     if (m_dropped)
         return;
     m_dropped = true;
+    m_buffer.clear();
+    leaveServer();
     const QHash<QString, std::shared_ptr<LinkBack>> links = std::exchange(m_links, {});
     for (const std::shared_ptr<LinkBack>& link : links) {
         link->detach();

@@ -39,10 +39,16 @@ private:
     bool acceptsAppData(const QMimeData& pasteboard, QString* errorMessage) const;
     void drop();
     void write(const QVariantMap& message);
+    // Tells the server how much this connection buffers now.
+    void accountBufferedBytes();
+    // Leaves the server's counts: once, when the connection is dropped or goes.
+    void leaveServer();
 
     QLocalSocket* m_socket = nullptr;   // owned through the QObject tree
     QPointer<LinkBackServer> m_server;
     QByteArray m_buffer;
+    qint64 m_accountedBytes = 0;
+    bool m_countedByServer = false;
     QHash<QString, std::shared_ptr<LinkBack>> m_links;
     bool m_dropped = false;
 };

@@ -157,6 +157,11 @@ void LinkBackServer::incomingConnection(quintptr socketDescriptor)
         ::close(descriptor);
         return;
     }
+    if (m_openConnections >= m_limits.connections) {
+        qWarning("Live link: a connection was refused: %d connections are open already", m_openConnections);
+        ::close(descriptor);
+        return;
+    }
     auto* socket = new QLocalSocket;
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         delete socket;

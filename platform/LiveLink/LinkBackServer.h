@@ -26,10 +26,27 @@ class LinkBackConnection;
 // An edit request must carry a "LinkBackData" property list whose application data is a keyed archive
 // of one object of an allowed class; other requests are answered with "close". Damaged messages and
 // messages longer than maximumMessageLength end the connection and its links.
+//
+// Only the user's own programs can connect, but one that misbehaves must not exhaust the memory:
+// the bytes of unfinished messages buffered across all connections, the connections open at once
+// and the links (each an edit window) one connection has open are bounded. What would go beyond
+// is refused with a warning: the connection that would buffer too much is ended, a connection
+// too many is closed at once, and an edit request for one item too many is answered with "close".
 class LinkBackServer : public QLocalServer
 {
 public:
     static constexpr qint64 maximumMessageLength = 64 * 1024 * 1024;
+    // Room for two messages of the largest size at once.
+    static constexpr qint64 maximumBufferedBytes = 2 * maximumMessageLength;
+    static constexpr int maximumConnections = 16;
+    static constexpr int maximumLinksPerConnection = 16;
+
+    struct Limits
+    {
+        qint64 bufferedBytes = maximumBufferedBytes;
+        int connections = maximumConnections;
+        int linksPerConnection = maximumLinksPerConnection;
+    };
 
     LinkBackServer(const QString& serverName, LinkBackServerDelegate* delegate, const QStringList& allowedClasses);
     ~LinkBackServer() override;
@@ -52,6 +69,12 @@ public:
     QString serverName() const { return m_serverName; }
     LinkBackServerDelegate* delegate() const { return m_delegate; }
     QStringList allowedClasses() const { return m_allowedClasses; }
+    // The named limits unless set otherwise (tests set small ones).
+    Limits limits() const { return m_limits; }
+    void setLimits(const Limits& limits) { m_limits = limits; }
+    // What is in use now: the connections open and the bytes they have buffered.
+    int openConnectionCount() const { return m_openConnections; }
+    qint64 bufferedByteCount() const { return m_bufferedBytes; }
 
 protected:
     void incomingConnection(quintptr socketDescriptor) override;
@@ -62,4 +85,8 @@ private:
     QString m_serverName;
     LinkBackServerDelegate* m_delegate = nullptr;
     QStringList m_allowedClasses;
+    Limits m_limits;
+    // Kept by the connections.
+    int m_openConnections = 0;
+    qint64 m_bufferedBytes = 0;
 };

@@ -15,9 +15,7 @@ namespace {
 constexpr qint64 headerSize = 8;
 constexpr qint64 trailerSize = 32;
 // Seconds from 1970-01-01 to 2001-01-01, the epoch of property-list dates.
-constexpr double referenceDateOffsetSeconds = 978307200.0;
 // QDateTime covers far more; this bound keeps the conversion to milliseconds exact and finite.
-constexpr double maximumDateSeconds = 1.0e14;
 
 } // namespace
 
@@ -235,7 +233,7 @@ bool BinaryPropertyListParser::readObjectUncached(quint64 ref, int depth)
         const quint64 bits = readUnsigned(position, 8);
         double seconds;
         std::memcpy(&seconds, &bits, sizeof seconds);
-        if (!std::isfinite(seconds) || std::fabs(seconds) > maximumDateSeconds)
+        if (!std::isfinite(seconds) || std::fabs(seconds) > PropertyList::maximumDateSeconds)
             return fail(QStringLiteral("date out of range"));
         return set(Kind::Date, bits);
     }
@@ -371,7 +369,7 @@ QVariant BinaryPropertyList::toVariant(quint32 object, Converted* converted) con
     case Kind::Date: {
         double seconds;
         std::memcpy(&seconds, &node.payload, sizeof seconds);
-        const double milliseconds = std::round((seconds + referenceDateOffsetSeconds) * 1000.0);
+        const double milliseconds = std::round((seconds + PropertyList::referenceDateOffsetSeconds) * 1000.0);
         return QVariant(QDateTime::fromMSecsSinceEpoch(qint64(milliseconds), Qt::UTC));
     }
     case Kind::Data: return QVariant(QByteArray(m_bytes.data() + node.payload, node.count));

@@ -12,8 +12,7 @@
 
 namespace {
 
-constexpr double referenceDateOffsetSeconds = 978307200.0;
-constexpr quint32 noRef = std::numeric_limits<quint32>::max();
+constexpr quint32 noUidRef = std::numeric_limits<quint32>::max();
 
 void storeBigEndian(char* bytes, quint64 value, int size)
 {
@@ -270,8 +269,8 @@ quint32 BinaryPropertyListWriter::addUid(quint32 uid)
     const bool isDense = uid < m_denseUidRefs.size() || qsizetype(uid) <= 2 * qsizetype(m_objects.size()) + 1024;
     if (isDense) {
         if (uid >= m_denseUidRefs.size())
-            m_denseUidRefs.resize(std::max<size_t>(size_t(uid) + 1, 2 * m_denseUidRefs.size()), noRef);
-        if (m_denseUidRefs[uid] != noRef)
+            m_denseUidRefs.resize(std::max<size_t>(size_t(uid) + 1, 2 * m_denseUidRefs.size()), noUidRef);
+        if (m_denseUidRefs[uid] != noUidRef)
             return m_denseUidRefs[uid];
     } else if (const auto found = m_uidRefs.constFind(uid); found != m_uidRefs.constEnd()) {
         return found.value();
@@ -366,7 +365,7 @@ namespace {
 
 // Empties a table, and gives its memory back when it is far larger than what it held.
 template <class Table>
-void clearTable(Table& table)
+void clearWriterTable(Table& table)
 {
     constexpr size_t keptCapacity = 4096;
     if (size_t(table.capacity()) > keptCapacity && size_t(table.capacity()) > 4 * size_t(table.size()))
@@ -380,8 +379,8 @@ void clearTable(Table& table)
 void BinaryPropertyListWriter::clear()
 {
     const size_t objectCount = m_objects.size();
-    clearTable(m_objects);
-    clearTable(m_refs);
+    clearWriterTable(m_objects);
+    clearWriterTable(m_refs);
     if (m_scalarBytes.capacity() > 4096 && m_scalarBytes.capacity() > 4 * m_scalarBytes.size())
         m_scalarBytes = QByteArray();
     else
@@ -494,7 +493,7 @@ bool BinaryPropertyListWriter::addValue(const QVariant& value, quint32* ref)
         const QDateTime date = value.toDateTime();
         if (!date.isValid())
             return fail(QStringLiteral("invalid date"));
-        const double seconds = double(date.toMSecsSinceEpoch()) / 1000.0 - referenceDateOffsetSeconds;
+        const double seconds = double(date.toMSecsSinceEpoch()) / 1000.0 - PropertyList::referenceDateOffsetSeconds;
         quint64 bits;
         std::memcpy(&bits, &seconds, sizeof bits);
         const ScalarEncoding encoding = encodedReal(char(0x33), bits, 8);

@@ -39,6 +39,10 @@ namespace PropertyList {
 constexpr int maximumNestingDepth = 512;
 constexpr qint64 maximumObjectCount = 16 * 1024 * 1024;
 
+// Dates are stored as seconds since 2001-01-01 00:00:00 UTC; readers refuse dates further away.
+constexpr double referenceDateOffsetSeconds = 978307200.0; // 1970-01-01 to 2001-01-01
+constexpr double maximumDateSeconds = 1.0e14;
+
 bool isPlistUID(const QVariant& value);
 PlistUID toPlistUID(const QVariant& value);
 

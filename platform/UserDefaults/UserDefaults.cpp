@@ -16,7 +16,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcUserDefaults, "stavelo.userdefaults")
 
-bool isNumber(const QVariant& value)
+bool isStoredNumber(const QVariant& value)
 {
     switch (value.metaType().id()) {
     case QMetaType::Bool:
@@ -154,7 +154,7 @@ QVariant UserDefaults::objectForKey(const QString& key) const
 bool UserDefaults::boolForKey(const QString& key) const
 {
     const QVariant value = objectForKey(key);
-    if (isNumber(value))
+    if (isStoredNumber(value))
         return value.toDouble() != 0;
     if (isString(value)) {
         const QString text = value.toString().trimmed();
@@ -169,7 +169,7 @@ qint64 UserDefaults::integerForKey(const QString& key) const
     const int type = value.metaType().id();
     if (type == QMetaType::Float || type == QMetaType::Double)
         return qint64(value.toDouble());   // truncated, not rounded
-    if (isNumber(value))
+    if (isStoredNumber(value))
         return value.toLongLong();
     if (isString(value))
         return qint64(leadingNumber(value.toString()));
@@ -179,7 +179,7 @@ qint64 UserDefaults::integerForKey(const QString& key) const
 double UserDefaults::doubleForKey(const QString& key) const
 {
     const QVariant value = objectForKey(key);
-    if (isNumber(value))
+    if (isStoredNumber(value))
         return value.toDouble();
     if (isString(value))
         return leadingNumber(value.toString());
@@ -194,7 +194,7 @@ float UserDefaults::floatForKey(const QString& key) const
 QString UserDefaults::stringForKey(const QString& key) const
 {
     const QVariant value = objectForKey(key);
-    if (isString(value) || (isNumber(value) && value.metaType().id() != QMetaType::Bool))
+    if (isString(value) || (isStoredNumber(value) && value.metaType().id() != QMetaType::Bool))
         return value.toString();
     return {};
 }

@@ -5,6 +5,8 @@
 #include <QLocale>
 
 #ifdef STV_TEST_WIDGETS
+#include "OpenedWindows.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -21,6 +23,7 @@ using TestApplication = QGuiApplication;
 
 #include <clocale>
 #include <cstdlib>
+#include <optional>
 
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
@@ -49,6 +52,30 @@ extern "C" const char* __tsan_default_options()
 }
 #endif
 
+#ifdef STV_TEST_WIDGETS
+namespace {
+
+// Fails the test that leaves a window or panel open, where the run would otherwise fail a later
+// test that counts windows or waits for the last one to close, and only in some orders.
+class LeftOpenWindowsCheck : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo&) override { m_opened.emplace(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        for (QWidget* window : m_opened->shownSince()) {
+            ADD_FAILURE() << "The test left a window open: " << window->metaObject()->className() << " \""
+                          << window->windowTitle().toStdString() << '"';
+            window->hide();
+        }
+        m_opened.reset();
+    }
+
+    std::optional<TestSupport::OpenedWindows> m_opened;
+};
+
+} // namespace
+#endif
+
 int main(int argc, char* argv[])
 {
     QTemporaryDir scratch;
@@ -67,5 +94,9 @@ int main(int argc, char* argv[])
     TestApplication application(argc, argv);
     TestApplication::setApplicationName(QStringLiteral("stavelo"));
     TestApplication::setOrganizationName(QStringLiteral("stavelo"));
+#ifdef STV_TEST_WIDGETS
+    // Added after the result printer, it sees each test's end first, so its failures print with the test.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LeftOpenWindowsCheck);
+#endif
     return RUN_ALL_TESTS();
 }

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,15 @@ QString writeFile(const QString& folder, const QString& name, const QByteArray& 
     EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     EXPECT_EQ(file.write(bytes), bytes.size());
     return path;
+}
+
+bool deliverQueuedEvents(int timeoutMilliseconds)
+{
+    // The context ends the sentinel with this call, should the wait run out first.
+    QObject context;
+    bool delivered = false;
+    QTimer::singleShot(0, &context, [&delivered] { delivered = true; });
+    return QTest::qWaitFor([&delivered] { return delivered; }, timeoutMilliseconds);
 }
 
 QList<QByteArray> pdfPageContents(const QByteArray& pdf)

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "KeyValueCoding/PlatformException.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <QtGlobal>
+#include <QVariant>
+
+#include <gtest/gtest.h>
 
 #include <ostream>
 
@@ -27,6 +31,23 @@ QString loadTestFonts();
 QString configFolder();
 // Writes the bytes to <folder>/<name> and answers that path.
 QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes);
+// Runs the event loop until a sentinel queued now has run, so every event, queued call and due
+// timer an action left before it has been delivered. After an action that must lead to nothing
+// more, wait for this and then check that nothing happened (a fixed wait shows nothing after it ends).
+bool deliverQueuedEvents(int timeoutMilliseconds = 5000);
+
+// The platform exception the call throws; a failure of the test when it throws none.
+template <class Call>
+PlatformException thrownBy(Call call)
+{
+    try {
+        call();
+    } catch (const PlatformException& exception) {
+        return exception;
+    }
+    ADD_FAILURE() << "no exception";
+    return PlatformException({}, {});
+}
 
 // The content streams of a PDF's pages, inflated, in the order their page objects have in the
 // file; read with regular expressions and zlib, apart from the code that writes them.

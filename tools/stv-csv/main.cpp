@@ -1,16 +1,19 @@
 // stv-csv FILE [--encoding IANA-NAME] [--separator auto|comma|semicolon|tab] [--trim] [--chunk-size N]
+// stv-csv --help
 //
 // Reads a data file with the kit's CSV reader and prints what it reports:
 //   encoding: <IANA name used>       (detected from the file's bytes unless given)
 //   separator: <0|1|2|none>          (detected from the first line unless given; none reads commas)
 // then one line per row, its fields as a JSON array of strings. A failed parse prints
-// "error: <code> <message>" after the rows read so far and exits 1; bad arguments exit 2.
+// "error: <code> <message>" after the rows read so far and exits 1; so does a path that is not a
+// regular file. Bad arguments exit 2.
 
 #include "CSV/TRVCSVParser.h"
 #include "Foundation/Encodings/TRVStringEncodings.h"
 #include "TRVRange.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -20,12 +23,19 @@
 namespace {
 
 constexpr int usageExitCode = 2;
+constexpr int fileExitCode = 1;
+
+const char* const usageText =
+    "usage: stv-csv FILE [--encoding IANA-NAME] [--separator auto|comma|semicolon|tab] [--trim] [--chunk-size N]\n"
+    "  --encoding NAME   reads the file in this encoding instead of the one its bytes suggest\n"
+    "  --separator SEP   the field separator instead of the one the first line suggests\n"
+    "  --trim            trims white space around every field\n"
+    "  --chunk-size N    bytes read at a time (at most 4 MiB are)\n"
+    "  --help            prints this text\n";
 
 int usage(const char* message)
 {
-    std::cerr << "stv-csv: " << message << '\n'
-              << "usage: stv-csv FILE [--encoding IANA-NAME] [--separator auto|comma|semicolon|tab] [--trim] "
-                 "[--chunk-size N]\n";
+    std::cerr << "stv-csv: " << message << '\n' << usageText;
     return usageExitCode;
 }
 
@@ -126,6 +136,9 @@ int main(int argc, char* argv[])
                 return usage("--chunk-size needs a whole number of bytes above 0");
         } else if (argument == QLatin1String("--trim")) {
             trimSpaces = true;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            std::fputs(usageText, stdout);
+            return 0;
         } else if (argument.startsWith(QLatin1String("--")) || !path.isEmpty()) {
             return usage("unknown or incomplete argument");
         } else {
@@ -134,6 +147,13 @@ int main(int argc, char* argv[])
     }
     if (path.isEmpty())
         return usage("no file given");
+    // The file is read three times (encoding, separator, rows): a pipe would give its data to the
+    // first read only, and a device may never end. Checked before opening, which waits on a pipe.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        std::cerr << "stv-csv: " << qUtf8Printable(path) << ": not a regular file\n";
+        return fileExitCode;
+    }
 
     using namespace TRVStringEncodings;
     StringEncoding encoding = encodingForFile(path);
@@ -165,7 +185,7 @@ int main(int argc, char* argv[])
     std::unique_ptr<TRVCSVParser> parser = TRVCSVParser::initWithContentsOfCSVFile(path, encoding, &error);
     if (!parser) {
         std::printf("error: %d %s\n", error.code, qUtf8Printable(error.localizedDescription));
-        return 1;
+        return fileExitCode;
     }
     RowPrinter printer;
     // No separator found reads commas, as the bulk-data window does.
@@ -175,5 +195,5 @@ int main(int argc, char* argv[])
     parser->setParserDelegate(&printer);
     parser->parse();
     std::fflush(stdout);
-    return printer.failed ? 1 : 0;
+    return printer.failed ? fileExitCode : 0;
 }

@@ -122,7 +122,7 @@ QWidget* coverFlowPage()
     const QColor colors[] = {QColor(200, 60, 50),  QColor(230, 150, 40), QColor(70, 150, 70),
                              QColor(40, 110, 190), QColor(120, 70, 170), QColor(30, 150, 160)};
     QVariantList cards;
-    for (int number = 1; number <= 14; ++number) {
+    for (int number = 1; number <= 12; ++number) {
         const QImage image = cardImage(number, colors[number % 6]);
         QVariant picture = image;
         QString title = QStringLiteral("Card %1 (image)").arg(number);
@@ -151,7 +151,7 @@ QWidget* coverFlowPage()
     log->setReadOnly(true);
     log->setMaximumWidth(320);
     log->setPlaceholderText(QStringLiteral("Return or a double click sends the action; arrows, clicks, the wheel and "
-                                           "the scroller move the selection (Shift: slowly)."));
+                                           "the scroller move the selection (Shift or Caps Lock: slowly)."));
     browser->setTarget(log);
     browser->setAction([](QObject* target, TRVCoverFlowView* sender) {
         auto* text = static_cast<QPlainTextEdit*>(target);

@@ -167,6 +167,9 @@ QWidget* inspectorFieldsPage()
     grid->addWidget(phoneEdit, row - 1, 1, Qt::AlignLeft);
     TRVPopUpButton* phoneLabels = phone->labelSelectionPopup();
     phoneLabels->setFixedSize(80, 18);
+    // The borderless pop-up shows the label itself; the plain label under it would show through.
+    if (QLayoutItem* plainLabel = grid->itemAtPosition(row - 1, 0))
+        plainLabel->widget()->hide();
     grid->addWidget(phoneLabels, row - 1, 0, Qt::AlignRight);
 
     auto colour = TRVTextViewInspectorColorField::fieldWithIdentifierAndLabel(

@@ -35,7 +35,7 @@ namespace {
 using Gallery::Sample;
 using Gallery::SampleTokenListField;
 
-QImage sampleImage()
+QImage inspectorSampleImage()
 {
     QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
@@ -243,7 +243,7 @@ QWidget* inspectorPage()
     bound(country, QStringLiteral("ch"));
     auto picture = TRVTextViewInspectorImageField::fieldWithIdentifierAndLabel(
         QStringLiteral("picture"), Label::fieldLabelWithString(QStringLiteral("Picture")));
-    bound(picture, sampleImage());
+    bound(picture, inspectorSampleImage());
 
     // A token list of addresses, one row per related object, with the row buttons.
     state->addresses = std::make_shared<ArrayController>();

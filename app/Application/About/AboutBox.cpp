@@ -15,7 +15,7 @@
 
 namespace {
 
-QString localized(const QString& key, const Bundle& bundle = Bundle::mainBundle())
+QString aboutString(const QString& key, const Bundle& bundle = Bundle::mainBundle())
 {
     return bundle.localizedString(key, QStringLiteral("Localizable"), QStringLiteral(""));
 }
@@ -33,7 +33,7 @@ AboutBox::~AboutBox()
 QString AboutBox::versionLine(const Bundle& bundle)
 {
     return stringWithFormat(QStringLiteral("%@ %@ (%@)"),
-                            {localized(QStringLiteral("VSversion"), bundle),
+                            {aboutString(QStringLiteral("VSversion"), bundle),
                              bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")),
                              bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion"))});
 }
@@ -43,7 +43,7 @@ QWidget* AboutBox::window()
     if (m_window)
         return m_window.get();
     m_window = std::make_unique<QWidget>(nullptr, Qt::Dialog);
-    m_window->setWindowTitle(localized(QStringLiteral("VSaboutTitle")));
+    m_window->setWindowTitle(aboutString(QStringLiteral("VSaboutTitle")));
     auto* layout = new QVBoxLayout(m_window.get());
     auto* name = new QLabel(Bundle::mainBundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleName")).toString());
     QFont nameFont = name->font();
@@ -78,7 +78,7 @@ QWidget* AboutBox::window()
 void AboutBox::awakeFromNib()
 {
     m_versionString->setText(versionLine(Bundle::mainBundle()));
-    m_copyrightString->setText(localized(QStringLiteral("VScopyright")));
+    m_copyrightString->setText(aboutString(QStringLiteral("VScopyright")));
 }
 
 void AboutBox::showWindow(QObject*)

@@ -30,7 +30,7 @@ const QString openEmptyDocumentKey = QStringLiteral("OpenEmptyDocument");
 const QString highlightSheetsKey = QStringLiteral("DefaultHighlightSheetsKey");
 const QString exportPathKey = QStringLiteral("KWTSVExportPath");
 // The slot a unit pop-up edits.
-const char* const tagProperty = "tag";
+const char* const panelsTagProperty = "tag";
 
 QObjectList buildGeneralPane(KeyValueCoding& owner)
 {
@@ -71,8 +71,8 @@ QObjectList buildMeasurementPane(KeyValueCoding& owner)
     auto* linePopup = new QComboBox(view);
     auto* textPopup = new QComboBox(view);
     // Bar widths and heights follow the line slot, text sizes the font slot.
-    linePopup->setProperty(tagProperty, TRVAppUnitLine);
-    textPopup->setProperty(tagProperty, TRVAppUnitFont);
+    linePopup->setProperty(panelsTagProperty, TRVAppUnitLine);
+    textPopup->setProperty(panelsTagProperty, TRVAppUnitFont);
     layout->addRow(Preferences::localizedString(QStringLiteral("MeasurementLineUnit")), linePopup);
     layout->addRow(Preferences::localizedString(QStringLiteral("MeasurementTextUnit")), textPopup);
 
@@ -258,7 +258,7 @@ void MeasurementPreferencePanel::willSelect()
     const TRVApplicationMeasurementCenter& center = TRVApplicationMeasurementCenter::informationCenter();
     for (QComboBox* popup : {m_lineUnitPopup.data(), m_textUnitPopup.data()}) {
         if (popup)
-            popup->setCurrentIndex(center.measurementUnitTypeForQVRAppUnitType(popup->property(tagProperty).toInt()));
+            popup->setCurrentIndex(center.measurementUnitTypeForQVRAppUnitType(popup->property(panelsTagProperty).toInt()));
     }
 }
 
@@ -267,7 +267,7 @@ void MeasurementPreferencePanel::measurementUnitChanged(QComboBox* sender)
     if (!sender || sender->currentIndex() < 0)
         return;
     TRVApplicationMeasurementCenter::informationCenter().setMeasurementUnitTypeForQVRAppUnitType(
-        sender->currentIndex(), sender->property(tagProperty).toInt());
+        sender->currentIndex(), sender->property(panelsTagProperty).toInt());
 }
 
 QWidget* MeasurementPreferencePanel::lineUnitPopup() const { return m_lineUnitPopup; }

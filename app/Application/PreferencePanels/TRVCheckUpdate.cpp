@@ -16,7 +16,7 @@ TRVCheckUpdate::NewerVersionPresenter& newerVersionPresenter()
     return presenter;
 }
 
-QString localized(const QString& key)
+QString checkUpdateString(const QString& key)
 {
     return Bundle::mainBundle().localizedString(key, QString());
 }
@@ -132,11 +132,11 @@ void TRVCheckUpdate::setNewerVersionPresenter(NewerVersionPresenter presenter)
 void TRVCheckUpdate::presentNewerVersionAlert()
 {
     TRVAlert alert;
-    alert.setMessageText(localized(QStringLiteral("LSANVTitle")));
-    alert.setInformativeText(localized(QStringLiteral("LSANVText")));
-    alert.addButtonWithTitle(localized(QStringLiteral("LSANVWebsite")));
-    alert.addButtonWithTitle(localized(QStringLiteral("LScancle")));
+    alert.setMessageText(checkUpdateString(QStringLiteral("LSANVTitle")));
+    alert.setInformativeText(checkUpdateString(QStringLiteral("LSANVText")));
+    alert.addButtonWithTitle(checkUpdateString(QStringLiteral("LSANVWebsite")));
+    alert.addButtonWithTitle(checkUpdateString(QStringLiteral("LScancle")));
     if (alert.runModal() != TRVAlert::AlertFirstButtonReturn)
         return;
-    TRVHttpRequest::openWebPage(QUrl(localized(QStringLiteral("LSSVDownloadLink"))));
+    TRVHttpRequest::openWebPage(QUrl(checkUpdateString(QStringLiteral("LSSVDownloadLink"))));
 }

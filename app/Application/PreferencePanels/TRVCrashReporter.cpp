@@ -31,7 +31,7 @@ namespace {
 
 // Reports are small; a larger file is read no further than this.
 constexpr qint64 maximumReportSize = 1024 * 1024;
-const char* const tagProperty = "tag";
+const char* const crashReporterTagProperty = "tag";
 
 TRVCrashReporter::ConsentPresenter& consentPresenter()
 {
@@ -39,7 +39,7 @@ TRVCrashReporter::ConsentPresenter& consentPresenter()
     return presenter;
 }
 
-QString text(const QString& key)
+QString crashReporterText(const QString& key)
 {
     return Bundle::mainBundle().localizedString(key, QStringLiteral("TRVCrashReporterAdditional"));
 }
@@ -67,19 +67,19 @@ bool askConsent(const QString& applicationName)
         return consentPresenter()(applicationName);
     // Centred over the window in front rather than the screen, so that it does not hang off it.
     TRVAlert alert(frontWindow());
-    alert.setMessageText(text(QStringLiteral("WANT_TO_SEND_CRASH_TITLE")));
-    alert.setInformativeText(stringWithFormat(text(QStringLiteral("WANT_TO_SEND_CRASH")), {applicationName}));
-    alert.addButtonWithTitle(text(QStringLiteral("WANT_TO_SEND_CRASH_SEND")));
-    alert.addButtonWithTitle(text(QStringLiteral("WANT_TO_SEND_CRASH_DONT_SEND")));
+    alert.setMessageText(crashReporterText(QStringLiteral("WANT_TO_SEND_CRASH_TITLE")));
+    alert.setInformativeText(stringWithFormat(crashReporterText(QStringLiteral("WANT_TO_SEND_CRASH")), {applicationName}));
+    alert.addButtonWithTitle(crashReporterText(QStringLiteral("WANT_TO_SEND_CRASH_SEND")));
+    alert.addButtonWithTitle(crashReporterText(QStringLiteral("WANT_TO_SEND_CRASH_DONT_SEND")));
     return alert.runModal() != TRVAlert::AlertSecondButtonReturn;
 }
 
 QObjectList buildReporterWindow(KeyValueCoding& owner)
 {
     auto* window = new QDialog;
-    window->setWindowTitle(text(QStringLiteral("CRASH_REPORTER_WINDOW_TITLE")));
+    window->setWindowTitle(crashReporterText(QStringLiteral("CRASH_REPORTER_WINDOW_TITLE")));
     auto* layout = new QVBoxLayout(window);
-    auto* explanation = new QLabel(text(QStringLiteral("CRASH_REPORTER_EXPLANATION")), window);
+    auto* explanation = new QLabel(crashReporterText(QStringLiteral("CRASH_REPORTER_EXPLANATION")), window);
     explanation->setTextFormat(Qt::PlainText);
     explanation->setWordWrap(true);
     auto* report = new QPlainTextEdit(window);
@@ -87,19 +87,19 @@ QObjectList buildReporterWindow(KeyValueCoding& owner)
     auto* describe = new QPlainTextEdit(window);
     report->setObjectName(QStringLiteral("reportTextView"));
     describe->setObjectName(QStringLiteral("describeTextView"));
-    describe->setPlaceholderText(text(QStringLiteral("CRASH_REPORTER_DESCRIPTION_PLACEHOLDER")));
-    auto* dontSend = new QPushButton(text(QStringLiteral("CRASH_REPORTER_DONT_SEND")), window);
-    auto* send = new QPushButton(text(QStringLiteral("CRASH_REPORTER_SEND")), window);
-    send->setProperty(tagProperty, TRVCrashReporter::sendButtonTag);
+    describe->setPlaceholderText(crashReporterText(QStringLiteral("CRASH_REPORTER_DESCRIPTION_PLACEHOLDER")));
+    auto* dontSend = new QPushButton(crashReporterText(QStringLiteral("CRASH_REPORTER_DONT_SEND")), window);
+    auto* send = new QPushButton(crashReporterText(QStringLiteral("CRASH_REPORTER_SEND")), window);
+    send->setProperty(crashReporterTagProperty, TRVCrashReporter::sendButtonTag);
     send->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(dontSend);
     buttons->addWidget(send);
     layout->addWidget(explanation);
-    layout->addWidget(new QLabel(text(QStringLiteral("CRASH_REPORTER_DESCRIPTION_LABEL")), window));
+    layout->addWidget(new QLabel(crashReporterText(QStringLiteral("CRASH_REPORTER_DESCRIPTION_LABEL")), window));
     layout->addWidget(describe, 1);
-    layout->addWidget(new QLabel(text(QStringLiteral("CRASH_REPORTER_REPORT_LABEL")), window));
+    layout->addWidget(new QLabel(crashReporterText(QStringLiteral("CRASH_REPORTER_REPORT_LABEL")), window));
     layout->addWidget(report, 3);
     layout->addLayout(buttons);
     window->resize(640, 560);
@@ -214,7 +214,7 @@ void TRVCrashReporter::sendActionAbort(QAbstractButton* sender)
 {
     if (m_reporterWindow)
         m_reporterWindow->hide();
-    if (sender && sender->property(tagProperty).toInt() == sendButtonTag) {
+    if (sender && sender->property(crashReporterTagProperty).toInt() == sendButtonTag) {
         const QString report = m_reportTextView ? m_reportTextView->toPlainText() : QString();
         const QString description = m_describeTextView ? m_describeTextView->toPlainText() : QString();
         // The answer is not looked at: nothing is shown whether the post arrives or not.

@@ -23,7 +23,7 @@
 
 namespace {
 
-QString text(const QString& key)
+QString feedbackProviderText(const QString& key)
 {
     return Bundle::mainBundle().localizedString(key, QStringLiteral("TRVFeedbackProviderAdditional"));
 }
@@ -31,7 +31,7 @@ QString text(const QString& key)
 QObjectList buildFeedbackWindow(KeyValueCoding& owner)
 {
     auto* window = new QDialog;
-    window->setWindowTitle(text(QStringLiteral("FEEDBACK_WINDOW_TITLE")));
+    window->setWindowTitle(feedbackProviderText(QStringLiteral("FEEDBACK_WINDOW_TITLE")));
     auto* layout = new QVBoxLayout(window);
     auto* subject = new QComboBox(window);
     // The user may pick a subject or type one.
@@ -39,19 +39,19 @@ QObjectList buildFeedbackWindow(KeyValueCoding& owner)
     subject->setInsertPolicy(QComboBox::NoInsert);
     for (const char* key : {"FEEDBACK_SUBJECT_QUESTION", "FEEDBACK_SUBJECT_BUG", "FEEDBACK_SUBJECT_IDEA",
                             "FEEDBACK_SUBJECT_PRAISE"})
-        subject->addItem(text(QString::fromLatin1(key)));
+        subject->addItem(feedbackProviderText(QString::fromLatin1(key)));
     auto* address = new QLineEdit(window);
-    address->setPlaceholderText(text(QStringLiteral("FEEDBACK_EMAIL_PLACEHOLDER")));
+    address->setPlaceholderText(feedbackProviderText(QStringLiteral("FEEDBACK_EMAIL_PLACEHOLDER")));
     auto* message = new QPlainTextEdit(window);
-    auto* sendCopy = new QCheckBox(text(QStringLiteral("FEEDBACK_SEND_COPY")), window);
+    auto* sendCopy = new QCheckBox(feedbackProviderText(QStringLiteral("FEEDBACK_SEND_COPY")), window);
     auto* fields = new QFormLayout;
-    fields->addRow(text(QStringLiteral("FEEDBACK_SUBJECT_LABEL")), subject);
-    fields->addRow(text(QStringLiteral("FEEDBACK_EMAIL_LABEL")), address);
-    fields->addRow(text(QStringLiteral("FEEDBACK_MESSAGE_LABEL")), message);
+    fields->addRow(feedbackProviderText(QStringLiteral("FEEDBACK_SUBJECT_LABEL")), subject);
+    fields->addRow(feedbackProviderText(QStringLiteral("FEEDBACK_EMAIL_LABEL")), address);
+    fields->addRow(feedbackProviderText(QStringLiteral("FEEDBACK_MESSAGE_LABEL")), message);
     fields->addRow(QString(), sendCopy);
-    auto* website = new QPushButton(text(QStringLiteral("FEEDBACK_OPEN_WEBSITE")), window);
-    auto* cancel = new QPushButton(text(QStringLiteral("FEEDBACK_CANCEL")), window);
-    auto* send = new QPushButton(text(QStringLiteral("FEEDBACK_SEND")), window);
+    auto* website = new QPushButton(feedbackProviderText(QStringLiteral("FEEDBACK_OPEN_WEBSITE")), window);
+    auto* cancel = new QPushButton(feedbackProviderText(QStringLiteral("FEEDBACK_CANCEL")), window);
+    auto* send = new QPushButton(feedbackProviderText(QStringLiteral("FEEDBACK_SEND")), window);
     send->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(website);

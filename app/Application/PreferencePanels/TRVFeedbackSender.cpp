@@ -17,15 +17,15 @@ AlertPresenter& alertPresenter()
     return presenter;
 }
 
-QString text(const QString& key)
+QString feedbackSenderText(const QString& key)
 {
     return Bundle::mainBundle().localizedString(key, QStringLiteral("TRVFeedbackProviderAdditional"));
 }
 
 void showResult(bool succeeded)
 {
-    const QString title = text(succeeded ? QStringLiteral("FEEDBACK_SUCCESS_TITLE") : QStringLiteral("FEEDBACK_ERROR_TITLE"));
-    const QString message = text(succeeded ? QStringLiteral("FEEDBACK_SUCCESS_MESSAGE") : QStringLiteral("FEEDBACK_ERROR_MESSAGE"));
+    const QString title = feedbackSenderText(succeeded ? QStringLiteral("FEEDBACK_SUCCESS_TITLE") : QStringLiteral("FEEDBACK_ERROR_TITLE"));
+    const QString message = feedbackSenderText(succeeded ? QStringLiteral("FEEDBACK_SUCCESS_MESSAGE") : QStringLiteral("FEEDBACK_ERROR_MESSAGE"));
     if (alertPresenter()) {
         alertPresenter()(title, message);
         return;
@@ -33,7 +33,7 @@ void showResult(bool succeeded)
     TRVAlert alert;
     alert.setMessageText(title);
     alert.setInformativeText(message);
-    alert.addButtonWithTitle(text(QStringLiteral("FEEDBACK_OK")));
+    alert.addButtonWithTitle(feedbackSenderText(QStringLiteral("FEEDBACK_OK")));
     alert.runModal();
 }
 

@@ -3,10 +3,10 @@
 #include "Barcodes/Canvas/PixelCoverage.h"
 #include "Barcodes/Canvas/PngWriter.h"
 
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Model/TRVLayoutManager.h"
-#include "Bundle/Bundle.h"
 #include "PdfDevice/PdfDevice.h"
 #include "Text/TRVBezierLayoutManager.h"
 
@@ -491,9 +491,7 @@ void BarcodeRenderer::drawFrame(QPainter& painter, const KWTGenericBarcode* cons
         QColor color = messageColor();
         if (text.isEmpty()) {
             color = Qt::gray;
-            text = options.multipleSelection ? Bundle::mainBundle().localizedString(QStringLiteral("MultiplySelection"),
-                                                                                    QStringLiteral("DocumentStrings"))
-                                             : options.noBarcodeText;
+            text = options.multipleSelection ? documentString("MultiplySelection") : options.noBarcodeText;
         }
         drawMessagePanel(painter, bounds, text, color);
         return;

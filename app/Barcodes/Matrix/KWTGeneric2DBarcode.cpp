@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr double quietZoneModules = 4;
+constexpr double matrixQuietZoneModules = 4;
 
 } // namespace
 
@@ -15,7 +15,7 @@ KWTGeneric2DBarcode::~KWTGeneric2DBarcode()
 
 QRectF KWTGeneric2DBarcode::autoCalcedQuietZone() const
 {
-    const double side = quietZoneModules * barWidth();
+    const double side = matrixQuietZoneModules * barWidth();
     return QRectF(side, side, side, side);
 }
 

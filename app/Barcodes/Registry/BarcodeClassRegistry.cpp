@@ -117,3 +117,11 @@ const QStringList& barcodeClassNames()
     }();
     return names;
 }
+
+QString symbologyName(const QString& className)
+{
+    const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(className);
+    return registered && !registered->displayNameKey.isEmpty()
+        ? KWTGenericBarcode::engineString(registered->displayNameKey)
+        : className;
+}

@@ -31,3 +31,7 @@ void registerBarcodeClasses();
 // The archive names of the table's menu classes in table order, with "" between groups (no group
 // marker stands first, last or next to another). The same list on every call.
 const QStringList& barcodeClassNames();
+
+// The localized name of a registered barcode class's symbology, as every menu and list of barcode
+// types shows it; the class name for a class without one.
+QString symbologyName(const QString& className);

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int checkModulus = 16;
+constexpr int codabarCheckModulus = 16;
 
 } // namespace
 
@@ -79,7 +79,7 @@ void Codabar::generateChecksum()
     int sum = 0;
     for (const char character : characters)
         sum += indexFromCodeword(character);
-    setChecksum(QByteArray(1, charForIndex((checkModulus - sum % checkModulus) % checkModulus)));
+    setChecksum(QByteArray(1, charForIndex((codabarCheckModulus - sum % codabarCheckModulus) % codabarCheckModulus)));
 }
 
 int Codabar::indexFromCodeword(char character)

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr int checkModulus = 11;
+constexpr int code11CheckModulus = 11;
 constexpr int maximumWeight = 10;
 constexpr int dashValue = 10;
 
@@ -73,6 +73,6 @@ void Code11::generateChecksum()
         sum += value * weight;
         weight = weight == maximumWeight ? 1 : weight + 1;
     }
-    const int remainder = sum % checkModulus;
+    const int remainder = sum % code11CheckModulus;
     setChecksum(QByteArray(1, remainder == dashValue ? '-' : char('0' + remainder)));
 }

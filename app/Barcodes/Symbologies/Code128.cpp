@@ -10,8 +10,8 @@
 namespace {
 
 // 2.5 mm in points.
-constexpr double minimumQuietZonePoints = 7.0866142;
-constexpr double quietZoneModules = 10;
+constexpr double code128MinimumQuietZonePoints = 7.0866142;
+constexpr double code128QuietZoneModules = 10;
 
 } // namespace
 
@@ -31,7 +31,7 @@ QString Code128::humanReadableAllowedCharacterSet() const
 
 QRectF Code128::autoCalcedQuietZone() const
 {
-    const double horizontal = std::max(quietZoneModules * barWidth(), minimumQuietZonePoints);
+    const double horizontal = std::max(code128QuietZoneModules * barWidth(), code128MinimumQuietZonePoints);
     return {horizontal, horizontal / 2, horizontal, horizontal / 2};
 }
 

@@ -12,7 +12,16 @@ namespace Code128CodeSets {
 
 namespace {
 
-using namespace Code128Patterns;
+using Code128Patterns::C128Modules;
+using Code128Patterns::codeAValue;
+using Code128Patterns::codeBValue;
+using Code128Patterns::codeCValue;
+using Code128Patterns::fnc1Value;
+using Code128Patterns::shiftValue;
+using Code128Patterns::startAValue;
+using Code128Patterns::startBValue;
+using Code128Patterns::startCValue;
+using Code128Patterns::stopModules;
 
 bool isDigit(char character)
 {
@@ -233,11 +242,11 @@ int Symbol::checkValue() const
     long long sum = values.front();
     int weight = 0;
     for (std::size_t k = 1; k < values.size(); ++k) {
-        if (++weight == checkModulus)
+        if (++weight == Code128Patterns::checkModulus)
             weight = 0;
         sum += (long long)weight * values[k];
     }
-    return int(sum % checkModulus);
+    return int(sum % Code128Patterns::checkModulus);
 }
 
 ModuleString Symbol::modules() const

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int checkModulus = 43;
+constexpr int code39CheckModulus = 43;
 
 } // namespace
 
@@ -72,7 +72,7 @@ void Code39::generateChecksum()
     int sum = 0;
     for (const QChar character : content)
         sum += indexFromCodeword(CharacterFunctions::latin1(character));
-    setChecksumCharacter(charForIndex(sum % checkModulus));
+    setChecksumCharacter(charForIndex(sum % code39CheckModulus));
 }
 
 int Code39::indexFromCodeword(char character)
@@ -82,6 +82,6 @@ int Code39::indexFromCodeword(char character)
 
 char Code39::charForIndex(int index)
 {
-    Q_ASSERT(index >= 0 && index < checkModulus);
+    Q_ASSERT(index >= 0 && index < code39CheckModulus);
     return Code39Patterns::checkValueOrder[std::size_t(index)];
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int checkModulus = 47;
+constexpr int code93CheckModulus = 47;
 constexpr int maximumWeightC = 20;
 constexpr int maximumWeightK = 15;
 
@@ -85,7 +85,7 @@ int Code93::checksumForString(QByteArrayView characters, int maximumWeight)
     int sum = 0;
     int weight = 1;
     for (qsizetype index = characters.size() - 1; index >= 0; --index) {
-        sum = (sum + indexFromCodeword(characters[index]) * weight) % checkModulus;
+        sum = (sum + indexFromCodeword(characters[index]) * weight) % code93CheckModulus;
         weight = weight == maximumWeight ? 1 : weight + 1;
     }
     return sum;

@@ -7,8 +7,8 @@
 namespace {
 
 // 2.5 mm in points.
-constexpr double minimumQuietZonePoints = 7.0866142;
-constexpr double quietZoneModules = 10;
+constexpr double itf14MinimumQuietZonePoints = 7.0866142;
+constexpr double itf14QuietZoneModules = 10;
 
 } // namespace
 
@@ -19,7 +19,7 @@ QString ITF14::barcodeName() const
 
 QRectF ITF14::autoCalcedQuietZone() const
 {
-    const double horizontal = std::max(quietZoneModules * barWidth(), minimumQuietZonePoints);
+    const double horizontal = std::max(itf14QuietZoneModules * barWidth(), itf14MinimumQuietZonePoints);
     return {horizontal, horizontal / 2, horizontal, horizontal / 2};
 }
 

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr int checkModulus = 11;
+constexpr int pznCheckModulus = 11;
 
 } // namespace
 
@@ -33,7 +33,7 @@ void PZN::generateChecksum()
         if (digits[index] >= '0' && digits[index] <= '9')
             sum += (digits[index] - '0') * int(index + 1);
     }
-    setChecksum(QByteArray(1, charForIndex(sum % checkModulus)));
+    setChecksum(QByteArray(1, charForIndex(sum % pznCheckModulus)));
 }
 
 QString PZN::caption()

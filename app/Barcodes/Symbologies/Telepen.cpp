@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int checkModulus = 127;
+constexpr int telepenCheckModulus = 127;
 
 } // namespace
 
@@ -60,6 +60,6 @@ void Telepen::generateChecksum()
 
 int Telepen::checkCodeForSum(int sum)
 {
-    const int remainder = sum % checkModulus;
-    return remainder == 0 ? 0 : checkModulus - remainder;
+    const int remainder = sum % telepenCheckModulus;
+    return remainder == 0 ? 0 : telepenCheckModulus - remainder;
 }

@@ -268,7 +268,7 @@ void TRVCSVParser::setEncoding(StringEncoding encoding)
 void TRVCSVParser::setChunkSize(quint64 chunkSize)
 {
     Q_ASSERT(chunkSize > 0);
-    m_chunkSize = std::max<quint64>(chunkSize, 1);
+    m_chunkSize = std::clamp<quint64>(chunkSize, 1, maximumChunkSize);
 }
 
 void TRVCSVParser::parse()
@@ -423,7 +423,7 @@ void TRVCSVParser::extractStringFromCurrentChunk(QByteArrayView bytes)
     m_detectedLineEnd = found;
 }
 
-qsizetype TRVCSVParser::composedCharacterEnd(qsizetype start) const
+qsizetype TRVCSVParser::composedCharacterEnd(qsizetype start, qsizetype scannedEnd) const
 {
     const qsizetype length = m_text.size();
     const char16_t* units = reinterpret_cast<const char16_t*>(m_text.constData());
@@ -437,7 +437,7 @@ qsizetype TRVCSVParser::composedCharacterEnd(qsizetype start) const
         return 1;
     };
     char32_t codePoint = 0;
-    qsizetype end = start + codePointLength(start, codePoint);
+    qsizetype end = scannedEnd > start ? scannedEnd : start + codePointLength(start, codePoint);
     // A code point and the grapheme extenders after it; CR and LF stay two characters.
     while (end < length) {
         // Nothing below U+0300 extends a grapheme.
@@ -476,11 +476,14 @@ bool TRVCSVParser::nextCharacter(qsizetype& start, qsizetype& end)
         }
         return false;
     }
-    end = composedCharacterEnd(m_stringIndex);
-    // A combining mark of this character may still be in the stream.
+    end = composedCharacterEnd(m_stringIndex, m_stringIndex);
+    // A combining mark of this character may still be in the stream. The scan goes on where it
+    // stopped, so that a character of millions of marks is read in linear time; a read may drop
+    // text before the character, which moves the character but not the part scanned of it.
     while (end == m_text.size() && !m_endOfStreamReached && !m_error && !m_decoder->hasFailed()) {
+        const qsizetype scanned = end - m_stringIndex;
         readNextChunk();
-        end = composedCharacterEnd(m_stringIndex);
+        end = composedCharacterEnd(m_stringIndex, m_stringIndex + scanned);
     }
     start = m_stringIndex;
     m_stringIndex = end;

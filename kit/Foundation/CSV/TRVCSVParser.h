@@ -58,6 +58,9 @@ public:
     using StringEncoding = TRVStringEncodings::StringEncoding;
 
     static constexpr quint64 defaultChunkSize = 16384;
+    // The most bytes asked for per read: larger reads are no faster, and a chunk this size and its
+    // text must be allocated whatever the caller asks for.
+    static constexpr quint64 maximumChunkSize = 4 * 1024 * 1024;
 
     // 0 comma, 1 semicolon, 2 tab: the first of them (or of NUL, CR, LF) within the first 2048
     // bytes of the file; TRVNotFound when the scan ends on none of the three.
@@ -91,7 +94,7 @@ public:
     bool trimSpaces() const { return m_trimSpaces; }
     void setParserDelegate(TRVCSVParserDelegate* delegate) { m_parserDelegate = delegate; }
     TRVCSVParserDelegate* parserDelegate() const { return m_parserDelegate; }
-    // Bytes asked for per read; at least 1.
+    // Bytes asked for per read, clamped to 1 … maximumChunkSize.
     void setChunkSize(quint64 chunkSize);
     quint64 chunkSize() const { return m_chunkSize; }
     const std::optional<TRVCSVError>& error() const { return m_error; }
@@ -118,7 +121,9 @@ private:
     void runParseLoop();
     // The next composed character as [start, end) in m_text, or false at the end of the input.
     bool nextCharacter(qsizetype& start, qsizetype& end);
-    qsizetype composedCharacterEnd(qsizetype start) const;
+    // Where the composed character at `start` ends; the part up to `scannedEnd` (when past `start`)
+    // is known to belong to it.
+    qsizetype composedCharacterEnd(qsizetype start, qsizetype scannedEnd) const;
     void readNextChunk();
     void extractStringFromCurrentChunk(QByteArrayView bytes);
     // In a field, with no escape pending, every character up to the next quote, backslash,

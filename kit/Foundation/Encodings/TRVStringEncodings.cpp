@@ -110,8 +110,22 @@ constexpr quint32 builtInCFEncodings[] = {0x0100, 0x08000100, 0, 0x0500, 1, 0x0A
 
 // The window a file's encoding is guessed from.
 constexpr qint64 sniffedBytes = 1'000'000;
-// ICU's detector answers confidences from 0 to 100; below this its guess is no better than UTF-8.
-constexpr int minimumDetectionConfidence = 10;
+// ICU's detector answers confidences from 0 to 100. A recognizer that merely finds nothing it
+// cannot read answers 10 (the multi-byte ones on up to ten characters, UTF-16 on any even length):
+// no evidence at all.
+constexpr int uninformedDetectionConfidence = 10;
+// How far another encoding's confidence must lead the Western one's before text that is not UTF-8
+// is read in it. On a corpus of one-line and 200-row files, Western European text scored ISO 8859-2
+// at least 2 below ISO 8859-1, Czech and Polish words scored it at least 9 above, and Russian,
+// Japanese and Chinese text led by at least 17: 5 leaves room on both sides. (A list of Czech names
+// leads by only 3 and reads as Western, as it would on a system without a guess.)
+constexpr int westernDetectionMargin = 5;
+// ICU's n-gram scores on a few letters are noise ("ab,é" scores KOI8-R 60), so another single-byte
+// encoding needs at least this many bytes above 0x7F.
+constexpr qsizetype minimumSingleByteEvidence = 16;
+// Latin-1 words are often valid GB 18030 by accident ("Größe" is F6 DF, "Köln" F6 6C), so a
+// multi-byte encoding needs this many characters of two or more bytes besides validity.
+constexpr int minimumMultiByteCharacters = 2;
 
 // ICU's internal converter name for a name or alias; empty when ICU does not know it.
 QByteArray converterName(const char* name)
@@ -160,12 +174,74 @@ StringEncoding encodingOfByteOrderMark(QByteArrayView bytes)
     return InvalidStringEncoding;
 }
 
-bool isUTF8(QByteArrayView bytes)
+// Whether the bytes read as text in the encoding, as the CSV reader decodes them; a last
+// character cut off counts only where the window may have cut it.
+bool readsAsText(QByteArrayView bytes, StringEncoding encoding, bool mayBeCut)
 {
-    TRVStringDecoder decoder(UTF8StringEncoding);
+    TRVStringDecoder decoder(encoding);
     QString text;
     decoder.decode(bytes, text);
-    return !decoder.hasFailed();
+    return !decoder.hasFailed() && (mayBeCut || !decoder.hasHeldBytes());
+}
+
+bool isWestern(StringEncoding encoding)
+{
+    return encoding == WindowsCP1252StringEncoding || encoding == ISOLatin1StringEncoding;
+}
+
+bool isUTF16OrUTF32(StringEncoding encoding)
+{
+    switch (encoding) {
+    case UnicodeStringEncoding:
+    case UTF16BigEndianStringEncoding:
+    case UTF16LittleEndianStringEncoding:
+    case UTF32StringEncoding:
+    case UTF32BigEndianStringEncoding:
+    case UTF32LittleEndianStringEncoding:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct ConverterDeleter
+{
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+
+std::unique_ptr<UConverter, ConverterDeleter> openConverter(const char* icuName)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, ConverterDeleter> converter(ucnv_open(icuName, &status));
+    if (U_FAILURE(status))
+        converter.reset();
+    return converter;
+}
+
+// Whether some characters of the encoding take more than one byte.
+bool isMultiByte(const char* icuName)
+{
+    const std::unique_ptr<UConverter, ConverterDeleter> converter = openConverter(icuName);
+    return converter && ucnv_getMaxCharSize(converter.get()) > 1;
+}
+
+// Whether the bytes, valid in the encoding, hold at least `wanted` characters of two or more bytes.
+bool holdsMultiByteCharacters(QByteArrayView bytes, const char* icuName, int wanted)
+{
+    const std::unique_ptr<UConverter, ConverterDeleter> converter = openConverter(icuName);
+    if (!converter)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const char* source = bytes.data();
+    const char* const limit = source + bytes.size();
+    int found = 0;
+    while (source < limit && found < wanted && U_SUCCESS(status)) {
+        const char* const start = source;
+        ucnv_getNextUChar(converter.get(), &source, limit, &status);
+        if (U_SUCCESS(status) && source - start > 1)
+            ++found;
+    }
+    return found >= wanted;
 }
 
 struct DetectorDeleter
@@ -304,18 +380,41 @@ StringEncoding encodingForFile(const QString& path)
 
 StringEncoding encodingForData(QByteArrayView bytes)
 {
+    const bool isCut = bytes.size() >= sniffedBytes;
     bytes = bytes.first(std::min<qsizetype>(bytes.size(), sniffedBytes));
     if (bytes.isEmpty())
         return UTF8StringEncoding;
     const StringEncoding marked = encodingOfByteOrderMark(bytes);
     if (marked != InvalidStringEncoding)
         return marked;
-    if (isUTF8(bytes))
+    if (readsAsText(bytes, UTF8StringEncoding, isCut))
         return UTF8StringEncoding;
+    // Not UTF-8: the Western encoding unless another one clearly reads better. Windows-1252 reads
+    // every byte and is ISO 8859-1 for printable text.
     const QList<std::pair<StringEncoding, int>> detected = detectedEncodings(bytes);
-    if (!detected.isEmpty() && detected.first().second >= minimumDetectionConfidence)
-        return detected.first().first;
-    return UTF8StringEncoding;
+    int westernConfidence = 0;
+    for (const auto& [encoding, confidence] : detected) {
+        if (isWestern(encoding))
+            westernConfidence = std::max(westernConfidence, confidence);
+    }
+    // UTF-16 and UTF-32 put zero bytes beside every ASCII character: the separators and line ends
+    // of a data file at least.
+    const bool hasZeroByte = bytes.contains('\0');
+    const qsizetype highBytes =
+        std::count_if(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+    for (const auto& [encoding, confidence] : detected) {
+        if (isWestern(encoding) || confidence <= uninformedDetectionConfidence
+            || confidence < westernConfidence + westernDetectionMargin || (isUTF16OrUTF32(encoding) && !hasZeroByte))
+            continue;
+        // The guess must read every byte.
+        if (!readsAsText(bytes, encoding, true))
+            continue;
+        const char* const icuName = info(encoding)->icuName;
+        if (isMultiByte(icuName) ? holdsMultiByteCharacters(bytes, icuName, minimumMultiByteCharacters)
+                                 : highBytes >= minimumSingleByteEvidence)
+            return encoding;
+    }
+    return WindowsCP1252StringEncoding;
 }
 
 StringEncoding autoDetectedStringEncodingOfData(QByteArrayView bytes)

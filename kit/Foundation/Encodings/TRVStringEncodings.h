@@ -68,8 +68,10 @@ QList<StringEncoding> builtInEncodings();
 // The encoding in which the first 1,000,000 bytes of a file read as text; UTF-8 when the file
 // cannot be read, is empty, or nothing better is found.
 StringEncoding encodingForFile(const QString& path);
-// The same guess on bytes: a byte-order mark, then strict UTF-8 (a cut last character allowed),
-// then ICU's best match when it is confident enough, else UTF-8.
+// The same guess on bytes: a byte-order mark, then strict UTF-8 (a last character cut off by the
+// window allowed), else Windows-1252 unless ICU's detector names an encoding that reads every
+// byte with clearly more evidence: UTF-16 and UTF-32 only with zero bytes, a multi-byte encoding
+// only with two characters of two or more bytes, another single-byte one only on enough 8-bit bytes.
 StringEncoding encodingForData(QByteArrayView bytes);
 // The highest-ranked encoding that ICU's detector names and this table knows; UTF-8 when none.
 StringEncoding autoDetectedStringEncodingOfData(QByteArrayView bytes);

@@ -28,7 +28,7 @@ const QString pathLengthKey = QStringLiteral("path_length");
 const QString loopKey = QStringLiteral("loop");
 const QString startTimeKey = QStringLiteral("start_time");
 
-[[noreturn]] void raiseAssertion(const QString& reason)
+[[noreturn]] void raisePathMotionAssertion(const QString& reason)
 {
     throw PlatformException(PlatformException::internalInconsistencyName, reason);
 }
@@ -60,7 +60,7 @@ double systemClock()
 }
 
 // The platform's point-in-rectangle test: minimum edges included, maximum edges excluded.
-bool holds(const QRectF& rect, QPointF point)
+bool rectHoldsPoint(const QRectF& rect, QPointF point)
 {
     return PVIntersectsRect(true, PVMakeRectFromPoint(point), rect);
 }
@@ -207,7 +207,7 @@ TRVPathMotionTimer* moveObjectAtSpeedLoopUserInfo(const BezierPath& path, const 
                                                   TRVPathMotionTimer::Clock clock)
 {
     if (!object)
-        raiseAssertion(QStringLiteral("can't move a nil object"));
+        raisePathMotionAssertion(QStringLiteral("can't move a nil object"));
     auto& moved = requireRole<TRVPathMovedObject>(
         object.get(), QStringLiteral("Moved object %1 does not implement the required protocol"));
     if (!(speed > 0) || path.elementCount() < 2)
@@ -265,7 +265,7 @@ void motionCallback(TRVPathMotionTimer& timer)
 std::optional<std::vector<QPointF>> intersectingPointsWithHorizontalLineAtY(const BezierPath& path, double y)
 {
     if (!(y > 0))
-        raiseAssertion(QStringLiteral("y value must be greater than 0"));
+        raisePathMotionAssertion(QStringLiteral("y value must be greater than 0"));
     if (path.isEmpty())
         return std::nullopt;
     const QRectF bounds = path.bounds();
@@ -286,7 +286,7 @@ std::optional<std::vector<QPointF>> intersectingPointsWithHorizontalLineAtY(cons
         }
         const QPointF end = element.type == BezierPath::ClosePathBezierPathElement ? subpathStart : element.points[0];
         const QPointF crossing = PVPointIntersection2(end, previous, scanStart, scanEnd);
-        if (crossing != PVNotFoundPoint && holds(grown, crossing))
+        if (crossing != PVNotFoundPoint && rectHoldsPoint(grown, crossing))
             crossings.push_back(crossing);
         previous = end;
     }
@@ -302,7 +302,7 @@ std::optional<std::vector<QPointF>> intersectingPointsWithHorizontalLineAtY(cons
 std::vector<QRectF> lineFragmentRectsForFixedLineheight(const BezierPath& path, double lineHeight)
 {
     if (!(lineHeight > 0))
-        raiseAssertion(QStringLiteral("lineheight must be positive and greater than 0"));
+        raisePathMotionAssertion(QStringLiteral("lineheight must be positive and greater than 0"));
     const QRectF bounds = path.bounds();
     const std::int64_t lineCount = std::int64_t(std::floor(bounds.height() / lineHeight)) + 1;
     std::vector<QRectF> rects;

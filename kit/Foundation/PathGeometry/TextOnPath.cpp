@@ -16,7 +16,9 @@
 #include <cmath>
 #include <numbers>
 
-using namespace TRVNSBezierPathExtension;
+using TRVNSBezierPathExtension::bezierPathByTrimmingFromLength;
+using TRVNSBezierPathExtension::bezierPathByTrimmingFromLengthToLength;
+using TRVNSBezierPathExtension::slopeStartingPath;
 using Text_TRVAppKitExtensions::intersectingPointsWithHorizontalLineAtY;
 
 namespace {
@@ -239,7 +241,7 @@ bool layoutStringOnPathYOffsetUsingLayoutHelperLayoutManagerCache(const BezierPa
         if (halfWidth <= 0)
             continue;
         const BezierPath rest = bezierPathByTrimmingFromLength(path, fragment.x() + location.x() + halfWidth);
-        if (length(rest) < halfWidth) {
+        if (TRVNSBezierPathExtension::length(rest) < halfWidth) {
             qWarning().noquote() << "abort";
             fitted = false;
             break;
@@ -273,7 +275,7 @@ std::shared_ptr<TRVTextStorage> preadjustedTextStorageWithStringLayoutManager(co
         raiseAssertion(QStringLiteral(" no text container was present in the layout manager"));
     auto storage = std::make_shared<TRVTextStorage>(*string);
     layoutManager->setTextStorage(storage);
-    const double pathLength = length(path);
+    const double pathLength = TRVNSBezierPathExtension::length(path);
     layoutManager->lastTextContainer()->containerSize = QSizeF(pathLength, preparedContainerHeight);
     const QVariant style = storage->attributeAtIndex(NSParagraphStyleAttributeName, 0);
     if (style.metaType() == QMetaType::fromType<TRVParagraphStyle>()
@@ -507,9 +509,17 @@ std::optional<std::vector<QPointF>> descenderBreaksForStringRangeUnderlineOffset
     const AttributedString run = string.attributedSubstringFromRange(range);
     if (run.isEmpty())
         return std::nullopt;
-    // Laid out on its own, left aligned, on one line: the run's own layout.
+    // Laid out on its own, left aligned, on one line: the run's own layout, each character in its
+    // own font, so that a larger word's descenders cross where that word stands.
+    QList<TRVBezierLayoutManager::FontRun> fontRuns;
+    for (qsizetype index = 0; index < run.length();) {
+        TextRange characters;
+        run.attributeAtIndex(NSFontAttributeName, index, &characters);
+        fontRuns.append({{characters.location, characters.length}, fontAt(run, index)});
+        index = std::max(characters.end(), index + 1);
+    }
     TRVBezierLayoutManager layoutManager;
-    layoutManager.setText(run.string(), fontAt(run, 0));
+    layoutManager.setText(run.string(), fontAt(run, 0), fontRuns);
     layoutManager.setShouldFlip(true);
     QPainterPath outlines;
     for (const QPainterPath& glyph : layoutManager.glyphPathsForContainer())

@@ -18,23 +18,40 @@ qreal unitsOf(const QFont& font)
     return font.pointSizeF() > 0 ? font.pointSizeF() : qreal(std::max(font.pixelSize(), 0));
 }
 
-// Lays the text out in one line at the layout size and answers the factor from layout units to
-// the font's units, or 0 (laying out nothing) for a font without size.
-qreal layOutLine(QTextLayout& layout, const QString& text, const QFont& font)
+// The font at the layout size, for a scale from layout units to units.
+QFont layoutFontOf(const QFont& font, qreal scale)
 {
-    const qreal size = unitsOf(font);
-    if (size <= 0)
-        return 0;
     QFont layoutFont = font;
     layoutFont.setHintingPreference(QFont::PreferNoHinting);   // outlines are scaled far beyond 72 dpi
-    layoutFont.setPixelSize(layoutPixelSize);
-    const qreal scale = size / layoutPixelSize;
+    layoutFont.setPixelSize(std::max(1, qRound(unitsOf(font) / scale)));
     // Spacing given in units grows with the layout size; a percentage needs nothing.
     if (font.letterSpacingType() == QFont::AbsoluteSpacing)
         layoutFont.setLetterSpacing(QFont::AbsoluteSpacing, font.letterSpacing() / scale);
     layoutFont.setWordSpacing(font.wordSpacing() / scale);
+    return layoutFont;
+}
+
+// Lays the text out in one line at the layout size and answers the factor from layout units to
+// the font's units, or 0 (laying out nothing) for a font without size. Runs in other fonts keep
+// their sizes' proportion to the font.
+qreal layOutLine(QTextLayout& layout, const QString& text, const QFont& font,
+                 const QList<TRVBezierLayoutManager::FontRun>& fontRuns = {})
+{
+    const qreal size = unitsOf(font);
+    if (size <= 0)
+        return 0;
+    const qreal scale = size / layoutPixelSize;
+    QList<QTextLayout::FormatRange> formats;
+    for (const TRVBezierLayoutManager::FontRun& run : fontRuns) {
+        if (unitsOf(run.font) <= 0)
+            continue;
+        QTextCharFormat format;
+        format.setFont(layoutFontOf(run.font, scale), QTextCharFormat::FontPropertiesAll);
+        formats.append({int(run.characters.location), int(run.characters.length), format});
+    }
     layout.setText(text);
-    layout.setFont(layoutFont);
+    layout.setFont(layoutFontOf(font, scale));
+    layout.setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -65,6 +82,11 @@ TRVBezierLayoutManager::~TRVBezierLayoutManager() = default;
 
 void TRVBezierLayoutManager::setText(const QString& text, const QFont& font)
 {
+    setText(text, font, {});
+}
+
+void TRVBezierLayoutManager::setText(const QString& text, const QFont& font, const QList<FontRun>& fontRuns)
+{
     m_text = text;
     m_font = font;
     m_glyphs.clear();
@@ -75,7 +97,7 @@ void TRVBezierLayoutManager::setText(const QString& text, const QFont& font)
         return;
 
     QTextLayout layout;
-    const qreal scale = layOutLine(layout, text, font);
+    const qreal scale = layOutLine(layout, text, font, fontRuns);
     if (scale <= 0)
         return;
     const qreal size = unitsOf(font);
@@ -89,7 +111,8 @@ void TRVBezierLayoutManager::setText(const QString& text, const QFont& font)
                 return exact;
         }
         QRawFont exact = layoutRawFont;
-        exact.setPixelSize(size);
+        // The text's own font keeps its size exactly; other runs scale by the same factor.
+        exact.setPixelSize(layoutRawFont.pixelSize() == layoutPixelSize ? size : layoutRawFont.pixelSize() * scale);
         exactFonts.append({layoutRawFont, exact});
         return exact;
     };

@@ -27,9 +27,18 @@ public:
     TRVBezierLayoutManager();
     ~TRVBezierLayoutManager();
 
+    // A run of characters laid out in a font of its own.
+    struct FontRun {
+        TRVRange characters;
+        QFont font;
+    };
+
     // The text laid out, in one font (the text storage the layout manager is attached to). The
     // line never wraps.
     void setText(const QString& text, const QFont& font);
+    // The same with runs of characters in fonts of their own, the font given for the rest; the
+    // line's ascent is that of its tallest font.
+    void setText(const QString& text, const QFont& font, const QList<FontRun>& fontRuns);
     QString text() const { return m_text; }
     QFont font() const { return m_font; }
 

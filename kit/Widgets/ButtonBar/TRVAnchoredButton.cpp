@@ -34,18 +34,28 @@ void TRVAnchoredButton::mousePressEvent(QMouseEvent* event)
     Button::mousePressEvent(event);
 }
 
+void TRVAnchoredButton::encodeBarControlWithCoder(const Control& control, KeyedArchiver& coder)
+{
+    TRVViewCoding::encodeViewWithCoder(control, coder);
+    coder.encodeObjectForKey(keyedObjectVariant(control.cell()), cellKey);
+}
+
+QPointF TRVAnchoredButton::decodeBarControlWithCoder(Control& control, KeyedUnarchiver& coder)
+{
+    TRVViewCoding::decodeViewWithCoder(control, coder);
+    if (auto cell = coder.decodeObjectOfClassForKey<Cell>(cellKey))
+        control.setCell(cell);
+    return TRVAnchoredButtonBar::wasBorderedBar() ? QPointF(0, 0) : QPointF(1, 1);
+}
+
 void TRVAnchoredButton::encodeWithCoder(KeyedArchiver& coder) const
 {
-    TRVViewCoding::encodeViewWithCoder(*this, coder);
-    coder.encodeObjectForKey(keyedObjectVariant(cell()), cellKey);
+    encodeBarControlWithCoder(*this, coder);
 }
 
 void TRVAnchoredButton::decodeButtonWithCoder(KeyedUnarchiver& coder)
 {
-    TRVViewCoding::decodeViewWithCoder(*this, coder);
-    if (auto cell = coder.decodeObjectOfClassForKey<Cell>(cellKey))
-        setCell(cell);
-    m_topAndLeftInset = TRVAnchoredButtonBar::wasBorderedBar() ? QPointF(0, 0) : QPointF(1, 1);
+    m_topAndLeftInset = decodeBarControlWithCoder(*this, coder);
 }
 
 KeyedObject TRVAnchoredButton::initWithCoder(KeyedUnarchiver& coder)

@@ -27,6 +27,11 @@ public:
     // (0, 0) when decoded after a bordered bar was set up, else (1, 1); nothing draws by it.
     QPointF topAndLeftInset() const { return m_topAndLeftInset; }
 
+    // The archive of a button of the bar: the view's frame and the cell; decoding answers the
+    // inset the bar's kind gives.
+    static void encodeBarControlWithCoder(const Control& control, KeyedArchiver& coder);
+    static QPointF decodeBarControlWithCoder(Control& control, KeyedUnarchiver& coder);
+
 protected:
     std::shared_ptr<Cell> cellClass() const override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -6,6 +6,7 @@
 #include "ButtonBar/TRVAnchoredPopUpButtonCell.h"
 #include "ButtonBar/TRVUnanchoredButton.h"
 #include "ButtonBar/TRVUnanchoredButtonCell.h"
+#include "ButtonBar/TRVUnanchoredButtonContainer.h"
 #include "Controls/SplitView.h"
 #include "Drawing/MultiStopGradient.h"
 #include "KeyedArchiver/ClassRegistry.h"
@@ -355,6 +356,8 @@ QStringList TRVAnchoredButtonBar::archiveClassNames()
     return {archiveName(),
             TRVAnchoredButton::archiveName(),
             TRVUnanchoredButton::archiveName(),
+            TRVAnchoredPopUpButton::archiveName(),
+            TRVUnanchoredButtonContainer::archiveName(),
             TRVAnchoredButtonCell::archiveName(),
             TRVUnanchoredButtonCell::archiveName(),
             TRVAnchoredPopUpButtonCell::archiveName()};
@@ -387,6 +390,17 @@ void TRVAnchoredButtonBar::registerArchiveClasses()
                                 QStringList{TRVUnanchoredButton::archiveName()} + buttonChain,
                                 [] { return std::make_shared<TRVUnanchoredButton>(); },
                                 &TRVUnanchoredButton::initWithCoder});
+        registry.registerClass({TRVAnchoredPopUpButton::archiveName(),
+                                {},
+                                QStringList{TRVAnchoredPopUpButton::archiveName(), QStringLiteral("NSPopUpButton")}
+                                    + buttonChain,
+                                [] { return std::make_shared<TRVAnchoredPopUpButton>(); },
+                                &TRVAnchoredPopUpButton::initWithCoder});
+        registry.registerClass({TRVUnanchoredButtonContainer::archiveName(),
+                                {},
+                                QStringList{TRVUnanchoredButtonContainer::archiveName()} + viewChain,
+                                [] { return std::make_shared<TRVUnanchoredButtonContainer>(); },
+                                &TRVUnanchoredButtonContainer::initWithCoder});
         registry.registerClass({TRVAnchoredButtonCell::archiveName(),
                                 {},
                                 QStringList{TRVAnchoredButtonCell::archiveName()} + cellChain,

@@ -1,12 +1,23 @@
 #include "ButtonBar/TRVAnchoredPopUpButton.h"
 
-#include "ButtonBar/TRVAnchoredButtonBar.h"
+#include "ButtonBar/TRVAnchoredButton.h"
 #include "Widgets/Views/TRVNSView_Extension.h"
 
 TRVAnchoredPopUpButton::TRVAnchoredPopUpButton(QWidget* parent)
     : PopUpButton(parent)
-    , m_topAndLeftInset(TRVAnchoredButtonBar::wasBorderedBar() ? QPointF(0, 0) : QPointF(1, 1))
 {
+}
+
+void TRVAnchoredPopUpButton::encodeWithCoder(KeyedArchiver& coder) const
+{
+    TRVAnchoredButton::encodeBarControlWithCoder(*this, coder);
+}
+
+KeyedObject TRVAnchoredPopUpButton::initWithCoder(KeyedUnarchiver& coder)
+{
+    auto button = std::make_shared<TRVAnchoredPopUpButton>();
+    button->m_topAndLeftInset = TRVAnchoredButton::decodeBarControlWithCoder(*button, coder);
+    return button;
 }
 
 std::shared_ptr<Cell> TRVAnchoredPopUpButton::cellClass() const

@@ -46,6 +46,9 @@ constexpr double bottomFadeHeight = 32;
 constexpr double placeholderBandHeight = 5;
 constexpr float shiftMoveDuration = 2.1f;
 constexpr float moveDuration = 0.7f;
+// The lock bit of the modifier state that X11 (and XKB under Wayland) hands a key event as its
+// native modifiers: Caps Lock is on. Qt's own modifiers leave it out.
+constexpr quint32 coverFlowCapsLockMask = 0x2;
 
 LayerConstraint constraint(LayerConstraint::Attribute attribute, LayerConstraint::Attribute source, double scale = 1,
                            double offset = 0)
@@ -676,8 +679,7 @@ void TRVCoverFlowView::setSelectionIndex(qint64 index)
 {
     if (index < 0 || index >= qint64(itemLayers().size()))
         return;
-    const bool slowly = currentModifiers().testFlag(Qt::ShiftModifier);
-    Transaction::setValueForKey(slowly ? shiftMoveDuration : moveDuration, Transaction::animationDurationKey);
+    Transaction::setValueForKey(movesSlowly() ? shiftMoveDuration : moveDuration, Transaction::animationDurationKey);
     willChangeValueForKey(selectionIndexKey);
     m_selectionIndex = index;
     didChangeValueForKey(selectionIndexKey);
@@ -785,6 +787,21 @@ Qt::KeyboardModifiers TRVCoverFlowView::currentModifiers() const
     return m_eventModifiers ? *m_eventModifiers : QGuiApplication::keyboardModifiers();
 }
 
+bool TRVCoverFlowView::movesSlowly() const
+{
+    return currentModifiers().testFlag(Qt::ShiftModifier) || m_isCapsLockOn;
+}
+
+void TRVCoverFlowView::noteCapsLockOfKeyEvent(const QKeyEvent& event)
+{
+    const bool isLocked = event.nativeModifiers() & coverFlowCapsLockMask;
+    // The Caps Lock key's own event carries the state before it toggles the lock.
+    if (event.key() == Qt::Key_CapsLock)
+        m_isCapsLockOn = event.type() == QEvent::KeyPress ? !isLocked : m_isCapsLockOn;
+    else
+        m_isCapsLockOn = isLocked;
+}
+
 void TRVCoverFlowView::sendAction()
 {
     if (m_target && m_action)
@@ -793,6 +810,7 @@ void TRVCoverFlowView::sendAction()
 
 void TRVCoverFlowView::keyPressEvent(QKeyEvent* event)
 {
+    noteCapsLockOfKeyEvent(*event);
     m_eventModifiers = event->modifiers();
     const auto done = qScopeGuard([this] { m_eventModifiers.reset(); });
     switch (event->key()) {
@@ -813,6 +831,12 @@ void TRVCoverFlowView::keyPressEvent(QKeyEvent* event)
         event->accept();
         QCoreApplication::sendEvent(m_nextResponder, event);
     }
+}
+
+void TRVCoverFlowView::keyReleaseEvent(QKeyEvent* event)
+{
+    noteCapsLockOfKeyEvent(*event);
+    LayerHostWidget::keyReleaseEvent(event);
 }
 
 void TRVCoverFlowView::mousePressEvent(QMouseEvent* event)

@@ -127,6 +127,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -151,6 +152,9 @@ private:
     void stopObservingObject(const QVariant& object);
     std::vector<std::shared_ptr<Layer>> itemLayers() const;
     Qt::KeyboardModifiers currentModifiers() const;
+    // Whether a move should go slowly: Shift held, or Caps Lock on as the last key event told.
+    bool movesSlowly() const;
+    void noteCapsLockOfKeyEvent(const QKeyEvent& event);
     std::shared_ptr<KeyValueCoding> selfReference();
 
     qint64 m_selectionIndex = 0;
@@ -178,6 +182,7 @@ private:
     Action m_action;
     QPointer<QObject> m_nextResponder;
     std::optional<Qt::KeyboardModifiers> m_eventModifiers;
+    bool m_isCapsLockOn = false;
     quint64 m_loadGeneration = 0;
     Binding m_bindings{this};
     // Last, so that it goes first: no load runs once the rest starts going.

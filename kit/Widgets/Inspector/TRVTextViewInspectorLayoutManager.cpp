@@ -42,6 +42,18 @@ void TRVTextViewInspectorLayoutManager::drawObject(QPainter*, const QRectF&, QTe
     // The hosted view draws itself; the attachment character has no picture of its own.
 }
 
+void TRVTextViewInspectorLayoutManager::resizeInlineObject(QTextInlineObject item, int positionInDocument,
+                                                           const QTextFormat& format)
+{
+    QAbstractTextDocumentLayout::resizeInlineObject(item, positionInDocument, format);
+    const auto* cell = cellForFormat(format);
+    if (!cell || !cell->view() || cell->viewShouldNotShowAtAttachmentPosition())
+        return;
+    const QRectF frame = cell->cellFrameOnBaseline(0, 0);
+    item.setAscent(std::max(0.0, -frame.top()));
+    item.setDescent(std::max(0.0, frame.bottom()));
+}
+
 void TRVTextViewInspectorLayoutManager::documentChanged(int, int, int)
 {
     layoutAll();
@@ -117,8 +129,7 @@ void TRVTextViewInspectorLayoutManager::placeAttachmentsOfBlock(const QTextBlock
                 frame = cell->cellFrameForTextContainer(
                     lineRect, QRectF(x, line.y() + line.ascent() - size.height(), size.width(), size.height()));
             } else {
-                frame = cell->cellFrameForTextContainer(
-                    lineRect, QRectF(line.cursorToX(inBlock), lineRect.top(), size.width(), size.height()));
+                frame = cell->cellFrameOnBaseline(line.cursorToX(inBlock), line.y() + line.ascent());
             }
             showAttachmentCell(*cell, frame);
         }

@@ -11,8 +11,9 @@ class TRVTextViewInspectorTypesetter;
 class TRVTextViewInspectorViewTextAttachmentCell;
 
 // Lays out the inspector's form one paragraph at a time through QTextLayout, in text order, and
-// lets the typesetter adjust every line. Attachment characters take the size of their cell; the
-// hosted view of each is moved to its place and shown once its paragraph is laid out or drawn.
+// lets the typesetter adjust every line. Attachment characters take the size of their cell, centred
+// on the label text of their line; the hosted view of each is moved to its place and shown once its
+// paragraph is laid out or drawn.
 // Backgrounds and the selection are drawn only inside the inspector's edited value.
 class TRVTextViewInspectorLayoutManager : public QAbstractTextDocumentLayout, public QTextObjectInterface
 {
@@ -51,6 +52,8 @@ public:
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
+    // A hosted view takes the room above and below the baseline its frame on the label line needs.
+    void resizeInlineObject(QTextInlineObject item, int positionInDocument, const QTextFormat& format) override;
 
 private:
     void placeAttachmentsOfBlock(const QTextBlock& block);

@@ -51,14 +51,22 @@ QRectF TRVTextViewInspectorViewTextAttachmentCell::cellFrameForTextContainer(con
     if (m_viewShouldNotShowAtAttachmentPosition || !m_view)
         return proposedCellFrame;
     QRectF frame = proposedCellFrame;
-    // Descent and leading of the label font: the view's text sits on the labels' baseline.
+    // From the baseline down to the bottom of the label line (y grows downwards here).
     const QFontMetricsF labelMetrics(m_labelFont);
-    frame.translate(0, -labelMetrics.descent() + labelMetrics.leading());
-    frame.translate(0, -(m_view->height() - proposedLineFragment.height()) / 2);
-    frame.translate(0, -verticalAdjustmentForView(m_view));
+    frame.translate(0, labelMetrics.descent() - labelMetrics.leading());
+    frame.translate(0, (m_view->height() - proposedLineFragment.height()) / 2);
+    frame.translate(0, verticalAdjustmentForView(m_view));
     return QRectF(QRect(int(std::floor(frame.left())), int(std::floor(frame.top())),
                         int(std::ceil(frame.right()) - std::floor(frame.left())),
                         int(std::ceil(frame.bottom()) - std::floor(frame.top()))));
+}
+
+QRectF TRVTextViewInspectorViewTextAttachmentCell::cellFrameOnBaseline(double x, double baseline) const
+{
+    const QSizeF size = cellSize();
+    const QFontMetricsF labelMetrics(m_labelFont);
+    const QRectF labelLine(x, baseline - labelMetrics.ascent(), size.width(), labelMetrics.lineSpacing());
+    return cellFrameForTextContainer(labelLine, QRectF(x, baseline - size.height(), size.width(), size.height()));
 }
 
 void TRVTextViewInspectorFieldTextAttachmentCell::setField(const std::shared_ptr<TRVTextViewInspectorViewField>& field)

@@ -23,9 +23,13 @@ public:
     QSizeF cellSize() const;
     bool wantsToTrackMouse() const { return true; }
     QPointF cellBaselineOffset() const;
-    // The frame of the view for an attachment in the given line; the proposed rectangle is the
-    // attachment's rectangle with its top at the top of the line.
+    // The frame of the view for an attachment in the given line of label text; the proposed
+    // rectangle is the attachment standing on the line's baseline. The view goes down by the label
+    // font's descent (less its leading) and by half of what it is taller than the line, which
+    // centres it on the label text, and then by its kind's adjustment.
     QRectF cellFrameForTextContainer(const QRectF& proposedLineFragment, const QRectF& proposedCellFrame) const;
+    // The same for an attachment at x on a baseline, the line being one of label text.
+    QRectF cellFrameOnBaseline(double x, double baseline) const;
 
     QSizeF overrideCellSize() const { return m_overrideCellSize; }
     void setOverrideCellSize(const QSizeF& size) { m_overrideCellSize = size; }
@@ -36,7 +40,7 @@ public:
     QFont labelFont() const { return m_labelFont; }
     void setLabelFont(const QFont& font) { m_labelFont = font; }
 
-    // How far a control of this kind sits above plain centring so its text lines up with labels.
+    // How far a control of this kind sits below plain centring so its text lines up with labels.
     static double verticalAdjustmentForView(const QWidget* view);
 
 private:

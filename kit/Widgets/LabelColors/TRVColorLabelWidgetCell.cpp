@@ -19,7 +19,7 @@ namespace {
 
 const QString archiveKeyColorLabelType = QStringLiteral("_colorLabelType");
 const QString aquaColorVariantKey = QStringLiteral("AppleAquaColorVariant");
-const QString valueBinding = QStringLiteral("value");
+const QString cellValueBinding = QStringLiteral("value");
 constexpr qint64 graphiteVariant = 6;
 constexpr qint32 noSingleValue = -1;
 constexpr qint32 lastLabel = 7;
@@ -208,7 +208,7 @@ void TRVColorLabelWidgetCell::trackTo(QPointF point)
 void TRVColorLabelWidgetCell::writeThrough() const
 {
     if (const auto* bindable = dynamic_cast<const TRVBindable*>(m_controlView))
-        TRVNSObjectExtension::propagateValueForBinding(*bindable, objectValue(), valueBinding);
+        TRVNSObjectExtension::propagateValueForBinding(*bindable, objectValue(), cellValueBinding);
 }
 
 void TRVColorLabelWidgetCell::_setUpColors()

@@ -819,7 +819,7 @@ QSizeF TRVOutlineSourceList::sizeOfBadgeAtRow(int row) const
 void TRVOutlineSourceList::drawBadgeForRowInRect(QPainter& painter, int row, const QRectF& badgeRect) const
 {
     auto* self = const_cast<TRVOutlineSourceList*>(this);
-    const bool isMainWindowVisible = m_windowState->isMainWindow() && window()->isVisible();
+    const bool isMainWindowVisible = m_windowState->isApplicationMainWindowVisible();
     const bool isFirstResponder = window()->focusWidget() == this;
     const bool isEditing = state() == QAbstractItemView::EditingState && rowOfIndex(currentIndex()) == row;
     const Item item = itemAtRow(row);

@@ -32,7 +32,7 @@ SharedLook& sharedLook()
     return look;
 }
 
-QColor grey(double level)
+QColor buttonGrey(double level)
 {
     return QColor::fromRgbF(float(level), float(level), float(level));
 }
@@ -62,8 +62,8 @@ double TRVSplitViewToolbarButtonCell::currentImageOpacity()
 void TRVSplitViewToolbarButtonCell::drawBezelWithFrame(QPainter& painter, const QRectF& frame, QWidget*) const
 {
     const bool isHighlighted = this->isHighlighted();
-    QColor top = isHighlighted ? grey(0.78) : grey(0.95);
-    QColor bottom = isHighlighted ? grey(0.9) : grey(0.75);
+    QColor top = isHighlighted ? buttonGrey(0.78) : buttonGrey(0.95);
+    QColor bottom = isHighlighted ? buttonGrey(0.9) : buttonGrey(0.75);
     if (!isHighlighted && !sharedLook().isActive) {
         top = TRVNSColorExtension::highlightWithLevel(top, colorHighlightLevel);
         bottom = TRVNSColorExtension::highlightWithLevel(bottom, colorHighlightLevel);
@@ -113,7 +113,7 @@ QRectF TRVSplitViewToolbarButtonCell::drawTitle(QPainter& painter, const QString
     painter.save();
     painter.setPen(Qt::white);   // the engraved shadow, one point below
     painter.drawText(frame.translated(0, 1), Qt::AlignCenter, title);
-    painter.setPen(grey(0));
+    painter.setPen(buttonGrey(0));
     painter.drawText(frame, Qt::AlignCenter, title);
     painter.restore();
     return frame;

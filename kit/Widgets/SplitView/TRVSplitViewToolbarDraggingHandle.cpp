@@ -14,7 +14,7 @@ namespace {
 
 constexpr double inactiveHighlightLevel = 0.42;
 
-QColor grey(double level, bool isActive)
+QColor handleGrey(double level, bool isActive)
 {
     const QColor color = QColor::fromRgbF(float(level), float(level), float(level));
     return isActive ? color : TRVNSColorExtension::highlightWithLevel(color, inactiveHighlightLevel);
@@ -50,8 +50,8 @@ void TRVSplitViewToolbarDraggingHandle::paintEvent(QPaintEvent*)
             // Along the diagonal from the bottom-left corner to the top-right one.
             angleDegrees = std::atan2(-rect.height(), rect.width()) * 180 / std::numbers::pi;
         }
-        Gradient({{PlatformColor::fromColor(grey(0.73, isActive)), 0}, {PlatformColor::fromColor(grey(0.22, isActive)), 0.4},
-                  {PlatformColor::fromColor(grey(0.73, isActive)), 1}})
+        Gradient({{PlatformColor::fromColor(handleGrey(0.73, isActive)), 0}, {PlatformColor::fromColor(handleGrey(0.22, isActive)), 0.4},
+                  {PlatformColor::fromColor(handleGrey(0.73, isActive)), 1}})
             .drawInRect(painter, rect, angleDegrees);
     }
 }

@@ -25,7 +25,7 @@ int isActiveContext = 0;
 constexpr double roundedRectRadius = 4;
 constexpr double cornerRadius = 8;
 
-bool isNumber(const QVariant& value)
+bool isBorderedViewNumber(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -123,7 +123,7 @@ void TRVTBorderedView::observeValueForKeyPath(const QString& keyPath, KeyValueCo
         }
         return;
     }
-    if (!isNumber(value))
+    if (!isBorderedViewNumber(value))
         return;
     std::shared_ptr<ValueTransformer> transformer;
     if (!m_isActiveBinding->valueTransformerName.isEmpty())

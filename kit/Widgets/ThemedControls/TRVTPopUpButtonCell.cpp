@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString highlightBackgroundModeKey = QStringLiteral("highlightBgMode");
+const QString popUpHighlightBackgroundModeKey = QStringLiteral("highlightBgMode");
 
 struct ArrowMetrics {
     double borderedWidth;
@@ -86,6 +86,11 @@ void TRVTPopUpButtonCell::drawInteriorWithFrame(QPainter& painter, const QRectF&
     TRVTCellDrawing::drawBorderSides(painter, *theme, mask, drawingRect, m_borderSideMask);
 }
 
+Cell::BackgroundStyle TRVTPopUpButtonCell::interiorBackgroundStyle() const
+{
+    return currentTheme() ? backgroundStyle() : PopUpButtonCell::interiorBackgroundStyle();
+}
+
 void TRVTPopUpButtonCell::drawImage(QPainter& painter, const QImage& image, const QRectF& frame, QWidget* controlView) const
 {
     if (!currentTheme()) {
@@ -152,7 +157,7 @@ void TRVTPopUpButtonCell::encodeWithCoder(KeyedArchiver& coder) const
 {
     PopUpButtonCell::encodeWithCoder(coder);
     coder.encodeObjectForKey(themeKey().isNull() ? QVariant() : QVariant(themeKey()), themeKeyArchiveKey());
-    coder.encodeInt64ForKey(m_highlightBackgroundMode, highlightBackgroundModeKey);
+    coder.encodeInt64ForKey(m_highlightBackgroundMode, popUpHighlightBackgroundModeKey);
 }
 
 KeyedObject TRVTPopUpButtonCell::initWithCoder(KeyedUnarchiver& coder)
@@ -162,8 +167,8 @@ KeyedObject TRVTPopUpButtonCell::initWithCoder(KeyedUnarchiver& coder)
     static_cast<PopUpButtonCell&>(*cell) = *std::dynamic_pointer_cast<PopUpButtonCell>(platform);
     if (coder.containsValueForKey(themeKeyArchiveKey()))
         cell->setThemeKey(coder.decodeStringForKey(themeKeyArchiveKey()));
-    if (coder.containsValueForKey(highlightBackgroundModeKey))
-        cell->m_highlightBackgroundMode = unsigned(std::max<qint64>(0, coder.decodeInt64ForKey(highlightBackgroundModeKey)));
+    if (coder.containsValueForKey(popUpHighlightBackgroundModeKey))
+        cell->m_highlightBackgroundMode = unsigned(std::max<qint64>(0, coder.decodeInt64ForKey(popUpHighlightBackgroundModeKey)));
     cell->keepChangingBackgroundWhenBorderless();
     return cell;
 }

@@ -30,6 +30,8 @@ public:
     void drawBorderAndBackgroundWithFrame(QPainter& painter, const QRectF& cellFrame, QWidget* controlView) const override;
     void drawInteriorWithFrame(QPainter& painter, const QRectF& cellFrame, QWidget* controlView) const override;
     void drawImage(QPainter& painter, const QImage& image, const QRectF& frame, QWidget* controlView) const override;
+    // Themed, the title lies on the theme's surface: no bezel is drawn under it.
+    BackgroundStyle interiorBackgroundStyle() const override;
 
     // The selected item's image, else the cell's own.
     QImage currentImage() const;

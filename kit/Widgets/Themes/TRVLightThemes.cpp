@@ -7,7 +7,10 @@
 #include "Themes/TRVNSColor_ThemeExtension.h"
 #include "Themes/TRVNSGradient_Extensions.h"
 
-using namespace TRVNSGradientExtensions;
+using TRVNSGradientExtensions::gradientByType;
+using TRVNSGradientExtensions::LightGrayBarGradientType;
+using TRVNSGradientExtensions::GrayBarGradientType;
+using TRVNSGradientExtensions::GlassBarGradientType;
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-QString toolbarString(const char* key)
+QString paletteString(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), TRVToolbar::stringTable);
 }
@@ -34,7 +34,7 @@ TRVToolbarCustomizationPalette::TRVToolbarCustomizationPalette(TRVToolbar* toolb
     , m_toolbar(toolbar)
 {
     setObjectName(QStringLiteral("TRVToolbarCustomizationPalette"));
-    setWindowTitle(toolbarString("CustomizeToolbarTitle"));
+    setWindowTitle(paletteString("CustomizeToolbarTitle"));
     m_currentItems = new QListWidget;
     m_currentItems->setObjectName(QStringLiteral("currentItems"));
     m_availableItems = new QListWidget;
@@ -47,7 +47,7 @@ TRVToolbarCustomizationPalette::TRVToolbarCustomizationPalette(TRVToolbar* toolb
     connect(m_availableItems, &QListWidget::itemDoubleClicked, this, &TRVToolbarCustomizationPalette::addSelectedItem);
 
     const auto button = [this](const char* key, auto slot) {
-        auto* button = new QPushButton(toolbarString(key));
+        auto* button = new QPushButton(paletteString(key));
         button->setObjectName(QString::fromLatin1(key));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, slot);
@@ -61,10 +61,10 @@ TRVToolbarCustomizationPalette::TRVToolbarCustomizationPalette(TRVToolbar* toolb
 
     m_displayMode = new QComboBox;
     m_displayMode->setObjectName(QStringLiteral("displayMode"));
-    m_displayMode->addItem(toolbarString("CustomizeIconAndText"), int(TRVToolbar::DisplayModeIconAndLabel));
-    m_displayMode->addItem(toolbarString("CustomizeIconOnly"), int(TRVToolbar::DisplayModeIconOnly));
-    m_displayMode->addItem(toolbarString("CustomizeTextOnly"), int(TRVToolbar::DisplayModeLabelOnly));
-    m_smallSize = new QCheckBox(toolbarString("CustomizeUseSmallSize"));
+    m_displayMode->addItem(paletteString("CustomizeIconAndText"), int(TRVToolbar::DisplayModeIconAndLabel));
+    m_displayMode->addItem(paletteString("CustomizeIconOnly"), int(TRVToolbar::DisplayModeIconOnly));
+    m_displayMode->addItem(paletteString("CustomizeTextOnly"), int(TRVToolbar::DisplayModeLabelOnly));
+    m_smallSize = new QCheckBox(paletteString("CustomizeUseSmallSize"));
     m_smallSize->setObjectName(QStringLiteral("smallSize"));
     connect(m_displayMode, &QComboBox::activated, this, [this] {
         if (m_toolbar)
@@ -76,8 +76,8 @@ TRVToolbarCustomizationPalette::TRVToolbarCustomizationPalette(TRVToolbar* toolb
     });
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(toolbarString("CustomizeCurrentItems")), 0, 0);
-    grid->addWidget(new QLabel(toolbarString("CustomizeAvailableItems")), 0, 2);
+    grid->addWidget(new QLabel(paletteString("CustomizeCurrentItems")), 0, 0);
+    grid->addWidget(new QLabel(paletteString("CustomizeAvailableItems")), 0, 2);
     grid->addWidget(m_currentItems, 1, 0);
     auto* middle = new QVBoxLayout;
     for (QPushButton* each : {m_addButton, m_removeButton, m_upButton, m_downButton})
@@ -87,13 +87,13 @@ TRVToolbarCustomizationPalette::TRVToolbarCustomizationPalette(TRVToolbar* toolb
     grid->addLayout(middle, 1, 1);
     grid->addWidget(m_availableItems, 1, 2);
     auto* modes = new QHBoxLayout;
-    modes->addWidget(new QLabel(toolbarString("CustomizeShow")));
+    modes->addWidget(new QLabel(paletteString("CustomizeShow")));
     modes->addWidget(m_displayMode);
     modes->addSpacing(12);
     modes->addWidget(m_smallSize);
     modes->addStretch();
     auto* buttons = new QDialogButtonBox;
-    QPushButton* done = buttons->addButton(toolbarString("CustomizeDone"), QDialogButtonBox::AcceptRole);
+    QPushButton* done = buttons->addButton(paletteString("CustomizeDone"), QDialogButtonBox::AcceptRole);
     done->setObjectName(QStringLiteral("CustomizeDone"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
@@ -108,11 +108,11 @@ TRVToolbarCustomizationPalette::TRVToolbarCustomizationPalette(TRVToolbar* toolb
 void TRVToolbarCustomizationPalette::describe(const QString& identifier, QString* label, QIcon* icon) const
 {
     if (identifier == TRVToolbar::spaceItemIdentifier) {
-        *label = toolbarString("CustomizeSpace");
+        *label = paletteString("CustomizeSpace");
     } else if (identifier == TRVToolbar::flexibleSpaceItemIdentifier) {
-        *label = toolbarString("CustomizeFlexibleSpace");
+        *label = paletteString("CustomizeFlexibleSpace");
     } else if (identifier == TRVToolbar::separatorItemIdentifier) {
-        *label = toolbarString("CustomizeSeparator");
+        *label = paletteString("CustomizeSeparator");
     } else if (m_toolbar && m_toolbar->delegate()) {
         const std::unique_ptr<TRVToolbarItem> item(
             m_toolbar->delegate()->toolbarItemForItemIdentifier(*m_toolbar, identifier, false));

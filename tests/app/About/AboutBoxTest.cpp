@@ -13,7 +13,7 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& text)
+void writeAboutFile(const QString& path, const QByteArray& text)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -33,8 +33,8 @@ TEST(AboutBox, VersionLineReadsWordShortVersionAndBuild)
     for (const auto& example : cases) {
         QTemporaryDir folder;
         QDir().mkpath(folder.filePath(QStringLiteral("strings")));
-        writeFile(folder.filePath(QStringLiteral("Info.plist")), example.info);
-        writeFile(folder.filePath(QStringLiteral("strings/Localizable.strings")), R"("VSversion" = "Version";)");
+        writeAboutFile(folder.filePath(QStringLiteral("Info.plist")), example.info);
+        writeAboutFile(folder.filePath(QStringLiteral("strings/Localizable.strings")), R"("VSversion" = "Version";)");
         EXPECT_EQ(AboutBox::versionLine(Bundle(folder.path())), QString::fromUtf8(example.line));
     }
 }

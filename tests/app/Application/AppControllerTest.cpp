@@ -70,7 +70,7 @@ private:
     QStringList m_texts;
 };
 
-void writeFile(const QString& path, const QByteArray& data)
+void writeAppFile(const QString& path, const QByteArray& data)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -277,8 +277,8 @@ TEST_F(AppControllerTest, DocumentsNamedOnTheCommandLineOpenInsteadOfTheUntitled
     const QByteArray data = saved.dataOfType(MyDocument::typeName, &error);
     const QString shelf = folder.filePath(QStringLiteral("Shelf.stvl"));
     const QString damaged = folder.filePath(QStringLiteral("Damaged.stvl"));
-    writeFile(shelf, data);
-    writeFile(damaged, data.left(data.size() / 2));
+    writeAppFile(shelf, data);
+    writeAppFile(damaged, data.left(data.size() / 2));
 
     {
         ErrorBoxAnswerer answerer;

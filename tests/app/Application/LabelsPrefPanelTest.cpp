@@ -1,6 +1,8 @@
 #include "Application/LabelPreviewView.h"
 #include "Application/LabelsPrefPanel.h"
 #include "Application/LabelsPrefTableCellView.h"
+#include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Labels/STVLabelManager.h"
 
 #include "TestSupport.h"
@@ -21,7 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -29,9 +31,9 @@
 
 namespace {
 
-constexpr int waitMilliseconds = 5000;
+constexpr int labelsWaitMilliseconds = 5000;
 
-UserDefaults& defaults()
+UserDefaults& labelsDefaults()
 {
     return UserDefaults::standardUserDefaults();
 }
@@ -46,7 +48,7 @@ QImage picture(QWidget* view)
     return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-std::shared_ptr<STVLabel> sheet(const char* name, quint64 columns = 1, quint64 rows = 1,
+std::shared_ptr<STVLabel> namedSheet(const char* name, quint64 columns = 1, quint64 rows = 1,
                                 QSizeF paper = TRVPageFormat::sizeOfPageStandardFormat(4))
 {
     return std::make_shared<STVLabel>(QString::fromLatin1(name), columns, rows, QRectF(), paper);
@@ -55,7 +57,7 @@ std::shared_ptr<STVLabel> sheet(const char* name, quint64 columns = 1, quint64 r
 QStringList storedNames()
 {
     QStringList names;
-    STVLabelManager stored(defaults());
+    STVLabelManager stored(labelsDefaults());
     for (const std::shared_ptr<STVLabel>& label : stored.labels())
         names << label->name();
     return names;
@@ -67,8 +69,8 @@ protected:
     void SetUp() override
     {
         store().labels().clear();
-        defaults().removeObjectForKey(STVLabelManager::storageKey);
-        TRVAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(defaults());
+        labelsDefaults().removeObjectForKey(STVLabelManager::storageKey);
+        TRVAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(labelsDefaults());
         LabelsPrefPanel::registerInterfaceFile();
         // Margins are typed in millimetres.
         TRVApplicationMeasurementCenter::informationCenter().setMeasurementUnitTypeForQVRAppUnitType(TRVMillimeterUnit,
@@ -78,8 +80,8 @@ protected:
     {
         m_pane.reset();
         store().labels().clear();
-        defaults().removeObjectForKey(STVLabelManager::storageKey);
-        defaults().removeObjectForKey(TRVApplicationMeasurementCenter::defaultsKeyForAppUnitType(TRVAppUnitPage));
+        labelsDefaults().removeObjectForKey(STVLabelManager::storageKey);
+        labelsDefaults().removeObjectForKey(TRVApplicationMeasurementCenter::defaultsKeyForAppUnitType(TRVAppUnitPage));
     }
 
     // The pane shown in a window, as the preference window shows it.
@@ -104,7 +106,7 @@ protected:
 
     void selectRows(std::initializer_list<int> rows)
     {
-        QTableWidget* table = pane().tableView();
+        QTableView* table = pane().tableView();
         table->clearSelection();
         for (int row : rows)
             table->selectionModel()->select(table->model()->index(row, 0),
@@ -120,7 +122,7 @@ protected:
     }
     void answerAlert(const QString& title)
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() != nullptr; }, waitMilliseconds));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() != nullptr; }, labelsWaitMilliseconds));
         for (QPushButton* button : shownAlert()->buttons()) {
             if (button->text() == title) {
                 button->click();
@@ -140,7 +142,7 @@ protected:
 
 TEST_F(LabelsPrefPanelTest, RowsShowNameCountsAndPaperName)
 {
-    store().addLabels({sheet("Address", 3, 8), sheet("Odd paper", 2, 2, QSizeF(500, 700))});
+    store().addLabels({namedSheet("Address", 3, 8), namedSheet("Odd paper", 2, 2, QSizeF(500, 700))});
     ASSERT_EQ(pane().numberOfRowsInTableView(), 2);
     struct Row {
         int row;
@@ -150,7 +152,7 @@ TEST_F(LabelsPrefPanelTest, RowsShowNameCountsAndPaperName)
     };
     for (const Row& expected : {Row{0, "Address", "3 x 8", "A4"}, Row{1, "Odd paper", "2 x 2", ""}}) {
         SCOPED_TRACE(expected.name);
-        auto* view = qobject_cast<LabelsPrefTableCellView*>(pane().tableView()->cellWidget(expected.row, 0));
+        const std::unique_ptr<LabelsPrefTableCellView> view(pane().tableViewViewForTableColumnRow(expected.row));
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->textField()->text(), QString::fromLatin1(expected.name));
         EXPECT_EQ(view->columnsAndRowsTextField()->text(), QString::fromLatin1(expected.counts));
@@ -173,7 +175,7 @@ TEST_F(LabelsPrefPanelTest, GlassBarAddsOnMouseDownAndRemovesOnlyWithASelectedRo
     cancelEditor();
     QTest::mouseRelease(pane().addButton(), Qt::LeftButton);
 
-    store().addLabel(sheet("A"));
+    store().addLabel(namedSheet("A"));
     pane().reloadData();
     selectRows({0});
     EXPECT_TRUE(pane().removeButton()->isEnabled());
@@ -181,30 +183,30 @@ TEST_F(LabelsPrefPanelTest, GlassBarAddsOnMouseDownAndRemovesOnlyWithASelectedRo
 
 TEST_F(LabelsPrefPanelTest, RemovingAsksAndTakesTheSelectedSheetsOnYesOnly)
 {
-    store().addLabels({sheet("1"), sheet("2"), sheet("3"), sheet("4"), sheet("5")});
+    store().addLabels({namedSheet("1"), namedSheet("2"), namedSheet("3"), namedSheet("4"), namedSheet("5")});
     store().storeLabels();
     pane();
-    const QByteArray before = defaults().dataForKey(STVLabelManager::storageKey);
+    const QByteArray before = labelsDefaults().dataForKey(STVLabelManager::storageKey);
 
     selectRows({0, 2, 3});
     pane().removeLabel();
     answerAlert(QStringLiteral("No"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() == nullptr; }, waitMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() == nullptr; }, labelsWaitMilliseconds));
     EXPECT_EQ(pane().numberOfRowsInTableView(), 5);
-    EXPECT_EQ(defaults().dataForKey(STVLabelManager::storageKey), before);
+    EXPECT_EQ(labelsDefaults().dataForKey(STVLabelManager::storageKey), before);
 
     selectRows({3, 0, 2});
     pane().removeLabel();
     answerAlert(QStringLiteral("Yes"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return pane().numberOfRowsInTableView() == 2; }, waitMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pane().numberOfRowsInTableView() == 2; }, labelsWaitMilliseconds));
     EXPECT_EQ(storedNames(), (QStringList{"2", "5"}));
-    EXPECT_EQ(pane().tableView()->rowCount(), 2);
+    EXPECT_EQ(pane().tableView()->model()->rowCount(), 2);
 }
 
 TEST_F(LabelsPrefPanelTest, ASuppressedQuestionRemovesWithoutAsking)
 {
-    store().addLabels({sheet("1"), sheet("2")});
-    TRVAppKitSuppressAlertsAndWarnings::setShowStateForAlertWithIdentifier(defaults(), false,
+    store().addLabels({namedSheet("1"), namedSheet("2")});
+    TRVAppKitSuppressAlertsAndWarnings::setShowStateForAlertWithIdentifier(labelsDefaults(), false,
                                                                           LabelsPrefPanel::removeLabelsAlertIdentifier);
     pane().reloadData();
     selectRows({1});
@@ -224,22 +226,22 @@ TEST_F(LabelsPrefPanelTest, ANewSheetConfirmedIsOneCellOnA4)
 
     EXPECT_FALSE(pane().labelEditorWindow()->isVisible());
     EXPECT_EQ(pane().editLabel(), nullptr);
-    const QList<std::shared_ptr<STVLabel>> stored = STVLabelManager(defaults()).labels();
+    const QList<std::shared_ptr<STVLabel>> stored = STVLabelManager(labelsDefaults()).labels();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0]->name(), QStringLiteral("New Label Sheet"));
     EXPECT_EQ(stored[0]->columns(), 1u);
     EXPECT_EQ(stored[0]->rows(), 1u);
     EXPECT_EQ(stored[0]->borderRect(), QRectF());
     EXPECT_EQ(stored[0]->pageFormat(), TRVPageFormat::sizeOfPageStandardFormat(4));
-    EXPECT_EQ(pane().tableView()->rowCount(), 1);
+    EXPECT_EQ(pane().tableView()->model()->rowCount(), 1);
 }
 
 TEST_F(LabelsPrefPanelTest, CancellingLeavesTheStoreAsItWas)
 {
-    const auto existing = sheet("Kept", 2, 3);
+    const auto existing = namedSheet("Kept", 2, 3);
     store().addLabel(existing);
     store().storeLabels();
-    const QByteArray before = defaults().dataForKey(STVLabelManager::storageKey);
+    const QByteArray before = labelsDefaults().dataForKey(STVLabelManager::storageKey);
 
     pane().addLabel();
     outlet<QLineEdit>("labelEditorNameTextField")->setText(QStringLiteral("Discarded"));
@@ -250,7 +252,7 @@ TEST_F(LabelsPrefPanelTest, CancellingLeavesTheStoreAsItWas)
     QTest::keyClick(pane().labelEditorWindow(), Qt::Key_Escape);
 
     EXPECT_FALSE(pane().labelEditorWindow()->isVisible());
-    EXPECT_EQ(defaults().dataForKey(STVLabelManager::storageKey), before);
+    EXPECT_EQ(labelsDefaults().dataForKey(STVLabelManager::storageKey), before);
     EXPECT_EQ(store().labels(), QList<std::shared_ptr<STVLabel>>{existing});
     EXPECT_EQ(existing->rows(), 3u);
 }
@@ -274,8 +276,8 @@ TEST_F(LabelsPrefPanelTest, MarginsAreTypedInThePageUnitAndStoredInPoints)
 TEST_F(LabelsPrefPanelTest, ASidewaysSheetOpensOnItsTableItemAndIsSavedPortrait)
 {
     const QSizeF a4 = TRVPageFormat::sizeOfPageStandardFormat(4);
-    store().addLabels({sheet("Landscape", 1, 1, a4.transposed()), sheet("Odd", 1, 1, QSizeF(500, 700)),
-                       sheet("No paper", 1, 1, QSizeF(0, 0))});
+    store().addLabels({namedSheet("Landscape", 1, 1, a4.transposed()), namedSheet("Odd", 1, 1, QSizeF(500, 700)),
+                       namedSheet("No paper", 1, 1, QSizeF(0, 0))});
     pane().reloadData();
     auto* paper = outlet<QComboBox>("labelEditorPopupButton");
 
@@ -354,5 +356,113 @@ TEST_F(LabelsPrefPanelTest, PreviewFollowsEachKeystrokeInTheCountsAndMarginsWhen
     marginless.setRows(4);
     EXPECT_NE(picture(&expected), picture(&marginless));
     EXPECT_TRUE(looksLikeExpected());
+    cancelEditor();
+}
+
+// The list is a model over the store: no widget per sheet, and nothing read before the pane shows.
+TEST_F(LabelsPrefPanelTest, TheListIsFilledOnlyOnceShownAndMakesNoWidgetPerSheet)
+{
+    QList<std::shared_ptr<STVLabel>> many;
+    for (int index = 0; index < 2000; ++index)
+        many.append(namedSheet("Sheet", 3, 8));
+    store().addLabels(many);
+    auto loaded = TRVPreferencePanel::paneWithNibNameAndIndentifier<LabelsPrefPanel>(
+        LabelsPrefPanel::interfaceFileName, LabelsPrefPanel::interfaceFileName);
+    EXPECT_EQ(loaded->tableView()->model(), nullptr);
+    loaded.reset();
+
+    EXPECT_EQ(pane().tableView()->model()->rowCount(), 2000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pane().tableView()->findChildren<LabelsPrefTableCellView*>().isEmpty());
+    EXPECT_TRUE(m_window.findChildren<LabelsPrefTableCellView*>().isEmpty());
+}
+
+// A name far longer than the row is shortened in the middle to the row's width; the whole name
+// is the row's tool tip, and the pane keeps its size.
+TEST_F(LabelsPrefPanelTest, ALongNameIsShortenedToTheRowWithTheWholeNameAsToolTip)
+{
+    const QString longName = QStringLiteral("Begin ") + QString(5000, QLatin1Char('W')) + QStringLiteral(" end");
+    auto label = namedSheet("", 2, 2);
+    label->setName(longName);
+    store().addLabel(label);
+    const QSize paneSize = pane().mainView()->minimumSizeHint();
+    pane().reloadData();
+    EXPECT_EQ(pane().mainView()->minimumSizeHint(), paneSize);
+    const QModelIndex row = pane().tableView()->model()->index(0, 0);
+    EXPECT_EQ(row.data(Qt::ToolTipRole).toString(), longName);
+
+    const std::unique_ptr<LabelsPrefTableCellView> view(pane().tableViewViewForTableColumnRow(0));
+    ASSERT_NE(view, nullptr);
+    view->resize(400, 71);
+    view->elideTextsToFit();
+    const QString shown = view->textField()->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Begin "))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(" end"))) << shown.toStdString();
+    EXPECT_LE(view->textField()->fontMetrics().horizontalAdvance(shown), 400);
+}
+
+// Margins below 0 and counts outside 1 to 999 are refused with the reason beside their field,
+// also when OK is pressed before the field ends editing; the sheet is saved only once each
+// field holds what it may.
+TEST_F(LabelsPrefPanelTest, RefusedValuesSayWhyBesideTheirField)
+{
+    const struct {
+        const char* field;
+        const char* reasonField;
+        const char* refused;
+        const char* accepted;
+        const char* reason;
+    } rows[] = {
+        {"labelEditorBorderTopTextField", "labelEditorBorderTopReasonField", "-5", "5", "LabelEditorMarginReason"},
+        {"labelEditorBorderLeftTextField", "labelEditorBorderLeftReasonField", "-0.01", "0", "LabelEditorMarginReason"},
+        {"labelEditorColumnsTextField", "labelEditorColumnsReasonField", "0", "3", "LabelEditorCountReason"},
+        {"labelEditorRowsTextField", "labelEditorRowsReasonField", "1000", "8", "LabelEditorCountReason"},
+    };
+    pane().addLabel();
+    auto* confirm = outlet<QAbstractButton>("labelEditorConfirmButton");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.field);
+        auto* field = outlet<QLineEdit>(row.field);
+        auto* reason = outlet<QLabel>(row.reasonField);
+        ASSERT_TRUE(field && reason);
+        EXPECT_FALSE(reason->isVisible());
+        field->setText(QString::fromLatin1(row.refused));
+        // A margin is taken when its field ends editing, which pressing OK does too.
+        confirmEditor();
+        EXPECT_TRUE(pane().labelEditorWindow()->isVisible());
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_EQ(reason->text(), Preferences::localizedString(QString::fromLatin1(row.reason)));
+        EXPECT_FALSE(confirm->isEnabled());
+        EXPECT_EQ(store().countOfLabels(), 0u);
+
+        field->setText(QString::fromLatin1(row.accepted));
+        Q_EMIT field->editingFinished();
+        EXPECT_FALSE(reason->isVisible());
+        EXPECT_TRUE(confirm->isEnabled());
+    }
+    confirmEditor();
+    ASSERT_EQ(store().countOfLabels(), 1u);
+    const std::shared_ptr<STVLabel> saved = store().objectInLabelsAtIndex(0);
+    EXPECT_EQ(saved->columns(), 3u);
+    EXPECT_EQ(saved->rows(), 8u);
+    EXPECT_NEAR(saved->borderRect().height(), 14.1732, 1e-3);
+    EXPECT_EQ(saved->borderRect().x(), 0.0);
+}
+
+// A sheet nothing can be printed on is refused as a whole, with its reason under the fields.
+TEST_F(LabelsPrefPanelTest, ASheetNothingCanBePrintedOnIsRefusedWithItsReason)
+{
+    store().addLabel(namedSheet("Huge", 1, 1, QSizeF(20000, 30000)));
+    pane().reloadData();
+    pane().handleTableViewDoubleClick(0);
+    auto* reason = outlet<QLabel>("labelEditorSheetReasonField");
+    auto* confirm = outlet<QAbstractButton>("labelEditorConfirmButton");
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_EQ(reason->text(), documentString("LabelSheetPaperTooLarge"));
+    EXPECT_FALSE(confirm->isEnabled());
+
+    outlet<QComboBox>("labelEditorPopupButton")->setCurrentIndex(4);
+    EXPECT_FALSE(reason->isVisible());
+    EXPECT_TRUE(confirm->isEnabled());
     cancelEditor();
 }

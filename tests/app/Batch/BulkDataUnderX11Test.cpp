@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int waitMilliseconds = 30000;
+constexpr int x11WaitMilliseconds = 30000;
 constexpr int rowCount = 300;
 
 using BulkDataUnderX11 = AppControllerFixture;
@@ -75,7 +75,7 @@ TEST_F(BulkDataUnderX11, MakesOneBarcodePerRowInANewGroupAsOneUndoStep)
     fileName->setText(csvPath);
     static_cast<QDialog*>(panel)->accept(); // as the Open button does
     ASSERT_TRUE(QTest::qWaitFor([controller] { return controller->window() && controller->window()->isVisible(); },
-                                waitMilliseconds));
+                                x11WaitMilliseconds));
     QDialog* dialog = controller->window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     ASSERT_EQ(controller->rowArrays().size(), rowCount + 1);
@@ -97,7 +97,7 @@ TEST_F(BulkDataUnderX11, MakesOneBarcodePerRowInANewGroupAsOneUndoStep)
 
     const KWTDataEntryPtr root = document->documentModel()->realDataRoot();
     ASSERT_TRUE(QTest::qWaitFor([&] { return root->objectCount() == 1 && !document->progressWindowController(); },
-                                waitMilliseconds));
+                                x11WaitMilliseconds));
     const KWTDataEntryPtr group = root->objectAtIndex(0);
     ASSERT_EQ(group->objectCount(), rowCount);
     const auto first = std::dynamic_pointer_cast<KWTGenericBarcode>(group->objectAtIndex(0));

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,9 +33,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int waitMilliseconds = 20000;
+constexpr int bulkWaitMilliseconds = 20000;
 
-QString documentText(const char* key)
+QString bulkDocumentText(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
 }
@@ -87,16 +88,16 @@ protected:
         ASSERT_TRUE(controller());
         QFileDialog* panel = controller()->openPanel();
         ASSERT_TRUE(panel);
-        ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->isVisible(); }, waitMilliseconds));
+        ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->isVisible(); }, bulkWaitMilliseconds));
         panel->selectFile(path);
         static_cast<QDialog*>(panel)->accept(); // as the Open button does
-        ASSERT_TRUE(QTest::qWaitFor([this] { return dialogShown() || shownAlert(); }, waitMilliseconds));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return dialogShown() || shownAlert(); }, bulkWaitMilliseconds));
     }
     void answerAlert()
     {
         ASSERT_TRUE(shownAlert());
         shownAlert()->buttons().first()->click();
-        QTest::qWait(10);
+        ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     }
     void selectPopupClass(const char* className)
     {
@@ -119,8 +120,8 @@ protected:
             controller()->okButton()->click();
         ASSERT_FALSE(dialogShown());
         ASSERT_TRUE(
-            QTest::qWaitFor([this] { return document.progressWindowController() != nullptr; }, waitMilliseconds));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, waitMilliseconds));
+            QTest::qWaitFor([this] { return document.progressWindowController() != nullptr; }, bulkWaitMilliseconds));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, bulkWaitMilliseconds));
     }
     QStringList rowTexts() const
     {
@@ -239,15 +240,15 @@ TEST_F(DocumentBulkDataWindowControllerTest, EAN13TakesTwoStepsAndMakesEveryRowI
     choose(fixture("ean13-with-add-ons/data.csv"));
     ASSERT_TRUE(dialogShown());
     selectPopupClass("Code128");
-    EXPECT_EQ(controller()->okButton()->text(), documentText("LSok"));
+    EXPECT_EQ(controller()->okButton()->text(), bulkDocumentText("LSok"));
     selectPopupClass("EAN13");
-    EXPECT_EQ(controller()->okButton()->text(), documentText("NextTitle"));
-    EXPECT_EQ(controller()->dataInfoTextField()->text(), documentText("SelectContentColumn"));
+    EXPECT_EQ(controller()->okButton()->text(), bulkDocumentText("NextTitle"));
+    EXPECT_EQ(controller()->dataInfoTextField()->text(), bulkDocumentText("SelectContentColumn"));
     clickColumnHeader(0);
     controller()->okButton()->click();
     ASSERT_TRUE(dialogShown());
-    EXPECT_EQ(controller()->dataInfoTextField()->text(), documentText("SelectAddOnContentColumn"));
-    EXPECT_EQ(controller()->okButton()->text(), documentText("LSok"));
+    EXPECT_EQ(controller()->dataInfoTextField()->text(), bulkDocumentText("SelectAddOnContentColumn"));
+    EXPECT_EQ(controller()->okButton()->text(), bulkDocumentText("LSok"));
     EXPECT_TRUE(controller()->okButton()->isEnabled());
     EXPECT_FALSE(controller()->barcodePopup()->isEnabled());
     clickColumnHeader(1);
@@ -269,7 +270,7 @@ TEST_F(DocumentBulkDataWindowControllerTest, EAN13TakesTwoStepsAndMakesEveryRowI
     EXPECT_EQ(first->addOnContent(), QStringLiteral("12"));
     EXPECT_EQ(second->name(), QStringLiteral("EAN-13: 9780201379624//"));
     EXPECT_TRUE(second->addOnContent().isEmpty());
-    EXPECT_EQ(document.undoManager().undoActionName(), documentText("NewBarcodesFromDataUndoName"));
+    EXPECT_EQ(document.undoManager().undoActionName(), bulkDocumentText("NewBarcodesFromDataUndoName"));
     const UserDefaults& defaults = UserDefaults::standardUserDefaults();
     EXPECT_EQ(
         controller()->barcodePopup()->itemData(controller()->barcodePopup()->currentIndex(), Qt::UserRole + 1).toInt(),
@@ -296,7 +297,7 @@ TEST_F(DocumentBulkDataWindowControllerTest, Code128TakesOneStepAndCopyModeCopie
     EXPECT_EQ(controller()->barcodeInforLabel()->text(), QStringLiteral("Code 128: template"));
     // Whatever the pop-up shows, copies take the template's class.
     controller()->barcodePopup()->setCurrentIndex(controller()->barcodePopup()->findData(QStringLiteral("EAN13")));
-    EXPECT_EQ(controller()->okButton()->text(), documentText("LSok"));
+    EXPECT_EQ(controller()->okButton()->text(), bulkDocumentText("LSok"));
     clickColumnHeader(0);
     runToEnd();
     ASSERT_EQ(root()->objectCount(), 3);
@@ -318,7 +319,7 @@ TEST_F(DocumentBulkDataWindowControllerTest, CancelAnywhereStoresAndAddsNothing)
     document.newBarcodesFromDataFile();
     ASSERT_TRUE(controller()->openPanel());
     controller()->openPanel()->reject();
-    QTest::qWait(200);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_FALSE(dialogShown());
     for (bool secondStep : {false, true}) {
         SCOPED_TRACE(secondStep);
@@ -330,7 +331,7 @@ TEST_F(DocumentBulkDataWindowControllerTest, CancelAnywhereStoresAndAddsNothing)
         if (secondStep)
             controller()->okButton()->click();
         controller()->cancelButton()->click();
-        QTest::qWait(200);
+        ASSERT_TRUE(TestSupport::deliverQueuedEvents());
         EXPECT_FALSE(dialogShown());
         EXPECT_FALSE(document.progressWindowController());
     }
@@ -372,11 +373,11 @@ TEST_F(DocumentBulkDataWindowControllerTest, BadFilesGiveAnAlertAndChangeNothing
         // The panel lists files only; the reading is what must stand up to a folder.
         if (QFileDialog* panel = controller()->openPanel())
             panel->reject();
-        QTest::qWait(150);
+        ASSERT_TRUE(TestSupport::deliverQueuedEvents());
         controller()->readDataFile(row.path);
         if (row.titleKey) {
             ASSERT_TRUE(shownAlert());
-            EXPECT_EQ(shownAlert()->messageText(), documentText(row.titleKey));
+            EXPECT_EQ(shownAlert()->messageText(), bulkDocumentText(row.titleKey));
             answerAlert();
         } else if (shownAlert()) {
             answerAlert();
@@ -396,13 +397,50 @@ TEST_F(DocumentBulkDataWindowControllerTest, AFileCutByBadBytesKeepsTheRowsBefor
 {
     choose(fixture("cut-by-bad-bytes/data.csv"));
     ASSERT_TRUE(shownAlert());
-    EXPECT_EQ(shownAlert()->messageText(), documentText("ADataReadStoppedTitle"));
+    EXPECT_EQ(shownAlert()->messageText(), bulkDocumentText("ADataReadStoppedTitle"));
     EXPECT_TRUE(shownAlert()->informativeText().contains(QStringLiteral("data.csv")));
     EXPECT_TRUE(shownAlert()->informativeText().contains(QStringLiteral(" 3")));
     answerAlert();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return dialogShown(); }, waitMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dialogShown(); }, bulkWaitMilliseconds));
     EXPECT_EQ(rowTexts(), (QStringList{"a|1", "b|2"}));
     controller()->cancelButton()->click();
+}
+
+TEST_F(DocumentBulkDataWindowControllerTest, TheOpenPanelShowsCommaSeparatedAndTextFilesAtOnce)
+{
+    const QTemporaryDir folder;
+    for (const char* name : {"rows.csv", "rows.tsv", "rows.tab", "notes.txt", "picture.png"})
+        TestSupport::writeFile(folder.path(), QString::fromLatin1(name), "a,b\n");
+    document.newBarcodesFromDataFile();
+    QFileDialog* panel = controller()->openPanel();
+    ASSERT_TRUE(panel);
+    panel->setDirectory(folder.path());
+    const QListView* list = panel->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_TRUE(list);
+    const auto shownNames = [list] {
+        QStringList names;
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        names.sort();
+        return names;
+    };
+    const QStringList dataFiles = {"notes.txt", "rows.csv", "rows.tab", "rows.tsv"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames() == dataFiles; }, waitMilliseconds))
+        << shownNames().join(u' ').toStdString();
+
+    // Each type alone, then every file.
+    const QStringList filters = panel->nameFilters();
+    ASSERT_EQ(filters.size(), 4);
+    const QStringList shownByFilter[] = {
+        {"rows.csv"}, {"notes.txt", "rows.tab", "rows.tsv"}, dataFiles + QStringList{"picture.png"}};
+    for (int filter = 1; filter < 4; ++filter) {
+        panel->selectNameFilter(filters.at(filter));
+        QStringList expected = shownByFilter[filter - 1];
+        expected.sort();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames() == expected; }, waitMilliseconds))
+            << filters.at(filter).toStdString() << ": " << shownNames().join(u' ').toStdString();
+    }
+    panel->reject();
 }
 
 TEST(DocumentBulkDataRows, RowsWithoutTheContentColumnAreSkippedAndMissingAddOnsLeftOut)

@@ -1,11 +1,11 @@
 #include "Batch/SequenceBatch.h"
 
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Symbologies/Code128.h"
 #include "Barcodes/Symbologies/EAN13.h"
 #include "Batch/SequenceDecimal.h"
-#include "Documents/DocumentStrings.h"
 #include "TestSupport.h"
 #include "UndoManager/UndoManager.h"
 
@@ -107,6 +107,57 @@ TEST(SequenceDecimal, AddsExactlyAndFormatsPlainly)
     EXPECT_FALSE(SequenceDecimal::fromString(QStringLiteral("123456789012345678901234567890123456789")).isNumber());
     EXPECT_FALSE(SequenceDecimal::fromString(QStringLiteral("-")).isNumber());
     EXPECT_FALSE(SequenceDecimal::fromString(QStringLiteral("1.2.3")).isNumber());
+}
+
+TEST(SequenceDecimal, SumsAndComparisonsBeyond38DigitsAreNotANumber)
+{
+    const auto decimal = [](const char* text) { return SequenceDecimal::fromString(QLatin1String(text)); };
+    const SequenceDecimal nines = decimal("99999999999999999999999999999999999999");
+    const SequenceDecimal twentyDigits = decimal("12345678901234567890");
+    const SequenceDecimal tiny = decimal("0.000000000000000000001");
+    EXPECT_FALSE((nines + nines).isNumber());   // 2 × 10^38 - 2 overflows 128 bits
+    EXPECT_FALSE((twentyDigits + tiny).isNumber());   // 41 digits at the common scale
+    EXPECT_FALSE((tiny + nines).isNumber());
+    EXPECT_FALSE(twentyDigits < twentyDigits + tiny);
+    EXPECT_FALSE(tiny < nines);
+    EXPECT_FALSE(nines < tiny);
+    EXPECT_EQ((nines - nines).toString(), QStringLiteral("0"));
+    EXPECT_EQ((decimal("-99999999999999999999999999999999999998") - decimal("1")).toString(),
+              QStringLiteral("-99999999999999999999999999999999999999"));
+}
+
+TEST(SequenceBatch, SeriesThatExactDecimalsCannotHoldMakeNothing)
+{
+    const QString nines = QStringLiteral("99999999999999999999999999999999999999");
+    const struct {
+        QString start;
+        QString end;
+        QString increment;
+        QStringList values;   // all of them
+    } cases[] = {
+        // Start and end hold at the increment's scale only with 41 digits.
+        {"12345678901234567890", "12345678901234567890.0000000000000001", "0.000000000000000000001", {}},
+        // A 38-digit increment on a small start: the start's scale leaves it 39 digits.
+        {"0.5", nines, "12345678901234567890123456789012345678", {}},
+        {"0.001", "1", nines, {}},
+        // Within 38 digits the series is made to its last item, however large.
+        {"0", nines, "33333333333333333333333333333333333333",
+         {"0", "33333333333333333333333333333333333333", "66666666666666666666666666666666666666"}},
+        {"-" + nines, nines, nines, {"-" + nines, "0"}},
+        // The next value after the first would be 1.8 × 10^38.
+        {"90000000000000000000000000000000000000", nines, "90000000000000000000000000000000000000",
+         {"90000000000000000000000000000000000000"}},
+    };
+    const QString fortyDigits(40, u'$');
+    for (const auto& series : cases) {
+        SCOPED_TRACE((series.start + u' ' + series.end + u' ' + series.increment).toStdString());
+        const SequenceFields fields{series.start, series.end, series.increment, fortyDigits};
+        QStringList items;
+        for (const QString& value : series.values)
+            items.append(QString(40 - value.size(), u'0') + value);
+        EXPECT_EQ(SequenceBatch::sequenceStringArray(fields, false), items);
+        EXPECT_EQ(SequenceBatch::sequenceItemCount(fields), items.size());
+    }
 }
 
 TEST(SequenceBatch, SplitsContentAndAddOnAtTheFirstDoubleSlash)

@@ -3,12 +3,15 @@
 #include "../Documents/EntryFixtures.h"
 #include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
 #include "Documents/DocumentModel.h"
 #include "Documents/MyDocument.h"
 #include "ProgressSheet/TRVProgressWindow.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "Rulers/TRVLineNumberRuler.h"
+#include "TestSupport.h"
 #include "UndoManager/UndoManager.h"
 #include "UserDefaults/UserDefaults.h"
 
@@ -20,9 +23,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int waitMilliseconds = 20000;
+constexpr int sequenceWaitMilliseconds = 20000;
 
-QString documentText(const char* key)
+QString sequenceDocumentText(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
 }
@@ -41,8 +44,8 @@ protected:
             UserDefaults::standardUserDefaults().removeObjectForKey(key);
     }
     void TearDown() override { SetUp(); }
-    static QString ean13Name() { return MyDocument::symbologyName(QStringLiteral("EAN13")); }
-    static QString groupSuffix() { return documentText("NewGroupName"); }
+    static QString ean13Name() { return symbologyName(QStringLiteral("EAN13")); }
+    static QString groupSuffix() { return sequenceDocumentText("NewGroupName"); }
 };
 } // namespace
 
@@ -76,6 +79,41 @@ TEST_F(SequenceSheetTest, CountsHugeSeriesButRefusesThemAndEmptyOnes)
     EXPECT_EQ(sheet.itemCount(), 0);
     EXPECT_EQ(sheet.sequenceTableView()->rowCount(), 0);
     EXPECT_FALSE(sheet.sequenceOkButton()->isEnabled());
+}
+
+TEST_F(SequenceSheetTest, SaysWhyTheFieldsMakeNoSeries)
+{
+    const QString tooMany = stringWithFormat(documentText("SequenceTooManyItems"), {100000});
+    const QString noProgress = documentText("SequenceNoProgress");
+    const struct {
+        const char* start;
+        const char* end;
+        const char* increment;
+        QString reason;   // empty: none
+        bool canMake;
+    } cases[] = {
+        {"1", "100", "10", {}, true},
+        {"abc", "100", "10", stringWithFormat(documentText("SequenceNotANumber"), {QStringLiteral("abc")}), false},
+        {"1", "100", "1,000", stringWithFormat(documentText("SequenceNotANumber"), {QStringLiteral("1,000")}), false},
+        {"1", "10000000", "1", tooMany, false},
+        {"0", "100000", "1", {}, true},
+        {"0", "100001", "1", tooMany, false},
+        {"1", "100", "0", noProgress, false},
+        {"1", "100", "-1", noProgress, false},
+        {"100", "1", "1", noProgress, false},
+        {"5", "5", "1", noProgress, false},
+        {"12345678901234567890", "12345678901234567890.0000000000000001", "0.000000000000000000001",
+         documentText("SequenceTooManyDigits"), false},
+    };
+    SequenceSheet sheet(nullptr);
+    for (const auto& fields : cases) {
+        SCOPED_TRACE(std::string(fields.start) + " " + fields.end + " " + fields.increment);
+        sheet.sequenceStartValueTextField()->setText(QLatin1String(fields.start));
+        sheet.sequenceEndValue()->setText(QLatin1String(fields.end));
+        sheet.sequenceIcrementByTextField()->setText(QLatin1String(fields.increment));
+        EXPECT_EQ(sheet.sequenceRefusalLabel()->text(), fields.reason);
+        EXPECT_EQ(sheet.sequenceOkButton()->isEnabled(), fields.canMake);
+    }
 }
 
 TEST_F(SequenceSheetTest, SelectedBarcodeOpensInCopyMode)
@@ -168,10 +206,10 @@ TEST_F(SequenceSheetTest, RunInsertsGroupAndBarcodesAsOneUndoStep)
     sheet->sequenceOkButton()->click();
     const KWTDataEntryPtr root = document.documentModel()->realDataRoot();
     ASSERT_TRUE(QTest::qWaitFor([&] { return root->objectCount() == 1 && !document.progressWindowController(); },
-                                waitMilliseconds));
+                                sequenceWaitMilliseconds));
     const KWTDataEntryPtr group = root->objectAtIndex(0);
     EXPECT_EQ(group->objectCount(), 1000);
-    EXPECT_EQ(document.undoManager().undoActionName(), documentText("NewBarcodeSequenceUndoName"));
+    EXPECT_EQ(document.undoManager().undoActionName(), sequenceDocumentText("NewBarcodeSequenceUndoName"));
     document.undoManager().undo();
     EXPECT_EQ(root->objectCount(), 0);
     document.undoManager().redo();
@@ -190,11 +228,11 @@ TEST_F(SequenceSheetTest, TheRulerBesideThePreviewFitsItsWidestRowNumber)
         return ruler->width() >= QFontMetricsF(ruler->font()).horizontalAdvance(QString::fromLatin1(widest)) + 12;
     };
     ASSERT_EQ(sheet.sequenceTableView()->rowCount(), 10);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fits("10"); }, waitMilliseconds)) << ruler->width();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fits("10"); }, sequenceWaitMilliseconds)) << ruler->width();
     sheet.sequenceEndValue()->setText(QStringLiteral("1000"));
     sheet.sequenceIcrementByTextField()->setText(QStringLiteral("1"));
     ASSERT_EQ(sheet.sequenceTableView()->rowCount(), 99);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fits("99"); }, waitMilliseconds)) << ruler->width();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fits("99"); }, sequenceWaitMilliseconds)) << ruler->width();
 }
 
 TEST_F(SequenceSheetTest, CancelOnTheProgressSheetAddsNothingAndLeavesNoUndoStep)
@@ -214,14 +252,14 @@ TEST_F(SequenceSheetTest, CancelOnTheProgressSheetAddsNothingAndLeavesNoUndoStep
 
     std::shared_ptr<TRVProgressWindowController> progress;
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (progress = document.progressWindowController()) != nullptr; }, waitMilliseconds));
+        QTest::qWaitFor([&] { return (progress = document.progressWindowController()) != nullptr; }, sequenceWaitMilliseconds));
     TRVProgressWindow* progressSheet = progress->window();
     ASSERT_TRUE(progressSheet->isVisible());
     ASSERT_TRUE(progressSheet->cancelButton->isVisible());
     ASSERT_TRUE(progressSheet->cancelButton->isEnabled());
     progressSheet->cancelButton->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !document.progressWindowController(); }, waitMilliseconds));
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !document.progressWindowController(); }, sequenceWaitMilliseconds));
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_EQ(document.documentModel()->realDataRoot()->objectCount(), 0);
     EXPECT_FALSE(document.undoManager().canUndo());
 }

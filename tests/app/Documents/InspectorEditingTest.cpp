@@ -4,11 +4,13 @@
 #include "Controls/STVColorWell.h"
 #include "Barcodes/Symbologies/EAN13.h"
 #include "Bindings/BindingMarker.h"
+#include "Documents/InspectorBinding.h"
 #include "Controls/FontManager.h"
 #include "EntryFixtures.h"
 #include "LabelColors/TRVColorLabelWidget.h"
 #include "Measurement/TRVApplicationMeasurementCenter.h"
 #include "Measurement/TRVNumberContainer.h"
+#include "OpenedWindows.h"
 #include "TRVUnitConversion.h"
 #include "UserDefaults/UserDefaults.h"
 #include "Views/STVBarcodeView.h"
@@ -29,7 +31,7 @@ using namespace EntryFixtures;
 
 namespace {
 
-double points(double millimetres)
+double inspectorPoints(double millimetres)
 {
     return TRVConvertFloatUnit(TRVMillimeterUnit, TRVPointUnit, millimetres);
 }
@@ -80,7 +82,12 @@ protected:
         document.makeWindowControllers();
         document.updateChangeCount(Document::ChangeType::ChangeCleared);
     }
-    void TearDown() override { clearPresetsAndUnits(); }
+    void TearDown() override
+    {
+        // The colour and font panels are the application's and outlive the document.
+        openedWindows.closeShownSince();
+        clearPresetsAndUnits();
+    }
 
 public:
 
@@ -97,6 +104,7 @@ public:
         STVColorWell::sharedColorPanel()->setCurrentColor(color);
     }
 
+    TestSupport::OpenedWindows openedWindows;
     MyDocument document;
     std::shared_ptr<KWTDataGroupEntry> folder;
     std::shared_ptr<KWTGenericBarcode> a, b, c;
@@ -139,15 +147,15 @@ TEST_F(InspectorEditingTest, EachBoundControlWritesToEverySelectedBarcodeAndTheG
         {"barcodeColorWell", "barColor", [](InspectorEditingTest& test) { test.pickColor("barcodeColorWell", Qt::red); }, QColor(Qt::red)},
         {"backgroundColorWell", "backgroundColor", [](InspectorEditingTest& test) { test.pickColor("backgroundColorWell", Qt::yellow); },
          QColor(Qt::yellow)},
-        {"modulWidthComboBox", "barWidth", typeInBox("modulWidthComboBox", "0.5 mm"), points(0.5)},
-        {"barcodeHeightComboBox", "height", typeInBox("barcodeHeightComboBox", "20 mm"), points(20)},
+        {"modulWidthComboBox", "barWidth", typeInBox("modulWidthComboBox", "0.5 mm"), inspectorPoints(0.5)},
+        {"barcodeHeightComboBox", "height", typeInBox("barcodeHeightComboBox", "20 mm"), inspectorPoints(20)},
         {"fontHeightComboBox", "fontSize", typeInBox("fontHeightComboBox", "13 pt"), 13.0},
         {"fontOffsetComboBox", "fontOffset", typeInBox("fontOffsetComboBox", "3 pt"), 3.0},
-        {"quietZoneTop", "quietZoneTop", type("quietZoneTop", "4 mm"), points(4)},
-        {"quietZoneBottom", "quietZoneBottom", type("quietZoneBottom", "5 mm"), points(5)},
-        {"quietZoneLeft", "quietZoneLeft", type("quietZoneLeft", "6 mm"), points(6)},
-        {"quietZoneRight", "quietZoneRight", type("quietZoneRight", "7 mm"), points(7)},
-        {"addOffsetTextField", "addonOffset", type("addOffsetTextField", "2 mm"), points(2)},
+        {"quietZoneTop", "quietZoneTop", type("quietZoneTop", "4 mm"), inspectorPoints(4)},
+        {"quietZoneBottom", "quietZoneBottom", type("quietZoneBottom", "5 mm"), inspectorPoints(5)},
+        {"quietZoneLeft", "quietZoneLeft", type("quietZoneLeft", "6 mm"), inspectorPoints(6)},
+        {"quietZoneRight", "quietZoneRight", type("quietZoneRight", "7 mm"), inspectorPoints(7)},
+        {"addOffsetTextField", "addonOffset", type("addOffsetTextField", "2 mm"), inspectorPoints(2)},
     };
     for (const BoundEdit& row : edits) {
         SCOPED_TRACE(row.control);
@@ -172,8 +180,8 @@ TEST_F(InspectorEditingTest, MixedValuesShowEachControlsMarker)
 {
     a->setDrawCaption(true);
     b->setDrawCaption(false);
-    a->setBarWidth(points(0.33));
-    b->setBarWidth(points(0.5));
+    a->setBarWidth(inspectorPoints(0.33));
+    b->setBarWidth(inspectorPoints(0.5));
     a->setQuietZoneTop(1);
     b->setQuietZoneTop(2);
     a->setBarColor(Qt::red);
@@ -202,8 +210,8 @@ TEST_F(InspectorEditingTest, MixedValuesShowEachControlsMarker)
 
 TEST_F(InspectorEditingTest, AUnitChangeShowsTheFieldsInTheNewUnit)
 {
-    a->setQuietZoneTop(points(2));
-    a->setBarWidth(points(0.4));
+    a->setQuietZoneTop(inspectorPoints(2));
+    a->setBarWidth(inspectorPoints(0.4));
     document.selectEntrys({a});
     EXPECT_EQ(field("quietZoneTop")->text(), QStringLiteral("2.00 mm"));
     setUnit(TRVCentimeterUnit, TRVAppUnitLine);
@@ -292,7 +300,7 @@ TEST_F(InspectorEditingTest, TheModuleWidthBoxListsPresetsInMillimetres)
     EXPECT_EQ(document.numberOfItemsInComboBox(control<QComboBox>("addOnCaptionDrawingPosition")), 0);
 
     typeInto(box->lineEdit(), QStringLiteral("0.5"));
-    EXPECT_NEAR(a->barWidth(), points(0.5), 1e-4);
+    EXPECT_NEAR(a->barWidth(), inspectorPoints(0.5), 1e-4);
     EXPECT_EQ(box->currentText().trimmed(), QStringLiteral("0.5000 mm"));
 }
 
@@ -315,24 +323,24 @@ TEST_F(InspectorEditingTest, AQuietZoneFieldWithoutASingleValueKeepsThatSide)
     document.selectEntrys({a, b});
     ASSERT_TRUE(field("quietZoneLeft")->text().isEmpty());
     typeInto(field("quietZoneTop"), QStringLiteral("3 mm"));
-    EXPECT_EQ(a->quietZone(), QRectF(1, 2, 3, float(points(3))));
-    EXPECT_EQ(b->quietZone(), QRectF(5, 6, 7, float(points(3))));
+    EXPECT_EQ(a->quietZone(), QRectF(1, 2, 3, float(inspectorPoints(3))));
+    EXPECT_EQ(b->quietZone(), QRectF(5, 6, 7, float(inspectorPoints(3))));
 }
 
 TEST_F(InspectorEditingTest, TextThatHoldsNoNumberChangesNothing)
 {
-    a->setQuietZoneTop(points(2));
-    a->setBarWidth(points(0.4));
+    a->setQuietZoneTop(inspectorPoints(2));
+    a->setBarWidth(inspectorPoints(0.4));
     document.selectEntrys({a});
     document.updateChangeCount(Document::ChangeType::ChangeCleared);
     const qsizetype presetCount = Preferences::modulWidthArray().size();
     for (const char* text : {"abc", ""}) {
         SCOPED_TRACE(text);
         EXPECT_NO_THROW(typeInto(field("quietZoneTop"), QString::fromLatin1(text)));
-        EXPECT_DOUBLE_EQ(a->quietZoneTop(), points(2));
+        EXPECT_DOUBLE_EQ(a->quietZoneTop(), inspectorPoints(2));
         EXPECT_EQ(field("quietZoneTop")->text(), QStringLiteral("2.00 mm"));
         EXPECT_NO_THROW(typeInto(comboField("modulWidthComboBox"), QString::fromLatin1(text)));
-        EXPECT_NEAR(a->barWidth(), points(0.4), 1e-5);
+        EXPECT_NEAR(a->barWidth(), inspectorPoints(0.4), 1e-5);
         EXPECT_EQ(comboField("modulWidthComboBox")->text(), QStringLiteral("0.4000 mm"));
     }
     EXPECT_EQ(Preferences::modulWidthArray().size(), presetCount);
@@ -355,4 +363,19 @@ TEST_F(InspectorEditingTest, AFontFromThePanelGoesToTheFirstBarcodeOnly)
     const QFont before = b->font();
     manager.fontPanel()->setCurrentFont(QFont(QStringLiteral("DejaVu Sans Mono"), 11));
     EXPECT_EQ(b->font(), before);
+}
+
+// The bindings name their key paths as text: a misspelt one leaves its control showing "Not
+// applicable" for every barcode and writing nowhere.
+TEST_F(InspectorEditingTest, EveryBindingReadsAKeyPathOfTheBarcode)
+{
+    const QString selectionPrefix = QStringLiteral("selection.");
+    ASSERT_FALSE(document.inspectorBindings().empty());
+    for (const std::unique_ptr<InspectorBinding>& binding : document.inspectorBindings()) {
+        const std::optional<TRVBindingInfo> info = binding->infoForBinding(Binding::valueBinding);
+        ASSERT_TRUE(info);
+        SCOPED_TRACE(info->observedKeyPath.toStdString());
+        ASSERT_TRUE(info->observedKeyPath.startsWith(selectionPrefix));
+        EXPECT_NO_THROW(a->valueForKeyPath(info->observedKeyPath.mid(selectionPrefix.size())));
+    }
 }

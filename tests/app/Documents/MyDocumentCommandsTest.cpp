@@ -28,9 +28,9 @@ using namespace EntryFixtures;
 
 namespace {
 
-constexpr int waitMilliseconds = 5000;
+constexpr int commandsWaitMilliseconds = 5000;
 
-QString documentString(const char* key)
+QString commandsDocumentString(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
 }
@@ -69,7 +69,7 @@ protected:
     }
     void answerAlert(const QString& title)
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() != nullptr; }, waitMilliseconds));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() != nullptr; }, commandsWaitMilliseconds));
         for (QPushButton* button : shownAlert()->buttons())
             if (button->text() == title) {
                 button->click();
@@ -111,7 +111,7 @@ TEST_F(MyDocumentCommandsTest, ANewBarcodeGoesToTheGroupOfTheMostRecentlySelecte
         ASSERT_TRUE(made);
         EXPECT_EQ(made->parent(), row.parent);
         EXPECT_EQ(document.selectedEntrys(), KWTDataEntryList{made});
-        EXPECT_EQ(document.undoManager().undoActionName(), documentString("NewBarcodeUndoName"));
+        EXPECT_EQ(document.undoManager().undoActionName(), commandsDocumentString("NewBarcodeUndoName"));
         EXPECT_EQ(document.window()->focusWidget(), document.outlet(QStringLiteral("nameTextField")));
     }
 }
@@ -142,7 +142,7 @@ TEST_F(MyDocumentCommandsTest, ANewGroupUsesTheSelectionOnlyWhenExactlyOneEntryI
         const std::shared_ptr<KWTDataEntry> made = document.createNewGroup();
         EXPECT_EQ(made->parent(), row.parent);
         EXPECT_EQ(made->className(), QStringLiteral("KWTDataGroupEntry"));
-        EXPECT_EQ(document.undoManager().undoActionName(), documentString("NewGroupUndoName"));
+        EXPECT_EQ(document.undoManager().undoActionName(), commandsDocumentString("NewGroupUndoName"));
     }
     EXPECT_EQ(root()->subObjectNames(), (QStringList{"Shelf", "four", "New Group"}));
     EXPECT_EQ(box->subObjectNames(), (QStringList{"one", "two", "New Group"}));
@@ -158,8 +158,8 @@ TEST_F(MyDocumentCommandsTest, RemovingAGroupWithAMemberAsksThenRemovesItOnceAnd
 {
     document.selectEntrys({box, one});
     document.removeSelectedEntry();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() != nullptr; }, waitMilliseconds));
-    EXPECT_EQ(shownAlert()->messageText(), documentString("ARemoveBarcodesTitle"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() != nullptr; }, commandsWaitMilliseconds));
+    EXPECT_EQ(shownAlert()->messageText(), commandsDocumentString("ARemoveBarcodesTitle"));
     EXPECT_NE(TRVSheetPresentation::presentationViewForWindow(document.window()), nullptr);
     // The overlay lies over the window's content; the split view keeps its three panes.
     EXPECT_EQ(document.outlet<QSplitter>(QStringLiteral("mainSplitView"))->count(), 3);
@@ -172,7 +172,7 @@ TEST_F(MyDocumentCommandsTest, RemovingAGroupWithAMemberAsksThenRemovesItOnceAnd
     EXPECT_EQ(shelf->subObjects(), KWTDataEntryList{three});
     EXPECT_EQ(box->subObjects(), (KWTDataEntryList{one, two}));
     EXPECT_TRUE(document.selectedEntrys().empty());
-    EXPECT_EQ(document.undoManager().undoActionName(), documentString("RemoveEntryUndoName"));
+    EXPECT_EQ(document.undoManager().undoActionName(), commandsDocumentString("RemoveEntryUndoName"));
     document.undoManager().undo();
     EXPECT_EQ(shelf->subObjects(), (KWTDataEntryList{box, three}));
     EXPECT_EQ(box->subObjects(), (KWTDataEntryList{one, two}));
@@ -183,11 +183,11 @@ TEST_F(MyDocumentCommandsTest, TheRemoveQuestionNamesTheEntryLiterally)
     one->setName(QStringLiteral("50%@ off %d"));
     document.selectEntrys({one});
     document.removeSelectedEntry();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() != nullptr; }, waitMilliseconds));
-    EXPECT_EQ(shownAlert()->messageText(), documentString("ARemoveBarcodeTitle"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownAlert() != nullptr; }, commandsWaitMilliseconds));
+    EXPECT_EQ(shownAlert()->messageText(), commandsDocumentString("ARemoveBarcodeTitle"));
     EXPECT_EQ(shownAlert()->informativeText(), QStringLiteral("The barcode “50%@ off %d” will be removed from the document."));
     answerAlert(QStringLiteral("Yes"));
-    EXPECT_EQ(document.undoManager().undoActionName(), documentString("RemoveBarcodeUndoName"));
+    EXPECT_EQ(document.undoManager().undoActionName(), commandsDocumentString("RemoveBarcodeUndoName"));
 }
 
 TEST_F(MyDocumentCommandsTest, ASuppressedQuestionRemovesAtOnceWithoutDimming)
@@ -199,7 +199,7 @@ TEST_F(MyDocumentCommandsTest, ASuppressedQuestionRemovesAtOnceWithoutDimming)
     EXPECT_EQ(shownAlert(), nullptr);
     EXPECT_EQ(root()->subObjects(), KWTDataEntryList{four});
     EXPECT_EQ(TRVSheetPresentation::presentationViewForWindow(document.window()), nullptr);
-    EXPECT_EQ(document.undoManager().undoActionName(), documentString("RemoveGroupUndoName"));
+    EXPECT_EQ(document.undoManager().undoActionName(), commandsDocumentString("RemoveGroupUndoName"));
 }
 
 TEST_F(MyDocumentCommandsTest, DuplicatingCopiesEachSelectedEntryIntoItsParentAndSelectsTheLastCopy)
@@ -221,7 +221,7 @@ TEST_F(MyDocumentCommandsTest, DuplicatingCopiesEachSelectedEntryIntoItsParentAn
             counts << entry->objectCount();
         document.selectEntrys(row.selection);
         document.duplicateSelectedEntry();
-        EXPECT_EQ(document.undoManager().undoActionName(), documentString(row.undoName));
+        EXPECT_EQ(document.undoManager().undoActionName(), commandsDocumentString(row.undoName));
         for (qsizetype index = 0; index < qsizetype(row.selection.size()); ++index) {
             const KWTDataEntryPtr& entry = row.selection.at(size_t(index));
             const KWTDataEntryPtr copy = entry->parent()->subObjects().back();
@@ -290,7 +290,7 @@ TEST_F(MyDocumentCommandsTest, MenuItemsFollowTheRulesAndStayDisabledWithoutThei
         EXPECT_EQ(enabled(MyDocument::printDocumentAction), row.exportAndPrint);
         EXPECT_EQ(enabled(MyDocument::setBarcodeParameterAsDefaultAction), row.setAsDefault);
         EXPECT_TRUE(enabled(MyDocument::createNewGroupAction));
-        EXPECT_TRUE(enabled(AppController::addNewBarcodeAction));
+        EXPECT_TRUE(enabled(MyDocument::addNewBarcodeAction));
     }
 }
 
@@ -299,13 +299,13 @@ TEST_F(MyDocumentCommandsTest, TheActionMenuListsItsItemsInOrderWithTheUnbuiltOn
     document.selectEntrys({one});
     document.actionButtonAction(document.actionButton());
     const QMenu* menu = document.actionContextMenu()->wrappedMenu();
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, waitMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, commandsWaitMilliseconds));
     QStringList items;
     for (const QAction* item : menu->actions())
         items << (item->isSeparator() ? QStringLiteral("-") : item->text() + (item->isEnabled() ? QString() : QStringLiteral(" (off)")));
-    EXPECT_EQ(items, (QStringList{documentString("NewBarcode"), documentString("NewGroupEntry"), "-", documentString("RemoveEntry"), "-",
-                                  documentString("DuplicateEntry"), "-", documentString("ExportEntry"),
-                                  documentString("SendAsEmailEntry")}));
+    EXPECT_EQ(items, (QStringList{commandsDocumentString("NewBarcode"), commandsDocumentString("NewGroupEntry"), "-", commandsDocumentString("RemoveEntry"), "-",
+                                  commandsDocumentString("DuplicateEntry"), "-", commandsDocumentString("ExportEntry"),
+                                  commandsDocumentString("SendAsEmailEntry")}));
     EXPECT_EQ(menu->actions().front()->menu(), document.barcodeContextMenu()->wrappedMenu());
     const_cast<QMenu*>(menu)->hide();
 
@@ -349,14 +349,14 @@ TEST_F(MyDocumentCommandsTest, TheEditMenuNamesTheStepToUndoAndToRedo)
 {
     QMenu* edit = nullptr;
     for (QMenu* menu : document.window()->findChildren<QMenu*>())
-        if (menu->title() == documentString("EditMenu"))
+        if (menu->title() == commandsDocumentString("EditMenu"))
             edit = menu;
     ASSERT_TRUE(edit);
     document.selectEntrys({four});
     document.duplicateSelectedEntry();
     document.undoManager().undo();
     Q_EMIT edit->aboutToShow();
-    EXPECT_EQ(edit->actions().at(0)->text(), documentString("EditUndo"));
+    EXPECT_EQ(edit->actions().at(0)->text(), commandsDocumentString("EditUndo"));
     EXPECT_EQ(edit->actions().at(1)->text(), QStringLiteral("&Redo Duplicate Barcode"));
 }
 
@@ -390,9 +390,9 @@ TEST_F(MyDocumentCommandsTest, TheWindowsMenusEnableTheDocumentsItemsByItsRulesA
     QMenu* file = nullptr;
     QMenu* entries = nullptr;
     for (QMenu* menu : document.window()->findChildren<QMenu*>()) {
-        if (menu->title() == documentString("FileMenu"))
+        if (menu->title() == commandsDocumentString("FileMenu"))
             file = menu;
-        if (menu->title() == documentString("EntryMenu"))
+        if (menu->title() == commandsDocumentString("EntryMenu"))
             entries = menu;
     }
     ASSERT_TRUE(file && entries);
@@ -404,8 +404,8 @@ TEST_F(MyDocumentCommandsTest, TheWindowsMenusEnableTheDocumentsItemsByItsRulesA
         for (const QAction* item : menu->actions())
             if (!item->isSeparator() && item->isEnabled())
                 enabledItems << (item->objectName().isEmpty() ? item->text() : item->objectName());
-    EXPECT_EQ(enabledItems, (QStringList{documentString("FileClose"), documentString("FileSave"), documentString("FileSaveAs"),
-                                         documentString("FileRevert"), MyDocument::createNewGroupAction,
+    EXPECT_EQ(enabledItems, (QStringList{commandsDocumentString("FileClose"), commandsDocumentString("FileSave"), commandsDocumentString("FileSaveAs"),
+                                         commandsDocumentString("FileRevert"), MyDocument::createNewGroupAction,
                                          MyDocument::startSequenceEditorAction, MyDocument::newBarcodesFromDataFileAction}));
 
     document.selectEntrys({three});

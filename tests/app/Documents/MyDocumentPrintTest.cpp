@@ -1,6 +1,6 @@
 #include "Documents/MyDocument.h"
 
-#include "Documents/DocumentStrings.h"
+#include "Barcodes/DocumentStrings.h"
 #include "EntryFixtures.h"
 #include "Labels/STVLabelManager.h"
 #include "Printing/PrintPanel.h"

@@ -33,17 +33,23 @@ using namespace EntryFixtures;
 
 namespace {
 
-class AnsweringPanels : public DocumentPanels
+class MyDocumentAnsweringPanels : public DocumentPanels
 {
 public:
     QString saveAnswer;
     SaveChangesAnswer saveChangesAnswer = SaveChangesAnswer::Cancel;
     QStringList errors;
+    int changedFileQuestions = 0;
 
     QStringList runOpenPanel(QWidget*, const QStringList&) override { return {}; }
     QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return saveAnswer; }
     SaveChangesAnswer askToSaveChanges(QWidget*, const QString&) override { return saveChangesAnswer; }
     void presentError(QWidget*, const QString& message, const QString&) override { errors << message; }
+    ChangedFileAnswer askToSaveOverChangedFile(QWidget*, const QString&) override
+    {
+        ++changedFileQuestions;
+        return ChangedFileAnswer::Cancel;
+    }
 };
 
 // The other application's side of a link.
@@ -78,7 +84,7 @@ protected:
         DocumentModel::registerClass();
         ASSERT_TRUE(folder.isValid());
         controller.registerDocumentType(MyDocument::documentType());
-        auto answering = std::make_unique<AnsweringPanels>();
+        auto answering = std::make_unique<MyDocumentAnsweringPanels>();
         panels = answering.get();
         controller.setPanels(std::move(answering));
         controller.setAutosavingDelay(0);
@@ -100,7 +106,7 @@ protected:
 
     QTemporaryDir folder;
     DocumentController controller;
-    AnsweringPanels* panels = nullptr;
+    MyDocumentAnsweringPanels* panels = nullptr;
 };
 
 } // namespace
@@ -252,6 +258,33 @@ TEST_F(MyDocumentTest, AutosavesInPlace)
     MyDocument reread;
     ASSERT_TRUE(reread.readFromFile(path(QStringLiteral("auto.stvl")), MyDocument::typeName, &error)) << error.toStdString();
     EXPECT_EQ(reread.documentModel()->realDataRoot()->subObjectNames(), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+}
+
+// Two windows on one file, as two programs would have it: the second to save asks, and while the
+// user has not answered, autosave writes nothing either.
+TEST_F(MyDocumentTest, TheSecondOfTwoDocumentsOnOneFileAsksBeforeSaving)
+{
+    MyDocument* first = newDocument();
+    first->documentModel()->realDataRoot()->addObject(code128(QStringLiteral("One"), QStringLiteral("1")));
+    QString error;
+    const QString fileName = path(QStringLiteral("shared.stvl"));
+    ASSERT_TRUE(first->saveToFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
+    auto* second = qobject_cast<MyDocument*>(
+        controller.addDocument(controller.makeDocumentWithContentsOfFile(fileName, MyDocument::typeName, &error)));
+    ASSERT_TRUE(second) << error.toStdString();
+
+    first->documentModel()->realDataRoot()->addObject(code128(QStringLiteral("First"), QStringLiteral("2")));
+    ASSERT_TRUE(first->saveDocument());
+    second->documentModel()->realDataRoot()->addObject(code128(QStringLiteral("Second"), QStringLiteral("3")));
+    EXPECT_FALSE(second->saveDocument());
+    controller.autosaveAllDocuments();
+
+    EXPECT_EQ(panels->changedFileQuestions, 1);
+    EXPECT_TRUE(second->isDocumentEdited());
+    MyDocument reread;
+    ASSERT_TRUE(reread.readFromFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
+    EXPECT_EQ(reread.documentModel()->realDataRoot()->subObjectNames(),
+              (QStringList{QStringLiteral("One"), QStringLiteral("First")}));
 }
 
 TEST_F(MyDocumentTest, RevertShowsTheSavedTreeAndForgetsTheUndoSteps)

@@ -34,7 +34,7 @@ using namespace EntryFixtures;
 
 namespace {
 
-constexpr int waitMilliseconds = 10000;
+constexpr int exportWaitMilliseconds = 10000;
 
 QStringList filesIn(const QString& folder)
 {
@@ -385,7 +385,7 @@ protected:
         EXPECT_TRUE(document.validateMenuItem(&item));
         document.performAction(&item);
         QFileDialog* panel = document.window()->findChild<QFileDialog*>();
-        EXPECT_TRUE(panel && QTest::qWaitFor([panel] { return panel->isVisible(); }, waitMilliseconds));
+        EXPECT_TRUE(panel && QTest::qWaitFor([panel] { return panel->isVisible(); }, exportWaitMilliseconds));
         EXPECT_TRUE(TRVSheetPresentation::presentationViewForWindow(document.window()));
         return panel;
     }
@@ -402,9 +402,9 @@ protected:
                     progress = controller->currentProgressDescriptor();
                 return progress && !document.progressWindowController();
             },
-            waitMilliseconds));
+            exportWaitMilliseconds));
         EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); }, waitMilliseconds));
+            [this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); }, exportWaitMilliseconds));
         return progress;
     }
 
@@ -429,7 +429,7 @@ TEST_F(ExportCommandTest, WritesSeparatedCMYKTiffsAt300DpiUnderAProgressSheet)
     for (const QString& name : expected) {
         QProcess tiffinfo;
         tiffinfo.start(QStringLiteral("tiffinfo"), {folder.filePath(name)});
-        ASSERT_TRUE(tiffinfo.waitForFinished(waitMilliseconds));
+        ASSERT_TRUE(tiffinfo.waitForFinished(exportWaitMilliseconds));
         const QString info = QString::fromUtf8(tiffinfo.readAllStandardOutput());
         EXPECT_TRUE(info.contains(QStringLiteral("separated"))) << info.toStdString();
         EXPECT_TRUE(info.contains(QStringLiteral("Resolution: 300, 300 pixels/inch"))) << info.toStdString();
@@ -456,8 +456,8 @@ TEST_F(ExportCommandTest, CancelWritesNothingAndUndimsTheWindow)
     panel->setDirectory(folder.path());
     panel->reject();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
-                                waitMilliseconds));
-    QTest::qWait(200);
+                                exportWaitMilliseconds));
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_TRUE(filesIn(folder.path()).isEmpty());
     EXPECT_FALSE(document.progressWindowController());
 }
@@ -476,8 +476,8 @@ TEST_F(ExportCommandTest, AnUnwritableFolderEndsTheSheetAndNamesTheFilesNotWritt
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     static_cast<QDialog*>(panel)->done(QDialog::Accepted);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return document.progressWindowController() != nullptr; }, waitMilliseconds));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, waitMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return document.progressWindowController() != nullptr; }, exportWaitMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, exportWaitMilliseconds));
     TRVAlert* alert = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -486,10 +486,10 @@ TEST_F(ExportCommandTest, AnUnwritableFolderEndsTheSheetAndNamesTheFilesNotWritt
                     alert = shown;
             return alert != nullptr;
         },
-        waitMilliseconds));
+        exportWaitMilliseconds));
     EXPECT_EQ(alert->informativeText(), QStringLiteral("Stavelo-A-1.pdf\nStavelo-B-22.pdf"));
     alert->buttons().first()->click();
     EXPECT_EQ(filesIn(folder.path()), QStringList({"chosen"}));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
-                                waitMilliseconds));
+                                exportWaitMilliseconds));
 }

@@ -6,6 +6,7 @@
 #include "Export/KWTPlaceholderTokenDelegate.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
+#include "TestSupport.h"
 #include "TokenField/TRVTokenField.h"
 #include "UserDefaults/UserDefaults.h"
 #include "Workspace/TRVComposeMail.h"
@@ -36,7 +37,7 @@ using namespace EntryFixtures;
 
 namespace {
 
-constexpr int waitMilliseconds = 20000;
+constexpr int mailWaitMilliseconds = 20000;
 
 QStringList names(const QStringList& paths)
 {
@@ -136,7 +137,7 @@ TEST(MailAttachments, WithoutAPortalXdgEmailGetsOneArgumentPerFileAndNothingRuns
     const QString second = bin.filePath(QStringLiteral("second.pdf"));
     QFile(second).open(QIODevice::WriteOnly);
     EXPECT_EQ(TRVComposeMail::composeMailWithAttachments({hostile, second}), TRVComposeMail::Route::XdgEmail);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(received).size() > 0; }, waitMilliseconds));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(received).size() > 0; }, mailWaitMilliseconds));
     QFile arguments(received);
     ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(arguments.readAll()),
@@ -174,7 +175,7 @@ protected:
         EXPECT_TRUE(document.validateMenuItem(&item));
         document.performAction(&item);
         sheet = document.sendEmailWindow();
-        ASSERT_TRUE(sheet && QTest::qWaitFor([this] { return sheet->isVisible(); }, waitMilliseconds));
+        ASSERT_TRUE(sheet && QTest::qWaitFor([this] { return sheet->isVisible(); }, mailWaitMilliseconds));
         popups = sheet->findChildren<QComboBox*>();
         ASSERT_EQ(popups.size(), 3);
     }
@@ -228,8 +229,8 @@ TEST_F(MailSheetTest, KeepsItsControlsInLineWithTheType)
     button(0)->click();
     EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(STVSendEmailFileTypeTag), 0);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
-                                waitMilliseconds));
-    QTest::qWait(200);
+                                mailWaitMilliseconds));
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_TRUE(composed.isEmpty());
     EXPECT_FALSE(document.progressWindowController());
 }
@@ -238,14 +239,14 @@ TEST_F(MailSheetTest, SendsTheWrittenFilesFromTheMainThreadAndStoresTheChoice)
 {
     choose(popups.at(0), MyDocument::sendEmailPDFDocumentTag);
     button(1)->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !composed.isEmpty(); }, waitMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !composed.isEmpty(); }, mailWaitMilliseconds));
     EXPECT_TRUE(composedOnMainThread);
     EXPECT_TRUE(allExisted);
     EXPECT_EQ(composed, QStringList({cache.path() + QStringLiteral("/Stavelo/Mail/Stavelo.pdf")}));
     EXPECT_EQ(pages(composed.value(0)), QStringLiteral("3"));
     EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(STVSendEmailFileTypeTag),
               MyDocument::sendEmailPDFDocumentTag);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, waitMilliseconds));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, mailWaitMilliseconds));
 }
 
 TEST_F(MailSheetTest, ComesFromTheInterfaceFileWithTheTokenPaletteBesideThePattern)
@@ -276,12 +277,12 @@ TEST_F(MailSheetTest, ComesFromTheInterfaceFileWithTheTokenPaletteBesideThePatte
     button(1)->click();
     EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey(STVSendEmailFilenameExtension),
               QStringLiteral("@NAME@-@CONTENT@-@DOCNAME@"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !composed.isEmpty(); }, waitMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !composed.isEmpty(); }, mailWaitMilliseconds));
     const QString documentName = document.displayName();
     EXPECT_EQ(names(composed),
               QStringList({"Box-A1B2-" + documentName + ".pdf", "Box-C3-" + documentName + ".pdf",
                            "Lid-D4-" + documentName + ".pdf"}));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, waitMilliseconds));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, mailWaitMilliseconds));
 }
 
 namespace {
@@ -354,7 +355,7 @@ TEST(MailThroughThePortal, AttachesTheWrittenFilesInSelectionOrderFromTheMainThr
     const QString reportPath = scratch.filePath(QStringLiteral("portal-calls"));
     QProcess portal;
     portal.start(QStringLiteral(FAKE_MAIL_PORTAL_PATH), {reportPath});
-    ASSERT_TRUE(portal.waitForReadyRead(waitMilliseconds)) << portal.readAllStandardError().toStdString();
+    ASSERT_TRUE(portal.waitForReadyRead(mailWaitMilliseconds)) << portal.readAllStandardError().toStdString();
     ASSERT_EQ(portal.readLine().trimmed(), QByteArray("ready"));
 
     Preferences::registerDefaults();
@@ -380,15 +381,15 @@ TEST(MailThroughThePortal, AttachesTheWrittenFilesInSelectionOrderFromTheMainThr
         item.setObjectName(MyDocument::sendAsEmailAction);
         document.performAction(&item);
         QDialog* sheet = document.sendEmailWindow();
-        EXPECT_TRUE(sheet && QTest::qWaitFor([sheet] { return sheet->isVisible(); }, waitMilliseconds));
+        EXPECT_TRUE(sheet && QTest::qWaitFor([sheet] { return sheet->isVisible(); }, mailWaitMilliseconds));
         auto* popup = document.outlet<QComboBox>(QStringLiteral("sendEmailFileTypePopup"));
         popup->setCurrentIndex(popup->findData(type));
         Q_EMIT popup->activated(popup->currentIndex());
         for (QPushButton* button : sheet->findChildren<QPushButton*>())
             if (button->property("tag").toInt() == 1)
                 button->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return portalCalls(reportPath).size() > callsBefore; }, waitMilliseconds));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !document.progressWindowController(); }, waitMilliseconds));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return portalCalls(reportPath).size() > callsBefore; }, mailWaitMilliseconds));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !document.progressWindowController(); }, mailWaitMilliseconds));
         const PortalCall call = portalCalls(reportPath).value(callsBefore);
         EXPECT_TRUE(call.allReadOnly);
         EXPECT_TRUE(call.allWritten);

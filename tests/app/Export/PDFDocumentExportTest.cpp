@@ -28,7 +28,7 @@ using namespace EntryFixtures;
 // The documents are read back with poppler-utils and the pages decoded by zxing-cpp (zxdecode).
 namespace {
 
-constexpr int waitMilliseconds = 20000;
+constexpr int pdfDocumentWaitMilliseconds = 20000;
 
 QString run(const QString& program, const QStringList& arguments)
 {
@@ -186,14 +186,14 @@ protected:
         EXPECT_TRUE(document.validateMenuItem(&item));
         document.performAction(&item);
         QFileDialog* panel = document.window()->findChild<QFileDialog*>();
-        EXPECT_TRUE(panel && QTest::qWaitFor([panel] { return panel->isVisible(); }, waitMilliseconds));
+        EXPECT_TRUE(panel && QTest::qWaitFor([panel] { return panel->isVisible(); }, pdfDocumentWaitMilliseconds));
         EXPECT_TRUE(TRVSheetPresentation::presentationViewForWindow(document.window()));
         return panel;
     }
     void waitForTheSheetToEnd()
     {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return document.progressWindowController() != nullptr; }, waitMilliseconds));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, waitMilliseconds));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return document.progressWindowController() != nullptr; }, pdfDocumentWaitMilliseconds));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, pdfDocumentWaitMilliseconds));
     }
     // The alert on the document window after the run; null when none comes.
     TRVAlert* shownAlert()
@@ -206,7 +206,7 @@ protected:
                         alert = shown;
                 return alert != nullptr;
             },
-            waitMilliseconds);
+            pdfDocumentWaitMilliseconds);
         return isShown ? alert : nullptr;
     }
 
@@ -226,7 +226,7 @@ TEST_F(PDFDocumentCommandTest, SavesTheSelectionAsOneDocumentUnderAProgressSheet
     waitForTheSheetToEnd();
     EXPECT_EQ(field(run(QStringLiteral("pdfinfo"), {path}), QStringLiteral("Pages")), QStringLiteral("3"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
-                                waitMilliseconds));
+                                pdfDocumentWaitMilliseconds));
 }
 
 TEST_F(PDFDocumentCommandTest, CancelWritesNothingAndUndimsTheWindow)
@@ -237,8 +237,8 @@ TEST_F(PDFDocumentCommandTest, CancelWritesNothingAndUndimsTheWindow)
     panel->setDirectory(folder.path());
     panel->reject();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
-                                waitMilliseconds));
-    QTest::qWait(200);
+                                pdfDocumentWaitMilliseconds));
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
     EXPECT_FALSE(document.progressWindowController());
 }
@@ -277,6 +277,6 @@ TEST_F(PDFDocumentCommandTest, ABarcodeTooLargeForAPageGivesTheAlertAndNoDocumen
     EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf"));
     alert->buttons().first()->click();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
-                                waitMilliseconds));
+                                pdfDocumentWaitMilliseconds));
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }

@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -31,19 +32,19 @@
 namespace {
 
 // 1 inch = 25.4 mm = 72 points.
-double points(double millimetres)
+double defaultBarcodePoints(double millimetres)
 {
     return millimetres * 72.0 / 25.4;
 }
 
-UserDefaults& defaults()
+UserDefaults& defaultBarcodeDefaults()
 {
     return UserDefaults::standardUserDefaults();
 }
 
 QVariantMap storedDictionary()
 {
-    return defaults().dictionaryForKey(KWTSVDefaultBarcodeDictKey);
+    return defaultBarcodeDefaults().dictionaryForKey(KWTSVDefaultBarcodeDictKey);
 }
 
 std::shared_ptr<KWTGenericBarcode> newBarcode(const QString& className)
@@ -68,6 +69,11 @@ protected:
         center.setMeasurementUnitTypeForQVRAppUnitType(TRVPointUnit, TRVAppUnitFont);
         // What every start does: an empty config folder gets the Laetus entry.
         DefaultBarcode::registerUserDefaults();
+        m_fontPanelsBefore.clear();
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* panel = qobject_cast<QFontDialog*>(widget))
+                m_fontPanelsBefore.append(panel);
+        }
     }
     void TearDown() override
     {
@@ -78,9 +84,9 @@ protected:
     {
         for (const QString& key : {KWTSVDefaultBarcodeDictKey, KWTSVFontHeightArrayKey, KWTSVModulWidthArrayKey,
                                    KWTSVBarcodeHeightArrayKey, KWTSVFontOffsetArrayKey})
-            defaults().removeObjectForKey(key);
+            defaultBarcodeDefaults().removeObjectForKey(key);
         for (TRVAppUnitType slot = TRVAppUnitPage; slot <= TRVAppUnitTextRuler; ++slot)
-            defaults().removeObjectForKey(TRVApplicationMeasurementCenter::defaultsKeyForAppUnitType(slot));
+            defaultBarcodeDefaults().removeObjectForKey(TRVApplicationMeasurementCenter::defaultsKeyForAppUnitType(slot));
     }
 
     DefaultBarcode& pane()
@@ -103,8 +109,21 @@ protected:
         outlet<QTableWidget>("barcodesTableView")->selectRow(row);
         ASSERT_EQ(pane().selectedClassName(), className);
     }
+    // Made since set-up: the application's shared font panel, which an earlier test may have
+    // made, is not the pane's.
+    QList<QFontDialog*> newFontPanels() const
+    {
+        QList<QFontDialog*> panels;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* panel = qobject_cast<QFontDialog*>(widget);
+            if (panel && !m_fontPanelsBefore.contains(panel))
+                panels.append(panel);
+        }
+        return panels;
+    }
 
     std::shared_ptr<DefaultBarcode> m_pane;
+    QList<QPointer<QFontDialog>> m_fontPanelsBefore;
 };
 
 struct NewBarcodeDefaults
@@ -124,16 +143,16 @@ TEST_F(DefaultBarcodeTest, StartsWithTheValuesForAllClassesAndTheLaetusEntry)
 
     const QVariantMap laetus = dictionary.value(QStringLiteral("Laetus")).toMap();
     EXPECT_EQ(laetus.size(), 3);
-    EXPECT_NEAR(laetus.value(DefaultBarcode::barWidthKey).toDouble(), points(0.5), 1e-5);
-    EXPECT_NEAR(laetus.value(DefaultBarcode::heightKey).toDouble(), points(6), 1e-5);
+    EXPECT_NEAR(laetus.value(DefaultBarcode::barWidthKey).toDouble(), defaultBarcodePoints(0.5), 1e-5);
+    EXPECT_NEAR(laetus.value(DefaultBarcode::heightKey).toDouble(), defaultBarcodePoints(6), 1e-5);
     EXPECT_EQ(laetus.value(DefaultBarcode::drawCaptionKey), QVariant(false));
 
     const QVariantMap forAll = dictionary.value(QStringLiteral("DefaultForAllKey")).toMap();
     EXPECT_EQ(forAll.size(), 15);
     const std::pair<QString, double> lengths[] = {
-        {DefaultBarcode::barWidthKey, points(0.33)},       {DefaultBarcode::heightKey, points(26.26)},
-        {DefaultBarcode::quietZoneTopKey, points(1.25)},   {DefaultBarcode::quietZoneBottomKey, points(1.25)},
-        {DefaultBarcode::quietZoneLeftKey, points(2.5)},   {DefaultBarcode::quietZoneRightKey, points(2.5)},
+        {DefaultBarcode::barWidthKey, defaultBarcodePoints(0.33)},       {DefaultBarcode::heightKey, defaultBarcodePoints(26.26)},
+        {DefaultBarcode::quietZoneTopKey, defaultBarcodePoints(1.25)},   {DefaultBarcode::quietZoneBottomKey, defaultBarcodePoints(1.25)},
+        {DefaultBarcode::quietZoneLeftKey, defaultBarcodePoints(2.5)},   {DefaultBarcode::quietZoneRightKey, defaultBarcodePoints(2.5)},
         {DefaultBarcode::fontOffsetKey, 0.0}};
     for (const auto& [key, expected] : lengths) {
         SCOPED_TRACE(key.toStdString());
@@ -169,8 +188,8 @@ TEST_F(DefaultBarcodeTest, NewBarcodesTakeTheirClassParameters)
         SCOPED_TRACE(expected.className);
         const auto barcode = newBarcode(QString::fromLatin1(expected.className));
         ASSERT_TRUE(barcode);
-        EXPECT_NEAR(barcode->barWidth(), points(expected.moduleWidthMillimetres), 1e-5);
-        EXPECT_NEAR(barcode->height(), points(expected.barHeightMillimetres), 1e-5);
+        EXPECT_NEAR(barcode->barWidth(), defaultBarcodePoints(expected.moduleWidthMillimetres), 1e-5);
+        EXPECT_NEAR(barcode->height(), defaultBarcodePoints(expected.barHeightMillimetres), 1e-5);
         EXPECT_EQ(barcode->drawCaption(), expected.drawsCaption);
         EXPECT_EQ(barcode->barColor(), QColor::fromCmykF(0, 0, 0, 1));
         EXPECT_EQ(barcode->font().pointSizeF(), 10.0);
@@ -180,14 +199,14 @@ TEST_F(DefaultBarcodeTest, NewBarcodesTakeTheirClassParameters)
 
 TEST_F(DefaultBarcodeTest, AChangeForAllClassesReplacesOnlyThatParameterOfTheClassEntries)
 {
-    DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(float(points(30)), DefaultBarcode::heightKey,
+    DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(float(defaultBarcodePoints(30)), DefaultBarcode::heightKey,
                                                                   QStringLiteral("DefaultForAllKey"));
     const QVariantMap laetus = storedDictionary().value(QStringLiteral("Laetus")).toMap();
     EXPECT_EQ(laetus.keys(), (QStringList{DefaultBarcode::barWidthKey, DefaultBarcode::drawCaptionKey}));
 
     const auto barcode = newBarcode(QStringLiteral("Laetus"));
-    EXPECT_NEAR(barcode->height(), points(30), 1e-5);
-    EXPECT_NEAR(barcode->barWidth(), points(0.5), 1e-5);
+    EXPECT_NEAR(barcode->height(), defaultBarcodePoints(30), 1e-5);
+    EXPECT_NEAR(barcode->barWidth(), defaultBarcodePoints(0.5), 1e-5);
     EXPECT_FALSE(barcode->drawCaption());
 }
 
@@ -203,17 +222,17 @@ TEST_F(DefaultBarcodeTest, AClassEntryMadeInThePaneEnablesResetAndResetRemovesIt
 
     const QVariantMap own = storedDictionary().value(QStringLiteral("EAN13")).toMap();
     EXPECT_EQ(own.keys(), QStringList{DefaultBarcode::heightKey});
-    EXPECT_NEAR(own.value(DefaultBarcode::heightKey).toDouble(), points(30), 1e-4);
+    EXPECT_NEAR(own.value(DefaultBarcode::heightKey).toDouble(), defaultBarcodePoints(30), 1e-4);
     EXPECT_TRUE(reset->isEnabled());
-    EXPECT_NEAR(newBarcode(QStringLiteral("EAN13"))->height(), points(30), 1e-4);
-    EXPECT_NEAR(newBarcode(QStringLiteral("EAN8"))->height(), points(26.26), 1e-5);
+    EXPECT_NEAR(newBarcode(QStringLiteral("EAN13"))->height(), defaultBarcodePoints(30), 1e-4);
+    EXPECT_NEAR(newBarcode(QStringLiteral("EAN8"))->height(), defaultBarcodePoints(26.26), 1e-5);
     // The typed height joins the presets.
     EXPECT_EQ(Preferences::barcodeHeightArray().size(), 21);
 
     reset->click();
     EXPECT_FALSE(storedDictionary().contains(QStringLiteral("EAN13")));
     EXPECT_FALSE(reset->isEnabled());
-    EXPECT_NEAR(newBarcode(QStringLiteral("EAN13"))->height(), points(26.26), 1e-5);
+    EXPECT_NEAR(newBarcode(QStringLiteral("EAN13"))->height(), defaultBarcodePoints(26.26), 1e-5);
 
     // The row for all classes never offers the reset.
     selectClass(QStringLiteral("DefaultForAllKey"));
@@ -227,11 +246,11 @@ TEST_F(DefaultBarcodeTest, PickingAPresetStoresItsNumber)
     ASSERT_EQ(width->count(), 10);
     width->setCurrentIndex(5);   // SC 5: 0.445 mm
     pane().modulWidthChanged(width);
-    EXPECT_NEAR(newBarcode(QStringLiteral("Code39"))->barWidth(), points(0.445), 1e-5);
+    EXPECT_NEAR(newBarcode(QStringLiteral("Code39"))->barWidth(), defaultBarcodePoints(0.445), 1e-5);
     EXPECT_EQ(Preferences::modulWidthArray().size(), 10);
 
     // A width typed in a document window shows up the next time the pane is filled.
-    Preferences::usedModulWidth(float(points(0.8)));
+    Preferences::usedModulWidth(float(defaultBarcodePoints(0.8)));
     pane().willSelect();
     EXPECT_EQ(width->count(), 11);
 }
@@ -257,15 +276,15 @@ TEST_F(DefaultBarcodeTest, QuietZonesMapToLeftBottomRightTop)
     for (const auto& [name, millimetres] : fields) {
         auto* field = outlet<FormattedTextField>(name);
         ASSERT_TRUE(field->isEnabled()) << name;
-        field->setObjectValue(float(points(millimetres)));
+        field->setObjectValue(float(defaultBarcodePoints(millimetres)));
         pane().parameterChanged(field);
     }
     const auto barcode = newBarcode(QStringLiteral("Code128"));
     EXPECT_FALSE(barcode->calcQuietZone());
-    EXPECT_NEAR(barcode->quietZone().x(), points(1), 1e-5);
-    EXPECT_NEAR(barcode->quietZone().y(), points(2), 1e-5);
-    EXPECT_NEAR(barcode->quietZone().width(), points(3), 1e-5);
-    EXPECT_NEAR(barcode->quietZone().height(), points(4), 1e-5);
+    EXPECT_NEAR(barcode->quietZone().x(), defaultBarcodePoints(1), 1e-5);
+    EXPECT_NEAR(barcode->quietZone().y(), defaultBarcodePoints(2), 1e-5);
+    EXPECT_NEAR(barcode->quietZone().width(), defaultBarcodePoints(3), 1e-5);
+    EXPECT_NEAR(barcode->quietZone().height(), defaultBarcodePoints(4), 1e-5);
 
     // Turning the automatic quiet zone back on disables the four fields.
     outlet<QCheckBox>("autoCalcQuietZoneButton")->click();
@@ -276,19 +295,19 @@ TEST_F(DefaultBarcodeTest, QuietZonesMapToLeftBottomRightTop)
 TEST_F(DefaultBarcodeTest, ABarcodeStoredAsDefaultGivesItsParametersToNewOnes)
 {
     const auto model = newBarcode(QStringLiteral("ITF14"));
-    model->setBarWidth(points(0.8));
+    model->setBarWidth(defaultBarcodePoints(0.8));
     model->setDrawLightMarginIndicators(true);
     model->setCalcQuietZone(false);
     // Settings hold lengths as 32-bit floats.
-    model->setQuietZone(QRectF(float(points(5)), float(points(1)), float(points(6)), float(points(2))));
+    model->setQuietZone(QRectF(float(defaultBarcodePoints(5)), float(defaultBarcodePoints(1)), float(defaultBarcodePoints(6)), float(defaultBarcodePoints(2))));
     DefaultBarcode::setBarcodeParameterAsDefault(*model);
     EXPECT_EQ(storedDictionary().value(QStringLiteral("ITF14")).toMap().size(), 15);
 
     const auto copy = newBarcode(QStringLiteral("ITF14"));
-    EXPECT_NEAR(copy->barWidth(), points(0.8), 1e-5);
+    EXPECT_NEAR(copy->barWidth(), defaultBarcodePoints(0.8), 1e-5);
     EXPECT_TRUE(copy->drawLightMarginIndicators());
     EXPECT_EQ(copy->quietZone(), model->quietZone());
-    EXPECT_NEAR(newBarcode(QStringLiteral("EAN13"))->barWidth(), points(0.33), 1e-5);
+    EXPECT_NEAR(newBarcode(QStringLiteral("EAN13"))->barWidth(), defaultBarcodePoints(0.33), 1e-5);
 }
 
 TEST_F(DefaultBarcodeTest, TableListsAllClassesThenTheRegistryWithGroupRows)
@@ -362,15 +381,9 @@ TEST_F(DefaultBarcodeTest, TheFontPanelServesOnlyItsPaneAndGoesWithIt)
     EXPECT_EQ(font->pointSize(), 14.0);
     EXPECT_EQ(newBarcode(QStringLiteral("Code39"))->font().pointSizeF(), 10.0);
 
-    const auto fontPanels = [] {
-        int count = 0;
-        for (QWidget* widget : QApplication::allWidgets())
-            count += qobject_cast<QFontDialog*>(widget) != nullptr;
-        return count;
-    };
-    EXPECT_EQ(fontPanels(), 1);
+    EXPECT_EQ(newFontPanels().size(), 1);
     m_pane.reset();
-    EXPECT_EQ(fontPanels(), 0);
+    EXPECT_TRUE(newFontPanels().isEmpty());
 }
 
 TEST_F(DefaultBarcodeTest, TheFontFieldShowsTheFacesFullName)
@@ -401,12 +414,9 @@ TEST_F(DefaultBarcodeTest, AFaceChosenInTheFontPanelStaysChosenThereAndShowsInTh
     TestSupport::loadTestFonts();
     selectClass(QStringLiteral("Code93"));
     pane().orderFrontFontPanel();
-    QFontDialog* panel = nullptr;
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (auto* fontDialog = qobject_cast<QFontDialog*>(widget))
-            panel = fontDialog;
-    }
-    ASSERT_TRUE(panel);
+    const QList<QFontDialog*> panels = newFontPanels();
+    ASSERT_EQ(panels.size(), 1);
+    QFontDialog* panel = panels.first();
     QFont bold(QStringLiteral("DejaVu Sans"), 12, QFont::Bold);
     panel->setCurrentFont(bold);   // as a click in the panel does
     EXPECT_EQ(panel->currentFont().family(), QStringLiteral("DejaVu Sans"));

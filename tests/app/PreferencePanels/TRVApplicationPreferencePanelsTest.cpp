@@ -20,7 +20,7 @@
 
 namespace {
 
-UserDefaults& defaults()
+UserDefaults& panelsDefaults()
 {
     return UserDefaults::standardUserDefaults();
 }
@@ -44,9 +44,9 @@ protected:
         for (const QString& key : {QStringLiteral("OpenEmptyDocument"), QStringLiteral("DefaultHighlightSheetsKey"),
                                    QStringLiteral("KWTSVExportPath"), TRVCheckUpdate::updateStatusKey,
                                    TRVCheckUpdate::updateDateKey})
-            defaults().removeObjectForKey(key);
+            panelsDefaults().removeObjectForKey(key);
         for (TRVAppUnitType slot = TRVAppUnitPage; slot <= TRVAppUnitTextRuler; ++slot)
-            defaults().removeObjectForKey(TRVApplicationMeasurementCenter::defaultsKeyForAppUnitType(slot));
+            panelsDefaults().removeObjectForKey(TRVApplicationMeasurementCenter::defaultsKeyForAppUnitType(slot));
     }
 
     // Counts the posts of a name while it lives.
@@ -75,14 +75,14 @@ TEST_F(PreferencePanelsTest, GeneralPaneRegistersItsDefaultsAndShowsThem)
     EXPECT_EQ(pane->identifier(), QStringLiteral("GeneralPreferencePanel"));
     EXPECT_EQ(pane->category(), QStringLiteral("Stavelo"));
     EXPECT_EQ(pane->categoryDisplayName(), QStringLiteral("Stavelo"));
-    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("OpenEmptyDocument")));
-    EXPECT_FALSE(defaults().boolForKey(QStringLiteral("OpenLastEditedDoc")));
-    EXPECT_EQ(defaults().integerForKey(QStringLiteral("AutoSaveTimer")), 0);
-    EXPECT_EQ(defaults().integerForKey(QStringLiteral("KWTSVExportPath")), 0);
-    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("DefaultHighlightSheetsKey")));
+    EXPECT_TRUE(panelsDefaults().boolForKey(QStringLiteral("OpenEmptyDocument")));
+    EXPECT_FALSE(panelsDefaults().boolForKey(QStringLiteral("OpenLastEditedDoc")));
+    EXPECT_EQ(panelsDefaults().integerForKey(QStringLiteral("AutoSaveTimer")), 0);
+    EXPECT_EQ(panelsDefaults().integerForKey(QStringLiteral("KWTSVExportPath")), 0);
+    EXPECT_TRUE(panelsDefaults().boolForKey(QStringLiteral("DefaultHighlightSheetsKey")));
 
-    defaults().setBoolForKey(false, QStringLiteral("OpenEmptyDocument"));
-    defaults().setIntegerForKey(1, QStringLiteral("KWTSVExportPath"));
+    panelsDefaults().setBoolForKey(false, QStringLiteral("OpenEmptyDocument"));
+    panelsDefaults().setIntegerForKey(1, QStringLiteral("KWTSVExportPath"));
     pane->willSelect();
     auto* popUp = qobject_cast<QComboBox*>(pane->exportPathPopUp());
     ASSERT_TRUE(popUp);
@@ -103,7 +103,7 @@ TEST_F(PreferencePanelsTest, ExportPathChangeStoresTheTagAndPostsPrefsChangedOnc
     ASSERT_GE(index, 0);
     popUp->setCurrentIndex(index);
     Q_EMIT popUp->activated(index);
-    EXPECT_EQ(defaults().integerForKey(QStringLiteral("KWTSVExportPath")), 1);
+    EXPECT_EQ(panelsDefaults().integerForKey(QStringLiteral("KWTSVExportPath")), 1);
     EXPECT_EQ(posts.count, 1);
     EXPECT_EQ(posts.objects.value(0), nullptr);
 }
@@ -119,22 +119,22 @@ TEST_F(PreferencePanelsTest, EitherCheckBoxStoresBothAndAppliesDimming)
     PostCounter posts(QStringLiteral("PrefsChanged"));
 
     highlight->click();   // off
-    EXPECT_FALSE(defaults().boolForKey(QStringLiteral("DefaultHighlightSheetsKey")));
-    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("OpenEmptyDocument")));
+    EXPECT_FALSE(panelsDefaults().boolForKey(QStringLiteral("DefaultHighlightSheetsKey")));
+    EXPECT_TRUE(panelsDefaults().boolForKey(QStringLiteral("OpenEmptyDocument")));
     EXPECT_FALSE(TRVSheetPresentation::sharedSheetPresentation().useHighlightEffect());
 
     // Clicking the other box stores both, so a box changed without its action is stored too.
     highlight->setChecked(true);
     openEmpty->click();   // off
-    EXPECT_FALSE(defaults().boolForKey(QStringLiteral("OpenEmptyDocument")));
-    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("DefaultHighlightSheetsKey")));
+    EXPECT_FALSE(panelsDefaults().boolForKey(QStringLiteral("OpenEmptyDocument")));
+    EXPECT_TRUE(panelsDefaults().boolForKey(QStringLiteral("DefaultHighlightSheetsKey")));
     EXPECT_TRUE(TRVSheetPresentation::sharedSheetPresentation().useHighlightEffect());
     EXPECT_EQ(posts.count, 0);
 }
 
 TEST_F(PreferencePanelsTest, StoredDimmingChoiceAppliesAtLaunch)
 {
-    defaults().setBoolForKey(false, QStringLiteral("DefaultHighlightSheetsKey"));
+    panelsDefaults().setBoolForKey(false, QStringLiteral("DefaultHighlightSheetsKey"));
     GeneralPreferencePanel::applyStoredHighlightSheets();
     EXPECT_FALSE(TRVSheetPresentation::sharedSheetPresentation().useHighlightEffect());
 }
@@ -145,10 +145,10 @@ TEST_F(PreferencePanelsTest, ResetShowsSuppressedAlertsAgain)
         QStringLiteral("GeneralPreferencePanel"), QStringLiteral("GeneralPreferencePanel"));
     ASSERT_TRUE(pane);
     const QString alert = QStringLiteral("PanelsTestAlert");
-    TRVAppKitSuppressAlertsAndWarnings::setShowStateForAlertWithIdentifier(defaults(), false, alert);
-    ASSERT_FALSE(TRVAppKitSuppressAlertsAndWarnings::shouldShowAlertWithIdentifier(defaults(), alert));
+    TRVAppKitSuppressAlertsAndWarnings::setShowStateForAlertWithIdentifier(panelsDefaults(), false, alert);
+    ASSERT_FALSE(TRVAppKitSuppressAlertsAndWarnings::shouldShowAlertWithIdentifier(panelsDefaults(), alert));
     pane->resetSuppressedAlerts();
-    EXPECT_TRUE(TRVAppKitSuppressAlertsAndWarnings::shouldShowAlertWithIdentifier(defaults(), alert));
+    EXPECT_TRUE(TRVAppKitSuppressAlertsAndWarnings::shouldShowAlertWithIdentifier(panelsDefaults(), alert));
 }
 
 TEST_F(PreferencePanelsTest, MeasurementPopUpChangesOnlyItsOwnSlotAndPostsTheSlotChange)
@@ -187,7 +187,7 @@ TEST_F(PreferencePanelsTest, UpdatePaneShowsTheStoredStatusAndDate)
     auto pane = TRVPreferencePanel::paneWithNibNameAndIndentifier<UpdatePreferencePanel>(
         QStringLiteral("UpdatePreferencePanel"), QStringLiteral("UpdatePreferencePanel"));
     ASSERT_TRUE(pane);
-    EXPECT_FALSE(defaults().boolForKey(TRVCheckUpdate::checkAutomaticallyKey));
+    EXPECT_FALSE(panelsDefaults().boolForKey(TRVCheckUpdate::checkAutomaticallyKey));
     pane->willSelect();
     auto* status = qobject_cast<QLabel*>(pane->statusField());
     auto* date = qobject_cast<QLabel*>(pane->lastSearchDate());
@@ -195,8 +195,8 @@ TEST_F(PreferencePanelsTest, UpdatePaneShowsTheStoredStatusAndDate)
     EXPECT_EQ(status->text(), Bundle::mainBundle().localizedString(QStringLiteral("LSUPStatus1"), QStringLiteral("Preferences")));
     EXPECT_EQ(date->text(), QStringLiteral("-"));
 
-    defaults().setObjectForKey(TRVCheckUpdate::statusNewerVersion, TRVCheckUpdate::updateStatusKey);
-    defaults().setObjectForKey(QStringLiteral("2017-09-01 14:03:22 +0200"), TRVCheckUpdate::updateDateKey);
+    panelsDefaults().setObjectForKey(TRVCheckUpdate::statusNewerVersion, TRVCheckUpdate::updateStatusKey);
+    panelsDefaults().setObjectForKey(QStringLiteral("2017-09-01 14:03:22 +0200"), TRVCheckUpdate::updateDateKey);
     pane->willSelect();
     EXPECT_EQ(status->text(), Bundle::mainBundle().localizedString(QStringLiteral("LSUPStatus4"), QStringLiteral("Preferences")));
     EXPECT_EQ(date->text(), QStringLiteral("2017-09-01 14:03:22 +0200"));

@@ -28,7 +28,7 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& contents, int ageSeconds = 0)
+void writeReportFile(const QString& path, const QByteArray& contents, int ageSeconds = 0)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -87,9 +87,9 @@ protected:
 
 TEST_F(TRVCrashReporterTest, WindowShowsTheLastReportAndTheLastRunsConsoleLinesAndSendsThemWithTheDescription)
 {
-    writeFile(folder.filePath(QStringLiteral("stavelo_2026-12-13-090000-41.crash")),
+    writeReportFile(folder.filePath(QStringLiteral("stavelo_2026-12-13-090000-41.crash")),
               "Crashed with signal 6\n\n\n**********\n\nCrashed with signal 11\n", 60);
-    writeFile(folder.filePath(TRVConsoleLog::previousLogName),
+    writeReportFile(folder.filePath(TRVConsoleLog::previousLogName),
               "2026-12-13 09:00:00.000 other[7] not ours\n"
               "2026-12-13 09:00:01.000 stavelo[42] Opened Labels.stvl\n"
               "  a continuation line\n"
@@ -136,7 +136,7 @@ TEST_F(TRVCrashReporterTest, NothingIsSentWithoutConsentOrFromDontSendButTheOffe
         consent = agrees;
         // Each round a report newer than the last offer, so it is offered again.
         TRVCrashReports::noteCrashReportOffered(defaults, QDateTime::currentDateTimeUtc().addSecs(-120));
-        writeFile(folder.filePath(QStringLiteral("stavelo_%1.crash").arg(agrees)), "Crashed with signal 11\n", 60);
+        writeReportFile(folder.filePath(QStringLiteral("stavelo_%1.crash").arg(agrees)), "Crashed with signal 11\n", 60);
         const qsizetype asked = consentNames.size();
         check();
         EXPECT_EQ(consentNames.size(), asked + 1);
@@ -149,7 +149,7 @@ TEST_F(TRVCrashReporterTest, NothingIsSentWithoutConsentOrFromDontSendButTheOffe
 
 TEST_F(TRVCrashReporterTest, MissingWindowEndsTheCheckWithoutNotingTheOffer)
 {
-    writeFile(folder.filePath(QStringLiteral("stavelo_1.crash")), "Crashed with signal 11\n", 60);
+    writeReportFile(folder.filePath(QStringLiteral("stavelo_1.crash")), "Crashed with signal 11\n", 60);
     TRVInterfaceFiles::registerBuilder(TRVCrashReporter::interfaceFileName, {});
     check();
     TRVCrashReporter::registerInterfaceFile();
@@ -173,7 +173,7 @@ public:
 
 TEST_F(TRVCrashReporterTest, TheOfferNamesTheApplicationAndStaysInsideTheDocumentWindow)
 {
-    writeFile(folder.filePath(QStringLiteral("stavelo_1.crash")), "Crashed with signal 11\n", 60);
+    writeReportFile(folder.filePath(QStringLiteral("stavelo_1.crash")), "Crashed with signal 11\n", 60);
     // At launch the check comes right after the untitled document is shown, before its window
     // has become active.
     DocumentController controller;
@@ -222,7 +222,7 @@ TEST(TRVCrashReporterLastReportTest, AnswersTheLastReportOfTheFile)
         SCOPED_TRACE(example.name);
         const QString path = folder.filePath(QString::fromLatin1(example.name));
         if (!example.contents.isEmpty())
-            writeFile(path, example.contents);
+            writeReportFile(path, example.contents);
         EXPECT_EQ(TRVCrashReporter::lastCrashReport(path), example.expected);
     }
     // A path that exists but cannot be read as a file.

@@ -24,7 +24,7 @@
 
 namespace {
 
-QString text(const char* key)
+QString feedbackProviderText(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("TRVFeedbackProviderAdditional"));
 }
@@ -32,7 +32,7 @@ QString text(const char* key)
 QPushButton* buttonTitled(QDialog& window, const char* key)
 {
     for (QPushButton* button : window.findChildren<QPushButton*>()) {
-        if (button->text() == text(key))
+        if (button->text() == feedbackProviderText(key))
             return button;
     }
     ADD_FAILURE() << key;
@@ -118,7 +118,7 @@ TEST_F(TRVFeedbackProviderTest, FormShowsTheStoredFieldsAndPostsWhatTheUserEnter
     EXPECT_EQ(LoopbackHttpServer::bodyOf(server.requests().first()),
               TRVFormPost::feedbackBody(QStringLiteral("[Stavelo] Printing labels"), QStringLiteral("grace@example.org"),
                                         typed, true, QStringLiteral("1.2")));
-    EXPECT_EQ(alertTitles, QStringList{text("FEEDBACK_SUCCESS_TITLE")});
+    EXPECT_EQ(alertTitles, QStringList{feedbackProviderText("FEEDBACK_SUCCESS_TITLE")});
     // The address and the switch are kept for the next form; the message is not.
     EXPECT_EQ(defaults.stringForKey(TRVFeedbackSender::emailAddressKey), QStringLiteral("grace@example.org"));
     EXPECT_TRUE(defaults.boolForKey(TRVFeedbackSender::sendMeACopyKey));
@@ -152,7 +152,7 @@ TEST_F(TRVFeedbackProviderTest, CancelSendsNothingAndAnEmptyFormIsStillSent)
     EXPECT_TRUE(body.contains("name=\"from\"\r\n\r\n\r\n"));
     EXPECT_TRUE(body.contains("name=\"message\"\r\n\r\n\r\n"));
     EXPECT_TRUE(body.contains("name=\"sendmeacopy\"\r\n\r\nYES\r\n"));
-    EXPECT_TRUE(body.contains("name=\"subject\"\r\n\r\n[Stavelo] " + text("FEEDBACK_SUBJECT_QUESTION").toUtf8() + "\r\n"));
+    EXPECT_TRUE(body.contains("name=\"subject\"\r\n\r\n[Stavelo] " + feedbackProviderText("FEEDBACK_SUBJECT_QUESTION").toUtf8() + "\r\n"));
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-QString text(const char* key)
+QString feedbackSenderText(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("TRVFeedbackProviderAdditional"));
 }
@@ -65,8 +65,8 @@ TEST_F(TRVFeedbackSenderTest, SuccessPostsTheFormAndShowsTheSuccessAlert)
     EXPECT_TRUE(server.requests().first().contains("\r\nUser-Agent: TRVFeedbackProvider\r\n"));
     EXPECT_EQ(LoopbackHttpServer::bodyOf(server.requests().first()),
               TRVFormPost::feedbackBody(feedback.subject, feedback.from, feedback.message, false, feedback.appVersion));
-    EXPECT_EQ(titles, QStringList{text("FEEDBACK_SUCCESS_TITLE")});
-    EXPECT_EQ(messages, QStringList{text("FEEDBACK_SUCCESS_MESSAGE")});
+    EXPECT_EQ(titles, QStringList{feedbackSenderText("FEEDBACK_SUCCESS_TITLE")});
+    EXPECT_EQ(messages, QStringList{feedbackSenderText("FEEDBACK_SUCCESS_MESSAGE")});
     EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey(TRVFeedbackSender::sendMeACopyKey));
 }
 
@@ -80,9 +80,9 @@ TEST_F(TRVFeedbackSenderTest, NoServerOrNoEndpointShowsTheErrorAlert)
     for (const QUrl& url : {closedPort, QUrl()}) {
         titles.clear();
         EXPECT_FALSE(send(url, {}));
-        EXPECT_EQ(titles, QStringList{text("FEEDBACK_ERROR_TITLE")});
+        EXPECT_EQ(titles, QStringList{feedbackSenderText("FEEDBACK_ERROR_TITLE")});
     }
-    EXPECT_EQ(messages.last(), text("FEEDBACK_ERROR_MESSAGE"));
+    EXPECT_EQ(messages.last(), feedbackSenderText("FEEDBACK_ERROR_MESSAGE"));
 }
 
 } // namespace

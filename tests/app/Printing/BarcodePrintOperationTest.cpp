@@ -34,7 +34,7 @@ constexpr int columns = 3;
 constexpr int rows = 8;
 constexpr int dotsPerInch = 300;
 
-QString runTool(const char* name, const QStringList& arguments)
+QString runPrintTool(const char* name, const QStringList& arguments)
 {
     const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
     if (program.isEmpty())
@@ -50,13 +50,13 @@ QString pdfInfo(const QString& path, const char* field)
 {
     const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(QLatin1String(field)),
                                   QRegularExpression::MultilineOption);
-    return line.match(runTool("pdfinfo", {path})).captured(1).trimmed();
+    return line.match(runPrintTool("pdfinfo", {path})).captured(1).trimmed();
 }
 
 QImage renderPage(const QString& pdf, int page, int resolution = dotsPerInch)
 {
     const QString base = pdf + QStringLiteral("-%1").arg(page);
-    runTool("pdftoppm", {QStringLiteral("-r"), QString::number(resolution), QStringLiteral("-f"), QString::number(page),
+    runPrintTool("pdftoppm", {QStringLiteral("-r"), QString::number(resolution), QStringLiteral("-f"), QString::number(page),
                          QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"),
                          pdf, base});
     return QImage(base + QStringLiteral(".png"));

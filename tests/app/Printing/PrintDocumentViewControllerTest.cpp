@@ -1,6 +1,6 @@
 #include "Printing/PrintDocumentViewController.h"
 
-#include "Documents/DocumentStrings.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Labels/STVLabelManager.h"
 #include "PrintFixtures.h"
 #include "Printing/PrintPanel.h"
@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
@@ -159,6 +160,56 @@ TEST_F(PrintAccessoryTest, ASheetWithoutCellsLeavesNothingToPrint)
     choose(0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(panel.printButton()->isEnabled());
+}
+
+// A sheet nothing can be printed on is refused with its reason under the pop-up, and Print stays
+// off; a good sheet takes the reason away again.
+TEST_F(PrintAccessoryTest, ASheetNothingCanBePrintedOnSaysWhyAndLeavesNothingToPrint)
+{
+    addSheets({sheet(2, 2, QSizeF(20000, 30000), {}, "Huge"), sheet(2, 2, QSizeF(1e-30, 1e-30), {}, "Tiny"),
+               sheet(3, 8, a4, {}, "Good")});
+    const auto view = printView();
+    controller.updateForPrintOperationWithPrintView(view);
+    PrintPanel panel(view, &controller, std::make_shared<QPrinter>());
+    panel.show();
+    EXPECT_TRUE(controller.unusableSheetReasonField()->isHidden());
+    const struct {
+        int item;
+        const char* reason;   // the key of the reason shown; none for a good sheet
+    } choices[] = {{2, "LabelSheetPaperTooLarge"}, {3, "LabelSheetPaperTooSmall"}, {4, nullptr}};
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.item);
+        choose(choice.item);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(controller.unusableSheetReasonField()->isVisible(), choice.reason != nullptr);
+        if (choice.reason)
+            EXPECT_EQ(controller.unusableSheetReasonField()->text(), documentString(choice.reason));
+        EXPECT_EQ(panel.printButton()->isEnabled(), choice.reason == nullptr);
+        EXPECT_EQ(view->pages(), choice.reason ? 0u : 1u);
+    }
+}
+
+// A name of thousands of characters is shortened in the middle in the pop-up, whole in its tool
+// tip, and the panel keeps a size that fits a screen.
+TEST_F(PrintAccessoryTest, ALongSheetNameIsShortenedWithTheWholeNameAsToolTip)
+{
+    const QString longName = QStringLiteral("Begin ") + QString(5000, QLatin1Char('W')) + QStringLiteral(" end");
+    auto label = sheet(3, 8);
+    label->setName(longName);
+    addSheets({label});
+    const auto view = printView();
+    controller.updateForPrintOperationWithPrintView(view);
+    const QString shown = popup()->itemText(2);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Begin "))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(" end"))) << shown.toStdString();
+    EXPECT_LT(shown.size(), 100);
+    EXPECT_EQ(popup()->itemData(2, Qt::ToolTipRole).toString(), longName);
+    choose(2);
+    EXPECT_EQ(popup()->toolTip(), longName);
+    EXPECT_EQ(keyedObjectCast<STVLabel>(popup()->currentData()), label);
+
+    PrintPanel panel(view, &controller, std::make_shared<QPrinter>());
+    EXPECT_LT(panel.sizeHint().width(), 1500);
 }
 
 TEST_F(PrintAccessoryTest, ThePanelGivesTheAccessoryBackWhenItEnds)

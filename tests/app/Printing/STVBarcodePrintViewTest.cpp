@@ -18,7 +18,7 @@ using namespace PrintFixtures;
 
 namespace {
 
-constexpr double tolerance = 0.001;
+constexpr double printViewTolerance = 0.001;
 
 QList<std::shared_ptr<KWTGenericBarcode>> barcodesOfSize(qsizetype count, double width, double height)
 {
@@ -43,8 +43,8 @@ std::unique_ptr<STVBarcodePrintView> laidOut(const QList<std::shared_ptr<KWTGene
 
 void expectPoint(QPointF actual, QPointF expected)
 {
-    EXPECT_NEAR(actual.x(), expected.x(), tolerance);
-    EXPECT_NEAR(actual.y(), expected.y(), tolerance);
+    EXPECT_NEAR(actual.x(), expected.x(), printViewTolerance);
+    EXPECT_NEAR(actual.y(), expected.y(), printViewTolerance);
 }
 
 } // namespace
@@ -71,13 +71,13 @@ TEST(STVBarcodePrintView, WithoutASheetEachBarcodeIsCentredOnAPageAsLargeAsTheLa
 {
     const auto view = laidOut({barcodeOfSize(100, 50), barcodeOfSize(80, 120), barcodeOfSize(60, 60)}, nullptr);
     EXPECT_EQ(view->pages(), 3u);
-    EXPECT_NEAR(view->sizePerSheet().width(), 100, tolerance);
-    EXPECT_NEAR(view->sizePerSheet().height(), 120, tolerance);
-    EXPECT_NEAR(view->frame().height(), 360, tolerance);
+    EXPECT_NEAR(view->sizePerSheet().width(), 100, printViewTolerance);
+    EXPECT_NEAR(view->sizePerSheet().height(), 120, printViewTolerance);
+    EXPECT_NEAR(view->frame().height(), 360, printViewTolerance);
     TRVRange range;
     EXPECT_TRUE(view->knowsPageRange(&range));
     EXPECT_EQ(range, (TRVRange{1, 3}));
-    EXPECT_NEAR(view->rectForPage(2).y(), 120, tolerance);
+    EXPECT_NEAR(view->rectForPage(2).y(), 120, printViewTolerance);
 
     const QList<STVBarcodePrintView::Placement> page2 = view->placementsOnPage(2);
     ASSERT_EQ(page2.size(), 1);
@@ -89,8 +89,8 @@ TEST(STVBarcodePrintView, WithoutASheetEachBarcodeIsCentredOnAPageAsLargeAsTheLa
 TEST(STVBarcodePrintView, CellsAreFilledFromTheTopLeftOfTheSheet)
 {
     const auto view = laidOut(barcodesOfSize(2, 100, 50), sheet(2, 4, a4, QRectF(10, 10, 10, 10)));
-    EXPECT_NEAR(view->cellSize().width(), 287.638, tolerance);
-    EXPECT_NEAR(view->cellSize().height(), 205.472, tolerance);
+    EXPECT_NEAR(view->cellSize().width(), 287.638, printViewTolerance);
+    EXPECT_NEAR(view->cellSize().height(), 205.472, printViewTolerance);
     EXPECT_EQ(view->sizePerSheet(), a4);
     EXPECT_EQ(view->pages(), 1u);
     const QList<STVBarcodePrintView::Placement> placements = view->placementsOnPage(1);
@@ -104,7 +104,7 @@ TEST(STVBarcodePrintView, TheLastPageIsPartlyFilledAndOneBarcodePerSheetFillsEve
     const auto label = sheet(3, 8);
     const auto filled = laidOut(barcodes, label);
     EXPECT_EQ(filled->pages(), 2u);
-    EXPECT_NEAR(filled->frame().height(), 2 * a4.height(), tolerance);
+    EXPECT_NEAR(filled->frame().height(), 2 * a4.height(), printViewTolerance);
     EXPECT_EQ(filled->placementsOnPage(1).size(), 24);
     const QList<STVBarcodePrintView::Placement> page2 = filled->placementsOnPage(2);
     ASSERT_EQ(page2.size(), 1);
@@ -127,8 +127,8 @@ TEST(STVBarcodePrintView, MarginsWiderThanThePaperCountAsNone)
 {
     // Top and bottom together exceed the height; left and right still apply.
     const auto view = laidOut(barcodesOfSize(1, 40, 20), sheet(1, 1, a4, QRectF(10, 500, 30, 400)));
-    EXPECT_NEAR(view->cellSize().width(), a4.width() - 40, tolerance);
-    EXPECT_NEAR(view->cellSize().height(), a4.height(), tolerance);
+    EXPECT_NEAR(view->cellSize().width(), a4.width() - 40, printViewTolerance);
+    EXPECT_NEAR(view->cellSize().height(), a4.height(), printViewTolerance);
     expectPoint(view->placementsOnPage(1)[0].rect.center(), QPointF(10 + (a4.width() - 40) / 2, a4.height() / 2));
 }
 
@@ -139,7 +139,7 @@ TEST(STVBarcodePrintView, FitScalesAboutTheCellCentreAndAlsoEnlarges)
     const STVBarcodePrintView::Placement placement = laidOut(barcodes, label, false, true)->placementsOnPage(1)[0];
     EXPECT_NEAR(placement.scale, 3, 1e-9);   // the smaller of 60 / 20 and 40 / 10
     expectPoint(placement.drawnRect().topLeft(), QPointF(2.5, 7.5));
-    EXPECT_NEAR(placement.drawnRect().width(), 60, tolerance);
+    EXPECT_NEAR(placement.drawnRect().width(), 60, printViewTolerance);
     EXPECT_NEAR(laidOut(barcodes, label)->placementsOnPage(1)[0].scale, 1, 0);
 }
 
@@ -157,8 +157,8 @@ TEST(STVBarcodePrintView, ABarcodeLargerThanItsCellReachesIntoItsNeighbours)
     // Four 40 pt rows on a 160 pt page: a 100 pt tall barcode reaches 30 pt beyond its cell.
     const auto view = laidOut(barcodesOfSize(5, 20, 100), sheet(1, 4, QSizeF(50, 160)));
     const QRectF first = view->placementsOnPage(1)[0].rect;
-    EXPECT_NEAR(first.top(), 90, tolerance);
-    EXPECT_NEAR(first.bottom(), 190, tolerance);
+    EXPECT_NEAR(first.top(), 90, printViewTolerance);
+    EXPECT_NEAR(first.bottom(), 190, printViewTolerance);
     // Page 2 lies above page 1: the top cell of page 1 reaches into it and is drawn there too.
     const QList<STVBarcodePrintView::Placement> page2 = view->placementsOnPage(2);
     ASSERT_EQ(page2.size(), 2);
@@ -190,6 +190,43 @@ TEST(STVBarcodePrintView, ASheetWithCountsOutsideOneTo999LaysOutNoPages)
         }
     }
     EXPECT_EQ(laidOut(barcodesOfSize(3, 40, 20), sheet(999, 1))->pages(), 1u);
+}
+
+// Paper no printer takes (beyond 14,400 pt, below 3 pt), or margins that leave the cells no room,
+// lay out nothing, on no paper: no page of such a sheet ever reaches a printer.
+TEST(STVBarcodePrintView, ASheetNothingCanBePrintedOnLaysOutNoPagesOnNoPaper)
+{
+    const struct {
+        const char* what;
+        QSizeF paper;
+        QRectF margins;
+    } sheets[] = {
+        {"1e30 points", QSizeF(1e30, 1e30), QRectF()},
+        {"3.4e38 points", QSizeF(3.4e38, 3.4e38), QRectF()},
+        {"20,000 x 30,000 points", QSizeF(20000, 30000), QRectF()},
+        {"1e-30 points", QSizeF(1e-30, 1e-30), QRectF()},
+        {"margins that fill the paper", QSizeF(100, 100), QRectF(0, 50, 0, 50)},
+    };
+    for (const auto& example : sheets) {
+        SCOPED_TRACE(example.what);
+        for (const bool oneBarcodePerSheet : {false, true}) {
+            const auto view =
+                laidOut(barcodesOfSize(3, 40, 20), sheet(2, 2, example.paper, example.margins), oneBarcodePerSheet);
+            EXPECT_EQ(view->pages(), 0u);
+            EXPECT_EQ(view->sizePerSheet(), QSizeF(0, 0));
+            EXPECT_TRUE(view->placementsOnPage(1).isEmpty());
+        }
+    }
+    EXPECT_EQ(laidOut(barcodesOfSize(3, 40, 20), sheet(1, 1, QSizeF(14400, 14400)))->pages(), 3u);
+}
+
+// A negative margin would put the cells, and the barcodes in them, beyond the paper's edge.
+TEST(STVBarcodePrintView, NegativeMarginsCountAsNone)
+{
+    const auto view = laidOut(barcodesOfSize(1, 40, 20), sheet(1, 1, a4, QRectF(-100, 10, -100, 10)));
+    EXPECT_NEAR(view->cellSize().width(), a4.width(), printViewTolerance);
+    EXPECT_NEAR(view->cellSize().height(), a4.height() - 20, printViewTolerance);
+    expectPoint(view->placementsOnPage(1)[0].rect.center(), QPointF(a4.width() / 2, a4.height() / 2));
 }
 
 TEST(STVBarcodePrintView, TheSheetAndOneBarcodePerSheetAnnounceTheirChangesAfterTheLayout)

@@ -10,7 +10,7 @@
 #include "Documents/MyDocument.h"
 
 #include <QAction>
-
+#include <QClipboard>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,8 @@ TEST(ClipboardUnderX11, TheDocumentCommandCopiesOneBarcodeAndLeavesAGroupAlone)
     owner.write("owned by another program");
     owner.closeWriteChannel();
     ASSERT_TRUE(owner.waitForFinished(60000));
+    // The copy left in the background may not have taken the clipboard yet when the first one ends.
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == QStringLiteral("owned by another program"); }));
     ASSERT_EQ(clipboardContent(QStringLiteral("UTF8_STRING")), QByteArray("owned by another program"));
 
     DocumentModel::registerClass();

@@ -63,7 +63,7 @@ bool isRed(QColor color)
     return color.red() > 200 && color.green() < 80 && color.blue() < 80;
 }
 
-QString documentString(const char* key)
+QString barcodeViewDocumentString(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
 }
@@ -110,7 +110,7 @@ TEST(KWTBarcodeView, ShowsThePlaceholderOrTheMultipleSelectionTextInGrey)
 {
     KWTBarcodeView view;
     EXPECT_EQ(view.bounds(), QRectF(0, 0, 160, 160));
-    EXPECT_EQ(view.noBarcodeText(), documentString("PleaseSelectABarcode"));
+    EXPECT_EQ(view.noBarcodeText(), barcodeViewDocumentString("PleaseSelectABarcode"));
     EXPECT_NE(view.noBarcodeText(), QStringLiteral("PleaseSelectABarcode"));
     const QImage placeholder = painted(view);
     auto isGreyText = [](QColor color) { return color.red() < 230 && color == color.toRgb() && !isRed(color); };
@@ -123,7 +123,7 @@ TEST(KWTBarcodeView, ShowsThePlaceholderOrTheMultipleSelectionTextInGrey)
     const QImage multiple = painted(view);
     EXPECT_NE(multiple, placeholder);
     KWTBarcodeView reference;
-    reference.setNoBarcodeText(documentString("MultiplySelection"));
+    reference.setNoBarcodeText(barcodeViewDocumentString("MultiplySelection"));
     EXPECT_EQ(painted(reference), multiple);
 
     // A barcode is drawn whatever the placeholder mode.

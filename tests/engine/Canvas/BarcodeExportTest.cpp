@@ -55,7 +55,7 @@ struct ToolRun
     QString out;
 };
 
-ToolRun runTool(const QString& program, const QStringList& arguments)
+ToolRun runExportTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
@@ -193,7 +193,7 @@ TEST(BarcodeExport, WritesFilesOutsideReadersAcceptWithTheirParameters)
         SCOPED_TRACE(check.name);
         const QString path = folder.write(barcode.get(), check.type, 300, *check.colorSpace, QString::fromLatin1(check.name));
         ASSERT_FALSE(path.isEmpty());
-        const ToolRun run = runTool(check.program, check.arguments + QStringList{path});
+        const ToolRun run = runExportTool(check.program, check.arguments + QStringList{path});
         ASSERT_EQ(run.status, 0) << check.program.toStdString() << ": " << run.out.toStdString();
         for (const QString& expected : check.expected)
             EXPECT_TRUE(run.out.contains(expected)) << expected.toStdString() << " not in:\n" << run.out.toStdString();
@@ -201,7 +201,7 @@ TEST(BarcodeExport, WritesFilesOutsideReadersAcceptWithTheirParameters)
             EXPECT_FALSE(run.out.contains(absent)) << absent.toStdString() << " in:\n" << run.out.toStdString();
     }
     // Every component of 8 bits, unsigned.
-    const ToolRun dump = runTool("opj_dump", {"-i", folder.write(barcode.get(), BarcodeExport::JPEG2000, 300, rgb, "jp2")});
+    const ToolRun dump = runExportTool("opj_dump", {"-i", folder.write(barcode.get(), BarcodeExport::JPEG2000, 300, rgb, "jp2")});
     EXPECT_EQ(dump.out.count(QRegularExpression(QStringLiteral("prec=8\\b"))), 4) << dump.out.toStdString();
 }
 
@@ -241,7 +241,7 @@ TEST(BarcodeExport, EveryBitmapTypeScansAt300Dpi)
             files.append(folder.write(barcode.get(), variant.type, 300, *variant.colorSpace, QString::fromLatin1(variant.name)));
             ASSERT_FALSE(files.last().isEmpty()) << variant.name;
         }
-        const ToolRun run = runTool(QStringLiteral(ZXDECODE_PATH), arguments + files);
+        const ToolRun run = runExportTool(QStringLiteral(ZXDECODE_PATH), arguments + files);
         EXPECT_EQ(run.status, 0) << run.out.toStdString();
         // One line a symbol found ("FILE: FORMAT IDENTIFIER TEXT"); zxing-cpp may also report the
         // EAN-13 alone from rows the add-on does not reach.
@@ -290,7 +290,7 @@ TEST(BarcodeExport, LeavesTheQuietZoneOfABarcodeWithoutBackgroundClear)
     const QString pdf = folder.write(barcode.get(), BarcodeExport::PDF, 0, rgb, "page");
     ASSERT_FALSE(pdf.isEmpty());
     const QString rendered = pdf.chopped(4) + QStringLiteral("-rendered");
-    ASSERT_EQ(runTool("pdftocairo", {"-png", "-transp", "-r", "72", "-singlefile", pdf, rendered}).status, 0);
+    ASSERT_EQ(runExportTool("pdftocairo", {"-png", "-transp", "-r", "72", "-singlefile", pdf, rendered}).status, 0);
     const QImage page(rendered + QStringLiteral(".png"));
     ASSERT_FALSE(page.isNull());
     EXPECT_EQ(qAlpha(page.pixel(2, page.height() / 2)), 0);
@@ -351,7 +351,7 @@ TEST(BarcodeExport, DrawsInvalidContentAsTheMessagePanelInEveryType)
                 red = qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 80 && qBlue(image.pixel(x, y)) < 80;
         EXPECT_TRUE(red);
     }
-    const ToolRun info = runTool("pdfinfo", {folder.write(barcode.get(), BarcodeExport::PDF, 0, rgb, "message")});
+    const ToolRun info = runExportTool("pdfinfo", {folder.write(barcode.get(), BarcodeExport::PDF, 0, rgb, "message")});
     EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("Page size:\\s+160 x 160 pts")))) << info.out.toStdString();
 }
 

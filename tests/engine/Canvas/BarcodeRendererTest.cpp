@@ -114,7 +114,7 @@ bool hasDarkPixels(const QImage& image)
     return false;
 }
 
-QString runTool(const QString& program, const QStringList& arguments, int* status = nullptr)
+QString runRendererTool(const QString& program, const QStringList& arguments, int* status = nullptr)
 {
     QProcess process;
     process.start(program, arguments);
@@ -584,7 +584,7 @@ TEST(BarcodeRenderer, PdfRasterisedByPopplerDecodes)
         const QString name = QString::fromLatin1(row.name);
         const QString path = writeTemporary(folder, name + QStringLiteral(".pdf"), pdf);
         int status = -1;
-        runTool(pdftoppm, {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"),
+        runRendererTool(pdftoppm, {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"),
                            QStringLiteral("-singlefile"), path, folder.filePath(name)},
                 &status);
         ASSERT_EQ(status, 0);
@@ -629,7 +629,7 @@ TEST(BarcodeRenderer, PdfEmbedsTheCaptionFontUnlessTextBecomesOutlines)
         barcode->setConvertTextToVector(outlines);
         const QString path = writeTemporary(folder, outlines ? QStringLiteral("o.pdf") : QStringLiteral("t.pdf"),
                                             BarcodeRenderer::pdfData(barcode.get(), exportOptions()));
-        const QString listing = runTool(pdffonts, {path});
+        const QString listing = runRendererTool(pdffonts, {path});
         // pdffonts prints two header lines, then one line per font.
         const qsizetype fonts = listing.split(u'\n', Qt::SkipEmptyParts).size() - 2;
         if (outlines) {

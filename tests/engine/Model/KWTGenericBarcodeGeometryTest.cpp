@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double pointsPerMillimeter = 72.0 / 25.4;
+constexpr double geometryPointsPerMillimeter = 72.0 / 25.4;
 
 // DejaVu Sans Mono at 10 pt, from the font's own tables (2048 units per em): hhea ascender 1901,
 // descender -483, line gap 0; advance 1233; head box x -1144 to 1470.
@@ -19,7 +19,7 @@ constexpr double descender = -483.0 * 10 / 2048;
 constexpr double lineHeight = ascender - descender;
 constexpr double advance = 1233.0 * 10 / 2048;
 constexpr double fontBoxWidth = (1470.0 + 1144) * 10 / 2048;
-constexpr double tolerance = 0.02;
+constexpr double geometryTolerance = 0.02;
 
 // A symbology whose module string, caption layout and indicators a test sets.
 class LayoutBarcode : public KWTGenericBarcode
@@ -141,7 +141,7 @@ TEST(KWTGenericBarcodeGeometry, AutomaticQuietZonesAreElevenModulesAndAtLeast2_5
         double topAndBottom;
     };
     const Row rows[] = {
-        {0.33 * pointsPerMillimeter, 10.2898, 5.1449},   // 11 modules
+        {0.33 * geometryPointsPerMillimeter, 10.2898, 5.1449},   // 11 modules
         {0.5, 7.0866142, 3.5433071},                     // 2.5 mm
         {1.0, 11.0, 5.5},
     };
@@ -158,7 +158,7 @@ TEST(KWTGenericBarcodeGeometry, AutomaticQuietZonesAreElevenModulesAndAtLeast2_5
 
 TEST(KWTGenericBarcodeGeometry, WidthIsModulesTimesModuleWidth)
 {
-    for (const double moduleWidth : {1.0, 0.33 * pointsPerMillimeter}) {
+    for (const double moduleWidth : {1.0, 0.33 * geometryPointsPerMillimeter}) {
         SCOPED_TRACE(moduleWidth);
         auto barcode = layoutBarcode();
         barcode->setBarWidth(moduleWidth);
@@ -222,17 +222,17 @@ TEST(KWTGenericBarcodeGeometry, CaptionHeadlineAndInfoTextBands)
         barcode->setDrawCaption(row.caption);
         barcode->setVerticalCaptionPosition(row.position);
         barcode->setInfoString(row.info);
-        EXPECT_NEAR(barcode->captionHeight(), row.caption ? lineHeight : 0.0, tolerance);
-        EXPECT_NEAR(barcode->bottomPositionForBarIndex(0), row.barBottom, tolerance);
-        EXPECT_NEAR(barcode->topPositionForBarIndex(40), row.barBottom + 50, tolerance);
+        EXPECT_NEAR(barcode->captionHeight(), row.caption ? lineHeight : 0.0, geometryTolerance);
+        EXPECT_NEAR(barcode->bottomPositionForBarIndex(0), row.barBottom, geometryTolerance);
+        EXPECT_NEAR(barcode->topPositionForBarIndex(40), row.barBottom + 50, geometryTolerance);
         if (!std::isnan(row.captionBaseline)) {
-            EXPECT_NEAR(barcode->captionBaselinePosition(), row.captionBaseline, tolerance);
+            EXPECT_NEAR(barcode->captionBaselinePosition(), row.captionBaseline, geometryTolerance);
         }
-        EXPECT_NEAR(barcode->headlineHeight(), row.headlineHeight, tolerance);
-        EXPECT_NEAR(barcode->headlineBaselinePosition(), row.headlineBaseline + row.infoHeight, tolerance);
-        EXPECT_NEAR(barcode->infoTextHeight(), row.infoHeight, tolerance);
-        EXPECT_NEAR(barcode->infoTextBaselinePosition(), row.infoBaselineExpected, tolerance);
-        EXPECT_NEAR(barcode->workAreaSize().height(), row.workHeight, tolerance);
+        EXPECT_NEAR(barcode->headlineHeight(), row.headlineHeight, geometryTolerance);
+        EXPECT_NEAR(barcode->headlineBaselinePosition(), row.headlineBaseline + row.infoHeight, geometryTolerance);
+        EXPECT_NEAR(barcode->infoTextHeight(), row.infoHeight, geometryTolerance);
+        EXPECT_NEAR(barcode->infoTextBaselinePosition(), row.infoBaselineExpected, geometryTolerance);
+        EXPECT_NEAR(barcode->workAreaSize().height(), row.workHeight, geometryTolerance);
         EXPECT_NEAR(barcode->workAreaSize().width(), 95 + 11 + 11, 1e-9);
     }
 }
@@ -273,12 +273,12 @@ TEST(KWTGenericBarcodeGeometry, SideAreasForCaptionStringsAndIndicators)
         barcode->rightIndicator = row.rightIndicator;
         barcode->setDrawLightMarginIndicators(true);
         barcode->setDrawCaption(row.caption);
-        EXPECT_NEAR(barcode->firstBarPosition(), row.firstBar, tolerance);
-        EXPECT_NEAR(barcode->workAreaSize().width(), row.workWidth, tolerance);
+        EXPECT_NEAR(barcode->firstBarPosition(), row.firstBar, geometryTolerance);
+        EXPECT_NEAR(barcode->workAreaSize().width(), row.workWidth, geometryTolerance);
         EXPECT_EQ(barcode->showsLeftLightMarginIndicator(), row.showsLeft);
         EXPECT_EQ(barcode->showsRightLightMarginIndicator(), row.showsRight);
         if (row.showsLeft) {
-            EXPECT_NEAR(barcode->xPositionForLeftLightMarginIndicator(), row.firstBar - fontBoxWidth, tolerance);
+            EXPECT_NEAR(barcode->xPositionForLeftLightMarginIndicator(), row.firstBar - fontBoxWidth, geometryTolerance);
         }
     }
 
@@ -396,18 +396,18 @@ TEST(KWTGenericBarcodeGeometry, AddOnBarsFollowTheParentsBands)
     // Caption above the add-on: its bars reach down to the parent's caption baseline and end its
     // caption height below the parent's bar tops.
     addOn->setVerticalCaptionPosition(0);
-    EXPECT_NEAR(addOn->bottomPositionForBarIndex(0), lineHeight - ascender, tolerance);
-    EXPECT_NEAR(addOn->topPositionForBarIndex(0), lineHeight + 50 - lineHeight, tolerance);
-    EXPECT_NEAR(addOn->captionBaselinePosition(), 50 - descender, tolerance);
+    EXPECT_NEAR(addOn->bottomPositionForBarIndex(0), lineHeight - ascender, geometryTolerance);
+    EXPECT_NEAR(addOn->topPositionForBarIndex(0), lineHeight + 50 - lineHeight, geometryTolerance);
+    EXPECT_NEAR(addOn->captionBaselinePosition(), 50 - descender, geometryTolerance);
 
     // Caption below: the add-on stands on the parent's bars' bottom and shares its baseline.
     addOn->setVerticalCaptionPosition(1);
-    EXPECT_NEAR(addOn->bottomPositionForBarIndex(0), lineHeight, tolerance);
-    EXPECT_NEAR(addOn->topPositionForBarIndex(0), lineHeight + 50, tolerance);
-    EXPECT_NEAR(addOn->captionBaselinePosition(), lineHeight - ascender, tolerance);
+    EXPECT_NEAR(addOn->bottomPositionForBarIndex(0), lineHeight, geometryTolerance);
+    EXPECT_NEAR(addOn->topPositionForBarIndex(0), lineHeight + 50, geometryTolerance);
+    EXPECT_NEAR(addOn->captionBaselinePosition(), lineHeight - ascender, geometryTolerance);
 
     parent->setDrawCaption(false);
-    EXPECT_NEAR(addOn->bottomPositionForBarIndex(0), 5.5, tolerance);
+    EXPECT_NEAR(addOn->bottomPositionForBarIndex(0), 5.5, geometryTolerance);
 }
 
 TEST(KWTGenericBarcodeGeometry, InvalidContentReportsTheMessageAreaThenTheFullWorkArea)

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double pointsPerMillimeter = 72.0 / 25.4;
+constexpr double barcodePointsPerMillimeter = 72.0 / 25.4;
 
 // A symbology whose parameters a test sets.
 class ConfigurableBarcode : public KWTGenericBarcode
@@ -73,8 +73,8 @@ std::shared_ptr<KWTGenericBarcode> barcodeNamed(const char* name)
 TEST(KWTGenericBarcode, NewBarcodeHasTheDocumentedDefaults)
 {
     const auto barcode = KWTDataEntry::create<KWTGenericBarcode>();
-    EXPECT_NEAR(barcode->barWidth(), 0.33 * pointsPerMillimeter, 1e-6);
-    EXPECT_NEAR(barcode->height(), 26.26 * pointsPerMillimeter, 1e-5);
+    EXPECT_NEAR(barcode->barWidth(), 0.33 * barcodePointsPerMillimeter, 1e-6);
+    EXPECT_NEAR(barcode->height(), 26.26 * barcodePointsPerMillimeter, 1e-5);
     // Lengths converted from millimetres carry single precision, like the archives.
     EXPECT_EQ(barcode->barWidth(), double(float(barcode->barWidth())));
     EXPECT_EQ(barcode->barColor(), QColor::fromRgbF(0, 0, 0, 1));
@@ -88,8 +88,8 @@ TEST(KWTGenericBarcode, NewBarcodeHasTheDocumentedDefaults)
     EXPECT_EQ(barcode->verticalCaptionPosition(), 1);
     EXPECT_EQ(barcode->addOnVerticalCaptionPosition(), 0);
     // The work area is computed already: 11 modules of quiet zone on either side.
-    EXPECT_NEAR(barcode->quietZoneLeft(), 11 * 0.33 * pointsPerMillimeter, 1e-4);
-    EXPECT_NEAR(barcode->quietZoneTop(), 5.5 * 0.33 * pointsPerMillimeter, 1e-4);
+    EXPECT_NEAR(barcode->quietZoneLeft(), 11 * 0.33 * barcodePointsPerMillimeter, 1e-4);
+    EXPECT_NEAR(barcode->quietZoneTop(), 5.5 * 0.33 * barcodePointsPerMillimeter, 1e-4);
     EXPECT_GT(barcode->workAreaSize().width(), 0);
     EXPECT_GT(barcode->workAreaSize().height(), barcode->height());
 }
@@ -232,8 +232,11 @@ TEST(KWTGenericBarcode, EffectiveCheckSwitchAndModuleString)
 
 TEST(KWTGenericBarcode, CopyKeepsEverySettingOfTheTemplate)
 {
-    auto original = KWTDataEntry::create<KWTGenericBarcode>();
+    // A class with check characters, so that the user's check switch is one the template can hold.
+    auto original = KWTDataEntry::create<ConfigurableBarcode>();
     original->setContent(QStringLiteral("4711"));
+    original->setAddOnContent(QStringLiteral("12"));
+    original->setCalculateChecksum(true);
     original->setChecksum("9");
     original->setBarColor(Qt::darkGreen);
     original->setBackgroundColor(Qt::yellow);
@@ -255,11 +258,14 @@ TEST(KWTGenericBarcode, CopyKeepsEverySettingOfTheTemplate)
 
     const auto copy = std::dynamic_pointer_cast<KWTGenericBarcode>(original->copy());
     ASSERT_NE(copy, nullptr);
+    const auto untouched = KWTDataEntry::create<ConfigurableBarcode>();
     QStringList keys = {"workAreaSize", "width"};
     for (const StoredBarcodeKey& key : storedBarcodeKeys())
         keys << key.valueKey;
     for (const QString& key : keys) {
         SCOPED_TRACE(key.toStdString());
+        // A setting the template leaves at its default would match in a copy that dropped it.
+        EXPECT_NE(original->valueForKey(key), untouched->valueForKey(key));
         EXPECT_EQ(copy->valueForKey(key), original->valueForKey(key));
     }
     ASSERT_TRUE(copy->hadAddOn());

@@ -10,13 +10,13 @@ namespace {
 
 // DejaVu Sans Mono 2.37 as Debian ships it, read from its own tables: 2048 units per em,
 // hhea ascender 1901, descender -483, line gap 0; every advance 1233; head box x -1144 to 1470.
-constexpr double unitsPerEm = 2048;
+constexpr double layoutUnitsPerEm = 2048;
 constexpr double ascenderUnits = 1901;
 constexpr double descenderUnits = -483;
 constexpr double advanceUnits = 1233;
 constexpr double boxWidthUnits = 1470 + 1144;
 // Whole-pixel rounding of the large layout size leaves at most this much, in points.
-constexpr double tolerance = 0.01;
+constexpr double layoutTolerance = 0.01;
 
 QFont testFont(double points)
 {
@@ -32,15 +32,15 @@ TEST(TRVLayoutManager, MeasuresTheFontsOwnMetricsAt72Dpi)
     for (const double points : {10.0, 10.5, 36.0}) {
         SCOPED_TRACE(points);
         const QFont font = testFont(points);
-        const double scale = points / unitsPerEm;
-        EXPECT_NEAR(TRVLayoutManager::ascenderForFont(font), ascenderUnits * scale, tolerance);
-        EXPECT_NEAR(TRVLayoutManager::descenderForFont(font), descenderUnits * scale, tolerance);
-        EXPECT_NEAR(TRVLayoutManager::baselineOffsetForFont(font), ascenderUnits * scale, tolerance);
-        EXPECT_NEAR(TRVLayoutManager::lineHeightForFont(font), (ascenderUnits - descenderUnits) * scale, tolerance);
-        EXPECT_NEAR(TRVLayoutManager::boundingRectForFont(font).width(), boxWidthUnits * scale, tolerance);
+        const double scale = points / layoutUnitsPerEm;
+        EXPECT_NEAR(TRVLayoutManager::ascenderForFont(font), ascenderUnits * scale, layoutTolerance);
+        EXPECT_NEAR(TRVLayoutManager::descenderForFont(font), descenderUnits * scale, layoutTolerance);
+        EXPECT_NEAR(TRVLayoutManager::baselineOffsetForFont(font), ascenderUnits * scale, layoutTolerance);
+        EXPECT_NEAR(TRVLayoutManager::lineHeightForFont(font), (ascenderUnits - descenderUnits) * scale, layoutTolerance);
+        EXPECT_NEAR(TRVLayoutManager::boundingRectForFont(font).width(), boxWidthUnits * scale, layoutTolerance);
         const QSizeF used = TRVLayoutManager::usedSizeForString(QStringLiteral("123g"), font);
-        EXPECT_NEAR(used.width(), 4 * advanceUnits * scale, tolerance);
-        EXPECT_NEAR(used.height(), (ascenderUnits - descenderUnits) * scale, tolerance);
+        EXPECT_NEAR(used.width(), 4 * advanceUnits * scale, layoutTolerance);
+        EXPECT_NEAR(used.height(), (ascenderUnits - descenderUnits) * scale, layoutTolerance);
     }
 }
 
@@ -49,7 +49,7 @@ TEST(TRVLayoutManager, LongTextStaysOneLineAndEmptyTextUsesNothing)
     const QFont font = testFont(10);
     const QString longText(5000, u'W');
     const QSizeF used = TRVLayoutManager::usedSizeForString(longText, font);
-    EXPECT_NEAR(used.width(), 5000 * advanceUnits * 10 / unitsPerEm, 5000 * tolerance);
+    EXPECT_NEAR(used.width(), 5000 * advanceUnits * 10 / layoutUnitsPerEm, 5000 * layoutTolerance);
     EXPECT_NEAR(used.height(), TRVLayoutManager::lineHeightForFont(font), 1e-9);
     EXPECT_EQ(TRVLayoutManager::usedSizeForString(QString(), font), QSizeF(0, 0));
 }
@@ -72,5 +72,5 @@ TEST(TRVLayoutManager, ScreenResolutionDoesNotReachTheFigures)
     if (qEnvironmentVariableIsSet("QT_FONT_DPI")) {
         EXPECT_NEAR(screenAscent / TRVLayoutManager::ascenderForFont(font), expectedScreenScale, 0.15);
     }
-    EXPECT_NEAR(TRVLayoutManager::ascenderForFont(font), ascenderUnits * 10 / unitsPerEm, tolerance);
+    EXPECT_NEAR(TRVLayoutManager::ascenderForFont(font), ascenderUnits * 10 / layoutUnitsPerEm, layoutTolerance);
 }

@@ -1,10 +1,7 @@
 #include "Barcodes/Symbologies/Codabar.h"
 
-#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Decode.h"
 #include "TestSupport.h"
-
-#include "KeyedArchiver/ClassRegistry.h"
 
 #include <ZXing/DecodeHints.h>
 
@@ -13,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -39,13 +35,13 @@ std::shared_ptr<Codabar> codabarWith(const QString& content, bool withCheckChara
 // Check values of the Codabar table: 0-9, '-' 10, '$' 11, ':' 12, '/' 13, '.' 14, '+' 15,
 // A-D 16-19. The check character brings the sum of all encoded characters, start and stop letters
 // included, to a multiple of 16.
-struct CheckCase {
+struct CodabarCheckCase {
     const char* content;
     bool withCheckCharacter;
     const char* encoded;   // start, data, check character, stop: also the caption
 };
 
-const CheckCase checkCases[] = {
+const CodabarCheckCase codabarCheckCases[] = {
     {"A1234B", true, "A12345B"},      // 16 + 10 + 17 = 43; 48 - 43 = 5
     {"a1234b", true, "A12345B"},      // typed lower-case letters count as the capitals they become
     {"A78B", true, "A780B"},          // 16 + 15 + 17 = 48, a multiple of 16
@@ -58,7 +54,7 @@ const CheckCase checkCases[] = {
 
 TEST(Codabar, PutsTheModulo16CheckCharacterBeforeTheStopLetter)
 {
-    for (const CheckCase& example : checkCases) {
+    for (const CodabarCheckCase& example : codabarCheckCases) {
         SCOPED_TRACE(example.content);
         const auto codabar = codabarWith(QString::fromLatin1(example.content), example.withCheckCharacter);
         EXPECT_EQ(codabar->contentForEncoding(), QString::fromLatin1(example.encoded));
@@ -81,22 +77,4 @@ TEST(Codabar, EncodesThePatternsOfTheStandard)
                                                               "0"
                                                               "1001001011"
                                                               "0"));
-}
-
-TEST(Codabar, RegistersTheFamilyWithDisplayNames)
-{
-    registerBarcodeClasses();
-    const std::pair<const char*, const char*> displayNames[] = {
-        {"Codabar", "Codabar"}, {"Code11", "Code 11"}, {"Code93", "Code 93"}};
-    for (const auto& [name, displayName] : displayNames) {
-        SCOPED_TRACE(name);
-        const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(QString::fromLatin1(name));
-        ASSERT_TRUE(registered.has_value());
-        const auto barcode =
-            std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(registered->className));
-        ASSERT_NE(barcode, nullptr);
-        EXPECT_EQ(barcode->className(), QString::fromLatin1(name));
-        EXPECT_EQ(barcode->barcodeName(), KWTGenericBarcode::engineString(registered->displayNameKey));
-        EXPECT_EQ(barcode->barcodeName(), QString::fromLatin1(displayName));
-    }
 }

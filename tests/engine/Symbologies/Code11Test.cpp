@@ -10,12 +10,12 @@ namespace {
 
 // Weights 1 to 10 from the rightmost character, repeating, '-' counting 10; the sum mod 11 is the
 // check character, 10 written as '-'.
-struct CheckCase {
+struct Code11CheckCase {
     const char* content;
     char checkCharacter;
 };
 
-const CheckCase checkCases[] = {
+const Code11CheckCase code11CheckCases[] = {
     {"123-45", '5'},        // 5·1 + 4·2 + 10·3 + 3·4 + 2·5 + 1·6 = 71, 71 mod 11 = 5
     {"-", '-'},             // 10
     {"10000000000", '1'},   // the eleventh character from the right weighs 1 again
@@ -25,7 +25,7 @@ const CheckCase checkCases[] = {
 
 TEST(Code11, AlwaysCarriesTheModulo11CheckCharacter)
 {
-    for (const CheckCase& example : checkCases) {
+    for (const Code11CheckCase& example : code11CheckCases) {
         SCOPED_TRACE(example.content);
         const auto code11 = KWTDataEntry::create<Code11>();
         code11->setCalculateChecksum(false);

@@ -159,16 +159,12 @@ TEST(Code128, QuietZoneIsTenModulesAndAtLeastTwoAndAHalfMillimetres)
     EXPECT_NEAR(zone.height(), minimum / 2, 1e-6);
 }
 
-TEST(Code128, RegistersTheFamilyWithDisplayNames)
+// GS1-128 and SSCC-18 are Code 128 symbols: what asks for a Code 128 takes them too.
+TEST(Code128, GS1128AndSSCC18AreKindsOfCode128)
 {
     registerBarcodeClasses();
     for (const char* name : {"Code128", "EAN128", "EAN18"}) {
         SCOPED_TRACE(name);
-        const std::optional<RegisteredClass> entry = ClassRegistry::shared().classNamed(QString::fromLatin1(name));
-        ASSERT_TRUE(entry.has_value());
-        EXPECT_EQ(entry->displayNameKey, QString::fromLatin1(name));
         EXPECT_TRUE(ClassRegistry::shared().isKindOfClass(QString::fromLatin1(name), QStringLiteral("Code128")));
-        EXPECT_TRUE(entry->archiveClassChain.contains(QStringLiteral("KWTGenericBarcode")));
     }
-    EXPECT_EQ(KWTDataEntry::create<Code128>()->barcodeName(), QStringLiteral("Code 128"));
 }

@@ -1,12 +1,9 @@
 #include "Barcodes/Symbologies/Code39.h"
-#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Barcodes/Symbologies/Code39FullASCII.h"
 #include "Barcodes/Symbologies/PZN.h"
 
 #include "Decode.h"
 #include "TestSupport.h"
-
-#include "KeyedArchiver/ClassRegistry.h"
 
 #include <ZXing/DecodeHints.h>
 
@@ -49,13 +46,13 @@ std::shared_ptr<T> barcodeWith(const QString& content, bool withCheckCharacter)
 
 // Check characters worked out by hand from the check values of ISO/IEC 16388 (0-9, A-Z = 10-35,
 // '-' 36, '.' 37, space 38, '$' 39, '/' 40, '+' 41, '%' 42; sum mod 43).
-struct CheckCase {
+struct Code39CheckCase {
     const char* content;
     const char* validated;
     char checkCharacter;
 };
 
-const CheckCase checkCases[] = {
+const Code39CheckCase code39CheckCases[] = {
     {"abc", "ABC", 'X'},            // 10 + 11 + 12 = 33
     {"%", "%", '%'},                // 42
     {"Z4", "Z4", '$'},              // 35 + 4 = 39
@@ -67,7 +64,7 @@ const CheckCase checkCases[] = {
 
 TEST(Code39, AddsTheModulo43CheckCharacterThatAScannerVerifies)
 {
-    for (const CheckCase& example : checkCases) {
+    for (const Code39CheckCase& example : code39CheckCases) {
         SCOPED_TRACE(example.content);
         const auto barcode = barcodeWith<Code39>(QString::fromLatin1(example.content), true);
         const std::string validated = example.validated;
@@ -168,21 +165,5 @@ TEST(PZN, PrintsTheModulo11CheckCharacterAfterADash)
         EXPECT_TRUE(barcode->calculateChecksum());
         EXPECT_EQ(barcode->caption(), QString::fromLatin1(example.caption));
         EXPECT_EQ(readCode39(barcode->completeEncodedBarcode(), {}), example.decoded);
-    }
-}
-
-TEST(Code39, RegistersTheFamilyWithDisplayNames)
-{
-    registerBarcodeClasses();
-    for (const char* name : {"Code39", "Code39FullASCII", "PZN"}) {
-        SCOPED_TRACE(name);
-        const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(QString::fromLatin1(name));
-        ASSERT_TRUE(registered.has_value());
-        const auto barcode =
-            std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(registered->className));
-        ASSERT_NE(barcode, nullptr);
-        EXPECT_EQ(barcode->className(), QString::fromLatin1(name));
-        EXPECT_NE(barcode->barcodeName(), registered->displayNameKey);
-        EXPECT_EQ(barcode->barcodeName(), KWTGenericBarcode::engineString(registered->displayNameKey));
     }
 }

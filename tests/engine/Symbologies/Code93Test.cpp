@@ -26,12 +26,12 @@ std::shared_ptr<Code93> code93With(const QString& content)
 // Values of AIM USS-93: 0-9, A-Z = 10-35, '-' 36, '.' 37, space 38, '$' 39, '/' 40, '+' 41,
 // '%' 42, the shifts ($) (%) (/) (+) 43-46. C weighs 1 to 20 from the right, K 1 to 15 over the
 // data and C; both mod 47.
-struct CheckCase {
+struct Code93CheckCase {
     const char* content;
     QByteArray checkCharacters;
 };
 
-const CheckCase checkCases[] = {
+const Code93CheckCase code93CheckCases[] = {
     // C: 3·1 + 9·2 + 29·3 + 28·4 + 14·5 + 29·6 = 464, mod 47 = 41 ('+');
     // K: 41·1 + 3·2 + 9·3 + 29·4 + 28·5 + 14·6 + 29·7 = 617, mod 47 = 6.
     {"TEST93", "+6"},
@@ -43,7 +43,7 @@ const CheckCase checkCases[] = {
 
 TEST(Code93, AddsCheckCharactersCAndKThatAScannerVerifies)
 {
-    for (const CheckCase& example : checkCases) {
+    for (const Code93CheckCase& example : code93CheckCases) {
         SCOPED_TRACE(example.content);
         const auto code93 = code93With(QString::fromLatin1(example.content));
         EXPECT_EQ(code93->checksum(), example.checkCharacters);

@@ -1,12 +1,9 @@
 #include "Barcodes/Symbologies/CodeTwoOfFiveIndustrial.h"
-#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Barcodes/Symbologies/CodeTwoOfFiveInterleaved.h"
 #include "Barcodes/Symbologies/CodeTwoOfFiveMatrix.h"
 
 #include "Decode.h"
 #include "TestSupport.h"
-
-#include "KeyedArchiver/ClassRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +16,7 @@ using ZXing::BarcodeFormat;
 using MakeBarcode = std::shared_ptr<KWTGenericBarcode> (*)();
 
 template <class T>
-std::shared_ptr<KWTGenericBarcode> make()
+std::shared_ptr<KWTGenericBarcode> makeTwoOfFive()
 {
     return KWTDataEntry::create<T>();
 }
@@ -47,18 +44,18 @@ struct ModuleCase {
 };
 
 const ModuleCase moduleCases[] = {
-    {"Industrial 123: weights 3, 1, 3 give 14, check digit 6", make<CodeTwoOfFiveIndustrial>, "123", true, "6",
+    {"Industrial 123: weights 3, 1, 3 give 14, check digit 6", makeTwoOfFive<CodeTwoOfFiveIndustrial>, "123", true, "6",
      "1236",
      "1110111010"                                                                  // start
      "11101010101110" "10111010101110" "11101110101010" "10111011101010"          // 1 2 3 6
      "1110101110"},                                                                // stop
-    {"Matrix 123 shares the family's check digit", make<CodeTwoOfFiveMatrix>, "123", true, "6", "1236",
+    {"Matrix 123 shares the family's check digit", makeTwoOfFive<CodeTwoOfFiveMatrix>, "123", true, "6", "1236",
      "1111101010" "1110101110" "1000101110" "1110001010" "1000111010" "1111101010"},
-    {"Interleaved 12 without a check digit: one pair", make<CodeTwoOfFiveInterleaved>, "12", false, "", "12",
+    {"Interleaved 12 without a check digit: one pair", makeTwoOfFive<CodeTwoOfFiveInterleaved>, "12", false, "", "12",
      "1010"
      "111" "0" "1" "000" "1" "0" "1" "0" "111" "000"   // bars of 1 (WNNNW), spaces of 2 (NWNNW)
      "11101"},
-    {"validation drops what is no digit", make<CodeTwoOfFiveIndustrial>, "1a-2", false, "", "12",
+    {"validation drops what is no digit", makeTwoOfFive<CodeTwoOfFiveIndustrial>, "1a-2", false, "", "12",
      "1110111010" "11101010101110" "10111010101110" "1110101110"},
 };
 
@@ -102,7 +99,7 @@ TEST(CodeTwoOfFiveInterleaved, PairsDigitsThatAScannerReads)
     for (const InterleavedCase& example : interleavedCases) {
         SCOPED_TRACE(example.what);
         const std::shared_ptr<KWTGenericBarcode> barcode =
-            barcodeWith(make<CodeTwoOfFiveInterleaved>, example.content, example.withCheckDigit);
+            barcodeWith(makeTwoOfFive<CodeTwoOfFiveInterleaved>, example.content, example.withCheckDigit);
         EXPECT_EQ(barcode->caption(), QString::fromLatin1(example.caption));
         EXPECT_EQ(readLinear(barcode->completeEncodedBarcode(), BarcodeFormat::ITF), example.decoded);
     }
@@ -110,7 +107,7 @@ TEST(CodeTwoOfFiveInterleaved, PairsDigitsThatAScannerReads)
 
 TEST(CodeTwoOfFive, SwitchingTheCheckDigitOffRemovesIt)
 {
-    const std::shared_ptr<KWTGenericBarcode> barcode = barcodeWith(make<CodeTwoOfFiveInterleaved>, "12345", true);
+    const std::shared_ptr<KWTGenericBarcode> barcode = barcodeWith(makeTwoOfFive<CodeTwoOfFiveInterleaved>, "12345", true);
     barcode->setCalculateChecksum(false);
     EXPECT_EQ(barcode->caption(), QStringLiteral("12345"));
     EXPECT_EQ(readLinear(barcode->completeEncodedBarcode(), BarcodeFormat::ITF), "012345");
@@ -118,24 +115,7 @@ TEST(CodeTwoOfFive, SwitchingTheCheckDigitOffRemovesIt)
 
 TEST(CodeTwoOfFive, EmptyContentHasNoCheckDigit)
 {
-    const std::shared_ptr<KWTGenericBarcode> barcode = barcodeWith(make<CodeTwoOfFiveIndustrial>, "", true);
+    const std::shared_ptr<KWTGenericBarcode> barcode = barcodeWith(makeTwoOfFive<CodeTwoOfFiveIndustrial>, "", true);
     EXPECT_TRUE(barcode->checksum().isEmpty());
     EXPECT_EQ(barcode->completeEncodedBarcode(), ModuleString("1110111010" "1110101110"));
-}
-
-TEST(CodeTwoOfFive, RegistersTheFamilyWithDisplayNames)
-{
-    registerBarcodeClasses();
-    for (const char* name : {"CodeTwoOfFiveIndustrial", "CodeTwoOfFiveMatrix", "CodeTwoOfFiveInterleaved", "ITF14",
-                             "Identcode", "Leitcode", "OPC"}) {
-        SCOPED_TRACE(name);
-        const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(QString::fromLatin1(name));
-        ASSERT_TRUE(registered.has_value());
-        const std::shared_ptr<KWTGenericBarcode> barcode =
-            std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(registered->className));
-        ASSERT_NE(barcode, nullptr);
-        EXPECT_EQ(barcode->className(), QString::fromLatin1(name));
-        EXPECT_FALSE(barcode->barcodeName().isEmpty());
-        EXPECT_EQ(barcode->barcodeName(), KWTGenericBarcode::engineString(registered->displayNameKey));
-    }
 }

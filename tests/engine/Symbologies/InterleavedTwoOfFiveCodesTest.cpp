@@ -17,7 +17,7 @@ using ZXing::BarcodeFormat;
 using MakeBarcode = std::shared_ptr<KWTGenericBarcode> (*)();
 
 template <class T>
-std::shared_ptr<KWTGenericBarcode> make()
+std::shared_ptr<KWTGenericBarcode> makeInterleaved()
 {
     return KWTDataEntry::create<T>();
 }
@@ -34,14 +34,14 @@ struct FixedLengthCase {
 // Check digits worked out by hand from each code's weights; captions grouped as the codes print.
 const FixedLengthCase fixedLengthCases[] = {
     // GS1 mod 10 over 13 digits: weights 3, 1, … from the left are those from the right.
-    {"ITF-14", make<ITF14>, "1540014128876", "3", "1 54 00141 28876 3", "15400141288763"},
+    {"ITF-14", makeInterleaved<ITF14>, "1540014128876", "3", "1 54 00141 28876 3", "15400141288763"},
     // Weights 4, 9, 4, …: 20+54+12+9+0+18+16+27+0+27+4 = 187.
-    {"Identcode", make<Identcode>, "56310243031", "3", "56.310 243.031 3", "563102430313"},
+    {"Identcode", makeInterleaved<Identcode>, "56310243031", "3", "56.310 243.031 3", "563102430313"},
     // Weights 4, 9, 4, …: 8+9+12+18+16+9+8+27+16+45+24+0+4 = 196.
-    {"Leitcode", make<Leitcode>, "2132412345601", "4", "21324.123.456.01 4", "21324123456014"},
+    {"Leitcode", makeInterleaved<Leitcode>, "2132412345601", "4", "21324.123.456.01 4", "21324123456014"},
     // Digit sums of 2, 2, 6, 4, 10, 6, 14, 8, 18: 2+2+6+4+1+6+5+8+9 = 43.
-    {"OPC", make<OPC>, "123456789", "7", "12345-6789-7", "1234567897"},
-    {"OPC content beyond nine digits is cut", make<OPC>, "1234567891234", "7", "12345-6789-7", "1234567897"},
+    {"OPC", makeInterleaved<OPC>, "123456789", "7", "12345-6789-7", "1234567897"},
+    {"OPC content beyond nine digits is cut", makeInterleaved<OPC>, "1234567891234", "7", "12345-6789-7", "1234567897"},
 };
 
 } // namespace

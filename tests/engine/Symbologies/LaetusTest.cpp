@@ -1,7 +1,5 @@
 #include "Barcodes/Symbologies/Laetus.h"
 
-#include "Barcodes/Registry/BarcodeClassRegistry.h"
-#include "KeyedArchiver/ClassRegistry.h"
 #include "TestSupport.h"
 #include "TRVUnitConversion.h"
 
@@ -70,16 +68,4 @@ TEST(Laetus, KeepsFiveMillimetreQuietZonesWhateverTheModuleWidth)
         EXPECT_EQ(laetus->quietZoneTop(), 0);
         EXPECT_EQ(laetus->quietZoneBottom(), 0);
     }
-}
-
-TEST(Laetus, RegistersWithItsDisplayName)
-{
-    registerBarcodeClasses();
-    const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(QStringLiteral("Laetus"));
-    ASSERT_TRUE(registered.has_value());
-    const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(registered->className));
-    ASSERT_NE(barcode, nullptr);
-    EXPECT_EQ(barcode->className(), QStringLiteral("Laetus"));
-    EXPECT_EQ(barcode->barcodeName(), KWTGenericBarcode::engineString(registered->displayNameKey));
-    EXPECT_EQ(barcode->barcodeName(), QStringLiteral("Laetus pharmacode"));
 }

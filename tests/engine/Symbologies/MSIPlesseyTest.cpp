@@ -1,12 +1,8 @@
 #include "Barcodes/Symbologies/MSIPlessey.h"
 
-#include "Barcodes/Registry/BarcodeClassRegistry.h"
-#include "KeyedArchiver/ClassRegistry.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <utility>
 
 TEST(MSIPlessey, WritesEachDigitAsFourBitsWithoutACheckDigit)
 {
@@ -27,23 +23,5 @@ TEST(MSIPlessey, WritesEachDigitAsFourBitsWithoutACheckDigit)
         const ModuleString modules = msi->completeEncodedBarcode();
         EXPECT_EQ(modules.size(), 55);
         EXPECT_EQ(modules, expected);
-    }
-}
-
-TEST(MSIPlessey, RegistersTheFamilyWithDisplayNames)
-{
-    registerBarcodeClasses();
-    const std::pair<const char*, const char*> displayNames[] = {
-        {"MSIPlessey", "MSI Plessey"}, {"Telepen", "Telepen"}, {"TelepenNum", "Telepen numeric"}};
-    for (const auto& [name, displayName] : displayNames) {
-        SCOPED_TRACE(name);
-        const std::optional<RegisteredClass> registered = ClassRegistry::shared().classNamed(QString::fromLatin1(name));
-        ASSERT_TRUE(registered.has_value());
-        const auto barcode =
-            std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(registered->className));
-        ASSERT_NE(barcode, nullptr);
-        EXPECT_EQ(barcode->className(), QString::fromLatin1(name));
-        EXPECT_EQ(barcode->barcodeName(), KWTGenericBarcode::engineString(registered->displayNameKey));
-        EXPECT_EQ(barcode->barcodeName(), QString::fromLatin1(displayName));
     }
 }

@@ -13,11 +13,11 @@
 // its outline spans x 201…1339, y 0…1493; 'p' reaches down to -426; a space advances 651.
 namespace {
 
-constexpr double unitsPerEm = 2048.0;
+constexpr double bezierUnitsPerEm = 2048.0;
 
 double points(double fontUnits, double pointSize)
 {
-    return fontUnits / unitsPerEm * pointSize;
+    return fontUnits / bezierUnitsPerEm * pointSize;
 }
 
 QFont dejaVuSans(double pointSize)

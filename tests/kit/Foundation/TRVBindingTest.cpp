@@ -32,10 +32,10 @@ private:
 };
 
 // A view with the bindings "value" and "isEnabled", holding its Binding.
-class Field : public KeyValueCoding, public TRVBindable
+class BindingField : public KeyValueCoding, public TRVBindable
 {
 public:
-    STV_KEY_VALUE_CODING(Field)
+    STV_KEY_VALUE_CODING(BindingField)
     QVariant value() const { return m_value; }
     void setValue(const QVariant& value) { m_value = value; ++deliveries; }
     bool isEnabled() const { return m_enabled; }
@@ -79,11 +79,11 @@ const KeyValueTable& Model::classKeyValueTable()
     return table;
 }
 
-const KeyValueTable& Field::classKeyValueTable()
+const KeyValueTable& BindingField::classKeyValueTable()
 {
-    static const KeyValueTable table = KeyValueTable::Builder<Field>(KeyValueCoding::classKeyValueTable())
-        .key(QStringLiteral("value"), &Field::value, &Field::setValue)
-        .key(QStringLiteral("isEnabled"), &Field::isEnabled, &Field::setIsEnabled)
+    static const KeyValueTable table = KeyValueTable::Builder<BindingField>(KeyValueCoding::classKeyValueTable())
+        .key(QStringLiteral("value"), &BindingField::value, &BindingField::setValue)
+        .key(QStringLiteral("isEnabled"), &BindingField::isEnabled, &BindingField::setIsEnabled)
         .build();
     return table;
 }
@@ -93,7 +93,7 @@ namespace {
 TEST(Binding, BoundViewFollowsTheModelAndWritesBackThroughTheTransformer)
 {
     const auto model = std::make_shared<Model>();
-    Field field;
+    BindingField field;
     TRVBindingInfo options;
     options.hasOptions = true;
     options.valueTransformer = std::make_shared<PercentTransformer>();
@@ -117,7 +117,7 @@ TEST(Binding, BoundViewFollowsTheModelAndWritesBackThroughTheTransformer)
 TEST(Binding, BindingNamesReachTheSettersOfTheSameName)
 {
     const auto model = std::make_shared<Model>();
-    Field field;
+    BindingField field;
     field.bindings.bind(QStringLiteral("isEnabled"), kvcVariant(model), QStringLiteral("locked"));
     EXPECT_FALSE(field.isEnabled());
     model->setValueForKey(true, QStringLiteral("locked"));
@@ -129,13 +129,13 @@ TEST(Binding, DestroyedViewOrModelLeavesNothingBehind)
     // Under the address sanitizer a call into a destroyed view shows as a report.
     const auto model = std::make_shared<Model>();
     {
-        Field field;
+        BindingField field;
         field.bindings.bind(Binding::valueBinding, kvcVariant(model), QStringLiteral("amount"));
     }
     EXPECT_EQ(KeyValueObserving::observationCount(*model), 0);
     model->setValueForKey(2.0, QStringLiteral("amount"));
 
-    Field field;
+    BindingField field;
     {
         auto shortLived = std::make_shared<Model>();
         field.bindings.bind(Binding::valueBinding, kvcVariant(shortLived), QStringLiteral("amount"));

@@ -50,17 +50,7 @@ QStringList labels(const QVariantList& presets)
     return result;
 }
 
-template <class Call>
-PlatformException thrownBy(Call call)
-{
-    try {
-        call();
-    } catch (const PlatformException& exception) {
-        return exception;
-    }
-    ADD_FAILURE() << "no exception";
-    return PlatformException({}, {});
-}
+using TestSupport::thrownBy;
 
 } // namespace
 

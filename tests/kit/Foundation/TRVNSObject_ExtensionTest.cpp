@@ -42,7 +42,7 @@ private:
     bool m_reversible;
 };
 
-class Field : public TRVBindable
+class ObjectField : public TRVBindable
 {
 public:
     std::optional<TRVBindingInfo> info;
@@ -53,18 +53,7 @@ public:
 };
 
 using TestSupport::LogCapture;
-
-template <class Call>
-PlatformException thrownBy(Call call)
-{
-    try {
-        call();
-    } catch (const PlatformException& exception) {
-        return exception;
-    }
-    ADD_FAILURE() << "no exception";
-    return PlatformException({}, {});
-}
+using TestSupport::thrownBy;
 
 } // namespace
 
@@ -113,7 +102,7 @@ TEST(TRVNSObjectExtension, BindingWritesBackThroughItsTransformer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto setting = std::make_shared<Setting>();
-        Field field;
+        ObjectField field;
         field.info = TRVBindingInfo{kvcVariant(setting), QStringLiteral("value"), true, c.transformer, c.transformerName};
         LogCapture log;
         TRVNSObjectExtension::propagateValueForBinding(field, 10, QStringLiteral("value"));
@@ -132,7 +121,7 @@ TEST(TRVNSObjectExtension, BindingWritesBackThroughItsTransformer)
 TEST(TRVNSObjectExtension, BindingWithoutObjectOrKeyPathOnlyLogs)
 {
     auto setting = std::make_shared<Setting>();
-    Field field;
+    ObjectField field;
     LogCapture log;
     TRVNSObjectExtension::propagateValueForBinding(field, 1, QStringLiteral("value"));   // no such binding
     TRVNSObjectExtension::propagateValueForBinding(field, 1, QStringLiteral("other"));

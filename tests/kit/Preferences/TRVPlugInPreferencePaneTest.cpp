@@ -33,7 +33,7 @@ QColor centreColour(const QImage& image)
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writePlugInFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -52,7 +52,7 @@ QString copyTestBundle(const QString& folder, const QString& identifier)
         QDir().mkpath(QFileInfo(target).path());
         QFile::copy(source, target);
     }
-    writeFile(copy + QStringLiteral("/Info.plist"),
+    writePlugInFile(copy + QStringLiteral("/Info.plist"),
               "\"CFBundleIdentifier\" = \"" + identifier.toUtf8()
                   + "\";\n\"CFBundleExecutable\" = \"TestPane.so\";\n\"NSPrincipalClass\" = \"TRVTestPrefPanePlugIn\";\n");
     return copy;
@@ -64,11 +64,11 @@ void addPermissions(const QString& path, QFileDevice::Permissions added)
 }
 
 // Collects the warnings logged while it lives.
-class WarningCapture
+class PlugInWarningCapture
 {
 public:
-    WarningCapture() : m_previous(qInstallMessageHandler(capture)) { s_warnings.clear(); }
-    ~WarningCapture() { qInstallMessageHandler(m_previous); }
+    PlugInWarningCapture() : m_previous(qInstallMessageHandler(capture)) { s_warnings.clear(); }
+    ~PlugInWarningCapture() { qInstallMessageHandler(m_previous); }
     const QStringList& warnings() const { return s_warnings; }
 
 private:
@@ -158,7 +158,7 @@ TEST_F(TRVPlugInPreferencePaneTest, DelegateApprovesAndHearsOfPlugIns)
     Delegate delegate;
     controller->setDelegate(&delegate);
     {
-        const WarningCapture capture;
+        const PlugInWarningCapture capture;
         controller->addPluginFromPath(testBundlePath());
         EXPECT_EQ(controller->prefPaneWithIdentifier(testPaneIdentifier), nullptr);
         EXPECT_TRUE(capture.warnings().contains(QStringLiteral("delegate did not approve plugin ") + testPaneIdentifier));
@@ -211,8 +211,8 @@ TEST_F(TRVPlugInPreferencePaneTest, RefusesBundlesOthersCanWriteOrOutsideThePlug
 TEST_F(TRVPlugInPreferencePaneTest, SkipsABundleWithoutPrincipalClass)
 {
     const QString bundle = scratch.filePath(QStringLiteral("NoClass.prefPane"));
-    writeFile(bundle + QStringLiteral("/Info.plist"), "\"CFBundleIdentifier\" = \"org.stavelo.test.NoClass\";\n");
-    const WarningCapture capture;
+    writePlugInFile(bundle + QStringLiteral("/Info.plist"), "\"CFBundleIdentifier\" = \"org.stavelo.test.NoClass\";\n");
+    const PlugInWarningCapture capture;
     controller->addPluginFromPath(bundle);
     EXPECT_EQ(controller->prefPaneWithIdentifier(QStringLiteral("org.stavelo.test.NoClass")), nullptr);
     EXPECT_TRUE(capture.warnings().contains(QStringLiteral("principal class name not found")));
@@ -221,9 +221,9 @@ TEST_F(TRVPlugInPreferencePaneTest, SkipsABundleWithoutPrincipalClass)
 TEST_F(TRVPlugInPreferencePaneTest, WithoutLabelTheIdentifierNamesTheLabelAndTheIcon)
 {
     const QString bundle = scratch.filePath(QStringLiteral("Bare.prefPane"));
-    writeFile(bundle + QStringLiteral("/Info.plist"),
+    writePlugInFile(bundle + QStringLiteral("/Info.plist"),
               "\"CFBundleIdentifier\" = \"org.stavelo.test.Bare\";\n\"NSPrincipalClass\" = \"TRVBarePane\";\n");
-    writeFile(bundle + QStringLiteral("/images/org.stavelo.test.Bare.png"), [] {
+    writePlugInFile(bundle + QStringLiteral("/images/org.stavelo.test.Bare.png"), [] {
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(QColor(Qt::red));
         QByteArray bytes;

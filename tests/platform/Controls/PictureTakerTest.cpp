@@ -1,5 +1,7 @@
 #include "Controls/PictureTaker.h"
 
+#include "Controls/CameraCapture.h"
+
 #include "TestSupport.h"
 
 #include <QFile>
@@ -18,7 +20,65 @@ QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteA
     return path;
 }
 
+// A camera that hands out one prepared picture, or fails with a message; nothing on the test
+// machines is a camera.
+class FakeCamera : public CameraCaptureSource
+{
+public:
+    bool hasCamera() const override { return isPresent; }
+    void captureStill(StillCallback callback) override
+    {
+        ++stills;
+        callback(picture, picture.isNull() ? QStringLiteral("The camera is busy.") : QString());
+    }
+    bool isPresent = true;
+    QImage picture;
+    int stills = 0;
+};
+
+// Puts a fake camera in place of the system's for the test's duration.
+class FakeCameraInPlace
+{
+public:
+    FakeCameraInPlace() { CameraCaptureSource::setSharedSource(camera); }
+    ~FakeCameraInPlace() { CameraCaptureSource::setSharedSource(nullptr); }
+    std::shared_ptr<FakeCamera> camera = std::make_shared<FakeCamera>();
+};
+
 } // namespace
+
+TEST(PictureTakerDialog, OffersTheCameraOnlyWhenCaptureIsAllowedAndACameraIsThere)
+{
+    FakeCameraInPlace fake;
+    EXPECT_TRUE(PictureTakerDialog(nullptr, QImage(), PictureTaker::AllowsVideoCapture).offersCamera());
+    EXPECT_FALSE(PictureTakerDialog(nullptr, QImage(), PictureTaker::AllowsEditing).offersCamera());
+    fake.camera->isPresent = false;
+    EXPECT_FALSE(PictureTakerDialog(nullptr, QImage(), PictureTaker::AllowsVideoCapture).offersCamera());
+}
+
+TEST(PictureTakerDialog, TakesAStillFromTheCameraAndKeepsThePictureWhenTakingFails)
+{
+    FakeCameraInPlace fake;
+    PictureTakerDialog dialog(nullptr, QImage(), PictureTaker::AllowsVideoCapture | PictureTaker::AllowsEditing);
+    ASSERT_TRUE(dialog.offersCamera());
+    dialog.takePicture();   // the camera has nothing to give
+    EXPECT_EQ(fake.camera->stills, 1);
+    EXPECT_EQ(dialog.message(), QStringLiteral("The camera is busy."));
+    EXPECT_FALSE(dialog.isOkEnabled());
+
+    QImage still(40, 30, QImage::Format_RGB32);
+    still.fill(Qt::green);
+    fake.camera->picture = still;
+    dialog.takePicture();
+    EXPECT_TRUE(dialog.isOkEnabled());
+    EXPECT_TRUE(dialog.message().isEmpty());
+    EXPECT_EQ(dialog.outputImage(), still);
+
+    fake.camera->picture = {};
+    dialog.takePicture();
+    EXPECT_EQ(dialog.outputImage(), still);
+    EXPECT_TRUE(dialog.isOkEnabled());
+}
 
 TEST(PictureTakerDialog, KeepsOkDisabledUntilAPictureDecodes)
 {

@@ -68,7 +68,10 @@ TEST(Dispatch, DelayedBlockMayCancelItself)
         call.cancel();
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
-    QTest::qWait(20);
+    // Scheduled after the first run: when it has run, a second run would have come first.
+    bool sentinelRan = false;
+    Dispatch::runAfterDelay(0, [&] { sentinelRan = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sentinelRan; }, 5000));
     EXPECT_EQ(runs, 1);
 }
 

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 // A document whose content is one line of text; "damaged" files do not read.
@@ -43,8 +46,10 @@ public:
     QStringList openAnswer;
     QString saveAnswer;
     SaveChangesAnswer saveChangesAnswer = SaveChangesAnswer::Cancel;
+    ChangedFileAnswer changedFileAnswer = ChangedFileAnswer::Cancel;
     QStringList errors;
     int saveQuestions = 0;
+    int changedFileQuestions = 0;
 
     QStringList runOpenPanel(QWidget*, const QStringList&) override { return openAnswer; }
     QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return saveAnswer; }
@@ -54,6 +59,11 @@ public:
         return saveChangesAnswer;
     }
     void presentError(QWidget*, const QString& message, const QString&) override { errors << message; }
+    ChangedFileAnswer askToSaveOverChangedFile(QWidget*, const QString&) override
+    {
+        ++changedFileQuestions;
+        return changedFileAnswer;
+    }
 };
 
 class DocumentControllerTest : public ::testing::Test
@@ -80,6 +90,24 @@ protected:
         file.open(QIODevice::WriteOnly);
         file.write(data);
         return fileName;
+    }
+
+    // A second document on a file that is open already, as another program would have it.
+    TextDocument* openSecondDocument(const QString& fileName)
+    {
+        return static_cast<TextDocument*>(controller.addDocument(
+            controller.makeDocumentWithContentsOfFile(fileName, QStringLiteral("Text Format"), nullptr)));
+    }
+
+    // Another program writes the file in place, leaving its size and inode, at a time of its own.
+    static void rewriteInPlace(const QString& fileName, const QByteArray& data)
+    {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(data);
+        file.close();
+        const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(fileName).constData(), times, 0), 0);
     }
 
     static QByteArray contents(const QString& fileName)
@@ -263,4 +291,105 @@ TEST_F(DocumentControllerTest, AutosaveWritesEditedDocumentsInPlace)
     EXPECT_EQ(contents(fileName), "text:new");
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_EQ(QFileInfo(untouchedName).lastModified(), untouchedTime);
+}
+
+// Two documents on one file: the second save asks before it writes over the first one's, and
+// each answer does what it says. A document's own saves never ask.
+TEST_F(DocumentControllerTest, SavingOverAFileAnotherProgramSavedAsksFirst)
+{
+    struct Case
+    {
+        const char* what;
+        DocumentPanels::ChangedFileAnswer answer;
+        QByteArray onDisk;
+        QByteArray secondText;
+        bool secondEdited;
+    };
+    const Case cases[] = {
+        {"cancel", DocumentPanels::ChangedFileAnswer::Cancel, "text:first", "second", true},
+        {"save anyway", DocumentPanels::ChangedFileAnswer::SaveAnyway, "text:second", "second", false},
+        {"revert", DocumentPanels::ChangedFileAnswer::Revert, "text:first", "first", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const QString fileName = writeFile(QStringLiteral("shared.txd"), "text:old");
+        auto* first = static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
+        TextDocument* second = openSecondDocument(fileName);
+        ASSERT_TRUE(first && second);
+        panels->changedFileQuestions = 0;
+        first->edit("first");
+        ASSERT_TRUE(first->saveDocument());
+        first->edit("first");
+        ASSERT_TRUE(first->saveDocument());
+        EXPECT_EQ(panels->changedFileQuestions, 0);
+
+        second->edit("second");
+        panels->changedFileAnswer = test.answer;
+        EXPECT_EQ(second->saveDocument(), test.answer == DocumentPanels::ChangedFileAnswer::SaveAnyway);
+        EXPECT_EQ(panels->changedFileQuestions, 1);
+        EXPECT_EQ(contents(fileName), test.onDisk);
+        EXPECT_EQ(second->text, test.secondText);
+        EXPECT_EQ(second->isDocumentEdited(), test.secondEdited);
+        first->close();
+        second->close();
+    }
+}
+
+// Autosave has nobody to ask: it keeps the other program's file and the document's changes, and
+// the next Save, or Close, asks.
+TEST_F(DocumentControllerTest, AutosaveNeverWritesOverAFileChangedElsewhere)
+{
+    const QString fileName = writeFile(QStringLiteral("touched.txd"), "text:old");
+    auto* document = static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
+    ASSERT_TRUE(document);
+    rewriteInPlace(fileName, "text:OLD");
+    document->edit("mine");
+
+    controller.autosaveAllDocuments();
+    EXPECT_EQ(contents(fileName), "text:OLD");
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(panels->changedFileQuestions, 0);
+
+    EXPECT_FALSE(document->saveDocument());
+    EXPECT_EQ(panels->changedFileQuestions, 1);
+    panels->saveChangesAnswer = DocumentPanels::SaveChangesAnswer::Save;
+    controller.setCurrentDocument(document);
+    controller.closeCurrentDocument();
+    EXPECT_EQ(panels->changedFileQuestions, 2);
+    EXPECT_TRUE(controller.documents().contains(document));
+    EXPECT_EQ(contents(fileName), "text:OLD");
+
+    // Reverting at close takes the file as it is: nothing is left to lose, and the document closes.
+    panels->changedFileAnswer = DocumentPanels::ChangedFileAnswer::Revert;
+    controller.closeCurrentDocument();
+    EXPECT_FALSE(controller.documents().contains(document));
+    EXPECT_EQ(contents(fileName), "text:OLD");
+}
+
+// Save As onto the document's own file asks like Save when someone else changed the file; onto
+// another file it is the save panel's question alone.
+TEST_F(DocumentControllerTest, SaveAsOntoItsOwnChangedFileAsksFirst)
+{
+    const QString fileName = writeFile(QStringLiteral("own.txd"), "text:old");
+    auto* document = static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
+    ASSERT_TRUE(document);
+    rewriteInPlace(fileName, "text:OLD");
+    document->edit("mine");
+
+    panels->saveAnswer = fileName;
+    EXPECT_FALSE(document->saveDocumentAs());
+    EXPECT_EQ(panels->changedFileQuestions, 1);
+    EXPECT_EQ(contents(fileName), "text:OLD");
+
+    panels->saveAnswer = folder.filePath(QStringLiteral("elsewhere.txd"));
+    ASSERT_TRUE(document->saveDocumentAs());
+    EXPECT_EQ(panels->changedFileQuestions, 1);
+    EXPECT_EQ(contents(panels->saveAnswer), "text:mine");
+
+    panels->changedFileAnswer = DocumentPanels::ChangedFileAnswer::SaveAnyway;
+    panels->saveAnswer = fileName;
+    document->edit("again");
+    ASSERT_TRUE(document->saveDocumentAs());
+    EXPECT_EQ(panels->changedFileQuestions, 1);   // the old file was never this document's since
+    EXPECT_EQ(contents(fileName), "text:again");
 }

@@ -72,17 +72,7 @@ std::shared_ptr<Shape> shape(const QString& name)
     return result;
 }
 
-template <class Call>
-PlatformException thrownBy(Call call)
-{
-    try {
-        call();
-    } catch (const PlatformException& exception) {
-        return exception;
-    }
-    ADD_FAILURE() << "no exception";
-    return PlatformException({}, {});
-}
+using TestSupport::thrownBy;
 
 } // namespace
 

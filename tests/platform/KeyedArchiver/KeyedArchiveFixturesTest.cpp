@@ -72,7 +72,7 @@ QVariant field(const QVariant& object, const char* key)
     return inspected ? inspected->values.value(QLatin1String(key)) : QVariant();
 }
 
-QDateTime utc(int year, int month, int day, int hour, int minute, int second, int msec = 0)
+QDateTime fixtureUtc(int year, int month, int day, int hour, int minute, int second, int msec = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), Qt::UTC);
 }
@@ -125,7 +125,7 @@ const FixtureRow fixtureRows[] = {
     {"bpylist-date_archive.plist", "root", [](const QVariant& root, const ObjectAt& objectAt) {
          EXPECT_EQ(field(root, "title"), QVariant(QStringLiteral("hello")));
          // 2017-02-23T06:15:58.684097Z, kept to the millisecond.
-         EXPECT_EQ(field(root, "stamp"), QVariant(utc(2017, 2, 23, 6, 15, 58, 684)));
+         EXPECT_EQ(field(root, "stamp"), QVariant(fixtureUtc(2017, 2, 23, 6, 15, 58, 684)));
      }},
     {"bpylist-fullChangeLog.bplist", "root", [](const QVariant& root, const ObjectAt& objectAt) {
          EXPECT_EQ(field(root, "tableID"), QVariant(QStringLiteral("fullChangeLog")));
@@ -185,7 +185,7 @@ const FixtureRow fixtureRows[] = {
          EXPECT_TRUE(allOf<qint64>(root).contains(1000));
      }},
     {"scf-DateIntervalFormatter-Default.archive", "root", [](const QVariant& root, const ObjectAt& objectAt) {
-         EXPECT_EQ(allOf<QDateTime>(root), (QList<QDateTime>{utc(1582, 10, 15, 0, 0, 0)}));
+         EXPECT_EQ(allOf<QDateTime>(root), (QList<QDateTime>{fixtureUtc(1582, 10, 15, 0, 0, 0)}));
          const QVariant timeZone = field(root, "NS.timeZone");
          EXPECT_EQ(field(timeZone, "NS.name"), QVariant(QStringLiteral("GMT")));
          EXPECT_TRUE(field(timeZone, "NS.data").toByteArray().startsWith("TZif"));

@@ -127,7 +127,7 @@ QVariant roundTrip(const QVariant& value)
     return read.value_or(QVariant());
 }
 
-QDateTime utc(int year, int month, int day, int hour, int minute, int second, int msec = 0)
+QDateTime archiverUtc(int year, int month, int day, int hour, int minute, int second, int msec = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), Qt::UTC);
 }
@@ -205,8 +205,8 @@ TEST_F(KeyedArchiverTest, EveryValueKindRoundTrips)
         {"real", QVariant(0.25)},
         {"boolean", QVariant(true)},
         {"data", QVariant(QByteArray("\x00\x01", 2))},
-        {"date", QVariant(utc(2017, 2, 23, 6, 15, 58, 684))},
-        {"date before 2001", QVariant(utc(1582, 10, 15, 0, 0, 0))},
+        {"date", QVariant(archiverUtc(2017, 2, 23, 6, 15, 58, 684))},
+        {"date before 2001", QVariant(archiverUtc(1582, 10, 15, 0, 0, 0))},
         {"array", QVariantList{QStringLiteral("a"), qint64(1), QVariantList{}}},
         {"dictionary", QVariantMap{{QStringLiteral("k"), QVariantMap{{QStringLiteral("inner"), 2.5}}}}},
         {"rectangle value", QVariant(QRectF(400, 300, 200, 300))},
@@ -336,7 +336,7 @@ TEST_F(KeyedArchiverTest, WritesTheSameBytesForEveryValueKind)
         {QStringLiteral("Values"),
          QVariantList{
              QString(QLatin1String("")), qint64(1), 2.5, 0.5f, qint64(-5), uint(300),
-             QVariant(utc(2017, 2, 23, 6, 15, 58, 684)), QRectF(400, 300, 200, 300),
+             QVariant(archiverUtc(2017, 2, 23, 6, 15, 58, 684)), QRectF(400, 300, 200, 300),
              QVariant::fromValue(PlatformColor::cmyk(0.1, 0.2, 0.3, 0.4)),
              QVariant::fromValue(PlatformColor::white(0, 0.8000000119)),
              QVariant::fromValue(PlatformColor::catalog(QStringLiteral("System"), QStringLiteral("controlColor"),

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,93 @@ TEST_F(LinkBackServerTest, DamagedMessagesEndTheConnection)
         EXPECT_TRUE(client.waitForHangUp());
     }
     EXPECT_TRUE(m_delegate.editRequests.empty());
+}
+
+// One client asks to edit more items than a connection may have open: the one too many is
+// answered with "close" and a warning, and makes no window; once one link closes there is room.
+TEST_F(LinkBackServerTest, OneConnectionOpensAtMostItsLimitOfLinks)
+{
+    LinkBackServer* server = LinkBackServer::serverNamed(serverName);
+    server->setLimits({LinkBackServer::maximumBufferedBytes, LinkBackServer::maximumConnections, 2});
+    TestSupport::LogCapture log;
+    LinkBackTestClient client;
+    ASSERT_TRUE(client.connectToServer(m_socketPath));
+    for (const char* item : {"a", "b", "c"})
+        client.requestEdit(QString::fromLatin1(item), archivedItem(QStringLiteral("1")));
+    const std::optional<QVariantMap> answer = client.receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->value(QStringLiteral("message")).toString(), QStringLiteral("close"));
+    EXPECT_EQ(answer->value(QStringLiteral("item")).toString(), QStringLiteral("c"));
+    EXPECT_EQ(m_delegate.editRequests.size(), 2u);
+    EXPECT_TRUE(log.lines().join(u'\n').contains(QStringLiteral("edit request was refused"))) << log.lines().join(u'\n').toStdString();
+
+    client.send({{QStringLiteral("message"), QStringLiteral("close")}, {QStringLiteral("item"), QStringLiteral("a")}});
+    client.requestEdit(QStringLiteral("c"), archivedItem(QStringLiteral("1")));
+    ASSERT_TRUE(spinEventsUntil([&] { return m_delegate.editRequests.size() == 3; }));
+    EXPECT_EQ(m_delegate.editRequests.back()->itemKey(), QStringLiteral("c"));
+}
+
+// A client beyond the number of open connections is hung up on at once, with a warning; when a
+// client goes, the next one is served.
+TEST_F(LinkBackServerTest, ConnectionsBeyondTheLimitAreRefused)
+{
+    LinkBackServer* server = LinkBackServer::serverNamed(serverName);
+    server->setLimits({LinkBackServer::maximumBufferedBytes, 3, LinkBackServer::maximumLinksPerConnection});
+    TestSupport::LogCapture log;
+    std::vector<std::unique_ptr<LinkBackTestClient>> clients;
+    for (int index = 0; index < 3; ++index) {
+        clients.push_back(std::make_unique<LinkBackTestClient>());
+        ASSERT_TRUE(clients.back()->connectToServer(m_socketPath));
+        clients.back()->requestEdit(QStringLiteral("item"), archivedItem(QStringLiteral("1")));
+    }
+    ASSERT_TRUE(spinEventsUntil([&] { return m_delegate.editRequests.size() == 3; }));
+    EXPECT_EQ(server->openConnectionCount(), 3);
+
+    LinkBackTestClient refused;
+    ASSERT_TRUE(refused.connectToServer(m_socketPath));
+    EXPECT_TRUE(refused.waitForHangUp());
+    EXPECT_TRUE(log.lines().join(u'\n').contains(QStringLiteral("connection was refused"))) << log.lines().join(u'\n').toStdString();
+
+    clients.front().reset();
+    ASSERT_TRUE(spinEventsUntil([&] { return server->openConnectionCount() == 2; }));
+    LinkBackTestClient next;
+    ASSERT_TRUE(next.connectToServer(m_socketPath));
+    next.requestEdit(QStringLiteral("item"), archivedItem(QStringLiteral("1")));
+    EXPECT_TRUE(spinEventsUntil([&] { return m_delegate.editRequests.size() == 4; }));
+}
+
+// Unfinished messages of all clients together may hold only so many bytes: the client whose bytes
+// would go beyond is hung up on with a warning, while the others are served on.
+TEST_F(LinkBackServerTest, BytesBufferedAcrossConnectionsAreBounded)
+{
+    const QByteArray linkBackData = writeBinaryPropertyList(
+        QVariantMap{{QStringLiteral("serverName"), QStringLiteral("Stavelo")}, {QStringLiteral("appData"), archivedItem(QStringLiteral("1"))}});
+    const QByteArray body = writeBinaryPropertyList(QVariantMap{
+        {QStringLiteral("message"), QStringLiteral("edit")}, {QStringLiteral("item"), QStringLiteral("x")},
+        {QStringLiteral("pasteboard"), QVariantList{QVariantMap{{QStringLiteral("type"), QStringLiteral("LinkBackData")},
+                                                               {QStringLiteral("data"), linkBackData}}}}});
+    QByteArray frame(4, '\0');
+    qToBigEndian(quint32(body.size()), frame.data());
+    frame += body;
+    LinkBackServer* server = LinkBackServer::serverNamed(serverName);
+    server->setLimits({frame.size() + 100, LinkBackServer::maximumConnections, LinkBackServer::maximumLinksPerConnection});
+    TestSupport::LogCapture log;
+
+    LinkBackTestClient patient;
+    ASSERT_TRUE(patient.connectToServer(m_socketPath));
+    patient.sendRaw(frame.first(frame.size() - 10));
+    ASSERT_TRUE(spinEventsUntil([&] { return server->bufferedByteCount() == frame.size() - 10; }));
+
+    LinkBackTestClient greedy;
+    ASSERT_TRUE(greedy.connectToServer(m_socketPath));
+    greedy.sendRaw(QByteArray("\0\0\x03\xe8", 4) + QByteArray(200, 'x'));   // the first 200 of 1,000 bytes
+    EXPECT_TRUE(greedy.waitForHangUp());
+    EXPECT_TRUE(log.lines().join(u'\n').contains(QStringLiteral("connection was ended"))) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(server->bufferedByteCount(), frame.size() - 10);
+
+    patient.sendRaw(frame.last(10));
+    ASSERT_TRUE(spinEventsUntil([&] { return m_delegate.editRequests.size() == 1; }));
+    EXPECT_EQ(server->bufferedByteCount(), 0);
 }
 
 // Another user's process, even one that reaches the socket, is turned away by its credentials.

@@ -3,6 +3,8 @@
 #include "Controls/Cell.h"
 #include "Controls/DatePicker.h"
 
+#include <algorithm>
+
 const KeyValueTable& TRVTextViewInspectorDateField::classKeyValueTable()
 {
     static const KeyValueTable table =
@@ -14,8 +16,9 @@ const KeyValueTable& TRVTextViewInspectorDateField::classKeyValueTable()
 QWidget* TRVTextViewInspectorDateField::viewForField()
 {
     auto* picker = new DatePicker;
-    picker->setFixedSize(68, 18);
     picker->setFont(Cell::systemFontForControlSize(Cell::SmallControlSize));
+    // 68 points cut the last digit of a whole date off; the field grows just enough to show it.
+    picker->setFixedSize(std::max(68, picker->sizeHint().width()), 18);
     picker->setAttribute(Qt::WA_MacShowFocusRect, false);
     const auto field = weakSelf();
     QObject::connect(picker, &DatePicker::actionSent, picker, [field, picker] {

@@ -10,7 +10,7 @@
 namespace {
 
 const QString arrangedObjectsKey = QStringLiteral("arrangedObjects");
-const QString valueKey = QStringLiteral("value");
+const QString listValueKey = QStringLiteral("value");
 const QString selfKey = QStringLiteral("self");
 
 } // namespace
@@ -138,7 +138,7 @@ void TRVTextViewInspectorListField::observeValueForKeyPath(const QString& keyPat
 void TRVTextViewInspectorListField::rebuildRows()
 {
     for (const TRVTextViewInspectorFieldPtr& row : allRows())
-        row->unbind(valueKey);
+        row->unbind(listValueKey);
     removeAllRows();
     const QVariantList related = relatedObjects();
     QList<TRVTextViewInspectorFieldLabelPtr> unusedLabels = m_defaultLabels;
@@ -172,14 +172,14 @@ TRVTextViewInspectorFieldPtr TRVTextViewInspectorListField::insertBoundRowAtInde
     if (row) {
         row->setEditable(m_rowsEditable);
         row->setEnabled(m_rowsEnabled);
-        row->bind(valueKey, relatedObject, selfKey);
+        row->bind(listValueKey, relatedObject, selfKey);
     }
     return row;
 }
 
 void TRVTextViewInspectorListField::unbindAndRemoveRowAtIndex(qsizetype index)
 {
-    rowAtIndex(index)->unbind(valueKey);
+    rowAtIndex(index)->unbind(listValueKey);
     removeRowAtIndex(index);
 }
 

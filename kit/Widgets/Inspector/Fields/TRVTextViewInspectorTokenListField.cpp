@@ -9,8 +9,8 @@
 
 namespace {
 
-const QString valueKey = QStringLiteral("value");
-const QString selectedRepresentedObjectOfLabelKey = QStringLiteral("selectedRepresentedObjectOfLabel");
+const QString tokenListValueKey = QStringLiteral("value");
+const QString tokenListSelectedLabelObjectKey = QStringLiteral("selectedRepresentedObjectOfLabel");
 
 } // namespace
 
@@ -94,18 +94,18 @@ void TRVTextViewInspectorTokenListFieldItem::bind(const QString& binding, const 
     if (!list || !tokens)
         return;
     if (!list->modelKeyPathForValue().isEmpty())
-        tokens->bind(valueKey, observedObject, list->modelKeyPathForValue());
+        tokens->bind(tokenListValueKey, observedObject, list->modelKeyPathForValue());
     if (!list->modelKeyPathForLabel().isEmpty())
-        TRVTextViewInspectorViewField::bind(selectedRepresentedObjectOfLabelKey, observedObject,
+        TRVTextViewInspectorViewField::bind(tokenListSelectedLabelObjectKey, observedObject,
                                             list->modelKeyPathForLabel());
 }
 
 void TRVTextViewInspectorTokenListFieldItem::unbind(const QString& binding)
 {
-    if (binding == valueKey) {
+    if (binding == tokenListValueKey) {
         if (TokenField* tokens = tokenField())
-            tokens->unbind(valueKey);
-        TRVTextViewInspectorViewField::unbind(selectedRepresentedObjectOfLabelKey);
+            tokens->unbind(tokenListValueKey);
+        TRVTextViewInspectorViewField::unbind(tokenListSelectedLabelObjectKey);
     }
     TRVTextViewInspectorViewField::unbind(binding);
 }

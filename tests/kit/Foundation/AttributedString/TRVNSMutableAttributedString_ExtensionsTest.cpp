@@ -8,7 +8,7 @@ using namespace TRVNSMutableAttributedStringExtensions;
 
 namespace {
 
-const QString bold = QStringLiteral("bold");
+const QString mutableBold = QStringLiteral("bold");
 
 } // namespace
 
@@ -17,10 +17,10 @@ TEST(TRVNSMutableAttributedStringExtensions, AppendsPlainTextWithInheritedOrGive
     AttributedString text;
     appendString(text, QStringLiteral("plain"));
     EXPECT_TRUE(text.attributesAtIndex(0).isEmpty());
-    appendStringAttributes(text, QStringLiteral(" strong"), {{bold, true}});
+    appendStringAttributes(text, QStringLiteral(" strong"), {{mutableBold, true}});
     appendString(text, QStringLiteral("er"));
     TextRange run;
-    EXPECT_EQ(text.attributeAtIndex(bold, 6, &run), QVariant(true));
+    EXPECT_EQ(text.attributeAtIndex(mutableBold, 6, &run), QVariant(true));
     EXPECT_EQ(run, (TextRange {5, 9}));
     EXPECT_EQ(text.string(), QStringLiteral("plain stronger"));
 }
@@ -35,15 +35,15 @@ TEST(TRVNSMutableAttributedStringExtensions, MutatesMatchesAndRuns)
         EXPECT_EQ(receiver.string().mid(match.location, match.length), QStringLiteral("cat"));
         EXPECT_EQ(effective, match);
         EXPECT_EQ(context, &calls);
-        return AttributedString(QStringLiteral("doggo"), {{bold, true}});
+        return AttributedString(QStringLiteral("doggo"), {{mutableBold, true}});
     };
     // Only the matches inside the window: the first two cats.
     EXPECT_TRUE(mutateRangesInRangeMatchingStringContext(text, toDog, {0, 12}, QStringLiteral("cat"), &calls));
     EXPECT_EQ(text.string(), QStringLiteral("doggo and doggo and cat"));
     EXPECT_EQ(calls, 2);
     EXPECT_FALSE(text.isEditing());
-    EXPECT_EQ(text.attributeAtIndex(bold, 12), QVariant(true));
-    EXPECT_FALSE(text.attributeAtIndex(bold, 6).isValid());
+    EXPECT_EQ(text.attributeAtIndex(mutableBold, 12), QVariant(true));
+    EXPECT_FALSE(text.attributeAtIndex(mutableBold, 6).isValid());
 
     // Without a match string the function sees each run of attributes.
     std::vector<TextRange> runs;
@@ -84,7 +84,7 @@ TEST(TRVNSMutableAttributedStringExtensions, FindsURLsByTheirBeginnings)
 
 TEST(TRVNSMutableAttributedStringExtensions, DetectsURLsAndLinksExactlyThoseWords)
 {
-    AttributedString text(QStringLiteral("Visit www.example.com or\nmailto:info@example.com"), {{bold, true}});
+    AttributedString text(QStringLiteral("Visit www.example.com or\nmailto:info@example.com"), {{mutableBold, true}});
     detectURLs(text, QColor(Qt::blue));
     TextRange run;
     const TextAttributes linked = text.attributesAtIndex(6, &run);
@@ -92,12 +92,12 @@ TEST(TRVNSMutableAttributedStringExtensions, DetectsURLsAndLinksExactlyThoseWord
     EXPECT_EQ(linked.value(NSLinkAttributeName).toUrl(), QUrl(QStringLiteral("http://www.example.com")));
     EXPECT_EQ(linked.value(NSUnderlineStyleAttributeName), QVariant(1));
     EXPECT_EQ(linked.value(NSForegroundColorAttributeName).value<QColor>(), QColor(Qt::blue));
-    EXPECT_EQ(linked.value(bold), QVariant(true));   // detection adds, never removes
+    EXPECT_EQ(linked.value(mutableBold), QVariant(true));   // detection adds, never removes
     const TextAttributes mail = text.attributesAtIndex(25, &run);
     EXPECT_EQ(run, (TextRange {25, 23}));
     EXPECT_EQ(mail.value(NSLinkAttributeName).toUrl(), QUrl(QStringLiteral("mailto:info@example.com")));
     for (qsizetype plain : {0, 4, 22, 23})
-        EXPECT_EQ(text.attributesAtIndex(plain), (TextAttributes {{bold, true}})) << plain;
+        EXPECT_EQ(text.attributesAtIndex(plain), (TextAttributes {{mutableBold, true}})) << plain;
 
     AttributedString noColour(QStringLiteral("get x-files://archive now"));
     detectURLs(noColour, std::nullopt);

@@ -11,7 +11,7 @@ using namespace TRVNSTextStorageExtensions;
 namespace {
 
 const QString marker = QStringLiteral("marker");
-const QString bold = QStringLiteral("bold");
+const QString storageBold = QStringLiteral("bold");
 constexpr TextRange notFound {TextRange::notFound, 0};
 
 } // namespace
@@ -21,7 +21,7 @@ TEST(TRVNSTextStorageExtensions, FindsRunsOfTheVeryObject)
     QObject first, second, lookalike;
     AttributedString storage(QStringLiteral("aaabbbccc"));
     storage.addAttributeValueRange(marker, QVariant::fromValue(&first), {0, 6});
-    storage.addAttributeValueRange(bold, true, {0, 3});
+    storage.addAttributeValueRange(storageBold, true, {0, 3});
     storage.addAttributeValueRange(marker, QVariant::fromValue(&second), {6, 3});
 
     EXPECT_EQ(longestRangeForAttributeWithObjectStartAtIndex(storage, marker, QVariant::fromValue(&first), 0),
@@ -38,9 +38,9 @@ TEST(TRVNSTextStorageExtensions, FindsRunsOfTheVeryObject)
 TEST(TRVNSTextStorageExtensions, FindsTheFirstRunOfAnAttributeInARange)
 {
     AttributedString storage(QStringLiteral("plain bold plain"));
-    storage.addAttributeValueRange(bold, true, {6, 4});
-    EXPECT_EQ(rangeForAttributeInRange(storage, bold, {2, 6}), (TextRange {6, 2}));
-    EXPECT_EQ(rangeForAttributeInRange(storage, bold, {8, 8}), (TextRange {8, 2}));
-    EXPECT_EQ(rangeForAttributeInRange(storage, bold, {0, 6}), notFound);
-    EXPECT_EQ(rangeForAttributeInRange(storage, bold, {11, 5}), notFound);
+    storage.addAttributeValueRange(storageBold, true, {6, 4});
+    EXPECT_EQ(rangeForAttributeInRange(storage, storageBold, {2, 6}), (TextRange {6, 2}));
+    EXPECT_EQ(rangeForAttributeInRange(storage, storageBold, {8, 8}), (TextRange {8, 2}));
+    EXPECT_EQ(rangeForAttributeInRange(storage, storageBold, {0, 6}), notFound);
+    EXPECT_EQ(rangeForAttributeInRange(storage, storageBold, {11, 5}), notFound);
 }

@@ -1,5 +1,6 @@
 #include "TRVNSBezierPath_Extension.h"
 
+#include "PathElementTypes.h"
 #include "TestSupport.h"
 
 #include <QImage>
@@ -16,11 +17,7 @@ using namespace TRVNSBezierPathExtension;
 
 namespace {
 
-using Type = BezierPath::ElementType;
-constexpr Type M = BezierPath::MoveToBezierPathElement;
-constexpr Type L = BezierPath::LineToBezierPathElement;
-constexpr Type C = BezierPath::CurveToBezierPathElement;
-constexpr Type Z = BezierPath::ClosePathBezierPathElement;
+using namespace PathElementTypes;
 
 // A path written out as elements, each with its end point (close paths with none).
 struct Step {

@@ -7,10 +7,13 @@
 #include "TRVRange.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace TRVStringEncodings;
 
@@ -199,6 +202,51 @@ TEST(TRVCSVParser, FailsOnStreamsThatCannotBeRead)
     parser->setChunkSize(4);
     parser->parse();
     EXPECT_EQ(recorder.events.last(), QStringLiteral("fail 1 Unable to read from input stream"));
+}
+
+TEST(TRVCSVParser, ReadsACharacterOfMillionsOfCombiningMarksWhole)
+{
+    // Every mark is taken as part of one character; rescanning the character after each read made
+    // 8 M marks take half a minute. The speed itself is measured in the benchmarks; this guard only
+    // tells a linear read from that.
+    constexpr qint64 hangGuardMilliseconds = 10'000;
+    const QByteArray combiningAcute = QStringLiteral("\u0301").toUtf8();
+    const struct {
+        qsizetype marks;
+        quint64 chunkSize;
+    } cases[] = {{8'000'000, TRVCSVParser::defaultChunkSize}, {100'000, 1}};
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.marks);
+        const QByteArray bytes = "x,e" + combiningAcute.repeated(example.marks) + ",y\n";
+        QElapsedTimer clock;
+        clock.start();
+        const QStringList events = parsed(bytes, example.chunkSize);
+        EXPECT_LT(clock.elapsed(), hangGuardMilliseconds);
+        EXPECT_EQ(events, expectedEvents({{"x", u'e' + QString(example.marks, QChar(0x0301)), "y"}}));
+    }
+}
+
+TEST(TRVCSVParser, ClampsTheChunkSizeToItsLimit)
+{
+    const struct {
+        quint64 asked;
+        quint64 used;
+    } sizes[] = {{1, 1},
+                 {TRVCSVParser::maximumChunkSize, TRVCSVParser::maximumChunkSize},
+                 {TRVCSVParser::maximumChunkSize + 1, TRVCSVParser::maximumChunkSize},
+                 {100'000'000'000, TRVCSVParser::maximumChunkSize},
+                 {quint64(1) << 63, TRVCSVParser::maximumChunkSize},
+                 {std::numeric_limits<quint64>::max(), TRVCSVParser::maximumChunkSize}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.asked);
+        std::unique_ptr<TRVCSVParser> parser = readerOf("a,b\nc\n");
+        CSVRecorder recorder;
+        parser->setParserDelegate(&recorder);
+        parser->setChunkSize(size.asked);
+        EXPECT_EQ(parser->chunkSize(), size.used);
+        parser->parse();
+        EXPECT_EQ(recorder.events, expectedEvents({{"a", "b"}, {"c"}}));
+    }
 }
 
 TEST(TRVCSVParser, CancelStopsAfterTheCharacterAtHand)

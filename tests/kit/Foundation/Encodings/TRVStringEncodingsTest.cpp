@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace TRVStringEncodings;
 
 namespace {
@@ -23,6 +26,70 @@ QByteArray fixture(const char* name)
 // The platform's numbers (NSString.h, CFStringEncodingExt.h).
 constexpr StringEncoding shiftJISEntry = 0x80000A01;
 constexpr StringEncoding gb18030Entry = 0x80000632;
+constexpr StringEncoding latin2Entry = 9;
+constexpr StringEncoding cyrillicWindowsEntry = 11;
+constexpr StringEncoding koi8REntry = 0x80000A02;
+
+// Words of each language, '|' between them, for a corpus of data files.
+const char* const frenchWords =
+    "Crème brûlée|Château de Versailles|Hôtel-Dieu|Forêt de Brocéliande|Île-de-France|Gâteau aux noix|"
+    "Pâté de campagne|Élodie Lefèvre|François Bénard|Hélène Géraud|Jérôme Crépin|Amélie Poulain|Noël à Besançon|"
+    "Saint-Étienne|Orléans|Nîmes|Angoulême|Évry|Sèvres|Béziers|Vélo électrique|Thé à la menthe|Fenêtre ouverte|"
+    "Rôti de porc|Café crème|Tarte aux pêches|Épicerie fine|Garçon de café|Déjà vu|Où est la gare";
+const char* const germanWords =
+    "Größe|Köln|Müller|Straße|Düsseldorf|München|Nürnberg|Lübeck|Gießen|Fußball|Bäckerei|Käsekuchen|"
+    "Grüße aus Österreich|Jürgen Schäfer|Björn Köhler|Überweisung|Äpfel und Birnen|Schlüsseldienst|Führerschein|"
+    "Hänsel und Gretel|Frühstück|Kühlschrank|Weißwurst|Brötchen|Zürich|Göttingen|Würzburg|Lüneburg|"
+    "Mönchengladbach|Schöne Grüße";
+const char* const spanishWords =
+    "Niño|Señor Muñoz|Años|España|Mañana|Canción|Corazón|Jalapeño|Piñata|Ibáñez|Núñez|Peñíscola|Logroño|"
+    "A Coruña|Córdoba|Málaga|Cádiz|Jaén|León|Ávila|Almería|Cáceres|Educación física|Información útil|"
+    "Pequeño café|¿Qué tal?|¡Olé!|Añejo|Azúcar moreno|Camión";
+const char* const danishWords =
+    "Ålborg|Århus|Ærø|Køge|Næstved|Sønderborg|Helsingør|Rødby|Brøndby|Frederikshavn|Søren Kierkegaard|"
+    "Smørrebrød|Rødgrød med fløde|Blåbær|Kærlighed|Hjørring|Græsted|Tårnby|Bøger|Fødselsdag|Æbleskiver|"
+    "Ølstykke|Vejle|Skælskør|Søndergade|Nørrebro|Østerbro|Lærer|Mælk og brød|Høj";
+const char* const swedishWords =
+    "Göteborg|Malmö|Västerås|Örebro|Linköping|Jönköping|Norrköping|Umeå|Luleå|Gävle|Växjö|Borås|Södertälje|"
+    "Kött och potatis|Smörgåsbord|Räksmörgås|Kåldolmar|Ärtsoppa|Björn Ås|Åsa Öberg|Fjällräven|Blåbärssylt|"
+    "Våffla|Äppelpaj|Öl|Sjömansbiff|Köttbullar|Lingonsylt|Fröken|Tåg";
+const char* const polishWords =
+    "Łódź|Kraków|Gdańsk|Poznań|Wrocław|Białystok|Częstochowa|Zielona Góra|Bydgoszcz|Rzeszów|Żółć|Źdźbło|"
+    "Gęśla jaźń|Zażółć gęślą jaźń|Wałbrzych|Świnoujście|Łęczyca|Piękny dzień|Książka|Mięso|Ciężarówka|Wieś|"
+    "Jabłko|Pszczoła|Sąsiad|Środa|Niedźwiedź|Łąka|Ćma|Mąka";
+const char* const czechWords =
+    "Praha|Brno|Ostrava|Plzeň|Liberec|Olomouc|České Budějovice|Hradec Králové|Ústí nad Labem|Pardubice|Zlín|"
+    "Přerov|Třebíč|Žďár nad Sázavou|Děčín|Příliš žluťoučký kůň|Úpěl ďábelské ódy|Řeka|Čaj|Šťastný|Dobrý den|"
+    "Děkuji|Pivo|Knedlík|Chléb|Svíčková|Ještě|Kůň|Město|Ulice";
+const char* const russianWords =
+    "Москва|Санкт-Петербург|Новосибирск|Екатеринбург|Казань|Нижний Новгород|Челябинск|Самара|Омск|"
+    "Ростов-на-Дону|Уфа|Красноярск|Пермь|Воронеж|Волгоград|Иван Петров|Мария Иванова|Сергей Смирнов|Хлеб|"
+    "Молоко|Чай с лимоном|Борщ|Пельмени|Улица Ленина|Площадь|Книга|Ёлка|Щука|Подъезд|Жёлтый";
+const char* const japaneseWords =
+    "東京|大阪|京都|横浜|名古屋|札幌|神戸|福岡|広島|仙台|山田太郎|鈴木花子|佐藤|田中|渡辺|こんにちは|ありがとう|"
+    "さようなら|ラーメン|寿司|天ぷら|お茶|コーヒー|桜|富士山|新幹線|日本語|漢字|ひらがな|カタカナ";
+const char* const chineseWords =
+    "北京|上海|广州|深圳|天津|重庆|成都|武汉|杭州|南京|西安|苏州|张伟|王芳|李娜|刘洋|陈静|你好|谢谢|再见|"
+    "中华人民共和国|长城|茶叶|米饭|饺子|面条|电脑|手机|学生|老师";
+
+// A data file of 200 rows: a number and two of the words.
+QString longFile(const char* words)
+{
+    const QStringList list = QString::fromUtf8(words).split(u'|');
+    QString text;
+    for (qsizetype row = 0; row < 200; ++row)
+        text += QStringLiteral("%1,%2,%3\n")
+                    .arg(1000 + row)
+                    .arg(list.at(row % list.size()), list.at((row * 7 + 3) % list.size()));
+    return text;
+}
+
+// A data file of one line: two of the words.
+QString shortFile(const char* words)
+{
+    const QStringList list = QString::fromUtf8(words).split(u'|');
+    return list.at(0) + u',' + list.at(13) + u'\n';
+}
 
 } // namespace
 
@@ -122,4 +189,68 @@ TEST(TRVStringEncodings, EncodesStrictly)
     EXPECT_EQ(dataUsingEncoding(QStringLiteral("a"), 0), std::nullopt);
     EXPECT_EQ(stringWithData("Gr\xC3\xB6", UTF8StringEncoding), QStringLiteral("Grö"));
     EXPECT_EQ(stringWithData("Gr\xF6", UTF8StringEncoding), std::nullopt);
+}
+
+TEST(TRVStringEncodings, GuessesACorpusOfDataFilesWithTheirExactText)
+{
+    constexpr StringEncoding western[] = {WindowsCP1252StringEncoding, ISOLatin1StringEncoding};
+    constexpr StringEncoding noRequirement = 0;
+    const struct
+    {
+        const char* name;
+        QString text;
+        StringEncoding writtenIn;
+        // Latin-1 text may come back in either Western encoding; noRequirement records the answer.
+        StringEncoding expected;
+    } corpus[] = {
+        {"one-line Latin-1 number and German word", QStringLiteral("12345,Größe"), ISOLatin1StringEncoding,
+         WindowsCP1252StringEncoding},
+        {"one-line Latin-1 city and GTIN", QStringLiteral("Köln,4006381333931"), ISOLatin1StringEncoding,
+         WindowsCP1252StringEncoding},
+        {"one-line Latin-1, one accent", QStringLiteral("ab,é"), ISOLatin1StringEncoding, WindowsCP1252StringEncoding},
+        {"one-line Latin-1, two words valid as GB 18030", QStringLiteral("Größe,Köln\n"), ISOLatin1StringEncoding,
+         WindowsCP1252StringEncoding},
+        {"one-line French", shortFile(frenchWords), WindowsCP1252StringEncoding, WindowsCP1252StringEncoding},
+        {"one-line German", shortFile(germanWords), WindowsCP1252StringEncoding, WindowsCP1252StringEncoding},
+        {"one-line Spanish", shortFile(spanishWords), WindowsCP1252StringEncoding, WindowsCP1252StringEncoding},
+        {"one-line Danish", shortFile(danishWords), WindowsCP1252StringEncoding, WindowsCP1252StringEncoding},
+        {"one-line Swedish", shortFile(swedishWords), WindowsCP1252StringEncoding, WindowsCP1252StringEncoding},
+        {"long French", longFile(frenchWords), ISOLatin1StringEncoding, WindowsCP1252StringEncoding},
+        {"long German", longFile(germanWords), ISOLatin1StringEncoding, WindowsCP1252StringEncoding},
+        {"long Spanish", longFile(spanishWords), ISOLatin1StringEncoding, WindowsCP1252StringEncoding},
+        {"long Danish", longFile(danishWords), ISOLatin1StringEncoding, WindowsCP1252StringEncoding},
+        {"long Swedish", longFile(swedishWords), ISOLatin1StringEncoding, WindowsCP1252StringEncoding},
+        {"long French and Danish", longFile((QByteArray(frenchWords) + '|' + danishWords).constData()),
+         ISOLatin1StringEncoding, WindowsCP1252StringEncoding},
+        {"long Windows-1252 with euro, oe and quotes", longFile("Bœuf à 2 €|L’œuvre «Crème»|Café “Noël”|Pâté — 3 €"),
+         WindowsCP1252StringEncoding, WindowsCP1252StringEncoding},
+        {"long Polish", longFile(polishWords), latin2Entry, latin2Entry},
+        {"long Czech", longFile(czechWords), latin2Entry, latin2Entry},
+        {"long Russian, Windows-1251", longFile(russianWords), cyrillicWindowsEntry, cyrillicWindowsEntry},
+        {"long Russian, KOI8-R", longFile(russianWords), koi8REntry, koi8REntry},
+        {"long Japanese, Shift_JIS", longFile(japaneseWords), shiftJISEntry, shiftJISEntry},
+        {"long Chinese, GB 18030", longFile(chineseWords), gb18030Entry, gb18030Entry},
+        // One line is too little to tell these from Western text.
+        {"one-line Polish", shortFile(polishWords), latin2Entry, noRequirement},
+        {"one-line Czech", shortFile(czechWords), latin2Entry, noRequirement},
+        {"one-line Russian, Windows-1251", shortFile(russianWords), cyrillicWindowsEntry, noRequirement},
+        {"one-line Russian, KOI8-R", shortFile(russianWords), koi8REntry, noRequirement},
+    };
+    for (const auto& file : corpus) {
+        SCOPED_TRACE(file.name);
+        const std::optional<QByteArray> bytes = dataUsingEncoding(file.text, file.writtenIn);
+        ASSERT_TRUE(bytes);
+        const StringEncoding guessed = encodingForData(*bytes);
+        // Whatever the guess, the file reads as text in it.
+        EXPECT_TRUE(stringWithData(*bytes, guessed))
+            << "guessed " << localizedNameOfStringEncoding(guessed).toStdString();
+        if (file.expected == noRequirement) {
+            ::testing::Test::RecordProperty(file.name, MIMEEncodingForStringEncoding(guessed).toStdString());
+            continue;
+        }
+        const bool isWestern = std::find(std::begin(western), std::end(western), guessed) != std::end(western);
+        EXPECT_TRUE(file.expected == WindowsCP1252StringEncoding ? isWestern : guessed == file.expected)
+            << "guessed " << localizedNameOfStringEncoding(guessed).toStdString();
+        EXPECT_EQ(stringWithData(*bytes, guessed), file.text);
+    }
 }

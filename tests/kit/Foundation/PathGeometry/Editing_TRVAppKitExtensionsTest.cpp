@@ -1,6 +1,7 @@
 #include "PathGeometry/Editing_TRVAppKitExtensions.h"
 
 #include "KeyValueCoding/PlatformException.h"
+#include "PathElementTypes.h"
 #include "TestSupport.h"
 
 #include <QImage>
@@ -17,22 +18,18 @@ using namespace Editing_TRVAppKitExtensions;
 
 namespace {
 
-using Type = BezierPath::ElementType;
-constexpr Type M = BezierPath::MoveToBezierPathElement;
-constexpr Type L = BezierPath::LineToBezierPathElement;
-constexpr Type C = BezierPath::CurveToBezierPathElement;
-constexpr Type Z = BezierPath::ClosePathBezierPathElement;
+using namespace PathElementTypes;
 
 // An element written out: a curve's points are first control point, second control point, end point.
-struct Step {
+struct EditStep {
     Type type;
     std::vector<QPointF> points;
 };
 
-BezierPath pathOf(const std::vector<Step>& steps)
+BezierPath pathOf(const std::vector<EditStep>& steps)
 {
     BezierPath path;
-    for (const Step& step : steps) {
+    for (const EditStep& step : steps) {
         switch (step.type) {
         case M: path.moveToPoint(step.points[0]); break;
         case L: path.lineToPoint(step.points[0]); break;
@@ -43,15 +40,15 @@ BezierPath pathOf(const std::vector<Step>& steps)
     return path;
 }
 
-std::vector<BezierPath::Element> elementsOf(const std::vector<Step>& steps) { return pathOf(steps).elements(); }
+std::vector<BezierPath::Element> elementsOf(const std::vector<EditStep>& steps) { return pathOf(steps).elements(); }
 
 constexpr double defaultStep = 0.261799387799;
 
 // Two curves meeting at (10, 0): the first leaves its handle (5, 0) on the left, the second (15, 0) on the right.
 const BezierPath twoCurves = pathOf({{M, {{0, 0}}}, {C, {{0, 5}, {5, 0}, {10, 0}}}, {C, {{15, 0}, {20, -5}, {20, 0}}}});
-const BezierPath closedSquare = pathOf({{M, {{0, 0}}}, {L, {{10, 0}}}, {L, {{10, 10}}}, {L, {{0, 0}}}, {Z, {}}});
+const BezierPath closedSquarePath = pathOf({{M, {{0, 0}}}, {L, {{10, 0}}}, {L, {{10, 10}}}, {L, {{0, 0}}}, {Z, {}}});
 
-void expectNear(QPointF actual, QPointF expected, double tolerance = 1e-5)
+void expectPointNear(QPointF actual, QPointF expected, double tolerance = 1e-5)
 {
     EXPECT_NEAR(actual.x(), expected.x(), tolerance);
     EXPECT_NEAR(actual.y(), expected.y(), tolerance);
@@ -74,7 +71,7 @@ TEST(PathEditing, PartCodesNameElementsAndSlots)
     EXPECT_EQ(partcodeForLastPoint(BezierPath()), 0);
     EXPECT_FALSE(isOpenEndPoint(BezierPath(), 4));
     EXPECT_TRUE(isOpenEndPoint(path, 12));
-    EXPECT_FALSE(isOpenEndPoint(closedSquare, 4));
+    EXPECT_FALSE(isOpenEndPoint(closedSquarePath, 4));
 }
 
 TEST(PathEditing, PartCodesOutsideThePathRaiseTheRangeException)
@@ -117,7 +114,7 @@ TEST(PathEditing, ConstrainedMovesSnapTheDirectionAndKeepTheDistance)
         moveControlPointPartcodeToPointOptions(path, 8, QPointF(1 + 10 * std::cos(angle), 1 + 10 * std::sin(angle)),
                                                kTRVPartcodeMoveConstrain);
         const double snapped = row.steps * defaultStep;
-        expectNear(controlPointForPartcode(path, 8), QPointF(1 + 10 * std::cos(snapped), 1 + 10 * std::sin(snapped)), 1e-9);
+        expectPointNear(controlPointForPartcode(path, 8), QPointF(1 + 10 * std::cos(snapped), 1 + 10 * std::sin(snapped)), 1e-9);
     }
 }
 
@@ -128,12 +125,12 @@ TEST(PathEditing, ConstraintAngleRefusesStepsThatAreNotPositive)
         BezierPath path = pathOf({{M, {{0, 0}}}, {L, {{20, 0}}}});
         moveControlPointPartcodeToPointOptions(path, 8, QPointF(10 * std::cos(0.3), 10 * std::sin(0.3)),
                                                kTRVPartcodeMoveConstrain);
-        expectNear(controlPointForPartcode(path, 8), QPointF(10 * std::cos(defaultStep), 10 * std::sin(defaultStep)), 1e-9);
+        expectPointNear(controlPointForPartcode(path, 8), QPointF(10 * std::cos(defaultStep), 10 * std::sin(defaultStep)), 1e-9);
     }
     setConstraintAngle(std::numbers::pi / 2);
     BezierPath path = pathOf({{M, {{0, 0}}}, {L, {{20, 0}}}});
     moveControlPointPartcodeToPointOptions(path, 8, QPointF(4, 3), kTRVPartcodeMoveConstrain);
-    expectNear(controlPointForPartcode(path, 8), QPointF(5, 0), 1e-9);
+    expectPointNear(controlPointForPartcode(path, 8), QPointF(5, 0), 1e-9);
     setConstraintAngle(defaultStep);
 }
 
@@ -141,11 +138,11 @@ TEST(PathEditing, SmoothMovesCoupleTheOppositeHandle)
 {
     BezierPath keepsLength = twoCurves;
     moveControlPointPartcodeToPointOptions(keepsLength, 12, QPointF(10, 20), kTRVPartcodeMoveSmooth);
-    expectNear(controlPointForPartcode(keepsLength, 9), QPointF(10, -5));
-    expectNear(controlPointForPartcode(keepsLength, 12), QPointF(10, 20));
+    expectPointNear(controlPointForPartcode(keepsLength, 9), QPointF(10, -5));
+    expectPointNear(controlPointForPartcode(keepsLength, 12), QPointF(10, 20));
     BezierPath symmetric = twoCurves;
     moveControlPointPartcodeToPointOptions(symmetric, 9, QPointF(10, 20), kTRVPartcodeMoveSmooth | kTRVPartcodeMoveSymmetric);
-    expectNear(controlPointForPartcode(symmetric, 12), QPointF(10, -20));
+    expectPointNear(controlPointForPartcode(symmetric, 12), QPointF(10, -20));
     BezierPath free = twoCurves;
     moveControlPointPartcodeToPointOptions(free, 12, QPointF(10, 20), 0);
     EXPECT_EQ(controlPointForPartcode(free, 9), QPointF(5, 0));
@@ -165,23 +162,23 @@ TEST(PathEditing, MovingAnEndPointTakesItsHandlesAlong)
 
 TEST(PathEditing, TheLastPointOnAClosedSubpathsStartMovesTheStart)
 {
-    BezierPath path = closedSquare;
+    BezierPath path = closedSquarePath;
     moveControlPointPartcodeToPointOptions(path, 16, QPointF(-5, -5), 0);
     EXPECT_EQ(path, pathOf({{M, {{-5, -5}}}, {L, {{10, 0}}}, {L, {{10, 10}}}, {L, {{0, 0}}}, {Z, {}}}));
-    BezierPath smooth = closedSquare;
+    BezierPath smooth = closedSquarePath;
     moveControlPointPartcodeToPointOptions(smooth, 16, QPointF(-5, -5), kTRVPartcodeMoveSmooth);
     EXPECT_EQ(smooth, pathOf({{M, {{-5, -5}}}, {L, {{10, 0}}}, {L, {{10, 10}}}, {L, {{-5, -5}}}, {Z, {}}}));
 }
 
 TEST(PathEditing, RemovingAndStrippingElements)
 {
-    const std::vector<Step> open = {{M, {{0, 0}}}, {L, {{10, 0}}}, {L, {{10, 10}}}, {L, {{0, 10}}}};
+    const std::vector<EditStep> open = {{M, {{0, 0}}}, {L, {{10, 0}}}, {L, {{10, 10}}}, {L, {{0, 10}}}};
     BezierPath receiver = pathOf(open);
     receiver.setLineWidth(3);
     const BezierPath removed = bezierPathByRemovingElementAtIndex(receiver, 2);
     EXPECT_EQ(removed, pathOf({{M, {{0, 0}}}, {L, {{10, 0}}}, {M, {{10, 10}}}, {L, {{0, 10}}}}));
     EXPECT_EQ(removed.lineWidth(), BezierPath::defaultLineWidth);
-    std::vector<Step> closed = open;
+    std::vector<EditStep> closed = open;
     closed.push_back({Z, {}});
     EXPECT_EQ(bezierPathByRemovingElementAtIndex(pathOf(closed), 2),
               pathOf({{M, {{0, 0}}}, {L, {{10, 0}}}, {M, {{10, 10}}}, {L, {{0, 10}}}, {L, {{0, 0}}}}));
@@ -330,14 +327,14 @@ TEST(PathEditing, PointSearchAndHandleGeometry)
     EXPECT_EQ(pointInNSPointArrayCountToleranceReverse(QPointF(0, 0), points, 3, 2, true), 2);
     EXPECT_EQ(pointInNSPointArrayCountTolerance(QPointF(5, 5), points, 3, 2), TRVNotFound);
     EXPECT_EQ(colinearPointForPointCentrePoint(QPointF(1, 2), QPointF(3, 3)), QPointF(5, 4));
-    expectNear(colinearPointForPointCentrePointRadius(QPointF(0, 4), QPointF(0, 0), 2), QPointF(0, -2));
+    expectPointNear(colinearPointForPointCentrePointRadius(QPointF(0, 4), QPointF(0, 0), 2), QPointF(0, -2));
     // A right-angled vertex: both handles end up on the bisecting line's perpendicular.
     const QPointF vertex[] = {{-4, 0}, {0, 0}, {0, 3}};
     QPointF a, b;
     colineariseVertexCpACpB(vertex, &a, &b);
     const double d = std::numbers::sqrt2 / 2;
-    expectNear(a, QPointF(-4 * d, -4 * d));
-    expectNear(b, QPointF(3 * d, 3 * d));
+    expectPointNear(a, QPointF(-4 * d, -4 * d));
+    expectPointNear(b, QPointF(3 * d, 3 * d));
 }
 
 TEST(PathEditing, DrawsElementBoxesInRedWithTheThinnestLine)

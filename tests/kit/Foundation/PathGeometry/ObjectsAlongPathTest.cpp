@@ -16,7 +16,7 @@ using namespace Text_TRVAppKitExtensions;
 
 namespace {
 
-BezierPath lineFromTo(QPointF from, QPointF to)
+BezierPath alongLineFromTo(QPointF from, QPointF to)
 {
     BezierPath path;
     path.moveToPoint(from);
@@ -24,7 +24,7 @@ BezierPath lineFromTo(QPointF from, QPointF to)
     return path;
 }
 
-BezierPath polygon(std::vector<QPointF> corners)
+BezierPath polygonThrough(std::vector<QPointF> corners)
 {
     BezierPath path;
     path.appendBezierPathWithPoints(corners.data(), int(corners.size()));
@@ -32,7 +32,7 @@ BezierPath polygon(std::vector<QPointF> corners)
     return path;
 }
 
-void expectNear(QPointF actual, QPointF expected, double tolerance = 1e-6)
+void expectNearPoint(QPointF actual, QPointF expected, double tolerance = 1e-6)
 {
     EXPECT_NEAR(actual.x(), expected.x(), tolerance);
     EXPECT_NEAR(actual.y(), expected.y(), tolerance);
@@ -45,7 +45,7 @@ public:
     QString className() const override { return QStringLiteral("Plain"); }
 };
 
-struct Placement {
+struct AlongPlacement {
     QPointF point;
     double position;
     double slope;
@@ -67,7 +67,7 @@ public:
         return position;
     }
 
-    std::vector<Placement> placements;
+    std::vector<AlongPlacement> placements;
     double skippedPosition = -1;
     bool makesSquares = false;
 };
@@ -127,9 +127,9 @@ void expectPlatformException(const QString& name, const QString& reason, Call ca
     }
 }
 
-const BezierPath line30 = lineFromTo({0, 0}, {30, 0});
-const BezierPath line25 = lineFromTo({0, 0}, {25, 0});
-const BezierPath square = BezierPath::bezierPathWithRect(QRectF(10, 10, 10, 10));
+const BezierPath line30 = alongLineFromTo({0, 0}, {30, 0});
+const BezierPath line25 = alongLineFromTo({0, 0}, {25, 0});
+const BezierPath squareAt = BezierPath::bezierPathWithRect(QRectF(10, 10, 10, 10));
 
 } // namespace
 
@@ -143,12 +143,12 @@ TEST(ObjectsAlongPath, ObjectsAtAnIntervalIncludeTheEnd)
     EXPECT_EQ(*objects, (QVariantList {0.0, 10.0, 30.0}));
     ASSERT_EQ(factory.placements.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
-        expectNear(factory.placements[i].point, {10.0 * i, 0});
+        expectNearPoint(factory.placements[i].point, {10.0 * i, 0});
         EXPECT_EQ(factory.placements[i].position, 10.0 * i);
         EXPECT_EQ(factory.placements[i].slope, 0);
         EXPECT_EQ(factory.placements[i].userInfo, &userInfo);
     }
-    const BezierPath vertical = lineFromTo({0, 0}, {0, 30});
+    const BezierPath vertical = alongLineFromTo({0, 0}, {0, 30});
     factory.placements.clear();
     placeObjectsOnPathAtIntervalFactoryObjectUserInfo(vertical, 15, &factory, nullptr);
     ASSERT_EQ(factory.placements.size(), 3u);
@@ -165,7 +165,7 @@ TEST(ObjectsAlongPath, ObjectsThatArePathsMakeOnePath)
     EXPECT_EQ(path->bounds(), QRectF(0, 0, 31, 1));
 
     factory.skippedPosition = 0;
-    EXPECT_FALSE(bezierPathWithObjectsOnPathAtIntervalFactoryObjectUserInfo(lineFromTo({0, 0}, {5, 0}), 10, &factory,
+    EXPECT_FALSE(bezierPathWithObjectsOnPathAtIntervalFactoryObjectUserInfo(alongLineFromTo({0, 0}, {5, 0}), 10, &factory,
                                                                           nullptr));
 }
 
@@ -178,7 +178,7 @@ TEST(ObjectsAlongPath, NothingIsPlacedOnShortPathsOrAtNonPositiveIntervals)
     EXPECT_FALSE(placeObjectsOnPathAtIntervalFactoryObjectUserInfo(onePoint, 10, &factory, nullptr));
     EXPECT_FALSE(placeObjectsOnPathAtIntervalFactoryObjectUserInfo(line30, 0, &factory, nullptr));
     EXPECT_FALSE(placeObjectsOnPathAtIntervalFactoryObjectUserInfo(line30, std::nan(""), &factory, nullptr));
-    EXPECT_FALSE(bezierPathWithPathAtInterval(line30, square, -1));
+    EXPECT_FALSE(bezierPathWithPathAtInterval(line30, squareAt, -1));
     EXPECT_FALSE(placeLinksOnPathWithEvenLinkLengthOddLinkLengthFactoryObjectUserInfo(line30, 10, 0, &links, nullptr));
     EXPECT_FALSE(placeLinksOnPathWithLinkLengthFactoryObjectUserInfo(onePoint, 10, &links, nullptr));
     EXPECT_TRUE(factory.placements.empty());
@@ -213,7 +213,7 @@ TEST(ObjectsAlongPath, MissingRolesRaiseBeforeAnythingElse)
 
 TEST(ObjectsAlongPath, PatternCopiesFollowThePath)
 {
-    const BezierPath unitLine = lineFromTo({0, 0}, {1, 0});
+    const BezierPath unitLine = alongLineFromTo({0, 0}, {1, 0});
     const struct {
         const char* name;
         bool alternate;
@@ -232,18 +232,18 @@ TEST(ObjectsAlongPath, PatternCopiesFollowThePath)
         ASSERT_TRUE(copies);
         ASSERT_EQ(copies->elementCount(), 8);
         for (int i = 0; i < 4; ++i) {
-            expectNear(copies->element(2 * i).points[0], {10.0 * i, 0});
-            expectNear(copies->element(2 * i + 1).points[0], row.ends[i]);
+            expectNearPoint(copies->element(2 * i).points[0], {10.0 * i, 0});
+            expectNearPoint(copies->element(2 * i + 1).points[0], row.ends[i]);
         }
     }
     // The pattern's x axis runs along the path and the phase shifts the first copy.
-    const auto upwards = bezierPathWithPathAtIntervalPhaseAlternateTaperDelegate(lineFromTo({0, 0}, {0, 30}), unitLine,
+    const auto upwards = bezierPathWithPathAtIntervalPhaseAlternateTaperDelegate(alongLineFromTo({0, 0}, {0, 30}), unitLine,
                                                                                 20, 5, false, nullptr);
     ASSERT_TRUE(upwards);
     ASSERT_EQ(upwards->elementCount(), 4);
-    expectNear(upwards->element(0).points[0], {0, 5});
-    expectNear(upwards->element(1).points[0], {0, 6});
-    expectNear(upwards->element(3).points[0], {0, 26});
+    expectNearPoint(upwards->element(0).points[0], {0, 5});
+    expectNearPoint(upwards->element(1).points[0], {0, 6});
+    expectNearPoint(upwards->element(3).points[0], {0, 26});
 }
 
 TEST(ObjectsAlongPath, LinksOfFixedLengthStopBeforeThePathsEnd)
@@ -266,8 +266,8 @@ TEST(ObjectsAlongPath, LinksOfFixedLengthStopBeforeThePathsEnd)
         double start = 0;
         for (size_t i = 0; i < row.ends.size(); ++i) {
             EXPECT_EQ(factory.links[i].number, std::int64_t(i));
-            expectNear(factory.links[i].from, {start, 0});
-            expectNear(factory.links[i].to, {row.ends[i], 0});
+            expectNearPoint(factory.links[i].from, {start, 0});
+            expectNearPoint(factory.links[i].to, {row.ends[i], 0});
             start = row.ends[i];
         }
         EXPECT_EQ(links->size(), qsizetype(row.ends.size()));
@@ -275,13 +275,13 @@ TEST(ObjectsAlongPath, LinksOfFixedLengthStopBeforeThePathsEnd)
     // Round a corner the chain cuts across: the second link is 8 long, aimed at the point 16 along
     // the path, (10, 6).
     LinkFactory factory;
-    BezierPath corner = lineFromTo({0, 0}, {10, 0});
+    BezierPath corner = alongLineFromTo({0, 0}, {10, 0});
     corner.lineToPoint({10, 10});
     placeLinksOnPathWithLinkLengthFactoryObjectUserInfo(corner, 8, &factory, nullptr);
     ASSERT_EQ(factory.links.size(), 2u);
     const QPointF aim = QPointF(10, 6) - factory.links[1].from;
-    expectNear(factory.links[1].from, {8, 0});
-    expectNear(factory.links[1].to, factory.links[1].from + aim * (8 / std::hypot(aim.x(), aim.y())), 1e-5);
+    expectNearPoint(factory.links[1].from, {8, 0});
+    expectNearPoint(factory.links[1].to, factory.links[1].from + aim * (8 / std::hypot(aim.x(), aim.y())), 1e-5);
 }
 
 namespace {
@@ -297,7 +297,7 @@ TEST(ObjectsAlongPath, AMotionEndsOnThePathsEnd)
 {
     FakeClock clock;
     auto mover = std::make_shared<Mover>();
-    const BezierPath line60 = lineFromTo({0, 0}, {60, 0});
+    const BezierPath line60 = alongLineFromTo({0, 0}, {60, 0});
     QPointer<TRVPathMotionTimer> timer =
         moveObjectAtSpeedLoopUserInfo(line60, mover, 30, false, QStringLiteral("info"), clock.clock());
     ASSERT_TRUE(timer);
@@ -307,7 +307,7 @@ TEST(ObjectsAlongPath, AMotionEndsOnThePathsEnd)
                                                       "userinfo"}));
     EXPECT_EQ(timer->userInfo().value("start_time").toDouble(), 100);
     ASSERT_EQ(mover->moves.size(), 1u);
-    expectNear(mover->moves[0].point, {0, 0});
+    expectNearPoint(mover->moves[0].point, {0, 0});
 
     for (double time : {101.0, 102.0}) {
         clock.now = time;
@@ -318,9 +318,9 @@ TEST(ObjectsAlongPath, AMotionEndsOnThePathsEnd)
     motionCallback(*timer);
     EXPECT_FALSE(timer->isActive());
     ASSERT_EQ(mover->moves.size(), 4u);
-    expectNear(mover->moves[1].point, {30, 0});
-    expectNear(mover->moves[2].point, {60, 0});
-    expectNear(mover->moves[3].point, {60, 0});
+    expectNearPoint(mover->moves[1].point, {30, 0});
+    expectNearPoint(mover->moves[2].point, {60, 0});
+    expectNearPoint(mover->moves[3].point, {60, 0});
     EXPECT_EQ(mover->moves[3].position, 60);
     EXPECT_EQ(mover->lastUserInfo, QVariant(QStringLiteral("info")));
     QSignalSpy gone(timer.data(), &QObject::destroyed);
@@ -333,18 +333,18 @@ TEST(ObjectsAlongPath, ALoopingMotionWrapsToTheStart)
     auto mover = std::make_shared<Mover>();
     mover->movesBeforeNo = 2;
     QPointer<TRVPathMotionTimer> timer =
-        moveObjectAtSpeedLoopUserInfo(lineFromTo({0, 0}, {60, 0}), mover, 30, true, {}, clock.clock());
+        moveObjectAtSpeedLoopUserInfo(alongLineFromTo({0, 0}, {60, 0}), mover, 30, true, {}, clock.clock());
     ASSERT_TRUE(timer);
     EXPECT_FALSE(timer->userInfo().contains("userinfo"));
     clock.now = 102.5;
     motionCallback(*timer);
     EXPECT_TRUE(timer->isActive());
-    expectNear(mover->moves.back().point, {15, 0});
+    expectNearPoint(mover->moves.back().point, {15, 0});
     EXPECT_EQ(mover->moves.back().position, 15);
     clock.now = 103;
     motionCallback(*timer);   // the object answers NO
     EXPECT_FALSE(timer->isActive());
-    expectNear(mover->moves.back().point, {30, 0});
+    expectNearPoint(mover->moves.back().point, {30, 0});
     QSignalSpy gone(timer.data(), &QObject::destroyed);
     EXPECT_TRUE(gone.wait(1000));
 }
@@ -364,7 +364,7 @@ TEST(ObjectsAlongPath, ALoopingMotionOnAPathWithoutLengthStopsAtItsStart)
     FakeClock clock;
     auto mover = std::make_shared<Mover>();
     QPointer<TRVPathMotionTimer> timer =
-        moveObjectAtSpeedLoopUserInfo(lineFromTo({5, 5}, {5, 5}), mover, 30, true, {}, clock.clock());
+        moveObjectAtSpeedLoopUserInfo(alongLineFromTo({5, 5}, {5, 5}), mover, 30, true, {}, clock.clock());
     ASSERT_TRUE(timer);
     clock.now = 101;
     motionCallback(*timer);
@@ -386,28 +386,28 @@ TEST(ObjectsAlongPath, TheTimerDrivesTheMotion)
     QSignalSpy gone(timer.data(), &QObject::destroyed);
     EXPECT_TRUE(gone.wait(2000));
     ASSERT_EQ(mover->moves.size(), 2u);
-    expectNear(mover->moves[1].point, {30, 0});
+    expectNearPoint(mover->moves[1].point, {30, 0});
 }
 
 TEST(ObjectsAlongPath, ScanLinesCrossTheOutline)
 {
-    const auto crossings = intersectingPointsWithHorizontalLineAtY(square, 15);
+    const auto crossings = intersectingPointsWithHorizontalLineAtY(squareAt, 15);
     ASSERT_TRUE(crossings);
     ASSERT_EQ(crossings->size(), 2u);
-    expectNear((*crossings)[0], {10, 15});
-    expectNear((*crossings)[1], {20, 15});
-    EXPECT_FALSE(intersectingPointsWithHorizontalLineAtY(square, 25));
+    expectNearPoint((*crossings)[0], {10, 15});
+    expectNearPoint((*crossings)[1], {20, 15});
+    EXPECT_FALSE(intersectingPointsWithHorizontalLineAtY(squareAt, 25));
     EXPECT_FALSE(intersectingPointsWithHorizontalLineAtY(BezierPath(), 15));
     expectPlatformException(PlatformException::internalInconsistencyName, "y value must be greater than 0",
-                            [] { intersectingPointsWithHorizontalLineAtY(square, 0); });
+                            [] { intersectingPointsWithHorizontalLineAtY(squareAt, 0); });
 
     // The outline passes the line at the vertex (20, 20), which both its segments report; the third
     // crossing, at x = 35, makes the count odd and is dropped.
-    const auto atVertex = intersectingPointsWithHorizontalLineAtY(polygon({{10, 10}, {20, 20}, {30, 30}, {40, 10}}), 20);
+    const auto atVertex = intersectingPointsWithHorizontalLineAtY(polygonThrough({{10, 10}, {20, 20}, {30, 30}, {40, 10}}), 20);
     ASSERT_TRUE(atVertex);
     ASSERT_EQ(atVertex->size(), 2u);
-    expectNear((*atVertex)[0], {20, 20});
-    expectNear((*atVertex)[1], {20, 20});
+    expectNearPoint((*atVertex)[0], {20, 20});
+    expectNearPoint((*atVertex)[1], {20, 20});
 
     EXPECT_EQ(SortPointsHorizontally({1, 5}, {2, 0}, nullptr), -1);
     EXPECT_EQ(SortPointsHorizontally({2, 5}, {1, 0}, nullptr), 1);
@@ -422,7 +422,7 @@ TEST(ObjectsAlongPath, LineFragmentsFillAShapeBandByBand)
                                     {10, 90, 100, 20}}));
 
     // A triangle narrows upwards: each band spans the narrower of its two scan lines.
-    const auto bands = lineFragmentRectsForFixedLineheight(polygon({{10, 10}, {110, 10}, {60, 110}}), 20);
+    const auto bands = lineFragmentRectsForFixedLineheight(polygonThrough({{10, 10}, {110, 10}, {60, 110}}), 20);
     ASSERT_FALSE(bands.empty());
     for (size_t i = 1; i < bands.size(); ++i) {
         EXPECT_GT(bands[i].y(), bands[i - 1].y());

@@ -4,6 +4,7 @@
 #include "PathGeometry/Editing_TRVAppKitExtensions.h"
 #include "TRVNSBezierPath_Extension.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -17,13 +18,13 @@ using namespace Text_TRVAppKitExtensions;
 
 namespace {
 
-struct Placement {
+struct GlyphPlacement {
     std::uint64_t glyph;
     QPointF point;
     double angle;
 };
 
-class Recorder : public KeyValueCoding, public TRVTextOnPathPlacement
+class PlacementRecorder : public KeyValueCoding, public TRVTextOnPathPlacement
 {
 public:
     QString className() const override { return QStringLiteral("Recorder"); }
@@ -32,7 +33,7 @@ public:
     {
         placements.push_back({glyph, point, angle});
     }
-    std::vector<Placement> placements;
+    std::vector<GlyphPlacement> placements;
 };
 
 class NotAHelper : public KeyValueCoding
@@ -59,7 +60,7 @@ private:
     QtMessageHandler m_previous;
 };
 
-BezierPath lineFromTo(QPointF from, QPointF to)
+BezierPath textLineFromTo(QPointF from, QPointF to)
 {
     BezierPath path;
     path.moveToPoint(from);
@@ -67,7 +68,7 @@ BezierPath lineFromTo(QPointF from, QPointF to)
     return path;
 }
 
-QFont helvetica(double size)
+QFont textHelvetica(double size)
 {
     QFont font(QStringLiteral("Helvetica"));
     font.setPointSizeF(size);
@@ -76,7 +77,7 @@ QFont helvetica(double size)
 
 AttributedString text(const QString& string, TextAttributes attributes = {})
 {
-    attributes.insert(NSFontAttributeName, helvetica(12));
+    attributes.insert(NSFontAttributeName, textHelvetica(12));
     return AttributedString(string, attributes);
 }
 
@@ -88,7 +89,7 @@ TRVParagraphStyle style(int alignment = TRVParagraphStyle::NaturalTextAlignment)
 }
 
 // Lays the text along the path with a recorder and the shared layout manager.
-bool layOut(const BezierPath& path, const AttributedString& string, Recorder& recorder, QVariantMap* cache = nullptr)
+bool layOut(const BezierPath& path, const AttributedString& string, PlacementRecorder& recorder, QVariantMap* cache = nullptr)
 {
     TRVLayoutManager& layoutManager = textOnPathLayoutManager();
     auto storage = preadjustedTextStorageWithStringLayoutManager(path, &string, &layoutManager);
@@ -108,8 +109,8 @@ QRectF bezierBounds(const std::vector<BezierPath>& paths)
 
 TEST(TextOnPathTest, GlyphOnAStraightPathSitsWithItsBaselineOnThePath)
 {
-    const BezierPath path = lineFromTo({0, 0}, {200, 0});
-    Recorder recorder;
+    const BezierPath path = textLineFromTo({0, 0}, {200, 0});
+    PlacementRecorder recorder;
     EXPECT_TRUE(layOut(path, text("H"), recorder));
     TRVLayoutManager& layoutManager = textOnPathLayoutManager();
     ASSERT_EQ(recorder.placements.size(), 1u);
@@ -141,11 +142,11 @@ TEST(TextOnPathTest, GlyphsAlongACircleFollowItsTangent)
         circle.curveToPointControlPoint1ControlPoint2(at(from + step), at(from) + k * direction(from),
                                                       at(from + step) - k * direction(from + step));
     }
-    Recorder recorder;
+    PlacementRecorder recorder;
     EXPECT_TRUE(layOut(circle, text("Along the arc"), recorder));
     TRVLayoutManager& layoutManager = textOnPathLayoutManager();
     ASSERT_GE(recorder.placements.size(), 10u);
-    for (const Placement& placement : recorder.placements) {
+    for (const GlyphPlacement& placement : recorder.placements) {
         const qsizetype glyph = qsizetype(placement.glyph);
         const QRectF bounds = layoutManager.boundingRectForGlyphRange({glyph, 1});
         const double d = bounds.height() - layoutManager.baselineOffsetForGlyphAtIndex(glyph);
@@ -165,14 +166,14 @@ TEST(TextOnPathTest, NothingIsPlacedOnAPathOfOneMove)
 {
     BezierPath path;
     path.moveToPoint({0, 0});
-    Recorder recorder;
+    PlacementRecorder recorder;
     EXPECT_FALSE(layOut(path, text("text"), recorder));
     EXPECT_TRUE(recorder.placements.empty());
 }
 
 TEST(TextOnPathTest, TextLongerThanThePathStopsAndTheCacheReplaysIt)
 {
-    const BezierPath path = lineFromTo({0, 0}, {200, 0});
+    const BezierPath path = textLineFromTo({0, 0}, {200, 0});
     QString longText;
     while (TRVNSBezierPathExtension::length(path) + 100 > sizeOfAttributedString(text(longText)).width())
         longText += QStringLiteral("word ");
@@ -180,7 +181,7 @@ TEST(TextOnPathTest, TextLongerThanThePathStopsAndTheCacheReplaysIt)
 
     // Clipped to one line: the path runs out.
     QVariantMap cache;
-    Recorder clipped;
+    PlacementRecorder clipped;
     {
         AbortCounter aborts;
         EXPECT_FALSE(layOut(path, text(longText, {{NSParagraphStyleAttributeName, QVariant::fromValue(style())}}),
@@ -188,9 +189,9 @@ TEST(TextOnPathTest, TextLongerThanThePathStopsAndTheCacheReplaysIt)
         EXPECT_EQ(aborts.count(), 1);
     }
     ASSERT_FALSE(clipped.placements.empty());
-    const Placement& last = clipped.placements.back();
+    const GlyphPlacement& last = clipped.placements.back();
     EXPECT_LT(last.point.x() + layoutManager.boundingRectForGlyphRange({qsizetype(last.glyph), 1}).width(), 200.5);
-    Recorder replayed;
+    PlacementRecorder replayed;
     {
         AbortCounter aborts;
         EXPECT_FALSE(layOut(path, text(longText, {{NSParagraphStyleAttributeName, QVariant::fromValue(style())}}),
@@ -204,7 +205,7 @@ TEST(TextOnPathTest, TextLongerThanThePathStopsAndTheCacheReplaysIt)
     }
 
     // Without a paragraph style the text wraps: placement stops at the second line's first glyph.
-    Recorder wrapped;
+    PlacementRecorder wrapped;
     {
         AbortCounter aborts;
         EXPECT_FALSE(layOut(path, text(longText), wrapped));
@@ -217,9 +218,9 @@ TEST(TextOnPathTest, TextLongerThanThePathStopsAndTheCacheReplaysIt)
 
 TEST(TextOnPathTest, AZeroWidthSpaceIsNotPlaced)
 {
-    Recorder recorder;
+    PlacementRecorder recorder;
     QVariantMap cache;
-    EXPECT_TRUE(layOut(lineFromTo({0, 0}, {200, 0}), text(QStringLiteral("A\u200BB")), recorder, &cache));
+    EXPECT_TRUE(layOut(textLineFromTo({0, 0}, {200, 0}), text(QStringLiteral("A\u200BB")), recorder, &cache));
     ASSERT_EQ(recorder.placements.size(), 2u);
     EXPECT_EQ(recorder.placements[0].glyph, 0u);
     EXPECT_EQ(recorder.placements[1].glyph, 2u);
@@ -228,12 +229,12 @@ TEST(TextOnPathTest, AZeroWidthSpaceIsNotPlaced)
 
 TEST(TextOnPathTest, MissingHelpersAndLayoutManagersRaise)
 {
-    const BezierPath path = lineFromTo({0, 0}, {200, 0});
+    const BezierPath path = textLineFromTo({0, 0}, {200, 0});
     TRVLayoutManager& layoutManager = textOnPathLayoutManager();
     const AttributedString string = text("abc");
     auto storage = preadjustedTextStorageWithStringLayoutManager(path, &string, &layoutManager);
     NotAHelper notAHelper;
-    Recorder recorder;
+    PlacementRecorder recorder;
     auto reasonOf = [](auto call) {
         try {
             call();
@@ -259,7 +260,7 @@ TEST(TextOnPathTest, MissingHelpersAndLayoutManagersRaise)
 
 TEST(TextOnPathTest, JustifiedTextSpansThePathAndKerningIsBounded)
 {
-    const BezierPath path = lineFromTo({0, 0}, {200, 0});
+    const BezierPath path = textLineFromTo({0, 0}, {200, 0});
     TRVLayoutManager& layoutManager = textOnPathLayoutManager();
     const TextAttributes justified {{NSParagraphStyleAttributeName,
                                      QVariant::fromValue(style(TRVParagraphStyle::JustifiedTextAlignment))}};
@@ -284,7 +285,7 @@ TEST(TextOnPathTest, JustifiedTextSpansThePathAndKerningIsBounded)
 
 TEST(TextOnPathTest, MeasuringNeedsBothOutParameters)
 {
-    const BezierPath path = lineFromTo({0, 0}, {200, 0});
+    const BezierPath path = textLineFromTo({0, 0}, {200, 0});
     const AttributedString string = text("measure me");
     auto storage = preadjustedTextStorageWithStringLayoutManager(path, &string, &textOnPathLayoutManager());
     double position = -1;
@@ -300,7 +301,7 @@ TEST(TextOnPathTest, MeasuringNeedsBothOutParameters)
 
 TEST(TextOnPathTest, TextLinesTakeTheStylesWidthDoublingAndDashes)
 {
-    const BezierPath path = lineFromTo({0, 0}, {100, 0});
+    const BezierPath path = textLineFromTo({0, 0}, {100, 0});
     const double t = 1.0;
     EXPECT_FALSE(textLinePathWithMaskStartPositionLengthOffsetLineThicknessDescenderBreaksGrotThreshold(
         path, 0x200, 0, 50, -2, t, nullptr, 0));
@@ -343,7 +344,7 @@ TEST(TextOnPathTest, OpenLineOffsetFollowsACurve)
 
 TEST(TextOnPathTest, BreaksCutTheLineAroundDescenders)
 {
-    const BezierPath path = lineFromTo({0, 0}, {100, 0});
+    const BezierPath path = textLineFromTo({0, 0}, {100, 0});
     const double gamma = 3;   // widening 0.9, shift 5
     auto piecesOf = [&](std::vector<QPointF> breaks) {
         const auto line = textLinePathWithMaskStartPositionLengthOffsetLineThicknessDescenderBreaksGrotThreshold(
@@ -375,12 +376,35 @@ TEST(TextOnPathTest, BreaksCutTheLineAroundDescenders)
     EXPECT_FALSE(descenderBreaksForStringRangeUnderlineOffset(text("a mum"), {2, 3}, -1.5));
 }
 
+TEST(TextOnPathTest, BreaksFallUnderEachCharactersOwnFont)
+{
+    // "gy" three times as large as the "ab " before it: its descenders cross the underline where
+    // the large letters stand, as when the word is laid out alone, moved on by the small words.
+    AttributedString mixed = text("ab ");
+    AttributedString large(QStringLiteral("gy"), {{NSFontAttributeName, textHelvetica(36)}});
+    mixed.appendAttributedString(large);
+    const auto breaks = descenderBreaksForStringRangeUnderlineOffset(mixed, {0, 5}, -1.5);
+    const auto alone = descenderBreaksForStringRangeUnderlineOffset(large, {0, 2}, -1.5);
+    ASSERT_TRUE(alone);
+    ASSERT_TRUE(breaks);
+    ASSERT_EQ(breaks->size(), alone->size());
+    QFont small = textHelvetica(12);
+    small.setHintingPreference(QFont::PreferNoHinting);
+    small.setPixelSize(12);
+    const double smallAdvance = QFontMetricsF(small).horizontalAdvance(QStringLiteral("ab "));
+    for (size_t index = 0; index < breaks->size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_NEAR((*breaks)[index].x(), (*alone)[index].x() + smallAdvance, 0.1);
+        EXPECT_NEAR((*breaks)[index].y(), (*alone)[index].y(), 0.01);
+    }
+}
+
 TEST(TextOnPathTest, DrawingCachesDecorationsUntilThePathMoves)
 {
     QImage image(300, 120, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    BezierPath path = lineFromTo({10, 60}, {290, 60});
+    BezierPath path = textLineFromTo({10, 60}, {290, 60});
     TextAttributes attributes {{NSUnderlineStyleAttributeName, int(TRVUnderlineStyleSingle)},
                                {NSStrikethroughStyleAttributeName, int(TRVUnderlineStyleSingle)}};
     const AttributedString string = text("happy gyp", attributes);
@@ -419,24 +443,24 @@ TEST(TextOnPathTest, FallbackUnderlineMetricsAreTheMeanOfHelveticaAndTimes)
 {
     QFont times(QStringLiteral("Times"));
     times.setPointSizeF(20);
-    const double expected = (underlineThicknessOfFont(helvetica(20)) + underlineThicknessOfFont(times)) / 2;
+    const double expected = (underlineThicknessOfFont(textHelvetica(20)) + underlineThicknessOfFont(times)) / 2;
     EXPECT_GT(expected, 0);
-    EXPECT_DOUBLE_EQ(KWTUnderlineCategory::valueForInvalidUnderlineThickness(helvetica(20)), expected);
-    EXPECT_LT(KWTUnderlineCategory::valueForInvalidUnderlinePosition(helvetica(20)), 0);
+    EXPECT_DOUBLE_EQ(KWTUnderlineCategory::valueForInvalidUnderlineThickness(textHelvetica(20)), expected);
+    EXPECT_LT(KWTUnderlineCategory::valueForInvalidUnderlinePosition(textHelvetica(20)), 0);
 }
 
 TEST(TextOnPathTest, PlainStringsTakeTheDefaultAttributes)
 {
-    const BezierPath path = lineFromTo({0, 0}, {200, 0});
+    const BezierPath path = textLineFromTo({0, 0}, {200, 0});
     const TextAttributes original = textOnPathDefaultAttributes();
     const BezierPath plain = bezierPathWithStringOnPath(path, QStringLiteral("Hx"));
     EXPECT_EQ(plain, bezierPathWithStringOnPathAttributes(path, QStringLiteral("Hx"),
-                                                          TextAttributes{{NSFontAttributeName, helvetica(12)}}));
-    EXPECT_NEAR(plain.bounds().height(), helvetica(12).pointSizeF() * 0.73, 0.5);   // the cap height of H
+                                                          TextAttributes{{NSFontAttributeName, textHelvetica(12)}}));
+    EXPECT_NEAR(plain.bounds().height(), textHelvetica(12).pointSizeF() * 0.73, 0.5);   // the cap height of H
 
     setTextOnPathDefaultAttributes(textOnPathDefaultAttributes());   // the dictionary in use stays valid
     EXPECT_EQ(textOnPathDefaultAttributes(), original);
-    setTextOnPathDefaultAttributes({{NSFontAttributeName, helvetica(24)}});
+    setTextOnPathDefaultAttributes({{NSFontAttributeName, textHelvetica(24)}});
     EXPECT_NEAR(bezierPathWithStringOnPath(path, QStringLiteral("Hx")).bounds().height(), 2 * plain.bounds().height(), 0.1);
     setTextOnPathDefaultAttributes(original);
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-QFont helvetica(double size)
+QFont systemHelvetica(double size)
 {
     QFont font(QStringLiteral("Helvetica"));
     font.setPointSizeF(size);
@@ -33,7 +33,7 @@ TEST(TRVTextSystemTest, HelveticaAndTimesAreTheNimbusFonts)
 
 TEST(TRVTextSystemTest, GlyphsHaveAdvancesByTheLineHeightAndABaselineAboveTheDescent)
 {
-    Layout layout(AttributedString(QStringLiteral("Hi there"), {{NSFontAttributeName, helvetica(20)}}), 1000);
+    Layout layout(AttributedString(QStringLiteral("Hi there"), {{NSFontAttributeName, systemHelvetica(20)}}), 1000);
     const TRVLayoutManager& manager = layout.layoutManager;
     ASSERT_EQ(manager.numberOfGlyphs(), 8);
     const QRectF fragment = manager.lineFragmentRectForGlyphAtIndex(0);
@@ -44,12 +44,12 @@ TEST(TRVTextSystemTest, GlyphsHaveAdvancesByTheLineHeightAndABaselineAboveTheDes
     EXPECT_NEAR(manager.baselineOffsetForGlyphAtIndex(0) + manager.locationForGlyphAtIndex(0).y(), fragment.height(), 1e-9);
     EXPECT_GT(manager.baselineOffsetForGlyphAtIndex(0), 2);
     EXPECT_NEAR(manager.lineFragmentUsedRectForGlyphAtIndex(7).width(), manager.boundingRectForGlyphRange({0, 8}).width(), 1e-6);
-    EXPECT_NEAR(xHeightOfFont(helvetica(20)), 20 * 0.523, 0.3);   // Nimbus Sans: 523 units of 1000
+    EXPECT_NEAR(xHeightOfFont(systemHelvetica(20)), 20 * 0.523, 0.3);   // Nimbus Sans: 523 units of 1000
 }
 
 TEST(TRVTextSystemTest, TextWrapsAtTheContainerUnlessItClips)
 {
-    const AttributedString string(QStringLiteral("one two three four five"), {{NSFontAttributeName, helvetica(12)}});
+    const AttributedString string(QStringLiteral("one two three four five"), {{NSFontAttributeName, systemHelvetica(12)}});
     Layout wrapping(string, 60);
     EXPECT_GT(wrapping.layoutManager.lineFragmentRectForGlyphAtIndex(22).y(), 0);
     EXPECT_LT(wrapping.layoutManager.glyphRangeForBoundingRect(QRectF(0, 0, 60, 5)).length, 23);
@@ -65,7 +65,7 @@ TEST(TRVTextSystemTest, TextWrapsAtTheContainerUnlessItClips)
 
 TEST(TRVTextSystemTest, KernSpacesEveryCharacterButTheLast)
 {
-    const AttributedString plain(QStringLiteral("abcd"), {{NSFontAttributeName, helvetica(12)}});
+    const AttributedString plain(QStringLiteral("abcd"), {{NSFontAttributeName, systemHelvetica(12)}});
     AttributedString kerned = plain;
     kerned.addAttributeValueRange(NSKernAttributeName, 2.5, {0, 4});
     EXPECT_NEAR(sizeOfAttributedString(kerned).width() - sizeOfAttributedString(plain).width(), 3 * 2.5, 1e-3);
@@ -77,7 +77,7 @@ TEST(TRVTextSystemTest, KernSpacesEveryCharacterButTheLast)
 
 TEST(TRVTextSystemTest, LayoutFollowsEditsOfTheTextStorage)
 {
-    Layout layout(AttributedString(QStringLiteral("ab"), {{NSFontAttributeName, helvetica(12)}}), 1000);
+    Layout layout(AttributedString(QStringLiteral("ab"), {{NSFontAttributeName, systemHelvetica(12)}}), 1000);
     EXPECT_EQ(layout.layoutManager.numberOfGlyphs(), 2);
     layout.layoutManager.textStorage()->replaceCharactersInRangeWithString({2, 0}, QStringLiteral("cde"));
     EXPECT_EQ(layout.layoutManager.numberOfGlyphs(), 5);

@@ -30,7 +30,7 @@ const ExecCase execCases[] = {
     {"two arguments", {"/opt/My Apps/stavelo", "--hidden"}, "\"/opt/My Apps/stavelo\" --hidden"},
 };
 
-void writeFile(const QString& path, const QByteArray& text)
+void writeWorkspaceFile(const QString& path, const QByteArray& text)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -84,16 +84,16 @@ TEST(TRVNSWorkspaceExtension, CreatesFindsAndRemovesAnAutostartEntry)
     EXPECT_TRUE(text.contains("\nExec=\"/opt/My Apps/stavelo\"\n"));
 
     // Entries written by other tools: one of ours with an option, one hidden (deleted), one of another program.
-    writeFile(autostart.filePath(QStringLiteral("by-hand.desktop")),
+    writeWorkspaceFile(autostart.filePath(QStringLiteral("by-hand.desktop")),
               "[Desktop Entry]\nType=Application\nName=By hand\nExec=\"/opt/My Apps/stavelo\" --minimized\n");
-    writeFile(autostart.filePath(QStringLiteral("other.desktop")),
+    writeWorkspaceFile(autostart.filePath(QStringLiteral("other.desktop")),
               "[Desktop Entry]\nType=Application\nName=Other\nExec=\"/opt/My\\sApps/other\"\n");
     removeAppFromLoginItem(application);
     EXPECT_FALSE(isAppRegisteredAsLoginItem(application));
     EXPECT_EQ(autostart.entryList(QDir::Files), QStringList{"other.desktop"});
     EXPECT_TRUE(isAppRegisteredAsLoginItem(other));
 
-    writeFile(autostart.filePath(QStringLiteral("hidden.desktop")),
+    writeWorkspaceFile(autostart.filePath(QStringLiteral("hidden.desktop")),
               "[Desktop Entry]\nType=Application\nExec=\"/opt/My Apps/stavelo\"\nHidden=true\n");
     EXPECT_FALSE(isAppRegisteredAsLoginItem(application));
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-int grey(const QImage& image, int x, int y)
+int barGrey(const QImage& image, int x, int y)
 {
     return qRed(image.pixel(x, y));
 }
@@ -82,19 +82,19 @@ TEST(TRVAnchoredButtonBar, DrawsItsLinesOnTheEdgesOfItsKind)
     bottom.setSelectedIndex(1);
     bottom.resize(200, 23);
     const QImage bottomImage = bottom.grab().toImage();
-    EXPECT_EQ(grey(bottomImage, 100, 0), 202); // top line
-    EXPECT_NEAR(grey(bottomImage, 100, 1), 242, 2); // the gradient's top: grey 0.95
-    EXPECT_NEAR(grey(bottomImage, 100, 22), 235, 2); // and its bottom: grey 0.92
+    EXPECT_EQ(barGrey(bottomImage, 100, 0), 202); // top line
+    EXPECT_NEAR(barGrey(bottomImage, 100, 1), 242, 2); // the gradient's top: grey 0.95
+    EXPECT_NEAR(barGrey(bottomImage, 100, 22), 235, 2); // and its bottom: grey 0.92
 
     TRVAnchoredButtonBar bordered;
     bordered.setSelectedIndex(2);
     bordered.resize(200, 24);
     const QImage borderedImage = bordered.grab().toImage();
-    EXPECT_EQ(grey(borderedImage, 100, 0), 190);
-    EXPECT_EQ(grey(borderedImage, 100, 23), 170);
-    EXPECT_EQ(grey(borderedImage, 0, 12), 170);
-    EXPECT_EQ(grey(borderedImage, 199, 12), 170);
-    EXPECT_NEAR(grey(borderedImage, 100, 1), 242, 2);
+    EXPECT_EQ(barGrey(borderedImage, 100, 0), 190);
+    EXPECT_EQ(barGrey(borderedImage, 100, 23), 170);
+    EXPECT_EQ(barGrey(borderedImage, 0, 12), 170);
+    EXPECT_EQ(barGrey(borderedImage, 199, 12), 170);
+    EXPECT_NEAR(barGrey(borderedImage, 100, 1), 242, 2);
 }
 
 TEST(TRVAnchoredButtonBar, MarksTheButtonsAtItsEnds)
@@ -113,14 +113,14 @@ TEST(TRVAnchoredButtonBar, MarksTheButtonsAtItsEnds)
         EXPECT_FALSE(button->isAtRightEdgeOfBar());
     EXPECT_FALSE(buttons[1]->isAtLeftEdgeOfBar());
     // The light inset line right of the last button, at 93.
-    EXPECT_GT(grey(image, 93, 12), grey(image, 95, 12));
+    EXPECT_GT(barGrey(image, 93, 12), barGrey(image, 95, 12));
 
     auto* fourth = new TRVAnchoredButton(&bar);
     fourth->setGeometry(169, 0, 31, 23);
     image = bar.grab().toImage();
     EXPECT_TRUE(fourth->isAtRightEdgeOfBar());
     EXPECT_FALSE(fourth->isAtLeftEdgeOfBar());
-    EXPECT_EQ(grey(image, 93, 12), grey(image, 95, 12)); // the line moved with the last button
+    EXPECT_EQ(barGrey(image, 93, 12), barGrey(image, 95, 12)); // the line moved with the last button
 }
 
 TEST(TRVAnchoredButtonBar, DrawsTheHandleAtTheLeftEndInTheLastPane)
@@ -135,10 +135,10 @@ TEST(TRVAnchoredButtonBar, DrawsTheHandleAtTheLeftEndInTheLastPane)
     const QImage image = bar->grab().toImage();
     // Dark strokes at 4, 7 and 10 in the rows 7 to 16; light ones one to the right, one lower.
     for (const int x : {4, 7, 10}) {
-        EXPECT_LT(grey(image, x, 12), grey(image, x + 2, 12) - 50) << x;
-        EXPECT_GT(grey(image, x + 1, 17), grey(image, x + 2, 17)) << x;
+        EXPECT_LT(barGrey(image, x, 12), barGrey(image, x + 2, 12) - 50) << x;
+        EXPECT_GT(barGrey(image, x + 1, 17), barGrey(image, x + 2, 17)) << x;
     }
-    EXPECT_EQ(grey(image, 4, 6), grey(image, 6, 6));
+    EXPECT_EQ(barGrey(image, 4, 6), barGrey(image, 6, 6));
 }
 
 namespace {

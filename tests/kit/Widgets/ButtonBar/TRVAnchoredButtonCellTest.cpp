@@ -1,8 +1,10 @@
 #include "ButtonBar/TRVAnchoredButtonCell.h"
 #include "ButtonBar/TRVAnchoredButton.h"
 #include "ButtonBar/TRVAnchoredButtonBar.h"
+#include "ButtonBar/TRVAnchoredPopUpButton.h"
 #include "ButtonBar/TRVAnchoredPopUpButtonCell.h"
 #include "ButtonBar/TRVUnanchoredButton.h"
+#include "ButtonBar/TRVUnanchoredButtonContainer.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 
@@ -13,7 +15,7 @@
 
 namespace {
 
-int grey(const QImage& image, int x, int y)
+int cellGrey(const QImage& image, int x, int y)
 {
     return qRed(image.pixel(x, y));
 }
@@ -66,8 +68,8 @@ TEST(TRVAnchoredButtonCell, TopBorderAndEndsFollowTheBarKind)
         auto* button = new TRVAnchoredButton(&bar);
         button->setGeometry(0, 0, 31, 24);
         const QImage image = bar.grab().toImage();
-        EXPECT_EQ(grey(image, 15, 0), row.topRow);
-        EXPECT_EQ(grey(image, 0, 12) == 170, row.leftColumnIsEndBorder);
+        EXPECT_EQ(cellGrey(image, 15, 0), row.topRow);
+        EXPECT_EQ(cellGrey(image, 0, 12) == 170, row.leftColumnIsEndBorder);
     }
 }
 
@@ -100,6 +102,65 @@ TEST(TRVAnchoredButtonCell, KeepsItsSetUpWhateverItIsGivenOrDecodedWith)
     copy->setEnabled(false);
     const QColor title = copy->titleAttributes().value(NSForegroundColorAttributeName).value<QColor>();
     EXPECT_EQ(title, QColor::fromRgbF(10.0f / 255, 10.0f / 255, 10.0f / 255, 0.6f));
+}
+
+namespace {
+
+template <class View>
+std::shared_ptr<View> viewRoundTrip(const std::shared_ptr<View>& view)
+{
+    TRVAnchoredButtonBar::registerArchiveClasses();
+    QString error;
+    const QByteArray bytes = KeyedArchiver::archivedDataWithRootObject(view, &error);
+    auto copy = KeyedUnarchiver::unarchivedObjectOfClass<View>(bytes, TRVAnchoredButtonBar::archiveClassNames(), &error);
+    EXPECT_TRUE(copy) << error.toStdString();
+    return copy;
+}
+
+} // namespace
+
+TEST(TRVAnchoredPopUpButton, ComesBackFromItsArchiveWithTheInsetOfTheLastBar)
+{
+    auto button = std::make_shared<TRVAnchoredPopUpButton>();
+    button->setGeometry(62, 0, 42, 24);
+    const auto cell = button->anchoredCell();
+    cell->setPullsDown(true);
+    cell->addItemWithTitle(QStringLiteral("Actions"));
+    cell->addItemWithTitle(QStringLiteral("Duplicate"));
+
+    TRVAnchoredButtonBar bordered;
+    bordered.setIsAtBottom(false);
+    const auto afterBordered = viewRoundTrip(button);
+    ASSERT_TRUE(afterBordered);
+    EXPECT_EQ(afterBordered->geometry(), QRect(62, 0, 42, 24));
+    EXPECT_EQ(afterBordered->topAndLeftInset(), QPointF(0, 0));
+    ASSERT_TRUE(afterBordered->anchoredCell());
+    EXPECT_TRUE(afterBordered->anchoredCell()->pullsDown());
+    EXPECT_EQ(afterBordered->anchoredCell()->itemTitles(),
+              QStringList({QStringLiteral("Actions"), QStringLiteral("Duplicate")}));
+
+    TRVAnchoredButtonBar bottom;
+    bottom.setIsAtBottom(true);
+    const auto afterBottom = viewRoundTrip(button);
+    ASSERT_TRUE(afterBottom);
+    EXPECT_EQ(afterBottom->topAndLeftInset(), QPointF(1, 1));
+}
+
+TEST(TRVUnanchoredButtonContainer, ComesBackFromItsArchiveAndGivesItsButtonsTheUnanchoredHeight)
+{
+    auto container = std::make_shared<TRVUnanchoredButtonContainer>();
+    container->setGeometry(10, 20, 140, 30);
+    const auto copy = viewRoundTrip(container);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->geometry(), QRect(10, 20, 140, 30));
+
+    auto* add = new TRVUnanchoredButton(copy.get());
+    add->setGeometry(0, 2, 31, 25);
+    auto* remove = new TRVUnanchoredButton(copy.get());
+    remove->setGeometry(30, 4, 31, 18);
+    copy->awakeFromNib();
+    EXPECT_EQ(add->geometry(), QRect(0, 2, 31, 22));
+    EXPECT_EQ(remove->geometry(), QRect(30, 4, 31, 22));
 }
 
 TEST(TRVAnchoredPopUpButtonCell, ArrowsSitElevenPointsFromTheRightEnd)

@@ -9,7 +9,7 @@
 namespace {
 
 // Colours as an 8-bit image keeps them: within one step per channel.
-testing::AssertionResult isNear(const QColor& actual, const QColor& expected)
+testing::AssertionResult isNearBoxColor(const QColor& actual, const QColor& expected)
 {
     if (std::abs(actual.red() - expected.red()) <= 1 && std::abs(actual.green() - expected.green()) <= 1
         && std::abs(actual.blue() - expected.blue()) <= 1)
@@ -52,12 +52,12 @@ TEST(TRVRoundedBox, BorderInTheSelectionColourAndNoneForWidthZero)
     box.resize(120, 60);
     EXPECT_EQ(box.titleColor(), SystemColor::whiteColor());
     QImage image = box.grab().toImage();
-    EXPECT_TRUE(isNear(image.pixelColor(1, 40), SystemColor::grayColor().color()));
+    EXPECT_TRUE(isNearBoxColor(image.pixelColor(1, 40), SystemColor::grayColor().color()));
     box.setSelected(true);
     image = box.grab().toImage();
-    EXPECT_TRUE(isNear(image.pixelColor(1, 40), SystemColor::alternateSelectedControlColor().color()));
+    EXPECT_TRUE(isNearBoxColor(image.pixelColor(1, 40), SystemColor::alternateSelectedControlColor().color()));
     box.setSelected(false);
     box.setBorderWidth(0);
     image = box.grab().toImage();
-    EXPECT_TRUE(isNear(image.pixelColor(1, 40), PlatformColor::white(0.9).color()));
+    EXPECT_TRUE(isNearBoxColor(image.pixelColor(1, 40), PlatformColor::white(0.9).color()));
 }

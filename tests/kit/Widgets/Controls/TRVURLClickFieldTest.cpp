@@ -11,7 +11,7 @@
 namespace {
 
 // Stands in for the desktop: records the URLs it is asked to open.
-class UrlRecorder : public QObject
+class ClickUrlRecorder : public QObject
 {
     Q_OBJECT
 
@@ -27,7 +27,7 @@ class RecordingScope
 public:
     RecordingScope() { QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open"); }
     ~RecordingScope() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    UrlRecorder recorder;
+    ClickUrlRecorder recorder;
 };
 
 } // namespace

@@ -291,6 +291,36 @@ TEST(TRVCoverFlowView, MovesByKeysClicksAndTheWheel)
     EXPECT_EQ(view->selectionIndex(), 6);
 }
 
+TEST(TRVCoverFlowView, CapsLockMakesMovesSlowAsTheLastKeyEventTold)
+{
+    const auto view = fixedView(7, 3);
+    const auto pressRight = [&](quint32 nativeModifiers) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, 0, 0, nativeModifiers);
+        QCoreApplication::sendEvent(view.get(), &press);
+    };
+    const auto duration = [] { return Transaction::valueForKey(Transaction::animationDurationKey); };
+    const quint32 lockBit = 0x2;   // X11's LockMask
+
+    pressRight(lockBit);
+    EXPECT_EQ(view->selectionIndex(), 4);
+    EXPECT_EQ(duration(), QVariant(2.1f));
+    // The wheel and the mouse carry no lock state: they keep the last one a key told.
+    view->scrollWheel(QPointF(0, 1));
+    EXPECT_EQ(view->selectionIndex(), 3);
+    EXPECT_EQ(duration(), QVariant(2.1f));
+
+    pressRight(0);
+    EXPECT_EQ(duration(), QVariant(0.7f));
+    view->scrollWheel(QPointF(0, 1));
+    EXPECT_EQ(duration(), QVariant(0.7f));
+
+    // Pressing Caps Lock reports the state before the press, which the press turns round.
+    QKeyEvent capsLock(QEvent::KeyPress, Qt::Key_CapsLock, Qt::NoModifier, 0, 0, 0);
+    QCoreApplication::sendEvent(view.get(), &capsLock);
+    view->scrollWheel(QPointF(0, -1));
+    EXPECT_EQ(duration(), QVariant(2.1f));
+}
+
 TEST(TRVCoverFlowView, SendsItsActionOnReturnAndDoubleClickAndPassesOtherKeysOn)
 {
     const auto view = fixedView(7, 3);
@@ -424,6 +454,20 @@ TEST(TRVCoverFlowView, DrawsTheRowOnBlackWithReflectionsAndFadedEdges)
     EXPECT_LT(drawn.pixelColor(int(leftmost.left()) + 3, rowY).red(), 60);
     EXPECT_LT(drawn.pixelColor(int(rightmost.right()) - 3, rowY).red(), 60);
     EXPECT_GT(drawn.pixelColor(int(selected.left()) - 8, rowY).red(), 150);
+
+    // Selected at either end, the row runs past the view; it is clipped to the scrolling area, so
+    // nothing shows in the margins outside the fades.
+    for (const qint64 end : {0, 10}) {
+        SCOPED_TRACE(end);
+        Transaction::begin();
+        Transaction::setDisableActions(true);
+        view.setSelectionIndex(end);
+        Transaction::commit();
+        const QImage row = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_TRUE(view.rectForItemAtIndex(0).left() < 0 || view.rectForItemAtIndex(10).right() > view.width());
+        EXPECT_EQ(row.pixelColor(3, rowY), QColor(Qt::black));
+        EXPECT_EQ(row.pixelColor(view.width() - 1 - 3, rowY), QColor(Qt::black));
+    }
 }
 
 TEST(TRVCoverFlowView, FollowsItsBindingsAndWritesTheUsersSelectionBack)

@@ -17,7 +17,7 @@ using namespace TRVStringEncodings;
 
 namespace {
 
-constexpr StringEncoding shiftJISEntry = 0x80000A01;
+constexpr StringEncoding managerShiftJISEntry = 0x80000A01;
 constexpr StringEncoding isoLatin2Entry = 9;
 
 class TRVEncodingManagerTest : public ::testing::Test
@@ -64,9 +64,9 @@ TEST_F(TRVEncodingManagerTest, StartsFromTheBuiltInListUnlessOneIsStored)
     UserDefaults defaults(folder.path());
     EXPECT_EQ(TRVEncodingManager(defaults).enabledEncodings(), builtInEncodings());
     EXPECT_EQ(builtInEncodings().size(), 7);   // six of the list, and ASCII for the C locale
-    defaults.setObjectForKey(QVariantList{qint64(UTF8StringEncoding), qint64(shiftJISEntry)},
+    defaults.setObjectForKey(QVariantList{qint64(UTF8StringEncoding), qint64(managerShiftJISEntry)},
                              TRVEncodingManager::encodingsKey);
-    EXPECT_EQ(TRVEncodingManager(defaults).enabledEncodings(), QList<StringEncoding>({UTF8StringEncoding, shiftJISEntry}));
+    EXPECT_EQ(TRVEncodingManager(defaults).enabledEncodings(), QList<StringEncoding>({UTF8StringEncoding, managerShiftJISEntry}));
 }
 
 TEST_F(TRVEncodingManagerTest, BuildsPopUpsFromTheEnabledList)
@@ -87,10 +87,10 @@ TEST_F(TRVEncodingManagerTest, BuildsPopUpsFromTheEnabledList)
     EXPECT_EQ(popUp.count(), builtInEncodings().size() + 3);
     EXPECT_EQ(popUp.selectedEncoding(), TRVEncodingManager::noEncoding);
 
-    popUp.setEncodingDefaultEntry(shiftJISEntry, true);
-    EXPECT_EQ(popUp.selectedEncoding(), shiftJISEntry);
+    popUp.setEncodingDefaultEntry(managerShiftJISEntry, true);
+    EXPECT_EQ(popUp.selectedEncoding(), managerShiftJISEntry);
     popUp.selectItemAtIndex(popUp.count() - 1);   // never the customise item
-    EXPECT_EQ(popUp.selectedEncoding(), shiftJISEntry);
+    EXPECT_EQ(popUp.selectedEncoding(), managerShiftJISEntry);
 }
 
 TEST_F(TRVEncodingManagerTest, TheCustomiseItemOpensThePanelAndKeepsTheChoice)
@@ -117,7 +117,7 @@ TEST_F(TRVEncodingManagerTest, PanelEditsTheListAndPopUpsFollow)
     EXPECT_EQ(checked, builtInEncodings().size());
 
     TRVEncodingPopUpButton popUp;
-    popUp.setEncodingDefaultEntry(shiftJISEntry, false);
+    popUp.setEncodingDefaultEntry(managerShiftJISEntry, false);
 
     // Clicking a box stores the checked encodings in panel order, and pop-ups keep their choice.
     const int latin2Row = int(allAvailableStringEncodings().indexOf(isoLatin2Entry));
@@ -127,13 +127,13 @@ TEST_F(TRVEncodingManagerTest, PanelEditsTheListAndPopUpsFollow)
     EXPECT_EQ(stored.size(), builtInEncodings().size() + 1);
     EXPECT_TRUE(manager().enabledEncodings().contains(isoLatin2Entry));
     EXPECT_EQ(popUp.findData(QVariant::fromValue<quint64>(isoLatin2Entry)) >= 0, true);
-    EXPECT_EQ(popUp.selectedEncoding(), shiftJISEntry);
+    EXPECT_EQ(popUp.selectedEncoding(), managerShiftJISEntry);
 
     manager().clearAll();
     EXPECT_TRUE(manager().enabledEncodings().isEmpty());
     EXPECT_EQ(cells.item(0)->checkState(), Qt::Unchecked);
     // The pop-up keeps its encoding as an extra item, then the customise item.
-    EXPECT_EQ(titles(popUp), QStringList({localizedNameOfStringEncoding(shiftJISEntry), QString(),
+    EXPECT_EQ(titles(popUp), QStringList({localizedNameOfStringEncoding(managerShiftJISEntry), QString(),
                                           QStringLiteral("Customize Encodings List…")}));
 
     manager().selectAll();
@@ -145,7 +145,7 @@ TEST_F(TRVEncodingManagerTest, PanelEditsTheListAndPopUpsFollow)
     EXPECT_EQ(manager().enabledEncodings(), builtInEncodings());
     EXPECT_EQ(cells.item(latin2Row)->checkState(), Qt::Unchecked);
     EXPECT_EQ(m_posts, 4);
-    EXPECT_EQ(popUp.selectedEncoding(), shiftJISEntry);
+    EXPECT_EQ(popUp.selectedEncoding(), managerShiftJISEntry);
 }
 
 TEST_F(TRVEncodingManagerTest, WithoutItsPanelThePopUpsKeepWorking)

@@ -23,7 +23,7 @@ namespace {
 using Label = TRVTextViewInspectorFieldLabel;
 using Range = TRVTextViewInspector::CharacterRange;
 
-std::shared_ptr<TRVTextViewInspectorTextField> textField(const QString& identifier, const QString& label,
+std::shared_ptr<TRVTextViewInspectorTextField> builtTextField(const QString& identifier, const QString& label,
                                                          const QVariant& value = {})
 {
     auto field = TRVTextViewInspectorTextField::fieldWithIdentifierPlaceholderAndLabel(
@@ -102,8 +102,8 @@ TEST_F(InspectorBuilding, LabelColumnIsTheWidestLabelPlusTwiceTenPoints)
     inspector.recreateFieldTextStorage();
     EXPECT_EQ(inspector.maxLabelWidth(), 10);
 
-    inspector.addFieldsArray({textField(QStringLiteral("a"), shortLabel), textField(QStringLiteral("b"), longLabel),
-                              textField(QStringLiteral("c"), QString())});
+    inspector.addFieldsArray({builtTextField(QStringLiteral("a"), shortLabel), builtTextField(QStringLiteral("b"), longLabel),
+                              builtTextField(QStringLiteral("c"), QString())});
     EXPECT_EQ(inspector.maxLabelWidth(), std::trunc(float(widest + 10 + 10)));
 
     TRVTextViewInspector::setMinFieldLabelWidth(150);
@@ -116,13 +116,13 @@ TEST_F(InspectorBuilding, LabelColumnIsTheWidestLabelPlusTwiceTenPoints)
 
 TEST_F(InspectorBuilding, ParagraphsHaveTheLabelColumnOfTheirKind)
 {
-    auto first = textField(QStringLiteral("first"), QString(), QStringLiteral("one"));
-    auto name = textField(QStringLiteral("name"), QStringLiteral("Name"), QStringLiteral("Ada"));
+    auto first = builtTextField(QStringLiteral("first"), QString(), QStringLiteral("one"));
+    auto name = builtTextField(QStringLiteral("name"), QStringLiteral("Name"), QStringLiteral("Ada"));
     name->setShouldAppendNewline(false);
-    auto continued = textField(QStringLiteral("more"), QString(), QStringLiteral("two"));
+    auto continued = builtTextField(QStringLiteral("more"), QString(), QStringLiteral("two"));
     auto kind = viewField(QStringLiteral("kind"), QStringLiteral("Kind:"));
     auto size = viewField(QStringLiteral("size"), QStringLiteral("Size"));
-    auto unlabelled = textField(QStringLiteral("note"), QString(), QStringLiteral("three"));
+    auto unlabelled = builtTextField(QStringLiteral("note"), QString(), QStringLiteral("three"));
     inspector.addFieldsArray({first, name, continued, kind, size, unlabelled});
     // No field before the first: it starts at the margin. The labelled value continues its line
     // with " "; view labels get one ":" and text labels none; an unlabelled field after a closed
@@ -176,7 +176,7 @@ TEST_F(InspectorBuilding, ValueTextFollowsTheValueState)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        auto field = textField(QStringLiteral("f"), QStringLiteral("F"));
+        auto field = builtTextField(QStringLiteral("f"), QStringLiteral("F"));
         field->setValue(row.value);
         if (!row.replacement.isNull())
             field->setNotEditableReplacementString(row.replacement);
@@ -197,11 +197,11 @@ TEST_F(InspectorBuilding, CompoundSubFieldsAreParagraphsUnderTheCompoundsLabel)
     auto compound = TRVTextViewInspectorCompoundField::fieldWithIdentifierAndLabel(
         QStringLiteral("address"), Label::fieldLabelWithString(QStringLiteral("Address")));
     compound->setEditable(true);
-    auto street = textField(QStringLiteral("street"), QString(), QStringLiteral("Main St"));
-    auto city = textField(QStringLiteral("city"), QString(), QStringLiteral("Springfield"));
+    auto street = builtTextField(QStringLiteral("street"), QString(), QStringLiteral("Main St"));
+    auto city = builtTextField(QStringLiteral("city"), QString(), QStringLiteral("Springfield"));
     compound->addField(street);
     compound->addField(city);
-    auto after = textField(QStringLiteral("after"), QStringLiteral("After"), QStringLiteral("x"));
+    auto after = builtTextField(QStringLiteral("after"), QStringLiteral("After"), QStringLiteral("x"));
     inspector.addFieldsArray({compound, after});
     EXPECT_EQ(formText(inspector), QStringLiteral("\tAddress\tMain St\n\t\tSpringfield\n\tAfter\tx\n"));
     EXPECT_EQ(inspector.visibleFieldsArray(), (QList<TRVTextViewInspectorFieldPtr>{street, city, after}));
@@ -214,7 +214,7 @@ TEST_F(InspectorBuilding, CompoundSubFieldsAreParagraphsUnderTheCompoundsLabel)
 TEST_F(InspectorBuilding, ListRowsGetRowButtonsAndNewRowsTakeTheirPlaceInTheText)
 {
     BoundList bound(2);
-    auto before = textField(QStringLiteral("before"), QStringLiteral("Before"), QStringLiteral("x"));
+    auto before = builtTextField(QStringLiteral("before"), QStringLiteral("Before"), QStringLiteral("x"));
     inspector.addFieldsArray({before, bound.list});
     ASSERT_EQ(bound.list->allRows().size(), 2);
     const auto rowButtons = [&](const TRVTextViewInspectorFieldPtr& row) {

@@ -13,7 +13,7 @@
 namespace {
 
 // Stands in for the desktop: records the URLs it is asked to open.
-class UrlRecorder : public QObject
+class CompoundUrlRecorder : public QObject
 {
     Q_OBJECT
 
@@ -40,7 +40,7 @@ public:
             QDesktopServices::unsetUrlHandler(scheme);
         Beep::setBeepHook({});
     }
-    UrlRecorder recorder;
+    CompoundUrlRecorder recorder;
     int beeps = 0;
 
 private:
@@ -48,7 +48,7 @@ private:
                                  QStringLiteral("ftp")};
 };
 
-std::shared_ptr<TRVTextViewInspectorTextField> textField(const std::string& name = "t")
+std::shared_ptr<TRVTextViewInspectorTextField> subTextField(const std::string& name = "t")
 {
     return TRVTextViewInspectorTextField::fieldWithIdentifierAndLabel(QString::fromStdString(name), nullptr);
 }
@@ -68,20 +68,20 @@ QString exceptionName(const std::function<void()>& call)
 TEST(TRVTextViewInspectorCompoundField, IndexesOutOfRangeRaiseTheRangeException)
 {
     auto compound = TRVTextViewInspectorCompoundField::fieldWithIdentifierAndLabel(QStringLiteral("c"), nullptr);
-    compound->addField(textField());
+    compound->addField(subTextField());
     const QString range = PlatformException::rangeName;
     EXPECT_EQ(exceptionName([&] { compound->fieldAtIndex(1); }), range);
     EXPECT_EQ(exceptionName([&] { compound->fieldAtIndex(-1); }), range);
-    EXPECT_EQ(exceptionName([&] { compound->insertFieldAtIndex(textField(), 2); }), range);
+    EXPECT_EQ(exceptionName([&] { compound->insertFieldAtIndex(subTextField(), 2); }), range);
     EXPECT_EQ(exceptionName([&] { compound->removeFieldAtIndex(1); }), range);
-    EXPECT_EQ(exceptionName([&] { compound->insertFieldAtIndex(textField(), 1); }), QString());
+    EXPECT_EQ(exceptionName([&] { compound->insertFieldAtIndex(subTextField(), 1); }), QString());
     EXPECT_EQ(compound->allFields().size(), 2);
 }
 
 TEST(TRVTextViewInspectorCompoundField, RemovingASubFieldClearsItsLink)
 {
     auto compound = TRVTextViewInspectorCompoundField::fieldWithIdentifierAndLabel(QStringLiteral("c"), nullptr);
-    auto sub = textField("sub");
+    auto sub = subTextField("sub");
     compound->addField(sub);
     compound->setHidden(true);
     EXPECT_EQ(sub->compoundField(), compound);
@@ -94,8 +94,8 @@ TEST(TRVTextViewInspectorCompoundField, RemovingASubFieldClearsItsLink)
 TEST(TRVTextViewInspectorCompoundField, FindsSubFieldsByIdentityNotEquality)
 {
     auto compound = TRVTextViewInspectorCompoundField::fieldWithIdentifierAndLabel(QStringLiteral("c"), nullptr);
-    auto sub = textField("sub");
-    compound->addField(textField("other"));
+    auto sub = subTextField("sub");
+    compound->addField(subTextField("other"));
     compound->addField(sub);
     EXPECT_EQ(compound->indexOfField(sub.get()), 1);
     EXPECT_EQ(compound->indexOfField(sub->copy().get()), TRVTextViewInspectorCompoundField::NotFound);

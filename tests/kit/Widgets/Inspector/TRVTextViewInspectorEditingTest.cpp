@@ -34,7 +34,7 @@ public:
     }
 };
 
-std::shared_ptr<TRVTextViewInspectorTextField> textField(const QString& identifier, const QVariant& value = {})
+std::shared_ptr<TRVTextViewInspectorTextField> valuedTextField(const QString& identifier, const QVariant& value = {})
 {
     auto field = TRVTextViewInspectorTextField::fieldWithIdentifierPlaceholderAndLabel(
         identifier, QStringLiteral("Type here"), Label::fieldLabelWithString(identifier));
@@ -45,7 +45,7 @@ std::shared_ptr<TRVTextViewInspectorTextField> textField(const QString& identifi
 }
 
 // Counts the delegate messages the inspector sends; switches to editable state when asked.
-class Delegate : public QObject
+class EditingDelegate : public QObject
 {
     Q_OBJECT
 public:
@@ -142,8 +142,8 @@ const KeyValueTable& WordField::classKeyValueTable()
 
 TEST_F(InspectorEditing, AClickSelectsTheWholeValueAndASecondPlacesTheCaret)
 {
-    auto name = textField(QStringLiteral("Name"), QStringLiteral("Ada Lovelace"));
-    auto mail = textField(QStringLiteral("Mail"));
+    auto name = valuedTextField(QStringLiteral("Name"), QStringLiteral("Ada Lovelace"));
+    auto mail = valuedTextField(QStringLiteral("Mail"));
     inspector.addFieldsArray({name, mail});
     const Range run = valueRun(name);
     ASSERT_EQ(text(run), QStringLiteral("Ada Lovelace"));
@@ -168,7 +168,7 @@ TEST_F(InspectorEditing, AClickSelectsTheWholeValueAndASecondPlacesTheCaret)
 
 TEST_F(InspectorEditing, TypingReplacesThePlaceholderAndDeletingEverythingBringsItBack)
 {
-    auto name = textField(QStringLiteral("Name"));
+    auto name = valuedTextField(QStringLiteral("Name"));
     inspector.addField(name);
     const Range placeholder = valueRun(name);
     ASSERT_EQ(text(placeholder), QStringLiteral("Type here"));
@@ -191,8 +191,8 @@ TEST_F(InspectorEditing, TypingReplacesThePlaceholderAndDeletingEverythingBrings
 
 TEST_F(InspectorEditing, ChangesReachingOutsideTheEditedValueAreRefused)
 {
-    auto name = textField(QStringLiteral("Name"), QStringLiteral("Ada"));
-    auto mail = textField(QStringLiteral("Mail"), QStringLiteral("ada@example.org"));
+    auto name = valuedTextField(QStringLiteral("Name"), QStringLiteral("Ada"));
+    auto mail = valuedTextField(QStringLiteral("Mail"), QStringLiteral("ada@example.org"));
     inspector.addFieldsArray({name, mail});
     const QString before = inspector.document()->toRawText();
     const Range run = valueRun(mail);
@@ -213,7 +213,7 @@ TEST_F(InspectorEditing, ChangesReachingOutsideTheEditedValueAreRefused)
 
 TEST_F(InspectorEditing, SelectionsStayInsideTheEditedValue)
 {
-    auto name = textField(QStringLiteral("Name"), QStringLiteral("Ada Lovelace"));
+    auto name = valuedTextField(QStringLiteral("Name"), QStringLiteral("Ada Lovelace"));
     inspector.addField(name);
     const Range run = valueRun(name);
     click(run.location);
@@ -236,10 +236,10 @@ TEST_F(InspectorEditing, SelectionsStayInsideTheEditedValue)
 
 TEST_F(InspectorEditing, TabAndBacktabWrapAroundTheValues)
 {
-    auto first = textField(QStringLiteral("First"), QStringLiteral("one"));
-    auto locked = textField(QStringLiteral("Locked"), QStringLiteral("two"));
+    auto first = valuedTextField(QStringLiteral("First"), QStringLiteral("one"));
+    auto locked = valuedTextField(QStringLiteral("Locked"), QStringLiteral("two"));
     locked->setEditable(false);
-    auto last = textField(QStringLiteral("Last"), QStringLiteral("three"));
+    auto last = valuedTextField(QStringLiteral("Last"), QStringLiteral("three"));
     inspector.addFieldsArray({first, locked, last});
 
     click(valueRun(last).location);
@@ -254,9 +254,9 @@ TEST_F(InspectorEditing, TabAndBacktabWrapAroundTheValues)
 
 TEST_F(InspectorEditing, ReturnInsertsALineSeparatorOrEndsTheEdit)
 {
-    auto notes = textField(QStringLiteral("Notes"), QStringLiteral("line"));
+    auto notes = valuedTextField(QStringLiteral("Notes"), QStringLiteral("line"));
     notes->setSupportNewLine(true);
-    auto name = textField(QStringLiteral("Name"), QStringLiteral("Ada"));
+    auto name = valuedTextField(QStringLiteral("Name"), QStringLiteral("Ada"));
     inspector.addFieldsArray({notes, name});
     click(valueRun(notes).location);
     inspector.setSelectedRange({valueRun(notes).end(), 0});
@@ -282,9 +282,9 @@ TEST_F(InspectorEditing, EndingAnEditWritesTheValueBackOnce)
     model->setValue(QStringLiteral("Ada"));
     ChangeCounter changes;
     model->addObserver(&changes, QStringLiteral("value"), 0);
-    auto name = textField(QStringLiteral("Name"));
+    auto name = valuedTextField(QStringLiteral("Name"));
     name->bind(QStringLiteral("value"), kvcVariant(model), QStringLiteral("value"));
-    Delegate delegate;
+    EditingDelegate delegate;
     inspector.setInspectorDelegate(&delegate);
     inspector.addField(name);
 
@@ -311,7 +311,7 @@ TEST_F(InspectorEditing, CompletionsWaitForAPauseInFieldsThatOfferThem)
                                                                    Label::fieldLabelWithString(QStringLiteral("Word")));
     words->setEditable(true);
     words->setSupportTextCompletion(true);
-    auto plain = textField(QStringLiteral("Plain"));
+    auto plain = valuedTextField(QStringLiteral("Plain"));
     inspector.addFieldsArray({words, plain});
 
     click(valueRun(plain).location);
@@ -341,7 +341,7 @@ TEST_F(InspectorEditing, CompletionsWaitForAPauseInFieldsThatOfferThem)
 
 TEST_F(InspectorEditing, ReadOnlyClicksAskTheDelegateToSwitch)
 {
-    auto name = textField(QStringLiteral("Name"), QStringLiteral("Ada"));
+    auto name = valuedTextField(QStringLiteral("Name"), QStringLiteral("Ada"));
     inspector.setEditableState(false);
     inspector.addField(name);
     const QString readOnly = inspector.document()->toRawText();
@@ -350,7 +350,7 @@ TEST_F(InspectorEditing, ReadOnlyClicksAskTheDelegateToSwitch)
     EXPECT_FALSE(inspector.isEditing());
     EXPECT_EQ(inspector.document()->toRawText(), readOnly);
 
-    Delegate delegate;
+    EditingDelegate delegate;
     inspector.setInspectorDelegate(&delegate);
     click(valueRun(name).location + 1);
     EXPECT_EQ(delegate.switchRequests, 1);
@@ -361,7 +361,7 @@ TEST_F(InspectorEditing, ReadOnlyClicksAskTheDelegateToSwitch)
 
 TEST_F(InspectorEditing, TheEditedValueIsRaisedWithAFrameAndAShadowWhileFocused)
 {
-    auto name = textField(QStringLiteral("Name"), QStringLiteral("Ada"));
+    auto name = valuedTextField(QStringLiteral("Name"), QStringLiteral("Ada"));
     inspector.addField(name);
     click(valueRun(name).location);
     ASSERT_TRUE(inspector.isEditing());

@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 
+#include <QImage>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 namespace {
 
 using Label = TRVTextViewInspectorFieldLabel;
-using Field = TRVTextViewInspectorField;
+using BaseField = TRVTextViewInspectorField;
 
 QVariant nullMarker()
 {
@@ -28,7 +29,7 @@ struct ValueStateCase
     const char* name;
     QVariant value;
     bool supportsMultipleValues;
-    Field::ValueState expected;
+    BaseField::ValueState expected;
 };
 
 QStringList menuTitles(QMenu* menu)
@@ -39,10 +40,10 @@ QStringList menuTitles(QMenu* menu)
     return titles;
 }
 
-class RecordingDelegate : public TRVTextViewInspectorFieldDelegate
+class FieldRecordingDelegate : public TRVTextViewInspectorFieldDelegate
 {
 public:
-    void inspectorFieldDidChangeLabelSelection(Field&, const TRVTextViewInspectorFieldLabelPtr& label) override
+    void inspectorFieldDidChangeLabelSelection(BaseField&, const TRVTextViewInspectorFieldLabelPtr& label) override
     {
         chosen.append(label);
     }
@@ -54,18 +55,18 @@ public:
 TEST(TRVTextViewInspectorField, ValueStateFollowsTheShapeOfTheValue)
 {
     const ValueStateCase cases[] = {
-        {"nothing", QVariant(), false, Field::NoValue},
-        {"the null marker", nullMarker(), false, Field::NoValue},
-        {"one string", QStringLiteral("a"), false, Field::OneValue},
-        {"an empty list", QVariantList(), false, Field::NoSelection},
-        {"a list of only the null marker", QVariantList{nullMarker()}, false, Field::NoValue},
-        {"a list of one string", QVariantList{QStringLiteral("a")}, false, Field::OneValue},
-        {"a list of two", QVariantList{1, 2}, false, Field::MultipleValues},
-        {"a set of two", TRVInspectorFieldValue::unorderedSet({1, 2}), false, Field::MultipleValues},
+        {"nothing", QVariant(), false, BaseField::NoValue},
+        {"the null marker", nullMarker(), false, BaseField::NoValue},
+        {"one string", QStringLiteral("a"), false, BaseField::OneValue},
+        {"an empty list", QVariantList(), false, BaseField::NoSelection},
+        {"a list of only the null marker", QVariantList{nullMarker()}, false, BaseField::NoValue},
+        {"a list of one string", QVariantList{QStringLiteral("a")}, false, BaseField::OneValue},
+        {"a list of two", QVariantList{1, 2}, false, BaseField::MultipleValues},
+        {"a set of two", TRVInspectorFieldValue::unorderedSet({1, 2}), false, BaseField::MultipleValues},
         {"a set of two, multiple values supported", TRVInspectorFieldValue::unorderedSet({1, 2}), true,
-         Field::OneValue},
-        {"a set of only the null marker", TRVInspectorFieldValue::unorderedSet({nullMarker()}), false, Field::NoValue},
-        {"an empty set", TRVInspectorFieldValue::unorderedSet({}), false, Field::NoSelection},
+         BaseField::OneValue},
+        {"a set of only the null marker", TRVInspectorFieldValue::unorderedSet({nullMarker()}), false, BaseField::NoValue},
+        {"an empty set", TRVInspectorFieldValue::unorderedSet({}), false, BaseField::NoSelection},
     };
     for (const ValueStateCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -78,7 +79,7 @@ TEST(TRVTextViewInspectorField, ValueStateFollowsTheShapeOfTheValue)
 
 TEST(TRVTextViewInspectorField, VisibilityFollowsTheFlagsAndTheCompoundField)
 {
-    auto field = Field::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
+    auto field = BaseField::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
     field->setConditionallySetsHidden(true);
     EXPECT_FALSE(field->shouldBeVisibleWithEditableState(true));
     EXPECT_FALSE(field->shouldBeVisibleWithEditableState(false));
@@ -89,8 +90,8 @@ TEST(TRVTextViewInspectorField, VisibilityFollowsTheFlagsAndTheCompoundField)
     EXPECT_TRUE(field->shouldBeVisibleWithEditableState(true));
     EXPECT_FALSE(field->shouldBeVisibleWithEditableState(false));
 
-    auto compound = Field::fieldWithIdentifierAndLabel(QStringLiteral("compound"), nullptr);
-    auto sub = Field::fieldWithIdentifierAndLabel(QStringLiteral("sub"), nullptr);
+    auto compound = BaseField::fieldWithIdentifierAndLabel(QStringLiteral("compound"), nullptr);
+    auto sub = BaseField::fieldWithIdentifierAndLabel(QStringLiteral("sub"), nullptr);
     sub->setCompoundField(compound);
     EXPECT_TRUE(sub->shouldBeVisibleWithEditableState(true));
     EXPECT_TRUE(sub->isSubFieldOf(compound.get()));
@@ -100,7 +101,7 @@ TEST(TRVTextViewInspectorField, VisibilityFollowsTheFlagsAndTheCompoundField)
 
 TEST(TRVTextViewInspectorField, OffersALabelMenuForMoreThanOneLabel)
 {
-    auto field = Field::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
+    auto field = BaseField::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
     field->setLabelArray({Label::fieldLabelWithString(QStringLiteral("Home"))});
     EXPECT_EQ(field->labelMenu(), nullptr);
     EXPECT_FALSE(field->shouldDisplayLabelMenu());
@@ -115,7 +116,7 @@ TEST(TRVTextViewInspectorField, OffersALabelMenuForMoreThanOneLabel)
 
 TEST(TRVTextViewInspectorField, SortsTheLabelMenuIgnoringCase)
 {
-    auto field = Field::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
+    auto field = BaseField::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
     field->setLabelArray(
         {Label::fieldLabelWithString(QStringLiteral("Bravo")), Label::fieldLabelWithString(QStringLiteral("apple")),
          Label::fieldLabelWithString(QStringLiteral("Alpha")), Label::fieldLabelWithString(QStringLiteral("Zulu"))});
@@ -130,12 +131,12 @@ TEST(TRVTextViewInspectorField, ChoosingALabelWritesItsObjectBackAndTellsTheDele
     auto home = Label::fieldLabelWithStringRepresentedObject(QStringLiteral("Home"), QStringLiteral("home"));
     auto work = Label::fieldLabelWithStringRepresentedObject(QStringLiteral("Work"), QStringLiteral("work"));
     work->setLabelDependentPlaceholder(QStringLiteral("Company"));
-    auto field = Field::fieldWithIdentifierPlaceholderAndLabel(QStringLiteral("f"), QStringLiteral("Address"), nullptr);
+    auto field = BaseField::fieldWithIdentifierPlaceholderAndLabel(QStringLiteral("f"), QStringLiteral("Address"), nullptr);
     field->setLabelArray({home, work});
     field->setEditable(true);
     auto model = std::make_shared<InspectorTestModel>();
     field->bind(QStringLiteral("selectedRepresentedObjectOfLabel"), kvcVariant(model), QStringLiteral("kind"));
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<FieldRecordingDelegate>();
     field->setDelegate(delegate);
 
     const std::unique_ptr<QMenu> menu = field->labelMenu();
@@ -153,12 +154,51 @@ TEST(TRVTextViewInspectorField, ChoosingALabelWritesItsObjectBackAndTellsTheDele
     EXPECT_EQ(field->labelSelectionPopup()->popUpButtonCell()->titleOfSelectedItem(), QStringLiteral("Home"));
 }
 
+TEST(TRVTextViewInspectorField, TheLabelPopUpDrawsItsTitleRightAlignedWithTheArrowAtTheBottom)
+{
+    auto field = BaseField::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
+    field->setLabelArray(
+        {Label::fieldLabelWithString(QStringLiteral("Home")), Label::fieldLabelWithString(QStringLiteral("Work"))});
+    TRVPopUpButton* popUp = field->labelSelectionPopup();
+    ASSERT_EQ(popUp->size(), QSize(80, 14));
+    QImage image(popUp->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    popUp->render(&image);
+    // Ink: pixels clearly darker than the white they are drawn on.
+    const auto inkIn = [&](const QRect& area) {
+        QRect box;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (qGray(image.pixel(x, y)) < 160)
+                    box |= QRect(x, y, 1, 1);
+            }
+        }
+        return box;
+    };
+
+    // No combo box: the frame's edges stay blank.
+    EXPECT_TRUE(inkIn(QRect(0, 0, 80, 1)).isEmpty());
+    EXPECT_TRUE(inkIn(QRect(0, 0, 1, 14)).isEmpty());
+    // The title ends at the right of the rectangle the cell places it in.
+    const QRectF titleRect = popUp->cell()->titleRectForBounds(QRectF(popUp->rect()));
+    const QRect title = inkIn(QRect(0, 0, int(titleRect.right()), 14));
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_NEAR(title.right() + 1, titleRect.right(), 2);
+    EXPECT_GT(title.left(), titleRect.left() + 10);
+    // One small arrow at the bottom right, nothing at the top right.
+    const QRect corner(int(titleRect.right()) + 1, 0, 80 - int(titleRect.right()) - 1, 14);
+    const QRect arrow = inkIn(corner);
+    ASSERT_FALSE(arrow.isEmpty());
+    EXPECT_GE(arrow.top(), 7);
+    EXPECT_GE(arrow.bottom(), 10);
+}
+
 TEST(TRVTextViewInspectorField, ALabelPlaceholderSwitchesAndTheCreationPlaceholderReturns)
 {
     auto plain = Label::fieldLabelWithString(QStringLiteral("Name"));
     auto special = Label::fieldLabelWithString(QStringLiteral("Nickname"));
     special->setLabelDependentPlaceholder(QStringLiteral("What friends say"));
-    auto field = Field::fieldWithIdentifierPlaceholderAndLabel(QStringLiteral("f"), QStringLiteral("Full name"), plain);
+    auto field = BaseField::fieldWithIdentifierPlaceholderAndLabel(QStringLiteral("f"), QStringLiteral("Full name"), plain);
     EXPECT_EQ(field->placeholder(), QStringLiteral("Full name"));
     field->setLabel(special);
     EXPECT_EQ(field->placeholder(), QStringLiteral("What friends say"));
@@ -234,5 +274,5 @@ TEST(TRVTextViewInspectorField, FollowsTheModelThroughItsValueBinding)
     EXPECT_EQ(field->value(), QVariant(QStringLiteral("first")));
     model->setValueForKey(QStringLiteral("second"), QStringLiteral("value"));
     EXPECT_EQ(field->value(), QVariant(QStringLiteral("second")));
-    EXPECT_EQ(Field::classExposedBindings().names(), (QStringList{QStringLiteral("value"), QStringLiteral("isValid")}));
+    EXPECT_EQ(BaseField::classExposedBindings().names(), (QStringList{QStringLiteral("value"), QStringLiteral("isValid")}));
 }

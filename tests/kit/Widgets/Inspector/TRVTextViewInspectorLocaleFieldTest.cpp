@@ -22,7 +22,7 @@ protected:
 };
 
 template <class Field>
-std::shared_ptr<Field> makeField()
+std::shared_ptr<Field> makeLocaleField()
 {
     return Field::fieldWithIdentifierAndLabel(QStringLiteral("f"), nullptr);
 }
@@ -81,12 +81,12 @@ using TRVTextViewInspectorLocaleField = GermanDisplayLocale;
 
 TEST_F(TRVTextViewInspectorLocaleField, SelectsTheEntryForAValue)
 {
-    auto country = makeField<TRVTextViewInspectorCountryField>();
+    auto country = makeLocaleField<TRVTextViewInspectorCountryField>();
     country->setValue(QStringLiteral("ch"));
     EXPECT_EQ(shownTitle(*country), QStringLiteral("Schweiz"));
     EXPECT_EQ(country->value(), QVariant(QStringLiteral("ch")));
 
-    auto language = makeField<TRVTextViewInspectorLanguageField>();
+    auto language = makeLocaleField<TRVTextViewInspectorLanguageField>();
     language->setValue(QStringLiteral("fr"));
     EXPECT_EQ(shownTitle(*language), QStringLiteral("Französisch"));
     // No entry: the current language's, then the first.
@@ -122,7 +122,7 @@ TEST_F(TRVTextViewInspectorLocaleField, ShowsListsOfValues)
         {"an empty list", {}, QStringLiteral("No Selection"), false},
         {"one identifier again", {QStringLiteral("AT")}, QStringLiteral("Österreich"), true},
     };
-    auto country = makeField<TRVTextViewInspectorCountryField>();
+    auto country = makeLocaleField<TRVTextViewInspectorCountryField>();
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         country->setValue(row.value);
@@ -137,7 +137,7 @@ TEST_F(TRVTextViewInspectorLocaleField, ChoosingAnEntryWritesItsIdentifier)
 {
     auto model = std::make_shared<InspectorTestModel>();
     model->setValue(QStringLiteral("de"));
-    auto language = makeField<TRVTextViewInspectorLanguageField>();
+    auto language = makeLocaleField<TRVTextViewInspectorLanguageField>();
     language->bind(QStringLiteral("value"), kvcVariant(model), QStringLiteral("value"));
     PopUpButton* popUp = language->popUpButton();
     popUp->show();
@@ -152,7 +152,7 @@ TEST_F(TRVTextViewInspectorLocaleField, ChoosingAnEntryWritesItsIdentifier)
 
 TEST_F(TRVTextViewInspectorLocaleField, AReadOnlyInspectorShowsThePopUpsTitle)
 {
-    auto country = makeField<TRVTextViewInspectorCountryField>();
+    auto country = makeLocaleField<TRVTextViewInspectorCountryField>();
     country->setValue(QStringLiteral("FR"));
     EXPECT_EQ(country->notEditableReplacementString(), QStringLiteral("Frankreich"));
     EXPECT_TRUE(country->shouldBeVisibleWithEditableState(false));

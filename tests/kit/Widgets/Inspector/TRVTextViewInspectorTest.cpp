@@ -1,4 +1,10 @@
 #include "Inspector/TRVTextViewInspector.h"
+#include "Inspector/Fields/TRVTextViewInspectorCheckboxField.h"
+#include "Inspector/Fields/TRVTextViewInspectorColorField.h"
+#include "Inspector/Fields/TRVTextViewInspectorDateField.h"
+#include "Inspector/Fields/TRVTextViewInspectorLanguageField.h"
+#include "Inspector/Fields/TRVTextViewInspectorRatingField.h"
+#include "Inspector/Fields/TRVTextViewInspectorSmallButtonField.h"
 #include "Inspector/Fields/TRVTextViewInspectorTextField.h"
 #include "Inspector/Fields/TRVTextViewInspectorViewField.h"
 #include "Inspector/TRVTextViewInspectorLayoutManager.h"
@@ -13,6 +19,7 @@
 
 #include "TestSupport.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -26,7 +33,7 @@ namespace {
 
 using Label = TRVTextViewInspectorFieldLabel;
 
-std::shared_ptr<TRVTextViewInspectorTextField> textField(const QString& identifier, const QString& label)
+std::shared_ptr<TRVTextViewInspectorTextField> labelledTextField(const QString& identifier, const QString& label)
 {
     return TRVTextViewInspectorTextField::fieldWithIdentifierPlaceholderAndLabel(
         identifier, QStringLiteral("placeholder"), label.isNull() ? nullptr : Label::fieldLabelWithString(label));
@@ -81,7 +88,7 @@ TEST_F(Inspector, StringRepresentationReadsTabsAsSpacesWithoutTheFirstSpaceOfALi
 
 TEST_F(Inspector, DisplayModesReplaceTheFormByTheCentredSharedView)
 {
-    inspector.addField(textField(QStringLiteral("name"), QStringLiteral("Name")));
+    inspector.addField(labelledTextField(QStringLiteral("name"), QStringLiteral("Name")));
     const QString form = inspector.stringRepresentation();
     ASSERT_TRUE(form.contains(QStringLiteral("Name")));
 
@@ -109,7 +116,7 @@ TEST_F(Inspector, DisplayModesReplaceTheFormByTheCentredSharedView)
 
 TEST_F(Inspector, EndFieldEditingWithoutBeginRebuilds)
 {
-    auto name = textField(QStringLiteral("name"), QStringLiteral("Name"));
+    auto name = labelledTextField(QStringLiteral("name"), QStringLiteral("Name"));
     inspector.beginFieldEditing();
     inspector.addField(name);
     EXPECT_EQ(inspector.stringRepresentation(), QStringLiteral("\n"));
@@ -124,7 +131,7 @@ TEST_F(Inspector, EndFieldEditingWithoutBeginRebuilds)
 
 TEST_F(Inspector, SettingAValueFindsTheFieldByIdentifierOrLogs)
 {
-    auto name = textField(QStringLiteral("name"), QStringLiteral("Name"));
+    auto name = labelledTextField(QStringLiteral("name"), QStringLiteral("Name"));
     inspector.addField(name);
     inspector.setValueForFieldWithIdentifier(QStringLiteral("Ada"), QStringLiteral("name"));
     EXPECT_EQ(name->value(), QVariant(QStringLiteral("Ada")));
@@ -143,7 +150,7 @@ TEST_F(Inspector, SettingAValueFindsTheFieldByIdentifierOrLogs)
 
 TEST_F(Inspector, RemoveAllFieldsEmptiesTheTextAndKeepsTheVisibleFieldsUntilTheNextRebuild)
 {
-    auto name = textField(QStringLiteral("name"), QStringLiteral("Name"));
+    auto name = labelledTextField(QStringLiteral("name"), QStringLiteral("Name"));
     inspector.addField(name);
     inspector.removeAllFields();
     EXPECT_EQ(inspector.stringRepresentation(), QString());
@@ -167,14 +174,14 @@ TEST_F(Inspector, AttributesAndTabStopsDefineTheLabelColumn)
 
     const int placeholderKey =
         TRVTextViewInspector::formatPropertyForAttribute(TRVTextViewInspector::PlaceholderValueAttributeName);
-    auto big = textField(QStringLiteral("big"), QString());
+    auto big = labelledTextField(QStringLiteral("big"), QString());
     big->setOverrideFontSizeWithPointSize(18);
     EXPECT_EQ(inspector.placeholderValueAttributesWithValue(QStringLiteral("p"), big.get()).font().pixelSize(), 18);
     EXPECT_EQ(inspector.placeholderValueAttributesWithValue(QStringLiteral("p"), big.get()).property(placeholderKey),
               QVariant(QStringLiteral("p")));
     EXPECT_FALSE(inspector.placeholderValueAttributesWithValue(QVariant(), big.get()).hasProperty(placeholderKey));
 
-    inspector.addField(textField(QStringLiteral("name"), QStringLiteral("Name")));
+    inspector.addField(labelledTextField(QStringLiteral("name"), QStringLiteral("Name")));
     const double column = inspector.maxLabelWidth();
     const QTextBlockFormat tabs = inspector.tabStopAttributes();
     ASSERT_EQ(tabs.tabPositions().size(), 2);
@@ -185,7 +192,7 @@ TEST_F(Inspector, AttributesAndTabStopsDefineTheLabelColumn)
     EXPECT_EQ(tabs.leftMargin(), column);
 }
 
-TEST(InspectorAttachmentCell, ControlsSitAboveCentringByTheirKind)
+TEST(InspectorAttachmentCell, ControlsSitBelowCentringByTheirKind)
 {
     // A 22-point view in a 30-point line whose top is at 100.
     const QRectF line(5, 100, 300, 30);
@@ -215,7 +222,7 @@ TEST(InspectorAttachmentCell, ControlsSitAboveCentringByTheirKind)
     {
         const char* kind;
         QWidget* view;
-        double above;
+        double below;
     } rows[] = {
         {"bordered pop-up", &borderedPopUp, 2},
         {"borderless pop-up", &borderlessPopUp, 1},
@@ -226,7 +233,50 @@ TEST(InspectorAttachmentCell, ControlsSitAboveCentringByTheirKind)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.kind);
-        EXPECT_EQ(centred.y() - frameOf(row.view).y(), row.above);
+        EXPECT_EQ(frameOf(row.view).y() - centred.y(), row.below);
+    }
+}
+
+TEST_F(Inspector, HostedControlsStandCentredOnTheirLabelsLine)
+{
+    const auto label = [](const char* text) { return Label::fieldLabelWithString(QString::fromLatin1(text)); };
+    auto printed = TRVTextViewInspectorCheckboxField::fieldWithIdentifierAndLabel(QStringLiteral("printed"),
+                                                                                  label("Printed:"));
+    auto colour = TRVTextViewInspectorColorField::fieldWithIdentifierAndLabel(QStringLiteral("colour"),
+                                                                              label("Colour:"));
+    auto due = TRVTextViewInspectorDateField::fieldWithIdentifierAndLabel(QStringLiteral("due"), label("Due:"));
+    auto rating = TRVTextViewInspectorRatingField::fieldWithIdentifierAndLabel(QStringLiteral("rating"),
+                                                                               label("Rating:"));
+    auto info = TRVTextViewInspectorSmallButtonField::fieldWithIdentifierAndLabel(QStringLiteral("info"),
+                                                                                  label("Button:"));
+    auto language = TRVTextViewInspectorLanguageField::fieldWithIdentifierAndLabel(QStringLiteral("language"),
+                                                                                   label("Language:"));
+    printed->setValue(true);
+    due->setValue(QDateTime(QDate(2026, 12, 24), QTime(9, 0)));
+    rating->setValue(3);
+    const QList<std::shared_ptr<TRVTextViewInspectorViewField>> fields{printed, colour, due, rating, info, language};
+    for (const auto& field : fields)
+        field->setEditable(true);
+    inspector.addFieldsArray({printed, colour, due, rating, info, language});
+
+    const QFontMetricsF labelMetrics(TRVTextViewInspector::labelFont());
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field->identifier().toStdString());
+        QWidget* control = field->view();
+        ASSERT_TRUE(control->isVisible());
+        const auto [location, length] = inspector.charRangeOfField(field.get());
+        ASSERT_NE(location, TRVTextViewInspector::NSNotFound);
+        const QTextBlock block = inspector.document()->findBlock(int(location));
+        const QTextLine line = block.layout()->lineForTextPosition(int(location) - block.position());
+        // The middle of the label text: half way between the tops of its capitals and its descents.
+        const double baseline = line.y() + line.ascent();
+        const double labelCentre = baseline - (labelMetrics.ascent() - labelMetrics.descent()) / 2;
+        const double controlCentre = control->y() + control->height() / 2.0;
+        EXPECT_NEAR(controlCentre,
+                    labelCentre + TRVTextViewInspectorViewTextAttachmentCell::verticalAdjustmentForView(control), 1);
+        // The line makes room for the control.
+        EXPECT_LE(line.y(), control->y() + 1);
+        EXPECT_GE(line.y() + line.height(), control->y() + control->height() - 1);
     }
 }
 
@@ -273,10 +323,10 @@ TEST_F(Inspector, HostedViewsStandAtTheValueColumnOnceLaidOut)
 
 TEST_F(Inspector, MinimumHeightsComeFromTheNearestEarlierFieldThatDoesNotSuppressThem)
 {
-    auto first = textField(QStringLiteral("a"), QStringLiteral("A"));
-    auto suppressing = textField(QStringLiteral("b"), QStringLiteral("B"));
-    auto third = textField(QStringLiteral("c"), QStringLiteral("C"));
-    auto inset = textField(QStringLiteral("d"), QStringLiteral("D"));
+    auto first = labelledTextField(QStringLiteral("a"), QStringLiteral("A"));
+    auto suppressing = labelledTextField(QStringLiteral("b"), QStringLiteral("B"));
+    auto third = labelledTextField(QStringLiteral("c"), QStringLiteral("C"));
+    auto inset = labelledTextField(QStringLiteral("d"), QStringLiteral("D"));
     inspector.addFieldsArray({first, suppressing, third, inset});
     const QRectF natural[] = {first->lineFragmentRect(), suppressing->lineFragmentRect(), third->lineFragmentRect(),
                               inset->lineFragmentRect()};
@@ -301,9 +351,9 @@ TEST_F(Inspector, MinimumHeightsComeFromTheNearestEarlierFieldThatDoesNotSuppres
 
 TEST_F(Inspector, NothingEditedDrawsNoSelection)
 {
-    auto name = textField(QStringLiteral("name"), QStringLiteral("Name"));
+    auto name = labelledTextField(QStringLiteral("name"), QStringLiteral("Name"));
     name->setEditable(true);
-    inspector.addFieldsArray({name, textField(QStringLiteral("mail"), QStringLiteral("Mail"))});
+    inspector.addFieldsArray({name, labelledTextField(QStringLiteral("mail"), QStringLiteral("Mail"))});
     QTextCursor all(inspector.document());
     all.select(QTextCursor::Document);
     inspector.setTextCursor(all);

@@ -9,7 +9,7 @@ namespace {
 
 using TextField = TRVTextViewInspectorTextField;
 
-std::shared_ptr<TextField> textField(const QString& placeholder = {})
+std::shared_ptr<TextField> plainTextField(const QString& placeholder = {})
 {
     return TextField::fieldWithIdentifierPlaceholderAndLabel(QStringLiteral("f"), placeholder, nullptr);
 }
@@ -25,7 +25,7 @@ struct ValidationCase
 
 TEST(TRVTextViewInspectorTextField, AListOfOneStringShowsItAndThenHoldsIt)
 {
-    auto field = textField();
+    auto field = plainTextField();
     field->setValue(QVariantList{QStringLiteral("Ada"), QStringLiteral("Ada")});
     EXPECT_EQ(field->displayStringForValue(), QStringLiteral("Ada"));
     EXPECT_EQ(field->value(), QVariant(QStringLiteral("Ada")));
@@ -33,7 +33,7 @@ TEST(TRVTextViewInspectorTextField, AListOfOneStringShowsItAndThenHoldsIt)
 
 TEST(TRVTextViewInspectorTextField, DifferingValuesShowNothing)
 {
-    auto field = textField();
+    auto field = plainTextField();
     const QVariantList two{QStringLiteral("Ada"), QStringLiteral("Bob")};
     field->setValue(two);
     EXPECT_TRUE(field->displayStringForValue().isNull());
@@ -47,7 +47,7 @@ TEST(TRVTextViewInspectorTextField, DifferingValuesShowNothing)
 
 TEST(TRVTextViewInspectorTextField, JoinsTheLinesOfAValueWithLineSeparators)
 {
-    auto field = textField();
+    auto field = plainTextField();
     field->setValue(QStringLiteral("first\n\nthird"));
     EXPECT_EQ(field->displayStringForValue(), QStringLiteral("first") + QChar(0x2028) + QStringLiteral("third"));
     field->setValue(QStringLiteral("one line"));
@@ -61,7 +61,7 @@ TEST(TRVTextViewInspectorTextField, JoinsTheLinesOfAValueWithLineSeparators)
 
 TEST(TRVTextViewInspectorTextField, ThePlaceholderOrTheMultipleValuesTextGivesNoValue)
 {
-    auto field = textField(QStringLiteral("Full Name"));
+    auto field = plainTextField(QStringLiteral("Full Name"));
     EXPECT_FALSE(field->valueObjectForString(QStringLiteral("full name")).isValid());
     EXPECT_FALSE(field->valueObjectForString(QStringLiteral("FULL NAME")).isValid());
     EXPECT_FALSE(field->valueObjectForString(QStringLiteral("multiple values")).isValid());
@@ -101,7 +101,7 @@ TEST(TRVTextViewInspectorTextField, ValidatesAddressesAndWritesTheResultBack)
         SCOPED_TRACE(row.value ? row.value : "no value");
         auto model = std::make_shared<InspectorTestModel>();
         model->setValid(!row.isValid);
-        auto field = textField();
+        auto field = plainTextField();
         field->setValidationMethod(row.method);
         field->bind(QStringLiteral("isValid"), kvcVariant(model), QStringLiteral("isValid"));
         field->setValue(row.value ? QVariant(QString::fromUtf8(row.value)) : QVariant());
@@ -112,7 +112,7 @@ TEST(TRVTextViewInspectorTextField, ValidatesAddressesAndWritesTheResultBack)
 
 TEST(TRVTextViewInspectorTextField, AnEmptyFieldLeavesAReadOnlyForm)
 {
-    auto field = textField();
+    auto field = plainTextField();
     EXPECT_TRUE(field->isEditable());
     EXPECT_TRUE(field->shouldBeVisibleWithEditableState(true));
     EXPECT_FALSE(field->shouldBeVisibleWithEditableState(false));
@@ -132,7 +132,7 @@ TEST(TRVTextViewInspectorTextField, TellsItsInspectorToRedrawANewValue)
         QStringList shown;
     };
     auto inspector = std::make_shared<Inspector>();
-    auto field = textField();
+    auto field = plainTextField();
     field->setValue(QStringLiteral("before"));
     field->hasBecomeVisibleInInspector(inspector);
     field->setValue(QStringLiteral("after"));

@@ -16,6 +16,8 @@
 #include "TestSupport.h"
 
 #include <QColorDialog>
+#include <QFontMetricsF>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -162,10 +164,22 @@ TEST(TRVTextViewInspectorViewField, ShowsDatesAndClearsThePickerForOtherValues)
 {
     auto field = makeField<TRVTextViewInspectorDateField>();
     auto* picker = controlOf<DatePicker>(field);
-    EXPECT_EQ(picker->size(), QSize(68, 18));
+    EXPECT_EQ(picker->height(), 18);
+    EXPECT_GE(picker->width(), 68);
     const QDateTime date(QDate(2024, 2, 29), QTime(10, 30));
     field->setValue(date);
     EXPECT_EQ(picker->dateValue(), date);
+
+    // The whole date fits: with the cursor after its last digit nothing has scrolled out at the left.
+    picker->show();
+    auto* editor = picker->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->text(), QStringLiteral("2024-02-29"));
+    editor->setCursorPosition(int(editor->text().size()));
+    const double textWidth = QFontMetricsF(editor->font()).horizontalAdvance(editor->text());
+    const QRect cursor = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_GE(cursor.center().x(), textWidth);
+    EXPECT_LE(cursor.center().x(), editor->width());
     field->setValue(QStringLiteral("yesterday"));
     EXPECT_FALSE(picker->dateValue().isValid());
 

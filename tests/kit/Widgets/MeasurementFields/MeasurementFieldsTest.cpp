@@ -15,7 +15,7 @@
 
 namespace {
 
-QString lengthText(const char* number, TRVUnitType unit)
+QString fieldLengthText(const char* number, TRVUnitType unit)
 {
     return QString::fromLatin1(number) + TRVMeasurementNumberFormatter::separatorString() + TRVUnitShortcutName(unit);
 }
@@ -78,13 +78,13 @@ TEST(TRVAppMeasurementTextField, AChangeOfOneSlotReformatsOnlyTheFieldsBoundToIt
     const auto lineField = slotField(TRVAppUnitLine, 72);
     const auto fontField = slotField(TRVAppUnitFont, 72);
     const auto pageField = slotField(TRVAppUnitPage, 72);
-    EXPECT_EQ(lineField->text(), lengthText("25.40", TRVMillimeterUnit));
-    EXPECT_EQ(fontField->text(), lengthText("72.00", TRVPointUnit));
+    EXPECT_EQ(lineField->text(), fieldLengthText("25.40", TRVMillimeterUnit));
+    EXPECT_EQ(fontField->text(), fieldLengthText("72.00", TRVPointUnit));
 
     TRVApplicationMeasurementCenter::informationCenter().setMeasurementUnitTypeForQVRAppUnitType(TRVInchUnit, TRVAppUnitLine);
-    EXPECT_EQ(lineField->text(), lengthText("1.00", TRVInchUnit));
-    EXPECT_EQ(fontField->text(), lengthText("72.00", TRVPointUnit));
-    EXPECT_EQ(pageField->text(), lengthText("2.54", TRVCentimeterUnit));
+    EXPECT_EQ(lineField->text(), fieldLengthText("1.00", TRVInchUnit));
+    EXPECT_EQ(fontField->text(), fieldLengthText("72.00", TRVPointUnit));
+    EXPECT_EQ(pageField->text(), fieldLengthText("2.54", TRVCentimeterUnit));
     EXPECT_EQ(lineField->calUnitType(), TRVAppUnitLine);
 }
 
@@ -95,7 +95,7 @@ TEST(TRVAppMeasurementTextField, ReadsTypedLengthsIntoPoints)
     field->setText(QStringLiteral("15 mm"));
     Q_EMIT field->editingFinished();
     EXPECT_EQ(field->objectValue().toFloat(), float(15 * 72.0 / 25.4));
-    EXPECT_EQ(field->text(), lengthText("1.50", TRVCentimeterUnit));
+    EXPECT_EQ(field->text(), fieldLengthText("1.50", TRVCentimeterUnit));
 }
 
 TEST(TRVNumberTextField, StartsAtZeroInPercentWithFourDigits)

@@ -17,7 +17,7 @@ QStyleOptionViewItem rowOption(QRect rect, bool selected)
     return option;
 }
 
-bool isNear(QColor actual, QColor expected)
+bool isNearCellColor(QColor actual, QColor expected)
 {
     const int tolerance = 6;
     return std::abs(actual.red() - expected.red()) <= tolerance && std::abs(actual.green() - expected.green()) <= tolerance
@@ -81,10 +81,10 @@ TEST(TRVLabeledImageTextCell, CapsuleRunsFromTheLabelColourAtTheBottomToItsLight
     const QColor orange(246, 170, 62);
     const QColor lightOrange(250, 212, 158);   // half-way to white
     // Pixel rows 1 and 16 sit at 1/12 of the gradient from either end.
-    EXPECT_TRUE(isNear(row.pixelColor(100, 16), QColor(246, 173, 70))) << row.pixelColor(100, 16).name().toStdString();
-    EXPECT_TRUE(isNear(row.pixelColor(100, 1), QColor(250, 209, 151))) << row.pixelColor(100, 1).name().toStdString();
-    EXPECT_FALSE(isNear(row.pixelColor(100, 16), lightOrange));
-    EXPECT_FALSE(isNear(row.pixelColor(100, 1), orange));
+    EXPECT_TRUE(isNearCellColor(row.pixelColor(100, 16), QColor(246, 173, 70))) << row.pixelColor(100, 16).name().toStdString();
+    EXPECT_TRUE(isNearCellColor(row.pixelColor(100, 1), QColor(250, 209, 151))) << row.pixelColor(100, 1).name().toStdString();
+    EXPECT_FALSE(isNearCellColor(row.pixelColor(100, 16), lightOrange));
+    EXPECT_FALSE(isNearCellColor(row.pixelColor(100, 1), orange));
 }
 
 TEST(TRVLabeledImageTextCell, EditorCoversTheTitleOfOneReduction)

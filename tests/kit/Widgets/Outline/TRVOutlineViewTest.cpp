@@ -59,7 +59,7 @@ public:
     TRVOutlineView outline;
 };
 
-class RecordingDelegate : public TRVOutlineViewDelegate
+class OutlineRecordingDelegate : public TRVOutlineViewDelegate
 {
 public:
     Messages implementedMessages() const override { return messages; }
@@ -124,7 +124,7 @@ TEST(TRVOutlineView, DeleteGoesToADelegateThatTakesIt)
     for (const bool delegateTakesDelete : {false, true}) {
         SCOPED_TRACE(delegateTakesDelete);
         OutlineFixture fixture;
-        RecordingDelegate delegate;
+        OutlineRecordingDelegate delegate;
         if (delegateTakesDelete)
             delegate.messages = TRVOutlineViewDelegate::DidReceiveDelete;
         fixture.outline.setDelegate(&delegate);
@@ -159,7 +159,7 @@ TEST(TRVOutlineView, ReturnCommitsTheEditAndKeepsTheFocusOnTheRow)
 TEST(TRVOutlineView, ContextMenusComeFromTheDelegateForRowsOnly)
 {
     OutlineFixture fixture;
-    RecordingDelegate delegate;
+    OutlineRecordingDelegate delegate;
     fixture.outline.setDelegate(&delegate);
     const QPoint onC = fixture.outline.viewport()->mapTo(&fixture.outline, fixture.outline.visualRect(fixture.item("C")).center());
     const QPoint belowLastRow = onC + QPoint(0, 100);

@@ -25,14 +25,14 @@
 
 namespace {
 
-constexpr int waitTimeoutMilliseconds = 10000;
+constexpr int progressWaitTimeoutMilliseconds = 10000;
 
 // Collects the warnings logged while it lives, from any thread.
-class LogCapture
+class ProgressLogCapture
 {
 public:
-    LogCapture() { s_previous = qInstallMessageHandler(&LogCapture::handler); }
-    ~LogCapture() { qInstallMessageHandler(s_previous); }
+    ProgressLogCapture() { s_previous = qInstallMessageHandler(&ProgressLogCapture::handler); }
+    ~ProgressLogCapture() { qInstallMessageHandler(s_previous); }
 
     static QStringList lines()
     {
@@ -59,7 +59,7 @@ private:
 // Waits on this thread, without running the event loop, until the queue has drained.
 bool waitUntilDrained(OperationQueue& queue)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitTimeoutMilliseconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(progressWaitTimeoutMilliseconds);
     while (queue.operationCount() > 0) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -73,12 +73,12 @@ class ProgressSheetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LogCapture::clear();
+        ProgressLogCapture::clear();
         documentWindow.resize(600, 400);
         documentWindow.show();
     }
 
-    LogCapture log;
+    ProgressLogCapture log;
     QWidget documentWindow;
 };
 
@@ -93,9 +93,9 @@ TEST_F(ProgressSheetTest, BeginningWithAnEmptyQueueWarnsAndCompletesOnceWithNo)
     controller->beginProgressSheetForWindowCompletionHandler(&documentWindow,
                                                              [&](bool cancelled) { completions.push_back(cancelled); });
     EXPECT_EQ(completions, std::vector<bool>{false});
-    EXPECT_TRUE(LogCapture::lines().contains(noOperationsWarning));
+    EXPECT_TRUE(ProgressLogCapture::lines().contains(noOperationsWarning));
     EXPECT_FALSE(controller->isWindowLoaded() && controller->window()->isVisible());
-    QTest::qWait(50);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_EQ(completions.size(), 1u);
 }
 
@@ -108,10 +108,10 @@ TEST_F(ProgressSheetTest, BeginningFromAWorkerThreadLogsAndNeverCompletes)
         controller->beginProgressSheetForWindowCompletionHandler(&documentWindow, [&](bool) { ++completions; });
     });
     worker.join();
-    EXPECT_TRUE(LogCapture::lines().contains(QStringLiteral(
+    EXPECT_TRUE(ProgressLogCapture::lines().contains(QStringLiteral(
         "-beginProgressSheetForWindow:completionHandler: It is not allowed to invoke this method from a concurrent thread.")));
     ASSERT_TRUE(waitUntilDrained(controller->operationQueue()));
-    QTest::qWait(100);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_EQ(completions.load(), 0);
 }
 
@@ -144,8 +144,8 @@ TEST_F(ProgressSheetTest, ADeterminateRunCompletesOnceOnTheMainThreadAndTheSheet
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->parentWidget(), &documentWindow);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return completions > 0; }, waitTimeoutMilliseconds));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completions > 0; }, progressWaitTimeoutMilliseconds));
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(onMainThread);
     EXPECT_FALSE(cancelledFlag);
@@ -170,7 +170,7 @@ TEST_F(ProgressSheetTest, AQueueThatDrainsBeforeTheSheetBeginsCompletesExactlyOn
                 if (releaseInCompletion)
                     controller.reset();
             });
-            QTest::qWait(5);   // the pass of the drained queue arrives
+            ASSERT_TRUE(TestSupport::deliverQueuedEvents());   // the pass of the drained queue arrives
             EXPECT_EQ(completions, 1);
             if (controller) {
                 EXPECT_FALSE(controller->isWindowLoaded() && controller->window()->isVisible());
@@ -188,7 +188,7 @@ TEST_F(ProgressSheetTest, CancelEndsTheRunOnceAndTheNextRunObservesOnce)
     controller->addProgressDescriptor(pushed);
     std::atomic<bool> sawCancel = false;
     controller->operationQueue().addOperation([descriptor, &sawCancel] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitTimeoutMilliseconds);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(progressWaitTimeoutMilliseconds);
         while (!descriptor->isCancelled() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         sawCancel = descriptor->isCancelled();
@@ -201,10 +201,11 @@ TEST_F(ProgressSheetTest, CancelEndsTheRunOnceAndTheNextRunObservesOnce)
     ASSERT_TRUE(cancelButton->isEnabled());
     QTimer::singleShot(20, cancelButton, &QPushButton::click);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !completions.empty(); }, waitTimeoutMilliseconds));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !completions.empty(); }, progressWaitTimeoutMilliseconds));
+    // The worker sees the cancellation on its own schedule, which a loaded machine can delay.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sawCancel.load(); }, progressWaitTimeoutMilliseconds));
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_EQ(completions, std::vector<bool>{true});
-    EXPECT_TRUE(sawCancel.load());
     EXPECT_TRUE(descriptor->isCancelled());
     EXPECT_TRUE(pushed->isCancelled());
     EXPECT_FALSE(cancelButton->isEnabled());
@@ -215,7 +216,7 @@ TEST_F(ProgressSheetTest, CancelEndsTheRunOnceAndTheNextRunObservesOnce)
     controller->setupAsIndeterminateWithTitleAllowCancel(QStringLiteral("Again"), false);
     std::atomic<bool> release = false;
     controller->operationQueue().addOperation([&release] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitTimeoutMilliseconds);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(progressWaitTimeoutMilliseconds);
         while (!release && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
@@ -227,7 +228,7 @@ TEST_F(ProgressSheetTest, CancelEndsTheRunOnceAndTheNextRunObservesOnce)
         NotificationCenter::defaultCenter(), QStringLiteral("Step"), QString(), false);
     EXPECT_EQ(controller->progressDescriptorCount(), 2);
     release = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !completions.empty(); }, waitTimeoutMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !completions.empty(); }, progressWaitTimeoutMilliseconds));
     EXPECT_EQ(completions, std::vector<bool>{false});
 }
 
@@ -304,7 +305,7 @@ TEST_F(ProgressSheetTest, PushedDescriptorsInheritTextsAndNotificationsChangeOnl
     // Notifications are followed while the queue has work.
     std::atomic<bool> release = false;
     controller->operationQueue().addOperation([&release] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitTimeoutMilliseconds);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(progressWaitTimeoutMilliseconds);
         while (!release && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
@@ -335,7 +336,7 @@ TEST_F(ProgressSheetTest, TheModalFormReturnsAfterItsSingleCompletion)
         if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             modal->done(QDialog::Rejected);
     });
-    safety.start(waitTimeoutMilliseconds);
+    safety.start(progressWaitTimeoutMilliseconds);
     int completions = 0;
     controller->showProgressWindowWithCompletionHandler([&](bool cancelled) {
         EXPECT_FALSE(cancelled);
@@ -343,6 +344,6 @@ TEST_F(ProgressSheetTest, TheModalFormReturnsAfterItsSingleCompletion)
         controller.reset();
     });
     EXPECT_TRUE(safety.isActive()) << "the modal window did not end by itself";
-    QTest::qWait(20);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_EQ(completions, 1);
 }

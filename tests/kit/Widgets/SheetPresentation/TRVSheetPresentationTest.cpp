@@ -78,7 +78,7 @@ TEST_F(SheetPresentationTest, OnlyOverlaysCountAsOverlays)
     window.show();
     EXPECT_EQ(TRVSheetPresentation::presentationViewForWindow(&window), nullptr);
     presentation.cleanUpSheetPresentationForWindow(&window);
-    QTest::qWait(50);
+    ASSERT_TRUE(TestSupport::deliverQueuedEvents());
     EXPECT_EQ(content->parentWidget(), &window);
     EXPECT_TRUE(content->isVisible());
 }

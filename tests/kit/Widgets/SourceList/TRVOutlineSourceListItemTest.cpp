@@ -9,25 +9,25 @@
 
 namespace {
 
-using Item = TRVOutlineSourceListItem;
-using ItemPointer = std::shared_ptr<Item>;
+using SourceItem = TRVOutlineSourceListItem;
+using ItemPointer = std::shared_ptr<SourceItem>;
 
 ItemPointer item(const char* title)
 {
-    return std::make_shared<Item>(QString::fromLatin1(title));
+    return std::make_shared<SourceItem>(QString::fromLatin1(title));
 }
 
 // Records the delegate calls as "add parent child index" and "remove parent child index".
-class RecordingDelegate : public TRVOutlineSourceListItemDelegate
+class ItemRecordingDelegate : public TRVOutlineSourceListItemDelegate
 {
 public:
     Operations implementedOperations() const override { return DidAddEntry | DidRemoveEntry | AttributesChanged; }
-    void outlineSourceListItemAttributesChanged(Item* node) override { calls.append("title " + node->title()); }
-    void outlineSourceListItemDidAddEntryAtIndex(Item* parent, const ItemPointer& entry, qsizetype index) override
+    void outlineSourceListItemAttributesChanged(SourceItem* node) override { calls.append("title " + node->title()); }
+    void outlineSourceListItemDidAddEntryAtIndex(SourceItem* parent, const ItemPointer& entry, qsizetype index) override
     {
         calls.append(QStringLiteral("add %1 %2 %3").arg(parent->title(), entry->title()).arg(index));
     }
-    void outlineSourceListItemDidRemoveEntryAtIndex(Item* parent, const ItemPointer& entry, qsizetype index) override
+    void outlineSourceListItemDidRemoveEntryAtIndex(SourceItem* parent, const ItemPointer& entry, qsizetype index) override
     {
         calls.append(QStringLiteral("remove %1 %2 %3").arg(parent->title(), entry->title()).arg(index));
     }
@@ -61,7 +61,7 @@ QStringList titles(const QList<ItemPointer>& items)
 
 TEST(TRVOutlineSourceListItem, ABadgeValueOfZeroIsABadge)
 {
-    Item node;
+    SourceItem node;
     EXPECT_FALSE(node.hasBadge());
     node.setBadgeValue(0);
     EXPECT_TRUE(node.hasBadge());
@@ -69,7 +69,7 @@ TEST(TRVOutlineSourceListItem, ABadgeValueOfZeroIsABadge)
 
 TEST(TRVOutlineSourceListItem, AddingTwoLevelsDownTellsTheRootsDelegateAndPostsOnce)
 {
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<ItemRecordingDelegate>();
     const ItemPointer root = item("root");
     const ItemPointer group = item("group");
     const ItemPointer parent = item("parent");
@@ -77,7 +77,7 @@ TEST(TRVOutlineSourceListItem, AddingTwoLevelsDownTellsTheRootsDelegateAndPostsO
     root->silentAddChild(group);
     group->silentAddChild(parent);
     parent->silentAddChild(item("first"));
-    group->setDelegate(std::make_shared<RecordingDelegate>());   // not the root's: never asked
+    group->setDelegate(std::make_shared<ItemRecordingDelegate>());   // not the root's: never asked
 
     NotificationLog added(TRVOutlineSourceListItemDidAddEntryNotification);
     const ItemPointer child = item("child");
@@ -86,12 +86,12 @@ TEST(TRVOutlineSourceListItem, AddingTwoLevelsDownTellsTheRootsDelegateAndPostsO
     EXPECT_EQ(delegate->calls, QStringList {"add parent child 1"});
     ASSERT_EQ(added.notifications.size(), 1);
     EXPECT_EQ(added.notifications.first().object, child.get());
-    EXPECT_EQ(keyedObjectCast<Item>(added.notifications.first().userInfo.value("parent")), parent);
+    EXPECT_EQ(keyedObjectCast<SourceItem>(added.notifications.first().userInfo.value("parent")), parent);
 }
 
 TEST(TRVOutlineSourceListItem, RemovingAllChildrenRemovesEachFromTheFront)
 {
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<ItemRecordingDelegate>();
     const ItemPointer root = item("root");
     root->setDelegate(delegate);
     for (const char* title : {"a", "b", "c"})
@@ -107,7 +107,7 @@ TEST(TRVOutlineSourceListItem, RemovingAllChildrenRemovesEachFromTheFront)
 
 TEST(TRVOutlineSourceListItem, ArchiveRoundTripLeavesParentsUnsetUntilAsked)
 {
-    const ItemPointer root = std::make_shared<Item>(QStringLiteral("root"), QStringLiteral("r"));
+    const ItemPointer root = std::make_shared<SourceItem>(QStringLiteral("root"), QStringLiteral("r"));
     const ItemPointer child = item("child");
     QImage icon(4, 4, QImage::Format_ARGB32);
     icon.fill(Qt::red);
@@ -119,7 +119,7 @@ TEST(TRVOutlineSourceListItem, ArchiveRoundTripLeavesParentsUnsetUntilAsked)
     QString error;
     const QByteArray bytes = KeyedArchiver::archivedDataWithRootObject(root, &error);
     ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
-    const auto decoded = KeyedUnarchiver::unarchivedObjectOfClass<Item>(bytes, {Item::archiveName()}, &error);
+    const auto decoded = KeyedUnarchiver::unarchivedObjectOfClass<SourceItem>(bytes, {SourceItem::archiveName()}, &error);
     ASSERT_TRUE(decoded) << error.toStdString();
 
     EXPECT_EQ(decoded->identifier(), "r");
@@ -140,7 +140,7 @@ TEST(TRVOutlineSourceListItem, ArchiveRoundTripLeavesParentsUnsetUntilAsked)
 // An archive written before badges were stored: the missing key reads as 0, which is a badge.
 TEST(TRVOutlineSourceListItem, AnArchiveWithoutBadgeValueGivesBadgeZero)
 {
-    class OldItem : public Item
+    class OldItem : public SourceItem
     {
     public:
         void encodeWithCoder(KeyedArchiver& coder) const override
@@ -150,8 +150,8 @@ TEST(TRVOutlineSourceListItem, AnArchiveWithoutBadgeValueGivesBadgeZero)
     };
     auto old = std::make_shared<OldItem>();
     old->setTitle(QStringLiteral("old"));
-    const auto decoded = KeyedUnarchiver::unarchivedObjectOfClass<Item>(
-        KeyedArchiver::archivedDataWithRootObject(old), {Item::archiveName()});
+    const auto decoded = KeyedUnarchiver::unarchivedObjectOfClass<SourceItem>(
+        KeyedArchiver::archivedDataWithRootObject(old), {SourceItem::archiveName()});
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->badgeValue(), 0);
     EXPECT_TRUE(decoded->hasBadge());
@@ -160,8 +160,8 @@ TEST(TRVOutlineSourceListItem, AnArchiveWithoutBadgeValueGivesBadgeZero)
 
 TEST(TRVOutlineSourceListItem, ACopyHasNoChildrenAndKeepsTheDelegate)
 {
-    auto delegate = std::make_shared<RecordingDelegate>();
-    const ItemPointer original = std::make_shared<Item>(QStringLiteral("original"), QStringLiteral("id"));
+    auto delegate = std::make_shared<ItemRecordingDelegate>();
+    const ItemPointer original = std::make_shared<SourceItem>(QStringLiteral("original"), QStringLiteral("id"));
     original->setBadgeValue(3);
     original->silentAddChild(item("child"));
     original->setDelegate(delegate);
@@ -190,9 +190,9 @@ TEST(TRVOutlineSourceListItem, MinimumNodeCoverClimbsOnlyChainsOfDirectParents)
     grandparent->addChild(middle);
     middle->addChild(grandchild);
 
-    EXPECT_EQ(titles(Item::minimumNodeCoverFromNodesInArray({grandchild, grandparent})), (QStringList {"G", "P"}));
-    EXPECT_EQ(titles(Item::minimumNodeCoverFromNodesInArray({grandparent, grandchild})), (QStringList {"P"}));
-    EXPECT_EQ(titles(Item::minimumNodeCoverFromNodesInArray({grandchild, middle, grandchild})), (QStringList {"M"}));
+    EXPECT_EQ(titles(SourceItem::minimumNodeCoverFromNodesInArray({grandchild, grandparent})), (QStringList {"G", "P"}));
+    EXPECT_EQ(titles(SourceItem::minimumNodeCoverFromNodesInArray({grandparent, grandchild})), (QStringList {"P"}));
+    EXPECT_EQ(titles(SourceItem::minimumNodeCoverFromNodesInArray({grandchild, middle, grandchild})), (QStringList {"M"}));
 }
 
 TEST(TRVOutlineSourceListItem, FlatTreeListsChildrenBeforeTheirDescendants)
@@ -206,18 +206,18 @@ TEST(TRVOutlineSourceListItem, FlatTreeListsChildrenBeforeTheirDescendants)
     a->addChild(item("A2"));
     b->addChild(item("B1"));
 
-    EXPECT_EQ(titles(root->filteredFlatObjectTreeWithPredicate([](const Item&) { return true; })),
+    EXPECT_EQ(titles(root->filteredFlatObjectTreeWithPredicate([](const SourceItem&) { return true; })),
               (QStringList {"A", "B", "A1", "A2", "B1"}));
     EXPECT_EQ(titles(root->filteredFlatObjectTreeWithPredicate(
-                  [](const Item& node) { return node.title().endsWith('1'); })),
+                  [](const SourceItem& node) { return node.title().endsWith('1'); })),
               (QStringList {"A1", "B1"}));
 }
 
 TEST(TRVOutlineSourceListItem, ChildLookupsByIdentityAndIdentifier)
 {
     const ItemPointer root = item("root");
-    const ItemPointer first = std::make_shared<Item>(QStringLiteral("first"), QStringLiteral("same"));
-    const ItemPointer second = std::make_shared<Item>(QStringLiteral("second"), QStringLiteral("same"));
+    const ItemPointer first = std::make_shared<SourceItem>(QStringLiteral("first"), QStringLiteral("same"));
+    const ItemPointer second = std::make_shared<SourceItem>(QStringLiteral("second"), QStringLiteral("same"));
     root->addChild(first);
     root->addChild(second);
     const ItemPointer stranger = item("stranger");
@@ -257,7 +257,7 @@ TEST(TRVOutlineSourceListItem, IndicesOutsideTheChildrenRaiseTheRangeException)
 // retitling it then reaches no delegate of the old tree.
 TEST(TRVOutlineSourceListItem, ARemovedChildOutlivingItsParentHasNoParent)
 {
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<ItemRecordingDelegate>();
     ItemPointer root = item("root");
     root->setDelegate(delegate);
     const ItemPointer child = item("child");

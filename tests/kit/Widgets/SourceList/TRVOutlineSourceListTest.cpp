@@ -14,8 +14,8 @@
 
 namespace {
 
-using Item = TRVOutlineSourceList::Item;
-using Node = TRVOutlineSourceListItem;
+using ListItem = TRVOutlineSourceList::Item;
+using ListNode = TRVOutlineSourceListItem;
 
 // Answers a source list from a tree of items: groups "Library" (Books, Music) and "Stores"
 // (Shop, Market), so the rows are Library 0, Books 1, Music 2, Stores 3, Shop 4, Market 5.
@@ -23,58 +23,58 @@ class TreeDataSource : public QObject, public TRVOutlineSourceListDataSource
 {
 public:
     TreeDataSource()
-        : root(std::make_shared<Node>(QStringLiteral("root")))
+        : root(std::make_shared<ListNode>(QStringLiteral("root")))
     {
         const std::pair<const char*, std::vector<const char*>> groups[] = {{"Library", {"Books", "Music"}},
                                                                             {"Stores", {"Shop", "Market"}}};
         for (const auto& [group, children] : groups) {
-            auto groupNode = std::make_shared<Node>(QString::fromLatin1(group));
+            auto groupNode = std::make_shared<ListNode>(QString::fromLatin1(group));
             root->addChild(groupNode);
             for (const char* child : children)
-                groupNode->addChild(std::make_shared<Node>(QString::fromLatin1(child)));
+                groupNode->addChild(std::make_shared<ListNode>(QString::fromLatin1(child)));
         }
     }
 
-    Node* node(int group, int child = -1) const
+    ListNode* node(int group, int child = -1) const
     {
         const auto groupNode = root->childAtIndex(group);
         return child < 0 ? groupNode.get() : groupNode->childAtIndex(child).get();
     }
 
     Operations implementedDataSourceOperations() const override { return operations; }
-    qsizetype sourceListNumberOfChildrenOfItem(TRVOutlineSourceList*, Item item) override
+    qsizetype sourceListNumberOfChildrenOfItem(TRVOutlineSourceList*, ListItem item) override
     {
         return nodeOf(item)->countOfChildren();
     }
-    Item sourceListChildOfItem(TRVOutlineSourceList*, qsizetype index, Item item) override
+    ListItem sourceListChildOfItem(TRVOutlineSourceList*, qsizetype index, ListItem item) override
     {
         return nodeOf(item)->childAtIndex(index).get();
     }
-    QVariant sourceListObjectValueForItem(TRVOutlineSourceList*, Item item) override { return nodeOf(item)->title(); }
-    bool sourceListIsItemExpandable(TRVOutlineSourceList*, Item item) override { return nodeOf(item)->hasChildren(); }
-    bool sourceListItemHasBadge(TRVOutlineSourceList*, Item item) override { return nodeOf(item)->hasBadge(); }
-    qint64 sourceListBadgeValueForItem(TRVOutlineSourceList*, Item item) override
+    QVariant sourceListObjectValueForItem(TRVOutlineSourceList*, ListItem item) override { return nodeOf(item)->title(); }
+    bool sourceListIsItemExpandable(TRVOutlineSourceList*, ListItem item) override { return nodeOf(item)->hasChildren(); }
+    bool sourceListItemHasBadge(TRVOutlineSourceList*, ListItem item) override { return nodeOf(item)->hasBadge(); }
+    qint64 sourceListBadgeValueForItem(TRVOutlineSourceList*, ListItem item) override
     {
         return nodeOf(item)->badgeValue();
     }
 
     Operations operations = ItemHasBadge | BadgeValueForItem;
-    std::shared_ptr<Node> root;
+    std::shared_ptr<ListNode> root;
 
 private:
-    Node* nodeOf(Item item) const { return item ? static_cast<Node*>(item) : root.get(); }
+    ListNode* nodeOf(ListItem item) const { return item ? static_cast<ListNode*>(item) : root.get(); }
 };
 
 // Records the notifications it hears and keeps the groups always expanded when asked to.
-class RecordingDelegate : public QObject, public TRVOutlineSourceListDelegate
+class ListRecordingDelegate : public QObject, public TRVOutlineSourceListDelegate
 {
 public:
-    explicit RecordingDelegate(Operations implemented)
+    explicit ListRecordingDelegate(Operations implemented)
         : operations(implemented)
     {
     }
     Operations implementedDelegateOperations() const override { return operations; }
-    bool sourceListIsGroupAlwaysExpanded(TRVOutlineSourceList*, Item) override { return true; }
+    bool sourceListIsGroupAlwaysExpanded(TRVOutlineSourceList*, ListItem) override { return true; }
     void sourceListSelectionIsChanging(const Notification&) override { heard.append("selection changing"); }
     void sourceListSelectionDidChange(const Notification&) override { heard.append("selection changed"); }
     void sourceListItemWillExpand(const Notification&) override { heard.append("will expand"); }
@@ -97,7 +97,7 @@ class SourceListFixture
 {
 public:
     SourceListFixture()
-        : delegate(RecordingDelegate::IsGroupAlwaysExpanded | RecordingDelegate::DeleteKeyPressedOnRows)
+        : delegate(ListRecordingDelegate::IsGroupAlwaysExpanded | ListRecordingDelegate::DeleteKeyPressedOnRows)
         , list(TRVOutlineSourceList::Origin::InterfaceFile, &delegate, &dataSource)
     {
         list.resize(240, 200);
@@ -112,7 +112,7 @@ public:
     }
 
     TreeDataSource dataSource;
-    RecordingDelegate delegate;
+    ListRecordingDelegate delegate;
     TRVOutlineSourceList list;
 };
 
@@ -206,7 +206,7 @@ TEST(TRVOutlineSourceList, SelectAllSelectsNothingAndPassesTheShortcutOn)
     } catcher(&shortcutsSeen);
     window.installEventFilter(&catcher);
     TreeDataSource dataSource;
-    RecordingDelegate delegate(RecordingDelegate::IsGroupAlwaysExpanded);
+    ListRecordingDelegate delegate(ListRecordingDelegate::IsGroupAlwaysExpanded);
     auto* list = new TRVOutlineSourceList(TRVOutlineSourceList::Origin::InterfaceFile, &delegate, &dataSource, &window);
     window.show();
     QApplication::setActiveWindow(&window);
@@ -252,6 +252,18 @@ TEST(TRVOutlineSourceList, ThePillIsBlueInTheMainWindowAndGreyOtherwise)
     EXPECT_EQ(pixelAt(fixture.list.viewport(), insidePill), QColor(152, 168, 202));
     fixture.list.windowState()->setOverride(false);
     EXPECT_EQ(pixelAt(fixture.list.viewport(), insidePill), QColor(180, 180, 180));
+
+    // A list in another window than the main one is blue too, as long as the application is active
+    // and has a visible main window.
+    fixture.list.windowState()->setOverride(std::nullopt);
+    QWidget mainWindow;
+    mainWindow.resize(100, 100);
+    mainWindow.show();
+    QApplication::setActiveWindow(&mainWindow);
+    ASSERT_FALSE(fixture.list.isActiveWindow());
+    EXPECT_EQ(pixelAt(fixture.list.viewport(), insidePill), QColor(152, 168, 202));
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(pixelAt(fixture.list.viewport(), insidePill), QColor(180, 180, 180));
 }
 
 TEST(TRVOutlineSourceList, IconSizesShrinkToTheRowHeight)
@@ -289,7 +301,7 @@ TEST(TRVOutlineSourceList, AnAlwaysExpandedGroupHasNoTriangleAndStaysOpen)
 TEST(TRVOutlineSourceList, ADelegateHearsOnlyWhatItImplementsAndOnlyWhileItIsTheDelegate)
 {
     TreeDataSource dataSource;
-    RecordingDelegate delegate(RecordingDelegate::SelectionDidChange);
+    ListRecordingDelegate delegate(ListRecordingDelegate::SelectionDidChange);
     TRVOutlineSourceList list(TRVOutlineSourceList::Origin::InterfaceFile, &delegate, &dataSource);
     list.show();
 
@@ -298,7 +310,7 @@ TEST(TRVOutlineSourceList, ADelegateHearsOnlyWhatItImplementsAndOnlyWhileItIsThe
     QTest::keyClick(&list, Qt::Key_Delete);
     EXPECT_EQ(delegate.heard, QStringList {"selection changed"});
 
-    RecordingDelegate other(RecordingDelegate::SelectionDidChange | RecordingDelegate::ItemWillCollapse);
+    ListRecordingDelegate other(ListRecordingDelegate::SelectionDidChange | ListRecordingDelegate::ItemWillCollapse);
     list.setDelegate(&other);
     list.collapseItem(dataSource.node(0));
     EXPECT_EQ(delegate.heard, QStringList {"selection changed"});
@@ -358,19 +370,19 @@ public:
     mutable QRectF lastFrame;
 };
 
-class CellDelegate : public RecordingDelegate
+class CellDelegate : public ListRecordingDelegate
 {
 public:
     CellDelegate()
-        : RecordingDelegate(IsGroupAlwaysExpanded | DataCellForItem | WillDisplayCellForItem | ShouldTrackCellForItem)
+        : ListRecordingDelegate(IsGroupAlwaysExpanded | DataCellForItem | WillDisplayCellForItem | ShouldTrackCellForItem)
     {
     }
-    std::shared_ptr<Cell> sourceListDataCellForItem(TRVOutlineSourceList*, Item) override { return cell; }
-    void sourceListWillDisplayCellForItem(TRVOutlineSourceList*, Cell* shown, Item) override
+    std::shared_ptr<Cell> sourceListDataCellForItem(TRVOutlineSourceList*, ListItem) override { return cell; }
+    void sourceListWillDisplayCellForItem(TRVOutlineSourceList*, Cell* shown, ListItem) override
     {
         touched += shown == cell.get();
     }
-    bool sourceListShouldTrackCellForItem(TRVOutlineSourceList* list, Cell*, Item item) override
+    bool sourceListShouldTrackCellForItem(TRVOutlineSourceList* list, Cell*, ListItem item) override
     {
         return list->rowForItem(item) == 2;
     }
@@ -404,19 +416,19 @@ TEST(TRVOutlineSourceList, ADelegatesCellDrawsTheRowsAndMayTrackThePointer)
 
 namespace {
 
-class MenuDelegate : public RecordingDelegate
+class MenuDelegate : public ListRecordingDelegate
 {
 public:
     MenuDelegate()
-        : RecordingDelegate(IsGroupAlwaysExpanded | MenuForEventItem)
+        : ListRecordingDelegate(IsGroupAlwaysExpanded | MenuForEventItem)
     {
     }
-    QMenu* sourceListMenuForEventItem(TRVOutlineSourceList*, QContextMenuEvent*, Item item) override
+    QMenu* sourceListMenuForEventItem(TRVOutlineSourceList*, QContextMenuEvent*, ListItem item) override
     {
         askedFor.append(item);
         return item ? &menu : nullptr;
     }
-    QList<Item> askedFor;
+    QList<ListItem> askedFor;
     QMenu menu;
 };
 
@@ -440,7 +452,7 @@ TEST(TRVOutlineSourceList, TheContextMenuComesFromTheDelegateForTheItemUnderTheP
     QContextMenuEvent overNothing(QContextMenuEvent::Mouse, belowRows, list.viewport()->mapToGlobal(belowRows));
     QApplication::sendEvent(list.viewport(), &overNothing);
 
-    EXPECT_EQ(delegate.askedFor, (QList<Item> {dataSource.node(0, 0), nullptr}));
+    EXPECT_EQ(delegate.askedFor, (QList<ListItem> {dataSource.node(0, 0), nullptr}));
     EXPECT_TRUE(list.selectedRowIndexes().empty());
 }
 
@@ -451,25 +463,25 @@ class DragDataSource : public TreeDataSource
 {
 public:
     DragDataSource() { operations |= WriteItemsToPasteboard | ValidateDrop | AcceptDrop | DraggingEnded; }
-    bool sourceListWriteItemsToPasteboard(TRVOutlineSourceList*, const QList<Item>& items, QMimeData* pasteboard) override
+    bool sourceListWriteItemsToPasteboard(TRVOutlineSourceList*, const QList<ListItem>& items, QMimeData* pasteboard) override
     {
         QStringList titles;
-        for (Item item : items)
-            titles.append(static_cast<Node*>(item)->title());
+        for (ListItem item : items)
+            titles.append(static_cast<ListNode*>(item)->title());
         pasteboard->setText(titles.join(','));
         return !titles.contains(QStringLiteral("Market"));
     }
     Qt::DropAction sourceListValidateDropProposedItemProposedChildIndex(TRVOutlineSourceList*,
                                                                        const TRVOutlineSourceListDraggingInfo&,
-                                                                       Item item, qsizetype) override
+                                                                       ListItem item, qsizetype) override
     {
         return item == node(1) ? Qt::MoveAction : Qt::IgnoreAction;
     }
     bool sourceListAcceptDropItemChildIndex(TRVOutlineSourceList*, const TRVOutlineSourceListDraggingInfo& info,
-                                            Item item, qsizetype childIndex) override
+                                            ListItem item, qsizetype childIndex) override
     {
         dropped.append(QStringLiteral("%1 on %2 at %3")
-                           .arg(info.draggingPasteboard->text(), static_cast<Node*>(item)->title())
+                           .arg(info.draggingPasteboard->text(), static_cast<ListNode*>(item)->title())
                            .arg(childIndex));
         return true;
     }
@@ -494,7 +506,7 @@ public:
 TEST(TRVOutlineSourceList, DragAndDropGoToTheDataSourcesDragOperations)
 {
     DragDataSource dataSource;
-    RecordingDelegate delegate(RecordingDelegate::IsGroupAlwaysExpanded);
+    ListRecordingDelegate delegate(ListRecordingDelegate::IsGroupAlwaysExpanded);
     DropTargetList list(TRVOutlineSourceList::Origin::InterfaceFile, &delegate, &dataSource);
     QAbstractItemModel* model = list.model();
     const QModelIndex books = model->index(0, 0, model->index(0, 0));

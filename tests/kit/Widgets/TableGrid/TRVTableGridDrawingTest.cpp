@@ -17,9 +17,9 @@ namespace {
 using Method = TRVTableGridDataSource::Method;
 
 // 0.83 white, as an 8-bit channel.
-constexpr int gridLineGrey = 212;
+constexpr int drawnGridLineGrey = 212;
 
-bool isNear(QColor actual, QColor expected, int tolerance = 2)
+bool isNearColor(QColor actual, QColor expected, int tolerance = 2)
 {
     return std::abs(actual.red() - expected.red()) <= tolerance && std::abs(actual.green() - expected.green()) <= tolerance
         && std::abs(actual.blue() - expected.blue()) <= tolerance;
@@ -97,8 +97,8 @@ TEST_F(TableGridDrawing, PaintsTheDataSourcesColourWithLightLinesAtRightAndBotto
     const QImage image = picture();
     const QRect cell = cellInPicture(1, 2);
     EXPECT_EQ(image.pixelColor(cell.center()), QColor(Qt::red));
-    EXPECT_EQ(image.pixelColor(cell.right(), cell.center().y()), QColor(gridLineGrey, gridLineGrey, gridLineGrey));
-    EXPECT_EQ(image.pixelColor(cell.center().x(), cell.bottom()), QColor(gridLineGrey, gridLineGrey, gridLineGrey));
+    EXPECT_EQ(image.pixelColor(cell.right(), cell.center().y()), QColor(drawnGridLineGrey, drawnGridLineGrey, drawnGridLineGrey));
+    EXPECT_EQ(image.pixelColor(cell.center().x(), cell.bottom()), QColor(drawnGridLineGrey, drawnGridLineGrey, drawnGridLineGrey));
     EXPECT_EQ(image.pixelColor(cell.left(), cell.center().y()), QColor(Qt::red));   // the left line is the neighbour's
 
     source.background = QColor();
@@ -114,20 +114,20 @@ TEST_F(TableGridDrawing, FramesTheSelectionWithAHandleOnlyWhileFocused)
     const QColor accent = TRVTableGridPalette::selectionColor();
     // Columns 1 to 2 by rows 0 to 1 span x 100 to 220 and y 19 to 59 in the grid.
     QImage image = picture();
-    EXPECT_TRUE(isNear(image.pixelColor(100, 30), accent)) << image.pixelColor(100, 30).name().toStdString();
-    EXPECT_TRUE(isNear(image.pixelColor(150, 19), accent));
-    EXPECT_TRUE(isNear(image.pixelColor(150, 30), blend(Qt::white, accent, 0.2)));
-    EXPECT_TRUE(isNear(image.pixelColor(98, 30), Qt::white));
-    EXPECT_TRUE(isNear(image.pixelColor(220, 59), accent));   // the handle reaches past the corner
+    EXPECT_TRUE(isNearColor(image.pixelColor(100, 30), accent)) << image.pixelColor(100, 30).name().toStdString();
+    EXPECT_TRUE(isNearColor(image.pixelColor(150, 19), accent));
+    EXPECT_TRUE(isNearColor(image.pixelColor(150, 30), blend(Qt::white, accent, 0.2)));
+    EXPECT_TRUE(isNearColor(image.pixelColor(98, 30), Qt::white));
+    EXPECT_TRUE(isNearColor(image.pixelColor(220, 59), accent));   // the handle reaches past the corner
     EXPECT_EQ(grid.contentView()->grabHandleRect(), QRectF(177, 37, 4, 4));
 
     grid.clearFocus();
     ASSERT_FALSE(grid.hasKeyboardFocus());
     image = picture();
     const QColor grey = TRVTableGridPalette::inactiveSelectionColor();
-    EXPECT_TRUE(isNear(image.pixelColor(100, 30), grey));
-    EXPECT_TRUE(isNear(image.pixelColor(150, 30), blend(Qt::white, grey, 0.2)));
-    EXPECT_TRUE(isNear(image.pixelColor(220, 59), Qt::white));
+    EXPECT_TRUE(isNearColor(image.pixelColor(100, 30), grey));
+    EXPECT_TRUE(isNearColor(image.pixelColor(150, 30), blend(Qt::white, grey, 0.2)));
+    EXPECT_TRUE(isNearColor(image.pixelColor(220, 59), Qt::white));
 }
 
 TEST_F(TableGridDrawing, LeavesTheEditedCellToTheFieldEditor)
@@ -140,7 +140,7 @@ TEST_F(TableGridDrawing, LeavesTheEditedCellToTheFieldEditor)
     grid.contentView()->fieldEditor()->hide();
     const QImage image = picture();
     // Only the selection's tint lies over the edited cell; its neighbour below shows its colour.
-    EXPECT_TRUE(isNear(image.pixelColor(cellInPicture(1, 2).center()), blend(Qt::white, TRVTableGridPalette::selectionColor(), 0.2)));
+    EXPECT_TRUE(isNearColor(image.pixelColor(cellInPicture(1, 2).center()), blend(Qt::white, TRVTableGridPalette::selectionColor(), 0.2)));
     EXPECT_EQ(image.pixelColor(cellInPicture(1, 3).center()), QColor(Qt::red));
 }
 
@@ -152,7 +152,7 @@ TEST_F(TableGridDrawing, TintsSelectedHeadersAndPlacesTheirTitles)
     const QRect column0 = grid.headerRectOfColumn(0).toRect();
     const QRect column1 = grid.headerRectOfColumn(1).toRect();
     const QColor plain = image.pixelColor(column0.x() + 40, 5);
-    EXPECT_TRUE(isNear(image.pixelColor(column1.x() + 40, 5), blend(plain, TRVTableGridPalette::selectionColor(), 0.5)));
+    EXPECT_TRUE(isNearColor(image.pixelColor(column1.x() + 40, 5), blend(plain, TRVTableGridPalette::selectionColor(), 0.5)));
 
     // The grid's frame line shows through the strips along the top and left edges.
     const QRect title = darkInk(image, column0.adjusted(0, 1, 0, 0));

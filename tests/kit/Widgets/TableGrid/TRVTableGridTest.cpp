@@ -250,6 +250,57 @@ TEST_F(TableGrid, HeaderPressesSelectWholeColumnsAndDragsExtendThem)
     EXPECT_EQ(columns(), indexes(0, 6));
 }
 
+TEST_F(TableGrid, TheSecondPressOfADoubleClickAndShiftPressesOnHeadersChangeNothing)
+{
+    source.columns = 7;
+    grid.reloadData();
+    TRVTableGridHeaderView* strip = grid.columnHeaderView();
+    // Rows refused, as the bulk-data window does, so that no column is ever wholly selected and a
+    // press on a selected one would select again. The first press of the double click selects; the
+    // second, dragged on, neither selects nor extends.
+    TestDelegate delegate;
+    delegate.methods.insert(DelegateMethod::WillSelectRows);
+    delegate.willSelectRows = [](const TRVTableGridIndexSet&) { return std::make_shared<const TRVIndexSet>(); };
+    grid.setDelegate(&delegate);
+    click(strip, strip->headerRectOfColumn(1).center());
+    ASSERT_EQ(columns(), indexes(1, 1));
+    sendMouse(strip, QEvent::MouseButtonDblClick, strip->headerRectOfColumn(1).center(), Qt::LeftButton, Qt::LeftButton);
+    dragTo(strip, strip->headerRectOfColumn(3).center());
+    release(strip, strip->headerRectOfColumn(3).center());
+    EXPECT_EQ(columns(), indexes(1, 1));
+    grid.setDelegate(nullptr);
+
+    // With multiple selection allowed, a shift-press on a header is left alone, also when dragged.
+    selectCells(2, 5, 0, 9);
+    click(strip, strip->headerRectOfColumn(0).center(), Qt::ShiftModifier);
+    EXPECT_EQ(columns(), indexes(2, 5));
+    press(strip, strip->headerRectOfColumn(6).center(), Qt::ShiftModifier);
+    dragTo(strip, strip->headerRectOfColumn(4).center());
+    release(strip, strip->headerRectOfColumn(4).center());
+    EXPECT_EQ(columns(), indexes(2, 5));
+    click(grid.rowHeaderView(), grid.rowHeaderView()->headerRectOfRow(7).center(), Qt::ShiftModifier);
+    EXPECT_EQ(rows(), indexes(0, 9));
+}
+
+TEST_F(TableGrid, WithoutMultipleSelectionAShiftPressOnAHeaderIsAPlainPress)
+{
+    source.columns = 7;
+    grid.reloadData();
+    grid.setAllowsMultipleSelection(false);
+    TRVTableGridHeaderView* strip = grid.columnHeaderView();
+    selectCells(2, 5, 0, 9);
+    click(strip, strip->headerRectOfColumn(0).center(), Qt::ShiftModifier);
+    EXPECT_EQ(columns(), indexes(0, 0));
+    EXPECT_EQ(rows(), indexes(0, 9));
+    press(strip, strip->headerRectOfColumn(6).center(), Qt::ShiftModifier);
+    dragTo(strip, strip->headerRectOfColumn(4).center());
+    release(strip, strip->headerRectOfColumn(4).center());
+    EXPECT_EQ(columns(), indexes(4, 6));
+    click(grid.rowHeaderView(), grid.rowHeaderView()->headerRectOfRow(7).center(), Qt::ShiftModifier);
+    EXPECT_EQ(rows(), indexes(7, 7));
+    EXPECT_EQ(columns(), indexes(0, 6));
+}
+
 TEST_F(TableGrid, ColumnEdgesResizeByDragAndNeverBelowTheMinimum)
 {
     source.methods.insert(Method::WidthForColumn);

@@ -178,3 +178,45 @@ TEST(TRVTBorderedView, ADarkThemeGivesEveryControlInsideTheDarkStyle)
     inLight->setParent(&light);
     EXPECT_EQ(inLight->cell()->backgroundStyle(), Cell::BackgroundStyleLight);
 }
+
+TEST(TRVTBorderedView, PlainControlsInsideADarkThemeWriteLightTitles)
+{
+    const struct {
+        const char* name;
+        ButtonCell::ButtonType type;
+        bool isEnabled;
+        int lightestAtLeast;
+        int lightestAtMost;
+    } rows[] = {
+        {"borderless push button", ButtonCell::MomentaryPushInButton, true, 230, 255},
+        {"check box", ButtonCell::SwitchButton, true, 230, 255},
+        {"borderless push button, disabled: dimmed", ButtonCell::MomentaryPushInButton, false, 80, 180},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TRVTBorderedView view;
+        view.resize(160, 40);
+        view.setThemeKey(TRVFlatDarkThemeKey);
+        auto* button = new Button;
+        const std::shared_ptr<ButtonCell> cell = button->buttonCell();
+        cell->setButtonType(row.type);
+        cell->setBordered(false);
+        cell->setTitle(QStringLiteral("MMMM"));
+        cell->setEnabled(row.isEnabled);
+        button->setGeometry(10, 8, 120, 24);
+        button->setParent(&view);
+        ASSERT_EQ(cell->backgroundStyle(), Cell::BackgroundStyleDark);
+
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        view.render(&image);
+        const QRect title = cell->titleRectForBounds(QRectF(button->rect())).toAlignedRect().translated(button->pos());
+        int lightest = 0;
+        for (int y = title.top(); y <= title.bottom(); ++y) {
+            for (int x = title.left(); x <= title.right(); ++x)
+                lightest = std::max(lightest, qGray(image.pixel(x, y)));
+        }
+        EXPECT_GE(lightest, row.lightestAtLeast);
+        EXPECT_LE(lightest, row.lightestAtMost);
+    }
+}

@@ -18,9 +18,9 @@
 namespace {
 
 const QString unknownThemeKey = QStringLiteral("NoSuchTheme");
-const QRectF frame(0, 0, 120, 30);
+const QRectF buttonFrame(0, 0, 120, 30);
 
-QImage drawn(const Cell& cell, const QRectF& rect = frame)
+QImage drawn(const Cell& cell, const QRectF& rect = buttonFrame)
 {
     QImage image(rect.size().toSize(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

@@ -2,7 +2,10 @@
 #include "ThemedControls/TRVTPopUpButtonCell.h"
 #include "Themes/TRVThemeManager.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +112,100 @@ QImage drawnImageCell(const TRVTImageCell& cell, const QRectF& frame, bool yUp)
 }
 
 } // namespace
+
+namespace {
+
+// The lightest grey of the pixels in the rectangle.
+int lightestGrey(const QImage& image, const QRect& rect)
+{
+    int lightest = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            lightest = std::max(lightest, qGray(image.pixel(x, y)));
+    }
+    return lightest;
+}
+
+} // namespace
+
+TEST(TRVTPopUpButtonCell, TitlesAreLightOnTheDarkThemes)
+{
+    const struct {
+        const char* name;
+        QString themeKey;
+        bool isEnabled;
+        int lightestAtLeast;
+        int lightestAtMost;
+    } rows[] = {
+        {"flat dark", TRVFlatDarkThemeKey, true, 230, 255},
+        {"HUD", TRVHUDThemeKey, true, 230, 255},
+        {"flat dark, disabled: dimmed", TRVFlatDarkThemeKey, false, 80, 180},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TRVTPopUpButtonCell cell;
+        cell.addItemWithTitle(QStringLiteral("MMMM"));
+        cell.setThemeKey(row.themeKey);
+        cell.setBackgroundStyle(Cell::BackgroundStyleDark);
+        cell.setEnabled(row.isEnabled);
+        QImage image(120, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            cell.drawWithFrame(painter, QRectF(image.rect()), nullptr);
+        }
+        // The title's half, clear of the arrows at the right end.
+        const int lightest = lightestGrey(image, QRect(0, 0, 60, 24));
+        EXPECT_GE(lightest, row.lightestAtLeast);
+        EXPECT_LE(lightest, row.lightestAtMost);
+    }
+}
+
+TEST(TRVTPopUpButtonCell, WithoutAThemeItDrawsTheStylesComboBoxPressedOrNot)
+{
+    const QRect frame(0, 0, 120, 26);
+    for (const bool isPressed : {false, true}) {
+        SCOPED_TRACE(isPressed ? "pressed" : "not pressed");
+        TRVTPopUpButtonCell cell;
+        cell.setThemeKey(QStringLiteral("NoSuchTheme"));
+        cell.addItemWithTitle(QStringLiteral("Pop-up"));
+        cell.setHighlighted(isPressed);
+        QImage drawn(frame.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            cell.drawWithFrame(painter, QRectF(frame), nullptr);
+        }
+
+        // What a combo box of the style shows, sunken with its arrow active while pressed.
+        QStyle* style = QApplication::style();
+        QStyleOptionComboBox option;
+        option.palette = QApplication::palette();
+        option.state = QStyle::State_Active | QStyle::State_Enabled;
+        option.rect = frame;
+        option.fontMetrics = QFontMetrics(Cell::systemFontForControlSize(Cell::RegularControlSize));
+        option.editable = false;
+        option.frame = true;
+        option.subControls = QStyle::SC_All;
+        option.activeSubControls = QStyle::SC_None;
+        option.iconSize = QSize(16, 16);
+        option.currentText = QStringLiteral("Pop-up");
+        if (isPressed) {
+            option.state |= QStyle::State_Sunken | QStyle::State_On;
+            option.activeSubControls = QStyle::SC_ComboBoxArrow;
+        }
+        QImage expected(frame.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.setFont(Cell::systemFontForControlSize(Cell::RegularControlSize));
+            painter.setPen(option.palette.color(QPalette::Text));
+            style->drawComplexControl(QStyle::CC_ComboBox, &option, &painter);
+            style->drawControl(QStyle::CE_ComboBoxLabel, &option, &painter);
+        }
+        EXPECT_EQ(drawn, expected);
+    }
+}
 
 TEST(TRVTImageCell, OpacityFollowsThemeStyleAndState)
 {

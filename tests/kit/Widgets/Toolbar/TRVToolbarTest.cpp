@@ -19,7 +19,7 @@ namespace {
 const QString toolbarIdentifier = QStringLiteral("TRVToolbarTestToolbar");
 
 // Items "One" to "Three" as buttons and "Search" as a view: in the default set, never allowed alone.
-class Delegate : public TRVToolbarDelegate
+class ToolbarDelegate : public TRVToolbarDelegate
 {
 public:
     QStringList toolbarAllowedItemIdentifiers(const TRVToolbar&) const override
@@ -80,7 +80,7 @@ protected:
         return window->findChild<TRVToolbar*>();
     }
 
-    Delegate delegate;
+    ToolbarDelegate delegate;
 };
 
 } // namespace

@@ -25,6 +25,8 @@
 #include "UserDefaults/UserDefaults.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -210,7 +212,10 @@ void AppController::terminateAfterLastWindowClosed()
         return;
     for (const QWidget* window : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = window->windowType();
-        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+        // The shared font and colour panels serve whatever window is active; left alone on
+        // screen they keep no work of the user's and no reason to stay.
+        const bool isSharedPanel = qobject_cast<const QFontDialog*>(window) || qobject_cast<const QColorDialog*>(window);
+        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog) && !isSharedPanel)
             return;
     }
     terminate();

@@ -1,6 +1,8 @@
 #include "AppControllerFixture.h"
 
 #include "Application/ApplicationLaunch.h"
+#include "Controls/FontManager.h"
+#include "Controls/STVColorWell.h"
 #include "RulerView/RulerUnits.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
@@ -11,7 +13,9 @@
 #include "Windows/TRVWindow.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFile>
+#include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -353,6 +357,22 @@ TEST_F(AppControllerTest, APreferenceWindowLeftOpenAfterTheLastDocumentQuitsWhen
     preferences->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(m_trace.count(QStringLiteral("quit")), 1);
+}
+
+TEST_F(AppControllerTest, TheSharedFontAndColourPanelsDoNotKeepTheApplicationRunning)
+{
+    launch(WithUntitledDocument);
+    QWidget* fontPanel = FontManager::sharedFontManager().fontPanel();
+    QWidget* colourPanel = STVColorWell::sharedColorPanel();
+    fontPanel->show();
+    colourPanel->show();
+
+    m_controller->closeCurrentDocument();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_controller->documents().isEmpty());
+    EXPECT_EQ(m_trace.count(QStringLiteral("quit")), 1);
+    fontPanel->hide();
+    colourPanel->hide();
 }
 
 } // namespace

@@ -425,7 +425,7 @@ TEST_F(DocumentBulkDataWindowControllerTest, TheOpenPanelShowsCommaSeparatedAndT
         return names;
     };
     const QStringList dataFiles = {"notes.txt", "rows.csv", "rows.tab", "rows.tsv"};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames() == dataFiles; }, waitMilliseconds))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames() == dataFiles; }, bulkWaitMilliseconds))
         << shownNames().join(u' ').toStdString();
 
     // Each type alone, then every file.
@@ -437,7 +437,7 @@ TEST_F(DocumentBulkDataWindowControllerTest, TheOpenPanelShowsCommaSeparatedAndT
         panel->selectNameFilter(filters.at(filter));
         QStringList expected = shownByFilter[filter - 1];
         expected.sort();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames() == expected; }, waitMilliseconds))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames() == expected; }, bulkWaitMilliseconds))
             << filters.at(filter).toStdString() << ": " << shownNames().join(u' ').toStdString();
     }
     panel->reject();

@@ -83,8 +83,8 @@ TEST_F(SequenceSheetTest, CountsHugeSeriesButRefusesThemAndEmptyOnes)
 
 TEST_F(SequenceSheetTest, SaysWhyTheFieldsMakeNoSeries)
 {
-    const QString tooMany = stringWithFormat(documentText("SequenceTooManyItems"), {100000});
-    const QString noProgress = documentText("SequenceNoProgress");
+    const QString tooMany = stringWithFormat(sequenceDocumentText("SequenceTooManyItems"), {100000});
+    const QString noProgress = sequenceDocumentText("SequenceNoProgress");
     const struct {
         const char* start;
         const char* end;
@@ -93,8 +93,8 @@ TEST_F(SequenceSheetTest, SaysWhyTheFieldsMakeNoSeries)
         bool canMake;
     } cases[] = {
         {"1", "100", "10", {}, true},
-        {"abc", "100", "10", stringWithFormat(documentText("SequenceNotANumber"), {QStringLiteral("abc")}), false},
-        {"1", "100", "1,000", stringWithFormat(documentText("SequenceNotANumber"), {QStringLiteral("1,000")}), false},
+        {"abc", "100", "10", stringWithFormat(sequenceDocumentText("SequenceNotANumber"), {QStringLiteral("abc")}), false},
+        {"1", "100", "1,000", stringWithFormat(sequenceDocumentText("SequenceNotANumber"), {QStringLiteral("1,000")}), false},
         {"1", "10000000", "1", tooMany, false},
         {"0", "100000", "1", {}, true},
         {"0", "100001", "1", tooMany, false},
@@ -103,7 +103,7 @@ TEST_F(SequenceSheetTest, SaysWhyTheFieldsMakeNoSeries)
         {"100", "1", "1", noProgress, false},
         {"5", "5", "1", noProgress, false},
         {"12345678901234567890", "12345678901234567890.0000000000000001", "0.000000000000000000001",
-         documentText("SequenceTooManyDigits"), false},
+         sequenceDocumentText("SequenceTooManyDigits"), false},
     };
     SequenceSheet sheet(nullptr);
     for (const auto& fields : cases) {

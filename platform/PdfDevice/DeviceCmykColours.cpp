@@ -44,19 +44,19 @@ quint16 placeholderBlue(quint64 key)
 // much as passing it through. Each thread keeps an inflater and a deflater for them, the latter
 // with a window and hash table to their measure (4 KiB and 4096 entries rather than 32 KiB and
 // 32768), which compresses them as well.
-class CmykContentStreamCodec
+class FinishedPdfStreamCodec
 {
 public:
-    static CmykContentStreamCodec& ofThisThread()
+    static FinishedPdfStreamCodec& ofThisThread()
     {
-        thread_local CmykContentStreamCodec codec;
+        thread_local FinishedPdfStreamCodec codec;
         return codec;
     }
 
-    CmykContentStreamCodec() = default;
-    CmykContentStreamCodec(const CmykContentStreamCodec&) = delete;
-    CmykContentStreamCodec& operator=(const CmykContentStreamCodec&) = delete;
-    ~CmykContentStreamCodec()
+    FinishedPdfStreamCodec() = default;
+    FinishedPdfStreamCodec(const FinishedPdfStreamCodec&) = delete;
+    FinishedPdfStreamCodec& operator=(const FinishedPdfStreamCodec&) = delete;
+    ~FinishedPdfStreamCodec()
     {
         if (m_hasInflater)
             inflateEnd(&m_inflater);
@@ -286,39 +286,49 @@ bool DeviceCmykColours::rewritesContent(QByteArrayView content, QByteArray& rewr
     return true;
 }
 
-QByteArray DeviceCmykColours::pdfWithCmykColours(const QByteArray& pdf) const
+QByteArray DeviceCmykColours::finishedPdf(const QByteArray& pdf) const
 {
-    if (!hasPlaceholders())
-        return pdf;
     PdfFileEditor editor(pdf);
     if (!editor.isReadable())
         return pdf;
-    QSet<int> seen;
-    // Answers whether the stream sets a CMYK colour.
-    const auto rewriteStream = [&](const PdfFileEditor::Object& stream) {
+    FinishedPdfStreamCodec& codec = FinishedPdfStreamCodec::ofThisThread();
+    QSet<int> finished;
+    // Writes the stream anew where cairo left it uncompressed or it is content that sets a
+    // placeholder: compressed, its placeholders set as CMYK colours. Answers whether it sets one.
+    const auto finishStream = [&](const PdfFileEditor::Object& stream, bool isContent) {
+        finished.insert(stream.number);
         const QByteArrayView filter = editor.valueOf(stream, "/Filter");
-        std::optional<QByteArray> content;
-        if (filter == "/FlateDecode")
-            content = CmykContentStreamCodec::ofThisThread().inflated(editor.streamData(stream));
-        else if (filter.isEmpty())
-            content = editor.streamData(stream).toByteArray();
+        const bool isUncompressed = filter.isEmpty();
+        const bool mayHoldPlaceholders = isContent && hasPlaceholders();
+        std::optional<QByteArray> data;
+        if (isUncompressed)
+            data = editor.streamData(stream).toByteArray();
+        else if (mayHoldPlaceholders && filter == "/FlateDecode")
+            data = codec.inflated(editor.streamData(stream));
+        if (!data)
+            return false;
         QByteArray withCmyk;
-        if (!content || !rewritesContent(*content, withCmyk))
+        const bool setsCmyk = mayHoldPlaceholders && rewritesContent(*data, withCmyk);
+        if (!setsCmyk && !isUncompressed)
             return false;
-        if (!filter.isEmpty())
-            withCmyk = CmykContentStreamCodec::ofThisThread().deflated(withCmyk);
-        if (withCmyk.isEmpty())
+        const QByteArray compressed = codec.deflated(setsCmyk ? withCmyk : *data);
+        if (!compressed.isEmpty()) {
+            editor.replaceStreamData(stream, compressed);
+            if (isUncompressed)
+                editor.addEntry(stream, "/Filter /FlateDecode");
+        } else if (setsCmyk && isUncompressed) {
+            editor.replaceStreamData(stream, withCmyk);
+        } else {
             return false;
-        editor.replaceStreamData(stream, withCmyk);
-        return true;
+        }
+        return setsCmyk;
     };
     for (const PdfFileEditor::Object* page : editor.pages()) {
         bool setsCmyk = false;
         for (const int number : PdfFileEditor::referencesIn(editor.valueOf(*page, "/Contents"))) {
-            const PdfFileEditor::Object* contents = seen.contains(number) ? nullptr : editor.object(number);
-            seen.insert(number);
+            const PdfFileEditor::Object* contents = finished.contains(number) ? nullptr : editor.object(number);
             if (contents && contents->streamStart >= 0)
-                setsCmyk = rewriteStream(*contents) || setsCmyk;
+                setsCmyk = finishStream(*contents, true) || setsCmyk;
         }
         if (setsCmyk)
             editor.removeEntry(*page, "/Group");
@@ -329,17 +339,23 @@ QByteArray DeviceCmykColours::pdfWithCmykColours(const QByteArray& pdf) const
             for (const char* kind : {"/XObject", "/Pattern"}) {
                 const QByteArrayView used = editor.dictionaryOf(PdfFileEditor::valueIn(dictionary, kind));
                 for (const int number : PdfFileEditor::referencesIn(used)) {
-                    const PdfFileEditor::Object* object = seen.contains(number) ? nullptr : editor.object(number);
-                    seen.insert(number);
+                    const PdfFileEditor::Object* object = finished.contains(number) ? nullptr : editor.object(number);
                     if (!object || object->streamStart < 0
                         || (editor.valueOf(*object, "/Subtype") != "/Form"
                             && editor.valueOf(*object, "/PatternType") != "1"))
                         continue;
-                    rewriteStream(*object);
+                    finishStream(*object, true);
                     resources.append(editor.dictionaryOf(editor.valueOf(*object, "/Resources")));
                 }
             }
         }
+    }
+    // Every other stream cairo left uncompressed (character maps, glyph procedures), except
+    // metadata, which is meant to stay readable.
+    for (const int number : editor.objectNumbers()) {
+        const PdfFileEditor::Object* object = finished.contains(number) ? nullptr : editor.object(number);
+        if (object && object->streamStart >= 0 && editor.valueOf(*object, "/Type") != "/Metadata")
+            finishStream(*object, false);
     }
     return editor.result();
 }

@@ -32,11 +32,12 @@ public:
     QRgba64 colourForCairo(const QColor& colour, double alpha);
     bool hasPlaceholders() const { return !m_operandsOfPlaceholders.isEmpty(); }
 
-    // The finished document with its placeholders set as CMYK colours. A PDF page that sets one
-    // loses cairo's RGB transparency group, which would make RGB the colour space its colours are
-    // composited in (ISO 32000-1, 11.4.7) and so mix the inks again. A PDF that cannot be read
-    // keeps its RGB placeholders.
-    QByteArray pdfWithCmykColours(const QByteArray& pdf) const;
+    // The document cairo wrote, finished: the placeholders its content streams set become CMYK
+    // colours, and the streams cairo left uncompressed are compressed (flate). A PDF page that
+    // sets a CMYK colour loses cairo's RGB transparency group, which would make RGB the colour
+    // space its colours are composited in (ISO 32000-1, 11.4.7) and so mix the inks again. A
+    // PDF that cannot be read stays as cairo wrote it.
+    QByteArray finishedPdf(const QByteArray& pdf) const;
     QByteArray postScriptWithCmykColours(const QByteArray& postScript) const;
 
     // A plain decimal without trailing zeros, as PDF and PostScript read it: 100, 100.5, 0.25.

@@ -29,6 +29,17 @@ std::mutex& dateStampMutex()
     return mutex;
 }
 
+// cairo leaves the content streams of a PDF uncompressed while CAIRO_DEBUG_PDF is set (as it has
+// since 1.10; from 1.17.6 it also writes no object streams). The device writes every page's
+// content anew to set its CMYK colours and compresses it then, once, instead of cairo compressing
+// it and the device inflating and compressing it again. Set as the program loads, before any
+// thread could read the environment, and left as it is when the user has set it.
+const bool cairoPdfContentUncompressed = [] {
+    if (!qEnvironmentVariableIsSet("CAIRO_DEBUG_PDF"))
+        qputenv("CAIRO_DEBUG_PDF", "1");
+    return true;
+}();
+
 cairo_status_t appendToBuffer(void* closure, const unsigned char* data, unsigned int length)
 {
     static_cast<QByteArray*>(closure)->append(reinterpret_cast<const char*>(data), qsizetype(length));
@@ -231,7 +242,7 @@ bool PdfDevice::finish()
 
     QByteArray document = std::exchange(d->buffer, {});
     if (d->format == Format::Pdf) {
-        document = d->cmykColours->pdfWithCmykColours(document);
+        document = d->cmykColours->finishedPdf(document);
     } else {
         document = d->cmykColours->postScriptWithCmykColours(document);
         document = withPageBoundingBox(document, d->sizePoints);

@@ -295,6 +295,24 @@ void PdfFileEditor::removeEntry(const Object& object, QByteArrayView key)
     }
 }
 
+void PdfFileEditor::addEntry(const Object& object, const QByteArray& entry)
+{
+    Q_ASSERT(!object.entries.isEmpty() || m_pdf.sliced(object.valueStart).startsWith("<<"));
+    // Just before the closing ">>".
+    const qsizetype at = object.valueEnd - 2;
+    m_edits.append(Edit{at, at, ' ' + entry + '\n'});
+}
+
+QList<int> PdfFileEditor::objectNumbers() const
+{
+    QList<int> numbers;
+    for (qsizetype number = 0; number < m_table.size(); ++number) {
+        if (m_table.at(number).objectOffset >= 0)
+            numbers.append(int(number));
+    }
+    return numbers;
+}
+
 QByteArray PdfFileEditor::result() const
 {
     if (!m_isReadable || m_edits.isEmpty())

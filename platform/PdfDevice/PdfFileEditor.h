@@ -54,6 +54,10 @@ public:
     // their length.
     void replaceStreamData(const Object& object, const QByteArray& data);
     void removeEntry(const Object& object, QByteArrayView key);
+    // Adds an entry ("/Filter /FlateDecode") at the end of the object's dictionary.
+    void addEntry(const Object& object, const QByteArray& entry);
+    // The numbers the cross-reference table gives objects in use, in order.
+    QList<int> objectNumbers() const;
 
     // The file with every edit and a cross-reference table to match.
     QByteArray result() const;

@@ -1,5 +1,7 @@
 #include "PdfDevice/PdfDevice.h"
 
+#include "PdfDevice/DeviceCmykColours.h"
+
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -688,6 +690,78 @@ TEST(PdfDevice, RgbColoursBesideACmykColourStayRgb)
         EXPECT_EQ(content.count(QRegularExpression(QStringLiteral(R"((?:^|\s)k\s)"))), cmykFirst ? 2 : 1);
         EXPECT_EQ(content.count(QRegularExpression(QStringLiteral(R"((?:^|\s)1 0 0 0 k\s)"))), cmykFirst ? 2 : 1);
     }
+}
+
+// Every stream of the file is compressed (flate), whether it sets CMYK colours or not: page
+// content, the font program and the font's character map.
+TEST(PdfDevice, EveryStreamIsCompressed)
+{
+    const QFont font = dejaVuSans(20);
+    for (const QColor& colour : {QColor(0, 0, 0), QColor::fromCmykF(0, 0, 0, 1)}) {
+        SCOPED_TRACE(colour.spec() == QColor::Cmyk ? "CMYK" : "RGB");
+        const QByteArray pdf = renderPdf(QSizeF(120, 50), [&](QPainter& painter) {
+            painter.fillRect(QRectF(0, 0, 10, 10), colour);
+            painter.setFont(font);
+            painter.setPen(colour);
+            painter.drawText(QPointF(10, 35), QStringLiteral("HELLO"));
+        });
+        const QString text = QString::fromLatin1(pdf);
+        // Each stream's dictionary: from its object's "obj" to "stream".
+        const QRegularExpression stream(QStringLiteral(R"(\bobj\b((?:(?!\bobj\b).)*?)\bstream\r?\n)"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+        int streams = 0;
+        for (const QRegularExpressionMatch& match : stream.globalMatch(text)) {
+            ++streams;
+            EXPECT_TRUE(match.captured(1).contains(QLatin1String("/Filter /FlateDecode")))
+                << match.captured(1).toStdString();
+        }
+        EXPECT_GE(streams, 3);
+        EXPECT_TRUE(TestSupport::pdfCrossReferencesMatch(pdf));
+        EXPECT_EQ(Poppler(pdf).text(), QStringLiteral("HELLO"));
+    }
+}
+
+// A content stream that cairo compressed itself is inflated, has its placeholders set as CMYK
+// colours and is compressed again. The file here is written as cairo writes one (ISO 32000-1,
+// 7.5), its content compressed by zlib.
+TEST(PdfDevice, CompressedContentGetsItsCmykColoursToo)
+{
+    DeviceCmykColours colours(true);
+    const QRgba64 cyan = colours.colourForCairo(QColor::fromCmykF(1, 0, 0, 0), 1.0);
+    const QByteArray content = QByteArray::number(cyan.red() / 65535.0, 'f', 6) + ' '
+        + QByteArray::number(cyan.green() / 65535.0, 'f', 6) + ' ' + QByteArray::number(cyan.blue() / 65535.0, 'f', 6)
+        + " rg 0 0 10 10 re f\n1 0 0 rg 20 0 10 10 re f\n";
+    const QByteArray compressed = qCompress(content).mid(4); // after Qt's length: a zlib stream
+    const QList<QByteArray> objects = {
+        "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
+        "<< /Type /Catalog /Pages 1 0 R >>",
+        "<< /Type /Page /Parent 1 0 R /MediaBox [ 0 0 100 50 ] /Contents 4 0 R\n"
+        "   /Group << /Type /Group /S /Transparency /I true /CS /DeviceRGB >> >>",
+        "<< /Length 5 0 R /Filter /FlateDecode >>\nstream\n" + compressed + "\nendstream",
+        QByteArray::number(compressed.size()),
+    };
+    QByteArray pdf = "%PDF-1.5\n";
+    QList<qsizetype> offsets;
+    for (qsizetype index = 0; index < objects.size(); ++index) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(index + 1) + " 0 obj\n" + objects.at(index) + "\nendobj\n";
+    }
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 2 0 R >>\nstartxref\n"
+        + QByteArray::number(table) + "\n%%EOF\n";
+    ASSERT_TRUE(TestSupport::pdfCrossReferencesMatch(pdf));
+
+    const QByteArray finished = colours.finishedPdf(pdf);
+    EXPECT_TRUE(TestSupport::pdfCrossReferencesMatch(finished));
+    const QList<QByteArray> pages = TestSupport::pdfPageContents(finished);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(contentHasOperation(pages.first(), "1 0 0 0 k")) << pages.first().toStdString();
+    EXPECT_TRUE(contentHasOperation(pages.first(), "1 0 0 rg"));
+    EXPECT_FALSE(finished.contains("/Group"));
+    EXPECT_EQ(Poppler(finished).run(QStringLiteral("pdfinfo"), {}).contains(QLatin1String("Pages:")), true);
 }
 
 TEST(PdfDevice, EachPageKeepsTheColourSpacesOfItsColours)

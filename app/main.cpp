@@ -1,12 +1,25 @@
 #include "Application/ApplicationLaunch.h"
 
 #include <QApplication>
+#include <QTextStream>
 
 int main(int argc, char* argv[])
 {
+    // Help and version need no display, so they are answered before the application connects to one.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QTextStream out(stdout);
+    if (const std::optional<int> exitCode = ApplicationLaunch::answerInformationOptions(arguments, out))
+        return *exitCode;
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stavelo"));
     QApplication::setOrganizationName(QStringLiteral("stavelo"));
+    // Qt has taken its own options out of the arguments; any other option is unknown.
+    QTextStream err(stderr);
+    if (const std::optional<int> exitCode = ApplicationLaunch::refuseUnknownOptions(QApplication::arguments(), err))
+        return *exitCode;
     // Ties the windows to the installed desktop entry (its icon and name in task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.stavelo.Stavelo"));
     ApplicationLaunch::prepare();

@@ -1,6 +1,8 @@
 #include "BatchBenchmarks.h"
 
+#include "BenchFamilies.h"
 #include "MemoryUsage.h"
+#include "PairedRounds.h"
 
 #include "Barcodes/Canvas/BarcodeExport.h"
 #include "Barcodes/Model/KWTDataEntry.h"
@@ -27,7 +29,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -149,99 +153,211 @@ QStringList sameFileNames(int count)
 
 // The export command's bitmap folder writer: PNG at 300 dpi in RGB, no progress slot, into an
 // empty folder that is emptied outside the timing.
-void pngFolder(benchmark::State& state, QString folder, QString pattern)
+class PngFolderWriter
 {
-    const BarcodeList& barcodes = code128Barcodes();
-    const MyDocument::ExportSettings settings{BarcodeExport::PNG, batchExportDotsPerInch,
-                                              BarcodeExport::calibratedRGBColorSpaceName(), pattern};
-    const QUrl folderURL = QUrl::fromLocalFile(folder);
-    QStringList notWritten;
-    auto run = [&] {
-        emptyFolder(folder);
-        MyDocument::writeBarcodesToFolder(barcodes, folderURL, settings, QStringLiteral("Bench"), nullptr, &notWritten);
-    };
-    // Checked once, not at every repetition: reading 1,000 files back takes a while.
-    static QSet<QString> checkedPatterns;
-    if (!checkedPatterns.contains(pattern)) {
-        run();
-        const QStringList expected = pattern.startsWith(u'@') ? contentFileNames(barcodes) : sameFileNames(batchCount);
-        const QString error = notWritten.isEmpty() ? checkFolder(folder, expected, barcodes)
-                                                   : QStringLiteral("not written: %1").arg(notWritten.first());
+public:
+    PngFolderWriter(QString folder, QString pattern)
+        : m_folder(std::move(folder))
+        , m_pattern(std::move(pattern))
+        , m_settings{BarcodeExport::PNG, batchExportDotsPerInch, BarcodeExport::calibratedRGBColorSpaceName(), m_pattern}
+    {
+    }
+
+    void write()
+    {
+        MyDocument::writeBarcodesToFolder(code128Barcodes(), QUrl::fromLocalFile(m_folder), m_settings,
+                                          QStringLiteral("Bench"), nullptr, &m_notWritten);
+    }
+    void emptyAndWrite()
+    {
+        emptyFolder(m_folder);
+        write();
+    }
+    void empty() const { emptyFolder(m_folder); }
+
+    // Writes the folder once and reads every file back, the first time a pattern is used (reading
+    // 1,000 files back takes a while); false, with the benchmark skipped, when a file is missing
+    // or reads otherwise.
+    bool checkOnce(benchmark::State& state)
+    {
+        static QSet<QString> checkedPatterns;
+        if (checkedPatterns.contains(m_pattern))
+            return true;
+        emptyAndWrite();
+        const BarcodeList& barcodes = code128Barcodes();
+        const QStringList expected =
+            m_pattern.startsWith(u'@') ? contentFileNames(barcodes) : sameFileNames(batchCount);
+        const QString error = m_notWritten.isEmpty() ? checkFolder(m_folder, expected, barcodes)
+                                                     : QStringLiteral("not written: %1").arg(m_notWritten.first());
         if (!error.isEmpty()) {
             state.SkipWithError(error.toStdString().c_str());
-            return;
+            return false;
         }
-        checkedPatterns.insert(pattern);
+        checkedPatterns.insert(m_pattern);
+        return true;
     }
-    measureMemory(state, run);
+
+private:
+    QString m_folder;
+    QString m_pattern;
+    MyDocument::ExportSettings m_settings;
+    QStringList m_notWritten;
+};
+
+void pngFolder(benchmark::State& state, QString folder, QString pattern)
+{
+    PngFolderWriter writer(folder, pattern);
+    if (!writer.checkOnce(state))
+        return;
+    measureMemory(state, [&writer] { writer.emptyAndWrite(); });
     for (auto _ : state) {
         state.PauseTiming();
-        emptyFolder(folder);
+        writer.empty();
         state.ResumeTiming();
-        MyDocument::writeBarcodesToFolder(barcodes, folderURL, settings, QStringLiteral("Bench"), nullptr, &notWritten);
+        writer.write();
     }
     setMachineCounters(state, QThread::idealThreadCount());
 }
 
 // zint's command line over the same contents, one a line in a file outside the folder, run as a
-// child process in the empty folder. Its CPU time is the child's, reported as a counter.
-void pngFolderPeer(benchmark::State& state, QString folder, QString contentsFile)
+// child process in the folder.
+class ZintBatch
 {
-    const BarcodeList& barcodes = code128Barcodes();
-    QByteArray contents;
-    for (const auto& barcode : barcodes)
-        contents += barcode->content().toUtf8() + '\n';
-    QString writeError;
-    if (!FileAccess::writeFile(contentsFile, contents, &writeError)) {
-        state.SkipWithError(writeError.toStdString().c_str());
-        return;
+public:
+    ZintBatch(QString folder, QString contentsFile)
+        : m_folder(std::move(folder))
+        , m_contentsFile(std::move(contentsFile))
+    {
     }
-    const QStringList arguments{QStringLiteral("--batch"),
-                                QStringLiteral("--mirror"),
-                                QStringLiteral("-b"),
-                                QStringLiteral("20"),
-                                QStringLiteral("--scale=2"),
-                                QStringLiteral("--height=77.5"),
-                                QStringLiteral("--filetype=png"),
-                                QStringLiteral("-i"),
-                                contentsFile};
-    auto run = [&]() -> bool {
+
+    bool run() const
+    {
+        const QStringList arguments{QStringLiteral("--batch"),
+                                    QStringLiteral("--mirror"),
+                                    QStringLiteral("-b"),
+                                    QStringLiteral("20"),
+                                    QStringLiteral("--scale=2"),
+                                    QStringLiteral("--height=77.5"),
+                                    QStringLiteral("--filetype=png"),
+                                    QStringLiteral("-i"),
+                                    m_contentsFile};
         QProcess zint;
-        zint.setWorkingDirectory(folder);
+        zint.setWorkingDirectory(m_folder);
         zint.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         zint.setStandardOutputFile(QProcess::nullDevice());
         zint.start(QStringLiteral("zint"), arguments);
         return zint.waitForFinished(-1) && zint.exitStatus() == QProcess::NormalExit && zint.exitCode() == 0;
-    };
-    static bool checked = false;
-    if (!checked) {
-        emptyFolder(folder);
+    }
+    void empty() const { emptyFolder(m_folder); }
+
+    // Writes the contents file, runs zint once and reads its files back; false, with the
+    // benchmark skipped, when zint is missing or its files read otherwise.
+    bool checkOnce(benchmark::State& state) const
+    {
+        static bool checked = false;
+        if (checked)
+            return true;
+        const BarcodeList& barcodes = code128Barcodes();
+        QByteArray contents;
+        for (const auto& barcode : barcodes)
+            contents += barcode->content().toUtf8() + '\n';
+        QString error;
+        if (!FileAccess::writeFile(m_contentsFile, contents, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return false;
+        }
+        empty();
         if (!run()) {
             state.SkipWithError("zint did not run (scripts/setup installs it)");
-            return;
+            return false;
         }
-        const QString error = checkFolder(folder, contentFileNames(barcodes), barcodes);
+        error = checkFolder(m_folder, contentFileNames(barcodes), barcodes);
         if (!error.isEmpty()) {
             state.SkipWithError(error.toStdString().c_str());
-            return;
+            return false;
         }
         checked = true;
+        return true;
     }
-    rusage before{};
-    getrusage(RUSAGE_CHILDREN, &before);
-    for (auto _ : state) {
-        state.PauseTiming();
-        emptyFolder(folder);
-        state.ResumeTiming();
-        run();
-    }
-    rusage after{};
-    getrusage(RUSAGE_CHILDREN, &after);
+
+private:
+    QString m_folder;
+    QString m_contentsFile;
+};
+
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
     auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
-    const double childCPU =
-        seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
-    state.counters["childCPU_ms"] = childCPU * 1e3 / double(state.iterations());
-    setMachineCounters(state, 1);
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Whole batches, one a round, in wall-clock time: ours spreads over the cores, zint runs on one.
+PairedRounds::Settings batchPairing()
+{
+    PairedRounds::Settings settings;
+    settings.pairs = 15;
+    settings.roundSeconds = 0;
+    settings.clock = PairedRounds::Clock::Wall;
+    return settings;
+}
+
+// Ours and zint's command line in alternating batches; zint's CPU time (its process's) beside.
+void pngFolderAgainstZint(benchmark::State& state, QString folder, QString contentsFile)
+{
+    auto ours = std::make_shared<PngFolderWriter>(folder, QStringLiteral("@CONTENT@.png"));
+    const ZintBatch zint(folder, contentsFile);
+    if (!ours->checkOnce(state) || !zint.checkOnce(state))
+        return;
+    int zintRuns = 0;
+    const double cpuBefore = childrenCpuSeconds();
+    const PairedRounds::Side oursSide(
+        [ours](std::int64_t count) {
+            for (std::int64_t index = 0; index < count; ++index)
+                ours->write();
+            return true;
+        },
+        [ours] { ours->empty(); });
+    const PairedRounds::Side zintSide(
+        [&state, &zint, &zintRuns](std::int64_t count) {
+            for (std::int64_t index = 0; index < count; ++index, ++zintRuns) {
+                if (!zint.run()) {
+                    state.SkipWithError("zint failed");
+                    return false;
+                }
+            }
+            return true;
+        },
+        [&zint] { zint.empty(); });
+    state.SetLabel("zint");
+    for (auto _ : state)
+        PairedRounds::measure(state, oursSide, zintSide, batchPairing());
+    if (zintRuns > 0)
+        state.counters["otherCpuNs"] = (childrenCpuSeconds() - cpuBefore) / zintRuns * 1e9;
+    setMachineCounters(state, QThread::idealThreadCount());
+}
+
+// 1,000 files named alike against 1,000 named by content, in alternating batches.
+void sameNamesAgainstContentNames(benchmark::State& state, QString folder)
+{
+    auto same = std::make_shared<PngFolderWriter>(folder, QStringLiteral("Stavelo.png"));
+    auto byContent = std::make_shared<PngFolderWriter>(folder, QStringLiteral("@CONTENT@.png"));
+    if (!same->checkOnce(state) || !byContent->checkOnce(state))
+        return;
+    auto side = [](const std::shared_ptr<PngFolderWriter>& writer) {
+        return PairedRounds::Side(
+            [writer](std::int64_t count) {
+                for (std::int64_t index = 0; index < count; ++index)
+                    writer->write();
+                return true;
+            },
+            [writer] { writer->empty(); });
+    };
+    state.SetLabel("content-named");
+    for (auto _ : state)
+        PairedRounds::measure(state, side(same), side(byContent), batchPairing());
+    setMachineCounters(state, QThread::idealThreadCount());
 }
 
 // One PDF document of 1,000 pages and its atomic write.
@@ -346,16 +462,25 @@ void registerBatchBenchmarks(const QString& outputFolder)
 {
     const QString pngFolderPath = outputFolder + QStringLiteral("/batch-png");
     // Wall-clock time, since the work spreads over threads; the CPU time is the whole process's.
-    auto batch = [](benchmark::internal::Benchmark* benchmark) {
-        benchmark->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    auto batch = [](const char* name, auto&& run, auto&&... arguments) {
+        if (BenchFamilies::registers(name))
+            benchmark::RegisterBenchmark(name, run, arguments...)
+                ->UseRealTime()
+                ->MeasureProcessCPUTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
     };
-    batch(benchmark::RegisterBenchmark("batch/png-1000", pngFolder, pngFolderPath, QStringLiteral("@CONTENT@.png")));
-    batch(benchmark::RegisterBenchmark("batch/png-1000/peer", pngFolderPeer, pngFolderPath,
-                                       outputFolder + QStringLiteral("/batch-contents.txt")));
-    batch(benchmark::RegisterBenchmark("batch/png-1000-same-name", pngFolder, pngFolderPath,
-                                       QStringLiteral("Stavelo.png")));
-    batch(benchmark::RegisterBenchmark("batch/pdf-1000", pdfDocument, outputFolder + QStringLiteral("/batch.pdf")));
-    batch(benchmark::RegisterBenchmark("batch/labels-1000", labelSheet,
-                                       outputFolder + QStringLiteral("/batch-labels.pdf")));
-    benchmark::RegisterBenchmark("sequence/10000", sequenceInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
+    auto paired = [](const char* name, auto&& run, auto&&... arguments) {
+        if (BenchFamilies::registers(name))
+            benchmark::RegisterBenchmark(name, run, arguments...)->Iterations(1);
+    };
+    batch("batch/png-1000", pngFolder, pngFolderPath, QStringLiteral("@CONTENT@.png"));
+    paired("batch/png-1000/paired", pngFolderAgainstZint, pngFolderPath,
+           outputFolder + QStringLiteral("/batch-contents.txt"));
+    batch("batch/png-1000-same-name", pngFolder, pngFolderPath, QStringLiteral("Stavelo.png"));
+    paired("batch/png-1000-same-name/paired", sameNamesAgainstContentNames, pngFolderPath);
+    batch("batch/pdf-1000", pdfDocument, outputFolder + QStringLiteral("/batch.pdf"));
+    batch("batch/labels-1000", labelSheet, outputFolder + QStringLiteral("/batch-labels.pdf"));
+    if (BenchFamilies::registers("sequence/10000"))
+        benchmark::RegisterBenchmark("sequence/10000", sequenceInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 }

@@ -16,16 +16,32 @@ struct SymbolCase
     const char* content;       // plain ASCII, read the same by both
 };
 
+// An export file type as the benchmarks name it ("jpeg", as stv-render --export calls it, else
+// the type's extension; "tiff-cmyk" for CMYK TIFF), and the extension libzint knows the type by
+// where it writes that type too (empty where it does not).
+struct ExportKind
+{
+    const char* name;
+    int type; // BarcodeExport::Type
+    bool cmyk; // device CMYK instead of RGB with alpha
+    const char* peerExtension;
+};
+
 namespace BenchCases {
 
-// EAN-13, Code 128 (20 characters), GS1-128, Code 39, Interleaved 2 of 5, QR Code and Data Matrix
-// (100 characters each).
+// EAN-13, EAN-8, UPC-A, UPC-E, the EAN-2 and EAN-5 supplements, Code 128 (20 characters), GS1-128,
+// Code 39, Interleaved 2 of 5, QR Code and Data Matrix (100 characters each).
 std::span<const SymbolCase> symbols();
 // The row of symbols() with this name (it must be there).
 const SymbolCase& symbol(const char* name);
 
-// The content with its last four characters replaced by the digits of number (mod 10,000): the same
-// length and character classes, so every variant is valid wherever the content is.
+// Every export type, and the symbols exported in each.
+std::span<const ExportKind> exportKinds();
+std::span<const char* const> exportSymbols();
+
+// The content with its last four characters (all of a shorter one) replaced by the last as many
+// digits of number: the same length and character classes, so every variant is valid wherever
+// the content is.
 QString variant(const char* content, int number);
 
 } // namespace BenchCases

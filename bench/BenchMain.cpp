@@ -1,9 +1,11 @@
 // stv-bench: the speed and memory benchmarks of the barcode engine, next to libzint as a peer.
 // Google Benchmark's flags apply (--benchmark_filter=encode, --benchmark_repetitions=5, …); after
-// the table it prints the targets and whether this run met them. Exit status: 0 after a run
-// (missed targets included), 1 on a usage or setup error.
+// the table it prints the targets and whether this run met them. Each family of benchmarks runs in
+// a process of its own (BenchFamilies). Exit status: 0 after a run (missed targets included), 1 on
+// a usage or setup error or when a family's process failed.
 
 #include "BatchBenchmarks.h"
+#include "BenchFamilies.h"
 #include "CsvBenchmarks.h"
 #include "DocumentBenchmarks.h"
 #include "EngineBenchmarks.h"
@@ -16,13 +18,75 @@
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// What the child process of a family answers: it ran benchmarks (and printed the machine, when
+// asked to), it had nothing to run, or it failed.
+enum FamilyExit { familyRan = 0, familyFailed = 1, familyHadNothing = 2 };
+
+std::string loadAverageText()
+{
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) != 3)
+        return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
+// The offscreen platform's notes on document windows ("This plugin does not support raise()")
+// say nothing about the figures and drown them.
+void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    std::cerr << qFormatLogMessage(type, context, message).toStdString() << '\n';
+}
+
+// The body of a family's process: the application, the family's benchmarks, their figures
+// written to figuresPath.
+int runFamily(int argc, char* argv[], const char* family, const QString& outputFolder, const std::string& figuresPath,
+              bool printContext)
+{
+    qInstallMessageHandler(quietOffscreenNotes);
+    QApplication application(argc, argv);
+    registerBarcodeClasses();
+    BenchFamilies::select(family);
+    registerEngineBenchmarks(outputFolder);
+    registerCsvBenchmarks(outputFolder);
+    registerBatchBenchmarks(outputFolder);
+    registerDocumentBenchmarks(outputFolder);
+    registerLabelBenchmarks();
+#if STV_BENCH_PEER
+    registerPeerBenchmarks(outputFolder);
+#endif
+    if (!BenchFamilies::filterTakesAny())
+        return familyHadNothing;
+    std::cout << "\n== " << family << " (a process of its own; load average " << loadAverageText() << ")\n";
+    TargetReporter reporter(printContext);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::ofstream figures(figuresPath);
+    reporter.writeFigures(figures);
+    figures.close();
+    std::cout.flush();
+    return figures ? familyRan : familyFailed;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -37,29 +101,61 @@ int main(int argc, char* argv[])
         std::cerr << "stv-bench: no temporary folder for the files: " << outputFolder.errorString().toStdString() << '\n';
         return 1;
     }
-    // The built-in defaults for new barcodes, never the user's stored ones.
+    // The built-in defaults for new barcodes, never the user's stored ones; a runtime folder of
+    // its own where none is set (Qt warns in every process without one).
     qputenv("XDG_CONFIG_HOME", (outputFolder.path() + QStringLiteral("/config")).toLocal8Bit());
-    QApplication application(argc, argv);
-    registerBarcodeClasses();
-    double load[3] = {0, 0, 0};
-    if (getloadavg(load, 3) == 3)
-        std::cout << "cores: " << QThread::idealThreadCount() << ", load average: " << load[0] << ' ' << load[1] << ' '
-                  << load[2] << " (ratios from a loaded machine mean little)\n";
-    registerEngineBenchmarks(outputFolder.path());
-    registerCsvBenchmarks(outputFolder.path());
-    registerBatchBenchmarks(outputFolder.path());
-    registerDocumentBenchmarks(outputFolder.path());
-    registerLabelBenchmarks();
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        const QString runtimeFolder = outputFolder.path() + QStringLiteral("/runtime");
+        if (QDir().mkdir(runtimeFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            qputenv("XDG_RUNTIME_DIR", runtimeFolder.toLocal8Bit());
+    }
+    std::cout << "load average at the start: " << loadAverageText()
+              << " (ratios are paired medians, made to hold under load; the budgets' CPU times grow with it)\n";
+
+    // No thread is started before the families' processes are forked: this process only waits
+    // for them and reads their figures.
+    TargetReporter reporter;
+    bool contextPrinted = false;
+    int failures = 0;
+    for (const char* family : BenchFamilies::all()) {
+        const std::string figuresPath =
+            (outputFolder.path() + QStringLiteral("/%1.figures").arg(QLatin1String(family))).toStdString();
+        std::cout.flush();
+        std::cerr.flush();
+        const pid_t child = fork();
+        if (child < 0) {
+            std::perror("stv-bench: fork");
+            return 1;
+        }
+        if (child == 0) {
+            const int status = runFamily(argc, argv, family, outputFolder.path(), figuresPath, !contextPrinted);
+            std::cout.flush();
+            std::cerr.flush();
+            std::_Exit(status);
+        }
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == familyFailed) {
+            std::cerr << "stv-bench: the process of the family " << family << " failed\n";
+            ++failures;
+            continue;
+        }
+        if (WEXITSTATUS(status) == familyHadNothing)
+            continue;
+        contextPrinted = true;
+        std::ifstream figures(figuresPath);
+        if (!reporter.readFigures(figures)) {
+            std::cerr << "stv-bench: the figures of the family " << family << " do not read\n";
+            ++failures;
+        }
+    }
+
 #if STV_BENCH_PEER
-    registerPeerBenchmarks(outputFolder.path());
     constexpr bool hasPeer = true;
 #else
     constexpr bool hasPeer = false;
 #endif
-
-    TargetReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printTargets(std::cout, hasPeer);
+    std::cout << "load average at the end: " << loadAverageText() << '\n';
     benchmark::Shutdown();
-    return 0;
+    return failures == 0 ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #include "CsvBenchmarks.h"
 
+#include "BenchFamilies.h"
 #include "MemoryUsage.h"
+#include "PairedRounds.h"
 
 #include "CSV/TRVCSVParser.h"
 
@@ -8,6 +10,8 @@
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 #if STV_BENCH_CSV_PEER
 #include <csv.h>
@@ -104,14 +108,21 @@ bool parse(const QString& path, TRVCSVParserDelegate& delegate)
     return !parser->error();
 }
 
+// One read of the whole file; false, with the benchmark skipped, when it was not read whole.
+bool readOursOnce(benchmark::State& state, const QString& path)
+{
+    RowBuilder builder;
+    if (parse(path, builder) && builder.rows == generatedRows)
+        return true;
+    state.SkipWithError("the generated file was not read whole");
+    return false;
+}
+
 void readOurs(benchmark::State& state, const QString& path)
 {
     for (auto _ : state) {
-        RowBuilder builder;
-        if (!parse(path, builder) || builder.rows != generatedRows) {
-            state.SkipWithError("the generated file was not read whole");
+        if (!readOursOnce(state, path))
             return;
-        }
     }
     state.SetItemsProcessed(state.iterations() * generatedRows);
 }
@@ -162,34 +173,57 @@ void peerRowEnd(int, void* data)
     ++rows->rows;
 }
 
-void readPeer(benchmark::State& state, const QString& path)
+bool readPeerOnce(benchmark::State& state, const QString& path, QByteArray& chunk)
 {
-    QByteArray chunk(readChunkBytes, Qt::Uninitialized);
-    for (auto _ : state) {
-        QFile file(path);
-        csv_parser parser;
-        // Trim blanks around fields, as ours does for the bulk-data window.
-        if (!file.open(QIODevice::ReadOnly) || csv_init(&parser, 0) != 0) {
-            state.SkipWithError("libcsv could not start");
-            return;
-        }
-        PeerRows rows;
-        qint64 count = 0;
-        while ((count = file.read(chunk.data(), chunk.size())) > 0) {
-            if (csv_parse(&parser, chunk.constData(), size_t(count), peerField, peerRowEnd, &rows) != size_t(count)) {
-                state.SkipWithError(csv_strerror(csv_error(&parser)));
-                csv_free(&parser);
-                return;
-            }
-        }
-        csv_fini(&parser, peerField, peerRowEnd, &rows);
-        csv_free(&parser);
-        if (rows.rows != generatedRows) {
-            state.SkipWithError("libcsv did not read the generated file whole");
-            return;
+    QFile file(path);
+    csv_parser parser;
+    // Trim blanks around fields, as ours does for the bulk-data window.
+    if (!file.open(QIODevice::ReadOnly) || csv_init(&parser, 0) != 0) {
+        state.SkipWithError("libcsv could not start");
+        return false;
+    }
+    PeerRows rows;
+    qint64 count = 0;
+    while ((count = file.read(chunk.data(), chunk.size())) > 0) {
+        if (csv_parse(&parser, chunk.constData(), size_t(count), peerField, peerRowEnd, &rows) != size_t(count)) {
+            state.SkipWithError(csv_strerror(csv_error(&parser)));
+            csv_free(&parser);
+            return false;
         }
     }
-    state.SetItemsProcessed(state.iterations() * generatedRows);
+    csv_fini(&parser, peerField, peerRowEnd, &rows);
+    csv_free(&parser);
+    if (rows.rows != generatedRows) {
+        state.SkipWithError("libcsv did not read the generated file whole");
+        return false;
+    }
+    return true;
+}
+
+// Ours and libcsv in alternating reads of the whole file.
+void readPaired(benchmark::State& state, const QString& path)
+{
+    auto chunk = std::make_shared<QByteArray>(readChunkBytes, Qt::Uninitialized);
+    const PairedRounds::Round ours = [&state, path](std::int64_t count) {
+        for (std::int64_t index = 0; index < count; ++index) {
+            if (!readOursOnce(state, path))
+                return false;
+        }
+        return true;
+    };
+    const PairedRounds::Round peer = [&state, path, chunk](std::int64_t count) {
+        for (std::int64_t index = 0; index < count; ++index) {
+            if (!readPeerOnce(state, path, *chunk))
+                return false;
+        }
+        return true;
+    };
+    PairedRounds::Settings settings;
+    // A read takes a tenth of a second: one a round, and the fewest pairs that still tell.
+    settings.pairs = 15;
+    state.SetLabel("libcsv");
+    for (auto _ : state)
+        PairedRounds::measure(state, ours, peer, settings);
 }
 #endif
 
@@ -197,16 +231,28 @@ void readPeer(benchmark::State& state, const QString& path)
 
 void registerCsvBenchmarks(const QString& outputFolder)
 {
+    const bool parseMemory = BenchFamilies::registers("memory/csv parse");
+    const bool read = BenchFamilies::registers("csv/read");
+#if STV_BENCH_CSV_PEER
+    const bool readAgainstPeer = BenchFamilies::registers("csv/read/paired");
+#else
+    const bool readAgainstPeer = false;
+#endif
     const QString path = outputFolder + QStringLiteral("/rows.csv");
-    if (!writeGeneratedFile(path))
+    if (!(parseMemory || read || readAgainstPeer) || !writeGeneratedFile(path))
         return;
-    benchmark::RegisterBenchmark("memory/csv parse", memoryOfParse, path)->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("csv/read", readOurs, path)->Unit(benchmark::kMillisecond);
+    if (parseMemory)
+        benchmark::RegisterBenchmark("memory/csv parse", memoryOfParse, path)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    if (read)
+        benchmark::RegisterBenchmark("csv/read", readOurs, path)->Unit(benchmark::kMillisecond);
     const QString marksPath = outputFolder + QStringLiteral("/combining-marks.csv");
-    if (writeCombiningMarksFile(marksPath))
+    if (BenchFamilies::registers("csv/combining-marks") && writeCombiningMarksFile(marksPath))
         benchmark::RegisterBenchmark("csv/combining-marks", readCombiningMarks, marksPath)
             ->Unit(benchmark::kMillisecond);
 #if STV_BENCH_CSV_PEER
-    benchmark::RegisterBenchmark("csv/read/peer", readPeer, path)->Unit(benchmark::kMillisecond);
+    if (readAgainstPeer)
+        benchmark::RegisterBenchmark("csv/read/paired", readPaired, path)->Iterations(1);
 #endif
 }

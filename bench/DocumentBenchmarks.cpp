@@ -1,5 +1,6 @@
 #include "DocumentBenchmarks.h"
 
+#include "BenchFamilies.h"
 #include "MemoryUsage.h"
 
 #include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
@@ -404,15 +405,20 @@ void registerDocumentBenchmarks(const QString& outputFolder)
     // A core of a shared machine runs at times at half its speed for seconds on end: measured once
     // each, one build's growth factors read anywhere from 8 to 17. Each pass therefore takes both
     // sizes of a benchmark back to back, and the passes are spread over the whole run.
-    for (int pass = 1; pass <= documentPasses; ++pass)
-        for (const auto& [prefix, run] : benchmarks)
-            for (const int count : documentSizes)
-                benchmark::RegisterBenchmark((prefix + std::to_string(count) + "/pass:" + std::to_string(pass)).c_str(),
-                                             run, outputFolder, count)
-                    ->Unit(benchmark::kMillisecond);
-    for (const int count : documentSizes)
-        benchmark::RegisterBenchmark(("document/memory/" + std::to_string(count)).c_str(), documentMemory, outputFolder,
-                                     count)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
+    for (int pass = 1; pass <= documentPasses; ++pass) {
+        for (const auto& [prefix, run] : benchmarks) {
+            for (const int count : documentSizes) {
+                const std::string name = prefix + std::to_string(count) + "/pass:" + std::to_string(pass);
+                if (BenchFamilies::registers(name))
+                    benchmark::RegisterBenchmark(name.c_str(), run, outputFolder, count)->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+    for (const int count : documentSizes) {
+        const std::string name = "document/memory/" + std::to_string(count);
+        if (BenchFamilies::registers(name))
+            benchmark::RegisterBenchmark(name.c_str(), documentMemory, outputFolder, count)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+    }
 }

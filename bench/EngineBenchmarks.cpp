@@ -1,6 +1,7 @@
 #include "EngineBenchmarks.h"
 
 #include "BenchCases.h"
+#include "BenchFamilies.h"
 #include "MemoryUsage.h"
 
 #include "Barcodes/Canvas/BarcodeExport.h"
@@ -15,7 +16,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -24,6 +28,9 @@ constexpr int contentVariants = 256;
 constexpr uint exportDotsPerInch = 300;
 constexpr int memoryWarmUpRecalculations = 10'000;
 constexpr int memoryRecalculations = 100'000;
+// A large JPEG 2000 export: a Code 128 of 3,000 digits at 450 dpi, 96,795 × 568 pixels (55 Mpx).
+constexpr int largeExportDigits = 3'000;
+constexpr uint largeExportDotsPerInch = 450;
 
 std::shared_ptr<KWTGenericBarcode> makeBarcode(const SymbolCase& symbol)
 {
@@ -51,23 +58,40 @@ bool checkValid(benchmark::State& state, const KWTGenericBarcode& barcode)
 
 // Validation, check characters and the module string or matrix, as a new barcode or a changed
 // content needs them; no geometry and no text.
+class EngineEncoding
+{
+public:
+    explicit EngineEncoding(std::shared_ptr<KWTGenericBarcode> barcode)
+        : m_barcode(std::move(barcode))
+        , m_matrix(dynamic_cast<KWTGeneric2DBarcode*>(m_barcode.get()))
+    {
+    }
+
+    void once()
+    {
+        if (m_matrix) {
+            m_matrix->encodeContentWithZBridge();
+            benchmark::DoNotOptimize(m_matrix->zBridge());
+            return;
+        }
+        if (m_barcode->calculateChecksum())
+            m_barcode->generateChecksum();
+        benchmark::DoNotOptimize(m_barcode->completeEncodedBarcode());
+    }
+
+private:
+    std::shared_ptr<KWTGenericBarcode> m_barcode;
+    KWTGeneric2DBarcode* m_matrix;
+};
+
 void encode(benchmark::State& state, const SymbolCase& symbol)
 {
     const std::shared_ptr<KWTGenericBarcode> barcode = makeBarcode(symbol);
     if (!checkValid(state, *barcode))
         return;
-    if (auto* matrix = dynamic_cast<KWTGeneric2DBarcode*>(barcode.get())) {
-        for (auto _ : state) {
-            matrix->encodeContentWithZBridge();
-            benchmark::DoNotOptimize(matrix->zBridge());
-        }
-        return;
-    }
-    for (auto _ : state) {
-        if (barcode->calculateChecksum())
-            barcode->generateChecksum();
-        benchmark::DoNotOptimize(barcode->completeEncodedBarcode());
-    }
+    EngineEncoding encoding(barcode);
+    for (auto _ : state)
+        encoding.once();
 }
 
 // What the preview pays per keystroke: a new content, then validation, check characters, encoding,
@@ -89,21 +113,56 @@ void recalculate(benchmark::State& state, const SymbolCase& symbol)
     }
 }
 
-// One export file of the type (bitmaps at 300 dpi in RGB), made as export makes it and written.
-void exportFile(benchmark::State& state, const SymbolCase& symbol, int type, const QString& path)
+// One export file of the type (bitmaps at 300 dpi), made as export makes it and written.
+class EngineExportFile
+{
+public:
+    EngineExportFile(std::shared_ptr<KWTGenericBarcode> barcode, int type, bool cmyk, QString path)
+        : m_barcode(std::move(barcode))
+        , m_type(type)
+        , m_colorSpace(cmyk ? BarcodeExport::deviceCMYKColorSpaceName() : BarcodeExport::calibratedRGBColorSpaceName())
+        , m_path(std::move(path))
+    {
+    }
+
+    // False when no file was written.
+    bool once()
+    {
+        const QByteArray data = BarcodeExport::dataForBarcode(m_barcode.get(), m_type, exportDotsPerInch, m_colorSpace);
+        QFile file(m_path);
+        return !data.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+    }
+
+private:
+    std::shared_ptr<KWTGenericBarcode> m_barcode;
+    int m_type;
+    QString m_colorSpace;
+    QString m_path;
+};
+
+long minorPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// With the pages the export touches counted: memory that the process hands back to the system
+// after every file and takes again for the next costs every file the faults of taking it.
+void exportFile(benchmark::State& state, const SymbolCase& symbol, int type, bool cmyk, const QString& path)
 {
     const std::shared_ptr<KWTGenericBarcode> barcode = makeBarcode(symbol);
     if (!checkValid(state, *barcode))
         return;
-    const QString colorSpace = BarcodeExport::calibratedRGBColorSpaceName();
+    EngineExportFile file(barcode, type, cmyk, path);
+    const long faultsBefore = minorPageFaults();
     for (auto _ : state) {
-        const QByteArray data = BarcodeExport::dataForBarcode(barcode.get(), type, exportDotsPerInch, colorSpace);
-        QFile file(path);
-        if (data.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+        if (!file.once()) {
             state.SkipWithError("the file could not be written");
             return;
         }
     }
+    state.counters["pageFaultsPerFile"] = double(minorPageFaults() - faultsBefore) / double(state.iterations());
 }
 
 // Recalculations of ever new contents (as a numbered series makes them) must not make the heap
@@ -126,6 +185,38 @@ void memoryOverRecalculations(benchmark::State& state)
     }
 }
 
+// The peak resident growth of one large JPEG 2000 export over the idle process, a pixel of the
+// bitmap: the bitmap itself and the encoder's buffers, which openjpeg holds a tile at a time.
+void jpeg2000ExportMemory(benchmark::State& state)
+{
+    auto barcode =
+        std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(QStringLiteral("Code128")));
+    Q_ASSERT(barcode);
+    QString digits;
+    for (int index = 0; index < largeExportDigits; ++index)
+        digits += QChar(u'0' + index % 10);
+    barcode->setContent(digits);
+    if (!checkValid(state, *barcode))
+        return;
+    const QSize pixels = BarcodeExport::pixelSizeForFrame(BarcodeRenderer::frameForBarcode(barcode.get()).size(),
+                                                          largeExportDotsPerInch);
+    const QString colorSpace = BarcodeExport::calibratedRGBColorSpaceName();
+    for (auto _ : state) {
+        MemoryUsage::resetPeakResident();
+        const MemoryUsage idle = MemoryUsage::now();
+        const QByteArray data =
+            BarcodeExport::dataForBarcode(barcode.get(), BarcodeExport::JPEG2000, largeExportDotsPerInch, colorSpace);
+        const MemoryUsage after = MemoryUsage::now();
+        if (data.isEmpty()) {
+            state.SkipWithError("no JPEG 2000 file was made");
+            return;
+        }
+        state.counters["megapixels"] = double(pixels.width()) * pixels.height() / 1e6;
+        state.counters["peakBytesPerPixel"] =
+            (double(after.peakResidentBytes) - double(idle.residentBytes)) / (double(pixels.width()) * pixels.height());
+    }
+}
+
 std::string name(const char* kind, const SymbolCase& symbol)
 {
     return std::string(kind) + '/' + symbol.name;
@@ -133,30 +224,67 @@ std::string name(const char* kind, const SymbolCase& symbol)
 
 } // namespace
 
+PairedRounds::Round ourEncodeRound(benchmark::State& state, const SymbolCase& symbol)
+{
+    const std::shared_ptr<KWTGenericBarcode> barcode = makeBarcode(symbol);
+    if (!checkValid(state, *barcode))
+        return {};
+    return [encoding = std::make_shared<EngineEncoding>(barcode)](std::int64_t count) {
+        for (std::int64_t index = 0; index < count; ++index)
+            encoding->once();
+        return true;
+    };
+}
+
+PairedRounds::Round ourExportRound(benchmark::State& state, const SymbolCase& symbol, int type, bool cmyk,
+                                   const QString& path)
+{
+    const std::shared_ptr<KWTGenericBarcode> barcode = makeBarcode(symbol);
+    if (!checkValid(state, *barcode))
+        return {};
+    return [&state, file = std::make_shared<EngineExportFile>(barcode, type, cmyk, path)](std::int64_t count) {
+        for (std::int64_t index = 0; index < count; ++index) {
+            if (!file->once()) {
+                state.SkipWithError("the file could not be written");
+                return false;
+            }
+        }
+        return true;
+    };
+}
+
 void registerEngineBenchmarks(const QString& outputFolder)
 {
-    // First, so that no other benchmark's buffers raise the peak before the check reads it.
-    benchmark::RegisterBenchmark("memory/EAN-13 recalculations", memoryOverRecalculations)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
+    if (BenchFamilies::registers("memory/EAN-13 recalculations"))
+        benchmark::RegisterBenchmark("memory/EAN-13 recalculations", memoryOverRecalculations)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
 
-    for (const SymbolCase& symbol : BenchCases::symbols())
-        benchmark::RegisterBenchmark(name("encode", symbol).c_str(), encode, symbol);
-    for (const SymbolCase& symbol : BenchCases::symbols())
-        benchmark::RegisterBenchmark(name("recalculate", symbol).c_str(), recalculate, symbol)
-            ->Unit(benchmark::kMicrosecond);
-    // Named by the types' extensions, except JPEG's ("jpeg", as stv-render --export calls it).
-    const std::pair<const char*, BarcodeExport::Type> types[] = {
-        {"png", BarcodeExport::PNG},   {"pdf", BarcodeExport::PDF},       {"eps", BarcodeExport::EPS},
-        {"tiff", BarcodeExport::TIFF}, {"gif", BarcodeExport::GIF},       {"jpeg", BarcodeExport::JPEG},
-        {"jp2", BarcodeExport::JPEG2000},
-    };
-    for (const char* symbolName : {"EAN-13", "Code128"}) {
-        const SymbolCase& symbol = BenchCases::symbol(symbolName);
-        for (const auto& [kind, type] : types) {
+    if (BenchFamilies::registers("memory/jp2 large export"))
+        benchmark::RegisterBenchmark("memory/jp2 large export", jpeg2000ExportMemory)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+
+    for (const SymbolCase& symbol : BenchCases::symbols()) {
+        if (BenchFamilies::registers(name("encode", symbol)))
+            benchmark::RegisterBenchmark(name("encode", symbol).c_str(), encode, symbol);
+    }
+    for (const SymbolCase& symbol : BenchCases::symbols()) {
+        if (BenchFamilies::registers(name("recalculate", symbol)))
+            benchmark::RegisterBenchmark(name("recalculate", symbol).c_str(), recalculate, symbol)
+                ->Unit(benchmark::kMicrosecond);
+    }
+    for (const ExportKind& kind : BenchCases::exportKinds()) {
+        for (const char* symbolName : BenchCases::exportSymbols()) {
+            const SymbolCase& symbol = BenchCases::symbol(symbolName);
+            if (!BenchFamilies::registers(name(kind.name, symbol)))
+                continue;
             const QString path = outputFolder
-                + QStringLiteral("/ours-%1.%2").arg(QString::fromLatin1(symbolName), BarcodeExport::extensionForType(type));
-            benchmark::RegisterBenchmark(name(kind, symbol).c_str(), exportFile, symbol, int(type), path)
+                + QStringLiteral("/ours-%1-%2.%3")
+                      .arg(QString::fromLatin1(kind.name), QString::fromLatin1(symbolName),
+                           BarcodeExport::extensionForType(kind.type));
+            benchmark::RegisterBenchmark(name(kind.name, symbol).c_str(), exportFile, symbol, kind.type, kind.cmyk,
+                                         path)
                 ->Unit(benchmark::kMicrosecond);
         }
     }

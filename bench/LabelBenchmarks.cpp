@@ -1,5 +1,6 @@
 #include "LabelBenchmarks.h"
 
+#include "BenchFamilies.h"
 #include "MemoryUsage.h"
 #include "TargetReporter.h"
 
@@ -84,10 +85,11 @@ void labelPaneLaunch(benchmark::State& state, int count)
 
 void registerLabelBenchmarks()
 {
-    benchmark::RegisterBenchmark(("labels/pane/" + std::to_string(storedLabelSheets)).c_str(), labelPaneLaunch,
-                                 storedLabelSheets)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+    const std::string name = "labels/pane/" + std::to_string(storedLabelSheets);
+    if (BenchFamilies::registers(name))
+        benchmark::RegisterBenchmark(name.c_str(), labelPaneLaunch, storedLabelSheets)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
 }
 
 int TargetReporter::printLabelTargets(std::ostream& out) const

@@ -1,6 +1,10 @@
 #include "PeerBenchmarks.h"
 
 #include "BenchCases.h"
+#include "BenchFamilies.h"
+#include "EngineBenchmarks.h"
+
+#include "Barcodes/Canvas/BarcodeExport.h"
 
 #include <benchmark/benchmark.h>
 #include <zint.h>
@@ -44,59 +48,103 @@ bool encodeOnce(benchmark::State& state, zint_symbol* peer, const char* content)
     return true;
 }
 
-void encodeWithPeer(benchmark::State& state, const SymbolCase& symbol)
+// `count` encodings of the symbol.
+PairedRounds::Round peerEncodeRound(benchmark::State& state, const SymbolCase& symbol)
 {
-    const PeerSymbol peer = makeSymbol(symbol);
+    std::shared_ptr<zint_symbol> peer(makeSymbol(symbol));
     if (!encodeOnce(state, peer.get(), symbol.content))
-        return;
-    for (auto _ : state) {
-        if (!encodeOnce(state, peer.get(), symbol.content))
-            return;
-        benchmark::DoNotOptimize(peer->width);
-    }
+        return {};
+    return [&state, peer, content = symbol.content](std::int64_t count) {
+        for (std::int64_t index = 0; index < count; ++index) {
+            if (!encodeOnce(state, peer.get(), content))
+                return false;
+            benchmark::DoNotOptimize(peer->width);
+        }
+        return true;
+    };
 }
 
-// A file of the type libzint takes from the path's extension (PNG, TIFF, GIF).
-void imageFile(benchmark::State& state, const SymbolCase& symbol, const std::string& path)
+// `count` files of the type libzint takes from the path's extension (PNG, TIFF, GIF), in CMYK
+// where asked (TIFF).
+PairedRounds::Round peerImageRound(benchmark::State& state, const SymbolCase& symbol, const std::string& path,
+                                   bool cmyk)
 {
-    const PeerSymbol peer = makeSymbol(symbol);
+    std::shared_ptr<zint_symbol> peer(makeSymbol(symbol));
     peer->scale = peerPngScale;
     peer->height = peerBarHeightModules;
+    if (cmyk)
+        peer->output_options |= CMYK_COLOUR;
     if (path.size() >= sizeof peer->outfile) {
         state.SkipWithError("the output path is too long for libzint");
-        return;
+        return {};
     }
     std::strcpy(peer->outfile, path.c_str());
-    const auto* content = reinterpret_cast<const unsigned char*>(symbol.content);
-    const int length = int(std::strlen(symbol.content));
-    for (auto _ : state) {
-        ZBarcode_Clear(peer.get());
-        if (ZBarcode_Encode_and_Print(peer.get(), content, length, 0) >= ZINT_ERROR) {
-            state.SkipWithError(peer->errtxt);
-            return;
+    return [&state, peer, content = symbol.content](std::int64_t count) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(content);
+        const int length = int(std::strlen(content));
+        for (std::int64_t index = 0; index < count; ++index) {
+            ZBarcode_Clear(peer.get());
+            if (ZBarcode_Encode_and_Print(peer.get(), bytes, length, 0) >= ZINT_ERROR) {
+                state.SkipWithError(peer->errtxt);
+                return false;
+            }
         }
+        return true;
+    };
+}
+
+void pairedEncode(benchmark::State& state, const SymbolCase& symbol)
+{
+    const PairedRounds::Round ours = ourEncodeRound(state, symbol);
+    const PairedRounds::Round peer = ours ? peerEncodeRound(state, symbol) : PairedRounds::Round();
+    state.SetLabel("libzint");
+    for (auto _ : state) {
+        if (ours && peer)
+            PairedRounds::measure(state, ours, peer);
     }
 }
 
-std::string peerBenchmarkName(const char* kind, const SymbolCase& symbol)
+void pairedExport(benchmark::State& state, const SymbolCase& symbol, const ExportKind& kind, const QString& oursPath,
+                  const std::string& peerPath)
 {
-    return std::string(kind) + '/' + symbol.name + "/peer";
+    const PairedRounds::Round ours = ourExportRound(state, symbol, kind.type, kind.cmyk, oursPath);
+    const PairedRounds::Round peer = ours ? peerImageRound(state, symbol, peerPath, kind.cmyk) : PairedRounds::Round();
+    state.SetLabel("libzint");
+    for (auto _ : state) {
+        if (ours && peer)
+            PairedRounds::measure(state, ours, peer);
+    }
+}
+
+std::string pairedName(const char* kind, const SymbolCase& symbol)
+{
+    return std::string(kind) + '/' + symbol.name + "/paired";
 }
 
 } // namespace
 
 void registerPeerBenchmarks(const QString& outputFolder)
 {
-    for (const SymbolCase& symbol : BenchCases::symbols())
-        benchmark::RegisterBenchmark(peerBenchmarkName("encode", symbol).c_str(), encodeWithPeer, symbol);
-    for (const char* symbolName : {"EAN-13", "Code128"}) {
-        const SymbolCase& symbol = BenchCases::symbol(symbolName);
-        // libzint knows TIFF files by the extension "tif".
-        for (const auto& [kind, extension] : {std::pair{"png", "png"}, std::pair{"tiff", "tif"}, std::pair{"gif", "gif"}}) {
-            const QString path = outputFolder
-                + QStringLiteral("/peer-%1.%2").arg(QString::fromLatin1(symbolName), QString::fromLatin1(extension));
-            benchmark::RegisterBenchmark(peerBenchmarkName(kind, symbol).c_str(), imageFile, symbol, path.toStdString())
-                ->Unit(benchmark::kMicrosecond);
+    for (const SymbolCase& symbol : BenchCases::symbols()) {
+        const std::string name = pairedName("encode", symbol);
+        if (BenchFamilies::registers(name))
+            benchmark::RegisterBenchmark(name.c_str(), pairedEncode, symbol)->Iterations(1);
+    }
+    for (const ExportKind& kind : BenchCases::exportKinds()) {
+        if (*kind.peerExtension == '\0')
+            continue;
+        for (const char* symbolName : BenchCases::exportSymbols()) {
+            const SymbolCase& symbol = BenchCases::symbol(symbolName);
+            const std::string name = pairedName(kind.name, symbol);
+            if (!BenchFamilies::registers(name))
+                continue;
+            const QString symbolFile = QString::fromLatin1(kind.name) + u'-' + QString::fromLatin1(symbolName);
+            const QString oursPath = outputFolder
+                + QStringLiteral("/paired-ours-%1.%2").arg(symbolFile, BarcodeExport::extensionForType(kind.type));
+            const QString peerPath = outputFolder
+                + QStringLiteral("/paired-peer-%1.%2").arg(symbolFile, QString::fromLatin1(kind.peerExtension));
+            benchmark::RegisterBenchmark(name.c_str(), pairedExport, symbol, kind, oursPath, peerPath.toStdString())
+                ->Iterations(1);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
-// Registers the same encodings and PNG files made by libzint, the peer our figures are compared
-// with. Files go to outputFolder, which must outlive the run.
+// Registers the ratios of our engine against libzint, the peer our figures are compared with:
+// the same encodings, and the same PNG, TIFF (RGB and CMYK) and GIF files, each measured in
+// paired rounds against ours (PairedRounds). Files go to outputFolder, which must outlive the run.
 void registerPeerBenchmarks(const QString& outputFolder);

@@ -1,21 +1,32 @@
 #include "TargetReporter.h"
 
 #include "BenchCases.h"
+#include "PairedRounds.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
-// The peer encodes and draws as fast as we must at least be: ratios (ours over the peer's) up to 1.
-constexpr double maximumRatio = 1.0;
-// The peer's TIFF holds 1-bit pixels; ours the 8-bit RGBA with alpha that exports carry.
-constexpr double maximumTiffRatio = 1.5;
+// Ours over libzint, each a paired median on the same symbol and resolution: encoding well ahead
+// of it; PNG and GIF files ahead of it although ours carry 8-bit pixels with alpha (RGB) where the
+// peer writes one bit or a two-colour palette; TIFF files at its speed or better.
+constexpr double maximumEncodeRatio = 0.6;
+constexpr double maximumPngRatio = 0.8;
+constexpr double maximumGifRatio = 0.9;
+constexpr double maximumTiffRatio = 1.0;
+// The CSV reader next to libcsv: as fast at least.
+constexpr double maximumCsvRatio = 1.0;
 // What the preview may spend per keystroke, and what one PDF file may take.
 constexpr double recalculateEAN13TargetNanoseconds = 20'000;
 constexpr double recalculateQRTargetNanoseconds = 500'000;
@@ -32,6 +43,8 @@ constexpr double maximumHeapGrowthKiB = 64;
 constexpr double maximumPeakRSSGrowthKiB = 1024;
 // A parse keeps a chunk of bytes and its text, never the file.
 constexpr double maximumCsvParsePeakGrowthKiB = 4096;
+// A large JPEG 2000 export: the bitmap and the encoder's buffers, a pixel.
+constexpr double maximumJpeg2000BytesPerPixel = 8;
 // Naming 1,000 files alike may cost a fifth more than naming them by content, never the square.
 constexpr double maximumSameNameFactor = 1.2;
 // 5,000 PDF pages a second (zint writes no PDF); a sheet of 1,000 labels in half a second.
@@ -77,7 +90,114 @@ const char* verdict(bool met)
     return met ? "met" : "MISSED";
 }
 
+double counterValue(const benchmark::UserCounters& counters, const char* key)
+{
+    const auto found = counters.find(key);
+    return found == counters.end() ? 0.0 : double(found->second.value);
+}
+
+// Colours only where they are shown; counters as name=value beside the times, so that a change
+// of counters between benchmarks prints no new table header.
+benchmark::ConsoleReporter::OutputOptions consoleOptions()
+{
+    return isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color : benchmark::ConsoleReporter::OO_None;
+}
+
+// The fields of one line of writeFigures(), separated by tabs.
+std::vector<std::string> tabFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::istringstream stream(line);
+    std::string field;
+    while (std::getline(stream, field, '\t'))
+        fields.push_back(field);
+    return fields;
+}
+
 } // namespace
+
+TargetReporter::TargetReporter(bool printContext)
+    : benchmark::ConsoleReporter(consoleOptions())
+    , m_printContext(printContext)
+{
+}
+
+bool TargetReporter::ReportContext(const Context& context)
+{
+    if (m_printContext)
+        return ConsoleReporter::ReportContext(context);
+    // What the base does besides printing the machine: the width of the names, a header to come.
+    name_field_width_ = context.name_field_width;
+    printed_header_ = false;
+    prev_counters_.clear();
+    return true;
+}
+
+void TargetReporter::PrintRunData(const Run& run)
+{
+    if (run.error_occurred || !PairedRounds::isPaired(run)) {
+        ConsoleReporter::PrintRunData(run);
+        return;
+    }
+    // With repetitions, the mean and median of the repetitions' figures; a spread of ratios
+    // (standard deviation, coefficient of variation) is no pair of times.
+    std::string name = run.run_name.function_name;
+    if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name != "mean" && run.aggregate_name != "median")
+            return;
+        name += '_' + run.aggregate_name;
+    }
+    const std::string other = run.report_label.empty() ? std::string("other") : run.report_label;
+    char line[512];
+    std::snprintf(line, sizeof line, "%-*s ours %s, %s %s: ratio %.2f (quartiles %.2f-%.2f, %.0f pairs)\n",
+                  int(name_field_width_), name.c_str(),
+                  formatTime(counterValue(run.counters, "oursNs")).c_str(), other.c_str(),
+                  formatTime(counterValue(run.counters, "otherNs")).c_str(), counterValue(run.counters, "ratio"),
+                  counterValue(run.counters, "ratioLow"), counterValue(run.counters, "ratioHigh"),
+                  counterValue(run.counters, "pairs"));
+    GetOutputStream() << line;
+}
+
+void TargetReporter::writeFigures(std::ostream& out) const
+{
+    out << std::setprecision(std::numeric_limits<double>::max_digits10);
+    for (const auto& [name, figure] : m_figures) {
+        out << "figure\t" << name << '\t' << figure.label << '\t' << figure.nanoseconds << '\t'
+            << figure.realNanoseconds << '\t' << int(figure.fromMedian) << '\n';
+        for (const auto& [pass, nanoseconds] : figure.passNanoseconds) {
+            const auto real = figure.passRealNanoseconds.find(pass);
+            out << "pass\t" << name << '\t' << pass << '\t' << nanoseconds << '\t'
+                << (real == figure.passRealNanoseconds.end() ? 0.0 : real->second) << '\n';
+        }
+        for (const auto& [key, counter] : figure.counters)
+            out << "counter\t" << name << '\t' << key << '\t' << double(counter.value) << '\n';
+    }
+}
+
+bool TargetReporter::readFigures(std::istream& in)
+{
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> fields = tabFields(line);
+        if (fields.size() == 6 && fields[0] == "figure") {
+            Figure& figure = m_figures[fields[1]];
+            figure.label = fields[2];
+            figure.nanoseconds = std::strtod(fields[3].c_str(), nullptr);
+            figure.realNanoseconds = std::strtod(fields[4].c_str(), nullptr);
+            figure.fromMedian = fields[5] == "1";
+        } else if (fields.size() == 5 && fields[0] == "pass") {
+            Figure& figure = m_figures[fields[1]];
+            const int pass = std::atoi(fields[2].c_str());
+            figure.passNanoseconds[pass] = std::strtod(fields[3].c_str(), nullptr);
+            figure.passRealNanoseconds[pass] = std::strtod(fields[4].c_str(), nullptr);
+        } else if (fields.size() == 4 && fields[0] == "counter") {
+            m_figures[fields[1]].counters[fields[2]] = benchmark::Counter(std::strtod(fields[3].c_str(), nullptr));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 
 void TargetReporter::ReportRuns(const std::vector<Run>& runs)
 {
@@ -104,6 +224,7 @@ void TargetReporter::ReportRuns(const std::vector<Run>& runs)
         const double nanoseconds = run.GetAdjustedCPUTime() * nanosecondsPerUnit(run.time_unit);
         const double realNanoseconds = run.GetAdjustedRealTime() * nanosecondsPerUnit(run.time_unit);
         figure.counters = run.counters;
+        figure.label = run.report_label;
         figure.fromMedian = isMedian;
         if (pass == 0) {
             figure.nanoseconds = nanoseconds;
@@ -139,28 +260,34 @@ const TargetReporter::Figure* TargetReporter::figure(const std::string& name) co
 int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
 {
     int missed = 0;
-    char line[256];
+    char line[512];
     out << "\nTargets (reported, not enforced)\n";
 
+    // A paired median (PairedRounds) against its target.
     auto ratioLine = [&](const std::string& name, double maximum) {
-        const Figure* ours = figure(name);
-        const Figure* peer = figure(name + "/peer");
-        if (!ours || !peer || peer->nanoseconds <= 0)
+        const Figure* paired = figure(name + "/paired");
+        if (!paired || counterValue(paired->counters, "pairs") <= 0)
             return;
-        const double ratio = ours->nanoseconds / peer->nanoseconds;
+        const benchmark::UserCounters& counters = paired->counters;
+        const double ratio = counterValue(counters, "ratio");
         const bool met = ratio <= maximum;
         missed += met ? 0 : 1;
-        std::snprintf(line, sizeof line, "ratio %s: %.2f   (ours %s, peer %s; target <= %.1f: %s)\n", name.c_str(), ratio,
-                      formatTime(ours->nanoseconds).c_str(), formatTime(peer->nanoseconds).c_str(), maximum,
-                      verdict(met));
+        std::snprintf(
+            line, sizeof line,
+            "ratio %s: %.2f   (median of %.0f pairs, quartiles %.2f-%.2f; ours %s, %s %s; target <= %.1f: %s)\n",
+            name.c_str(), ratio, counterValue(counters, "pairs"), counterValue(counters, "ratioLow"),
+            counterValue(counters, "ratioHigh"), formatTime(counterValue(counters, "oursNs")).c_str(),
+            paired->label.c_str(), formatTime(counterValue(counters, "otherNs")).c_str(), maximum, verdict(met));
         out << line;
     };
     if (hasPeer) {
         for (const SymbolCase& symbol : BenchCases::symbols())
-            ratioLine(std::string("encode/") + symbol.name, maximumRatio);
-        for (const char* name : {"png/EAN-13", "png/Code128", "gif/EAN-13", "gif/Code128"})
-            ratioLine(name, maximumRatio);
-        for (const char* name : {"tiff/EAN-13", "tiff/Code128"})
+            ratioLine(std::string("encode/") + symbol.name, maximumEncodeRatio);
+        for (const char* name : {"png/EAN-13", "png/Code128"})
+            ratioLine(name, maximumPngRatio);
+        for (const char* name : {"gif/EAN-13", "gif/Code128"})
+            ratioLine(name, maximumGifRatio);
+        for (const char* name : {"tiff/EAN-13", "tiff/Code128", "tiff-cmyk/EAN-13", "tiff-cmyk/Code128"})
             ratioLine(name, maximumTiffRatio);
     } else {
         out << "no ratios: built without libzint (scripts/setup installs libzint-dev)\n";
@@ -201,7 +328,20 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
                       heapGrowth, peakGrowth, maximumHeapGrowthKiB, maximumPeakRSSGrowthKiB, verdict(met));
         out << line;
     }
-    ratioLine("csv/read", maximumRatio);
+    if (const Figure* jpeg2000 = figure("memory/jp2 large export")) {
+        const auto counter = [&](const char* key) {
+            const auto found = jpeg2000->counters.find(key);
+            return found == jpeg2000->counters.end() ? 0.0 : double(found->second.value);
+        };
+        const double bytesPerPixel = counter("peakBytesPerPixel");
+        const bool met = bytesPerPixel < maximumJpeg2000BytesPerPixel;
+        missed += met ? 0 : 1;
+        std::snprintf(line, sizeof line,
+                      "memory of a JPEG 2000 export of %.0f Mpx: peak RSS %.2f bytes a pixel   (target < %.0f: %s)\n",
+                      counter("megapixels"), bytesPerPixel, maximumJpeg2000BytesPerPixel, verdict(met));
+        out << line;
+    }
+    ratioLine("csv/read", maximumCsvRatio);
     if (const Figure* parse = figure("memory/csv parse")) {
         const auto found = parse->counters.find("peakRSSGrowthKiB");
         const double growth = found == parse->counters.end() ? 0.0 : double(found->second.value);
@@ -222,7 +362,7 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
 int TargetReporter::printBatchTargets(std::ostream& out) const
 {
     int missed = 0;
-    char line[320];
+    char line[512];
     auto counter = [](const Figure& figure, const char* key) {
         const auto found = figure.counters.find(key);
         return found == figure.counters.end() ? 0.0 : double(found->second.value);
@@ -244,16 +384,30 @@ int TargetReporter::printBatchTargets(std::ostream& out) const
     };
 
     const Figure* png = figure("batch/png-1000");
-    if (const Figure* peer = figure("batch/png-1000/peer"); png && peer && peer->realNanoseconds > 0) {
-        ratioLine("batch/png-1000", png->realNanoseconds / peer->realNanoseconds,
-                  timeDetail(*png,
-                             "zint " + formatTime(peer->realNanoseconds) + " wall, "
-                                 + formatTime(counter(*peer, "childCPU_ms") * 1e6) + " CPU"));
+    // Paired batches, one a round, in wall-clock time.
+    auto pairedDetail = [&](const Figure& paired) {
+        char detail[160];
+        std::snprintf(detail, sizeof detail, "median of %.0f pairs, quartiles %.2f-%.2f", counter(paired, "pairs"),
+                      counter(paired, "ratioLow"), counter(paired, "ratioHigh"));
+        return std::string(detail);
+    };
+    if (const Figure* paired = figure("batch/png-1000/paired"); paired && counter(*paired, "pairs") > 0) {
+        const double oursWall = counter(*paired, "oursNs");
+        std::string detail = pairedDetail(*paired) + "; ours " + formatTime(oursWall) + " wall";
+        if (png)
+            detail += ", " + formatTime(png->nanoseconds) + " CPU on " + std::to_string(int(counter(*png, "threads")))
+                + " threads";
+        detail += ", zint " + formatTime(counter(*paired, "otherNs")) + " wall, "
+            + formatTime(counter(*paired, "otherCpuNs")) + " CPU";
+        ratioLine("batch/png-1000", counter(*paired, "ratio"), detail);
     }
-    if (const Figure* same = figure("batch/png-1000-same-name"); same && png && png->realNanoseconds > 0) {
-        const double reference = maximumSameNameFactor * png->realNanoseconds;
-        ratioLine("batch/png-1000-same-name", same->realNanoseconds / reference,
-                  timeDetail(*same, "1.2 x batch/png-1000 = " + formatTime(reference)));
+    if (const Figure* paired = figure("batch/png-1000-same-name/paired"); paired && counter(*paired, "pairs") > 0) {
+        char detail[240];
+        std::snprintf(
+            detail, sizeof detail, "same-name over content-named batches %.2f, %s; ours %s wall against %s; limit %.1f",
+            counter(*paired, "ratio"), pairedDetail(*paired).c_str(), formatTime(counter(*paired, "oursNs")).c_str(),
+            formatTime(counter(*paired, "otherNs")).c_str(), maximumSameNameFactor);
+        ratioLine("batch/png-1000-same-name", counter(*paired, "ratio") / maximumSameNameFactor, detail);
     }
     for (const auto& [name, budget] : {std::pair{"batch/pdf-1000", pdf1000BudgetNanoseconds},
                                        std::pair{"batch/labels-1000", labels1000BudgetNanoseconds}}) {

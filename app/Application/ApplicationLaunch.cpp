@@ -2,6 +2,8 @@
 
 #include "Application/PreferencePanels/DefaultBarcode.h"
 #include "Application/PreferencePanels/TRVApplicationPreferencePanels.h"
+#include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
 
 namespace ApplicationLaunch {
 
@@ -25,6 +27,53 @@ QStringList documentFileNames(const QStringList& arguments)
             fileNames.append(argument);
     }
     return fileNames;
+}
+
+namespace {
+
+QString launchString(const char* key)
+{
+    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
+}
+
+// The options before "--", the program name left out.
+QStringList commandLineOptions(const QStringList& arguments)
+{
+    QStringList options;
+    for (qsizetype i = 1; i < arguments.size() && arguments[i] != QStringLiteral("--"); ++i)
+        if (arguments[i].startsWith(QLatin1Char('-')))
+            options.append(arguments[i]);
+    return options;
+}
+
+} // namespace
+
+std::optional<int> answerInformationOptions(const QStringList& arguments, QTextStream& out)
+{
+    const QStringList options = commandLineOptions(arguments);
+    if (options.contains(QStringLiteral("--help")) || options.contains(QStringLiteral("-h"))) {
+        out << launchString("LSCommandLineUsage");
+    } else if (options.contains(QStringLiteral("--version"))) {
+        const QString version =
+            Bundle::mainBundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString();
+        out << stringWithFormat(launchString("LSCommandLineVersion"), {version});
+    } else {
+        return std::nullopt;
+    }
+    out.flush();
+    return 0;
+}
+
+std::optional<int> refuseUnknownOptions(const QStringList& arguments, QTextStream& err)
+{
+    const QStringList options = commandLineOptions(arguments);
+    if (options.isEmpty())
+        return std::nullopt;
+    // The text is given as it stands: an option holding "%@" is no format.
+    err << stringWithFormat(launchString("LSCommandLineUnknownOption"), {options.first()})
+        << launchString("LSCommandLineUsage");
+    err.flush();
+    return 2;
 }
 
 std::unique_ptr<AppController> launch(const std::optional<AppController::LaunchServices>& services,

@@ -3,6 +3,7 @@
 #include "Application/AppController.h"
 
 #include <QStringList>
+#include <QTextStream>
 
 #include <memory>
 #include <optional>
@@ -18,6 +19,14 @@ void prepare();
 // The documents named on a command line (the program name first, Qt's own options already taken
 // out): every argument that is not an option; after "--" every argument.
 QStringList documentFileNames(const QStringList& arguments);
+
+// The options that answer without any window, read before the application object exists (so
+// without a display): "--help" (or "-h") writes the usage, "--version" the version, to out, and
+// the exit code 0 is answered. Nothing for any other command line.
+std::optional<int> answerInformationOptions(const QStringList& arguments, QTextStream& out);
+// Once Qt has taken its own options out: an option left over is unknown; it and the usage are
+// written to err and the exit code 2 is answered. Nothing when every argument names a document.
+std::optional<int> refuseUnknownOptions(const QStringList& arguments, QTextStream& err);
 
 // Makes the application's controller (ruler units, preference panes), opens the named documents
 // as File Open does, or else an untitled document when the user wants one, then finishes

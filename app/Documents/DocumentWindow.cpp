@@ -1,5 +1,6 @@
 #include "Documents/DocumentWindow.h"
 
+#include "Barcodes/DocumentStrings.h"
 #include "Controls/STVColorWell.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
@@ -7,16 +8,23 @@
 #include "Documents/MyDocument.h"
 #include "Toolbar/TRVToolbar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 
 namespace {
 
-QString windowString(const char* key)
+// The text control of the first responder, the line edit of an editable combo box included.
+QLineEdit* focusedTextField()
 {
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* comboBox = qobject_cast<QComboBox*>(focus))
+        return comboBox->lineEdit();
+    return qobject_cast<QLineEdit*>(focus);
 }
 
 } // namespace
@@ -51,25 +59,32 @@ void DocumentWindow::closeEvent(QCloseEvent* event)
 void DocumentWindow::buildMenus()
 {
     DocumentController* controller = DocumentController::sharedDocumentController();
-    QMenu* file = menuBar()->addMenu(windowString("FileMenu"));
+    QMenu* file = menuBar()->addMenu(documentString("FileMenu"));
     if (controller) {
-        file->addAction(windowString("FileNew"), QKeySequence::New, controller,
+        file->addAction(documentString("FileNew"), QKeySequence::New, controller,
                         [controller] { controller->openUntitledDocumentAndDisplay(true, nullptr); });
-        file->addAction(windowString("FileOpen"), QKeySequence::Open, controller, &DocumentController::openDocument);
+        file->addAction(documentString("FileOpen"), QKeySequence::Open, controller, &DocumentController::openDocument);
     }
     file->addSeparator();
-    file->addAction(windowString("FileClose"), QKeySequence::Close, this, [this] {
+    file->addAction(documentString("FileClose"), QKeySequence::Close, this, [this] {
         if (m_document->canCloseDocument())
             m_document->close();
     });
-    file->addAction(windowString("FileSave"), QKeySequence::Save, this, [this] { m_document->saveDocument(); });
-    file->addAction(windowString("FileSaveAs"), QKeySequence::SaveAs, this, [this] { m_document->saveDocumentAs(); });
-    file->addAction(windowString("FileRevert"), this, [this] {
+    file->addAction(documentString("FileSave"), QKeySequence::Save, this, [this] { m_document->saveDocument(); });
+    file->addAction(documentString("FileSaveAs"), QKeySequence::SaveAs, this, [this] { m_document->saveDocumentAs(); });
+    QAction* revert = file->addAction(documentString("FileRevert"), this, [this] {
         if (DocumentController* controller = m_document->documentController()) {
             controller->setCurrentDocument(m_document);
             controller->revertDocumentToSaved();
         }
     });
+    // Only a file with changes has a saved state to go back to.
+    const auto validateRevert = [this, revert] {
+        revert->setEnabled(!m_document->fileName().isEmpty() && m_document->isDocumentEdited());
+    };
+    validateRevert();
+    connect(m_document, &Document::changeCountChanged, revert, validateRevert);
+    connect(m_document, &Document::fileNameChanged, revert, validateRevert);
     file->addSeparator();
     addDocumentItem(file, "FileExport", MyDocument::exportAction);
     addDocumentItem(file, "FileExportAsPDFDocument", MyDocument::exportAsPDFDocumetAction);
@@ -78,24 +93,30 @@ void DocumentWindow::buildMenus()
     addDocumentItem(file, "FilePrint", MyDocument::printDocumentAction, QKeySequence::Print);
     m_documentMenus.append(file);
 
-    QMenu* edit = menuBar()->addMenu(windowString("EditMenu"));
-    QAction* undo = edit->addAction(windowString("EditUndo"), QKeySequence::Undo, this, [this] { m_document->undoManager().undo(); });
-    QAction* redo = edit->addAction(windowString("EditRedo"), QKeySequence::Redo, this, [this] { m_document->undoManager().redo(); });
+    QMenu* edit = menuBar()->addMenu(documentString("EditMenu"));
+    QAction* undo = edit->addAction(documentString("EditUndo"), QKeySequence::Undo, this, [this] { m_document->undoManager().undo(); });
+    QAction* redo = edit->addAction(documentString("EditRedo"), QKeySequence::Redo, this, [this] { m_document->undoManager().redo(); });
+    edit->addSeparator();
+    QAction* copy = edit->addAction(documentString("EditCopy"), QKeySequence::Copy, this, &DocumentWindow::copy);
+    // The menu shows whether there is anything to copy. The shortcut stays live, so that copy()
+    // answers it everywhere and no view's own copy (the outline's of a row's name) runs instead.
+    connect(edit, &QMenu::aboutToShow, copy, [this, copy] { copy->setEnabled(canCopy()); });
+    connect(edit, &QMenu::aboutToHide, copy, [copy] { copy->setEnabled(true); });
     connect(edit, &QMenu::aboutToShow, this, [this, undo, redo] {
         const UndoManager& undoManager = m_document->undoManager();
         undo->setEnabled(undoManager.canUndo());
         redo->setEnabled(undoManager.canRedo());
         // The items name the step they undo or redo.
         const auto title = [](const char* key, const char* namedKey, const QString& actionName) {
-            return actionName.isEmpty() ? windowString(key) : stringWithFormat(windowString(namedKey), {actionName});
+            return actionName.isEmpty() ? documentString(key) : stringWithFormat(documentString(namedKey), {actionName});
         };
         undo->setText(title("EditUndo", "EditUndoNamed", undoManager.canUndo() ? undoManager.undoActionName() : QString()));
         redo->setText(title("EditRedo", "EditRedoNamed", undoManager.canRedo() ? undoManager.redoActionName() : QString()));
     });
 
-    m_viewMenu = menuBar()->addMenu(windowString("ViewMenu"));
+    m_viewMenu = menuBar()->addMenu(documentString("ViewMenu"));
     QAction* toggleToolbar =
-        m_viewMenu->addAction(windowString("ViewMenu"), this, &DocumentWindow::toggleToolbarShown);
+        m_viewMenu->addAction(documentString("ViewMenu"), this, &DocumentWindow::toggleToolbarShown);
     toggleToolbar->setObjectName(toggleToolbarShownAction);
     connect(m_viewMenu, &QMenu::aboutToShow, this, [this] {
         for (QAction* item : m_viewMenu->actions())
@@ -110,7 +131,7 @@ void DocumentWindow::buildMenus()
     customize->setObjectName(QStringLiteral("runToolbarCustomizationPalette:"));
     validateUserInterfaceItem(toggleToolbar);
 
-    QMenu* entries = menuBar()->addMenu(windowString("EntryMenu"));
+    QMenu* entries = menuBar()->addMenu(documentString("EntryMenu"));
     addDocumentItem(entries, "EntryNewGroup", MyDocument::createNewGroupAction);
     entries->addSeparator();
     addDocumentItem(entries, "EntryRemove", MyDocument::removeSelectedEntryAction);
@@ -127,16 +148,34 @@ void DocumentWindow::buildMenus()
     if (const MenuInstaller& installApplicationMenu = applicationMenuInstaller())
         installApplicationMenu(menuBar());
     else if (controller)
-        fillNewBarcodeMenu(menuBar()->addMenu(windowString("NewBarcodeMenu")), controller);
+        fillNewBarcodeMenu(menuBar()->addMenu(documentString("NewBarcodeMenu")), controller);
 }
 
 QAction* DocumentWindow::addDocumentItem(QMenu* menu, const char* titleKey, const QString& action, const QKeySequence& shortcut)
 {
-    QAction* item = MyDocument::makeMenuItem(windowString(titleKey), action, menu);
+    QAction* item = MyDocument::makeMenuItem(documentString(titleKey), action, menu);
     item->setShortcut(shortcut);
     menu->addAction(item);
     connect(item, &QAction::triggered, this, [this, item] { m_document->performAction(item); });
     return item;
+}
+
+bool DocumentWindow::canCopy() const
+{
+    if (const QLineEdit* field = focusedTextField(); field && field->window() == this)
+        return field->hasSelectedText();
+    return m_document->previewBarcode() != nullptr;
+}
+
+void DocumentWindow::copy()
+{
+    // Sent to the first responder: a text field copies its text; the outline, the preview and the
+    // other views copy the previewed barcode, as the toolbar's Copy does.
+    if (QLineEdit* field = focusedTextField(); field && field->window() == this) {
+        field->copy();
+        return;
+    }
+    m_document->exportToPasteboard();
 }
 
 TRVToolbar* DocumentWindow::toolbar() const

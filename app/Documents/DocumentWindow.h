@@ -34,6 +34,11 @@ public:
     void toggleToolbarShown();
     QMenu* viewMenu() const { return m_viewMenu; }
 
+    // Edit > Copy: a text field's selected text, else the previewed barcode (PDF, PNG and live-link
+    // data), as the toolbar's Copy puts it on the clipboard.
+    void copy();
+    bool canCopy() const;
+
     bool respondsToAction(const QString& action) const override;
     void performAction(const QString& action, QObject* sender) override;
     // Enables the window's menu items aimed at the document by the document's rules.

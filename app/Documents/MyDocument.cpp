@@ -24,6 +24,7 @@
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
 #include "Preferences/TRVInterfaceFiles.h"
+#include "Preferences/TRVNamedImage.h"
 #include "Printing/PrintDocumentViewController.h"
 #include "PropertyList/PropertyList.h"
 #include "RulerView/RulerView.h"
@@ -53,7 +54,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QSet>
 
 #include <cmath>
@@ -134,6 +139,7 @@ const QStringList& MyDocument::outletKeys()
         QStringLiteral("autoCalcQuietZoneButton"),
         QStringLiteral("fontTextField"),
         QStringLiteral("chooseFontButtonLabel"),
+        QStringLiteral("chooseFontButton"),
         QStringLiteral("fontHeightComboBox"),
         QStringLiteral("fontHeightComboBoxLabel"),
         QStringLiteral("fontOffsetComboBox"),
@@ -288,6 +294,10 @@ void MyDocument::restoreViewState()
     } else if (hasZoom) {
         m_zoomPopupTag = qint32(qBound(qint64(1), zoom.toLongLong(), qint64(100000)));
     }
+    // The file's own zoom is no change: the preview takes it at once, so that the next refresh
+    // finds the scale in line and marks only a zoom or a screen that changed afterwards.
+    if (QComboBox* zoomPopup = zoomPopupButton())
+        zoomFactorPopupChanged(zoomPopup);
     const QVariant rulers = m_model->objectForKey(DocumentModel::rulersVisibleKey);
     if (rulers.typeId() == QMetaType::Bool || rulers.typeId() == QMetaType::LongLong
         || rulers.typeId() == QMetaType::Int) {
@@ -446,6 +456,10 @@ void MyDocument::awakeFromNib()
     registerDragTypes();
     setupFormatters();
     setupToolbar();
+    // A window of its own size once saved keeps it; the first one shows the inspector whole.
+    const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    if (screen && !m_model->objectForKey(DocumentModel::windowFrameKey).isValid())
+        sizeWindowToShowWholeInspector(screen->availableGeometry());
     restoreViewState();
     outline->setAllowsEmptySelection(!m_link);
     setupSequenceSheet();
@@ -459,6 +473,48 @@ void MyDocument::awakeFromNib()
                                                                                   answerPendingReactions();
                                                                           });
     updateUI();
+}
+
+void MyDocument::sizeWindowToShowWholeInspector(const QRect& availableArea)
+{
+    auto* box = outlet(QStringLiteral("parameterBox"));
+    auto* inspector = box && box->parentWidget() ? qobject_cast<QScrollArea*>(box->parentWidget()->parentWidget()) : nullptr;
+    auto* splitView = outlet<QSplitter>(QStringLiteral("mainSplitView"));
+    if (!m_window || !inspector || !splitView)
+        return;
+    // The outline and the preview at a useful width; the inspector's form whole, a vertical scroll
+    // bar's width to spare.
+    constexpr int outlineWidth = 220;
+    constexpr int previewWidth = 440;
+    // The window manager adds a title bar, unknown before the window shows.
+    constexpr int titleBarAllowance = 40;
+    // Measured with three lines of content information, whatever it shows now: the allowed
+    // characters of any symbology on up to two lines at this width, the count on a third.
+    auto* contentInfo = outlet<QLabel>(QStringLiteral("contentInfoTextField"));
+    const QString shownInfo = contentInfo ? contentInfo->text() : QString();
+    const auto showInfo = [contentInfo](const QString& info) {
+        if (!contentInfo)
+            return;
+        contentInfo->setText(info);
+        // The form's hints in the box are cached until its own geometry is updated.
+        if (QWidget* form = contentInfo->parentWidget())
+            form->updateGeometry();
+    };
+    showInfo(QStringLiteral("M\nM\nM"));
+    const int boxWidth = box->sizeHint().width();
+    const int inspectorWidth = boxWidth + inspector->verticalScrollBar()->sizeHint().width() + 2 * inspector->frameWidth();
+    const int boxHeight = box->hasHeightForWidth() ? box->heightForWidth(boxWidth) : box->sizeHint().height();
+    showInfo(shownInfo);
+    int chromeHeight = m_window->menuBar()->sizeHint().height() + 2 * splitView->frameWidth();
+    if (m_toolbar && m_toolbar->isShown())
+        chromeHeight += m_toolbar->sizeHint().height();
+    const int handles = 2 * splitView->handleWidth();
+    const QSize wanted(outlineWidth + previewWidth + inspectorWidth + handles, chromeHeight + boxHeight);
+    const QSize size = wanted.boundedTo(availableArea.size() - QSize(0, titleBarAllowance));
+    m_window->resize(size);
+    // The inspector keeps its width; what the screen does not give goes from the preview.
+    const int inspectorShare = std::min(inspectorWidth, size.width() / 2);
+    splitView->setSizes({outlineWidth, std::max(0, size.width() - handles - outlineWidth - inspectorShare), inspectorShare});
 }
 
 void MyDocument::setupPreview()
@@ -551,12 +607,17 @@ void MyDocument::setScreenResolutionFactor(ScreenResolutionFactor factor)
     screenResolutionFactor() = std::move(factor);
 }
 
-double MyDocument::zoomScaleForTag(int tag, const QWidget* clipView)
+double MyDocument::screenFactorOf(const QWidget* clipView)
 {
     const QSizeF screenFactor = screenResolutionFactor()
         ? screenResolutionFactor()(clipView)
         : TRVNSViewExtension::effectiveScreenResolutionScaleFactor(clipView);
-    return tag / 100.0 * screenFactor.width();
+    return screenFactor.width();
+}
+
+double MyDocument::zoomScaleForTag(int tag, const QWidget* clipView)
+{
+    return tag / 100.0 * screenFactorOf(clipView);
 }
 
 void MyDocument::zoomFactorPopupChanged(QObject* sender)
@@ -585,10 +646,23 @@ void MyDocument::resyncZoom()
     TRVClipView* clipView = scrollView ? scrollView->contentView() : nullptr;
     if (!zoom || !clipView)
         return;
-    if (zoomScaleForTag(zoom->currentData().toInt(), clipView) == clipView->scale(Qt::Horizontal))
+    if (isScaleOfZoom(clipView->scale(Qt::Horizontal), zoomScaleForTag(zoom->currentData().toInt(), clipView)))
         return;
     zoomFactorPopupChanged(zoom);
     updateChangeCount(ChangeType::ChangeDone);
+}
+
+bool MyDocument::isScaleOfZoom(double scale, double zoomScale)
+{
+    // The same zoom reached by another order of the same operations differs in the last bits only;
+    // only a change of zoom or screen is a difference.
+    constexpr double relativeTolerance = 1e-9;
+    return std::abs(scale - zoomScale) <= relativeTolerance * std::max(std::abs(scale), std::abs(zoomScale));
+}
+
+int MyDocument::zoomPercentOfScale(double scale, const QWidget* clipView)
+{
+    return int(std::lround(100.0 * scale / screenFactorOf(clipView)));
 }
 
 void MyDocument::toogleRulerVisibility(QObject* sender)
@@ -606,16 +680,19 @@ void MyDocument::setupGlassBar()
     TRVSplitViewToolbar* bar = entryPane->toolbar();
     bar->setDrawDraggingButton(true);
     bar->setDrawDraggingButtonOnRight(true);
-    const auto addButton = [bar](int image, auto action) {
+    const auto addButton = [bar](auto action) {
         auto* button = new TRVSplitViewToolbarButton;
-        button->setToolbarButtonImage(image);
         bar->addItem(button);
         connect(button, &QAbstractButton::pressed, button, action);
         return button;
     };
-    m_addBarcodeButton = addButton(1, [this] { addBarcodeButtonAction(m_addBarcodeButton); });
-    m_removeBarcodeButton = addButton(2, [this] { removeSelectedEntry(); });
-    m_actionButton = addButton(4, [this] { actionButtonAction(m_actionButton); });
+    // The add and action images are the application's own; remove is the system's template.
+    m_addBarcodeButton = addButton([this] { addBarcodeButtonAction(m_addBarcodeButton); });
+    m_addBarcodeButton->setImage(TRVNamedImage::imageNamed(QStringLiteral("TRVGlassBarAddAction.pdf")));
+    m_removeBarcodeButton = addButton([this] { removeSelectedEntry(); });
+    m_removeBarcodeButton->setToolbarButtonImage(2);
+    m_actionButton = addButton([this] { actionButtonAction(m_actionButton); });
+    m_actionButton->setImage(TRVNamedImage::imageNamed(QStringLiteral("TRVGlassBarGearImage.pdf")));
 }
 
 TRVOutlineView* MyDocument::barcodeOutlineView() const
@@ -851,8 +928,8 @@ void MyDocument::updateUI()
         for (const char* key :
              {"barcodeHeightComboBox", "barcodeHeightComboBoxLabel", "infoTextField", "infoTextFieldLabel",
               "fontHeightComboBox", "fontHeightComboBoxLabel", "fontOffsetComboBox", "fontOffsetComboBoxLabel",
-              "fontTextField", "chooseFontButtonLabel", "drawCaptionAsVectorButton", "drawCaptionButton",
-              "drawLightMarginIdicators"})
+              "fontTextField", "chooseFontButtonLabel", "chooseFontButton", "drawCaptionAsVectorButton",
+              "drawCaptionButton", "drawLightMarginIdicators"})
             if (QWidget* view = field(key))
                 view->setVisible(!is2D);
         setText("contentTextField", barcode ? barcode->content() : QString());
@@ -1203,7 +1280,8 @@ void MyDocument::updateMenuItemState(QAction* item) const
     TRVScrollView* scrollView = previewScrollView();
     if (action == zoomFactorPopupChangedAction) {
         const TRVClipView* clipView = scrollView ? scrollView->contentView() : nullptr;
-        const int percent = clipView ? int(std::floor(100.0 * clipView->scale(Qt::Horizontal))) : 0;
+        // The zoom the user chose: the scale holds the screen's factor besides it.
+        const int percent = clipView ? zoomPercentOfScale(clipView->scale(Qt::Horizontal), clipView) : 0;
         item->setCheckable(true);
         item->setChecked(MenuItem::tag(item) == percent);
     } else if (action == toogleRulerVisibilityAction) {

@@ -15,6 +15,7 @@
 #include "Toolbar/TRVToolbar.h"
 #include "Toolbar/TRVToolbarDelegate.h"
 #include "Views/PreviewDocumentCommands.h"
+#include "Workspace/TRVComposeMail.h"
 
 #include <QColor>
 #include <QDialog>
@@ -159,6 +160,10 @@ public:
     void closeLinkIfNeeded();
     void makeWindowControllers() override;
 
+    // The size of a new window within the available area of a screen: the inspector's whole form
+    // beside the outline and a preview of useful width, as far as the area allows.
+    void sizeWindowToShowWholeInspector(const QRect& availableArea);
+
     // The selected entries, in outline row order; empty without a window.
     KWTDataEntryList selectedEntrys() const;
     // Whether any row is selected (that selectedEntrys is not empty), without listing them.
@@ -265,7 +270,8 @@ public:
 
     // The Print command: the effective selection laid out by a new print view, first without a
     // label sheet, in the print panel on the window with the accessory; printed after the panel
-    // with a progress sheet. Nothing happens without a barcode selected or without a window.
+    // with a progress sheet, the document's display name naming the job (the title of a PDF file)
+    // and the application its creator. Nothing happens without a barcode selected or without a window.
     void printDocument();
     // The sequence sheet on the dimmed window; on OK the series is made under a progress sheet
     // and inserted as one undo step. Returns at once.
@@ -431,11 +437,16 @@ public:
     static QStringList writeMailAttachments(const BarcodeList& barcodes, const ExportSettings& settings,
                                             const QString& folderPath, const QString& documentDisplayName,
                                             TRVProgressDescriptor* progress, QStringList* notWritten);
-    // Hands the written files to the mail program; replaceable by tests. Called on the main thread.
-    static std::function<void(const QStringList&)>& composeMail();
+    // Hands the written files to the mail program and tells the completion how that went;
+    // replaceable by tests. Called on the main thread. When no mail could be composed, an alert on
+    // the window says why and names the folder that holds the files.
+    using ComposeMail = std::function<void(const QStringList& files, TRVComposeMail::ComposeCompletion completion)>;
+    static ComposeMail& composeMail();
     // The Export as PDF Document command: a save panel for one PDF file on the dimmed window, then
     // the document built and written in the background under a progress sheet. Returns at once.
     void exportAsPDFDocumet();
+    // The creator the PDF files of the document name.
+    static inline const QString pdfCreator = QStringLiteral("Stavelo");
     // One PDF document with a page per barcode, in order, each page exactly its barcode's frame,
     // drawn in export mode leaving a barcode without background transparent; creator "Stavelo" and
     // author the user's full name. Sets the progress to i + 1 for page i when given one. Empty when
@@ -484,8 +495,14 @@ private:
     // The check mark of a zoom item and the title of the ruler item.
     void updateMenuItemState(QAction* item) const;
     static ScreenResolutionFactor& screenResolutionFactor();
+    // The horizontal dots per inch / 72 of the clip view's screen.
+    static double screenFactorOf(const QWidget* clipView);
     // The clip view's scale for a zoom tag: the percentage of real size on the view's screen.
     static double zoomScaleForTag(int tag, const QWidget* clipView);
+    // The zoom tag a scale shows on the clip view's screen, to the nearest whole percent.
+    static int zoomPercentOfScale(double scale, const QWidget* clipView);
+    // Whether a scale is the one a zoom asks for, but for the rounding of the last bits.
+    static bool isScaleOfZoom(double scale, double zoomScale);
     // Makes the name field of the inspector the window's first responder.
     void focusNameField();
     // Removes from every other open document's undo history the steps that reach into the tree.

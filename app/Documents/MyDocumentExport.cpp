@@ -3,8 +3,8 @@
 #include "Alerts/TRVAlert.h"
 #include "Barcodes/Canvas/BarcodeExport.h"
 #include "Barcodes/Canvas/BarcodeRenderer.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
-#include "Bundle/Bundle.h"
 #include "Dispatch/OperationQueue.h"
 #include "Export/ExportViewController.h"
 #include "FileAccess/FileAccess.h"
@@ -35,11 +35,6 @@
 
 namespace {
 
-QString exportText(const char* key)
-{
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
-}
-
 constexpr qsizetype maxContentCharacters = 32;
 
 QString replacingCaseInsensitive(QString string, const QString& target, const QString& replacement)
@@ -69,7 +64,8 @@ bool writeStagedFile(const QString& path, const QByteArray& bytes)
 }
 
 // Moves a written file to its name, which nothing may hold yet: a name taken meanwhile by
-// another program is left to the one-step write, which treats it as that write always has.
+// another program is left to the one-step write, which replaces what stands there (a link
+// included, never followed).
 bool moveStagedFile(const QString& stagedPath, const QString& path)
 {
     const QFileInfo target(path);
@@ -178,7 +174,7 @@ QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const
             continue;
         }
         QString errorMessage;
-        if (FileAccess::writeFile(path, file.bytes, &errorMessage))
+        if (FileAccess::writeFile(path, file.bytes, &errorMessage, FileAccess::Links::Replace))
             names.insert(name);
         else if (notWritten)
             notWritten->append(name);
@@ -225,8 +221,8 @@ void MyDocument::exportSelection()
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly, true);
-    panel->setWindowTitle(exportText("SelectExportFolder"));
-    panel->setLabelText(QFileDialog::Accept, exportText("ExportButtonTitle"));
+    panel->setWindowTitle(documentString("SelectExportFolder"));
+    panel->setLabelText(QFileDialog::Accept, documentString("ExportButtonTitle"));
     auto controller = std::make_shared<ExportViewController>();
     controller->setOpenPanel(panel);
     // The accessory sits below the panel's own controls, always disclosed.
@@ -266,10 +262,10 @@ void MyDocument::exportSelection()
 
 void MyDocument::beginExport(const BarcodeList& barcodes, const QUrl& folderURL, const ExportSettings& settings)
 {
-    runExportSheet(exportText("BarcodeExportTitle"), barcodes.size(),
+    runExportSheet(documentString("BarcodeExportTitle"), barcodes.size(),
                    [barcodes, folderURL, settings, documentName = displayName()](TRVProgressDescriptor& progress,
                                                                                  QStringList& notWritten) {
-                       progress.setProgressDescription(exportText("BarcodeExportWriteFiles"));
+                       progress.setProgressDescription(documentString("BarcodeExportWriteFiles"));
                        writeBarcodesToFolder(barcodes, folderURL, settings, documentName, &progress, &notWritten);
                    });
 }
@@ -298,9 +294,9 @@ void MyDocument::runExportSheet(const QString& title, qsizetype count,
             if (notWritten->isEmpty() || !documentWindow)
                 return;
             auto* alert = new TRVAlert(documentWindow);
-            alert->setMessageText(exportText("BarcodeExportFilesNotWritten"));
+            alert->setMessageText(documentString("BarcodeExportFilesNotWritten"));
             alert->setInformativeText(notWritten->join(u'\n'));
-            alert->addButtonWithTitle(exportText("BarcodeExportOK"));
+            alert->addButtonWithTitle(documentString("BarcodeExportOK"));
             alert->beginSheetModalForWindow(documentWindow, [alert](int) { alert->deleteLater(); });
         });
 }
@@ -338,7 +334,7 @@ QByteArray MyDocument::pdfDocumentForBarcodes(const BarcodeList& barcodes, TRVPr
     options.drawForExport = true;
     options.drawEPSBasedExport = true;
     PdfDevice device(pageSizes.first(), PdfDevice::Format::Pdf);
-    device.setCreator(QStringLiteral("Stavelo"));
+    device.setCreator(pdfCreator);
     device.setAuthor(fullUserName());
     for (qsizetype index = 0; index < barcodes.size(); ++index) {
         if (progress)
@@ -374,7 +370,7 @@ void MyDocument::exportAsPDFDocumet()
     panel->setFileMode(QFileDialog::AnyFile);
     panel->setNameFilter(QStringLiteral("PDF (*.pdf)"));
     panel->setDefaultSuffix(QStringLiteral("pdf"));
-    panel->setLabelText(QFileDialog::Accept, exportText("ExportButtonTitle"));
+    panel->setLabelText(QFileDialog::Accept, documentString("ExportButtonTitle"));
     panel->setWindowModality(Qt::WindowModal);
 
     TRVSheetPresentation::sharedSheetPresentation().prepareSheetPresentationForWindow(documentWindow);
@@ -397,11 +393,11 @@ void MyDocument::exportAsPDFDocumet()
 
 void MyDocument::beginPDFDocumentExport(const BarcodeList& barcodes, const QString& filePath)
 {
-    runExportSheet(exportText("PDFDocExportSheetTitle"), barcodes.size(),
+    runExportSheet(documentString("PDFDocExportSheetTitle"), barcodes.size(),
                    [barcodes, filePath](TRVProgressDescriptor& progress, QStringList& notWritten) {
-                       progress.setProgressDescription(exportText("PDFDocExportSheetCreatePDF"));
+                       progress.setProgressDescription(documentString("PDFDocExportSheetCreatePDF"));
                        const QByteArray data = pdfDocumentForBarcodes(barcodes, &progress);
-                       progress.setProgressDescription(exportText("PDFDocExportSheetWritePDF"));
+                       progress.setProgressDescription(documentString("PDFDocExportSheetWritePDF"));
                        QString errorMessage;
                        // A page too large for PDF gives no document: nothing is written and the user is told.
                        if (data.isEmpty() || !FileAccess::writeFile(filePath, data, &errorMessage))

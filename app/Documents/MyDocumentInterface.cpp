@@ -1,10 +1,11 @@
 #include "Documents/MyDocument.h"
 
 #include "Barcodes/Canvas/BarcodeExport.h"
-#include "Bundle/Bundle.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Bundle/StringFormat.h"
 #include "Controls/STVColorWell.h"
 #include "Documents/DocumentWindow.h"
+#include "Documents/ElidingTextField.h"
 #include "Export/ExportViewController.h"
 #include "Export/KWTPlaceholderTokenDelegate.h"
 #include "LabelColors/TRVColorLabelWidget.h"
@@ -23,19 +24,20 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
 
-QString interfaceText(const char* key)
-{
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
-}
+// The rows of the inspector stand this close, so that the whole form fits beside the preview on a
+// screen 768 pixels high.
+constexpr int inspectorRowSpacing = 2;
 
 // The type pop-up's titles, by type tag.
 constexpr const char* mailTypeTitleKeys[] = {"ExportTypePDF",      "ExportTypeEPS", "ExportTypeTIFF", "ExportTypeJPEG",
@@ -49,31 +51,31 @@ void buildSendEmailWindow(MyDocument* document, QWidget* window, const Make& mak
 {
     auto* sheet = make("sendEmailWindow", new QDialog(window));
     sheet->setObjectName(QStringLiteral("sendEmailWindow"));
-    sheet->setWindowTitle(interfaceText("SendBarcodeAsEmailTitle"));
+    sheet->setWindowTitle(documentString("SendBarcodeAsEmailTitle"));
     sheet->setWindowModality(Qt::WindowModal);
     auto* form = new QFormLayout(sheet);
     auto* typePopup = make("sendEmailFileTypePopup", new QComboBox(sheet));
     for (const BarcodeExport::TypeEntry& type : BarcodeExport::types())
-        typePopup->addItem(interfaceText(mailTypeTitleKeys[type.type]), int(type.type));
-    typePopup->addItem(interfaceText("SendEmailTypePDFDocument"), MyDocument::sendEmailPDFDocumentTag);
-    auto* resolutionTitle = make("sendEmailImageResolutionTitle", new QLabel(interfaceText("ExportResolution"), sheet));
+        typePopup->addItem(documentString(mailTypeTitleKeys[type.type]), int(type.type));
+    typePopup->addItem(documentString("SendEmailTypePDFDocument"), MyDocument::sendEmailPDFDocumentTag);
+    auto* resolutionTitle = make("sendEmailImageResolutionTitle", new QLabel(documentString("ExportResolution"), sheet));
     auto* resolutionPopup = make("sendEmailImageResolutionPopup", new QComboBox(sheet));
     for (const int dotsPerInch : ExportViewController::resolutions())
-        resolutionPopup->addItem(stringWithFormat(interfaceText("ExportResolutionDPI"), {dotsPerInch}), dotsPerInch);
+        resolutionPopup->addItem(stringWithFormat(documentString("ExportResolutionDPI"), {dotsPerInch}), dotsPerInch);
     resolutionPopup->setCurrentIndex(resolutionPopup->findData(ExportViewController::defaultResolution));
-    auto* colorTitle = make("sendEmailImageColorSpaceTitle", new QLabel(interfaceText("ExportColorSpace"), sheet));
+    auto* colorTitle = make("sendEmailImageColorSpaceTitle", new QLabel(documentString("ExportColorSpace"), sheet));
     auto* colorPopup = make("sendEmailImageColorSpacePopup", new QComboBox(sheet));
-    colorPopup->addItem(interfaceText("ExportColorSpaceRGB"), 0);
-    colorPopup->addItem(interfaceText("ExportColorSpaceCMYK"), 1);
+    colorPopup->addItem(documentString("ExportColorSpaceRGB"), 0);
+    colorPopup->addItem(documentString("ExportColorSpaceCMYK"), 1);
     auto* patternField = make("sendEmailFilenameExtension", new QLineEdit(sheet));
     patternField->setMinimumWidth(260);
     auto* palette = new TRVTokenField(sheet);
     palette->setObjectName(QStringLiteral("emailAllTokenField"));
-    palette->setToolTip(interfaceText("ExportTokenPaletteToolTip"));
-    form->addRow(interfaceText("ExportFileType"), typePopup);
+    palette->setToolTip(documentString("ExportTokenPaletteToolTip"));
+    form->addRow(documentString("ExportFileType"), typePopup);
     form->addRow(resolutionTitle, resolutionPopup);
     form->addRow(colorTitle, colorPopup);
-    form->addRow(interfaceText("SendEmailPattern"), patternField);
+    form->addRow(documentString("SendEmailPattern"), patternField);
     form->addRow(QString(), palette);
 
     // The palettes' delegate of this file fills its palette with the four tokens.
@@ -82,8 +84,8 @@ void buildSendEmailWindow(MyDocument* document, QWidget* window, const Make& mak
     tokenDelegate->awakeFromNib();
 
     auto* buttons = new QDialogButtonBox(sheet);
-    QPushButton* cancel = buttons->addButton(interfaceText("SendEmailCancel"), QDialogButtonBox::RejectRole);
-    QPushButton* send = buttons->addButton(interfaceText("SendEmailSend"), QDialogButtonBox::AcceptRole);
+    QPushButton* cancel = buttons->addButton(documentString("SendEmailCancel"), QDialogButtonBox::RejectRole);
+    QPushButton* send = buttons->addButton(documentString("SendEmailSend"), QDialogButtonBox::AcceptRole);
     send->setDefault(true);
     send->setProperty("tag", 1);
     cancel->setProperty("tag", 0);
@@ -122,7 +124,7 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     auto* searchField = make("barcodeSearchField", new QLineEdit(window));
     searchField->hide();
     searchField->setClearButtonEnabled(true);
-    searchField->setPlaceholderText(interfaceText("SearchFieldPlaceholder"));
+    searchField->setPlaceholderText(documentString("SearchFieldPlaceholder"));
     searchField->setFixedWidth(180);
     auto* outline = make("barcodeOutlineView", new TRVOutlineView);
     outline->setHeaderHidden(true);
@@ -136,32 +138,36 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     auto* previewScrollView = make("previewScrollView", new TRVScrollView);
     make("zoomPopupButton", KWTBarcodeView::makeZoomPopupButton());
 
-    auto* parameterBox = make("parameterBox", new QGroupBox);
+    // Titled from the start, so that the box measures with its title before the first refresh.
+    auto* parameterBox = make("parameterBox", new QGroupBox(documentString("ParameterBoxTitle")));
     auto* boxLayout = new QVBoxLayout(parameterBox);
+    boxLayout->setSpacing(inspectorRowSpacing);
     auto* entryForm = new QFormLayout;
-    entryForm->addRow(interfaceText("InspectorName"), make("nameTextField", new QLineEdit));
-    entryForm->addRow(interfaceText("InspectorDescription"), make("descriptionTextField", new QLineEdit));
-    entryForm->addRow(interfaceText("InspectorLabel"), make("colorLabelWidget", new TRVColorLabelWidget));
+    entryForm->setVerticalSpacing(inspectorRowSpacing);
+    entryForm->addRow(documentString("InspectorName"), make("nameTextField", new QLineEdit));
+    entryForm->addRow(documentString("InspectorDescription"), make("descriptionTextField", new QLineEdit));
+    entryForm->addRow(documentString("InspectorLabel"), make("colorLabelWidget", new TRVColorLabelWidget));
     boxLayout->addLayout(entryForm);
 
     auto* barcodePart = make("notAGroupParameterView", new QWidget);
     auto* form = new QFormLayout(barcodePart);
     form->setContentsMargins(0, 0, 0, 0);
+    form->setVerticalSpacing(inspectorRowSpacing);
     const auto labelled = [&](const char* labelKey, const char* textKey, QWidget* field) {
-        auto* label = make(labelKey, new QLabel(interfaceText(textKey)));
+        auto* label = make(labelKey, new QLabel(documentString(textKey)));
         form->addRow(label, field);
     };
-    form->addRow(interfaceText("InspectorContent"), make("contentTextField", new QLineEdit));
+    form->addRow(documentString("InspectorContent"), make("contentTextField", new QLineEdit));
     auto* contentInfo = make("contentInfoTextField", new QLabel);
     contentInfo->setWordWrap(true);
     form->addRow(QString(), contentInfo);
-    form->addRow(QString(), make("calculateCecksumButton", new QCheckBox(interfaceText("InspectorCalculateChecksum"))));
+    form->addRow(QString(), make("calculateCecksumButton", new QCheckBox(documentString("InspectorCalculateChecksum"))));
     labelled("addonTextFieldLabel", "InspectorAddOn", make("addOnTextField", new QLineEdit));
-    form->addRow(interfaceText("InspectorAddOnOffset"), make("addOffsetTextField", new QLineEdit));
+    form->addRow(documentString("InspectorAddOnOffset"), make("addOffsetTextField", new QLineEdit));
     auto* captionPosition = make("addOnCaptionDrawingPosition", new QComboBox);
-    captionPosition->addItem(interfaceText("InspectorAddOnCaptionAbove"), 0);
-    captionPosition->addItem(interfaceText("InspectorAddOnCaptionBelow"), 1);
-    form->addRow(interfaceText("InspectorAddOnCaptionPosition"), captionPosition);
+    captionPosition->addItem(documentString("InspectorAddOnCaptionAbove"), 0);
+    captionPosition->addItem(documentString("InspectorAddOnCaptionBelow"), 1);
+    form->addRow(documentString("InspectorAddOnCaptionPosition"), captionPosition);
     labelled("infoTextFieldLabel", "InspectorInfoText", make("infoTextField", new QLineEdit));
     const auto comboBox = [&make](const char* key) {
         auto* box = make(key, new QComboBox);
@@ -169,31 +175,41 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
         box->setInsertPolicy(QComboBox::NoInsert);
         return box;
     };
-    form->addRow(interfaceText("InspectorModuleWidth"), comboBox("modulWidthComboBox"));
+    form->addRow(documentString("InspectorModuleWidth"), comboBox("modulWidthComboBox"));
     labelled("barcodeHeightComboBoxLabel", "InspectorBarcodeHeight", comboBox("barcodeHeightComboBox"));
-    form->addRow(interfaceText("InspectorBarcodeWidth"), make("barcodeWidthTextField", new QLineEdit));
-    labelled("quietZoneTopFieldLabel", "InspectorQuietZoneTop", make("quietZoneTop", new QLineEdit));
-    labelled("quietZoneBottomFieldLabel", "InspectorQuietZoneBottom", make("quietZoneBottom", new QLineEdit));
-    labelled("quietZoneLeftFieldLabel", "InspectorQuietZoneLeft", make("quietZoneLeft", new QLineEdit));
-    labelled("quietZoneRightFieldLabel", "InspectorQuietZoneRight", make("quietZoneRight", new QLineEdit));
-    form->addRow(QString(), make("autoCalcQuietZoneButton", new QCheckBox(interfaceText("InspectorAutoQuietZone"))));
+    form->addRow(documentString("InspectorBarcodeWidth"), make("barcodeWidthTextField", new QLineEdit));
+    // The four quiet zones two by two, top and bottom over left and right.
+    auto* quietZones = new QGridLayout;
+    quietZones->setContentsMargins(0, 0, 0, 0);
+    quietZones->setVerticalSpacing(inspectorRowSpacing);
+    const auto quietZone = [&](const char* labelKey, const char* textKey, const char* fieldKey, int row, int column) {
+        quietZones->addWidget(make(labelKey, new QLabel(documentString(textKey))), row, 2 * column);
+        auto* field = make(fieldKey, new QLineEdit);
+        // Wide enough for a length with two digits before the point and its unit.
+        field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00.00 mm")) + 12);
+        quietZones->addWidget(field, row, 2 * column + 1);
+    };
+    quietZone("quietZoneTopFieldLabel", "InspectorQuietZoneTop", "quietZoneTop", 0, 0);
+    quietZone("quietZoneBottomFieldLabel", "InspectorQuietZoneBottom", "quietZoneBottom", 0, 1);
+    quietZone("quietZoneLeftFieldLabel", "InspectorQuietZoneLeft", "quietZoneLeft", 1, 0);
+    quietZone("quietZoneRightFieldLabel", "InspectorQuietZoneRight", "quietZoneRight", 1, 1);
+    form->addRow(documentString("InspectorQuietZone"), quietZones);
+    form->addRow(QString(), make("autoCalcQuietZoneButton", new QCheckBox(documentString("InspectorAutoQuietZone"))));
+    // The font's name takes what the button leaves; a name too long for it shows its start.
     auto* fontRow = new QHBoxLayout;
-    auto* fontName = make("fontTextField", new QLineEdit);
-    fontName->setReadOnly(true);
-    auto* chooseFont = new QPushButton(interfaceText("InspectorChooseFont"));
-    fontRow->addWidget(fontName, 1);
+    fontRow->addWidget(make("fontTextField", new ElidingTextField), 1);
+    auto* chooseFont = make("chooseFontButton", new QPushButton(documentString("InspectorChooseFont")));
     fontRow->addWidget(chooseFont);
-    auto* fontLabel = make("chooseFontButtonLabel", new QLabel(interfaceText("InspectorFont")));
-    form->addRow(fontLabel, fontRow);
+    form->addRow(make("chooseFontButtonLabel", new QLabel(documentString("InspectorFont"))), fontRow);
     labelled("fontHeightComboBoxLabel", "InspectorFontHeight", comboBox("fontHeightComboBox"));
     labelled("fontOffsetComboBoxLabel", "InspectorFontOffset", comboBox("fontOffsetComboBox"));
-    form->addRow(QString(), make("drawCaptionButton", new QCheckBox(interfaceText("InspectorDrawCaption"))));
-    form->addRow(QString(), make("drawCaptionAsVectorButton", new QCheckBox(interfaceText("InspectorCaptionAsOutlines"))));
-    form->addRow(QString(), make("drawLightMarginIdicators", new QCheckBox(interfaceText("InspectorLightMarginIndicators"))));
+    form->addRow(QString(), make("drawCaptionButton", new QCheckBox(documentString("InspectorDrawCaption"))));
+    form->addRow(QString(), make("drawCaptionAsVectorButton", new QCheckBox(documentString("InspectorCaptionAsOutlines"))));
+    form->addRow(QString(), make("drawLightMarginIdicators", new QCheckBox(documentString("InspectorLightMarginIndicators"))));
     auto* colours = new QHBoxLayout;
     const auto colorWell = [&make](const char* key, const char* textKey) {
         auto* well = make(key, new STVColorWell);
-        well->setText(interfaceText(textKey));
+        well->setText(documentString(textKey));
         well->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         return well;
     };
@@ -204,7 +220,7 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     colours->addWidget(barColor);
     colours->addWidget(backgroundColor);
     form->addRow(colours);
-    form->addRow(QString(), make("drawBackgroundButton", new QCheckBox(interfaceText("InspectorDrawBackground"))));
+    form->addRow(QString(), make("drawBackgroundButton", new QCheckBox(documentString("InspectorDrawBackground"))));
     boxLayout->addWidget(barcodePart);
     boxLayout->addStretch();
     // The inspector scrolls in a short window.
@@ -218,7 +234,11 @@ QObjectList buildMyDocument(KeyValueCoding& owner)
     splitView->addWidget(previewScrollView);
     splitView->addWidget(inspector);
     splitView->setStretchFactor(1, 1);
-    splitView->setSizes({220, 420, 320});
+    // The inspector starts wide enough for its form; the preview takes what the window leaves.
+    const int inspectorWidth = std::max(320, parameterBox->minimumSizeHint().width()
+                                                 + inspector->verticalScrollBar()->sizeHint().width()
+                                                 + 2 * inspector->frameWidth());
+    splitView->setSizes({220, 420, inspectorWidth});
     // The window's content view holds the split view; a sheet's dimming overlay goes over it and
     // must not become a pane of the split view.
     auto* contentView = new QWidget;

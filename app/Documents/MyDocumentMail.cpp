@@ -1,8 +1,10 @@
 #include "Documents/MyDocument.h"
 
+#include "Alerts/TRVAlert.h"
 #include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Canvas/BarcodeExport.h"
-#include "Bundle/Bundle.h"
+#include "Barcodes/DocumentStrings.h"
+#include "Bundle/StringFormat.h"
 #include "Dispatch/OperationQueue.h"
 #include "Export/ExportViewController.h"
 #include "FileAccess/FileAccess.h"
@@ -20,11 +22,6 @@
 
 namespace {
 
-QString mailText(const char* key)
-{
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
-}
-
 int selectedTag(const QComboBox* popup)
 {
     return popup && popup->currentIndex() >= 0 ? popup->currentData().toInt() : -1;
@@ -39,11 +36,9 @@ void selectTag(QComboBox* popup, int tag, int fallback = -1)
 
 } // namespace
 
-std::function<void(const QStringList&)>& MyDocument::composeMail()
+MyDocument::ComposeMail& MyDocument::composeMail()
 {
-    static std::function<void(const QStringList&)> compose = [](const QStringList& files) {
-        TRVComposeMail::composeMailWithAttachments(files);
-    };
+    static ComposeMail compose = TRVComposeMail::composeMailWithAttachments;
     return compose;
 }
 
@@ -58,7 +53,8 @@ QStringList MyDocument::writeMailAttachments(const BarcodeList& barcodes, const 
     const QString singleFilePath = QDir(folderPath).filePath(QStringLiteral("Stavelo.") + extension);
     auto writeSingleFile = [&](const QByteArray& data) -> QStringList {
         QString errorMessage;
-        if (!data.isEmpty() && FileAccess::writeFile(singleFilePath, data, &errorMessage))
+        // The name is ours: a link planted there is replaced, never written through.
+        if (!data.isEmpty() && FileAccess::writeFile(singleFilePath, data, &errorMessage, FileAccess::Links::Replace))
             return {singleFilePath};
         if (notWritten)
             notWritten->append(QFileInfo(singleFilePath).fileName());
@@ -66,10 +62,10 @@ QStringList MyDocument::writeMailAttachments(const BarcodeList& barcodes, const 
     };
     if (isDocument) {
         if (progress)
-            progress->setProgressDescription(mailText("PDFDocExportSheetCreatePDF"));
+            progress->setProgressDescription(documentString("PDFDocExportSheetCreatePDF"));
         const QByteArray data = pdfDocumentForBarcodes(barcodes, progress);
         if (progress)
-            progress->setProgressDescription(mailText("PDFDocExportSheetWritePDF"));
+            progress->setProgressDescription(documentString("PDFDocExportSheetWritePDF"));
         return writeSingleFile(data);
     }
     if (barcodes.size() == 1) {
@@ -173,9 +169,9 @@ void MyDocument::abortSendAsEmailSheet(int senderTag)
                                   pattern + u'.' + extension};
     auto written = std::make_shared<QStringList>();
     runExportSheet(
-        mailText("SendBarcodeAsEmailTitle"), barcodes.size(),
+        documentString("SendBarcodeAsEmailTitle"), barcodes.size(),
         [barcodes, settings, written, documentName = displayName()](TRVProgressDescriptor& progress,
-                                                                     QStringList& notWritten) {
+                                                                    QStringList& notWritten) {
             QString errorMessage;
             const QString folder = TRVComposeMail::privateMailFolder(&errorMessage);
             if (folder.isEmpty()) {
@@ -183,11 +179,25 @@ void MyDocument::abortSendAsEmailSheet(int senderTag)
                 notWritten.append(errorMessage);
                 return;
             }
+            TRVComposeMail::removeFilesOlderThan(folder);
             *written = writeMailAttachments(barcodes, settings, folder, documentName, &progress, &notWritten);
         },
         // The files exist now; the mail program gets only those that were written.
-        [written] {
-            if (!written->isEmpty())
-                composeMail()(*written);
+        [written, documentWindow] {
+            if (written->isEmpty())
+                return;
+            const QString folder = QFileInfo(written->first()).absolutePath();
+            composeMail()(*written, [documentWindow, folder](TRVComposeMail::Route route, const QString& reason) {
+                if (route == TRVComposeMail::Route::Portal || route == TRVComposeMail::Route::XdgEmail
+                    || !documentWindow)
+                    return;
+                // Beside the folder shown (where it could be), so that the files can be attached by hand.
+                auto* alert = new TRVAlert(documentWindow);
+                alert->setMessageText(documentString("SendEmailNotComposed"));
+                alert->setInformativeText(
+                    stringWithFormat(documentString("SendEmailNotComposedInformation"), {reason, folder}));
+                alert->addButtonWithTitle(documentString("BarcodeExportOK"));
+                alert->beginSheetModalForWindow(documentWindow, [alert](int) { alert->deleteLater(); });
+            });
         });
 }

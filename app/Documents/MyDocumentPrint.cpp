@@ -40,6 +40,9 @@ void MyDocument::printDocument()
     printView->updateView();
     m_printViewController->updateForPrintOperationWithPrintView(printView);
 
+    // As File > Export as PDF Document names its files; a print queue shows the name too.
+    printInfo()->setCreator(pdfCreator);
+    printInfo()->setDocName(displayName());
     auto* panel = new PrintPanel(printView, m_printViewController, printInfo(), m_window);
     QPointer<QWidget> window = m_window.data();
     TRVNSWindowExtension::beginSheetModalForWindowDidEndBlock(panel, window, [panel, printView, window](int returnCode) {

@@ -2,7 +2,7 @@
 
 #include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Canvas/BarcodeExport.h"
-#include "Bundle/Bundle.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Bundle/StringFormat.h"
 #include "Export/KWTPlaceholderTokenDelegate.h"
 #include "Preferences/TRVInterfaceFiles.h"
@@ -17,11 +17,6 @@
 
 namespace {
 
-QString exportViewText(const char* key)
-{
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
-}
-
 // The type pop-up's titles, by type tag.
 constexpr const char* typeTitleKeys[] = {"ExportTypePDF",  "ExportTypeEPS", "ExportTypeTIFF", "ExportTypeJPEG",
                                          "ExportTypeJPEG2000", "ExportTypePNG", "ExportTypeGIF"};
@@ -32,24 +27,24 @@ QObjectList buildExportView(KeyValueCoding& owner)
     auto* form = new QFormLayout(view);
     auto* typePopup = new QComboBox(view);
     for (const BarcodeExport::TypeEntry& type : BarcodeExport::types())
-        typePopup->addItem(exportViewText(typeTitleKeys[type.type]), int(type.type));
-    auto* resolutionTitle = new QLabel(exportViewText("ExportResolution"), view);
+        typePopup->addItem(documentString(typeTitleKeys[type.type]), int(type.type));
+    auto* resolutionTitle = new QLabel(documentString("ExportResolution"), view);
     auto* resolutionPopup = new QComboBox(view);
     for (const int dotsPerInch : ExportViewController::resolutions())
-        resolutionPopup->addItem(stringWithFormat(exportViewText("ExportResolutionDPI"), {dotsPerInch}),
+        resolutionPopup->addItem(stringWithFormat(documentString("ExportResolutionDPI"), {dotsPerInch}),
                                  dotsPerInch);
     resolutionPopup->setCurrentIndex(resolutionPopup->findData(ExportViewController::defaultResolution));
-    auto* colorTitle = new QLabel(exportViewText("ExportColorSpace"), view);
+    auto* colorTitle = new QLabel(documentString("ExportColorSpace"), view);
     auto* colorPopup = new QComboBox(view);
-    colorPopup->addItem(exportViewText("ExportColorSpaceRGB"), 0);
-    colorPopup->addItem(exportViewText("ExportColorSpaceCMYK"), 1);
+    colorPopup->addItem(documentString("ExportColorSpaceRGB"), 0);
+    colorPopup->addItem(documentString("ExportColorSpaceCMYK"), 1);
     auto* patternField = new QLineEdit(view);
     auto* palette = new TRVTokenField(view);
-    palette->setToolTip(exportViewText("ExportTokenPaletteToolTip"));
-    form->addRow(exportViewText("ExportFileType"), typePopup);
+    palette->setToolTip(documentString("ExportTokenPaletteToolTip"));
+    form->addRow(documentString("ExportFileType"), typePopup);
     form->addRow(resolutionTitle, resolutionPopup);
     form->addRow(colorTitle, colorPopup);
-    form->addRow(exportViewText("ExportFilenamePattern"), patternField);
+    form->addRow(documentString("ExportFilenamePattern"), patternField);
     form->addRow(QString(), palette);
 
     auto* tokenDelegate = new KWTPlaceholderTokenDelegate(view);

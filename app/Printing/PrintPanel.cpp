@@ -90,8 +90,11 @@ void PrintPanel::onPrint()
     auto* dialog = new QPrintDialog(m_printer.get(), this);
     dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                        | QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
-    dialog->setMinMax(1, int(std::min<quint64>(m_printView->pages(), INT_MAX)));
-    dialog->setFromTo(0, 0);
+    // Every print starts with all pages chosen, and a range of them offered from the first to the last.
+    const int lastPage = int(std::min<quint64>(m_printView->pages(), INT_MAX));
+    dialog->setMinMax(1, lastPage);
+    dialog->setPrintRange(QAbstractPrintDialog::AllPages);
+    dialog->setFromTo(1, lastPage);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, qOverload<>(&QDialog::accepted), this, &QDialog::accept);
     dialog->open();

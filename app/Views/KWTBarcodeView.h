@@ -57,7 +57,8 @@ public:
     // order: the PDF of the view and the live-link property list, whose application data is the
     // keyed archive of the barcode.
     static Qt::DropActions draggingSourceOperationMaskForLocal(bool isLocal);
-    // Copies the shown barcode to the clipboard; without a barcode nothing happens.
+    // Copies the shown barcode to the clipboard, with its 300-dpi PNG after those two types for
+    // the desktop's other programs; without a barcode nothing happens.
     void copy();
     // Writes the view's PDF (drawn in export mode) and the live-link data of the barcode into the
     // pasteboard. Answers false, leaving the pasteboard as it was, when either cannot be made.

@@ -1,6 +1,7 @@
 // How a barcode leaves the canvas: copied to the clipboard or dragged out of the view.
 #include "Views/KWTBarcodeView.h"
 
+#include "Barcodes/Canvas/BarcodeExport.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "LiveLink/LinkBackData.h"
@@ -19,6 +20,8 @@
 namespace {
 
 const QString pdfPasteboardType = QStringLiteral("application/pdf");
+const QString pngPasteboardType = QStringLiteral("image/png");
+constexpr uint clipboardImageDotsPerInch = 300;
 const QString serverName = QStringLiteral("Stavelo");
 
 // The drag image shows the barcode half transparent, so the drop target stays visible beneath it.
@@ -36,8 +39,15 @@ void KWTBarcodeView::copy()
     if (!m_barcode)
         return;
     auto pasteboard = std::make_unique<QMimeData>();
-    if (copyBarcodeToPasteboard(m_barcode, *pasteboard))
-        QApplication::clipboard()->setMimeData(pasteboard.release());
+    if (!copyBarcodeToPasteboard(m_barcode, *pasteboard))
+        return;
+    // Few programs of the desktop paste a PDF; they paste a picture as PNG, so the export's PNG
+    // goes beside it. A barcode too large for a bitmap travels without it.
+    const QByteArray png = BarcodeExport::imageDataForBarcodeOfTypeWithResolutionAndColorSpaceName(
+        m_barcode.get(), BarcodeExport::PNG, clipboardImageDotsPerInch, BarcodeExport::calibratedRGBColorSpaceName());
+    if (!png.isEmpty())
+        pasteboard->setData(pngPasteboardType, png);
+    QApplication::clipboard()->setMimeData(pasteboard.release());
 }
 
 bool KWTBarcodeView::copyBarcodeToPasteboard(const std::shared_ptr<KWTGenericBarcode>& barcode, QMimeData& pasteboard)

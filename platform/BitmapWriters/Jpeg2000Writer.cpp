@@ -1,6 +1,7 @@
 #include "BitmapWriters/Jpeg2000Writer.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <openjpeg.h>
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -62,53 +64,73 @@ struct StreamDeleter
     void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
 };
 
-// The image as openjpeg's components: colours with straight alpha. Fully clear pixels are
-// white, so that a reader that ignores the alpha shows the paper, not black.
-std::unique_ptr<opj_image_t, ImageDeleter> componentsOfImage(const QImage& image)
+// Tiles of about this many pixels a side: openjpeg holds one tile at a time, some 20 bytes a
+// pixel of it, while the bitmap itself is all the memory that grows with the picture.
+constexpr int jp2TargetTileSide = 512;
+// A codestream numbers its tiles in 16 bits (ISO/IEC 15444-1, A.4.2): at most 255 × 255 tiles, so
+// tiles of the widest bitmaps are wider.
+constexpr int jp2MaximumTilesPerSide = 255;
+
+// The side of the tiles along one side of the bitmap: the side split evenly, so that the last tile
+// is about as large as the others and keeps every resolution level.
+OPJ_UINT32 jp2TileSide(OPJ_UINT32 side)
 {
-    const QImage straight = image.convertToFormat(QImage::Format_ARGB32);
-    if (straight.isNull())
-        return {};
-    const int width = straight.width();
-    const int height = straight.height();
-    opj_image_cmptparm_t parameters[4];
-    std::memset(parameters, 0, sizeof parameters);
-    for (opj_image_cmptparm_t& component : parameters) {
+    const OPJ_UINT32 tiles =
+        std::clamp<OPJ_UINT32>((side + jp2TargetTileSide - 1) / jp2TargetTileSide, 1, jp2MaximumTilesPerSide);
+    return (side + tiles - 1) / tiles;
+}
+
+// One tile's pixels as openjpeg takes them: the planes of red, green, blue and alpha one after the
+// other, straight colours, fully clear pixels white, so that a reader that ignores the alpha shows
+// the paper, not black.
+void fillTile(const QImage& image, const QRect& area, std::vector<OPJ_BYTE>& planes)
+{
+    const QImage straight = image.copy(area).convertToFormat(QImage::Format_ARGB32);
+    const size_t planeSize = size_t(area.width()) * size_t(area.height());
+    planes.resize(planeSize * 4);
+    OPJ_BYTE* red = planes.data();
+    OPJ_BYTE* green = red + planeSize;
+    OPJ_BYTE* blue = green + planeSize;
+    OPJ_BYTE* alpha = blue + planeSize;
+    size_t next = 0;
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
+        for (int x = 0; x < area.width(); ++x, ++next) {
+            const QRgb pixel = qAlpha(pixels[x]) == 0 ? qRgba(255, 255, 255, 0) : pixels[x];
+            red[next] = OPJ_BYTE(qRed(pixel));
+            green[next] = OPJ_BYTE(qGreen(pixel));
+            blue[next] = OPJ_BYTE(qBlue(pixel));
+            alpha[next] = OPJ_BYTE(qAlpha(pixel));
+        }
+    }
+}
+
+// The codestream of the bitmap, written a tile at a time.
+QByteArray codestream(const QImage& image)
+{
+    const auto width = OPJ_UINT32(image.width());
+    const auto height = OPJ_UINT32(image.height());
+    opj_image_cmptparm_t componentParameters[4];
+    std::memset(componentParameters, 0, sizeof componentParameters);
+    for (opj_image_cmptparm_t& component : componentParameters) {
         component.dx = 1;
         component.dy = 1;
-        component.w = OPJ_UINT32(width);
-        component.h = OPJ_UINT32(height);
+        component.w = width;
+        component.h = height;
         component.prec = 8;
         component.sgnd = 0;
     }
-    std::unique_ptr<opj_image_t, ImageDeleter> components(opj_image_create(4, parameters, OPJ_CLRSPC_SRGB));
+    // The description of the components only: their pixels come tile by tile.
+    const std::unique_ptr<opj_image_t, ImageDeleter> components(
+        opj_image_tile_create(4, componentParameters, OPJ_CLRSPC_SRGB));
     if (!components)
         return {};
     components->x0 = 0;
     components->y0 = 0;
-    components->x1 = OPJ_UINT32(width);
-    components->y1 = OPJ_UINT32(height);
+    components->x1 = width;
+    components->y1 = height;
     components->comps[3].alpha = 1;
-    OPJ_INT32* red = components->comps[0].data;
-    OPJ_INT32* green = components->comps[1].data;
-    OPJ_INT32* blue = components->comps[2].data;
-    OPJ_INT32* alpha = components->comps[3].data;
-    for (int y = 0; y < height; ++y) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
-        const qsizetype row = qsizetype(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const QRgb pixel = qAlpha(pixels[x]) == 0 ? qRgba(255, 255, 255, 0) : pixels[x];
-            red[row + x] = qRed(pixel);
-            green[row + x] = qGreen(pixel);
-            blue[row + x] = qBlue(pixel);
-            alpha[row + x] = qAlpha(pixel);
-        }
-    }
-    return components;
-}
 
-QByteArray codestream(opj_image_t* components)
-{
     const std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_compress(OPJ_CODEC_J2K));
     if (!codec)
         return {};
@@ -123,13 +145,21 @@ QByteArray codestream(opj_image_t* components)
     parameters.tcp_numlayers = 1;
     parameters.cp_fixed_quality = 1;
     parameters.tcp_distoratio[0] = Jpeg2000Writer::qualityDecibels;
-    // Each resolution level halves the smallest side; the lowest must keep at least a pixel.
-    const OPJ_UINT32 shortestSide = std::min(components->x1, components->y1);
+    const OPJ_UINT32 tileWidth = jp2TileSide(width);
+    const OPJ_UINT32 tileHeight = jp2TileSide(height);
+    parameters.tile_size_on = OPJ_TRUE;
+    parameters.cp_tx0 = 0;
+    parameters.cp_ty0 = 0;
+    parameters.cp_tdx = int(tileWidth);
+    parameters.cp_tdy = int(tileHeight);
+    // Each resolution level halves the smallest side; the lowest must keep at least a pixel, in
+    // the smallest tile as well (the last ones are nearly as large as the others).
+    const OPJ_UINT32 shortestSide = std::min({width, height, tileWidth, tileHeight});
     int resolutions = 1;
     while (resolutions < 6 && (shortestSide >> resolutions) > 0)
         ++resolutions;
     parameters.numresolution = resolutions;
-    if (!opj_setup_encoder(codec.get(), &parameters, components))
+    if (!opj_setup_encoder(codec.get(), &parameters, components.get()))
         return {};
 
     MemoryStream output;
@@ -140,8 +170,20 @@ QByteArray codestream(opj_image_t* components)
     opj_stream_set_skip_function(stream.get(), skipMemory);
     opj_stream_set_seek_function(stream.get(), seekMemory);
     opj_stream_set_user_data(stream.get(), &output, nullptr);
-    if (!opj_start_compress(codec.get(), components, stream.get()) || !opj_encode(codec.get(), stream.get())
-        || !opj_end_compress(codec.get(), stream.get()))
+    if (!opj_start_compress(codec.get(), components.get(), stream.get()))
+        return {};
+    std::vector<OPJ_BYTE> planes;
+    OPJ_UINT32 tileIndex = 0;
+    for (OPJ_UINT32 top = 0; top < height; top += tileHeight) {
+        for (OPJ_UINT32 left = 0; left < width; left += tileWidth, ++tileIndex) {
+            const QRect area(int(left), int(top), int(std::min(tileWidth, width - left)),
+                             int(std::min(tileHeight, height - top)));
+            fillTile(image, area, planes);
+            if (!opj_write_tile(codec.get(), tileIndex, planes.data(), OPJ_UINT32(planes.size()), stream.get()))
+                return {};
+        }
+    }
+    if (!opj_end_compress(codec.get(), stream.get()))
         return {};
     return output.bytes;
 }
@@ -195,10 +237,7 @@ QByteArray Jpeg2000Writer::jp2Data(const QImage& image, double dotsPerInch)
 {
     if (image.isNull() || !(dotsPerInch > 0))
         return {};
-    const std::unique_ptr<opj_image_t, ImageDeleter> components = componentsOfImage(image);
-    if (!components)
-        return {};
-    const QByteArray stream = codestream(components.get());
+    const QByteArray stream = codestream(image);
     if (stream.isEmpty())
         return {};
 

@@ -9,6 +9,9 @@ class QImage;
 // sRGB, compressed lossy with the 9/7 wavelet to a fixed quality. openjpeg's own JP2 writer
 // records no resolution, so the file's boxes are ours around openjpeg's codestream, with the
 // resolution in a display-resolution box.
+// The bitmap is encoded in tiles of about 512 pixels a side, each converted from the bitmap as
+// it comes, so that beyond the bitmap (any format, an 8-bit indexed one as it is) the memory
+// held is that of one tile and of the file.
 // Reentrant: every call has its own codec and buffers.
 class Jpeg2000Writer
 {

@@ -70,12 +70,14 @@ void LzwEncoder::resetTable(Codes& codes)
         std::fill(m_slots.begin(), m_slots.end(), Slot{});
         m_generation = 1;
     }
-    // Codes past the symbols forget their extensions as they are added.
+    // Codes past the symbols forget their extensions as they are added. Runs go back to the
+    // symbol alone; only those grown since the last reset have anything to forget.
     std::fill_n(m_firstSymbol.begin(), m_clearCode, noExtension);
-    for (const uchar symbol : m_symbolsWithRuns) {
+    for (const uchar symbol : m_grownRuns) {
         m_runCodes[symbol].resize(2);
         m_longestRun[symbol] = symbol;
     }
+    m_grownRuns.clear();
     codes.codeBits = m_symbolBits + 1;
     codes.nextCode = m_clearCode + 2;
 }
@@ -84,7 +86,6 @@ void LzwEncoder::startRuns(uchar symbol)
 {
     m_runCodes[symbol] = {0, symbol};
     m_longestRun[symbol] = symbol;
-    m_symbolsWithRuns.push_back(symbol);
 }
 
 int LzwEncoder::findInSlots(int prefix, uchar symbol) const
@@ -173,7 +174,10 @@ Q_ALWAYS_INLINE void LzwEncoder::emitAndAdd(Codes& codes, int prefix, uchar symb
         insertInSlots(prefix, symbol, code);
     }
     if (m_longestRun[symbol] == prefix) {
-        m_runCodes[symbol].push_back(std::uint16_t(code));
+        std::vector<std::uint16_t>& runs = m_runCodes[symbol];
+        if (runs.size() == 2)
+            m_grownRuns.push_back(symbol);
+        runs.push_back(std::uint16_t(code));
         m_longestRun[symbol] = std::uint16_t(code);
     }
     if constexpr (form == Form::Tiff) {

@@ -89,7 +89,8 @@ private:
     // m_longestRun[s] is the last of them (noRun while s has none).
     std::vector<std::vector<std::uint16_t>> m_runCodes;
     std::vector<std::uint16_t> m_longestRun;
-    std::vector<uchar> m_symbolsWithRuns;
+    // The symbols whose runs grew past the symbol alone since the table was last reset.
+    std::vector<uchar> m_grownRuns;
 
     // The stream under way, written into `m_out`.
     QByteArray* m_out = nullptr;

@@ -19,11 +19,33 @@ constexpr int samplesPerPixel = 4;
 
 // A TIFF file growing in memory: libtiff writes through these procedures instead of a file.
 // `bytes` is allocated ahead; `size` bytes of it are the file.
+//
+// A strip can be announced as a repeat of one written already (shareNextStrip): libtiff places a
+// new strip where seeking to the end of the file answers, so the end answers the earlier strip's
+// offset once, and the strip's write, which must then be that very strip, finds its bytes in
+// place. Rows equal to the one above are stored once, however many rows show them.
 struct MemoryFile
 {
     QByteArray bytes;
     qint64 size = 0;
     qint64 position = 0;
+    // Where the last strip appended at the end begins.
+    qint64 lastAppended = -1;
+    // The strip that the next seek to the end answers, and the write it expects there.
+    qint64 sharedOffset = -1;
+    qint64 sharedLength = 0;
+    const char* sharedBytes = nullptr;
+    qint64 expectedWrite = -1;
+    qint64 expectedLength = 0;
+    const char* expectedBytes = nullptr;
+
+    // The next strip, these bytes, is the one stored at offset.
+    void shareNextStrip(qint64 offset, const char* bytes, qint64 length)
+    {
+        sharedOffset = offset;
+        sharedBytes = bytes;
+        sharedLength = length;
+    }
 };
 
 MemoryFile& memoryFile(thandle_t handle)
@@ -43,6 +65,19 @@ tmsize_t readMemory(thandle_t handle, void* buffer, tmsize_t size)
 tmsize_t writeMemory(thandle_t handle, void* buffer, tmsize_t size)
 {
     MemoryFile& file = memoryFile(handle);
+    if (file.expectedWrite >= 0) {
+        // A shared strip: the same bytes where they stand, or a failure rather than a file whose
+        // strips point at the wrong data.
+        // libtiff hands a raw strip's own bytes on: compared only when it did not.
+        const bool same = file.position == file.expectedWrite && qint64(size) == file.expectedLength
+            && (buffer == file.expectedBytes
+                || std::memcmp(file.bytes.constData() + file.position, buffer, size_t(size)) == 0);
+        file.expectedWrite = -1;
+        if (!same)
+            return 0;
+        file.position += size;
+        return size;
+    }
     const qint64 end = file.position + size;
     if (end > file.bytes.size())
         file.bytes.resize(std::max<qint64>(end, file.bytes.size() * 2));
@@ -55,6 +90,14 @@ tmsize_t writeMemory(thandle_t handle, void* buffer, tmsize_t size)
 toff_t seekMemory(thandle_t handle, toff_t offset, int whence)
 {
     MemoryFile& file = memoryFile(handle);
+    if (whence == SEEK_END && offset == 0 && file.sharedOffset >= 0) {
+        file.position = file.sharedOffset;
+        file.expectedWrite = file.sharedOffset;
+        file.expectedLength = file.sharedLength;
+        file.expectedBytes = file.sharedBytes;
+        file.sharedOffset = -1;
+        return toff_t(file.position);
+    }
     qint64 position = qint64(offset);
     if (whence == SEEK_CUR)
         position += file.position;
@@ -63,6 +106,8 @@ toff_t seekMemory(thandle_t handle, toff_t offset, int whence)
     if (position < 0)
         return toff_t(-1);
     file.position = position;
+    if (whence == SEEK_END)
+        file.lastAppended = position;
     return toff_t(position);
 }
 
@@ -89,6 +134,13 @@ int ignoreMessage(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
+// The encoder's tables (some 100 KB) stay with the thread for its next file, as GIF's do.
+LzwEncoder& tiffEncoder()
+{
+    thread_local LzwEncoder encoder(LzwEncoder::Form::Tiff, 8);
+    return encoder;
+}
+
 // Where the rows of an image come from: whether a row is the same as the one above, and a row's
 // samples in the file's order (asked only for rows unlike the one above).
 struct RowSource
@@ -99,7 +151,8 @@ struct RowSource
 
 // Writes one image of 4 samples a pixel; `setColourTags` adds what the samples mean. Each row is
 // a strip of its own, differenced and compressed here and handed to libtiff as it is: a row equal
-// to the one above (most rows of a barcode) takes the compressed bytes of that one.
+// to the one above (most rows of a barcode) is neither compressed nor stored again, its strip is
+// the one above.
 QByteArray writeTiff(int width, int height, double dotsPerInch, const std::function<void(TIFF*)>& setColourTags,
                      const RowSource& rows)
 {
@@ -111,7 +164,7 @@ QByteArray writeTiff(int width, int height, double dotsPerInch, const std::funct
     QByteArray strips;
     std::vector<std::pair<size_t, size_t>> stripOfRow(static_cast<size_t>(height));
     {
-        LzwEncoder encoder(LzwEncoder::Form::Tiff, 8);
+        LzwEncoder& encoder = tiffEncoder();
         std::vector<uchar> differenced(size_t(rowBytes), 0);
         for (int y = 0; y < height; ++y) {
             if (y > 0 && rows.sameAsAbove(y)) {
@@ -129,9 +182,7 @@ QByteArray writeTiff(int width, int height, double dotsPerInch, const std::funct
             stripOfRow[size_t(y)] = {start, size_t(strips.size()) - start};
         }
     }
-    qint64 fileBytes = 0;
-    for (const auto& [start, length] : stripOfRow)
-        fileBytes += qint64(length);
+    const auto fileBytes = qint64(strips.size());
 
     TIFFOpenOptions* openOptions = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(openOptions, ignoreMessage, nullptr);
@@ -157,9 +208,15 @@ QByteArray writeTiff(int width, int height, double dotsPerInch, const std::funct
         && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
     if (written)
         setColourTags(tiff);
+    qint64 previousOffset = -1;
     for (int y = 0; y < height && written; ++y) {
         const auto& [start, length] = stripOfRow[size_t(y)];
+        const bool shared = y > 0 && stripOfRow[size_t(y)] == stripOfRow[size_t(y) - 1];
+        if (shared)
+            file.shareNextStrip(previousOffset, strips.constData() + start, qint64(length));
         written = TIFFWriteRawStrip(tiff, uint32_t(y), strips.data() + start, tmsize_t(length)) >= 0;
+        if (!shared)
+            previousOffset = file.lastAppended;
     }
     written = written && TIFFWriteDirectory(tiff);
     TIFFClose(tiff);

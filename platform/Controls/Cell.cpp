@@ -259,6 +259,14 @@ TextAttributes Cell::titleAttributes() const
     return {{NSFontAttributeName, font()}, {NSForegroundColorAttributeName, color}};
 }
 
+bool Cell::trackMouse(const QMouseEvent& event, const QRectF& cellFrame, Control& controlView)
+{
+    Q_UNUSED(event)
+    Q_UNUSED(cellFrame)
+    Q_UNUSED(controlView)
+    return false;
+}
+
 void Cell::mouseEntered(QEvent*)
 {
     m_isMouseInside = true;

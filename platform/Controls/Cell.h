@@ -12,9 +12,11 @@
 
 #include <memory>
 
+class Control;
 class KeyedUnarchiver;
 class QImage;
 class QEvent;
+class QMouseEvent;
 class QPainter;
 class QStyle;
 class QStyleOption;
@@ -94,6 +96,11 @@ public:
     virtual QRectF highlightRectForBounds(const QRectF& bounds) const;
     // The attributes the title is drawn with: font and colour for the cell's state and interior.
     virtual TextAttributes titleAttributes() const;
+
+    // A press on the control that shows the cell. A cell that handles the whole click answers true:
+    // the control then tracks nothing more and the release does nothing. The default answers false
+    // and leaves the tracking to the control.
+    virtual bool trackMouse(const QMouseEvent& event, const QRectF& cellFrame, Control& controlView);
 
     // The pointer entering and leaving the control, and moving over it while tracked.
     virtual void mouseEntered(QEvent* event);

@@ -86,6 +86,10 @@ void Control::changeEvent(QEvent* event)
 
 void Control::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && cell()->isEnabled() && cell()->trackMouse(*event, QRectF(rect()), *this)) {
+        event->accept();
+        return;
+    }
     if (event->button() != Qt::LeftButton || !cell()->isEnabled() || !startTracking(event->position())) {
         event->ignore();
         return;

@@ -22,6 +22,9 @@ public:
 
     // The cell's flag follows the widget's, and the other way round.
     void setCellEnabled(bool isEnabled);
+    // Sends the control's action, as a finished click does; a cell that tracks the mouse itself
+    // sends it so.
+    void sendAction();
 
 Q_SIGNALS:
     void actionSent();
@@ -33,7 +36,6 @@ protected:
     virtual bool performClick(QPointF point);
     // The press began: false ignores it (and the release after it).
     virtual bool startTracking(QPointF point);
-    void sendAction();
 
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

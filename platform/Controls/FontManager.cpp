@@ -1,8 +1,48 @@
 #include "Controls/FontManager.h"
 
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QSignalBlocker>
+
+#include <utility>
+
+namespace {
+
+QFont panelFaceOfFamily(const QString& family, const QString& style)
+{
+    return QFontDatabase::font(family, style, 12);
+}
+
+// The style of the family that keeps a face of another family: the same style name, else the same
+// weight and slant (the plainest such name: "Bold" rather than "Condensed Bold"), else the regular face.
+QString panelStyleKeepingFace(const QString& family, const QString& previousFamily, const QString& previousStyle)
+{
+    const QStringList styles = QFontDatabase::styles(family);
+    if (styles.isEmpty() || styles.contains(previousStyle))
+        return styles.isEmpty() ? QString() : previousStyle;
+    const auto weightAndSlant = [](const QFont& face) {
+        return std::pair(int(face.weight()), face.style() != QFont::StyleNormal);
+    };
+    const auto plainest = [&styles, &family, &weightAndSlant](std::pair<int, bool> wanted) {
+        QString found;
+        for (const QString& style : styles)
+            if (weightAndSlant(panelFaceOfFamily(family, style)) == wanted
+                && (found.isEmpty() || style.size() < found.size()))
+                found = style;
+        return found;
+    };
+    const QString same = plainest(weightAndSlant(panelFaceOfFamily(previousFamily, previousStyle)));
+    if (!same.isEmpty())
+        return same;
+    for (const char* regular : {"Regular", "Book", "Normal", "Roman"})
+        if (styles.contains(QLatin1String(regular)))
+            return QLatin1String(regular);
+    const QString normal = plainest(std::pair(int(QFont::Normal), false));
+    return normal.isEmpty() ? styles.first() : normal;
+}
+
+} // namespace
 
 FontManager& FontManager::sharedFontManager()
 {
@@ -16,11 +56,19 @@ void FontManager::setSelectedFontIsMultiple(const QFont& font, bool isMultiple)
     m_isMultiple = isMultiple;
     if (!m_fontPanel)
         return;
-    // The panel lists families as the font database names them, which a font from a file need not use.
-    QFont shown = font;
-    shown.setFamily(QFontInfo(font).family());
     const QSignalBlocker blocker(m_fontPanel.data());
-    m_fontPanel->setCurrentFont(shown);
+    m_fontPanel->setCurrentFont(faceAsPanelListsIt(font));
+}
+
+QFont FontManager::faceAsPanelListsIt(const QFont& font)
+{
+    // The panel lists families and styles as the font database names the faces, which a font from
+    // a file need not use; by weight and slant alone it would pick a style of its own.
+    const QFontInfo face(font);
+    QFont shown = font;
+    shown.setFamily(face.family());
+    shown.setStyleName(face.styleName());
+    return shown;
 }
 
 QFont FontManager::convertFont(const QFont& font) const
@@ -59,7 +107,21 @@ void FontManager::orderFrontFontPanel()
 
 void FontManager::panelChoseFont(const QFont& font)
 {
-    m_selectedFont = font;
+    // Another family keeps the face chosen so far where it has one; the panel alone would take its
+    // first style.
+    QFont chosen = font;
+    const QFontInfo previous(m_selectedFont);
+    if (m_fontPanel && font.family() != previous.family()) {
+        const QString style = panelStyleKeepingFace(font.family(), previous.family(), previous.styleName());
+        if (!style.isEmpty() && style != QFontInfo(font).styleName()) {
+            QFont kept = font;
+            kept.setStyleName(style);
+            const QSignalBlocker blocker(m_fontPanel.data());
+            m_fontPanel->setCurrentFont(kept);
+            chosen = m_fontPanel->currentFont();
+        }
+    }
+    m_selectedFont = chosen;
     m_isMultiple = false;
     if (m_target)
         m_target->changeFont(*this);

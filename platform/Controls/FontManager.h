@@ -52,6 +52,8 @@ public:
 
 private:
     FontManager() = default;
+    // The font named by the family and style under which the panel lists its face.
+    static QFont faceAsPanelListsIt(const QFont& font);
     void panelChoseFont(const QFont& font);
 
     QFont m_selectedFont;

@@ -81,7 +81,8 @@ bool Document::readFromFile(const QString& fileName, const QString& typeName, QS
     return true;
 }
 
-bool Document::writeToFile(const QString& fileName, const QString& typeName, QString* errorMessage)
+bool Document::writeToFile(const QString& fileName, const QString& typeName, QString* errorMessage,
+                           FileAccess::Links links)
 {
     QString reason;
     const QByteArray data = dataOfType(typeName, &reason);
@@ -90,7 +91,7 @@ bool Document::writeToFile(const QString& fileName, const QString& typeName, QSt
             *errorMessage = reason;
         return false;
     }
-    return FileAccess::writeFile(fileName, data, errorMessage);
+    return FileAccess::writeFile(fileName, data, errorMessage, links);
 }
 
 bool Document::saveToFile(const QString& fileName, const QString& typeName, QString* errorMessage)
@@ -220,7 +221,7 @@ bool Document::autosaveDocument(QString* errorMessage)
         m_autosavedContentsFileName =
             QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + extension);
     }
-    return writeToFile(m_autosavedContentsFileName, typeName, errorMessage);
+    return writeToFile(m_autosavedContentsFileName, typeName, errorMessage, FileAccess::Links::Replace);
 }
 
 void Document::updateChangeCount(ChangeType change)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileAccess/FileAccess.h"
 #include "UndoManager/UndoManager.h"
 
 #include <QByteArray>
@@ -56,9 +57,10 @@ public:
     // of at most FileAccess::maximumDocumentBytes are read.
     bool readFromFile(const QString& fileName, const QString& typeName, QString* errorMessage);
     // Writes the document's bytes to the file through FileAccess::writeFile: a regular file
-    // atomically (the old file stays whole until the new one is complete). Does not change the
-    // document's file name or change count.
-    bool writeToFile(const QString& fileName, const QString& typeName, QString* errorMessage);
+    // atomically (the old file stays whole until the new one is complete), a link at a name the
+    // program made replaced, never followed. Does not change the document's file name or change count.
+    bool writeToFile(const QString& fileName, const QString& typeName, QString* errorMessage,
+                     FileAccess::Links links = FileAccess::Links::Follow);
 
     // Save: writes to the document's file, or asks for one through the controller's save panel when
     // the document is untitled. A file that another program changed since the document last read

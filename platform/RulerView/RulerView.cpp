@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,18 @@ namespace {
 constexpr double minimumLabelDistancePixels = 40;
 constexpr double minimumTickDistancePixels = 4;
 constexpr double labelPixelSize = 9;
+// Ticks between labels stay this short (half steps; quarter steps are half as long), so that the
+// labels have the rest of the rule; a label keeps this many pixels from every tick.
+constexpr double minorTickLengthPixels = 4;
+constexpr double labelTickGapPixels = 1;
+// A vertical ruler's labels keep this far from its outer edge.
+constexpr double verticalLabelInsetPixels = 1;
+
+// The pixels a tick line of one pixel's width covers.
+QRectF pixelsOfTick(const QLineF& tick)
+{
+    return QRectF(tick.p1(), tick.p2()).normalized().adjusted(-0.5, -0.5, 0.5, 0.5);
+}
 
 const RulerUnit& pointUnit()
 {
@@ -79,7 +93,7 @@ void RulerView::setRuleThickness(double thickness)
 
 double RulerView::widgetThickness() const
 {
-    return m_ruleThickness + (m_markers.empty() ? 0.0 : markerAreaThickness);
+    return drawnRuleThickness() + (m_markers.empty() ? 0.0 : markerAreaThickness);
 }
 
 void RulerView::applyThickness()
@@ -182,11 +196,71 @@ void RulerView::paintEvent(QPaintEvent*)
     drawMarkersInRect(painter, bounds);
 }
 
+QFont RulerView::labelFont() const
+{
+    QFont labels = font();
+    labels.setPixelSize(int(labelPixelSize));
+    return labels;
+}
+
+RulerView::HashMarksAndLabels RulerView::hashMarksAndLabelsInRect(const QRectF& rect) const
+{
+    HashMarksAndLabels result;
+    const bool horizontal = m_orientation == Qt::Horizontal;
+    const double length = horizontal ? rect.width() : rect.height();
+    const double pointsPerUnit = m_unit.unitToPointsConversionFactor * scale();
+    if (pointsPerUnit <= 0 || !std::isfinite(pointsPerUnit))
+        return result;
+    const double labelStep = labelStepInUnits();
+    const double tickStep = tickStepInUnits();
+    const double origin = clientOriginPixel();
+    const double direction = horizontal ? 1.0 : -1.0;
+    // The units at the two ends of the ruler.
+    const double first = std::min((0 - origin) * direction, (length - origin) * direction) / pointsPerUnit;
+    const double last = std::max((0 - origin) * direction, (length - origin) * direction) / pointsPerUnit;
+    const QFontMetricsF metrics(labelFont());
+    const double rule = drawnRuleThickness();
+    const qint64 firstTick = qint64(std::floor(first / tickStep));
+    const qint64 lastTick = qint64(std::ceil(last / tickStep));
+    const qint64 ticksPerLabel = std::max<qint64>(1, qint64(std::llround(labelStep / tickStep)));
+    double widestLabelAcross = 0;
+    for (qint64 tick = firstTick; tick <= lastTick && tick - firstTick < 100000; ++tick) {
+        const double value = double(tick) * tickStep;
+        const double at = std::round(origin + direction * value * pointsPerUnit) + 0.5;
+        const bool isLabel = tick % ticksPerLabel == 0;
+        const bool isHalf = !isLabel && ticksPerLabel % 2 == 0 && tick % (ticksPerLabel / 2) == 0;
+        const double markLength = isLabel ? rule - 2 : isHalf ? minorTickLengthPixels : minorTickLengthPixels / 2;
+        result.ticks.push_back(horizontal ? QLineF(at, rule, at, rule - markLength)
+                                          : QLineF(rule, at, rule - markLength, at));
+        if (!isLabel)
+            continue;
+        // Beside its own tick, toward growing pixels: right of it, or below it on a vertical ruler.
+        const QString text = QString::number(value, 'g', 6);
+        const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+        const double along = at + 0.5 + labelTickGapPixels;
+        result.labels.push_back({horizontal ? QRectF(QPointF(along, 0), size)
+                                            : QRectF(QPointF(verticalLabelInsetPixels, along), size),
+                                 text});
+        widestLabelAcross = std::max(widestLabelAcross, horizontal ? size.height() : size.width());
+    }
+    if (widestLabelAcross > 0)
+        result.ruleThicknessForLabels = std::ceil((horizontal ? 0 : verticalLabelInsetPixels) + widestLabelAcross
+                                                  + labelTickGapPixels + minorTickLengthPixels);
+    // A label without its room (the rule not yet grown, the ruler's end, a crowded step) is left out.
+    const double labelLimit = rule - minorTickLengthPixels - labelTickGapPixels;
+    std::erase_if(result.labels, [&](const Label& label) {
+        if (!rect.contains(label.rect) || (horizontal ? label.rect.bottom() : label.rect.right()) > labelLimit)
+            return true;
+        return std::any_of(result.ticks.begin(), result.ticks.end(),
+                           [&label](const QLineF& tick) { return pixelsOfTick(tick).intersects(label.rect); });
+    });
+    return result;
+}
+
 void RulerView::drawHashMarksAndLabelsInRect(QPainter& painter, const QRectF& rect)
 {
     const bool horizontal = m_orientation == Qt::Horizontal;
-    const double length = horizontal ? rect.width() : rect.height();
-    const double rule = m_ruleThickness;
+    const double rule = drawnRuleThickness();
     painter.fillRect(rect, QColor(0xf2, 0xf2, 0xf2));
     painter.save();
     painter.setPen(QColor(0x80, 0x80, 0x80));
@@ -195,44 +269,21 @@ void RulerView::drawHashMarksAndLabelsInRect(QPainter& painter, const QRectF& re
         painter.drawLine(QPointF(0, rule - 0.5), QPointF(rect.width(), rule - 0.5));
     else
         painter.drawLine(QPointF(rule - 0.5, 0), QPointF(rule - 0.5, rect.height()));
-
-    const double pointsPerUnit = m_unit.unitToPointsConversionFactor * scale();
-    if (pointsPerUnit <= 0 || !std::isfinite(pointsPerUnit)) {
-        painter.restore();
-        return;
-    }
-    const double labelStep = labelStepInUnits();
-    const double tickStep = tickStepInUnits();
-    const double origin = clientOriginPixel();
-    const double direction = horizontal ? 1.0 : -1.0;
-    // The units at the two ends of the ruler.
-    const double first = std::min((0 - origin) * direction, (length - origin) * direction) / pointsPerUnit;
-    const double last = std::max((0 - origin) * direction, (length - origin) * direction) / pointsPerUnit;
-    QFont font = painter.font();
-    font.setPixelSize(int(labelPixelSize));
-    painter.setFont(font);
-    const qint64 firstTick = qint64(std::floor(first / tickStep));
-    const qint64 lastTick = qint64(std::ceil(last / tickStep));
-    const qint64 ticksPerLabel = std::max<qint64>(1, qint64(std::llround(labelStep / tickStep)));
-    for (qint64 tick = firstTick; tick <= lastTick && tick - firstTick < 100000; ++tick) {
-        const double value = double(tick) * tickStep;
-        const double at = std::round(origin + direction * value * pointsPerUnit) + 0.5;
-        const bool isLabel = tick % ticksPerLabel == 0;
-        const bool isHalf = !isLabel && ticksPerLabel % 2 == 0 && tick % (ticksPerLabel / 2) == 0;
-        const double markLength = isLabel ? rule - 2 : isHalf ? rule / 2 : rule / 4;
-        if (horizontal)
-            painter.drawLine(QPointF(at, rule), QPointF(at, rule - markLength));
-        else
-            painter.drawLine(QPointF(rule, at), QPointF(rule - markLength, at));
-        if (!isLabel)
-            continue;
-        const QString label = QString::number(value, 'g', 6);
-        if (horizontal)
-            painter.drawText(QPointF(at + 2, labelPixelSize), label);
-        else
-            painter.drawText(QRectF(1, at + 1, rule - 2, labelPixelSize + 2), Qt::AlignLeft | Qt::AlignTop, label);
-    }
+    const HashMarksAndLabels marks = hashMarksAndLabelsInRect(rect);
+    for (const QLineF& tick : marks.ticks)
+        painter.drawLine(tick);
+    painter.setFont(labelFont());
+    for (const Label& label : marks.labels)
+        painter.drawText(label.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label.text);
     painter.restore();
+    // The labels are measured while drawing: the rule takes the thickness they need a pass later.
+    if (std::abs(marks.ruleThicknessForLabels - m_ruleThicknessForLabels) >= 1.0)
+        QTimer::singleShot(0, this, [this, thickness = marks.ruleThicknessForLabels] {
+            if (thickness == m_ruleThicknessForLabels)
+                return;
+            m_ruleThicknessForLabels = thickness;
+            applyThickness();
+        });
 }
 
 void RulerView::drawMarkersInRect(QPainter& painter, const QRectF& rect)

@@ -5,6 +5,7 @@
 #include "BitmapWriters/Jpeg2000Writer.h"
 #include "BitmapWriters/JpegWriter.h"
 #include "BitmapWriters/TiffWriter.h"
+#include "WorkingMemory/WorkingMemory.h"
 
 #include <cmath>
 #include <limits>
@@ -73,6 +74,8 @@ QByteArray BarcodeExport::imageDataForBarcodeOfTypeWithResolutionAndColorSpaceNa
 {
     if (type < TIFF || type > GIF)
         return {};
+    // Every file takes and frees its bitmap and buffers: the second file finds them in place.
+    WorkingMemory::keepForReuse();
     const QSizeF frame = BarcodeRenderer::frameForBarcode(barcode).size();
     const QSize pixels = pixelSizeForFrame(frame, resolution);
     if (pixels.isEmpty())
@@ -96,7 +99,7 @@ QByteArray BarcodeExport::imageDataForBarcodeOfTypeWithResolutionAndColorSpaceNa
     case JPEG:
         return JpegWriter::jpegData(indexedOrImage(), dotsPerInch);
     case JPEG2000:
-        return Jpeg2000Writer::jp2Data(BarcodeRenderer::image(barcode, bitmap, options), dotsPerInch);
+        return Jpeg2000Writer::jp2Data(indexedOrImage(), dotsPerInch);
     case PNG:
         return BarcodeRenderer::pngData(barcode, bitmap, options);
     case GIF: {
@@ -111,6 +114,7 @@ QByteArray BarcodeExport::imageDataForBarcodeOfTypeWithResolutionAndColorSpaceNa
 
 QByteArray BarcodeExport::vectorDataForBarcode(const KWTGenericBarcode* barcode, int type)
 {
+    WorkingMemory::keepForReuse();
     BarcodeRenderer::Options options = exportOptions();
     options.drawEPSBasedExport = true;
     if (type == PDF)

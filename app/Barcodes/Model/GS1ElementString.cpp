@@ -67,6 +67,43 @@ Result failure(const char* key, QByteArray aiText = {})
     return Result{{}, QString::fromLatin1(key), std::move(aiText)};
 }
 
+// What users type almost always, in one pass: an element string that starts with "[" and whose
+// every element is an AI of two to four digits in brackets followed by data without brackets,
+// valid for its AI. Writes the reduced string and answers true; answers false at the first thing
+// that is otherwise, leaving it to the full check to find the fault and name it.
+bool reduceWellFormed(QByteArrayView bytes, QByteArray& reduced)
+{
+    const qsizetype size = bytes.size();
+    reduced = QByteArray(size, Qt::Uninitialized);
+    char* out = reduced.data();
+    int previousFirstTwoDigits = -1;
+    for (qsizetype position = 0; position < size;) {
+        ApplicationIdentifier ai;
+        ai.digitsPosition = position + 1;
+        qsizetype close = ai.digitsPosition;
+        for (; close < size && isDigit(bytes[close]); ++close)
+            ai.value = ai.value * 10 + (bytes[close] - '0');
+        const qsizetype digits = close - ai.digitsPosition;
+        if (close == size || bytes[close] != ']' || digits < 2 || digits > 4)
+            return false;
+        ai.dataPosition = close + 1;
+        qsizetype end = ai.dataPosition;
+        while (end < size && bytes[end] != '[' && bytes[end] != ']')
+            ++end;
+        ai.dataLength = end - ai.dataPosition;
+        if ((end < size && bytes[end] == ']') || ai.dataLength <= 0 || checkLengthAndValue(ai) != 0)
+            return false;
+        if (previousFirstTwoDigits >= 0 && !hasPredefinedLength(previousFirstTwoDigits))
+            *out++ = '[';
+        previousFirstTwoDigits = (bytes[ai.digitsPosition] - '0') * 10 + (bytes[ai.digitsPosition + 1] - '0');
+        out = std::copy(bytes.begin() + ai.digitsPosition, bytes.begin() + close, out);
+        out = std::copy(bytes.begin() + ai.dataPosition, bytes.begin() + end, out);
+        position = end;
+    }
+    reduced.truncate(out - reduced.data());
+    return true;
+}
+
 } // namespace
 
 bool hasPredefinedLength(int firstTwoDigits)
@@ -81,6 +118,8 @@ Result reduce(QByteArrayView bytes)
 {
     if (bytes.isEmpty() || bytes.front() != '[')
         return failure("GS1AIStartError");
+    if (Result result; reduceWellFormed(bytes, result.reduced))
+        return result;
 
     int depth = 0;
     int largestDepth = 0;

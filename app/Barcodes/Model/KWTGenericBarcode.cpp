@@ -202,6 +202,11 @@ QString KWTGenericBarcode::validatedContentString()
 
 QString KWTGenericBarcode::validateGS1ContentString()
 {
+    return QString::fromUtf8(validatedGS1Bytes());
+}
+
+QByteArray KWTGenericBarcode::validatedGS1Bytes()
+{
     clearValidatedError();
     QString content = contentForValidation();
     if (!contentForValidationIsPreValidated()) {
@@ -213,7 +218,7 @@ QString KWTGenericBarcode::validateGS1ContentString()
         }
     }
     const CharacterFunctions::Utf8Bytes bytes = CharacterFunctions::utf8(content);
-    const GS1ElementString::Result result = GS1ElementString::reduce(QByteArrayView(bytes.constData(), bytes.size()));
+    GS1ElementString::Result result = GS1ElementString::reduce(QByteArrayView(bytes.constData(), bytes.size()));
     if (!result.errorKey.isEmpty()) {
         QVariantList arguments;
         if (!result.aiText.isEmpty())
@@ -221,7 +226,7 @@ QString KWTGenericBarcode::validateGS1ContentString()
         setValidatedErrorKey(result.errorKey, arguments);
         return {};
     }
-    return QString::fromUtf8(result.reduced);
+    return std::move(result.reduced);
 }
 
 qint64 KWTGenericBarcode::numberOfValidateContentCharacters() const

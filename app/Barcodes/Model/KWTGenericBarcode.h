@@ -296,6 +296,8 @@ public:
     QString validatedErrorKey() const { return m_validateErrorKey; }
     // The GS1 variant of validatedContentString(): the reduced element string, or empty with a message.
     QString validateGS1ContentString();
+    // The same as the UTF-8 bytes a symbol encodes, without a round trip through text.
+    QByteArray validatedGS1Bytes();
     // How many characters of the raw content belong to the allowed set.
     qint64 numberOfValidateContentCharacters() const;
     QString encodingErrorString() const { return m_encodingErrorString; }

@@ -331,30 +331,6 @@ void dxsmooth(BlockList& blocks)
     grwp(blocks);
 }
 
-void c128_set_a(unsigned char byte, Symbol& symbol)
-{
-    if (byte < 32)
-        symbol.append(byte + 64);
-    else if (byte < 128)
-        symbol.append(byte - 32);
-    else if (byte < 160)
-        symbol.append(byte - 64);
-    else
-        symbol.append(byte - 160);
-}
-
-void c128_set_b(unsigned char byte, Symbol& symbol)
-{
-    // Set B has no control characters; the encoders never send one here.
-    Q_ASSERT((byte >= 32 && byte < 128) || byte >= 160);
-    symbol.append(byte < 128 ? byte - 32 : byte - 160);
-}
-
-void c128_set_c(char firstDigit, char secondDigit, Symbol& symbol)
-{
-    symbol.append(10 * (firstDigit - '0') + (secondDigit - '0'));
-}
-
 Symbol encodeCode128(QByteArrayView bytes)
 {
     Symbol symbol;

@@ -52,10 +52,31 @@ void grwp(BlockList& blocks);
 // saves switches, with single characters shifted; then merges blocks that now share a set.
 void dxsmooth(BlockList& blocks);
 
-// Append one data character of set A, set B (a byte) or set C (two digit characters).
-void c128_set_a(unsigned char byte, Symbol& symbol);
-void c128_set_b(unsigned char byte, Symbol& symbol);
-void c128_set_c(char firstDigit, char secondDigit, Symbol& symbol);
+// Append one data character of set A, set B (a byte) or set C (two digit characters). Inline:
+// the encoders call them for every character.
+inline void c128_set_a(unsigned char byte, Symbol& symbol)
+{
+    if (byte < 32)
+        symbol.append(byte + 64);
+    else if (byte < 128)
+        symbol.append(byte - 32);
+    else if (byte < 160)
+        symbol.append(byte - 64);
+    else
+        symbol.append(byte - 160);
+}
+
+inline void c128_set_b(unsigned char byte, Symbol& symbol)
+{
+    // Set B has no control characters; the encoders never send one here.
+    Q_ASSERT((byte >= 32 && byte < 128) || byte >= 160);
+    symbol.append(byte < 128 ? byte - 32 : byte - 160);
+}
+
+inline void c128_set_c(char firstDigit, char secondDigit, Symbol& symbol)
+{
+    symbol.append(10 * (firstDigit - '0') + (secondDigit - '0'));
+}
 
 // Code 128 for bytes of ISO/IEC 8859-1: start and data characters (no check character); bytes
 // 128-255 are sent with FNC4. Empty bytes give an empty symbol.

@@ -1,6 +1,5 @@
 #include "Barcodes/Symbologies/EAN128.h"
 
-#include "Barcodes/Model/CharacterFunctions.h"
 #include "Barcodes/Symbologies/Code128CodeSets.h"
 
 QString EAN128::caption()
@@ -10,9 +9,9 @@ QString EAN128::caption()
 
 ModuleString EAN128::completeEncodedBarcode()
 {
-    // The validated string is the reduced element string, '[' marking each FNC1 separator.
-    const CharacterFunctions::Utf8Bytes bytes = CharacterFunctions::utf8(contentForEncoding());
-    return Code128CodeSets::encodeGS1128(QByteArrayView(bytes.constData(), bytes.size())).modules();
+    // The validated content is the reduced element string, '[' marking each FNC1 separator; its
+    // bytes are taken as validation makes them.
+    return Code128CodeSets::encodeGS1128(validatedGS1Bytes()).modules();
 }
 
 QString EAN128::barcodeName() const

@@ -37,14 +37,7 @@ void EAN13::writeContent(ModuleWriter& writer)
 void EAN13::generateChecksum()
 {
     const QString digits = contentForEncoding();
-    char check = '0';
-    if (digits.size() == 12) {
-        char bytes[12];
-        for (qsizetype index = 0; index < 12; ++index)
-            bytes[index] = CharacterFunctions::latin1(digits[index]);
-        check = UPCEANPatterns::mod10CheckDigit(QByteArrayView(bytes, 12));
-    }
-    setChecksumCharacter(check);
+    setChecksumCharacter(digits.size() == 12 ? UPCEANPatterns::mod10CheckDigit(digits) : '0');
 }
 
 double EAN13::bottomPositionForBarIndex(qint64 index) const

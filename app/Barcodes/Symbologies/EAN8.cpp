@@ -3,6 +3,8 @@
 #include "Barcodes/Model/CharacterFunctions.h"
 #include "Barcodes/Symbologies/UPCEANPatterns.h"
 
+#include <utility>
+
 QString EAN8::barcodeName() const
 {
     return engineString(QStringLiteral("EAN8"));
@@ -10,6 +12,7 @@ QString EAN8::barcodeName() const
 
 void EAN8::writeContent(ModuleWriter& writer)
 {
+    // Read in place: the validated content holds digits only.
     const QString digits = contentForEncoding();
     using namespace UPCEANPatterns;
     for (qsizetype index = 0; index <= 3 && index < digits.size(); ++index)
@@ -18,14 +21,15 @@ void EAN8::writeContent(ModuleWriter& writer)
     for (qsizetype index = 4; index <= 6 && index < digits.size(); ++index)
         writeDigit(writer, Detail::setC, CharacterFunctions::latin1(digits[index]));
     if (calculateChecksum()) {
-        for (const char character : checksum())
+        for (const char character : std::as_const(m_checksum))
             writeDigit(writer, Detail::setC, character);
     }
 }
 
 void EAN8::generateChecksum()
 {
-    setChecksum(QByteArray(1, UPCEANPatterns::mod10CheckDigit(contentForEncoding().toLatin1().left(7))));
+    const QString digits = contentForEncoding();
+    setChecksumCharacter(UPCEANPatterns::mod10CheckDigit(QStringView(digits).left(7)));
 }
 
 double EAN8::bottomPositionForBarIndex(qint64 index) const

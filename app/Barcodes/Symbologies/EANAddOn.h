@@ -16,9 +16,9 @@ public:
     bool appendChecksumToCaption() const override { return false; }
     // Caption above the bars.
     qint32 oldVerticalCaptionPosition() const override { return 0; }
-    ModuleString encodedStartSequence() const override { return ModuleString("1011"); }
+    ModuleString encodedStartSequence() const override { return QByteArrayLiteral("1011"); }
     ModuleString encodedStopSequence() const override { return {}; }
-    ModuleString encodedSeparatorSequence() const override { return ModuleString("01"); }
+    ModuleString encodedSeparatorSequence() const override { return QByteArrayLiteral("01"); }
     bool supportLeftLightMarginIndicators() const override { return true; }
     bool supportRightLightMarginIndicators() const override { return true; }
 
@@ -41,9 +41,9 @@ public:
     bool generateChecksumIsPossible() const override { return false; }
     bool appendChecksumToCaption() const override { return false; }
     qint32 oldVerticalCaptionPosition() const override { return 0; }
-    ModuleString encodedStartSequence() const override { return ModuleString("1011"); }
+    ModuleString encodedStartSequence() const override { return QByteArrayLiteral("1011"); }
     ModuleString encodedStopSequence() const override { return {}; }
-    ModuleString encodedSeparatorSequence() const override { return ModuleString("01"); }
+    ModuleString encodedSeparatorSequence() const override { return QByteArrayLiteral("01"); }
     bool supportLeftLightMarginIndicators() const override { return true; }
     bool supportRightLightMarginIndicators() const override { return true; }
 

@@ -4,15 +4,8 @@
 #include "Barcodes/Symbologies/UPCEANPatterns.h"
 
 #include <array>
-
-namespace {
-
-QByteArray digitsOf(const std::array<char, 10>& digits)
-{
-    return QByteArray(digits.data(), qsizetype(digits.size()));
-}
-
-} // namespace
+#include <cstddef>
+#include <utility>
 
 QString UPC_A::barcodeName() const
 {
@@ -26,6 +19,7 @@ void UPC_A::setAddOnContent(const QString& addOnContent)
 
 void UPC_A::writeContent(ModuleWriter& writer)
 {
+    // Read in place: the validated content holds digits only.
     const QString digits = contentForEncoding();
     using namespace UPCEANPatterns;
     for (qsizetype index = 0; index <= 5 && index < digits.size(); ++index)
@@ -34,15 +28,15 @@ void UPC_A::writeContent(ModuleWriter& writer)
     for (qsizetype index = 6; index <= 10 && index < digits.size(); ++index)
         writeDigit(writer, Detail::setC, CharacterFunctions::latin1(digits[index]));
     if (calculateChecksum()) {
-        for (const char character : checksum())
+        for (const char character : std::as_const(m_checksum))
             writeDigit(writer, Detail::setC, character);
     }
 }
 
 void UPC_A::generateChecksum()
 {
-    const QByteArray digits = contentForEncoding().toLatin1();
-    setChecksum(QByteArray(1, digits.size() == 11 ? UPCEANPatterns::mod10CheckDigit(digits) : '0'));
+    const QString digits = contentForEncoding();
+    setChecksumCharacter(digits.size() == 11 ? UPCEANPatterns::mod10CheckDigit(digits) : '0');
 }
 
 double UPC_A::bottomPositionForBarIndex(qint64 index) const
@@ -100,8 +94,10 @@ QString UPC_E::barcodeName() const
 
 QString UPC_E::validatedContentString()
 {
-    const QString digits = UPCEANMasterCode::validatedContentString();
-    if (!digits.isEmpty() && digits[0] != u'0' && digits[0] != u'1') {
+    // Not const, so that it is returned without a copy; read with at(), which does not detach it
+    // from the content it shares.
+    QString digits = UPCEANMasterCode::validatedContentString();
+    if (!digits.isEmpty() && digits.at(0) != u'0' && digits.at(0) != u'1') {
         setValidatedErrorKey(QStringLiteral("UPCENumberSystemError"));
         return {};
     }
@@ -115,53 +111,60 @@ char UPC_E::checkDigit() const
 
 bool UPC_E::parityForDigit(qint64 index) const
 {
+    const QString content = filteredContent(contentForValidation());
+    return parityForDigit(index, !content.isEmpty() && content[0] != u'0');
+}
+
+bool UPC_E::parityForDigit(qint64 index, bool complemented) const
+{
     const char check = checkDigit();
     bool setB = false;
     if (index >= 1 && index <= 6 && UPCEANPatterns::isDigit(check))
         setB = UPCEANPatterns::upceParity[check - '0'][index - 1] == 'B';
     // Number system 1 uses the complementary sets.
-    const QString content = filteredContent(contentForValidation());
-    if (!content.isEmpty() && content[0] != u'0')
-        setB = !setB;
-    return setB;
+    return setB != complemented;
 }
 
 void UPC_E::writeContent(ModuleWriter& writer)
 {
+    // Read in place: the validated content holds digits only, led by the number system.
     const QString digits = contentForEncoding();
+    const bool numberSystemOne = !digits.isEmpty() && digits[0] != u'0';
     using namespace UPCEANPatterns;
     for (qsizetype index = 1; index <= 6 && index < digits.size(); ++index) {
-        writeDigit(writer, parityForDigit(index) ? Detail::setB : Detail::setATable,
+        writeDigit(writer, parityForDigit(index, numberSystemOne) ? Detail::setB : Detail::setATable,
                    CharacterFunctions::latin1(digits[index]));
     }
 }
 
 void UPC_E::generateChecksum()
 {
-    const QByteArray digits = contentForEncoding().toLatin1();
-    if (digits.size() != 7) {
-        setChecksum(QByteArray(1, '0'));
+    const QString content = contentForEncoding();
+    if (content.size() != 7) {
+        setChecksumCharacter('0');
         return;
     }
+    std::array<char, 7> digits;
+    for (std::size_t index = 0; index < digits.size(); ++index)
+        digits[index] = CharacterFunctions::latin1(content[qsizetype(index)]);
     // Expand to the UPC-A number the symbol stands for (zero suppression by the last digit).
-    const char ns = digits[0];
-    const char d1 = digits[1], d2 = digits[2], d3 = digits[3], d4 = digits[4], d5 = digits[5], d6 = digits[6];
-    QByteArray expanded(1, ns);
+    const auto [ns, d1, d2, d3, d4, d5, d6] = digits;
+    std::array<char, 11> expanded;
     switch (d6) {
     case '0': case '1': case '2':
-        expanded += digitsOf({d1, d2, d6, '0', '0', '0', '0', d3, d4, d5});
+        expanded = {ns, d1, d2, d6, '0', '0', '0', '0', d3, d4, d5};
         break;
     case '3':
-        expanded += digitsOf({d1, d2, d3, '0', '0', '0', '0', '0', d4, d5});
+        expanded = {ns, d1, d2, d3, '0', '0', '0', '0', '0', d4, d5};
         break;
     case '4':
-        expanded += digitsOf({d1, d2, d3, d4, '0', '0', '0', '0', '0', d5});
+        expanded = {ns, d1, d2, d3, d4, '0', '0', '0', '0', '0', d5};
         break;
     default:
-        expanded += digitsOf({d1, d2, d3, d4, d5, '0', '0', '0', '0', d6});
+        expanded = {ns, d1, d2, d3, d4, d5, '0', '0', '0', '0', d6};
         break;
     }
-    setChecksum(QByteArray(1, UPCEANPatterns::mod10CheckDigit(expanded)));
+    setChecksumCharacter(UPCEANPatterns::mod10CheckDigit(QByteArrayView(expanded.data(), qsizetype(expanded.size()))));
 }
 
 double UPC_E::bottomPositionForBarIndex(qint64 index) const

@@ -49,7 +49,7 @@ public:
     QString validatedContentString() override;
     bool autoGenerateChecksum() const override { return true; }
     bool appendChecksumToCaption() const override { return true; }
-    ModuleString encodedStopSequence() const override { return ModuleString("010101"); }
+    ModuleString encodedStopSequence() const override { return QByteArrayLiteral("010101"); }
     // The check digit of the equivalent UPC-A number.
     void generateChecksum() override;
     double bottomPositionForBarIndex(qint64 index) const override;
@@ -70,4 +70,8 @@ protected:
     // Six digits of seven modules.
     qsizetype contentModules() const override { return 6 * 7; }
     void writeContent(ModuleWriter& writer) override;
+
+private:
+    // parityForDigit() for a number system known already: complemented for number system 1.
+    bool parityForDigit(qint64 index, bool complemented) const;
 };

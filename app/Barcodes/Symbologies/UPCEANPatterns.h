@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QStringView>
 
 #include <array>
 #include <cstddef>
@@ -98,19 +99,45 @@ inline void writeDigit(ModuleWriter& writer, const Detail::PatternTable& set, ch
         writer.append(set[std::size_t(digit - '0')]);
 }
 
-// The EAN/UPC mod-10 check digit: weight 3 on the rightmost digit and every second one leftwards,
-// 1 on the others.
-inline char mod10CheckDigit(QByteArrayView digits)
+namespace Detail {
+
+// A digit's value, -1 for any other character.
+inline int digitValue(char character)
+{
+    return isDigit(character) ? character - '0' : -1;
+}
+
+inline int digitValue(QChar character)
+{
+    return character.unicode() >= u'0' && character.unicode() <= u'9' ? character.unicode() - u'0' : -1;
+}
+
+template <typename Digits>
+char mod10CheckDigitOf(Digits digits)
 {
     int sum = 0;
     bool weightThree = true;
     for (qsizetype index = digits.size() - 1; index >= 0; --index) {
-        const char digit = digits[index];
-        if (isDigit(digit))
-            sum += (digit - '0') * (weightThree ? 3 : 1);
+        if (const int value = digitValue(digits[index]); value >= 0)
+            sum += value * (weightThree ? 3 : 1);
         weightThree = !weightThree;
     }
     return char('0' + (10 - sum % 10) % 10);
+}
+
+} // namespace Detail
+
+// The EAN/UPC mod-10 check digit: weight 3 on the rightmost digit and every second one leftwards,
+// 1 on the others; characters other than digits count for nothing but their place.
+inline char mod10CheckDigit(QByteArrayView digits)
+{
+    return Detail::mod10CheckDigitOf(digits);
+}
+
+// The same of text read in place (validated content), without a copy into bytes.
+inline char mod10CheckDigit(QStringView digits)
+{
+    return Detail::mod10CheckDigitOf(digits);
 }
 
 } // namespace UPCEANPatterns

@@ -259,7 +259,8 @@ void addAppAsLoginItem(const QString& applicationPath)
         name = QFileInfo(applicationPath).completeBaseName();
     const QString text = desktopEntryGroup + QStringLiteral("\nType=Application\nName=") + escapedStringValue(name)
                          + QStringLiteral("\nExec=") + desktopEntryExecValue({applicationPath}) + u'\n';
-    FileAccess::writeFile(folder.filePath(freeEntryFileName(folder, applicationPath)), text.toUtf8(), nullptr);
+    FileAccess::writeFile(folder.filePath(freeEntryFileName(folder, applicationPath)), text.toUtf8(), nullptr,
+                          FileAccess::Links::Replace);
 }
 
 void removeAppFromLoginItem(const QString& applicationPath)

@@ -117,33 +117,40 @@ void TRVLabeledImageTextCell::paint(QPainter* painter, const QStyleOptionViewIte
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (m_labelColor && !isHighlighted && !m_labelRect.isEmpty())
-        drawLabelColorWithFrame(*painter, frame);
+        drawLabelColorWithFrame(*painter, frame, false);
 
     painter->setFont(option.font);
     painter->setPen(option.palette.color(isHighlighted ? QPalette::HighlightedText : QPalette::Text));
     const QString title = QFontMetricsF(option.font).elidedText(rowOption.text, Qt::ElideRight, m_textRect.width());
     painter->drawText(m_textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title);
 
+    const auto drawImage = [this, painter](const QRectF& rect, const QImage& image) {
+        if (m_drawsBackground)
+            painter->fillRect(rect, m_backgroundColor);
+        painter->drawImage(rect, image);
+    };
     if (!m_image.isNull())
-        painter->drawImage(m_imageRect, m_image);
+        drawImage(m_imageRect, m_image);
     if (!m_infoText.isEmpty()) {
         painter->setPen(option.palette.color(QPalette::Text));
         painter->drawText(m_infoTextRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_infoText);
     }
     if (!m_statusImage.isNull())
-        painter->drawImage(m_statusImageRect, m_statusImage);
+        drawImage(m_statusImageRect, m_statusImage);
     if (!m_rightImage.isNull())
-        painter->drawImage(m_rightImageRect, m_rightImage);
+        drawImage(m_rightImageRect, m_rightImage);
     if (m_labelColor && isHighlighted && !m_labelRect.isEmpty())
-        drawLabelColorWithFrame(*painter, frame);
+        drawLabelColorWithFrame(*painter, frame, true);
     painter->restore();
 }
 
-void TRVLabeledImageTextCell::drawLabelColorWithFrame(QPainter& painter, const QRectF& frame) const
+void TRVLabeledImageTextCell::drawLabelColorWithFrame(QPainter& painter, const QRectF& frame, bool isHighlighted) const
 {
     if (!m_labelColor)
         return;
     const double radius = frame.height() / 2;
+    if (m_drawsBackground)
+        painter.fillRect(isHighlighted ? m_labelRect : frame, m_backgroundColor);
     const QColor light = TRVNSColorExtension::blendedColorWithFraction(*m_labelColor, 0.5, Qt::white);
     const QPainterPath shape =
         TRVNSBezierPathExtension::bezierPathWithRoundedRectangleWithRadius(m_labelRect, radius).toPainterPath();

@@ -48,6 +48,12 @@ public:
     void setRightInset(double inset) { m_rightInset = inset; }
     bool middleAlignedText() const { return m_middleAlignedText; }
     void setMiddleAlignedText(bool middleAligned) { m_middleAlignedText = middleAligned; }
+    // As a text field cell: off by default; when on, the images' and the label's areas are filled
+    // with the background colour before they are drawn.
+    bool drawsBackground() const { return m_drawsBackground; }
+    void setDrawsBackground(bool drawsBackground) { m_drawsBackground = drawsBackground; }
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor& color) { m_backgroundColor = color; }
 
     // The layout pass for a cell rectangle; the option gives the font and the selected state.
     void calcDrawInfo(const QRectF& rect, const QStyleOptionViewItem& option) const;
@@ -62,8 +68,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // Draws the capsule or dot in the label rectangle; the frame decides its corner radius.
-    void drawLabelColorWithFrame(QPainter& painter, const QRectF& frame) const;
+    // Draws the capsule or dot in the label rectangle; the frame decides its corner radius. With a
+    // background, an unselected row's frame is filled first; a selected row's label area only, so that
+    // the title and images drawn before the dot stay.
+    void drawLabelColorWithFrame(QPainter& painter, const QRectF& frame, bool isHighlighted = false) const;
 
 private:
     WillDisplayCell m_willDisplayCell;
@@ -77,6 +85,8 @@ private:
     double m_leftInset = 0;
     double m_rightInset = 0;
     bool m_middleAlignedText = false;
+    bool m_drawsBackground = false;
+    QColor m_backgroundColor = Qt::white;
 
     // Scratch results of the last layout pass.
     mutable double m_capRadius = 0;

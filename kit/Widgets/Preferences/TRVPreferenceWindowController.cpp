@@ -159,6 +159,14 @@ TRVPreferenceWindowController::TRVPreferenceWindowController(const QString& auto
     m_window->setCanResize(styleMask & ResizableWindowMask);
     m_window->installEventFilter(this);
     m_window->setGeometry(QRect(QPoint(0, 0), initialContentSize));
+    if (styleMask & ClosableWindowMask) {
+        // Escape and the Close command end the window, as they do the application's other windows.
+        auto* close = new QAction(m_window.get());
+        close->setShortcuts(QList<QKeySequence>{QKeySequence(Qt::Key_Escape)} + QKeySequence::keyBindings(QKeySequence::Close));
+        close->setShortcutContext(Qt::WindowShortcut);
+        connect(close, &QAction::triggered, m_window.get(), &QWidget::close);
+        m_window->addAction(close);
+    }
 
     m_plainContentView = std::make_unique<QWidget>();
     m_plainContentView->resize(initialContentSize);

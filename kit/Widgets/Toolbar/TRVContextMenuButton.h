@@ -5,8 +5,8 @@
 class TRVContextMenuButtonCell;
 
 // A small image button whose action goes out at the mouse-down, even when the mouse is then
-// released elsewhere; its target typically pops a menu up. Any cell that acts at the mouse-down
-// (TRVNewContextMenuButtonCell and its kind) makes it act so.
+// released elsewhere; its target typically pops a menu up. Its cell (TRVNewContextMenuButtonCell
+// and its kind) acts at the mouse-down.
 class TRVContextMenuButton : public Button
 {
     Q_OBJECT
@@ -18,5 +18,4 @@ public:
 
 protected:
     std::shared_ptr<Cell> cellClass() const override;
-    void mousePressEvent(QMouseEvent* event) override;
 };

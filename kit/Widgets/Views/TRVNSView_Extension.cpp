@@ -74,6 +74,19 @@ void fade(QWidget* widget, double from, double to, const std::function<void()>& 
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// Gives the view the own factor that makes its scale in its window the given one. The factor is
+// set, never multiplied into the old one: undoing a scale by its reciprocal leaves a rounding
+// error, and a caller comparing the scale with the one it asked for would see a change that is none.
+void setOwnFactorForScale(QWidget* view, QSizeF windowScale)
+{
+    Q_ASSERT(view && isUsableFactor(windowScale));
+    if (!view || !isUsableFactor(windowScale))
+        return;
+    const QSizeF ancestors = view->isWindow() ? QSizeF(1, 1) : TRVNSViewExtension::scale(view->parentWidget());
+    view->setProperty(boundsScaleProperty,
+                      QSizeF(windowScale.width() / ancestors.width(), windowScale.height() / ancestors.height()));
+}
+
 } // namespace
 
 namespace TRVNSViewExtension {
@@ -103,14 +116,12 @@ void scaleUnitSquareToSize(QWidget* view, QSizeF size)
 
 void resetScaling(QWidget* view)
 {
-    const QSizeF present = scale(view);
-    scaleUnitSquareToSize(view, QSizeF(1.0 / present.width(), 1.0 / present.height()));
+    setOwnFactorForScale(view, QSizeF(1, 1));
 }
 
 void setScale(QWidget* view, QSizeF newScale)
 {
-    resetScaling(view);
-    scaleUnitSquareToSize(view, newScale);
+    setOwnFactorForScale(view, newScale);
     if (view)
         view->update();
 }

@@ -18,7 +18,7 @@ namespace TRVNSViewExtension {
 QSizeF boundsScale(const QWidget* view);
 // The size one unit square of the view has in its window: its own factor times its ancestors'.
 QSizeF scale(const QWidget* view);
-// Makes scale() answer the given size: the old scale is undone first, then the view repaints.
+// Makes scale() answer exactly the given size, whatever the view's old factor, then repaints it.
 void setScale(QWidget* view, QSizeF newScale);
 // Brings the view back to scale (1, 1) in its window.
 void resetScaling(QWidget* view);

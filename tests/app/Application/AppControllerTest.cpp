@@ -18,6 +18,8 @@
 #include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -271,6 +273,54 @@ TEST(ApplicationLaunch, TheDocumentsNamedOnTheCommandLineAreTheArgumentsThatAreN
               (QStringList{"Shelf.stvl", "/tmp/b c.stvl"}));
     EXPECT_EQ(ApplicationLaunch::documentFileNames({"stavelo", "-x", "--", "-dash.stvl", "--"}),
               (QStringList{"-dash.stvl", "--"}));
+}
+
+// Help and version answer without a display and open no window; an unknown option is refused
+// with the usage on standard error.
+TEST(ApplicationLaunch, HelpVersionAndUnknownOptionsAnswerOnTheTerminalAndExit)
+{
+    const struct
+    {
+        QStringList arguments;
+        bool needsDisplay;
+        int exitCode;
+        const char* standardOutput;   // the start of it
+        const char* standardError;    // a line of it
+    } rows[] = {{{"--help"}, false, 0, "Usage: stavelo [FILE.stvl]", ""},
+                {{"-h", "Shelf.stvl"}, false, 0, "Usage: stavelo [FILE.stvl]", ""},
+                {{"--version"}, false, 0, "Stavelo 1.", ""},
+                {{"--bogus"}, true, 2, "", "stavelo: unknown option \u201c--bogus\u201d"},
+                {{"Shelf.stvl", "-x"}, true, 2, "", "Usage: stavelo [FILE.stvl]"}};
+    QTemporaryDir home;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arguments.join(u' ').toStdString());
+        QProcess stavelo;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        if (row.needsDisplay)
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        else
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        stavelo.setProcessEnvironment(environment);
+        stavelo.start(QStringLiteral(STV_STAVELO_EXECUTABLE), row.arguments);
+        const bool finished = stavelo.waitForFinished(30000);
+        if (!finished) {
+            stavelo.kill();
+            stavelo.waitForFinished();
+        }
+        ASSERT_TRUE(finished) << "the program kept running";
+        EXPECT_EQ(stavelo.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(stavelo.exitCode(), row.exitCode);
+        const QString output = QString::fromUtf8(stavelo.readAllStandardOutput());
+        const QString errors = QString::fromUtf8(stavelo.readAllStandardError());
+        if (*row.standardOutput == 0)
+            EXPECT_TRUE(output.isEmpty()) << output.toStdString();
+        else
+            EXPECT_TRUE(output.startsWith(QString::fromUtf8(row.standardOutput))) << output.toStdString();
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(row.standardError))) << errors.toStdString();
+    }
 }
 
 TEST_F(AppControllerTest, DocumentsNamedOnTheCommandLineOpenInsteadOfTheUntitledDocument)

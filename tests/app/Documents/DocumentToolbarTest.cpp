@@ -267,19 +267,25 @@ TEST_F(DocumentToolbarTest, ItemsSendTheirCommandsToTheDocument)
     EXPECT_EQ(document->documentModel()->realDataRoot()->objectCount(), before + 1);
 }
 
+// The cell acts at the press, in its own button and in a plain one.
 TEST(ContextMenuButton, ActsAtThePressEvenWhenReleasedOutside)
 {
-    ContextMenuButton button;
-    button.resize(22, 20);
-    EXPECT_FALSE(button.cell()->isBordered());
-    EXPECT_FALSE(std::static_pointer_cast<ButtonCell>(button.cell())->image().isNull());
-    QSignalSpy actions(&button, &Control::actionSent);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), button.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&button, &press);
-    EXPECT_EQ(actions.count(), 1);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(300, 300), button.mapToGlobal(QPointF(300, 300)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&button, &release);
-    EXPECT_EQ(actions.count(), 1);
+    ContextMenuButton contextMenuButton;
+    Button plainButton;
+    plainButton.setCell(std::make_shared<ContextMenuButtonCell>());
+    for (Button* button : {static_cast<Button*>(&contextMenuButton), &plainButton}) {
+        SCOPED_TRACE(button->metaObject()->className());
+        button->resize(22, 20);
+        EXPECT_FALSE(button->cell()->isBordered());
+        EXPECT_FALSE(std::static_pointer_cast<ButtonCell>(button->cell())->image().isNull());
+        QSignalSpy actions(button, &Control::actionSent);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &press);
+        EXPECT_EQ(actions.count(), 1);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(300, 300), button->mapToGlobal(QPointF(300, 300)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &release);
+        EXPECT_EQ(actions.count(), 1);
+    }
 }

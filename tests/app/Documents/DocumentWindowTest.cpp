@@ -1,8 +1,10 @@
 #include "Documents/MyDocument.h"
 
 #include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/Matrix/DataMatrix.h"
 #include "Barcodes/Matrix/QR.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
+#include "Barcodes/Symbologies/Code39.h"
 #include "Barcodes/Symbologies/EAN13.h"
 #include "Documents/DocumentLink.h"
 #include "EntryFixtures.h"
@@ -10,19 +12,25 @@
 #include "Measurement/TRVNumberContainer.h"
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
+#include "Preferences/TRVNamedImage.h"
 #include "ScrollView/TRVScrollView.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "Views/STVBarcodeView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -136,12 +144,114 @@ TEST_F(DocumentWindowTest, UpdateUIShowsTheLastSelectedEntry)
     EXPECT_TRUE(document.previewView()->placeHolderIsMultiplySelection());
 }
 
+// The font's controls come and go together: none of them for the 2D symbologies, which draw no caption.
+TEST_F(DocumentWindowTest, TheFontButtonGoesWithItsLabel)
+{
+    auto qr = KWTDataEntry::create<QR>();
+    auto dataMatrix = KWTDataEntry::create<DataMatrix>();
+    document.documentModel()->realDataRoot()->addObjects({qr, dataMatrix});
+    for (const KWTDataEntryPtr& barcode : KWTDataEntryList{qr, dataMatrix, one}) {
+        SCOPED_TRACE(barcode->className().toStdString());
+        document.selectEntrys({barcode});
+        const bool is2D = barcode != one;
+        EXPECT_EQ(hidden("chooseFontButtonLabel"), is2D);
+        EXPECT_EQ(hidden("fontTextField"), is2D);
+        EXPECT_EQ(hidden("chooseFontButton"), is2D);
+    }
+}
+
+TEST_F(DocumentWindowTest, TheGlassBarCarriesTheApplicationsAddAndGearImages)
+{
+    const TRVSplitViewToolbarButton* buttons[] = {document.addBarcodeButton(), document.removeBarcodeButton(),
+                                                  document.actionButton()};
+    const char* images[] = {"TRVGlassBarAddAction", "NSRemoveTemplate", "TRVGlassBarGearImage"};
+    document.window()->show();
+    buttons[0]->parentWidget()->grab();   // drawing lays the bar out
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(images[i]);
+        EXPECT_EQ(TRVNamedImage::nameOfImage(buttons[i]->image()), QString::fromLatin1(images[i]));
+        EXPECT_EQ(buttons[i]->x(), 29 * i);
+    }
+}
+
+// A new window on a 1366 x 768 screen below a 27-pixel top bar shows the inspector whole, with no
+// scroll bar, for no selection, an EAN-13 and a Code 128; on a smaller screen it stays within the area.
+TEST_F(DocumentWindowTest, TheFirstWindowShowsTheWholeInspectorOnA1366By768Screen)
+{
+    three->setContent(QStringLiteral("Stavelo-128-A"));
+    const QRect available(0, 27, 1366, 741);
+    document.sizeWindowToShowWholeInspector(available);
+    QWidget* window = document.window();
+    EXPECT_LE(window->width(), available.width());
+    EXPECT_LE(window->height(), available.height());
+    window->show();
+    QWidget* box = document.outlet(QStringLiteral("parameterBox"));
+    auto* inspector = qobject_cast<QScrollArea*>(box->parentWidget()->parentWidget());
+    ASSERT_TRUE(inspector);
+    for (const KWTDataEntryList& selection : {KWTDataEntryList{}, KWTDataEntryList{one}, KWTDataEntryList{three}}) {
+        SCOPED_TRACE(selection.empty() ? std::string("no selection") : selection.front()->name().toStdString());
+        document.selectEntrys(selection);
+        if (selection.empty())
+            document.barcodeOutlineView()->clearSelection();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(inspector->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(inspector->horizontalScrollBar()->isVisible());
+        QWidget* heightField = document.outlet(QStringLiteral("barcodeHeightComboBox"));
+        const QRect shown = QRect(heightField->mapTo(inspector->viewport(), QPoint(0, 0)), heightField->size());
+        EXPECT_TRUE(inspector->viewport()->rect().contains(shown));
+    }
+
+    const QRect small(0, 0, 1024, 600);
+    document.sizeWindowToShowWholeInspector(small);
+    EXPECT_LE(window->width(), small.width());
+    EXPECT_LE(window->height(), small.height());
+}
+
 TEST_F(DocumentWindowTest, TheCharactersLeftNeverGoBelowZero)
 {
     one->setContent(QStringLiteral("400638133393123")); // 15 characters typed, 13 allowed
     document.selectEntrys({one});
     const QString info = document.outlet<QLabel>(QStringLiteral("contentInfoTextField"))->text();
     EXPECT_TRUE(info.endsWith(QStringLiteral("· 0 left"))) << info.toStdString();
+}
+
+// The content's information text holds all of its lines and overlaps no other control of the
+// inspector, however wide the inspector is.
+TEST_F(DocumentWindowTest, TheContentInformationHoldsItsTextWithoutOverlapAtAnyWidth)
+{
+    auto code39 = KWTDataEntry::create<Code39>();
+    code39->setContent(QStringLiteral("CODE-39"));
+    three->setContent(QStringLiteral("Stavelo-128-A"));   // 13 characters
+    document.documentModel()->realDataRoot()->addObject(code39);
+    auto* window = document.window();
+    window->show();
+    auto* splitView = document.outlet<QSplitter>(QStringLiteral("mainSplitView"));
+    auto* info = document.outlet<QLabel>(QStringLiteral("contentInfoTextField"));
+    auto* barcodePart = document.outlet(QStringLiteral("notAGroupParameterView"));
+    for (const KWTDataEntryPtr& barcode : KWTDataEntryList{three, code39}) {
+        for (const int inspectorWidth : {180, 240, 300, 360, 480}) {
+            SCOPED_TRACE(testing::Message() << barcode->className().toStdString() << " at " << inspectorWidth);
+            splitView->setSizes({200, window->width() - 200 - inspectorWidth, inspectorWidth});
+            document.selectEntrys({one});   // a short text first: the longer one must make room
+            QApplication::processEvents();
+            document.selectEntrys({barcode});
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+            const QRect infoRect = info->geometry();
+            const QRect needed = info->fontMetrics().boundingRect(QRect(0, 0, infoRect.width(), 10000),
+                                                                  Qt::TextWordWrap, info->text());
+            EXPECT_GE(infoRect.height(), needed.height()) << info->text().toStdString();
+            EXPECT_GE(infoRect.width(), needed.width());
+            for (QWidget* other : barcodePart->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (other == info || other->isHidden())
+                    continue;
+                EXPECT_FALSE(other->geometry().intersects(infoRect))
+                    << other->metaObject()->className() << " " << other->objectName().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(DocumentWindowTest, TheContentHintGoesWithTheSelection)

@@ -6,6 +6,7 @@
 #include "Bindings/BindingMarker.h"
 #include "Documents/InspectorBinding.h"
 #include "Controls/FontManager.h"
+#include "Documents/ElidingTextField.h"
 #include "EntryFixtures.h"
 #include "LabelColors/TRVColorLabelWidget.h"
 #include "Measurement/TRVApplicationMeasurementCenter.h"
@@ -18,9 +19,13 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -345,6 +350,72 @@ TEST_F(InspectorEditingTest, TextThatHoldsNoNumberChangesNothing)
     }
     EXPECT_EQ(Preferences::modulWidthArray().size(), presetCount);
     EXPECT_FALSE(document.isDocumentEdited());
+}
+
+namespace {
+
+// The panel's list of families, and a click on one of them.
+void chooseFamilyInPanel(QFontDialog& panel, const QString& family)
+{
+    for (QListView* list : panel.findChildren<QListView*>()) {
+        const QModelIndexList rows =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, family, 1, Qt::MatchExactly);
+        if (!rows.isEmpty() && list->model()->rowCount() > 2) {
+            list->setCurrentIndex(rows.first());
+            return;
+        }
+    }
+    ADD_FAILURE() << "the panel lists no family " << family.toStdString();
+}
+
+} // namespace
+
+// The panel opens on the caption font's own face; another family keeps that face's style, and the
+// font field shows the whole name, or its start with the whole name as tool tip.
+TEST_F(InspectorEditingTest, TheFontPanelKeepsTheCaptionsFaceAcrossFamilies)
+{
+    const struct
+    {
+        const char* family;
+        QFont::Weight weight;
+        const char* otherFamily;
+        const char* shownName;
+    } rows[] = {{"DejaVu Sans", QFont::Normal, "DejaVu Serif", "DejaVu Serif"},
+                {"DejaVu Sans", QFont::Bold, "DejaVu Serif", "DejaVu Serif Bold"},
+                {"DejaVu Serif", QFont::Normal, "DejaVu Sans", "DejaVu Sans"}};
+    FontManager& manager = FontManager::sharedFontManager();
+    QWidget* window = document.window();
+    window->show();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.family << " " << int(row.weight));
+        QFont caption(QString::fromLatin1(row.family), 12);
+        caption.setWeight(row.weight);
+        a->setFont(caption);
+        document.selectEntrys({b});
+        document.selectEntrys({a});
+        document.chooseFontButtonAction();
+        QFontDialog* panel = manager.fontPanel();
+        EXPECT_EQ(panel->currentFont().family(), QString::fromLatin1(row.family));
+        EXPECT_EQ(panel->currentFont().style(), QFont::StyleNormal);
+        EXPECT_EQ(panel->currentFont().weight(), row.weight);
+
+        chooseFamilyInPanel(*panel, QString::fromLatin1(row.otherFamily));
+        EXPECT_EQ(QFontInfo(a->font()).family(), QString::fromLatin1(row.otherFamily));
+        EXPECT_EQ(QFontInfo(a->font()).style(), QFont::StyleNormal);
+        EXPECT_EQ(QFontInfo(a->font()).weight(), row.weight);
+        QCoreApplication::processEvents();
+        auto* fontField = control<ElidingTextField>("fontTextField");
+        EXPECT_EQ(fontField->text(), QString::fromLatin1(row.shownName));
+        EXPECT_EQ(fontField->displayedText(), fontField->text());
+    }
+
+    // Too narrow for the name: its start and an ellipsis, and the whole name as tool tip.
+    auto* fontField = control<ElidingTextField>("fontTextField");
+    fontField->setFixedWidth(60);
+    EXPECT_TRUE(fontField->displayedText().endsWith(QChar(0x2026))) << fontField->displayedText().toStdString();
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), fontField->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(fontField, &help);
+    EXPECT_EQ(fontField->toolTip(), fontField->text());
 }
 
 TEST_F(InspectorEditingTest, AFontFromThePanelGoesToTheFirstBarcodeOnly)

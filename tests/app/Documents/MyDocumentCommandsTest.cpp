@@ -404,8 +404,9 @@ TEST_F(MyDocumentCommandsTest, TheWindowsMenusEnableTheDocumentsItemsByItsRulesA
         for (const QAction* item : menu->actions())
             if (!item->isSeparator() && item->isEnabled())
                 enabledItems << (item->objectName().isEmpty() ? item->text() : item->objectName());
-    EXPECT_EQ(enabledItems, (QStringList{commandsDocumentString("FileClose"), commandsDocumentString("FileSave"), commandsDocumentString("FileSaveAs"),
-                                         commandsDocumentString("FileRevert"), MyDocument::createNewGroupAction,
+    // Revert to Saved waits for a file of the document's own.
+    EXPECT_EQ(enabledItems, (QStringList{commandsDocumentString("FileClose"), commandsDocumentString("FileSave"),
+                                         commandsDocumentString("FileSaveAs"), MyDocument::createNewGroupAction,
                                          MyDocument::startSequenceEditorAction, MyDocument::newBarcodesFromDataFileAction}));
 
     document.selectEntrys({three});

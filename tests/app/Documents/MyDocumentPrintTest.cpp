@@ -1,15 +1,22 @@
 #include "Documents/MyDocument.h"
 
+#include "../Printing/PrintFixtures.h"
 #include "Barcodes/DocumentStrings.h"
 #include "EntryFixtures.h"
 #include "Labels/STVLabelManager.h"
 #include "Printing/PrintPanel.h"
 
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +26,23 @@
 using namespace EntryFixtures;
 
 namespace {
+
+QString printedFileToolOutput(const char* tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(QString::fromLatin1(tool)), arguments);
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString printedPdfInfoField(const QString& path, const char* field)
+{
+    return QRegularExpression(QStringLiteral("^%1:[ \\t]*(.*)$").arg(QLatin1String(field)),
+                              QRegularExpression::MultilineOption)
+        .match(printedFileToolOutput("pdfinfo", {path}))
+        .captured(1)
+        .trimmed();
+}
 
 // A document with its window: root: Box (one, two), three.
 class MyDocumentPrintTest : public ::testing::Test
@@ -114,4 +138,64 @@ TEST_F(MyDocumentPrintTest, AcceptingThePanelPrintsToThePrintersFileAfterwards)
         return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(pdfinfo.readAllStandardOutput())).captured(1);
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(printer->outputFileName()) && pages() == QStringLiteral("2"); }, 20000));
+}
+
+TEST_F(MyDocumentPrintTest, APrintToFileNamesTheApplicationAsCreatorAndTheDocumentAsTitle)
+{
+    QTemporaryDir folder;
+    const std::shared_ptr<QPrinter> printer = document.printInfo();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(folder.filePath(QStringLiteral("named.pdf")));
+    document.selectEntrys({three});
+    document.printDocument();
+    ASSERT_TRUE(panel());
+    panel()->accept();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !printedPdfInfoField(printer->outputFileName(), "Pages").isEmpty(); }, 20000));
+    EXPECT_EQ(printedPdfInfoField(printer->outputFileName(), "Creator"), QStringLiteral("Stavelo"));
+    EXPECT_EQ(printedPdfInfoField(printer->outputFileName(), "Title"), document.displayName());
+}
+
+TEST_F(MyDocumentPrintTest, ThePrintDialogOffersEveryPageOfALabelJobAndOnlyTheChosenOnesArePrinted)
+{
+    // One barcode a sheet: five barcodes make five pages.
+    STVLabelManager::sharedLabelManager().addLabels({PrintFixtures::sheet(1, 1)});
+    KWTDataEntryList five;
+    for (int page = 1; page <= 5; ++page)
+        five.push_back(code128(QStringLiteral("page %1").arg(page), QStringLiteral("PAGE%1").arg(page)));
+    document.documentModel()->realDataRoot()->addObjects(five);
+    document.selectEntrys(five);
+    QTemporaryDir folder;
+    const std::shared_ptr<QPrinter> printer = document.printInfo();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(folder.filePath(QStringLiteral("range.pdf")));
+    document.printDocument();
+    ASSERT_TRUE(panel());
+    QComboBox* sheets = document.printViewController()->printLabelPopupButton();
+    sheets->setCurrentIndex(1);
+    Q_EMIT sheets->activated(1);
+    ASSERT_EQ(document.printView()->pages(), 5u);
+
+    panel()->printButton()->click();
+    QPrintDialog* dialog = panel()->findChild<QPrintDialog*>();
+    ASSERT_TRUE(dialog && QTest::qWaitFor([dialog] { return dialog->isVisible(); }));
+    auto* from = dialog->findChild<QSpinBox*>(QStringLiteral("from"));
+    auto* to = dialog->findChild<QSpinBox*>(QStringLiteral("to"));
+    auto* range = dialog->findChild<QRadioButton*>(QStringLiteral("printRange"));
+    ASSERT_TRUE(from && to && range);
+    EXPECT_EQ(from->value(), 1);
+    EXPECT_EQ(to->value(), 5);
+    EXPECT_EQ(to->maximum(), 5);
+    EXPECT_TRUE(range->isEnabled());
+    range->setChecked(true);
+    from->setValue(2);
+    to->setValue(3);
+    dialog->accept();
+
+    const QString pdf = printer->outputFileName();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return printedPdfInfoField(pdf, "Pages") == QStringLiteral("2"); }, 20000));
+    // The captions print as text, a letter at a time.
+    QString captions = printedFileToolOutput("pdftotext", {pdf, QStringLiteral("-")});
+    captions.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_EQ(captions, QStringLiteral("PAGE2PAGE3"));
 }

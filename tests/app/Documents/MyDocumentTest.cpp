@@ -11,10 +11,14 @@
 #include "KeyedArchiver/RectString.h"
 #include "LiveLink/LinkBackData.h"
 #include "Outline/TRVOutlineView.h"
+#include "ScrollView/TRVClipView.h"
+#include "ScrollView/TRVScrollView.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "PropertyList/PropertyList.h"
 #include "TestSupport.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -39,11 +43,16 @@ public:
     QString saveAnswer;
     SaveChangesAnswer saveChangesAnswer = SaveChangesAnswer::Cancel;
     QStringList errors;
+    int saveChangesQuestions = 0;
     int changedFileQuestions = 0;
 
     QStringList runOpenPanel(QWidget*, const QStringList&) override { return {}; }
     QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return saveAnswer; }
-    SaveChangesAnswer askToSaveChanges(QWidget*, const QString&) override { return saveChangesAnswer; }
+    SaveChangesAnswer askToSaveChanges(QWidget*, const QString&) override
+    {
+        ++saveChangesQuestions;
+        return saveChangesAnswer;
+    }
     void presentError(QWidget*, const QString& message, const QString&) override { errors << message; }
     ChangedFileAnswer askToSaveOverChangedFile(QWidget*, const QString&) override
     {
@@ -150,6 +159,56 @@ TEST_F(MyDocumentTest, SaveCloseAndReopenRestoreTreeAttributesAndTheSelectedEntr
     EXPECT_EQ(reopened->documentModel()->objectForKey(DocumentModel::rulersVisibleKey), QVariant(false));
     EXPECT_FALSE(reopened->isDocumentEdited());
     EXPECT_EQ(controller.recentDocumentFileNames().value(0), fileName);
+}
+
+// A document saved at 150 % with a barcode selected is opened on screens of 100 and 96 dots per
+// inch: the preview zooms as saved, yet nothing changed, so refreshing the window, waiting past the
+// autosave delay and closing write nothing and ask nothing.
+TEST_F(MyDocumentTest, ADocumentSavedAtAZoomOpensUnchangedAndClosesWithoutAQuestion)
+{
+    for (const double dotsPerInch : {100.0, 96.0}) {
+        SCOPED_TRACE(dotsPerInch);
+        const double screenFactor = dotsPerInch / 72.0;
+        MyDocument::setScreenResolutionFactor([screenFactor](const QWidget*) { return QSizeF(screenFactor, screenFactor); });
+        const auto restoreFactor = qScopeGuard([] { MyDocument::setScreenResolutionFactor({}); });
+        const QString fileName = path(QStringLiteral("Zoomed.stvl"));
+        QString error;
+        {
+            MyDocument* document = newDocument();
+            auto barcode = code128(QStringLiteral("Selected"), QStringLiteral("ABC-123"));
+            document->documentModel()->realDataRoot()->addObject(barcode);
+            document->selectEntrys({barcode});
+            QComboBox* zoom = document->zoomPopupButton();
+            zoom->setCurrentIndex(zoom->findData(150));
+            document->zoomFactorPopupChanged(zoom);
+            ASSERT_TRUE(document->saveToFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
+            document->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        file.close();
+        controller.setAutosavingDelay(0.05);
+        panels->saveChangesQuestions = 0;
+
+        auto* opened = qobject_cast<MyDocument*>(controller.openDocumentWithContentsOfFile(fileName, true, &error));
+        ASSERT_TRUE(opened) << error.toStdString();
+        ASSERT_TRUE(opened->previewBarcode());
+        EXPECT_DOUBLE_EQ(opened->previewScrollView()->contentView()->scale(Qt::Horizontal), 1.5 * screenFactor);
+        for (int refresh = 0; refresh < 3; ++refresh)
+            opened->updateUI();   // as the window's activations do
+        EXPECT_FALSE(opened->isDocumentEdited());
+        QTest::qWait(200);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), saved);
+        file.close();
+        EXPECT_TRUE(opened->canCloseDocument());
+        EXPECT_EQ(panels->saveChangesQuestions, 0);
+        opened->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        controller.setAutosavingDelay(0);
+    }
 }
 
 TEST_F(MyDocumentTest, ASavedWindowFrameOffEveryScreenOrTooLargeOpensOnScreen)
@@ -306,6 +365,25 @@ TEST_F(MyDocumentTest, RevertShowsTheSavedTreeAndForgetsTheUndoSteps)
     EXPECT_EQ(document->selectedEntrys(), KWTDataEntryList{root->objectAtIndex(0)});
     EXPECT_FALSE(document->undoManager().canUndo());
     EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST_F(MyDocumentTest, RevertToSavedNeedsAFileWithChanges)
+{
+    MyDocument* document = newDocument();
+    const QString title = Bundle::mainBundle().localizedString(QStringLiteral("FileRevert"), QStringLiteral("DocumentStrings"));
+    QAction* revert = nullptr;
+    for (QAction* item : document->window()->findChildren<QAction*>())
+        if (item->text() == title)
+            revert = item;
+    ASSERT_TRUE(revert);
+    EXPECT_FALSE(revert->isEnabled());   // never saved
+    document->documentModel()->realDataRoot()->addObject(code128(QStringLiteral("One"), QStringLiteral("1")));
+    EXPECT_FALSE(revert->isEnabled());   // changed, yet no file to go back to
+    QString error;
+    ASSERT_TRUE(document->saveToFile(path(QStringLiteral("revert.stvl")), MyDocument::typeName, &error));
+    EXPECT_FALSE(revert->isEnabled());   // nothing to go back from
+    document->documentModel()->realDataRoot()->addObject(code128(QStringLiteral("Two"), QStringLiteral("2")));
+    EXPECT_TRUE(revert->isEnabled());
 }
 
 TEST_F(MyDocumentTest, AnUntitledDocumentAutosavesBesideTheUsersFilesUntilClosed)

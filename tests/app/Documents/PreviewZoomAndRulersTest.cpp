@@ -12,6 +12,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -88,14 +93,31 @@ TEST_F(PreviewZoomAndRulersTest, AContextMenuItemZoomsByItsTagAndSelectsThePopUp
     EXPECT_EQ(document.zoomPopupButton()->currentData().toInt(), 400);
 }
 
-TEST_F(PreviewZoomAndRulersTest, TheCheckMarkSitsOnTheItemOfTheWholePercentOfTheScale)
+// The check mark sits on the zoom the user chose, whatever the screen adds to the scale: in the
+// preview's context menu and in the zoom pop-up.
+TEST_F(PreviewZoomAndRulersTest, TheCheckMarkSitsOnTheChosenZoomOnAnyScreen)
 {
-    setScreenFactor(1.5);
-    zoomTo(100);   // scale 1.5: the 150 % item carries the mark
-    for (const int tag : {100, 150, 200}) {
-        const auto item = menuItem(MyDocument::zoomFactorPopupChangedAction, tag);
-        EXPECT_TRUE(document.validateMenuItem(item.get()));
-        EXPECT_EQ(item->isChecked(), tag == 150) << tag;
+    PreviewDocumentCommands::setCurrentDocumentProvider([this]() -> PreviewDocumentCommands* { return &document; });
+    const auto noProvider = qScopeGuard([] { PreviewDocumentCommands::setCurrentDocumentProvider({}); });
+    document.selectEntrys({barcode});
+    for (const double dotsPerInch : {100.0, 96.0, 72.0}) {
+        for (const int percent : {100, 400}) {
+            SCOPED_TRACE(testing::Message() << dotsPerInch << " dpi, " << percent << " %");
+            setScreenFactor(dotsPerInch / 72.0);
+            zoomTo(percent);
+            const QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+            const std::unique_ptr<QMenu> menu = document.previewView()->menuForEvent(&event);
+            ASSERT_TRUE(menu);
+            Q_EMIT menu->aboutToShow();
+            QStringList checked;
+            for (QAction* item : menu->actions())
+                if (QMenu* zoomMenu = item->menu())
+                    for (QAction* zoomItem : zoomMenu->actions())
+                        if (zoomItem->isChecked())
+                            checked << zoomItem->text();
+            EXPECT_EQ(checked, QStringList{QStringLiteral("%1%").arg(percent)});
+            EXPECT_EQ(document.zoomPopupButton()->currentData().toInt(), percent);
+        }
     }
 }
 
@@ -152,6 +174,48 @@ TEST_F(PreviewZoomAndRulersTest, TheEdgeMarkersStandAtTheFramesEdgesAndStayPut)
         EXPECT_EQ(row.marker->ruler(), row.ruler);
         EXPECT_EQ(std::count(row.ruler->rulerMarkers().begin(), row.ruler->rulerMarkers().end(), row.marker), 1);
     }
+}
+
+// On a 100-dpi screen the vertical ruler's labels, three-digit and negative ones among them, stand
+// whole inside the ruler and clear of every tick, at 50 % and at 400 %.
+TEST_F(PreviewZoomAndRulersTest, VerticalRulerLabelsStandWholeInsideTheRulerClearOfTheTicks)
+{
+    setScreenFactor(100.0 / 72.0);
+    document.selectEntrys({barcode});
+    document.previewScrollView()->setRulersVisible(true);
+    QWidget* window = document.window();
+    window->resize(1000, 700);
+    window->show();
+    RulerView* ruler = document.verticalRulerView();
+    for (const TRVUnitType unit : {TRVPointUnit, TRVMillimeterUnit}) {
+        TRVApplicationMeasurementCenter::informationCenter().setMeasurementUnitTypeForQVRAppUnitType(unit, TRVAppUnitLine);
+        for (const int percent : {50, 400}) {
+            SCOPED_TRACE(testing::Message() << "unit " << unit << " at " << percent << " %");
+            zoomTo(percent);
+            for (int pass = 0; pass < 3; ++pass) {   // drawn, measured, grown
+                ruler->grab();
+                QCoreApplication::processEvents();
+            }
+            const QRectF bounds(ruler->rect());
+            const RulerView::HashMarksAndLabels marks = ruler->hashMarksAndLabelsInRect(bounds);
+            ASSERT_GE(marks.labels.size(), 2u);
+            const QFontMetricsF metrics(ruler->labelFont());
+            bool hasLongLabel = false;
+            for (const RulerView::Label& label : marks.labels) {
+                SCOPED_TRACE(label.text.toStdString());
+                hasLongLabel = hasLongLabel || label.text.size() >= 3;
+                EXPECT_TRUE(bounds.contains(label.rect));
+                EXPECT_LE(label.rect.right(), ruler->drawnRuleThickness());
+                EXPECT_GE(label.rect.width(), metrics.horizontalAdvance(label.text));
+                EXPECT_GE(label.rect.height(), metrics.height());
+                for (const QLineF& tick : marks.ticks)
+                    EXPECT_FALSE(QRectF(tick.p1(), tick.p2()).normalized().adjusted(-0.5, -0.5, 0.5, 0.5).intersects(label.rect));
+            }
+            if (unit == TRVPointUnit && percent == 50)
+                EXPECT_TRUE(hasLongLabel);   // "-128", "256": their room is the ruler's thickness
+        }
+    }
+    TRVApplicationMeasurementCenter::informationCenter().setMeasurementUnitTypeForQVRAppUnitType(TRVMillimeterUnit, TRVAppUnitLine);
 }
 
 TEST_F(PreviewZoomAndRulersTest, HiddenRulersAreSavedAndStayHiddenOnReopening)

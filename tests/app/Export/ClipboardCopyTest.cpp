@@ -1,11 +1,17 @@
 #include "Documents/MyDocument.h"
 
+#include "Outline/TRVOutlineView.h"
+#include "Bundle/Bundle.h"
 #include "../Documents/EntryFixtures.h"
 #include "../Views/CopiedBarcode.h"
 #include "Barcodes/Canvas/BarcodeRenderer.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QKeySequence>
+#include <QTest>
+#include <QLineEdit>
+#include <QAction>
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
@@ -95,3 +101,43 @@ TEST_F(ClipboardCopyTest, LeavesTheClipboardAloneWithoutOneBarcodeInThePreview)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("application/pdf")));
 }
+
+// Edit > Copy goes to the first responder: the outline copies the selected barcode as the toolbar's
+// Copy does (never the row's name as text), a text field copies its selected text.
+TEST_F(ClipboardCopyTest, EditCopyCopiesTheBarcodeFromTheOutlineAndTextFromAField)
+{
+    document.selectEntrys({barcode});
+    QWidget* window = document.window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QString copyTitle = Bundle::mainBundle().localizedString(QStringLiteral("EditCopy"), QStringLiteral("DocumentStrings"));
+    QAction* copyItem = nullptr;
+    for (QAction* item : window->findChildren<QAction*>())
+        if (item->text() == copyTitle)
+            copyItem = item;
+    ASSERT_TRUE(copyItem);
+    EXPECT_EQ(copyItem->shortcut(), QKeySequence(QKeySequence::Copy));
+
+    TRVOutlineView* outline = document.barcodeOutlineView();
+    outline->setFocus();
+    QTest::keyClick(outline, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* pasteboard = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(pasteboard);
+    EXPECT_TRUE(pasteboard->data(QStringLiteral("application/pdf")).startsWith("%PDF"));
+    EXPECT_FALSE(pasteboard->data(QStringLiteral("image/png")).isEmpty());
+    CopiedBarcode::expectLinkBackDataOf(pasteboard->data(QStringLiteral("LinkBackData")), *barcode);
+    EXPECT_NE(QApplication::clipboard()->text(), barcode->name());
+
+    auto* nameField = document.outlet<QLineEdit>(QStringLiteral("nameTextField"));
+    nameField->setFocus();
+    nameField->selectAll();
+    QTest::keyClick(nameField, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), barcode->name());
+
+    // The menu item itself, chosen with the outline first responder.
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    outline->setFocus();
+    copyItem->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("application/pdf")));
+}
+

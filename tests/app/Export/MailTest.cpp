@@ -1,8 +1,10 @@
 #include "Documents/MyDocument.h"
 
 #include "../Documents/EntryFixtures.h"
+#include "Alerts/TRVAlert.h"
 #include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Canvas/BarcodeExport.h"
+#include "Bundle/Bundle.h"
 #include "Export/KWTPlaceholderTokenDelegate.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
@@ -31,6 +33,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+#include <optional>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace EntryFixtures;
@@ -68,6 +75,37 @@ public:
 private:
     QTemporaryDir m_folder;
     QByteArray m_previous;
+};
+
+// Shell scripts first on the PATH, under the names of the programs they stand in for, and a
+// session bus that is not there (so no portal), for the test's lifetime.
+class StandInPrograms
+{
+public:
+    StandInPrograms()
+        : m_path(qgetenv("PATH"))
+        , m_bus(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
+    {
+        qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + m_path);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(filePath(QStringLiteral("no-bus"))));
+    }
+    ~StandInPrograms()
+    {
+        qputenv("PATH", m_path);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus);
+    }
+    bool add(const QString& name, const QByteArray& script) const
+    {
+        QFile program(filePath(name));
+        return program.open(QIODevice::WriteOnly) && program.write("#!/bin/sh\n" + script) > 0
+            && program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString filePath(const QString& name) const { return m_bin.filePath(name); }
+
+private:
+    QTemporaryDir m_bin;
+    QByteArray m_path;
+    QByteArray m_bus;
 };
 
 } // namespace
@@ -115,20 +153,41 @@ TEST(MailAttachments, GoToAPrivateFolderThatRefusesAPlantedLink)
     EXPECT_FALSE(errorMessage.isEmpty());
 }
 
+TEST(MailAttachments, ReplaceALinkPlantedAtTheirNameAndLeaveItsTargetAlone)
+{
+    CacheHome cache;
+    const QString folder = TRVComposeMail::privateMailFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("precious"));
+    QFile precious(target);
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("precious");
+    precious.close();
+    const auto barcode = code128("Box", "A1B2");
+    for (const int type : {int(BarcodeExport::PNG), MyDocument::sendEmailPDFDocumentTag}) {
+        SCOPED_TRACE(type);
+        const QString planted = folder + (type == BarcodeExport::PNG ? "/Stavelo.png" : "/Stavelo.pdf");
+        ASSERT_TRUE(QFile::link(target, planted));
+        QStringList notWritten;
+        const QStringList files = MyDocument::writeMailAttachments(
+            {barcode}, {type, 72, BarcodeExport::calibratedRGBColorSpaceName(), QStringLiteral("@NAME@.png")}, folder,
+            QStringLiteral("Labels"), nullptr, &notWritten);
+        EXPECT_EQ(files, QStringList{planted});
+        EXPECT_FALSE(QFileInfo(planted).isSymLink());
+        EXPECT_GT(QFileInfo(planted).size(), 0);
+    }
+    ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+    EXPECT_EQ(precious.readAll(), "precious");
+}
+
 TEST(MailAttachments, WithoutAPortalXdgEmailGetsOneArgumentPerFileAndNothingRuns)
 {
-    QTemporaryDir bin;
+    StandInPrograms bin;
     const QString received = bin.filePath(QStringLiteral("received"));
-    const QString script = bin.filePath(QStringLiteral("xdg-email"));
-    QFile fake(script);
-    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
-    fake.write("#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > \"" + QFile::encodeName(received) + "\"\n");
-    fake.close();
-    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(bin.filePath(QStringLiteral("no-bus"))));
+    ASSERT_TRUE(bin.add(QStringLiteral("xdg-email"),
+                        "for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > \""
+                            + QFile::encodeName(received) + "\"\n"));
 
     const QString hostile = bin.filePath(QStringLiteral("x\"; touch pwned; \"-$(id).pdf"));
     QFile attachment(hostile);
@@ -136,7 +195,11 @@ TEST(MailAttachments, WithoutAPortalXdgEmailGetsOneArgumentPerFileAndNothingRuns
     attachment.close();
     const QString second = bin.filePath(QStringLiteral("second.pdf"));
     QFile(second).open(QIODevice::WriteOnly);
-    EXPECT_EQ(TRVComposeMail::composeMailWithAttachments({hostile, second}), TRVComposeMail::Route::XdgEmail);
+    std::optional<TRVComposeMail::Route> route;
+    TRVComposeMail::composeMailWithAttachments({hostile, second},
+                                               [&](TRVComposeMail::Route taken, const QString&) { route = taken; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return route.has_value(); }, mailWaitMilliseconds));
+    EXPECT_EQ(route, TRVComposeMail::Route::XdgEmail);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(received).size() > 0; }, mailWaitMilliseconds));
     QFile arguments(received);
     ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
@@ -144,8 +207,6 @@ TEST(MailAttachments, WithoutAPortalXdgEmailGetsOneArgumentPerFileAndNothingRuns
               QStringLiteral("--utf8\n--attach\n%1\n--attach\n%2\n").arg(hostile, second));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("pwned")));
     EXPECT_FALSE(QFileInfo::exists(bin.filePath(QStringLiteral("pwned"))));
-    qputenv("PATH", path);
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
 }
 
 // The mail sheet on a document window with three barcodes selected.
@@ -164,7 +225,7 @@ protected:
         document.makeWindowControllers();
         document.showWindows();
         document.selectEntrys({barcodes.at(0), barcodes.at(1), barcodes.at(2)});
-        MyDocument::composeMail() = [this](const QStringList& files) {
+        MyDocument::composeMail() = [this](const QStringList& files, const TRVComposeMail::ComposeCompletion&) {
             composedOnMainThread = QThread::currentThread() == qApp->thread();
             for (const QString& file : files)
                 allExisted = allExisted && QFileInfo(file).isFile();
@@ -181,7 +242,7 @@ protected:
     }
     void TearDown() override
     {
-        MyDocument::composeMail() = [](const QStringList& files) { TRVComposeMail::composeMailWithAttachments(files); };
+        MyDocument::composeMail() = TRVComposeMail::composeMailWithAttachments;
         for (const QString& key : keys)
             UserDefaults::standardUserDefaults().removeObjectForKey(key);
     }
@@ -247,6 +308,80 @@ TEST_F(MailSheetTest, SendsTheWrittenFilesFromTheMainThreadAndStoresTheChoice)
     EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(STVSendEmailFileTypeTag),
               MyDocument::sendEmailPDFDocumentTag);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, mailWaitMilliseconds));
+}
+
+TEST_F(MailSheetTest, ASendFirstRemovesTheFolderItsFilesOlderThanThreeDaysButNothingElse)
+{
+    const QString folder = TRVComposeMail::privateMailFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QTemporaryDir outside;
+    const auto aged = [](const QString& path, std::chrono::seconds age) {
+        const timespec time{std::time(nullptr) - std::time_t(age.count()), 0};
+        const timespec times[2] = {time, time};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    const auto made = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    };
+    using namespace std::chrono_literals;
+    const std::chrono::seconds threeDays = 72h;
+    const QString old = folder + QStringLiteral("/old.pdf");
+    const QString young = folder + QStringLiteral("/young.pdf");
+    const QString target = outside.filePath(QStringLiteral("target"));
+    const QString link = folder + QStringLiteral("/link.pdf");
+    const QString subfolder = folder + QStringLiteral("/sub");
+    const QString inSubfolder = subfolder + QStringLiteral("/old.pdf");
+    ASSERT_TRUE(made(old) && aged(old, threeDays + 1h));
+    ASSERT_TRUE(made(young) && aged(young, threeDays - 1h));
+    ASSERT_TRUE(made(target) && aged(target, threeDays + 1h));
+    ASSERT_TRUE(QFile::link(target, link) && aged(link, threeDays + 1h));
+    ASSERT_TRUE(QDir().mkpath(subfolder) && made(inSubfolder) && aged(inSubfolder, threeDays + 1h)
+                && aged(subfolder, threeDays + 1h));
+
+    button(1)->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !composed.isEmpty(); }, mailWaitMilliseconds));
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_TRUE(QFileInfo::exists(young));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo::exists(inSubfolder));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, mailWaitMilliseconds));
+}
+
+TEST_F(MailSheetTest, WhenNoMailProgramTakesTheFilesAnAlertSaysWhyAndWhereTheyAreBesideTheFolder)
+{
+    StandInPrograms programs;
+    const QString opened = programs.filePath(QStringLiteral("opened"));
+    // Slow to fail, so that it shows whether the window waits for it.
+    ASSERT_TRUE(programs.add(QStringLiteral("xdg-email"), "sleep 1\necho 'no mail client configured' >&2\nexit 1\n"));
+    ASSERT_TRUE(
+        programs.add(QStringLiteral("xdg-open"), "printf '%s' \"$1\" > \"" + QFile::encodeName(opened) + "\"\n"));
+    MyDocument::composeMail() = TRVComposeMail::composeMailWithAttachments;
+    const auto shownAlert = [this]() -> TRVAlert* {
+        for (TRVAlert* alert : document.window()->findChildren<TRVAlert*>())
+            if (alert->isVisible())
+                return alert;
+        return nullptr;
+    };
+
+    button(1)->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, mailWaitMilliseconds));
+    EXPECT_FALSE(shownAlert());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAlert() != nullptr; }, mailWaitMilliseconds));
+    TRVAlert* alert = shownAlert();
+    const QString folder = cache.path() + QStringLiteral("/Stavelo/Mail");
+    EXPECT_EQ(alert->messageText(),
+              Bundle::mainBundle().localizedString(QStringLiteral("SendEmailNotComposed"),
+                                                   QStringLiteral("DocumentStrings")));
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("no mail client configured")))
+        << alert->informativeText().toStdString();
+    EXPECT_TRUE(alert->informativeText().contains(folder)) << alert->informativeText().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(opened).size() > 0; }, mailWaitMilliseconds));
+    QFile openedFolder(opened);
+    ASSERT_TRUE(openedFolder.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(openedFolder.readAll()), QUrl::fromLocalFile(folder).toString());
+    alert->buttons().first()->click();
 }
 
 TEST_F(MailSheetTest, ComesFromTheInterfaceFileWithTheTokenPaletteBesideThePattern)
@@ -370,9 +505,13 @@ TEST(MailThroughThePortal, AttachesTheWrittenFilesInSelectionOrderFromTheMainThr
     document.showWindows();
     QList<TRVComposeMail::Route> routes;
     bool composedOnMainThread = true;
-    MyDocument::composeMail() = [&](const QStringList& files) {
+    MyDocument::composeMail() = [&](const QStringList& files, const TRVComposeMail::ComposeCompletion& completion) {
         composedOnMainThread = composedOnMainThread && QThread::currentThread() == qApp->thread();
-        routes.append(TRVComposeMail::composeMailWithAttachments(files));
+        TRVComposeMail::composeMailWithAttachments(files,
+                                                   [&, completion](TRVComposeMail::Route route, const QString& reason) {
+                                                       routes.append(route);
+                                                       completion(route, reason);
+                                                   });
     };
     const auto send = [&](const QList<std::shared_ptr<KWTGenericBarcode>>& selection, int type) -> PortalCall {
         const qsizetype callsBefore = portalCalls(reportPath).size();
@@ -412,7 +551,7 @@ TEST(MailThroughThePortal, AttachesTheWrittenFilesInSelectionOrderFromTheMainThr
     EXPECT_EQ(routes, QList<TRVComposeMail::Route>(4, TRVComposeMail::Route::Portal));
     EXPECT_TRUE(composedOnMainThread);
 
-    MyDocument::composeMail() = [](const QStringList& files) { TRVComposeMail::composeMailWithAttachments(files); };
+    MyDocument::composeMail() = TRVComposeMail::composeMailWithAttachments;
     portal.kill();
     portal.waitForFinished();
 }

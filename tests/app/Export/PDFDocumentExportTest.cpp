@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace EntryFixtures;
 
 // The documents are read back with poppler-utils and the pages decoded by zxing-cpp (zxdecode).
@@ -257,6 +259,30 @@ TEST_F(PDFDocumentCommandTest, AnUnwritablePathLeavesNoFileAndSaysSo)
     EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf"));
     alert->buttons().first()->click();
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+TEST_F(PDFDocumentCommandTest, ADocumentNamedAtTheLengthLimitIsExportedOverAgain)
+{
+    QTemporaryDir folder;
+    const long nameMax = ::pathconf(QFile::encodeName(folder.path()).constData(), _PC_NAME_MAX);
+    const QString path = folder.filePath(QString(nameMax - 4, u'n') + QStringLiteral(".pdf"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QFileDialog* panel = openPanel();
+        ASSERT_TRUE(panel);
+        panel->selectFile(path);
+        static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+        waitForTheSheetToEnd();
+        if (TRVAlert* alert = document.window()->findChild<TRVAlert*>(); alert && alert->isVisible()) {
+            ADD_FAILURE() << alert->informativeText().toStdString();
+            alert->buttons().first()->click();
+        }
+        EXPECT_EQ(field(run(QStringLiteral("pdfinfo"), {path}), QStringLiteral("Pages")), QStringLiteral("3"));
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
+                            pdfDocumentWaitMilliseconds));
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
 }
 
 // A page wider than the largest PDF page: no document at all, and the alert names the file.

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -68,14 +69,27 @@ QStringList offeredTypes()
 
 } // namespace
 
-TEST(ClipboardUnderX11, OtherProgramsReadThePdfAndTheLiveLinkData)
+TEST(ClipboardUnderX11, OtherProgramsReadThePdfThePngAndTheLiveLinkData)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     const auto barcode = CopiedBarcode::makeBarcode();
     KWTBarcodeView view(barcode);
     view.copy();
 
-    EXPECT_EQ(offeredTypes(), (QStringList{"application/pdf", "LinkBackData"}));
+    EXPECT_EQ(offeredTypes(), (QStringList{"application/pdf", "LinkBackData", "image/png"}));
+
+    // The PNG as a picture program pastes it: 300 dots per inch, read by a scanner.
+    const QImage png = QImage::fromData(clipboardContent(QStringLiteral("image/png")), "PNG");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_NEAR(png.dotsPerMeterX() * 0.0254, 300, 0.5);
+    QImage onWhite(png.size(), QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    QPainter(&onWhite).drawImage(0, 0, png);
+    const QImage gray = onWhite.convertToFormat(QImage::Format_Grayscale8);
+    const TestDecode::Reading pngReading =
+        TestDecode::readGrayImage(gray.constBits(), gray.width(), gray.height(), ZXing::BarcodeFormat::EAN13, int(gray.bytesPerLine()));
+    ASSERT_TRUE(pngReading.isValid) << pngReading.error;
+    EXPECT_EQ(pngReading.text, "5901234123457");
 
     CopiedBarcode::expectLinkBackDataOf(clipboardContent(QStringLiteral("LinkBackData")), *barcode);
 
@@ -138,7 +152,7 @@ TEST(ClipboardUnderX11, TheDocumentCommandCopiesOneBarcodeAndLeavesAGroupAlone)
 
     document.selectEntrys({barcode});
     EXPECT_TRUE(copy());
-    EXPECT_EQ(offeredTypes(), (QStringList{"application/pdf", "LinkBackData"}));
+    EXPECT_EQ(offeredTypes(), (QStringList{"application/pdf", "LinkBackData", "image/png"}));
     CopiedBarcode::expectLinkBackDataOf(clipboardContent(QStringLiteral("LinkBackData")), *barcode);
     QTemporaryDir scratch;
     QFile pdf(scratch.filePath(QStringLiteral("copied.pdf")));

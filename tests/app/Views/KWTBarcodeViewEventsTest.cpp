@@ -54,7 +54,7 @@ TEST(KWTBarcodeViewEvents, CopyFillsTheClipboardOnlyWhenABarcodeIsShown)
     KWTBarcodeView view(CopiedBarcode::makeBarcode());
     view.copy();
     ASSERT_NE(clipboard->mimeData(), nullptr);
-    EXPECT_EQ(clipboard->mimeData()->formats(), bothTypes);
+    EXPECT_EQ(clipboard->mimeData()->formats(), bothTypes + QStringList{QStringLiteral("image/png")});
 }
 
 TEST(KWTBarcodeViewEvents, DragCarriesTheSameDataWithAHalfTransparentImageHeldAtItsCentre)

@@ -117,7 +117,7 @@ TEST(STVBarcodeView, ItemsReachTheDocumentAndTheView)
     QApplication::clipboard()->clear();
     items[4]->trigger();
     ASSERT_NE(QApplication::clipboard()->mimeData(), nullptr);
-    EXPECT_EQ(QApplication::clipboard()->mimeData()->formats(), (QStringList{"application/pdf", "LinkBackData"}));
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->formats(), (QStringList{"application/pdf", "LinkBackData", "image/png"}));
 
     // Once another document is current, the items of this menu no longer reach the old one.
     RecordingDocument other;

@@ -366,6 +366,22 @@ TEST_F(TRVPreferenceWindowControllerTest, ClosingTheWindowUnselectsButKeepsThePa
     EXPECT_TRUE(log.isEmpty());
 }
 
+TEST_F(TRVPreferenceWindowControllerTest, EscapeAndTheCloseCommandCloseTheWindow)
+{
+    Controller* controller = makeController();
+    TRVWindow* window = controller->window();
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        log.clear();
+        QTest::keyClick(window, key.key(), key.keyboardModifiers());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(log, (QStringList{"GeneralPreferencePanel willUnselect", "GeneralPreferencePanel didUnselect"}));
+    }
+}
+
 TEST_F(TRVPreferenceWindowControllerTest, CategoriesComeFromTheDelegateThenThePane)
 {
     Controller* controller = makeController();

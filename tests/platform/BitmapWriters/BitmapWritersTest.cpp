@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -200,6 +201,35 @@ TEST(TiffWriter, WritesRgbWithAssociatedAlphaLosslessly)
     }
 }
 
+// A barcode's bitmap is mostly rows equal to the one above: their strips point at one stored copy
+// instead of repeating it (a 300-dpi EAN-13 took 157 KB with a copy a row, 17 KB without).
+TEST(TiffWriter, StoresARowEqualToTheOneAboveOnce)
+{
+    QImage bars(1200, 400, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < bars.height(); ++y) {
+        auto* pixels = reinterpret_cast<QRgb*>(bars.scanLine(y));
+        for (int x = 0; x < bars.width(); ++x)
+            pixels[x] = x % 7 < 3 ? qRgb(0, 0, 0) : x % 7 == 3 ? qPremultiply(qRgba(0, 0, 0, 96)) : qRgb(255, 255, 255);
+    }
+    // The last rows differ from the ones above: each stands on its own again.
+    for (int y = 395; y < bars.height(); ++y)
+        bars.setPixel(y, y, qRgb(200, 30, 30));
+    const QByteArray file = TiffWriter::tiffData(bars, 300);
+    const QByteArray oneRow = TiffWriter::tiffData(bars.copy(0, 0, bars.width(), 1), 300);
+    const QByteArray lastRow = TiffWriter::tiffData(bars.copy(0, 399, bars.width(), 1), 300);
+    // Each further row costs its strip's offset and length, and a row unlike the one above its
+    // strip besides.
+    EXPECT_LE(file.size(), oneRow.size() + 5 * lastRow.size() + 399 * 8);
+    const TiffFile tiff(file);
+    ASSERT_TRUE(tiff.isOpen());
+    const QImage rgba = bars.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < bars.height(); ++y) {
+        ASSERT_EQ(tiff.row(uint32_t(y)),
+                  QByteArray(reinterpret_cast<const char*>(rgba.constScanLine(y)), bars.width() * 4))
+            << "row " << y;
+    }
+}
+
 TEST(TiffWriter, WritesCmykAsSeparatedInksWithoutAlpha)
 {
     CmykBitmap bitmap{5, 70, QByteArray(5 * 70 * 4, Qt::Uninitialized)};
@@ -271,6 +301,51 @@ TEST(Jpeg2000Writer, WritesAJp2FileThatDecodesToThePicture)
                 EXPECT_LE(std::abs(qBlue(got) - qBlue(expected)), 6) << x;
         }
     }
+}
+
+// A bitmap larger than a tile both ways goes out a tile at a time (the codestream's SIZ segment,
+// ISO/IEC 15444-1, A.5.1, names tiles smaller than the image), from an indexed bitmap as from its
+// pixels, and decodes whole, across the tiles' edges too.
+TEST(Jpeg2000Writer, WritesABitmapLargerThanATileInTilesThatDecodeWhole)
+{
+    const QSize size(1300, 700);
+    QImage indexed(size, QImage::Format_Indexed8);
+    const QList<QRgb> colours = {qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 255), qRgba(0, 64, 160, 255)};
+    indexed.setColorTable(colours);
+    // Blocks of 16 × 16 pixels, so that the middle of each is far from its edges.
+    const auto block = [](int x, int y) { return (x / 16 + y / 16) % 3; };
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            indexed.scanLine(y)[x] = uchar(block(x, y));
+    const QByteArray jp2 = Jpeg2000Writer::jp2Data(indexed, 300);
+    EXPECT_EQ(Jpeg2000Writer::jp2Data(indexed.convertToFormat(QImage::Format_ARGB32_Premultiplied), 300), jp2);
+
+    const qsizetype siz = jp2.indexOf(QByteArray("\xff\x4f\xff\x51", 4));
+    ASSERT_GT(siz, 0);
+    // Offsets from the segment's length field: Xsiz, Ysiz, XTsiz and YTsiz.
+    const auto field = [&](int offset) { return qFromBigEndian<quint32>(jp2.constData() + siz + 4 + offset); };
+    EXPECT_EQ(field(4), quint32(size.width()));
+    EXPECT_EQ(field(8), quint32(size.height()));
+    EXPECT_LT(field(20), quint32(size.width())); // XTsiz
+    EXPECT_LT(field(24), quint32(size.height())); // YTsiz
+
+    QString error;
+    const QImage read = ImageFile::readData(jp2, &error).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(read.size(), size) << error.toStdString();
+    int wrong = 0;
+    for (int y = 8; y < size.height(); y += 16) {
+        for (int x = 8; x < size.width(); x += 16) {
+            const QRgb expected = colours.at(block(x, y));
+            const QRgb got = read.pixel(x, y);
+            // Lossy at the writer's quality, a little more so next to a tile's edge.
+            const bool close = std::abs(qAlpha(got) - qAlpha(expected)) <= 6
+                && (qAlpha(expected) == 0
+                    || (std::abs(qRed(got) - qRed(expected)) <= 6 && std::abs(qGreen(got) - qGreen(expected)) <= 6
+                        && std::abs(qBlue(got) - qBlue(expected)) <= 6));
+            wrong += close ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(GifWriter, KeepsUpTo255ColoursExactlyWithTheTransparentIndex)

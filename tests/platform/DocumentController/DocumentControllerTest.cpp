@@ -393,3 +393,20 @@ TEST_F(DocumentControllerTest, SaveAsOntoItsOwnChangedFileAsksFirst)
     EXPECT_EQ(panels->changedFileQuestions, 1);   // the old file was never this document's since
     EXPECT_EQ(contents(fileName), "text:again");
 }
+
+TEST_F(DocumentControllerTest, ADocumentNamedUpToTheLengthLimitSavesAgainAndAgain)
+{
+    // 83 CJK characters of three bytes each and the extension: 253 of the 255 bytes a name may have.
+    const QString name = QString(83, QChar(0x6587)) + QStringLiteral(".txd");
+    ASSERT_EQ(QFile::encodeName(name).size(), 253);
+    TextDocument* document = newDocument();
+    document->edit("first");
+    panels->saveAnswer = folder.filePath(name);
+    ASSERT_TRUE(document->saveDocument());
+    for (const char* text : {"second", "third"}) {
+        document->edit(text);
+        EXPECT_TRUE(document->saveDocument());
+        EXPECT_EQ(contents(document->fileName()), QByteArray("text:") + text);
+    }
+    EXPECT_TRUE(panels->errors.isEmpty()) << panels->errors.join(u' ').toStdString();
+}

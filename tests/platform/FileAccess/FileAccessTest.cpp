@@ -1,5 +1,6 @@
 #include "FileAccess/FileAccess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -84,4 +85,69 @@ TEST(FileAccess, ReplacesRegularFilesAtomicallyAndWritesOtherFilesInPlace)
     EXPECT_TRUE(error.contains(QLatin1String("No space left on device"))) << error.toStdString();
     ASSERT_EQ(::stat("/dev/full", &status), 0);
     EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+TEST(FileAccess, OverwritesANameAtTheLengthLimitAndTellsWhyALongerNameFails)
+{
+    QTemporaryDir folder;
+    const long nameMax = ::pathconf(QFile::encodeName(folder.path()).constData(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 8);
+    // The longest name the file system takes: a temporary name beside it cannot be longer.
+    const QString longest = folder.filePath(QString(nameMax, u'n'));
+    QString error;
+    ASSERT_TRUE(FileAccess::writeFile(longest, "first", &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(longest, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    EXPECT_TRUE(FileAccess::writeFile(longest, "second", &error)) << error.toStdString();
+    QFile written(longest);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "second");
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(longest).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    // Nothing is left beside it.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+
+    error.clear();
+    EXPECT_FALSE(FileAccess::writeFile(folder.filePath(QString(nameMax + 1, u'n')), "too long", &error));
+    EXPECT_EQ(error, QStringLiteral("File name too long"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST(FileAccess, ReplacesWhatStandsAtANameOfItsOwnButWritesThroughALinkTheUserChose)
+{
+    QTemporaryDir outside;
+    QTemporaryDir folder;
+    const QString target = writtenFile(outside, QStringLiteral("target"), "keep");
+    auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    };
+    auto isRegularFile = [](const QString& path) {
+        struct stat status = {};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    };
+    const QString link = folder.filePath(QStringLiteral("Stavelo.pdf"));
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString dangling = folder.filePath(QStringLiteral("dangling.pdf"));
+    const QString danglingTarget = outside.filePath(QStringLiteral("made"));
+    ASSERT_TRUE(QFile::link(danglingTarget, dangling));
+    // A named pipe without a reader would hold the write forever.
+    const QString pipe = folder.filePath(QStringLiteral("pipe.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {link, dangling, pipe}) {
+        SCOPED_TRACE(path.toStdString());
+        QString error;
+        EXPECT_TRUE(FileAccess::writeFile(path, "own", &error, FileAccess::Links::Replace)) << error.toStdString();
+        EXPECT_TRUE(isRegularFile(path));
+        EXPECT_EQ(contents(path), "own");
+    }
+    EXPECT_EQ(contents(target), "keep");
+    EXPECT_FALSE(QFileInfo::exists(danglingTarget));
+
+    const QString chosen = folder.filePath(QStringLiteral("chosen"));
+    ASSERT_TRUE(QFile::link(target, chosen));
+    QString error;
+    EXPECT_TRUE(FileAccess::writeFile(chosen, "through", &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(chosen).isSymLink());
+    EXPECT_EQ(contents(target), "through");
 }

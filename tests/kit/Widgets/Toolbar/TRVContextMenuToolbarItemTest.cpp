@@ -1,10 +1,12 @@
 #include "Toolbar/TRVContextMenuToolbarItem.h"
 
+#include "Controls/Button.h"
 #include "Toolbar/TRVActionResponder.h"
 #include "Toolbar/TRVContextMenuButton.h"
 #include "Toolbar/TRVContextMenuButtonCell.h"
 #include "Toolbar/TRVDelayedPopUpButton.h"
 #include "Toolbar/TRVDelayedPopUpButtonCell.h"
+#include "Toolbar/TRVNewContextMenuButtonCell.h"
 #include "Toolbar/TRVToolbar.h"
 #include "Toolbar/TRVToolbarDelegate.h"
 #include "UserDefaults/UserDefaults.h"
@@ -181,6 +183,31 @@ TEST(TRVContextMenuButton, ActsAtThePressEvenWhenReleasedOutside)
     EXPECT_EQ(actions.count(), 1);
     sendMouse(&button, QEvent::MouseButtonRelease, QPoint(200, 200));
     EXPECT_EQ(actions.count(), 1);
+}
+
+// Acting at the press belongs to the cell: in a plain button it does so too, and a plain button
+// cell in the same button still waits for a release inside.
+TEST(TRVNewContextMenuButtonCell, ActsAtThePressInAPlainButtonEvenWhenReleasedOutside)
+{
+    const struct
+    {
+        const char* name;
+        std::shared_ptr<Cell> cell;
+        int actionsAtThePress;
+    } cases[] = {{"TRVNewContextMenuButtonCell", std::make_shared<TRVNewContextMenuButtonCell>(), 1},
+                 {"TRVContextMenuButtonCell", std::make_shared<TRVContextMenuButtonCell>(), 1},
+                 {"ButtonCell", std::make_shared<ButtonCell>(), 0}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        Button button;
+        button.setCell(each.cell);
+        button.resize(22, 20);
+        QSignalSpy actions(&button, &Control::actionSent);
+        sendMouse(&button, QEvent::MouseButtonPress, QPoint(5, 5));
+        EXPECT_EQ(actions.count(), each.actionsAtThePress);
+        sendMouse(&button, QEvent::MouseButtonRelease, QPoint(200, 200));
+        EXPECT_EQ(actions.count(), each.actionsAtThePress);
+    }
 }
 
 TEST(TRVContextMenuButtonCell, TypePicksTheLookAndAnUnknownTypeClearsTheImage)

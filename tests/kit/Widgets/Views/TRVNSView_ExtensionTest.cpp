@@ -29,6 +29,20 @@ TEST(TRVNSViewExtension, SetScaleReplacesThePresentScale)
     EXPECT_EQ(boundsScale(&view), QSizeF(2, 2));
 }
 
+// Zooms on a 100-dpi screen: each scale is read back bit for bit, however many came before it.
+TEST(TRVNSViewExtension, SetScaleAnswersExactlyTheScaleAskedFor)
+{
+    QWidget view;
+    const double screenFactor = 100.0 / 72.0;
+    for (const double percent : {100.0, 150.0, 400.0, 150.0, 100.0}) {
+        SCOPED_TRACE(percent);
+        const double asked = percent / 100.0 * screenFactor;
+        setScale(&view, QSizeF(asked, asked));
+        EXPECT_EQ(scale(&view).width(), asked);
+        EXPECT_EQ(scale(&view).height(), asked);
+    }
+}
+
 TEST(TRVNSViewExtension, ScaleIsRelativeToTheWindowThroughScaledAncestors)
 {
     QWidget window;

@@ -368,26 +368,35 @@ QByteArray DeviceCmykColours::postScriptWithCmykColours(const QByteArray& postSc
     // such line (ASCII85 and hexadecimal lines have no spaces; cairo starts ASCII85 lines with one).
     QByteArray result;
     qsizetype copied = 0;
-    for (qsizetype at = postScript.indexOf(" rg\n"); at >= 0; at = postScript.indexOf(" rg\n", at + 1)) {
-        const qsizetype lineStart = postScript.lastIndexOf('\n', at) + 1;
-        const QByteArrayView line = QByteArrayView(postScript).sliced(lineStart, at + 3 - lineStart);
+    for (qsizetype lineStart = 0; lineStart < postScript.size();) {
+        qsizetype lineEnd = postScript.indexOf('\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = postScript.size();
+        const QByteArrayView line = QByteArrayView(postScript).sliced(lineStart, lineEnd - lineStart);
+        const qsizetype nextLine = lineEnd + 1;
+        if (!line.endsWith(" rg")) {
+            lineStart = nextLine;
+            continue;
+        }
         PdfLexer lexer(line);
         const PdfLexer::Token red = lexer.next();
         const PdfLexer::Token green = lexer.next();
         const PdfLexer::Token blue = lexer.next();
         const PdfLexer::Token setColour = lexer.next();
-        if (red.start != 0 || red.kind != PdfLexer::Kind::Number || green.kind != PdfLexer::Kind::Number
-            || blue.kind != PdfLexer::Kind::Number || !setColour.is(PdfLexer::Kind::Keyword, "rg")
-            || lexer.next().kind != PdfLexer::Kind::End)
-            continue;
-        if (const QByteArray* cmyk = cmykOperandsFor(red.text, green.text, blue.text)) {
+        const QByteArray* cmyk = nullptr;
+        if (red.start == 0 && red.kind == PdfLexer::Kind::Number && green.kind == PdfLexer::Kind::Number
+            && blue.kind == PdfLexer::Kind::Number && setColour.is(PdfLexer::Kind::Keyword, "rg")
+            && lexer.next().kind == PdfLexer::Kind::End)
+            cmyk = cmykOperandsFor(red.text, green.text, blue.text);
+        if (cmyk) {
             if (result.isEmpty())
                 result.reserve(postScript.size() + 256);
             result.append(postScript.constData() + copied, lineStart - copied);
             result.append(*cmyk);
             result.append(" setcmykcolor");
-            copied = at + 3;
+            copied = lineEnd;
         }
+        lineStart = nextLine;
     }
     if (copied == 0)
         return postScript;

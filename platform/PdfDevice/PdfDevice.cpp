@@ -12,8 +12,11 @@
 #include <cairo-ps.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -40,9 +43,33 @@ const bool cairoPdfContentUncompressed = [] {
     return true;
 }();
 
-cairo_status_t appendToBuffer(void* closure, const unsigned char* data, unsigned int length)
+// What cairo writes. cairo hands its output over in pieces of a few bytes (a word of a content
+// stream, the two hexadecimal digits of a font byte in PostScript), thousands a file, so each is
+// copied in place behind the bytes before it, without QByteArray::append's checks every time.
+struct CairoOutput
 {
-    static_cast<QByteArray*>(closure)->append(reinterpret_cast<const char*>(data), qsizetype(length));
+    QByteArray bytes; // its first `size` bytes are written
+    qsizetype size = 0;
+
+    QByteArray taken()
+    {
+        bytes.truncate(size);
+        size = 0;
+        return std::exchange(bytes, {});
+    }
+};
+
+// A barcode's page with its font takes about 8 KiB in PDF and 16 KiB in EPS.
+constexpr qsizetype cairoOutputFirstCapacity = 32 * 1024;
+
+cairo_status_t appendToCairoOutput(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* output = static_cast<CairoOutput*>(closure);
+    if (length > output->bytes.size() - output->size)
+        output->bytes.resize(std::max(output->bytes.size() * 2, std::max(output->size + qsizetype(length),
+                                                                                 cairoOutputFirstCapacity)));
+    std::memcpy(output->bytes.data() + output->size, data, length);
+    output->size += length;
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -68,21 +95,28 @@ QByteArray withPageBoundingBox(const QByteArray& eps, QSizeF sizePoints)
         + QByteArray::number(qCeil(sizePoints.height())) + '\n';
     const QByteArray exact = "0 0 " + DeviceCmykColours::decimal(sizePoints.width()) + ' '
         + DeviceCmykColours::decimal(sizePoints.height()) + '\n';
+    // The lines before and between the comments are copied as they stand, in one piece each.
     QByteArray result;
     result.reserve(eps.size() + 64);
+    qsizetype copied = 0;
     qsizetype start = 0;
     while (start < eps.size()) {
         qsizetype end = eps.indexOf('\n', start);
         end = end < 0 ? eps.size() : end + 1;
         const QByteArrayView line(eps.constData() + start, end - start);
-        if (line.startsWith("%%BoundingBox:"))
-            result += "%%BoundingBox: " + whole + "%%HiResBoundingBox: " + exact;
-        else if (line.startsWith("%%PageBoundingBox:"))
-            result += "%%PageBoundingBox: " + whole;
-        else if (!line.startsWith("%%HiResBoundingBox:"))
-            result += line;
+        const bool isBoundingBox = line.startsWith("%%BoundingBox:");
+        const bool isPageBoundingBox = line.startsWith("%%PageBoundingBox:");
+        if (isBoundingBox || isPageBoundingBox || line.startsWith("%%HiResBoundingBox:")) {
+            result.append(eps.constData() + copied, start - copied);
+            if (isBoundingBox)
+                result += "%%BoundingBox: " + whole + "%%HiResBoundingBox: " + exact;
+            else if (isPageBoundingBox)
+                result += "%%PageBoundingBox: " + whole;
+            copied = end;
+        }
         start = end;
     }
+    result.append(eps.constData() + copied, eps.size() - copied);
     return result;
 }
 
@@ -94,7 +128,7 @@ struct PdfDevice::Private
     Format format = Format::Pdf;
     QString filePath;
     QIODevice* output = nullptr;
-    QByteArray buffer;   // what cairo writes
+    CairoOutput buffer;  // what cairo writes
     QByteArray data;     // the finished document of an in-memory device
     cairo_surface_t* surface = nullptr;
     std::unique_ptr<DeviceCmykColours> cmykColours;
@@ -110,10 +144,10 @@ struct PdfDevice::Private
             errorString = unusableSizeMessage(size);
         } else if (format == Format::Pdf) {
             const std::lock_guard locker(dateStampMutex());
-            surface = cairo_pdf_surface_create_for_stream(appendToBuffer, &buffer, size.width(), size.height());
+            surface = cairo_pdf_surface_create_for_stream(appendToCairoOutput, &buffer, size.width(), size.height());
         } else {
             const std::lock_guard locker(dateStampMutex());
-            surface = cairo_ps_surface_create_for_stream(appendToBuffer, &buffer, size.width(), size.height());
+            surface = cairo_ps_surface_create_for_stream(appendToCairoOutput, &buffer, size.width(), size.height());
             cairo_ps_surface_set_eps(surface, true);
             // cairo turns the page upside down about its height rounded up to whole points; the
             // drawing moves down by the difference so that it lands where the page's exact
@@ -236,11 +270,11 @@ bool PdfDevice::finish()
     d->surface = nullptr;
     if (status != CAIRO_STATUS_SUCCESS) {
         d->errorString = QString::fromUtf8(cairo_status_to_string(status));
-        d->buffer.clear();
+        d->buffer = {};
         return false;
     }
 
-    QByteArray document = std::exchange(d->buffer, {});
+    QByteArray document = d->buffer.taken();
     if (d->format == Format::Pdf) {
         document = d->cmykColours->finishedPdf(document);
     } else {

@@ -2,15 +2,20 @@
 
 #include "PdfDevice/PdfLexer.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace {
 
 // A cross-reference entry's offset: ten digits (ISO 32000-1, 7.5.4).
 constexpr qsizetype crossReferenceOffsetDigits = 10;
-// Deeper page trees are taken for damaged ones (cycles).
+// Deeper page trees are taken for damaged ones.
 constexpr int maximumPageTreeDepth = 64;
+// The start of an object ("12 0 obj") that must be found again where its new offset points.
+constexpr qsizetype objectHeaderBytesCompared = 8;
 
 // An entry's value, a reference ("4 0 R") being one value of three tokens.
 bool skipPdfEntryValue(PdfLexer& lexer)
@@ -170,6 +175,11 @@ std::optional<PdfFileEditor::Object> PdfFileEditor::readObject(int number, bool 
     object.streamLength = PdfLexer::integerValue(length.trimmed());
     if (object.streamLength < 0 || start + object.streamLength > m_tableOffset)
         return std::nullopt;
+    // A length that does not end the data where "endstream" follows is damaged: replacing that
+    // many bytes would cut into what comes after.
+    PdfLexer end(m_pdf, start + object.streamLength);
+    if (!end.next().is(PdfLexer::Kind::Keyword, "endstream"))
+        return std::nullopt;
     return object;
 }
 
@@ -191,21 +201,26 @@ QList<const PdfFileEditor::Object*> PdfFileEditor::pages()
     const QList<int> root = referencesIn(valueIn(m_trailer, "/Root"));
     if (const Object* catalog = root.size() == 1 ? object(root.first()) : nullptr) {
         const QList<int> tree = referencesIn(valueOf(*catalog, "/Pages"));
+        QSet<int> visited;
         if (const Object* node = tree.size() == 1 ? object(tree.first()) : nullptr)
-            collectPages(*node, 0, pages);
+            collectPages(*node, 0, visited, pages);
     }
     return pages;
 }
 
-void PdfFileEditor::collectPages(const Object& node, int depth, QList<const Object*>& pages)
+void PdfFileEditor::collectPages(const Object& node, int depth, QSet<int>& visited, QList<const Object*>& pages)
 {
+    // A node met twice makes a cycle or a page listed twice: damage either way.
+    if (visited.contains(node.number))
+        return;
+    visited.insert(node.number);
     const QByteArrayView type = valueOf(node, "/Type");
     if (type == "/Page") {
         pages.append(&node);
     } else if (type == "/Pages" && depth < maximumPageTreeDepth) {
         for (const int kid : referencesIn(valueOf(node, "/Kids"))) {
             if (const Object* child = object(kid))
-                collectPages(*child, depth + 1, pages);
+                collectPages(*child, depth + 1, visited, pages);
         }
     }
 }
@@ -279,8 +294,15 @@ void PdfFileEditor::replaceStreamData(const Object& object, const QByteArray& da
             continue;
         const QByteArrayView value = QByteArrayView(m_pdf).sliced(entry.valueStart, entry.end - entry.valueStart);
         if (const QList<int> references = referencesIn(value); references.size() == 1) {
-            if (const std::optional<Object> lengthObject = readObject(references.first(), true))
-                m_edits.append(Edit{lengthObject->valueStart, lengthObject->valueEnd, length});
+            const std::optional<Object> lengthObject =
+                references.first() < m_table.size() && m_table.at(references.first()).objectOffset >= 0
+                ? readObject(references.first(), true)
+                : std::nullopt;
+            if (!lengthObject) {
+                m_isEditable = false; // data without its length would break the file
+                return;
+            }
+            m_edits.append(Edit{lengthObject->valueStart, lengthObject->valueEnd, length});
         } else {
             m_edits.append(Edit{entry.valueStart, entry.end, length});
         }
@@ -315,10 +337,18 @@ QList<int> PdfFileEditor::objectNumbers() const
 
 QByteArray PdfFileEditor::result() const
 {
-    if (!m_isReadable || m_edits.isEmpty())
+    if (!m_isReadable || !m_isEditable || m_edits.isEmpty())
         return m_pdf;
     QList<Edit> edits = m_edits;
-    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.start < b.start; });
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.start < b.start; });
+    // Edits that overlap (two streams sharing one length object) or reach into the table would
+    // make a broken file: the file stays as it is instead.
+    qsizetype previousEnd = 0;
+    for (const Edit& edit : std::as_const(edits)) {
+        if (edit.start < previousEnd || edit.end > m_tableOffset)
+            return m_pdf;
+        previousEnd = edit.end;
+    }
     // Every edit lies inside one object, so an object's offset moves by the edits before it; the
     // table comes after every object.
     const auto moved = [&edits](qsizetype offset) {
@@ -338,7 +368,6 @@ QByteArray PdfFileEditor::result() const
     result.reserve(size);
     qsizetype copied = 0;
     for (const Edit& edit : std::as_const(edits)) {
-        Q_ASSERT(edit.start >= copied && edit.end <= m_tableOffset);
         result.append(m_pdf.constData() + copied, edit.start - copied);
         result.append(edit.replacement);
         copied = edit.end;
@@ -346,13 +375,18 @@ QByteArray PdfFileEditor::result() const
     result.append(m_pdf.constData() + copied, m_tableOffsetStart - copied);
     result.append(tableOffset);
     result.append(m_pdf.constData() + m_tableOffsetEnd, m_pdf.size() - m_tableOffsetEnd);
-    // Each entry's ten digits in place.
+    // Each entry's ten digits in place. An object must start at its new offset as it started at
+    // its old one; where one does not, an edit ran across objects and the file stays as it is.
     const qsizetype tableShift = moved(m_tableOffset) - m_tableOffset;
     char* data = result.data();
     for (const TableEntry& entry : m_table) {
         if (entry.objectOffset < 0)
             continue;
         qsizetype offset = moved(entry.objectOffset);
+        const qsizetype header = std::min<qsizetype>(objectHeaderBytesCompared, m_pdf.size() - entry.objectOffset);
+        if (offset + header > result.size()
+            || std::memcmp(data + offset, m_pdf.constData() + entry.objectOffset, size_t(header)) != 0)
+            return m_pdf;
         for (qsizetype digit = crossReferenceOffsetDigits - 1; digit >= 0; --digit) {
             data[entry.offsetStart + tableShift + digit] = char('0' + offset % 10);
             offset /= 10;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 
 #include <optional>
 
@@ -9,7 +10,9 @@
 // 7.5.4), as cairo writes it: the data of a stream and the entries of a dictionary are replaced
 // or removed, and the result carries a table with every object's new offset. Objects are read
 // when they are first asked for. A file with a cross-reference stream or an update section is
-// not readable here and stays as it is.
+// not readable here and stays as it is; so does any file whose edits cannot all be made whole
+// (an object that cannot be read is not edited, edits that would overlap or run across objects
+// leave the whole file unchanged): an edit never makes a readable file a broken one.
 class PdfFileEditor
 {
 public:
@@ -79,10 +82,11 @@ private:
     // The object, its stream's length read from the length's own object where it has one; an
     // object read as a length must be no stream.
     std::optional<Object> readObject(int number, bool isLength = false) const;
-    void collectPages(const Object& node, int depth, QList<const Object*>& pages);
+    void collectPages(const Object& node, int depth, QSet<int>& visited, QList<const Object*>& pages);
 
     QByteArray m_pdf;
     bool m_isReadable = false;
+    bool m_isEditable = true; // false once an edit could not be made whole
     QByteArrayView m_trailer;
     QList<TableEntry> m_table; // by object number
     QList<std::optional<Object>> m_objects; // by object number, once read

@@ -721,25 +721,12 @@ TEST(PdfDevice, EveryStreamIsCompressed)
     }
 }
 
-// A content stream that cairo compressed itself is inflated, has its placeholders set as CMYK
-// colours and is compressed again. The file here is written as cairo writes one (ISO 32000-1,
-// 7.5), its content compressed by zlib.
-TEST(PdfDevice, CompressedContentGetsItsCmykColoursToo)
+namespace {
+
+// A PDF file written as cairo writes one (ISO 32000-1, 7.5): the objects numbered from 1 in the
+// order given, a cross-reference table with their offsets, object 2 the catalog.
+QByteArray handWrittenPdf(const QList<QByteArray>& objects)
 {
-    DeviceCmykColours colours(true);
-    const QRgba64 cyan = colours.colourForCairo(QColor::fromCmykF(1, 0, 0, 0), 1.0);
-    const QByteArray content = QByteArray::number(cyan.red() / 65535.0, 'f', 6) + ' '
-        + QByteArray::number(cyan.green() / 65535.0, 'f', 6) + ' ' + QByteArray::number(cyan.blue() / 65535.0, 'f', 6)
-        + " rg 0 0 10 10 re f\n1 0 0 rg 20 0 10 10 re f\n";
-    const QByteArray compressed = qCompress(content).mid(4); // after Qt's length: a zlib stream
-    const QList<QByteArray> objects = {
-        "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
-        "<< /Type /Catalog /Pages 1 0 R >>",
-        "<< /Type /Page /Parent 1 0 R /MediaBox [ 0 0 100 50 ] /Contents 4 0 R\n"
-        "   /Group << /Type /Group /S /Transparency /I true /CS /DeviceRGB >> >>",
-        "<< /Length 5 0 R /Filter /FlateDecode >>\nstream\n" + compressed + "\nendstream",
-        QByteArray::number(compressed.size()),
-    };
     QByteArray pdf = "%PDF-1.5\n";
     QList<qsizetype> offsets;
     for (qsizetype index = 0; index < objects.size(); ++index) {
@@ -752,6 +739,37 @@ TEST(PdfDevice, CompressedContentGetsItsCmykColoursToo)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 2 0 R >>\nstartxref\n"
         + QByteArray::number(table) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A page's content that sets the placeholder of a CMYK cyan, then an RGB red.
+QByteArray contentSettingCyan(DeviceCmykColours& colours)
+{
+    const QRgba64 cyan = colours.colourForCairo(QColor::fromCmykF(1, 0, 0, 0), 1.0);
+    return QByteArray::number(cyan.red() / 65535.0, 'f', 6) + ' ' + QByteArray::number(cyan.green() / 65535.0, 'f', 6)
+        + ' ' + QByteArray::number(cyan.blue() / 65535.0, 'f', 6) + " rg 0 0 10 10 re f\n1 0 0 rg 20 0 10 10 re f\n";
+}
+
+const QByteArray handWrittenPageTree = "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>";
+const QByteArray handWrittenCatalog = "<< /Type /Catalog /Pages 1 0 R >>";
+const QByteArray handWrittenPage = "<< /Type /Page /Parent 1 0 R /MediaBox [ 0 0 100 50 ] /Contents 4 0 R\n"
+                                   "   /Group << /Type /Group /S /Transparency /I true /CS /DeviceRGB >> >>";
+
+} // namespace
+
+// A content stream that cairo compressed itself is inflated, has its placeholders set as CMYK
+// colours and is compressed again.
+TEST(PdfDevice, CompressedContentGetsItsCmykColoursToo)
+{
+    DeviceCmykColours colours(true);
+    const QByteArray compressed = qCompress(contentSettingCyan(colours)).mid(4); // after Qt's length: a zlib stream
+    const QByteArray pdf = handWrittenPdf({
+        handWrittenPageTree,
+        handWrittenCatalog,
+        handWrittenPage,
+        "<< /Length 5 0 R /Filter /FlateDecode >>\nstream\n" + compressed + "\nendstream",
+        QByteArray::number(compressed.size()),
+    });
     ASSERT_TRUE(TestSupport::pdfCrossReferencesMatch(pdf));
 
     const QByteArray finished = colours.finishedPdf(pdf);
@@ -762,6 +780,62 @@ TEST(PdfDevice, CompressedContentGetsItsCmykColoursToo)
     EXPECT_TRUE(contentHasOperation(pages.first(), "1 0 0 rg"));
     EXPECT_FALSE(finished.contains("/Group"));
     EXPECT_EQ(Poppler(finished).run(QStringLiteral("pdfinfo"), {}).contains(QLatin1String("Pages:")), true);
+}
+
+// A file the editor cannot read whole, or whose edits would not fit together, is written as it
+// came: never a broken file where a readable one was.
+TEST(PdfDevice, DamagedOrUnusualPdfStaysAsItIs)
+{
+    DeviceCmykColours colours(true);
+    const QByteArray content = contentSettingCyan(colours);
+    const QByteArray length = QByteArray::number(content.size());
+    const QByteArray stream = "<< /Length 5 0 R >>\nstream\n" + content + "\nendstream";
+    const QByteArray intact =
+        handWrittenPdf({handWrittenPageTree, handWrittenCatalog, handWrittenPage, stream, length});
+    ASSERT_TRUE(TestSupport::pdfCrossReferencesMatch(intact));
+    // The intact file is edited: the damaged ones below differ from it in one thing each.
+    ASSERT_NE(colours.finishedPdf(intact), intact);
+
+    const QByteArray pageWithTwoContents =
+        QByteArray(handWrittenPage).replace("/Contents 4 0 R", "/Contents [ 4 0 R 6 0 R ]");
+    QByteArray tableOffByOne = intact;
+    const qsizetype contentEntry = tableOffByOne.lastIndexOf(" 00000 n \n", tableOffByOne.indexOf("trailer"));
+    tableOffByOne[contentEntry - 1] = char(tableOffByOne[contentEntry - 1] + 1); // the length object's entry
+    const struct
+    {
+        const char* name;
+        QByteArray pdf;
+    } cases[] = {
+        {"a length that runs past the stream's end",
+         handWrittenPdf({handWrittenPageTree, handWrittenCatalog, handWrittenPage, stream,
+                         QByteArray::number(content.size() + 8)})},
+        {"a length that stops short of it",
+         handWrittenPdf({handWrittenPageTree, handWrittenCatalog, handWrittenPage, stream,
+                         QByteArray::number(content.size() - 8)})},
+        {"a length object that is missing",
+         handWrittenPdf({handWrittenPageTree, handWrittenCatalog, handWrittenPage,
+                         QByteArray(stream).replace("5 0 R", "9 0 R"), length})},
+        {"two streams sharing one length object",
+         handWrittenPdf({handWrittenPageTree, handWrittenCatalog, pageWithTwoContents, stream, length, stream})},
+        {"a table entry that misses its object", tableOffByOne},
+        {"a file cut short", intact.left(intact.size() / 2)},
+        {"a file cut in its table", intact.left(intact.indexOf("trailer") - 5)},
+        {"a cross-reference stream instead of a table", QByteArray(intact).replace("xref\n0 6", "6 0 obj\n<<>>")},
+        {"an update section", QByteArray(intact).replace("/Root 2 0 R", "/Root 2 0 R /Prev 9")},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(colours.finishedPdf(row.pdf), row.pdf);
+    }
+
+    // A page tree that lists its page over and over (or itself) ends; the page is edited once.
+    const QList<QByteArray> objects = {"<< /Type /Pages /Kids [ 3 0 R 1 0 R 3 0 R 1 0 R ] /Count 1 >>", handWrittenCatalog,
+                                 handWrittenPage, stream, length};
+    const QByteArray looping = colours.finishedPdf(handWrittenPdf(objects));
+    EXPECT_TRUE(TestSupport::pdfCrossReferencesMatch(looping));
+    const QList<QByteArray> pages = TestSupport::pdfPageContents(looping);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(contentHasOperation(pages.first(), "1 0 0 0 k")) << pages.first().toStdString();
 }
 
 TEST(PdfDevice, EachPageKeepsTheColourSpacesOfItsColours)

@@ -240,6 +240,12 @@ qsizetype moduleEdgeDifferences(const QImage& page, const QImage& reference)
     return differences;
 }
 
+// An RGB colour operator of PDF (ISO 32000-1, 8.6.8) or PostScript, as a word of its own.
+QRegularExpression rgbColourOperator()
+{
+    return QRegularExpression(QStringLiteral(R"((?:^|\s)(?:rg|RG|setrgbcolor)(?:\s|$))"));
+}
+
 } // namespace
 
 TEST_P(RenderedSymbol, DecodesFromA300DpiBitmap)
@@ -286,6 +292,10 @@ TEST_P(RenderedSymbol, PdfAndEpsInDeviceCmykKeepTheirModuleEdgesAndDecode)
         const QRegularExpression black(isEps ? QStringLiteral(R"((?:^|\s)0 0 0 1 setcmykcolor\s)")
                                              : QStringLiteral(R"((?:^|\s)0 0 0 1 k\s)"));
         EXPECT_TRUE(QString::fromLatin1(content).contains(black)) << content.toStdString();
+        // Every mark, add-ons and captions included, keeps the device CMYK colours (an EPS file's
+        // prolog defines rg, its page begins after it).
+        const QByteArray drawing = isEps ? content.mid(content.indexOf("%%EndPageSetup")) : content;
+        EXPECT_FALSE(QString::fromLatin1(drawing).contains(rgbColourOperator())) << drawing.toStdString();
         const QImage page = ghostscriptPage(document, isEps);
         const QImage reference = ghostscriptPage(file(inRgb.get()), isEps);
         ASSERT_FALSE(page.isNull());
@@ -637,6 +647,50 @@ TEST(BarcodeRenderer, PdfEmbedsTheCaptionFontUnlessTextBecomesOutlines)
         } else {
             EXPECT_GE(fonts, 1) << listing.toStdString();
             EXPECT_TRUE(listing.contains(QStringLiteral("DejaVu"))) << listing.toStdString();
+        }
+    }
+}
+
+// The caption takes the bar colour's device CMYK whether it stays text in its embedded font or
+// becomes outlines; a validation message keeps its own RGB red on RGB white.
+TEST(BarcodeRenderer, PdfAndEpsMarksKeepTheColourSpaceOfTheirOwnColour)
+{
+    const QColor magenta = QColor::fromCmykF(0, 1, 0, 0);
+    const struct
+    {
+        const char* name;
+        BarcodeMaker make;
+        bool outlines;
+        const char* pdfColour;
+        const char* epsColour;
+        bool setsCmyk;
+    } rows[] = {
+        {"caption in its font", barcodeOf<EAN13>("400638133393"), false, "0 1 0 0 k", "0 1 0 0 setcmykcolor", true},
+        {"caption as outlines", barcodeOf<EAN13>("400638133393"), true, "0 1 0 0 k", "0 1 0 0 setcmykcolor", true},
+        {"validation message", barcodeOf<EAN128>("01234"), false, "1 0 0 rg", "1 0 0 rg", false},
+    };
+    const QRegularExpression cmykOperator(QStringLiteral(R"((?:^|\s)(?:k|K|setcmykcolor)(?:\s|$))"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto barcode = row.make();
+        barcode->setBarColor(magenta);
+        barcode->setBackgroundColor(QColor::fromCmykF(0, 0, 0, 0));
+        barcode->setConvertTextToVector(row.outlines);
+        const QByteArray pdfPage =
+            TestSupport::pdfPageContents(BarcodeRenderer::pdfData(barcode.get(), exportOptions())).value(0);
+        const QByteArray eps = BarcodeRenderer::epsData(barcode.get(), exportOptions());
+        const QByteArray epsPage = eps.mid(eps.indexOf("%%EndPageSetup"));
+        const auto has = [](const QByteArray& text, const char* operation) {
+            return QString::fromLatin1(text).contains(QRegularExpression(
+                QStringLiteral(R"((?:^|\s)%1(?:\s|$))").arg(QRegularExpression::escape(QLatin1String(operation)))));
+        };
+        EXPECT_TRUE(has(pdfPage, row.pdfColour)) << pdfPage.toStdString();
+        EXPECT_TRUE(has(epsPage, row.epsColour)) << epsPage.toStdString();
+        // Text in its font is shown between BT and ET; outlines are paths.
+        EXPECT_EQ(has(pdfPage, "BT"), !row.outlines);
+        for (const QByteArray& page : {pdfPage, epsPage}) {
+            EXPECT_EQ(QString::fromLatin1(page).contains(rgbColourOperator()), !row.setsCmyk) << page.toStdString();
+            EXPECT_EQ(QString::fromLatin1(page).contains(cmykOperator), row.setsCmyk);
         }
     }
 }

@@ -349,16 +349,19 @@ QByteArray PdfFileEditor::result() const
             return m_pdf;
         previousEnd = edit.end;
     }
-    // Every edit lies inside one object, so an object's offset moves by the edits before it; the
-    // table comes after every object.
-    const auto moved = [&edits](qsizetype offset) {
-        qsizetype result = offset;
-        for (const Edit& edit : std::as_const(edits)) {
-            if (edit.end > offset)
-                break;
-            result += edit.replacement.size() - (edit.end - edit.start);
-        }
-        return result;
+    // Every edit lies inside one object, so an object's offset moves by the growth of the edits
+    // that end before it; the table comes after every object. The edits lie apart in order, so
+    // their ends are in order too and those edits are found by bisection (a file of many pages
+    // has thousands of objects and edits).
+    QList<qsizetype> growthBefore(edits.size() + 1, 0);
+    for (qsizetype index = 0; index < edits.size(); ++index) {
+        const Edit& edit = edits.at(index);
+        growthBefore[index + 1] = growthBefore.at(index) + edit.replacement.size() - (edit.end - edit.start);
+    }
+    const auto moved = [&edits, &growthBefore](qsizetype offset) {
+        const auto after = std::upper_bound(edits.cbegin(), edits.cend(), offset,
+                                            [](qsizetype at, const Edit& edit) { return at < edit.end; });
+        return offset + growthBefore.at(after - edits.cbegin());
     };
     const QByteArray tableOffset = QByteArray::number(moved(m_tableOffset));
     qsizetype size = m_pdf.size() + tableOffset.size() - (m_tableOffsetEnd - m_tableOffsetStart);

@@ -12,8 +12,8 @@
 namespace {
 
 constexpr const char* familyNames[] = {
-    "memory", "encode", "recalculate", "png",   "pdf",      "eps",      "tiff",   "tiff-cmyk",
-    "gif",    "jpeg",   "jp2",         "csv",   "batch",    "sequence", "document", "labels",
+    "memory", "encode", "recalculate", "png", "png-large", "pdf",      "eps",      "tiff",   "tiff-cmyk",
+    "gif",    "jpeg",   "jp2",         "csv", "batch",     "sequence", "document", "labels",
 };
 
 std::string& selectedFamily()

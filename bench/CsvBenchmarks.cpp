@@ -5,6 +5,7 @@
 #include "PairedRounds.h"
 
 #include "CSV/TRVCSVParser.h"
+#include "Foundation/Encodings/TRVStringEncodings.h"
 
 #include <QFile>
 #include <QStringList>
@@ -96,23 +97,28 @@ public:
     void parserDidFailWithError(TRVCSVParser&, const TRVCSVError&) override {}
 };
 
-bool parse(const QString& path, TRVCSVParserDelegate& delegate)
+bool parse(const QString& path, TRVCSVParserDelegate& delegate,
+           TRVStringEncodings::StringEncoding encoding = TRVStringEncodings::UTF8StringEncoding, qsizetype separatorType = 0)
 {
-    std::unique_ptr<TRVCSVParser> parser =
-        TRVCSVParser::initWithContentsOfCSVFile(path, TRVStringEncodings::UTF8StringEncoding, nullptr);
+    std::unique_ptr<TRVCSVParser> parser = TRVCSVParser::initWithContentsOfCSVFile(path, encoding, nullptr);
     if (!parser)
         return false;
+    parser->setSeparatorType(separatorType);
     parser->setTrimSpaces(true);
     parser->setParserDelegate(&delegate);
     parser->parse();
     return !parser->error();
 }
 
-// One read of the whole file; false, with the benchmark skipped, when it was not read whole.
+// One read of the whole file as the bulk-data window reads it, its encoding and separator found
+// from the file first; false, with the benchmark skipped, when it was not read whole.
 bool readOursOnce(benchmark::State& state, const QString& path)
 {
+    const TRVStringEncodings::StringEncoding encoding = TRVStringEncodings::encodingForFile(path);
+    const qsizetype separatorType = TRVCSVParser::autodetectSeparatorForCSVFile(path);
     RowBuilder builder;
-    if (parse(path, builder) && builder.rows == generatedRows)
+    if (encoding == TRVStringEncodings::UTF8StringEncoding && separatorType == 0
+        && parse(path, builder, encoding, separatorType) && builder.rows == generatedRows)
         return true;
     state.SkipWithError("the generated file was not read whole");
     return false;

@@ -23,9 +23,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -246,28 +249,45 @@ void saveFile(benchmark::State& state, QString outputFolder, int count)
 // then emptying it: each time the outline reloads. The first search after a change to the
 // document also folds every text anew for the search index; it runs before the loop and its
 // time is shown as the counter firstSearchMs.
+// A smaller document is searched in as many copies as make up the largest, one copy after the
+// other, so that every size goes through as much memory. Searched again and again alone, the
+// rows, tables and texts of 1,000 barcodes (a few hundred KiB) stay in the core's own cache
+// (2 MiB) while those of 10,000 cannot: the same instructions per row then take 60 % of the time,
+// and the growth measured that cache rather than the work. Taken in turn, each copy is where a
+// user's search finds its document once the window has laid out and painted: in the shared cache.
 void search(benchmark::State& state, QString outputFolder, int count)
 {
-    std::unique_ptr<MyDocument> document = benchDocument(state, outputFolder, count, true);
-    if (!document)
-        return;
+    const int largestDocument = *std::max_element(std::begin(documentSizes), std::end(documentSizes));
+    std::vector<std::unique_ptr<MyDocument>> documents;
+    for (int copy = 0; copy < std::max(largestDocument / count, 1); ++copy) {
+        documents.push_back(benchDocument(state, outputFolder, count, true));
+        if (!documents.back())
+            return;
+    }
     QElapsedTimer firstSearch;
     firstSearch.start();
-    document->setSearchString(searchString);
+    documents.front()->setSearchString(searchString);
     const double firstSearchMs = firstSearch.nsecsElapsed() / 1e6;
-    const qsizetype found = document->documentModel()->dataRoot()->objectCount();
-    document->setSearchString({});
-    if (found != count / 10 || document->documentModel()->isFiltered()) {
-        state.SkipWithError("the search did not find a tenth of the barcodes");
-        return;
-    }
-    for (auto _ : state) {
+    for (const std::unique_ptr<MyDocument>& document : documents) {
         document->setSearchString(searchString);
+        const qsizetype found = document->documentModel()->dataRoot()->objectCount();
         document->setSearchString({});
+        if (found != count / 10 || document->documentModel()->isFiltered()) {
+            state.SkipWithError("the search did not find a tenth of the barcodes");
+            return;
+        }
+    }
+    size_t turn = 0;
+    for (auto _ : state) {
+        MyDocument& document = *documents[turn++ % documents.size()];
+        document.setSearchString(searchString);
+        document.setSearchString({});
     }
     setDocumentCounters(state, count);
     state.counters["firstSearchMs"] = firstSearchMs;
-    closeDocument(document);
+    state.counters["copies"] = double(documents.size());
+    for (std::unique_ptr<MyDocument>& document : documents)
+        closeDocument(document);
 }
 
 // Selecting every row of the outline (every group open) and the refresh that follows: the

@@ -31,6 +31,9 @@ constexpr int memoryRecalculations = 100'000;
 // A large JPEG 2000 export: a Code 128 of 3,000 digits at 450 dpi, 96,795 × 568 pixels (55 Mpx).
 constexpr int largeExportDigits = 3'000;
 constexpr uint largeExportDotsPerInch = 450;
+// The same symbol to PNG at print resolution, 129,059 × 759 pixels: caption glyphs beyond the size
+// Qt caches, drawn as outlines.
+constexpr uint largePngDotsPerInch = 600;
 
 std::shared_ptr<KWTGenericBarcode> makeBarcode(const SymbolCase& symbol)
 {
@@ -185,9 +188,7 @@ void memoryOverRecalculations(benchmark::State& state)
     }
 }
 
-// The peak resident growth of one large JPEG 2000 export over the idle process, a pixel of the
-// bitmap: the bitmap itself and the encoder's buffers, which openjpeg holds a tile at a time.
-void jpeg2000ExportMemory(benchmark::State& state)
+std::shared_ptr<KWTGenericBarcode> makeLargeCode128()
 {
     auto barcode =
         std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(QStringLiteral("Code128")));
@@ -196,6 +197,14 @@ void jpeg2000ExportMemory(benchmark::State& state)
     for (int index = 0; index < largeExportDigits; ++index)
         digits += QChar(u'0' + index % 10);
     barcode->setContent(digits);
+    return barcode;
+}
+
+// The peak resident growth of one large JPEG 2000 export over the idle process, a pixel of the
+// bitmap: the bitmap itself and the encoder's buffers, which openjpeg holds a tile at a time.
+void jpeg2000ExportMemory(benchmark::State& state)
+{
+    const std::shared_ptr<KWTGenericBarcode> barcode = makeLargeCode128();
     if (!checkValid(state, *barcode))
         return;
     const QSize pixels = BarcodeExport::pixelSizeForFrame(BarcodeRenderer::frameForBarcode(barcode.get()).size(),
@@ -214,6 +223,22 @@ void jpeg2000ExportMemory(benchmark::State& state)
         state.counters["megapixels"] = double(pixels.width()) * pixels.height() / 1e6;
         state.counters["peakBytesPerPixel"] =
             (double(after.peakResidentBytes) - double(idle.residentBytes)) / (double(pixels.width()) * pixels.height());
+    }
+}
+
+// What a user waits for one long symbol at print resolution as a PNG file.
+void largePngExport(benchmark::State& state)
+{
+    const std::shared_ptr<KWTGenericBarcode> barcode = makeLargeCode128();
+    if (!checkValid(state, *barcode))
+        return;
+    const QString colorSpace = BarcodeExport::calibratedRGBColorSpaceName();
+    for (auto _ : state) {
+        if (BarcodeExport::dataForBarcode(barcode.get(), BarcodeExport::PNG, largePngDotsPerInch, colorSpace)
+                .isEmpty()) {
+            state.SkipWithError("no PNG file was made");
+            return;
+        }
     }
 }
 
@@ -288,4 +313,10 @@ void registerEngineBenchmarks(const QString& outputFolder)
                 ->Unit(benchmark::kMicrosecond);
         }
     }
+
+    // The CPU time of every thread: Qt blends the pixels of large fills on its own threads.
+    if (BenchFamilies::registers("png-large/Code128"))
+        benchmark::RegisterBenchmark("png-large/Code128", largePngExport)
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMillisecond);
 }

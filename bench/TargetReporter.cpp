@@ -35,6 +35,8 @@ constexpr double pdfEAN13TargetNanoseconds = 500'000;
 constexpr double epsEAN13TargetNanoseconds = 500'000;
 constexpr double jpegEAN13TargetNanoseconds = 2'000'000;
 constexpr double jp2EAN13TargetNanoseconds = 40'000'000;
+// A Code 128 of 3,000 digits at 600 dpi as PNG (129,059 × 759 pixels), on all threads.
+constexpr double largePngTargetNanoseconds = 2'000'000'000;
 // A data file of one character with 8,000,000 combining marks: well under a second.
 constexpr double combiningMarksTargetNanoseconds = 500'000'000;
 // "Flat": a leak of a single byte per recalculation would grow the heap by 88 KiB over the
@@ -300,6 +302,7 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
         {"eps/EAN-13", epsEAN13TargetNanoseconds},
         {"jpeg/EAN-13", jpegEAN13TargetNanoseconds},
         {"jp2/EAN-13", jp2EAN13TargetNanoseconds},
+        {"png-large/Code128", largePngTargetNanoseconds},
         {"csv/combining-marks", combiningMarksTargetNanoseconds},
     };
     for (const auto& [name, target] : timeTargets) {

@@ -38,6 +38,7 @@ struct Canvas
     const BarcodeRenderer::Options* options = nullptr;
 
     double yDown(double yUp) const { return height - yUp; }
+    RasterBands::Settings rasterBands() const { return options ? options->rasterBands : RasterBands::Settings(); }
     // The transform for y-up geometry.
     QTransform flipped() const { return QTransform(1, 0, 0, -1, 0, height) * base; }
 };
@@ -152,7 +153,7 @@ void drawText(Canvas& canvas, const QString& text, QPointF position, double widt
                 canvas.options->glyphRunRecorder(run, text.mid(character - positions.size(), positions.size()),
                                                  deviceFont, painter.worldTransform(), painter.pen());
             else if (!PdfDevice::drawGlyphRun(painter, QPointF(0, 0), run))
-                painter.drawGlyphRun(QPointF(0, 0), run);
+                RasterBands::drawGlyphRun(painter, run, canvas.rasterBands());
         }
     };
 
@@ -275,12 +276,9 @@ void drawLinear(Canvas& canvas, KWTGenericBarcode& barcode, QPointF offset)
             bar = device.mapRect(bar);
         PixelCoverage::fillRects(painter, bars, barcode.barColor());
     } else {
-        // Vector devices get the bars as one path, one fill in the file.
-        QPainterPath path;
-        for (const QRectF& bar : bars)
-            path.addRect(bar);
-        path.setFillRule(Qt::WindingFill);
-        painter.fillPath(path, barcode.barColor());
+        // Vector devices get the bars as one path, one fill in the file; bitmaps the same picture
+        // band by band.
+        RasterBands::fillRects(painter, bars, barcode.barColor(), canvas.rasterBands());
     }
     painter.restore();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Barcodes/Canvas/RasterBands.h"
 #include "BitmapWriters/CmykBitmap.h"
 
 #include <QByteArray>
@@ -45,6 +46,9 @@ public:
         std::function<void(const QGlyphRun& run, const QString& characters, const QFont& font,
                            const QTransform& transform, const QPen& pen)>
             glyphRunRecorder;
+        // How rows of bars and glyphs are drawn in bands on bitmaps (see RasterBands). Only the
+        // time depends on it, never a pixel.
+        RasterBands::Settings rasterBands;
     };
 
     // The size every caller draws into: the default 160 × 160 pt without a barcode or with a

@@ -9,8 +9,31 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && !defined(__AVX__)
+#include <immintrin.h>
+#endif
 
 namespace {
+
+#if defined(__x86_64__) && !defined(__AVX__)
+[[gnu::target("avx")]] void zeroUpperVectorHalves()
+{
+    _mm256_zeroupper();
+}
+#endif
+
+// Code built for SSE alone (this file, the reader's scans, Qt's string copies) runs at a fraction
+// of its speed while the upper halves of the AVX registers hold data: each vector instruction then
+// waits on them. Starting a Qt GUI application leaves them in that state for good, so every piece
+// of text is decoded, and the reader goes over it, with them cleared. (Code built for AVX clears
+// them itself.)
+void clearUpperVectorHalves()
+{
+#if defined(__x86_64__) && !defined(__AVX__)
+    if (__builtin_cpu_supports("avx"))
+        zeroUpperVectorHalves();
+#endif
+}
 
 bool isContinuation(unsigned char byte)
 {
@@ -114,6 +137,7 @@ void TRVStringDecoder::decode(QByteArrayView bytes, QString& text)
 {
     if (m_failed)
         return;
+    clearUpperVectorHalves();
     const char* source = bytes.data();
     const char* const sourceLimit = source + bytes.size();
     qsizetype written = text.size();

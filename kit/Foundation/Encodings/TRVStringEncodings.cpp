@@ -12,7 +12,12 @@
 #include <langinfo.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace TRVStringEncodings {
 
@@ -182,6 +187,63 @@ bool readsAsText(QByteArrayView bytes, StringEncoding encoding, bool mayBeCut)
     QString text;
     decoder.decode(bytes, text);
     return !decoder.hasFailed() && (mayBeCut || !decoder.hasHeldBytes());
+}
+
+// Whether the bytes are well-formed UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF),
+// as the CSV reader's decoder judges them, without decoding them; a last character cut off counts
+// only where the window may have cut it.
+bool isWellFormedUTF8(QByteArrayView bytes, bool mayBeCut)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = at + bytes.size();
+    while (at < end) {
+#ifdef __SSE2__
+        // Sixteen bytes at a time up to the first that is not ASCII.
+        if (end - at >= 16) {
+            const uint others = uint(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))));
+            if (others == 0) {
+                at += 16;
+                continue;
+            }
+            at += std::countr_zero(others);
+        }
+#endif
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        // The range of the byte after the lead, and the sequence's length.
+        unsigned char secondLow = 0x80;
+        unsigned char secondHigh = 0xBF;
+        qsizetype length = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                secondLow = 0xA0;
+            else if (lead == 0xED)
+                secondHigh = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                secondLow = 0x90;
+            else if (lead == 0xF4)
+                secondHigh = 0x8F;
+        } else {
+            return false;
+        }
+        for (qsizetype index = 1; index < length; ++index) {
+            if (at + index == end)
+                return mayBeCut;
+            const unsigned char next = at[index];
+            if (index == 1 ? next < secondLow || next > secondHigh : (next & 0xC0) != 0x80)
+                return false;
+        }
+        at += length;
+    }
+    return true;
 }
 
 bool isWestern(StringEncoding encoding)
@@ -387,7 +449,7 @@ StringEncoding encodingForData(QByteArrayView bytes)
     const StringEncoding marked = encodingOfByteOrderMark(bytes);
     if (marked != InvalidStringEncoding)
         return marked;
-    if (readsAsText(bytes, UTF8StringEncoding, isCut))
+    if (isWellFormedUTF8(bytes, isCut))
         return UTF8StringEncoding;
     // Not UTF-8: the Western encoding unless another one clearly reads better. Windows-1252 reads
     // every byte and is ISO 8859-1 for printable text.

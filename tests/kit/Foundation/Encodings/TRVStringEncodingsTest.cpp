@@ -136,6 +136,53 @@ TEST(TRVStringEncodings, LooksOnlyAtTheFirstMillionBytes)
     EXPECT_NE(encodingForData(bytes), UTF8StringEncoding);
 }
 
+TEST(TRVStringEncodings, TakesExactlyWellFormedUTF8AsUTF8)
+{
+    // Well-formedness from the Unicode Standard's table of well-formed byte sequences (3.9).
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool wellFormed;
+    } cases[] = {
+        {"U+0080 and U+07FF", "\xC2\x80\xDF\xBF", true},
+        {"U+0800, the least of three bytes", "\xE0\xA0\x80", true},
+        {"U+D7FF, below the surrogates", "\xED\x9F\xBF", true},
+        {"U+E000 and U+FFFF", "\xEE\x80\x80\xEF\xBF\xBF", true},
+        {"U+10000 and U+10FFFF", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", true},
+        {"euro and emoji", "\xE2\x82\xAC\xF0\x9F\x98\x80", true},
+        {"overlong NUL", "\xC0\x80", false},
+        {"overlong two bytes", "\xC1\xBF", false},
+        {"overlong three bytes", "\xE0\x9F\xBF", false},
+        {"overlong four bytes", "\xF0\x8F\xBF\xBF", false},
+        {"surrogate U+D800", "\xED\xA0\x80", false},
+        {"surrogate U+DFFF", "\xED\xBF\xBF", false},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"lead byte F5", "\xF5\x80\x80\x80", false},
+        {"byte FF", "\xFF", false},
+        {"lone continuation byte", "\x80", false},
+        {"two-byte lead before ASCII", "\xC3" "A", false},
+        {"three-byte lead and one continuation before ASCII", "\xE2\x82" "A", false},
+        {"four-byte sequence short of its last byte before ASCII", "\xF0\x9F\x98" "A", false},
+    };
+    // Before the bytes no ASCII, a few bytes of it, or more than a vector step; after them some.
+    for (const qsizetype lead : {0, 5, 17, 40}) {
+        for (const auto& example : cases) {
+            SCOPED_TRACE(std::string(example.name) + ", after " + std::to_string(lead) + " ASCII bytes");
+            const QByteArray bytes = QByteArray(lead, 'a') + example.bytes + ",b\n";
+            EXPECT_EQ(encodingForData(bytes) == UTF8StringEncoding, example.wellFormed);
+        }
+    }
+    // A character cut by the end of the file is no UTF-8; one cut by the end of the window may be.
+    for (const QByteArray& cut : {QByteArray("\xC3"), QByteArray("\xE2\x82"), QByteArray("\xF0\x9F\x98")}) {
+        SCOPED_TRACE(cut.toHex().toStdString());
+        EXPECT_NE(encodingForData("a,b\n" + cut), UTF8StringEncoding);
+        const QByteArray window = QByteArray(1'000'000 - cut.size(), 'a') + cut;
+        EXPECT_EQ(encodingForData(window + "\x80\x80\x80"), UTF8StringEncoding);
+    }
+    const QByteArray surrogateAtTheWindow = QByteArray(999'998, 'a') + "\xED\xA0";
+    EXPECT_NE(encodingForData(surrogateAtTheWindow + "\x80"), UTF8StringEncoding);
+}
+
 TEST(TRVStringEncodings, AutoDetectionAnswersTheTopRankedEncoding)
 {
     EXPECT_EQ(autoDetectedStringEncodingOfData(fixture("shiftjis-japanese.txt")), shiftJISEntry);

@@ -9,6 +9,7 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "KeyedArchiver/ClassRegistry.h"
 
+#include <QColor>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -40,6 +41,9 @@ std::shared_ptr<KWTGenericBarcode> makeBarcode(const SymbolCase& symbol)
         ClassRegistry::shared().makeObject(QString::fromLatin1(symbol.className)));
     Q_ASSERT(barcode);
     barcode->setContent(QString::fromLatin1(symbol.content));
+    // The colours a new barcode gets: device CMYK black on device CMYK white.
+    barcode->setBarColor(QColor::fromCmykF(0, 0, 0, 1));
+    barcode->setBackgroundColor(QColor::fromCmykF(0, 0, 0, 0));
     return barcode;
 }
 

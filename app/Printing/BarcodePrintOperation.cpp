@@ -3,10 +3,12 @@
 #include "Barcodes/DocumentStrings.h"
 #include "Bundle/StringFormat.h"
 #include "Dispatch/OperationQueue.h"
+#include "PdfDevice/PdfDevice.h"
 #include "Printing/STVBarcodePrintView.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 
@@ -46,20 +48,66 @@ QList<quint64> BarcodePrintOperation::pageSequence(const QPrinter& printer, quin
     return sequence;
 }
 
-void BarcodePrintOperation::paintPage(QPainter& painter, const QPrinter& printer, const STVBarcodePrintView& view,
-                                      quint64 page)
+namespace {
+
+// One page of the view centred on paper of the given size; the painter's device units are
+// pixelsPerPoint to a point, and its origin lies at the given point of the paper.
+void paintPageOnPaper(QPainter& painter, QSizeF paper, QPointF origin, double pixelsPerPoint,
+                      const STVBarcodePrintView& view, quint64 page)
 {
-    const QRectF paper = printer.paperRect(QPrinter::Point);
-    // Without the full page the painter starts at the printable area's corner.
-    const QPointF origin = printer.fullPage() ? QPointF(0, 0) : printer.pageRect(QPrinter::Point).topLeft();
     const QSizeF sheet = view.sizePerSheet();
     painter.save();
-    const double pixelsPerPoint = printer.resolution() / 72.0;
     painter.scale(pixelsPerPoint, pixelsPerPoint);
     painter.translate(-origin);
     painter.translate((paper.width() - sheet.width()) / 2, (paper.height() - sheet.height()) / 2);
     view.drawPage(painter, page);
     painter.restore();
+}
+
+// A printer that writes a PDF file in colour (not the print preview, which paints on an engine
+// of its own). Printed in grey, Qt's PDF writer does the conversion that was asked for.
+bool writesPdfFileInColour(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
+        && printer.colorMode() == QPrinter::Color && printer.paintEngine()
+        && printer.paintEngine()->type() == QPaintEngine::Pdf;
+}
+
+// The file through the PDF device rather than Qt's PDF writer, which writes every colour as RGB:
+// device CMYK colours keep their inks. The pages are the printer's paper, its document name the
+// file's title.
+bool printPagesToPdfFile(const STVBarcodePrintView& view, const QPrinter& printer, const QList<quint64>& pages,
+                         const std::function<void(qsizetype)>& pagePrinted)
+{
+    const QSizeF paper = printer.paperRect(QPrinter::Point).size();
+    PdfDevice device(printer.outputFileName(), paper, PdfDevice::Format::Pdf);
+    if (!printer.creator().isEmpty())
+        device.setCreator(printer.creator());
+    if (!printer.docName().isEmpty())
+        device.setTitle(printer.docName());
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        if (index > 0 && !device.newPage(paper))
+            return false;
+        QPainter painter;
+        if (!painter.begin(&device))
+            return false;
+        paintPageOnPaper(painter, paper, QPointF(0, 0), 1.0, view, pages.at(index));
+        painter.end();
+        if (pagePrinted)
+            pagePrinted(index + 1);
+    }
+    return device.finish();
+}
+
+} // namespace
+
+void BarcodePrintOperation::paintPage(QPainter& painter, const QPrinter& printer, const STVBarcodePrintView& view,
+                                      quint64 page)
+{
+    // Without the full page the painter starts at the printable area's corner.
+    const QPointF origin = printer.fullPage() ? QPointF(0, 0) : printer.pageRect(QPrinter::Point).topLeft();
+    paintPageOnPaper(painter, printer.paperRect(QPrinter::Point).size(), origin, printer.resolution() / 72.0, view,
+                     page);
 }
 
 bool BarcodePrintOperation::printPages(const STVBarcodePrintView& view, QPrinter& printer, const QList<quint64>& pages,
@@ -68,6 +116,8 @@ bool BarcodePrintOperation::printPages(const STVBarcodePrintView& view, QPrinter
     // Nothing to print opens nothing: no blank sheet comes out.
     if (pages.isEmpty())
         return true;
+    if (writesPdfFileInColour(printer))
+        return printPagesToPdfFile(view, printer, pages, pagePrinted);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

@@ -30,8 +30,9 @@ public:
     static void paintPage(QPainter& painter, const QPrinter& printer, const STVBarcodePrintView& view, quint64 page);
 
     // Prints the pages in order, a new sheet of paper between two; pagePrinted is told how many
-    // pages are done after each. False when the printer (or its file) cannot be opened; no pages
-    // leave the printer unopened.
+    // pages are done after each. False when the printer (or its file) cannot be opened or
+    // written; no pages leave the printer unopened. A PDF file printed in colour is written
+    // through PdfDevice, so that device CMYK colours keep their inks.
     static bool printPages(const STVBarcodePrintView& view, QPrinter& printer, const QList<quint64>& pages,
                            const std::function<void(qsizetype pagesDone)>& pagePrinted = {});
 

@@ -4,6 +4,7 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Dispatch/OperationQueue.h"
 #include "Labels/STVLabel.h"
+#include "PdfDevice/PdfDevice.h"
 
 #include <QHash>
 #include <QPainter>
@@ -329,7 +330,8 @@ void STVBarcodePrintView::drawPage(QPainter& painter, quint64 page) const
         for (const RecordedGlyphRun& glyphs : m_glyphRuns.at(placement.barcodeIndex)) {
             painter.setWorldTransform(glyphs.transform * pictureTransform);
             painter.setPen(glyphs.pen);
-            painter.drawGlyphRun(QPointF(0, 0), glyphs.run);
+            if (!PdfDevice::drawGlyphRun(painter, QPointF(0, 0), glyphs.run))
+                painter.drawGlyphRun(QPointF(0, 0), glyphs.run);
         }
         painter.restore();
     }

@@ -1,5 +1,7 @@
 #include "PdfDevice/CairoPaintEngine.h"
 
+#include "PdfDevice/DeviceCmykColours.h"
+
 #include <QGlyphRun>
 #include <QImage>
 #include <QPixmap>
@@ -201,10 +203,10 @@ cairo_font_face_t* sharedFontFace(const QByteArray& key, const QRawFont& font, c
 
 } // namespace
 
-CairoPaintEngine::CairoPaintEngine(cairo_surface_t* surface)
-    : QPaintEngine(PrimitiveTransform | PixmapTransform | PainterPaths | AlphaBlend | Antialiasing
-                   | ConstantOpacity)
+CairoPaintEngine::CairoPaintEngine(cairo_surface_t* surface, DeviceCmykColours* cmykColours)
+    : QPaintEngine(PrimitiveTransform | PixmapTransform | PainterPaths | AlphaBlend | Antialiasing | ConstantOpacity)
     , m_surface(surface ? cairo_surface_reference(surface) : nullptr)
+    , m_cmykColours(cmykColours)
 {
 }
 
@@ -340,12 +342,12 @@ void CairoPaintEngine::applyClip()
 
 bool CairoPaintEngine::setSourceColor(const QColor& color)
 {
-    // PDF and PostScript get RGB; a CMYK or HSV colour is converted here.
-    const QColor rgb = color.toRgb();
-    const double alpha = rgb.alphaF() * m_opacity;
+    const double alpha = color.alphaF() * m_opacity;
     if (alpha <= 0.0)
         return false;
-    cairo_set_source_rgba(m_cairo, rgb.redF(), rgb.greenF(), rgb.blueF(), alpha);
+    // cairo draws in RGB: a CMYK colour goes in as its placeholder, an HSV one converted.
+    const QRgba64 rgb = m_cmykColours ? m_cmykColours->colourForCairo(color, alpha) : color.toRgb().rgba64();
+    cairo_set_source_rgba(m_cairo, rgb.red() / 65535.0, rgb.green() / 65535.0, rgb.blue() / 65535.0, alpha);
     return true;
 }
 

@@ -13,6 +13,7 @@
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_font_face cairo_font_face_t;
+class DeviceCmykColours;
 class QGlyphRun;
 
 // Translates QPainter's drawing into cairo calls on a vector surface (PDF or PostScript).
@@ -24,7 +25,9 @@ class QGlyphRun;
 class CairoPaintEngine : public QPaintEngine
 {
 public:
-    explicit CairoPaintEngine(cairo_surface_t* surface);
+    // CMYK colours reach the surface as the placeholders of cmykColours (which must outlive the
+    // engine), or converted to RGB without it.
+    CairoPaintEngine(cairo_surface_t* surface, DeviceCmykColours* cmykColours);
     ~CairoPaintEngine() override;
 
     bool begin(QPaintDevice* device) override;
@@ -60,6 +63,7 @@ private:
 
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cairo = nullptr;
+    DeviceCmykColours* m_cmykColours = nullptr;
     QPaintDevice* m_device = nullptr;
 
     QTransform m_transform;

@@ -2,6 +2,7 @@
 
 #include "FileAccess/FileAccess.h"
 #include "PdfDevice/CairoPaintEngine.h"
+#include "PdfDevice/DeviceCmykColours.h"
 
 #include <QIODevice>
 #include <QPainter>
@@ -11,8 +12,11 @@
 #include <cairo-ps.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -28,9 +32,44 @@ std::mutex& dateStampMutex()
     return mutex;
 }
 
-cairo_status_t appendToBuffer(void* closure, const unsigned char* data, unsigned int length)
+// cairo leaves the content streams of a PDF uncompressed while CAIRO_DEBUG_PDF is set (as it has
+// since 1.10; from 1.17.6 it also writes no object streams). The device writes every page's
+// content anew to set its CMYK colours and compresses it then, once, instead of cairo compressing
+// it and the device inflating and compressing it again. Set as the program loads, before any
+// thread could read the environment, and left as it is when the user has set it.
+const bool cairoPdfContentUncompressed = [] {
+    if (!qEnvironmentVariableIsSet("CAIRO_DEBUG_PDF"))
+        qputenv("CAIRO_DEBUG_PDF", "1");
+    return true;
+}();
+
+// What cairo writes. cairo hands its output over in pieces of a few bytes (a word of a content
+// stream, the two hexadecimal digits of a font byte in PostScript), thousands a file, so each is
+// copied in place behind the bytes before it, without QByteArray::append's checks every time.
+struct CairoOutput
 {
-    static_cast<QByteArray*>(closure)->append(reinterpret_cast<const char*>(data), qsizetype(length));
+    QByteArray bytes; // its first `size` bytes are written
+    qsizetype size = 0;
+
+    QByteArray taken()
+    {
+        bytes.truncate(size);
+        size = 0;
+        return std::exchange(bytes, {});
+    }
+};
+
+// A barcode's page with its font takes about 8 KiB in PDF and 16 KiB in EPS.
+constexpr qsizetype cairoOutputFirstCapacity = 32 * 1024;
+
+cairo_status_t appendToCairoOutput(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* output = static_cast<CairoOutput*>(closure);
+    if (length > output->bytes.size() - output->size)
+        output->bytes.resize(std::max(output->bytes.size() * 2, std::max(output->size + qsizetype(length),
+                                                                                 cairoOutputFirstCapacity)));
+    std::memcpy(output->bytes.data() + output->size, data, length);
+    output->size += length;
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -47,17 +86,6 @@ QString unusableSizeMessage(QSizeF size)
         .arg(PdfDevice::maximumPagePoints);
 }
 
-// A plain decimal without trailing zeros: 100, 100.5.
-QByteArray decimal(double value)
-{
-    QByteArray text = QByteArray::number(value, 'f', 6);
-    while (text.endsWith('0'))
-        text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
-    return text;
-}
-
 // cairo bounds an EPS file by the ink it drew. A barcode's page is its whole canvas, quiet
 // zones included, so the bounding-box comments are set to the page (DSC 3.0, EPSF 3.0), and a
 // %%HiResBoundingBox keeps a page size that is not a whole number of points.
@@ -65,22 +93,30 @@ QByteArray withPageBoundingBox(const QByteArray& eps, QSizeF sizePoints)
 {
     const QByteArray whole = "0 0 " + QByteArray::number(qCeil(sizePoints.width())) + ' '
         + QByteArray::number(qCeil(sizePoints.height())) + '\n';
-    const QByteArray exact = "0 0 " + decimal(sizePoints.width()) + ' ' + decimal(sizePoints.height()) + '\n';
+    const QByteArray exact = "0 0 " + DeviceCmykColours::decimal(sizePoints.width()) + ' '
+        + DeviceCmykColours::decimal(sizePoints.height()) + '\n';
+    // The lines before and between the comments are copied as they stand, in one piece each.
     QByteArray result;
     result.reserve(eps.size() + 64);
+    qsizetype copied = 0;
     qsizetype start = 0;
     while (start < eps.size()) {
         qsizetype end = eps.indexOf('\n', start);
         end = end < 0 ? eps.size() : end + 1;
         const QByteArrayView line(eps.constData() + start, end - start);
-        if (line.startsWith("%%BoundingBox:"))
-            result += "%%BoundingBox: " + whole + "%%HiResBoundingBox: " + exact;
-        else if (line.startsWith("%%PageBoundingBox:"))
-            result += "%%PageBoundingBox: " + whole;
-        else if (!line.startsWith("%%HiResBoundingBox:"))
-            result += line;
+        const bool isBoundingBox = line.startsWith("%%BoundingBox:");
+        const bool isPageBoundingBox = line.startsWith("%%PageBoundingBox:");
+        if (isBoundingBox || isPageBoundingBox || line.startsWith("%%HiResBoundingBox:")) {
+            result.append(eps.constData() + copied, start - copied);
+            if (isBoundingBox)
+                result += "%%BoundingBox: " + whole + "%%HiResBoundingBox: " + exact;
+            else if (isPageBoundingBox)
+                result += "%%PageBoundingBox: " + whole;
+            copied = end;
+        }
         start = end;
     }
+    result.append(eps.constData() + copied, eps.size() - copied);
     return result;
 }
 
@@ -92,9 +128,10 @@ struct PdfDevice::Private
     Format format = Format::Pdf;
     QString filePath;
     QIODevice* output = nullptr;
-    QByteArray buffer;   // what cairo writes
+    CairoOutput buffer;  // what cairo writes
     QByteArray data;     // the finished document of an in-memory device
     cairo_surface_t* surface = nullptr;
+    std::unique_ptr<DeviceCmykColours> cmykColours;
     std::unique_ptr<CairoPaintEngine> engine;
     bool isFinished = false;
     QString errorString;
@@ -107,10 +144,10 @@ struct PdfDevice::Private
             errorString = unusableSizeMessage(size);
         } else if (format == Format::Pdf) {
             const std::lock_guard locker(dateStampMutex());
-            surface = cairo_pdf_surface_create_for_stream(appendToBuffer, &buffer, size.width(), size.height());
+            surface = cairo_pdf_surface_create_for_stream(appendToCairoOutput, &buffer, size.width(), size.height());
         } else {
             const std::lock_guard locker(dateStampMutex());
-            surface = cairo_ps_surface_create_for_stream(appendToBuffer, &buffer, size.width(), size.height());
+            surface = cairo_ps_surface_create_for_stream(appendToCairoOutput, &buffer, size.width(), size.height());
             cairo_ps_surface_set_eps(surface, true);
             // cairo turns the page upside down about its height rounded up to whole points; the
             // drawing moves down by the difference so that it lands where the page's exact
@@ -119,7 +156,8 @@ struct PdfDevice::Private
         }
         if (surface && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
             errorString = QString::fromUtf8(cairo_status_to_string(cairo_surface_status(surface)));
-        engine = std::make_unique<CairoPaintEngine>(errorString.isEmpty() ? surface : nullptr);
+        cmykColours = std::make_unique<DeviceCmykColours>(format == Format::Pdf);
+        engine = std::make_unique<CairoPaintEngine>(errorString.isEmpty() ? surface : nullptr, cmykColours.get());
     }
 
     void setMetadata(cairo_pdf_metadata_t key, const QString& value)
@@ -183,6 +221,11 @@ void PdfDevice::setAuthor(const QString& author)
     d->setMetadata(CAIRO_PDF_METADATA_AUTHOR, author);
 }
 
+void PdfDevice::setTitle(const QString& title)
+{
+    d->setMetadata(CAIRO_PDF_METADATA_TITLE, title);
+}
+
 bool PdfDevice::newPage(QSizeF sizePoints)
 {
     if (d->isFinished || !d->errorString.isEmpty())
@@ -227,13 +270,17 @@ bool PdfDevice::finish()
     d->surface = nullptr;
     if (status != CAIRO_STATUS_SUCCESS) {
         d->errorString = QString::fromUtf8(cairo_status_to_string(status));
-        d->buffer.clear();
+        d->buffer = {};
         return false;
     }
 
-    QByteArray document = std::exchange(d->buffer, {});
-    if (d->format == Format::Eps)
+    QByteArray document = d->buffer.taken();
+    if (d->format == Format::Pdf) {
+        document = d->cmykColours->finishedPdf(document);
+    } else {
+        document = d->cmykColours->postScriptWithCmykColours(document);
         document = withPageBoundingBox(document, d->sizePoints);
+    }
 
     if (d->output) {
         if (d->output->write(document) != document.size()) {

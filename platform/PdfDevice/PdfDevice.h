@@ -22,7 +22,10 @@ class CairoPaintEngine;
 // hands this device no glyphs, so those runs become outlines; PdfDevice::drawGlyphRun keeps a
 // laid-out run as text.
 //
-// Colours are written as RGB: a CMYK colour is converted with QColor::toRgb().
+// Colours keep their colour space: a CMYK colour is written as device CMYK ("k" and "K" in PDF,
+// setcmykcolor in PostScript), any other as RGB. A translucent CMYK colour stays CMYK in PDF; in
+// EPS, which has no transparency, it is drawn as a picture in RGB (QColor::toRgb()), as all
+// translucent drawing is there.
 // A device belongs to the thread that uses it; devices on different threads share nothing.
 //
 //     PdfDevice device(QSizeF(100, 50), PdfDevice::Format::Pdf);
@@ -57,9 +60,10 @@ public:
     QSizeF sizePoints() const;
     Format format() const;
 
-    // Document information of a PDF file ("Creator" and "Author"); EPS files do not carry them.
+    // Document information of a PDF file ("Creator", "Author" and "Title"); EPS files do not carry them.
     void setCreator(const QString& creator);
     void setAuthor(const QString& author);
+    void setTitle(const QString& title);
 
     // Ends the current page and starts another of its own exact size (PDF only; no painter may be
     // active). Answers false, leaving the document unusable with errorString() set, for a page

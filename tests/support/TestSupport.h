@@ -3,6 +3,7 @@
 #include "KeyValueCoding/PlatformException.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -47,6 +48,16 @@ PlatformException thrownBy(Call call)
     ADD_FAILURE() << "no exception";
     return PlatformException({}, {});
 }
+
+// The content streams of a PDF's pages, inflated, in the order their page objects have in the
+// file; read with regular expressions and zlib, apart from the code that writes them.
+QList<QByteArray> pdfPageContents(const QByteArray& pdf);
+// Whether every entry of the PDF's cross-reference table gives the offset of the object it names.
+bool pdfCrossReferencesMatch(const QByteArray& pdf);
+// What Ghostscript, an independent PostScript and PDF interpreter, writes for a PDF or EPS
+// document (an EPS page cropped to its bounding box) with the device arguments given
+// ("-sDEVICE=pnggray", "-r300"); empty when it fails.
+QByteArray ghostscriptOutput(const QByteArray& document, bool isEps, const QStringList& deviceArguments);
 
 // Sets an environment variable (a null value unsets it) while it lives, then restores it.
 class ScopedEnvironment

@@ -32,9 +32,34 @@ ScaledFont scaledFont(const QFont& font)
     return scaled;
 }
 
+// The box every glyph of the font fits in, in points.
+QRectF fontBoundingRectOf(const QFont& font)
+{
+    const ScaledFont scaled = scaledFont(font);
+    // The 'head' table holds the union of all glyph boxes (OpenType spec, "head": xMin, yMin,
+    // xMax, yMax at byte 36, in font units of unitsPerEm at byte 18).
+    const QByteArray head = QRawFont::fromFont(scaled.layoutFont).fontTable("head");
+    if (head.size() >= 44) {
+        const auto* bytes = reinterpret_cast<const uchar*>(head.constData());
+        const double unitsPerEm = qFromBigEndian<quint16>(bytes + 18);
+        if (unitsPerEm > 0) {
+            const double points = scaled.scale * layoutPixelSize / unitsPerEm;
+            const double xMin = qFromBigEndian<qint16>(bytes + 36);
+            const double yMin = qFromBigEndian<qint16>(bytes + 38);
+            const double xMax = qFromBigEndian<qint16>(bytes + 40);
+            const double yMax = qFromBigEndian<qint16>(bytes + 42);
+            return QRectF(xMin * points, yMin * points, (xMax - xMin) * points, (yMax - yMin) * points);
+        }
+    }
+    // A font without outline tables: the widest advance over the full line.
+    const QFontMetricsF metrics(scaled.layoutFont);
+    return QRectF(0, -metrics.descent() * scaled.scale, metrics.maxWidth() * scaled.scale,
+                  (metrics.ascent() + metrics.descent()) * scaled.scale);
+}
+
 // The same few texts are measured in the same few fonts again and again (every barcode of a
 // document measures its caption sample), and laying text out is slow: measured sizes and font
-// metrics are kept, shared by all threads. The tables are emptied when they grow past a bound, so
+// metrics and boxes are kept, shared by all threads. The tables are emptied when they grow past a bound, so
 // a long list of distinct texts cannot make them grow without limit.
 constexpr qsizetype maximumKeptMeasures = 4096;
 
@@ -87,6 +112,22 @@ public:
         return measured;
     }
 
+    std::optional<QRectF> boundingRect(const QFont& font)
+    {
+        const QMutexLocker locker(&m_mutex);
+        if (const auto found = m_boundingRects.constFind(font); found != m_boundingRects.constEnd())
+            return found.value();
+        return std::nullopt;
+    }
+
+    void keepBoundingRect(const QFont& font, const QRectF& rect)
+    {
+        const QMutexLocker locker(&m_mutex);
+        if (m_boundingRects.size() >= maximumKeptMeasures)
+            m_boundingRects.clear();
+        m_boundingRects.insert(font, rect);
+    }
+
     std::optional<QSizeF> usedSize(const MeasuredText& key)
     {
         const QMutexLocker locker(&m_mutex);
@@ -106,6 +147,7 @@ public:
 private:
     QMutex m_mutex;
     QHash<QFont, FontMetrics> m_metrics;
+    QHash<QFont, QRectF> m_boundingRects;
     QHash<MeasuredText, QSizeF> m_sizes;
 };
 
@@ -154,24 +196,9 @@ double TRVLayoutManager::descenderForFont(const QFont& font)
 
 QRectF TRVLayoutManager::boundingRectForFont(const QFont& font)
 {
-    const ScaledFont scaled = scaledFont(font);
-    // The 'head' table holds the union of all glyph boxes (OpenType spec, "head": xMin, yMin,
-    // xMax, yMax at byte 36, in font units of unitsPerEm at byte 18).
-    const QByteArray head = QRawFont::fromFont(scaled.layoutFont).fontTable("head");
-    if (head.size() >= 44) {
-        const auto* bytes = reinterpret_cast<const uchar*>(head.constData());
-        const double unitsPerEm = qFromBigEndian<quint16>(bytes + 18);
-        if (unitsPerEm > 0) {
-            const double points = scaled.scale * layoutPixelSize / unitsPerEm;
-            const double xMin = qFromBigEndian<qint16>(bytes + 36);
-            const double yMin = qFromBigEndian<qint16>(bytes + 38);
-            const double xMax = qFromBigEndian<qint16>(bytes + 40);
-            const double yMax = qFromBigEndian<qint16>(bytes + 42);
-            return QRectF(xMin * points, yMin * points, (xMax - xMin) * points, (yMax - yMin) * points);
-        }
-    }
-    // A font without outline tables: the widest advance over the full line.
-    const QFontMetricsF metrics(scaled.layoutFont);
-    return QRectF(0, -metrics.descent() * scaled.scale, metrics.maxWidth() * scaled.scale,
-                  (metrics.ascent() + metrics.descent()) * scaled.scale);
+    if (const std::optional<QRectF> kept = MeasureCache::shared().boundingRect(font))
+        return *kept;
+    const QRectF rect = fontBoundingRectOf(font);
+    MeasureCache::shared().keepBoundingRect(font, rect);
+    return rect;
 }

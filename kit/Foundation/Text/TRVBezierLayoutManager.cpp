@@ -1,9 +1,12 @@
 #include "Text/TRVBezierLayoutManager.h"
 
 #include <QGlyphRun>
+#include <QHash>
+#include <QMutex>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -68,6 +71,49 @@ QSizeF usedSizeOf(const QTextLine& line, qreal scale)
 {
     return QSizeF(line.naturalTextWidth() * scale, line.height() * scale);
 }
+
+// A caption is measured each time it is drawn (every repaint of a preview, every file of an
+// export), and shaping it is slow: the sizes of texts measured are kept, shared by all threads,
+// and emptied past a bound so that ever new texts cannot make them grow without limit.
+class BezierUsedSizeCache
+{
+public:
+    static BezierUsedSizeCache& shared()
+    {
+        static BezierUsedSizeCache cache;
+        return cache;
+    }
+
+    std::optional<QSizeF> find(const QString& text, const QFont& font)
+    {
+        const QMutexLocker locker(&m_mutex);
+        if (const auto found = m_sizes.constFind(Key{text, font}); found != m_sizes.constEnd())
+            return found.value();
+        return std::nullopt;
+    }
+
+    void keep(const QString& text, const QFont& font, QSizeF size)
+    {
+        const QMutexLocker locker(&m_mutex);
+        if (m_sizes.size() >= maximumKept)
+            m_sizes.clear();
+        m_sizes.insert(Key{text, font}, size);
+    }
+
+private:
+    static constexpr qsizetype maximumKept = 4096;
+
+    struct Key
+    {
+        QString text;
+        QFont font;
+        friend bool operator==(const Key& a, const Key& b) { return a.text == b.text && a.font == b.font; }
+        friend size_t qHash(const Key& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.font); }
+    };
+
+    QMutex m_mutex;
+    QHash<Key, QSizeF> m_sizes;
+};
 
 // Qt's outlines are y-down; the canvas and its paths are y-up.
 QPainterPath mirrored(const QPainterPath& path)
@@ -155,9 +201,13 @@ QSizeF TRVBezierLayoutManager::usedSizeForText(const QString& text, const QFont&
 {
     if (text.isEmpty())
         return QSizeF(0, 0);
+    if (const std::optional<QSizeF> kept = BezierUsedSizeCache::shared().find(text, font))
+        return *kept;
     QTextLayout layout;
     const qreal scale = layOutLine(layout, text, font);
-    return scale > 0 ? usedSizeOf(layout.lineAt(0), scale) : QSizeF(0, 0);
+    const QSizeF size = scale > 0 ? usedSizeOf(layout.lineAt(0), scale) : QSizeF(0, 0);
+    BezierUsedSizeCache::shared().keep(text, font, size);
+    return size;
 }
 
 QPainterPath TRVBezierLayoutManager::glyphPath(const Glyph& glyph) const

@@ -1,10 +1,11 @@
 #include "Documents/MyDocument.h"
 
-#include "Barcodes/Canvas/BarcodeRenderer.h"
 #include "Outline/TRVOutlineView.h"
 #include "Bundle/Bundle.h"
 #include "../Documents/EntryFixtures.h"
 #include "../Views/CopiedBarcode.h"
+#include "Barcodes/Canvas/BarcodeRenderer.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -71,6 +72,26 @@ TEST_F(ClipboardCopyTest, CopiesTheSelectedBarcodeAsAPdfOfItsSizeWithItsLiveLink
         QStringLiteral("Page size:\\s+%1 x %2 pts").arg(size.width()).arg(size.height()))))
         << info.toStdString();
     CopiedBarcode::expectLinkBackDataOf(pasteboard->data(QStringLiteral("LinkBackData")), *barcode);
+}
+
+// A new barcode's default colours, device CMYK black on device CMYK white, reach the clipboard's
+// PDF as DeviceCMYK (the k operator, ISO 32000-1, 8.6.8), without an RGB colour operator.
+TEST_F(ClipboardCopyTest, CopiesTheDefaultColoursAsDeviceCmyk)
+{
+    const std::shared_ptr<KWTGenericBarcode> added = document.addNewBarcode(QStringLiteral("EAN13"));
+    ASSERT_TRUE(added);
+    added->setContent(QStringLiteral("400638133393"));
+    ASSERT_EQ(added->barColor(), QColor::fromCmykF(0, 0, 0, 1));
+    document.selectEntrys({added});
+    EXPECT_TRUE(copy());
+    const QList<QByteArray> pages =
+        TestSupport::pdfPageContents(QApplication::clipboard()->mimeData()->data(QStringLiteral("application/pdf")));
+    ASSERT_EQ(pages.size(), 1);
+    const QString content = QString::fromLatin1(pages.first());
+    EXPECT_TRUE(content.contains(QRegularExpression(QStringLiteral(R"((?:^|\s)0 0 0 1 k\s)"))))
+        << pages.first().toStdString();
+    EXPECT_TRUE(content.contains(QRegularExpression(QStringLiteral(R"((?:^|\s)0 0 0 0 k\s)"))));
+    EXPECT_FALSE(content.contains(QRegularExpression(QStringLiteral(R"((?:^|\s)(?:rg|RG)\s)"))));
 }
 
 TEST_F(ClipboardCopyTest, LeavesTheClipboardAloneWithoutOneBarcodeInThePreview)

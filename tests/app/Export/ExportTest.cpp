@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -192,6 +193,68 @@ TEST(ExportWriters, KeepHostileNamesInsideTheFolderAndListFilesNotWritten)
                                      QStringLiteral("@NAME@.eps"), &notWritten);
     EXPECT_EQ(urls.size(), 2);
     EXPECT_EQ(notWritten, QStringList({"a.eps", "b.eps"}));
+}
+
+// A new EAN-13 gets the default colours, device CMYK black bars on device CMYK white: PDF sets
+// them with DeviceCMYK's k operator (ISO 32000-1, 8.6.8), EPS with setcmykcolor, and no RGB
+// colour operator is left for them. A colour given in RGB stays RGB.
+TEST(ExportWriters, WriteCmykColoursAsDeviceCmykAndRgbAsRgb)
+{
+    DocumentModel::registerClass();
+    MyDocument document;
+    const std::shared_ptr<KWTGenericBarcode> standard = document.addNewBarcode(QStringLiteral("EAN13"));
+    ASSERT_TRUE(standard);
+    standard->setContent(QStringLiteral("400638133393"));
+    ASSERT_EQ(standard->barColor(), QColor::fromCmykF(0, 0, 0, 1));
+    const auto copyIn = [&](const QColor& colour) {
+        std::shared_ptr<KWTGenericBarcode> barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(standard->copy());
+        barcode->setBarColor(colour);
+        return barcode;
+    };
+    const struct
+    {
+        const char* name;
+        std::shared_ptr<KWTGenericBarcode> barcode;
+        const char* pdfBars;
+        const char* epsBars;
+        bool setsRgb;
+    } cases[] = {
+        {"default", standard, "0 0 0 1 k", "0 0 0 1 setcmykcolor", false},
+        {"CMYK cyan", copyIn(QColor::fromCmykF(1, 0, 0, 0)), "1 0 0 0 k", "1 0 0 0 setcmykcolor", false},
+        {"RGB", copyIn(QColor::fromRgbF(0, 0, 1)), "0 0 1 rg", "0 0 1 rg", true},
+    };
+    const auto has = [](const QByteArray& text, const QString& pattern) {
+        return QRegularExpression(QStringLiteral(R"((?:^|\s)%1(?:\s|$))").arg(pattern),
+                                  QRegularExpression::MultilineOption)
+            .match(QString::fromLatin1(text))
+            .hasMatch();
+    };
+    const QString rgbOperator = QStringLiteral("(?:rg|RG|setrgbcolor)");
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        const QList<QUrl> pdfs = document.exportBarcodesAsPDF({row.barcode}, QUrl::fromLocalFile(folder.path()),
+                                                              QStringLiteral("@NAME@.pdf"));
+        const QList<QUrl> epss = document.exportBarcodesAsEPS({row.barcode}, QUrl::fromLocalFile(folder.path()),
+                                                              QStringLiteral("@NAME@.eps"));
+        ASSERT_EQ(pdfs.size(), 1);
+        ASSERT_EQ(epss.size(), 1);
+        QFile pdfFile(pdfs.first().toLocalFile());
+        QFile epsFile(epss.first().toLocalFile());
+        ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly) && epsFile.open(QIODevice::ReadOnly));
+        const QList<QByteArray> pages = TestSupport::pdfPageContents(pdfFile.readAll());
+        ASSERT_EQ(pages.size(), 1);
+        // The bars, then the caption's text in its embedded font (BT … ET), all in the bar colour.
+        EXPECT_TRUE(has(pages.first(), QRegularExpression::escape(QLatin1String(row.pdfBars))))
+            << pages.first().toStdString();
+        EXPECT_TRUE(pages.first().contains("BT"));
+        EXPECT_EQ(has(pages.first(), rgbOperator), row.setsRgb) << pages.first().toStdString();
+        // The page itself, after the prolog that defines rg.
+        const QByteArray eps = epsFile.readAll();
+        const QByteArray epsPage = eps.mid(eps.indexOf("%%EndPageSetup"));
+        EXPECT_TRUE(has(epsPage, QRegularExpression::escape(QLatin1String(row.epsBars)))) << epsPage.toStdString();
+        EXPECT_EQ(has(epsPage, rgbOperator), row.setsRgb);
+    }
 }
 
 class ExportAccessoryTest : public ::testing::Test

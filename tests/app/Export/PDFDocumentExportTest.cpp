@@ -2,6 +2,7 @@
 
 #include "../Documents/EntryFixtures.h"
 #include "Alerts/TRVAlert.h"
+#include "Application/PreferencePanels/DefaultBarcode.h"
 #include "Barcodes/Canvas/BarcodeRenderer.h"
 #include "Barcodes/Symbologies/EAN128.h"
 #include "Barcodes/Symbologies/EAN13.h"
@@ -137,6 +138,33 @@ TEST(PDFDocument, HasAPagePerBarcodeInOrderEachExactlyItsBarcode)
     const QString code = run(QStringLiteral(ZXDECODE_PATH), {QStringLiteral("--format"), QStringLiteral("Code128"),
                                                              pages + QStringLiteral("-2.png")});
     EXPECT_TRUE(code.contains(QStringLiteral("STAVELO"))) << code.toStdString();
+}
+
+// Barcodes with the default colours, device CMYK black on device CMYK white, keep them on every
+// page: DeviceCMYK's k operator (ISO 32000-1, 8.6.8), no RGB colour operator.
+TEST(PDFDocument, PagesKeepTheDefaultDeviceCmykColours)
+{
+    QList<std::shared_ptr<KWTGenericBarcode>> barcodes;
+    for (const QString& content : {QStringLiteral("400638133393"), QStringLiteral("978316148410")}) {
+        auto barcode = KWTDataEntry::create<EAN13>();
+        DefaultBarcode::setDefaultParameterToBarcode(*barcode);
+        barcode->setContent(content);
+        ASSERT_EQ(barcode->barColor(), QColor::fromCmykF(0, 0, 0, 1));
+        barcodes.append(barcode);
+    }
+    const QByteArray pdf = MyDocument::pdfDocumentForBarcodes(barcodes, nullptr);
+    EXPECT_TRUE(TestSupport::pdfCrossReferencesMatch(pdf));
+    const QList<QByteArray> pages = TestSupport::pdfPageContents(pdf);
+    ASSERT_EQ(pages.size(), 2);
+    const QRegularExpression bars(QStringLiteral(R"((?:^|\s)0 0 0 1 k\s)"));
+    const QRegularExpression background(QStringLiteral(R"((?:^|\s)0 0 0 0 k\s)"));
+    const QRegularExpression rgb(QStringLiteral(R"((?:^|\s)(?:rg|RG)\s)"));
+    for (const QByteArray& page : pages) {
+        const QString content = QString::fromLatin1(page);
+        EXPECT_TRUE(content.contains(bars)) << page.toStdString();
+        EXPECT_TRUE(content.contains(background));
+        EXPECT_FALSE(content.contains(rgb));
+    }
 }
 
 // A document with its window and the three barcodes, saved through the File menu's command.

@@ -1,9 +1,12 @@
 #include "Printing/BarcodePrintOperation.h"
 
+#include "Application/PreferencePanels/DefaultBarcode.h"
 #include "Decode.h"
 #include "PrintFixtures.h"
 #include "Printing/STVBarcodePrintView.h"
+#include "TestSupport.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -147,6 +150,42 @@ TEST_F(BarcodePrintOperationTest, LabelSheetCellsReadInReadingOrderWhereTheSheet
                 EXPECT_EQ(read, number <= 25 ? label(number) : std::string());
             }
     }
+}
+
+// Barcodes with the default colours, device CMYK black on device CMYK white, printed on a label
+// sheet into a PDF file: each page sets them with DeviceCMYK's k operator (ISO 32000-1, 8.6.8)
+// and no RGB colour; the file keeps the printer's document name and creator, and reads.
+TEST_F(BarcodePrintOperationTest, ALabelSheetPrintedToAFileKeepsTheDefaultDeviceCmykColours)
+{
+    for (const auto& barcode : std::as_const(barcodes)) {
+        DefaultBarcode::setDefaultParameterToBarcode(*barcode);
+        ASSERT_EQ(barcode->barColor(), QColor::fromCmykF(0, 0, 0, 1));
+    }
+    const auto view = laidOut(labelSheet);
+    const std::shared_ptr<QPrinter> printer = pdfPrinter(QStringLiteral("cmyk.pdf"));
+    printer->setDocName(QStringLiteral("Shelf labels"));
+    printer->setCreator(QStringLiteral("Stavelo"));
+    BarcodePrintOperation::applyPaperOfView(*printer, *view);
+    ASSERT_TRUE(BarcodePrintOperation::printPages(*view, *printer,
+                                                  BarcodePrintOperation::pageSequence(*printer, view->pages())));
+    QFile file(printer->outputFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> pages = TestSupport::pdfPageContents(file.readAll());
+    ASSERT_EQ(pages.size(), 2);
+    for (const QByteArray& page : pages) {
+        const QString content = QString::fromLatin1(page);
+        EXPECT_TRUE(content.contains(QRegularExpression(QStringLiteral(R"((?:^|\s)0 0 0 1 k\s)"))))
+            << page.toStdString();
+        EXPECT_TRUE(content.contains(QRegularExpression(QStringLiteral(R"((?:^|\s)0 0 0 0 k\s)"))));
+        EXPECT_FALSE(content.contains(QRegularExpression(QStringLiteral(R"((?:^|\s)(?:rg|RG|sc|scn|SC|SCN)\s)"))));
+    }
+    const QString pdf = printer->outputFileName();
+    EXPECT_EQ(pdfInfo(pdf, "Page size"), QStringLiteral("595 x 842 pts (A4)"));
+    EXPECT_EQ(pdfInfo(pdf, "Title"), QStringLiteral("Shelf labels"));
+    EXPECT_EQ(pdfInfo(pdf, "Creator"), QStringLiteral("Stavelo"));
+    const QImage page2 = renderPage(pdf, 2);
+    ASSERT_FALSE(page2.isNull());
+    EXPECT_EQ(decode(page2.copy(cellInPixels(0, 0))), label(25));
 }
 
 TEST_F(BarcodePrintOperationTest, OneBarcodePerSheetFillsEachPageWithItsBarcode)

@@ -217,6 +217,35 @@ class RenderedSymbol : public testing::TestWithParam<SymbolCase>
 {
 };
 
+// A PDF or EPS page as Ghostscript, an independent interpreter, rasterises it: grey levels at
+// 300 dpi, an EPS cropped to its bounding box, no antialiasing.
+QImage ghostscriptPage(const QByteArray& document, bool isEps)
+{
+    return QImage::fromData(TestSupport::ghostscriptOutput(
+                                document, isEps, {QStringLiteral("-sDEVICE=pnggray"), QStringLiteral("-r300")}))
+        .convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Pixels on which two pages disagree about dark and light at a 50 % threshold: where a module
+// edge of one lies away from the other's.
+qsizetype moduleEdgeDifferences(const QImage& page, const QImage& reference)
+{
+    qsizetype differences = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar* row = page.constScanLine(y);
+        const uchar* referenceRow = reference.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x)
+            differences += (row[x] < 128) != (referenceRow[x] < 128);
+    }
+    return differences;
+}
+
+// An RGB colour operator of PDF (ISO 32000-1, 8.6.8) or PostScript, as a word of its own.
+QRegularExpression rgbColourOperator()
+{
+    return QRegularExpression(QStringLiteral(R"((?:^|\s)(?:rg|RG|setrgbcolor)(?:\s|$))"));
+}
+
 } // namespace
 
 TEST_P(RenderedSymbol, DecodesFromA300DpiBitmap)
@@ -235,6 +264,49 @@ TEST_P(RenderedSymbol, DecodesFromA300DpiBitmap)
         EXPECT_EQ(reading.bytes, row.decoded);
     } else {
         EXPECT_EQ(reading.text, row.decoded);
+    }
+}
+
+// Bars and spaces in the default device CMYK colours, written to PDF and EPS and rasterised by
+// Ghostscript, which shows device black as a near-black: each module edge lies where it lies in
+// the files of the same barcode with its colours converted to RGB first (which the files held
+// before they kept device CMYK), and the symbol reads.
+TEST_P(RenderedSymbol, PdfAndEpsInDeviceCmykKeepTheirModuleEdgesAndDecode)
+{
+    const SymbolCase& row = GetParam();
+    const auto barcode = row.make();
+    barcode->setBarColor(QColor::fromCmykF(0, 0, 0, 1));
+    barcode->setBackgroundColor(QColor::fromCmykF(0, 0, 0, 0));
+    const auto inRgb = std::dynamic_pointer_cast<KWTGenericBarcode>(barcode->copy());
+    ASSERT_TRUE(inRgb);
+    inRgb->setBarColor(barcode->barColor().toRgb());
+    inRgb->setBackgroundColor(barcode->backgroundColor().toRgb());
+    for (const bool isEps : {false, true}) {
+        SCOPED_TRACE(isEps ? "EPS" : "PDF");
+        const auto file = [&](const KWTGenericBarcode* drawn) {
+            return isEps ? BarcodeRenderer::epsData(drawn, exportOptions())
+                         : BarcodeRenderer::pdfData(drawn, exportOptions());
+        };
+        const QByteArray document = file(barcode.get());
+        const QByteArray content = isEps ? document : TestSupport::pdfPageContents(document).value(0);
+        const QRegularExpression black(isEps ? QStringLiteral(R"((?:^|\s)0 0 0 1 setcmykcolor\s)")
+                                             : QStringLiteral(R"((?:^|\s)0 0 0 1 k\s)"));
+        EXPECT_TRUE(QString::fromLatin1(content).contains(black)) << content.toStdString();
+        // Every mark, add-ons and captions included, keeps the device CMYK colours (an EPS file's
+        // prolog defines rg, its page begins after it).
+        const QByteArray drawing = isEps ? content.mid(content.indexOf("%%EndPageSetup")) : content;
+        EXPECT_FALSE(QString::fromLatin1(drawing).contains(rgbColourOperator())) << drawing.toStdString();
+        const QImage page = ghostscriptPage(document, isEps);
+        const QImage reference = ghostscriptPage(file(inRgb.get()), isEps);
+        ASSERT_FALSE(page.isNull());
+        ASSERT_EQ(page.size(), reference.size());
+        EXPECT_EQ(moduleEdgeDifferences(page, reference), 0);
+        const TestDecode::Reading reading = readImage(page, hintsFor(row));
+        ASSERT_TRUE(reading.isValid) << reading.error;
+        if (row.reader == Reader::GS1)
+            EXPECT_EQ(reading.bytes, row.decoded);
+        else
+            EXPECT_EQ(reading.text, row.decoded);
     }
 }
 
@@ -575,6 +647,50 @@ TEST(BarcodeRenderer, PdfEmbedsTheCaptionFontUnlessTextBecomesOutlines)
         } else {
             EXPECT_GE(fonts, 1) << listing.toStdString();
             EXPECT_TRUE(listing.contains(QStringLiteral("DejaVu"))) << listing.toStdString();
+        }
+    }
+}
+
+// The caption takes the bar colour's device CMYK whether it stays text in its embedded font or
+// becomes outlines; a validation message keeps its own RGB red on RGB white.
+TEST(BarcodeRenderer, PdfAndEpsMarksKeepTheColourSpaceOfTheirOwnColour)
+{
+    const QColor magenta = QColor::fromCmykF(0, 1, 0, 0);
+    const struct
+    {
+        const char* name;
+        BarcodeMaker make;
+        bool outlines;
+        const char* pdfColour;
+        const char* epsColour;
+        bool setsCmyk;
+    } rows[] = {
+        {"caption in its font", barcodeOf<EAN13>("400638133393"), false, "0 1 0 0 k", "0 1 0 0 setcmykcolor", true},
+        {"caption as outlines", barcodeOf<EAN13>("400638133393"), true, "0 1 0 0 k", "0 1 0 0 setcmykcolor", true},
+        {"validation message", barcodeOf<EAN128>("01234"), false, "1 0 0 rg", "1 0 0 rg", false},
+    };
+    const QRegularExpression cmykOperator(QStringLiteral(R"((?:^|\s)(?:k|K|setcmykcolor)(?:\s|$))"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto barcode = row.make();
+        barcode->setBarColor(magenta);
+        barcode->setBackgroundColor(QColor::fromCmykF(0, 0, 0, 0));
+        barcode->setConvertTextToVector(row.outlines);
+        const QByteArray pdfPage =
+            TestSupport::pdfPageContents(BarcodeRenderer::pdfData(barcode.get(), exportOptions())).value(0);
+        const QByteArray eps = BarcodeRenderer::epsData(barcode.get(), exportOptions());
+        const QByteArray epsPage = eps.mid(eps.indexOf("%%EndPageSetup"));
+        const auto has = [](const QByteArray& text, const char* operation) {
+            return QString::fromLatin1(text).contains(QRegularExpression(
+                QStringLiteral(R"((?:^|\s)%1(?:\s|$))").arg(QRegularExpression::escape(QLatin1String(operation)))));
+        };
+        EXPECT_TRUE(has(pdfPage, row.pdfColour)) << pdfPage.toStdString();
+        EXPECT_TRUE(has(epsPage, row.epsColour)) << epsPage.toStdString();
+        // Text in its font is shown between BT and ET; outlines are paths.
+        EXPECT_EQ(has(pdfPage, "BT"), !row.outlines);
+        for (const QByteArray& page : {pdfPage, epsPage}) {
+            EXPECT_EQ(QString::fromLatin1(page).contains(rgbColourOperator()), !row.setsCmyk) << page.toStdString();
+            EXPECT_EQ(QString::fromLatin1(page).contains(cmykOperator), row.setsCmyk);
         }
     }
 }

@@ -1,3 +1,7 @@
+#include "Barcodes/Registry/BarcodeClassRegistry.h"
+#include "Barcodes/Symbologies/EAN13.h"
+#include "KeyedArchiver/KeyedArchiver.h"
+
 #include "Decode.h"
 #include "TestSupport.h"
 
@@ -246,6 +250,42 @@ TEST(StvRender, ExportsEveryType)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll().startsWith(row.signature));
     }
+}
+
+// A barcode in device CMYK colours exported from the command line keeps them: DeviceCMYK's k
+// operator in the PDF's page (ISO 32000-1, 8.6.8) and setcmykcolor in the EPS, no RGB colour.
+TEST(StvRender, ExportsCmykColoursAsDeviceCmyk)
+{
+    registerBarcodeClasses();
+    auto barcode = KWTDataEntry::create<EAN13>();
+    barcode->setContent(QStringLiteral("400638133393"));
+    barcode->setBarColor(QColor::fromCmykF(1, 0, 0, 0));
+    barcode->setBackgroundColor(QColor::fromCmykF(0, 0, 0, 0));
+    QTemporaryDir folder;
+    const QString archive = TestSupport::writeFile(folder.path(), QStringLiteral("cyan.plist"),
+                                                   KeyedArchiver::archivedDataWithRootObject(barcode));
+    const QString pdfPath = folder.filePath(QStringLiteral("cyan.pdf"));
+    const QString epsPath = folder.filePath(QStringLiteral("cyan.eps"));
+    const RenderRun run = render({"--unarchive", archive, "--export", "pdf", pdfPath, "--export", "eps", epsPath});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QFile pdf(pdfPath);
+    QFile eps(epsPath);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly) && eps.open(QIODevice::ReadOnly));
+    const QList<QByteArray> pages = TestSupport::pdfPageContents(pdf.readAll());
+    ASSERT_EQ(pages.size(), 1);
+    const QByteArray epsText = eps.readAll();
+    // The EPS page begins after the prolog, which defines rg.
+    const QByteArray epsPage = epsText.mid(epsText.indexOf("%%EndPageSetup"));
+    const auto has = [](const QByteArray& text, const char* pattern) {
+        return QRegularExpression(QStringLiteral(R"((?:^|\s)%1\s)").arg(QLatin1String(pattern)))
+            .match(QString::fromLatin1(text))
+            .hasMatch();
+    };
+    EXPECT_TRUE(has(pages.first(), "1 0 0 0 k")) << pages.first().toStdString();
+    EXPECT_TRUE(has(pages.first(), "0 0 0 0 k"));
+    EXPECT_FALSE(has(pages.first(), "(?:rg|RG)"));
+    EXPECT_TRUE(has(epsPage, "1 0 0 0 setcmykcolor")) << epsPage.toStdString();
+    EXPECT_FALSE(has(epsPage, "(?:rg|setrgbcolor)"));
 }
 
 TEST(StvRender, AnswersAnExportItCannotWriteWithStatus1)

@@ -1,5 +1,7 @@
 #include "PdfDevice/PdfDevice.h"
 
+#include "PdfDevice/DeviceCmykColours.h"
+
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -135,21 +138,10 @@ void expectNear(QRect actual, QRect expected, int tolerance)
 // page is cropped to its bounding box.
 QImage ghostscriptRaster(const QByteArray& document, Format format, int dotsPerInch)
 {
-    QTemporaryDir folder;
-    const QString input = folder.filePath(format == Format::Eps ? QStringLiteral("page.eps") : QStringLiteral("page.pdf"));
-    const QString output = folder.filePath(QStringLiteral("page.png"));
-    QFile file(input);
-    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
-        return {};
-    file.close();
-    QProcess process;
-    process.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-                                         QStringLiteral("-dNOPAUSE"), QStringLiteral("-dEPSCrop"),
-                                         QStringLiteral("-sDEVICE=pnggray"), QStringLiteral("-r%1").arg(dotsPerInch),
-                                         QStringLiteral("-sOutputFile=") + output, input});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QImage(output).convertToFormat(QImage::Format_RGB32);
+    return QImage::fromData(TestSupport::ghostscriptOutput(
+                                document, format == Format::Eps,
+                                {QStringLiteral("-sDEVICE=pnggray"), QStringLiteral("-r%1").arg(dotsPerInch)}))
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QFont dejaVuSans(double pointSize)
@@ -158,6 +150,38 @@ QFont dejaVuSans(double pointSize)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(pointSize);
     return font;
+}
+
+// The operands and operator as one word of the text: "0 0 0 1 k" is not found in "0 0 0 1 kx".
+bool contentHasOperation(const QByteArray& text, const char* operation)
+{
+    const QString pattern =
+        QStringLiteral(R"((?:^|\s)%1(?:\s|$))").arg(QRegularExpression::escape(QLatin1String(operation)));
+    return QRegularExpression(pattern).match(QString::fromLatin1(text)).hasMatch();
+}
+
+// Any RGB colour operator (ISO 32000-1, 8.6.8; cairo's PostScript prolog binds rg to setrgbcolor).
+bool contentSetsRgb(const QByteArray& text)
+{
+    return QRegularExpression(QStringLiteral(R"((?:^|\s)(?:rg|RG|setrgbcolor)(?:\s|$))"))
+        .match(QString::fromLatin1(text))
+        .hasMatch();
+}
+
+// The page's inks at 72 dpi as Ghostscript separates them for a CMYK press: 4 bytes a pixel,
+// cyan, magenta, yellow and black.
+QByteArray ghostscriptInks(const QByteArray& document, Format format, QSize pagePixels)
+{
+    const QByteArray inks = TestSupport::ghostscriptOutput(
+        document, format == Format::Eps,
+        {QStringLiteral("-sDEVICE=bitcmyk"), QStringLiteral("-dGrayValues=256"), QStringLiteral("-r72")});
+    return inks.size() == qsizetype(pagePixels.width()) * pagePixels.height() * 4 ? inks : QByteArray();
+}
+
+std::array<int, 4> ghostscriptInksAt(const QByteArray& inks, int pageWidth, QPoint pixel)
+{
+    const qsizetype at = (qsizetype(pixel.y()) * pageWidth + pixel.x()) * 4;
+    return {uchar(inks.at(at)), uchar(inks.at(at + 1)), uchar(inks.at(at + 2)), uchar(inks.at(at + 3))};
 }
 
 } // namespace
@@ -474,10 +498,372 @@ TEST(PdfDevice, ImagesKeepTheirColoursAndPlace)
 
 TEST(PdfDevice, TranslucentColoursKeepTheirAlpha)
 {
-    const QImage page = Poppler(renderPdf(QSizeF(100, 50), [](QPainter& painter) {
-                            painter.fillRect(QRectF(0, 0, 100, 50), QColor(0, 0, 0, 128));
-                        })).raster(72);
-    EXPECT_NEAR(qGray(page.pixel(50, 25)), 127, 3);
+    for (const QColor& black : {QColor(0, 0, 0), QColor::fromCmykF(0, 0, 0, 1)}) {
+        SCOPED_TRACE(black.spec() == QColor::Cmyk ? "CMYK" : "RGB");
+        QColor halfBlack = black;
+        halfBlack.setAlphaF(0.5);
+        // Opaque on the left, half transparent on the right.
+        const auto draw = [&](QPainter& painter) {
+            painter.fillRect(QRectF(0, 0, 50, 50), black);
+            painter.fillRect(QRectF(50, 0, 50, 50), halfBlack);
+        };
+        // Half way to white from the colour as the reader shows it (a reader may show device
+        // black lighter than RGB black).
+        const QImage page = Poppler(renderPdf(QSizeF(100, 50), draw)).raster(72);
+        EXPECT_NEAR(qGray(page.pixel(75, 25)), (qGray(page.pixel(25, 25)) + 255) / 2.0, 3);
+        // EPS has no transparency: the translucent part becomes a picture in RGB.
+        const QImage eps = ghostscriptRaster(PdfDevice::render(QSizeF(100, 50), Format::Eps, draw), Format::Eps, 72);
+        ASSERT_FALSE(eps.isNull());
+        EXPECT_NEAR(qGray(eps.pixel(75, 25)), (qGray(black.rgb()) + 255) / 2.0, 3);
+    }
+}
+
+// Colours keep the colour space they are given: the PDF operators for DeviceCMYK and DeviceRGB
+// (ISO 32000-1, 8.6.8, Table 74) and PostScript's setcmykcolor.
+TEST(PdfDevice, CmykColoursAreWrittenAsDeviceCmykAndRgbAsRgb)
+{
+    const QColor cmykBlack = QColor::fromCmykF(0, 0, 0, 1);
+    const QColor cyan = QColor::fromCmykF(1, 0, 0, 0);
+    const QFont font = dejaVuSans(20);
+    struct Case
+    {
+        const char* name;
+        Format format;
+        std::function<void(QPainter&)> draw;
+        QList<const char*> operations;
+        bool setsRgb;
+    };
+    const Case cases[] = {
+        {"CMYK fill",
+         Format::Pdf,
+         [&](QPainter& p) { p.fillRect(QRectF(10, 10, 20, 20), cmykBlack); },
+         {"0 0 0 1 k"},
+         false},
+        {"CMYK stroke",
+         Format::Pdf,
+         [&](QPainter& p) {
+             p.setPen(QPen(cyan, 2));
+             p.drawLine(QPointF(10, 10), QPointF(90, 10));
+         },
+         {"1 0 0 0 K"},
+         false},
+        {"CMYK components between 0 and 1",
+         Format::Pdf,
+         [](QPainter& p) { p.fillRect(QRectF(10, 10, 20, 20), QColor::fromCmykF(0.2, 0.4, 0.6, 0.8)); },
+         {"0.2 0.4 0.6 0.8 k"},
+         false},
+        {"CMYK text in its embedded font",
+         Format::Pdf,
+         [&](QPainter& p) {
+             p.setFont(font);
+             p.setPen(QColor::fromCmykF(0, 1, 0, 0));
+             p.drawText(QPointF(10, 35), QStringLiteral("HELLO"));
+         },
+         {"0 1 0 0 k"},
+         false},
+        {"CMYK glyph outlines",
+         Format::Pdf,
+         [&](QPainter& p) {
+             QPainterPath outlines;
+             outlines.addText(QPointF(10, 35), font, QStringLiteral("HELLO"));
+             p.fillPath(outlines, QColor::fromCmykF(0, 0, 1, 0));
+         },
+         {"0 0 1 0 k"},
+         false},
+        {"translucent CMYK",
+         Format::Pdf,
+         [&](QPainter& p) { p.fillRect(QRectF(10, 10, 20, 20), QColor::fromCmykF(1, 0, 0, 0, 0.5)); },
+         {"1 0 0 0 k"},
+         false},
+        {"RGB fill",
+         Format::Pdf,
+         [](QPainter& p) { p.fillRect(QRectF(10, 10, 20, 20), QColor(255, 0, 0)); },
+         {"1 0 0 rg"},
+         true},
+        // Both convert to the same RGB black: they must not become one colour.
+        {"CMYK black beside RGB black",
+         Format::Pdf,
+         [&](QPainter& p) {
+             p.fillRect(QRectF(10, 10, 20, 20), cmykBlack);
+             p.fillRect(QRectF(40, 10, 20, 20), QColor(0, 0, 0));
+             p.fillRect(QRectF(70, 10, 20, 20), cmykBlack);
+         },
+         {"0 0 0 1 k", "0 0 0 rg"},
+         true},
+        {"CMYK fill in EPS",
+         Format::Eps,
+         [&](QPainter& p) { p.fillRect(QRectF(10, 10, 20, 20), cyan); },
+         {"1 0 0 0 setcmykcolor"},
+         false},
+        {"RGB fill in EPS",
+         Format::Eps,
+         [](QPainter& p) { p.fillRect(QRectF(10, 10, 20, 20), QColor(255, 0, 0)); },
+         {"1 0 0 rg"},
+         true},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        const QByteArray document = PdfDevice::render(QSizeF(100, 50), example.format, example.draw);
+        ASSERT_FALSE(document.isEmpty());
+        QByteArray content = document;
+        if (example.format == Format::Pdf) {
+            EXPECT_TRUE(TestSupport::pdfCrossReferencesMatch(document));
+            const QList<QByteArray> pages = TestSupport::pdfPageContents(document);
+            ASSERT_EQ(pages.size(), 1);
+            content = pages.first();
+        }
+        for (const char* operation : example.operations)
+            EXPECT_TRUE(contentHasOperation(content, operation)) << operation << "\n" << content.toStdString();
+        // The EPS prolog defines rg for setrgbcolor.
+        EXPECT_EQ(
+            contentSetsRgb(example.format == Format::Eps ? content.mid(content.indexOf("%%EndPageSetup")) : content),
+            example.setsRgb)
+            << content.toStdString();
+    }
+    // The text keeps its embedded font.
+    const Poppler poppler(PdfDevice::render(QSizeF(120, 50), Format::Pdf, cases[3].draw));
+    ASSERT_EQ(poppler.fonts().size(), 1);
+    EXPECT_TRUE(poppler.fonts().first().endsWith(QLatin1String("+DejaVuSans embedded")));
+}
+
+// Separated for a CMYK press by Ghostscript, black is black ink alone and cyan cyan alone, also
+// beside translucent drawing and RGB colours on the same page.
+TEST(PdfDevice, CmykColoursPrintWithTheirOwnInksAlone)
+{
+    const auto draw = [](QPainter& painter) {
+        painter.fillRect(QRectF(0, 0, 100, 50), QColor::fromCmykF(0, 0, 0, 0));
+        painter.fillRect(QRectF(10, 10, 20, 30), QColor::fromCmykF(0, 0, 0, 1));
+        painter.fillRect(QRectF(40, 10, 20, 30), QColor::fromCmykF(1, 0, 0, 0));
+        painter.fillRect(QRectF(70, 10, 20, 30), QColor(255, 0, 0));
+    };
+    const auto withTranslucentCorner = [&](QPainter& painter) {
+        draw(painter);
+        painter.fillRect(QRectF(90, 0, 10, 5), QColor(0, 0, 255, 100));
+    };
+    const std::array<int, 4> black{0, 0, 0, 255};
+    const std::array<int, 4> cyan{255, 0, 0, 0};
+    const std::array<int, 4> paper{0, 0, 0, 0};
+    for (const Format format : {Format::Pdf, Format::Eps}) {
+        for (const bool translucent : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (format == Format::Pdf ? "PDF" : "EPS") << (translucent ? ", translucent corner" : ""));
+            const QByteArray document = translucent ? PdfDevice::render(QSizeF(100, 50), format, withTranslucentCorner)
+                                                    : PdfDevice::render(QSizeF(100, 50), format, draw);
+            const QByteArray inks = ghostscriptInks(document, format, QSize(100, 50));
+            ASSERT_FALSE(inks.isEmpty());
+            EXPECT_EQ(ghostscriptInksAt(inks, 100, QPoint(20, 25)), black);
+            EXPECT_EQ(ghostscriptInksAt(inks, 100, QPoint(50, 25)), cyan);
+            EXPECT_EQ(ghostscriptInksAt(inks, 100, QPoint(5, 45)), paper);
+        }
+    }
+}
+
+// Every RGB colour within a few 16-bit steps of a CMYK colour's RGB conversion stays an RGB
+// colour of its own, drawn before or after the CMYK colour.
+TEST(PdfDevice, RgbColoursBesideACmykColourStayRgb)
+{
+    constexpr int steps = 8;
+    const QColor cyan = QColor::fromCmykF(1, 0, 0, 0);
+    const QRgba64 converted = cyan.toRgb().rgba64();
+    const auto near = [](quint16 component, int step) {
+        return quint16(component < 0x8000 ? component + step : component - step);
+    };
+    for (const bool cmykFirst : {true, false}) {
+        SCOPED_TRACE(cmykFirst ? "CMYK first" : "CMYK last");
+        const QByteArray pdf = renderPdf(QSizeF(100, 50), [&](QPainter& painter) {
+            if (cmykFirst)
+                painter.fillRect(QRectF(0, 0, 1, 1), cyan);
+            for (int red = 0; red < steps; ++red)
+                for (int green = 0; green < steps; ++green)
+                    for (int blue = 0; blue < steps; ++blue)
+                        painter.fillRect(QRectF(red, green, 1, 1),
+                                         QColor::fromRgba64(near(converted.red(), red), near(converted.green(), green),
+                                                            near(converted.blue(), blue)));
+            painter.fillRect(QRectF(0, 0, 1, 1), cyan);
+        });
+        const QList<QByteArray> pages = TestSupport::pdfPageContents(pdf);
+        ASSERT_EQ(pages.size(), 1);
+        const QString content = QString::fromLatin1(pages.first());
+        // An RGB colour equal to the CMYK colour's placeholder moves by a 16-bit step, and may
+        // then be its neighbour: one colour operator fewer.
+        EXPECT_GE(content.count(QRegularExpression(QStringLiteral(R"((?:^|\s)rg\s)"))), steps * steps * steps - 1);
+        EXPECT_EQ(content.count(QRegularExpression(QStringLiteral(R"((?:^|\s)k\s)"))), cmykFirst ? 2 : 1);
+        EXPECT_EQ(content.count(QRegularExpression(QStringLiteral(R"((?:^|\s)1 0 0 0 k\s)"))), cmykFirst ? 2 : 1);
+    }
+}
+
+// Every stream of the file is compressed (flate), whether it sets CMYK colours or not: page
+// content, the font program and the font's character map.
+TEST(PdfDevice, EveryStreamIsCompressed)
+{
+    const QFont font = dejaVuSans(20);
+    for (const QColor& colour : {QColor(0, 0, 0), QColor::fromCmykF(0, 0, 0, 1)}) {
+        SCOPED_TRACE(colour.spec() == QColor::Cmyk ? "CMYK" : "RGB");
+        const QByteArray pdf = renderPdf(QSizeF(120, 50), [&](QPainter& painter) {
+            painter.fillRect(QRectF(0, 0, 10, 10), colour);
+            painter.setFont(font);
+            painter.setPen(colour);
+            painter.drawText(QPointF(10, 35), QStringLiteral("HELLO"));
+        });
+        const QString text = QString::fromLatin1(pdf);
+        // Each stream's dictionary: from its object's "obj" to "stream".
+        const QRegularExpression stream(QStringLiteral(R"(\bobj\b((?:(?!\bobj\b).)*?)\bstream\r?\n)"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+        int streams = 0;
+        for (const QRegularExpressionMatch& match : stream.globalMatch(text)) {
+            ++streams;
+            EXPECT_TRUE(match.captured(1).contains(QLatin1String("/Filter /FlateDecode")))
+                << match.captured(1).toStdString();
+        }
+        EXPECT_GE(streams, 3);
+        EXPECT_TRUE(TestSupport::pdfCrossReferencesMatch(pdf));
+        EXPECT_EQ(Poppler(pdf).text(), QStringLiteral("HELLO"));
+    }
+}
+
+namespace {
+
+// A PDF file written as cairo writes one (ISO 32000-1, 7.5): the objects numbered from 1 in the
+// order given, a cross-reference table with their offsets, object 2 the catalog.
+QByteArray handWrittenPdf(const QList<QByteArray>& objects)
+{
+    QByteArray pdf = "%PDF-1.5\n";
+    QList<qsizetype> offsets;
+    for (qsizetype index = 0; index < objects.size(); ++index) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(index + 1) + " 0 obj\n" + objects.at(index) + "\nendobj\n";
+    }
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 2 0 R >>\nstartxref\n"
+        + QByteArray::number(table) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A page's content that sets the placeholder of a CMYK cyan, then an RGB red.
+QByteArray contentSettingCyan(DeviceCmykColours& colours)
+{
+    const QRgba64 cyan = colours.colourForCairo(QColor::fromCmykF(1, 0, 0, 0), 1.0);
+    return QByteArray::number(cyan.red() / 65535.0, 'f', 6) + ' ' + QByteArray::number(cyan.green() / 65535.0, 'f', 6)
+        + ' ' + QByteArray::number(cyan.blue() / 65535.0, 'f', 6) + " rg 0 0 10 10 re f\n1 0 0 rg 20 0 10 10 re f\n";
+}
+
+const QByteArray handWrittenPageTree = "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>";
+const QByteArray handWrittenCatalog = "<< /Type /Catalog /Pages 1 0 R >>";
+const QByteArray handWrittenPage = "<< /Type /Page /Parent 1 0 R /MediaBox [ 0 0 100 50 ] /Contents 4 0 R\n"
+                                   "   /Group << /Type /Group /S /Transparency /I true /CS /DeviceRGB >> >>";
+
+} // namespace
+
+// A content stream that cairo compressed itself is inflated, has its placeholders set as CMYK
+// colours and is compressed again.
+TEST(PdfDevice, CompressedContentGetsItsCmykColoursToo)
+{
+    DeviceCmykColours colours(true);
+    const QByteArray compressed = qCompress(contentSettingCyan(colours)).mid(4); // after Qt's length: a zlib stream
+    const QByteArray pdf = handWrittenPdf({
+        handWrittenPageTree,
+        handWrittenCatalog,
+        handWrittenPage,
+        "<< /Length 5 0 R /Filter /FlateDecode >>\nstream\n" + compressed + "\nendstream",
+        QByteArray::number(compressed.size()),
+    });
+    ASSERT_TRUE(TestSupport::pdfCrossReferencesMatch(pdf));
+
+    const QByteArray finished = colours.finishedPdf(pdf);
+    EXPECT_TRUE(TestSupport::pdfCrossReferencesMatch(finished));
+    const QList<QByteArray> pages = TestSupport::pdfPageContents(finished);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(contentHasOperation(pages.first(), "1 0 0 0 k")) << pages.first().toStdString();
+    EXPECT_TRUE(contentHasOperation(pages.first(), "1 0 0 rg"));
+    EXPECT_FALSE(finished.contains("/Group"));
+    EXPECT_EQ(Poppler(finished).run(QStringLiteral("pdfinfo"), {}).contains(QLatin1String("Pages:")), true);
+}
+
+// A file the editor cannot read whole, or whose edits would not fit together, is written as it
+// came: never a broken file where a readable one was.
+TEST(PdfDevice, DamagedOrUnusualPdfStaysAsItIs)
+{
+    DeviceCmykColours colours(true);
+    const QByteArray content = contentSettingCyan(colours);
+    const QByteArray length = QByteArray::number(content.size());
+    const QByteArray stream = "<< /Length 5 0 R >>\nstream\n" + content + "\nendstream";
+    const QByteArray intact =
+        handWrittenPdf({handWrittenPageTree, handWrittenCatalog, handWrittenPage, stream, length});
+    ASSERT_TRUE(TestSupport::pdfCrossReferencesMatch(intact));
+    // The intact file is edited: the damaged ones below differ from it in one thing each.
+    ASSERT_NE(colours.finishedPdf(intact), intact);
+
+    const QByteArray pageWithTwoContents =
+        QByteArray(handWrittenPage).replace("/Contents 4 0 R", "/Contents [ 4 0 R 6 0 R ]");
+    QByteArray tableOffByOne = intact;
+    const qsizetype contentEntry = tableOffByOne.lastIndexOf(" 00000 n \n", tableOffByOne.indexOf("trailer"));
+    tableOffByOne[contentEntry - 1] = char(tableOffByOne[contentEntry - 1] + 1); // the length object's entry
+    const struct
+    {
+        const char* name;
+        QByteArray pdf;
+    } cases[] = {
+        {"a length that runs past the stream's end",
+         handWrittenPdf({handWrittenPageTree, handWrittenCatalog, handWrittenPage, stream,
+                         QByteArray::number(content.size() + 8)})},
+        {"a length that stops short of it",
+         handWrittenPdf({handWrittenPageTree, handWrittenCatalog, handWrittenPage, stream,
+                         QByteArray::number(content.size() - 8)})},
+        {"a length object that is missing",
+         handWrittenPdf({handWrittenPageTree, handWrittenCatalog, handWrittenPage,
+                         QByteArray(stream).replace("5 0 R", "9 0 R"), length})},
+        {"two streams sharing one length object",
+         handWrittenPdf({handWrittenPageTree, handWrittenCatalog, pageWithTwoContents, stream, length, stream})},
+        {"a table entry that misses its object", tableOffByOne},
+        {"a file cut short", intact.left(intact.size() / 2)},
+        {"a file cut in its table", intact.left(intact.indexOf("trailer") - 5)},
+        {"a cross-reference stream instead of a table", QByteArray(intact).replace("xref\n0 6", "6 0 obj\n<<>>")},
+        {"an update section", QByteArray(intact).replace("/Root 2 0 R", "/Root 2 0 R /Prev 9")},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(colours.finishedPdf(row.pdf), row.pdf);
+    }
+
+    // A page tree that lists its page over and over (or itself) ends; the page is edited once.
+    const QList<QByteArray> objects = {"<< /Type /Pages /Kids [ 3 0 R 1 0 R 3 0 R 1 0 R ] /Count 1 >>", handWrittenCatalog,
+                                 handWrittenPage, stream, length};
+    const QByteArray looping = colours.finishedPdf(handWrittenPdf(objects));
+    EXPECT_TRUE(TestSupport::pdfCrossReferencesMatch(looping));
+    const QList<QByteArray> pages = TestSupport::pdfPageContents(looping);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(contentHasOperation(pages.first(), "1 0 0 0 k")) << pages.first().toStdString();
+}
+
+TEST(PdfDevice, EachPageKeepsTheColourSpacesOfItsColours)
+{
+    PdfDevice device(QSizeF(100, 50), Format::Pdf);
+    const QList<QColor> colours = {QColor::fromCmykF(0, 0, 0, 1), QColor(0, 0, 0), QColor::fromCmykF(0, 0, 0, 1)};
+    for (qsizetype index = 0; index < colours.size(); ++index) {
+        if (index > 0)
+            ASSERT_TRUE(device.newPage(QSizeF(100 + 10 * index, 50)));
+        QPainter painter(&device);
+        painter.fillRect(QRectF(10, 10, 20, 20), colours.at(index));
+    }
+    ASSERT_TRUE(device.finish());
+    const QByteArray pdf = device.data();
+    EXPECT_TRUE(TestSupport::pdfCrossReferencesMatch(pdf));
+    const QList<QByteArray> pages = TestSupport::pdfPageContents(pdf);
+    ASSERT_EQ(pages.size(), 3);
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        SCOPED_TRACE(index);
+        const bool isCmyk = colours.at(index).spec() == QColor::Cmyk;
+        EXPECT_EQ(contentHasOperation(pages.at(index), "0 0 0 1 k"), isCmyk);
+        EXPECT_EQ(contentHasOperation(pages.at(index), "0 0 0 rg"), !isCmyk);
+    }
+    const Poppler poppler(pdf);
+    const QString info =
+        poppler.run(QStringLiteral("pdfinfo"),
+                    {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("3")});
+    EXPECT_EQ(infoField(info, QStringLiteral("Page    3 size")), QStringLiteral("120 x 50 pts"));
 }
 
 TEST(PdfDevice, WritesToAFileOrAnOpenDevice)

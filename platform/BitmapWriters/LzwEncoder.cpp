@@ -92,7 +92,7 @@ void LzwEncoder::startRuns(uchar symbol)
     m_longestRun[symbol] = symbol;
 }
 
-int LzwEncoder::findInSlots(int prefix, uchar symbol) const
+Q_ALWAYS_INLINE int LzwEncoder::findInSlots(int prefix, uchar symbol) const
 {
     const std::uint32_t key = std::uint32_t(prefix) << 8 | symbol;
     for (std::uint32_t index = slotIndex(key);; index = (index + 1) & (slotCount - 1)) {
@@ -104,7 +104,7 @@ int LzwEncoder::findInSlots(int prefix, uchar symbol) const
     }
 }
 
-void LzwEncoder::insertInSlots(int prefix, uchar symbol, int code)
+Q_ALWAYS_INLINE void LzwEncoder::insertInSlots(int prefix, uchar symbol, int code)
 {
     const std::uint32_t key = std::uint32_t(prefix) << 8 | symbol;
     std::uint32_t index = slotIndex(key);

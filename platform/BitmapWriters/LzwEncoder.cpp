@@ -18,7 +18,8 @@ constexpr int fullGifTable = tableSize - 1;
 constexpr int slotBits = 13;
 constexpr int slotCount = 1 << slotBits;
 // The symbol of a first extension in the low 9 bits (noExtension when there is none, which no
-// symbol equals), and whether the string has further extensions.
+// symbol equals), and whether the string has further extensions; the extension's code in the
+// high 16 bits.
 constexpr std::uint16_t symbolMask = 0x1FF;
 constexpr std::uint16_t noExtension = 0x100;
 constexpr std::uint16_t moreExtensions = 1u << 9;
@@ -59,8 +60,7 @@ LzwEncoder::LzwEncoder(Form form, int symbolBits)
     : m_form(form)
     , m_symbolBits(symbolBits)
     , m_clearCode(1 << symbolBits)
-    , m_firstSymbol(tableSize, noExtension)
-    , m_firstCode(tableSize, 0)
+    , m_first(tableSize, noExtension)
     , m_slots(slotCount)
     , m_runCodes(size_t(1) << symbolBits)
     , m_longestRun(size_t(1) << symbolBits, noRun)
@@ -76,7 +76,7 @@ void LzwEncoder::resetTable(Codes& codes)
     }
     // Codes past the symbols forget their extensions as they are added. Runs go back to the
     // symbol alone; only those grown since the last reset have anything to forget.
-    std::fill_n(m_firstSymbol.begin(), m_clearCode, noExtension);
+    std::fill_n(m_first.begin(), m_clearCode, noExtension);
     for (const uchar symbol : m_grownRuns) {
         m_runCodes[symbol].resize(2);
         m_longestRun[symbol] = symbol;
@@ -92,7 +92,7 @@ void LzwEncoder::startRuns(uchar symbol)
     m_longestRun[symbol] = symbol;
 }
 
-int LzwEncoder::findInSlots(int prefix, uchar symbol) const
+Q_ALWAYS_INLINE int LzwEncoder::findInSlots(int prefix, uchar symbol) const
 {
     const std::uint32_t key = std::uint32_t(prefix) << 8 | symbol;
     for (std::uint32_t index = slotIndex(key);; index = (index + 1) & (slotCount - 1)) {
@@ -104,7 +104,7 @@ int LzwEncoder::findInSlots(int prefix, uchar symbol) const
     }
 }
 
-void LzwEncoder::insertInSlots(int prefix, uchar symbol, int code)
+Q_ALWAYS_INLINE void LzwEncoder::insertInSlots(int prefix, uchar symbol, int code)
 {
     const std::uint32_t key = std::uint32_t(prefix) << 8 | symbol;
     std::uint32_t index = slotIndex(key);
@@ -167,12 +167,11 @@ Q_ALWAYS_INLINE void LzwEncoder::emitAndAdd(Codes& codes, int prefix, uchar symb
         return;
     }
     const int code = codes.nextCode++;
-    std::uint16_t* firstSymbols = m_firstSymbol.data();
-    firstSymbols[code] = noExtension;
-    std::uint16_t& first = firstSymbols[prefix];
+    std::uint32_t* firsts = m_first.data();
+    firsts[code] = noExtension;
+    std::uint32_t& first = firsts[prefix];
     if ((first & symbolMask) == noExtension) {
-        first = symbol;
-        m_firstCode[size_t(prefix)] = std::uint16_t(code);
+        first = std::uint32_t(code) << 16 | symbol;
     } else {
         first |= moreExtensions;
         insertInSlots(prefix, symbol, code);
@@ -273,11 +272,13 @@ void LzwEncoder::addSymbols(const uchar* symbols, qsizetype count)
             continue;
         }
         // Down the table as long as each string's first extension is the next symbol.
-        const std::uint16_t* firstSymbols = m_firstSymbol.data();
-        const std::uint16_t* firstCodes = m_firstCode.data();
+        const std::uint32_t* firsts = m_first.data();
         const qsizetype walked = index;
-        while (index < count && (firstSymbols[current] & symbolMask) == symbols[index]) {
-            current = firstCodes[current];
+        while (index < count) {
+            const std::uint32_t first = firsts[current];
+            if ((first & symbolMask) != symbols[index])
+                break;
+            current = int(first >> 16);
             ++index;
         }
         if (index != walked)
@@ -285,7 +286,7 @@ void LzwEncoder::addSymbols(const uchar* symbols, qsizetype count)
         if (index == count)
             break;
         const uchar symbol = symbols[index++];
-        const int extended = (firstSymbols[current] & moreExtensions) ? findInSlots(current, symbol) : -1;
+        const int extended = (firsts[current] & moreExtensions) ? findInSlots(current, symbol) : -1;
         if (extended >= 0) {
             current = extended;
             runLength = 0;

@@ -91,10 +91,10 @@ private:
     Form m_form;
     int m_symbolBits;
     int m_clearCode;
-    // m_firstSymbol[c] and m_firstCode[c]: the first string added that extends code c (none
-    // while it has no symbol), and whether others are in m_slots.
-    std::vector<std::uint16_t> m_firstSymbol;
-    std::vector<std::uint16_t> m_firstCode;
+    // m_first[c]: the first string added that extends code c, its symbol in the low bits (none
+    // while it has no symbol) and its code in the high 16, and whether others are in m_slots.
+    // One load a symbol while the table is walked.
+    std::vector<std::uint32_t> m_first;
     std::vector<Slot> m_slots;
     std::uint16_t m_generation = 0;
     // m_runCodes[s][n] is the code of n symbols s, for n from 1 to the longest in the table;

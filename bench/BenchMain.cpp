@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <sys/wait.h>
@@ -59,20 +61,20 @@ void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, cons
 
 // The body of a family's process: the application, the family's benchmarks, their figures
 // written to figuresPath.
-int runFamily(int argc, char* argv[], const char* family, const QString& outputFolder, const std::string& figuresPath,
-              bool printContext)
+int runFamily(int argc, char* argv[], const char* family, const QString& outputFolder,
+              const QString& singleFileFolder, const std::string& figuresPath, bool printContext)
 {
     qInstallMessageHandler(quietOffscreenNotes);
     QApplication application(argc, argv);
     registerBarcodeClasses();
     BenchFamilies::select(family);
-    registerEngineBenchmarks(outputFolder);
+    registerEngineBenchmarks(singleFileFolder);
     registerCsvBenchmarks(outputFolder);
     registerBatchBenchmarks(outputFolder);
     registerDocumentBenchmarks(outputFolder);
     registerLabelBenchmarks();
 #if STV_BENCH_PEER
-    registerPeerBenchmarks(outputFolder);
+    registerPeerBenchmarks(singleFileFolder);
 #endif
     if (!BenchFamilies::filterTakesAny())
         return familyHadNothing;
@@ -109,6 +111,19 @@ int main(int argc, char* argv[])
         if (QDir().mkdir(runtimeFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             qputenv("XDG_RUNTIME_DIR", runtimeFolder.toLocal8Bit());
     }
+    // The single-file exports (ours and the peer's) measure the encoders, not the disk: on this
+    // kind of virtual machine a file truncated and closed costs 100 to 300 µs of kernel time for
+    // its discard and writeback, more for a file of more blocks, and swings with the I/O of every
+    // other process. They write to a memory-backed folder where there is one. The batches write
+    // to the disk, as a user's batch does and as zint's command line beside them does.
+    std::unique_ptr<QTemporaryDir> memoryFolder;
+    if (const QFileInfo shared(QStringLiteral("/dev/shm")); shared.isDir() && shared.isWritable())
+        memoryFolder = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/stv-bench-XXXXXX"));
+    const QString singleFileFolder =
+        memoryFolder && memoryFolder->isValid() ? memoryFolder->path() : outputFolder.path();
+    std::cout << "single-file exports are written to " << singleFileFolder.toStdString()
+              << (singleFileFolder == outputFolder.path() ? " (on disk)" : " (memory)") << ", batches to "
+              << outputFolder.path().toStdString() << '\n';
     std::cout << "load average at the start: " << loadAverageText()
               << " (ratios are paired medians, made to hold under load; the budgets' CPU times grow with it)\n";
 
@@ -128,7 +143,8 @@ int main(int argc, char* argv[])
             return 1;
         }
         if (child == 0) {
-            const int status = runFamily(argc, argv, family, outputFolder.path(), figuresPath, !contextPrinted);
+            const int status = runFamily(argc, argv, family, outputFolder.path(), singleFileFolder, figuresPath,
+                                         !contextPrinted);
             std::cout.flush();
             std::cerr.flush();
             std::_Exit(status);

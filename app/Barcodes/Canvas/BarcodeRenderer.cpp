@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QThreadStorage>
 
 #include <algorithm>
 #include <array>
@@ -108,14 +109,16 @@ struct DeviceGlyphRuns
 // The same captions are laid out in the same fonts for every file of an export, and shaping
 // costs more than drawing the glyphs: the runs of single characters are kept, per thread (a
 // font's engine must not be used by two threads at once), emptied past a bound so that ever new
-// texts cannot make them grow without limit.
+// texts cannot make them grow without limit. Qt's thread storage, not thread_local: its entries
+// are freed with the thread's other Qt data, newest first, so the runs let go of their font
+// engines while the font system they come from is still there.
 class BarcodeRendererGlyphRunCache
 {
 public:
     static BarcodeRendererGlyphRunCache& forThisThread()
     {
-        static thread_local BarcodeRendererGlyphRunCache cache;
-        return cache;
+        static QThreadStorage<BarcodeRendererGlyphRunCache> caches;
+        return caches.localData();
     }
 
     const DeviceGlyphRuns* find(const QString& text, const QFont& font, const QPaintDevice* device) const

@@ -13,17 +13,20 @@
 #include <QBrush>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QThreadStorage>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,6 +99,68 @@ QList<QGlyphRun> glyphRunsOfSingleCharacters(const QString& text, const QTextLin
     return runs;
 }
 
+// A caption's glyph runs as laid out for a device and where the layout put the baseline.
+struct DeviceGlyphRuns
+{
+    QList<QGlyphRun> runs;
+    double layoutBaseline = 0;
+};
+
+// The same captions are laid out in the same fonts for every file of an export, and shaping
+// costs more than drawing the glyphs: the runs of single characters are kept, per thread (a
+// font's engine must not be used by two threads at once), emptied past a bound so that ever new
+// texts cannot make them grow without limit. Qt's thread storage, not thread_local: its entries
+// are freed with the thread's other Qt data, newest first, so the runs let go of their font
+// engines while the font system they come from is still there.
+class BarcodeRendererGlyphRunCache
+{
+public:
+    static BarcodeRendererGlyphRunCache& forThisThread()
+    {
+        static QThreadStorage<BarcodeRendererGlyphRunCache> caches;
+        return caches.localData();
+    }
+
+    const DeviceGlyphRuns* find(const QString& text, const QFont& font, const QPaintDevice* device) const
+    {
+        const auto found = m_runs.constFind(keyFor(text, font, device));
+        return found == m_runs.constEnd() ? nullptr : &found.value();
+    }
+
+    void keep(const QString& text, const QFont& font, const QPaintDevice* device, DeviceGlyphRuns runs)
+    {
+        if (m_runs.size() >= maximumKept)
+            m_runs.clear();
+        m_runs.insert(keyFor(text, font, device), std::move(runs));
+    }
+
+private:
+    static constexpr qsizetype maximumKept = 256;
+
+    struct Key
+    {
+        QString text;
+        QFont font;
+        int dpiX = 0;
+        int dpiY = 0;
+        friend bool operator==(const Key& a, const Key& b)
+        {
+            return a.text == b.text && a.font == b.font && a.dpiX == b.dpiX && a.dpiY == b.dpiY;
+        }
+        friend size_t qHash(const Key& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.font, key.dpiX, key.dpiY);
+        }
+    };
+
+    static Key keyFor(const QString& text, const QFont& font, const QPaintDevice* device)
+    {
+        return Key{text, font, device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0};
+    }
+
+    QHash<Key, DeviceGlyphRuns> m_runs;
+};
+
 // One line of text, its baseline at (x, baseline) in y-up coordinates. A width of 0 means none.
 // Justified text that fits is spread letter by letter over the width (never more than one average
 // character width between letters) and centred; text that does not fit overhangs its area
@@ -125,21 +190,36 @@ void drawText(Canvas& canvas, const QString& text, QPointF position, double widt
 
     // Text drawn as text: laid out for the device, positions per character from that layout.
     const QFont deviceFont = fontForDevice(font, painter.device());
+    BarcodeRendererGlyphRunCache& kept = BarcodeRendererGlyphRunCache::forThisThread();
+    const DeviceGlyphRuns* keptRuns = convertToVector ? nullptr : kept.find(text, deviceFont, painter.device());
     QTextLayout layout(text, deviceFont, painter.device());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(1e7);
-    layout.endLayout();
+    QTextLine line;
+    if (!keptRuns) {
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(1e7);
+        layout.endLayout();
+    }
     // Simple text is drawn as the layout's glyphs, one run at a time; Qt would lay out each piece
     // drawn as text anew.
-    const QList<QGlyphRun> glyphRuns =
-        convertToVector || !line.isValid() ? QList<QGlyphRun>() : glyphRunsOfSingleCharacters(text, line);
+    QList<QGlyphRun> glyphRuns;
     // The layout's baseline; glyphs above or below it keep their offsets.
-    const double layoutBaseline = line.isValid() ? line.y() + line.ascent() : 0.0;
+    double layoutBaseline = 0.0;
+    if (keptRuns) {
+        glyphRuns = keptRuns->runs;
+        layoutBaseline = keptRuns->layoutBaseline;
+    } else {
+        if (!convertToVector && line.isValid())
+            glyphRuns = glyphRunsOfSingleCharacters(text, line);
+        layoutBaseline = line.isValid() ? line.y() + line.ascent() : 0.0;
+        // Only runs are kept: text drawn piece by piece needs the layout's cursor positions.
+        if (!glyphRuns.isEmpty())
+            kept.keep(text, deviceFont, painter.device(), DeviceGlyphRuns{glyphRuns, layoutBaseline});
+    }
     auto drawGlyphRuns = [&](double spacing) {
         qsizetype character = 0;
         for (QGlyphRun run : glyphRuns) {

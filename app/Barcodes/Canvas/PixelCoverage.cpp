@@ -119,12 +119,36 @@ QColor atCoverage(const QColor& color, double coverage)
     return partial;
 }
 
+// The same colour at a share of the pixel as atCoverage gives, premultiplied, from the colour's
+// figures read once: a QColor asked for its value costs more than the blend of a short span.
+class PixelCoverageShades
+{
+public:
+    explicit PixelCoverageShades(const QColor& color)
+        : m_rgba(color.rgba())
+        , m_alphaF(color.alphaF())
+    {
+    }
+
+    QRgb atCoverage(double coverage) const
+    {
+        if (coverage >= 1.0)
+            return qPremultiply(m_rgba);
+        const int alpha = int(std::lround(m_alphaF * coverage * 255.0));
+        return qPremultiply(qRgba(qRed(m_rgba), qGreen(m_rgba), qBlue(m_rgba), alpha));
+    }
+
+private:
+    QRgb m_rgba;
+    double m_alphaF;
+};
+
 // A run of pixels of one row and what it gets.
 struct Span
 {
     int left = 0;
     int count = 0;
-    QColor color;
+    double coverage = 0;
     QRgb premultiplied = 0;
 };
 
@@ -141,6 +165,7 @@ struct Band
 std::vector<Band> bandsOf(std::span<const QRectF> deviceRects, const QRectF& deviceBounds, const QColor& color)
 {
     std::vector<Band> bands;
+    const PixelCoverageShades shades(color);
     std::array<PixelRun, 3> columns;
     std::array<PixelRun, 3> rows;
     for (const QRectF& deviceRect : deviceRects) {
@@ -155,12 +180,12 @@ std::vector<Band> bandsOf(std::span<const QRectF> deviceRects, const QRectF& dev
             band.top = rows[size_t(row)].first;
             band.bottom = band.top + rows[size_t(row)].count;
             for (int column = 0; column < columnCount; ++column) {
-                const QColor spanColor =
-                    atCoverage(color, columns[size_t(column)].coverage * rows[size_t(row)].coverage);
-                if (spanColor.alpha() == 0)
+                const double coverage = columns[size_t(column)].coverage * rows[size_t(row)].coverage;
+                const QRgb premultiplied = shades.atCoverage(coverage);
+                if (qAlpha(premultiplied) == 0)
                     continue;
                 band.spans[size_t(band.spanCount++)] = {columns[size_t(column)].first, columns[size_t(column)].count,
-                                                        spanColor, qPremultiply(spanColor.rgba())};
+                                                        coverage, premultiplied};
             }
             if (band.spanCount > 0)
                 bands.push_back(band);
@@ -246,7 +271,8 @@ void PixelCoverage::fillRects(QPainter& painter, std::span<const QRectF> deviceR
     for (const Band& band : bands) {
         for (int index = 0; index < band.spanCount; ++index) {
             const Span& span = band.spans[size_t(index)];
-            painter.fillRect(QRect(span.left, band.top, span.count, band.bottom - band.top), span.color);
+            painter.fillRect(QRect(span.left, band.top, span.count, band.bottom - band.top),
+                             atCoverage(color, span.coverage));
         }
     }
     painter.restore();

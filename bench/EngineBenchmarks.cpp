@@ -132,8 +132,10 @@ public:
     bool once()
     {
         const QByteArray data = BarcodeExport::dataForBarcode(m_barcode.get(), m_type, exportDotsPerInch, m_colorSpace);
+        // Unbuffered, as the export's own file writing opens it: no copy into a buffer first.
         QFile file(m_path);
-        return !data.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+        return !data.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+            && file.write(data) == data.size();
     }
 
 private:

@@ -19,6 +19,7 @@
 #include "Barcodes/Symbologies/PZN.h"
 #include "Barcodes/Symbologies/UPC.h"
 
+#include "CanvasTestSupport.h"
 #include "Decode.h"
 #include "TestSupport.h"
 
@@ -53,16 +54,6 @@ BarcodeRenderer::Options exportOptions()
     BarcodeRenderer::Options options;
     options.drawForExport = true;
     return options;
-}
-
-std::shared_ptr<KWTGenericBarcode> prepared(std::shared_ptr<KWTGenericBarcode> barcode, const QString& content)
-{
-    QFont font(TestSupport::loadTestFonts());
-    font.setPointSizeF(10);
-    barcode->setFont(font);
-    barcode->setCalculateChecksum(false);
-    barcode->setContent(content);
-    return barcode;
 }
 
 // The image on white, as grey levels (read by zxing-cpp).
@@ -156,7 +147,7 @@ template <class T>
 BarcodeMaker barcodeOf(const char* content, const char* addOnContent = nullptr)
 {
     return [=] {
-        auto barcode = prepared(KWTDataEntry::create<T>(), QString::fromUtf8(content));
+        auto barcode = withTestCaption(KWTDataEntry::create<T>(), QString::fromUtf8(content));
         if (addOnContent)
             barcode->setAddOnContent(QString::fromLatin1(addOnContent));
         return barcode;
@@ -619,7 +610,7 @@ TEST(BarcodeRenderer, PdfPageAndEpsBoundingBoxAreTheFrame)
     EXPECT_TRUE(eps.contains("%%BoundingBox: 0 0 160 160"));
 
     // A valid one takes its work area, fractions included.
-    const auto barcode = prepared(KWTDataEntry::create<Code39>(), QStringLiteral("ABC"));
+    const auto barcode = withTestCaption(KWTDataEntry::create<Code39>(), QStringLiteral("ABC"));
     const QSizeF area = barcode->workAreaSizeWithAddOn();
     const QRegularExpressionMatch box = QRegularExpression(
         QStringLiteral("/MediaBox \\[\\s*0 0 ([0-9.]+) ([0-9.]+)\\s*\\]"))
@@ -635,7 +626,7 @@ TEST(BarcodeRenderer, PdfEmbedsTheCaptionFontUnlessTextBecomesOutlines)
     ASSERT_FALSE(pdffonts.isEmpty()) << "poppler-utils is missing";
     QTemporaryDir folder;
     for (const bool outlines : {false, true}) {
-        const auto barcode = prepared(KWTDataEntry::create<Code39>(), QStringLiteral("ABC123"));
+        const auto barcode = withTestCaption(KWTDataEntry::create<Code39>(), QStringLiteral("ABC123"));
         barcode->setConvertTextToVector(outlines);
         const QString path = writeTemporary(folder, outlines ? QStringLiteral("o.pdf") : QStringLiteral("t.pdf"),
                                             BarcodeRenderer::pdfData(barcode.get(), exportOptions()));
@@ -707,7 +698,7 @@ TEST(BarcodeRenderer, ShowsMessagesInRedInTheDefaultFrame)
         {"GS1-128 without an application identifier", barcodeOf<EAN128>("01234"), "GS1AIStartError"},
         {"UPC-E outside number systems 0 and 1", barcodeOf<UPC_E>("2123456"), "UPCENumberSystemError"},
         // Far beyond the largest QR Code (2953 bytes at level L, ISO/IEC 18004 Table 7).
-        {"QR Code too long", [] { return prepared(KWTDataEntry::create<QR>(), QString(4000, u'x')); }, "EEDataToLong"},
+        {"QR Code too long", [] { return withTestCaption(KWTDataEntry::create<QR>(), QString(4000, u'x')); }, "EEDataToLong"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -744,9 +735,9 @@ TEST(BarcodeRenderer, DrawsOnAWorkerThreadWhileTheMainThreadDraws)
         *allRead = true;
         for (int index = 0; index < count; ++index) {
             const std::string content = "T" + std::to_string(index);
-            const auto barcode = prepared(KWTDataEntry::create<QR>(), QString::fromStdString(content));
+            const auto barcode = withTestCaption(KWTDataEntry::create<QR>(), QString::fromStdString(content));
             const QImage image = BarcodeRenderer::image(barcode.get(), 150, exportOptions());
-            const auto withCaption = prepared(KWTDataEntry::create<Code39>(), QString::fromStdString(content));
+            const auto withCaption = withTestCaption(KWTDataEntry::create<Code39>(), QString::fromStdString(content));
             BarcodeRenderer::pdfData(withCaption.get(), exportOptions());
             if (readImage(image, BarcodeFormat::QRCode).text != content)
                 *allRead = false;
@@ -793,7 +784,7 @@ TEST(BarcodeRenderer, BitmapSizeStopsAtTheSizeLimit)
 // largest PDF page.
 TEST(BarcodeRenderer, BarcodesTooLargeForTheirOutputGiveNoData)
 {
-    const auto barcode = prepared(KWTDataEntry::create<Code128>(), QStringLiteral("1234"));
+    const auto barcode = withTestCaption(KWTDataEntry::create<Code128>(), QStringLiteral("1234"));
     barcode->setCalcQuietZone(false);
     barcode->setQuietZone(QRectF(0, 0, 0, 0));
     const double modules = double(barcode->completeEncodedBarcode().size());

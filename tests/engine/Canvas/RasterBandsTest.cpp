@@ -3,6 +3,7 @@
 #include "Barcodes/Symbologies/Code128.h"
 #include "Barcodes/Symbologies/EAN13.h"
 
+#include "CanvasTestSupport.h"
 #include "Decode.h"
 #include "TestSupport.h"
 
@@ -32,16 +33,6 @@ constexpr int onePass = std::numeric_limits<int>::max();
 RasterBands::Settings bandsOf(int width)
 {
     return RasterBands::Settings{width, 0};
-}
-
-std::shared_ptr<KWTGenericBarcode> bandsBarcode(std::shared_ptr<KWTGenericBarcode> barcode, const QString& content)
-{
-    QFont font(TestSupport::loadTestFonts());
-    font.setPointSizeF(10);
-    barcode->setFont(font);
-    barcode->setCalculateChecksum(false);
-    barcode->setContent(content);
-    return barcode;
 }
 
 // As files are drawn, with their bands.
@@ -100,14 +91,14 @@ struct BandCase
 const BandCase bandCases[] = {
     {"EAN13WithEAN5CaptionAsOutlines",
      [] {
-         auto barcode = bandsBarcode(KWTDataEntry::create<EAN13>(), QStringLiteral("400638133393"));
+         auto barcode = withTestCaption(KWTDataEntry::create<EAN13>(), QStringLiteral("400638133393"));
          barcode->setAddOnContent(QStringLiteral("52495"));
          return barcode;
      },
      600},
     {"EAN13WithEAN2InAnotherInkOnABackground",
      [] {
-         auto barcode = bandsBarcode(KWTDataEntry::create<EAN13>(), QStringLiteral("400638133393"));
+         auto barcode = withTestCaption(KWTDataEntry::create<EAN13>(), QStringLiteral("400638133393"));
          barcode->setAddOnContent(QStringLiteral("12"));
          barcode->setShouldDrawBackground(true);
          barcode->setBackgroundColor(QColor(255, 250, 200));
@@ -116,14 +107,14 @@ const BandCase bandCases[] = {
      },
      300},
     {"EAN13BarsNarrowerThanAPixel",
-     [] { return bandsBarcode(KWTDataEntry::create<EAN13>(), QStringLiteral("400638133393")); }, 61},
+     [] { return withTestCaption(KWTDataEntry::create<EAN13>(), QStringLiteral("400638133393")); }, 61},
     {"Code128BarsNarrowerThanAPixel",
-     [] { return bandsBarcode(KWTDataEntry::create<Code128>(), QStringLiteral("0123456789").repeated(4)); }, 50},
+     [] { return withTestCaption(KWTDataEntry::create<Code128>(), QStringLiteral("0123456789").repeated(4)); }, 50},
     {"Code128CaptionFromTheGlyphCache",
-     [] { return bandsBarcode(KWTDataEntry::create<Code128>(), QStringLiteral("Order 4711/0815-2026")); }, 300},
+     [] { return withTestCaption(KWTDataEntry::create<Code128>(), QStringLiteral("Order 4711/0815-2026")); }, 300},
     {"Code128TranslucentCaptionAsOutlines",
      [] {
-         auto barcode = bandsBarcode(KWTDataEntry::create<Code128>(), QStringLiteral("Order 4711/0815-2026"));
+         auto barcode = withTestCaption(KWTDataEntry::create<Code128>(), QStringLiteral("Order 4711/0815-2026"));
          barcode->setBarColor(QColor(0, 64, 160, 160));
          return barcode;
      },
@@ -131,7 +122,7 @@ const BandCase bandCases[] = {
     // A text wider than the symbol is shrunk to it: glyphs under a scale of their own.
     {"Code128InfoTextShrunkToTheSymbol",
      [] {
-         auto barcode = bandsBarcode(KWTDataEntry::create<Code128>(), QStringLiteral("4711"));
+         auto barcode = withTestCaption(KWTDataEntry::create<Code128>(), QStringLiteral("4711"));
          barcode->setInfoString(QStringLiteral("Warehouse 7, shelf 12, crate 0815: handle with care"));
          return barcode;
      },
@@ -167,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Symbologies, BandedBitmap, testing::ValuesIn(bandCases)
 // with them.
 TEST(RasterBands, TurnedBarcodeHasThePixelsOfOnePass)
 {
-    auto barcode = bandsBarcode(KWTDataEntry::create<EAN13>(), QStringLiteral("400638133393"));
+    auto barcode = withTestCaption(KWTDataEntry::create<EAN13>(), QStringLiteral("400638133393"));
     barcode->setAddOnContent(QStringLiteral("52495"));
     const QSizeF frame = BarcodeRenderer::frameForBarcode(barcode.get()).size();
     const struct
@@ -447,7 +438,7 @@ TEST(RasterBands, OtherPaintEnginesGetOnePassWithoutClips)
 // A long symbol at print resolution as files draw it: many bands, a caption of 200 glyphs.
 TEST(RasterBands, LongCode128AtPrintResolutionHasThePixelsOfOnePass)
 {
-    const auto barcode = bandsBarcode(KWTDataEntry::create<Code128>(), QStringLiteral("0123456789").repeated(20));
+    const auto barcode = withTestCaption(KWTDataEntry::create<Code128>(), QStringLiteral("0123456789").repeated(20));
     const QImage banded = BarcodeRenderer::image(barcode.get(), 600, fileOptions());
     ASSERT_GT(banded.width(), 20 * RasterBands::Settings().bandWidth);
     EXPECT_EQ(differingPixels(banded, bandsImage(*barcode, 600, onePass)), "");
@@ -461,7 +452,7 @@ TEST(RasterBands, LargeCode128AtPrintResolutionDecodes)
     QString digits;
     for (int index = 0; index < 3000; ++index)
         digits += QChar(u'0' + index % 10);
-    const auto barcode = bandsBarcode(KWTDataEntry::create<Code128>(), digits);
+    const auto barcode = withTestCaption(KWTDataEntry::create<Code128>(), digits);
     const QImage coverage = BarcodeRenderer::indexedImage(
         barcode.get(), BarcodeRenderer::bitmapAtResolution(barcode.get(), 600), fileOptions());
     ASSERT_EQ(coverage.format(), QImage::Format_Indexed8);

@@ -125,35 +125,55 @@ uchar* LzwEncoder::outEnd() const
     return reinterpret_cast<uchar*>(m_out->data()) + m_out->size();
 }
 
-// Codes packed high bit first (TIFF) or low bit first (GIF). Each code stores the eight bytes
+// Codes packed high bit first (TIFF) or low bit first (GIF). Each write stores the eight bytes
 // the bits held may reach and moves on by the whole ones, the rest kept for the next code: no
-// branch on when a byte is full. GIF widens after writing a code that left the next free code
-// beyond the width.
+// branch on when a byte is full. At most 36 bits (three 12-bit codes) are written at once: with
+// fewer than 8 left over, at most 43 are held, and every shift stays below 64.
 template <LzwEncoder::Form form>
-Q_ALWAYS_INLINE void LzwEncoder::put(Codes& codes, int code)
+Q_ALWAYS_INLINE void LzwEncoder::putBits(Codes& codes, std::uint64_t bits, int count)
 {
     if (codes.end - codes.out < roomForACode) {
         codes.out = grow(codes.out);
         codes.end = outEnd();
     }
-    codes.bufferedBits += codes.codeBits;
+    codes.bufferedBits += count;
     std::uint64_t bytes;
     if constexpr (form == Form::Tiff) {
-        codes.bitBuffer = (codes.bitBuffer << codes.codeBits) | std::uint64_t(code);
+        codes.bitBuffer = (codes.bitBuffer << count) | bits;
         bytes = qToBigEndian(codes.bitBuffer << (64 - codes.bufferedBits));
     } else {
-        codes.bitBuffer |= std::uint64_t(code) << (codes.bufferedBits - codes.codeBits);
+        codes.bitBuffer |= bits << (codes.bufferedBits - count);
         bytes = qToLittleEndian(codes.bitBuffer);
     }
     std::memcpy(codes.out, &bytes, sizeof bytes);
     const int whole = codes.bufferedBits / 8;
     codes.out += whole;
     codes.bufferedBits -= whole * 8;
-    if constexpr (form == Form::Gif) {
-        // At most two whole bytes: the shift stays below 64.
+    if constexpr (form == Form::Gif)
         codes.bitBuffer >>= whole * 8;
+}
+
+// GIF widens after writing a code that left the next free code beyond the width.
+template <LzwEncoder::Form form>
+Q_ALWAYS_INLINE void LzwEncoder::put(Codes& codes, int code)
+{
+    putBits<form>(codes, std::uint64_t(code), codes.codeBits);
+    if constexpr (form == Form::Gif) {
         if (codes.nextCode >= (1 << codes.codeBits) && codes.codeBits < maximumBits)
             ++codes.codeBits;
+    }
+}
+
+Q_ALWAYS_INLINE void LzwEncoder::addString(int prefix, uchar symbol, int code)
+{
+    std::uint32_t* firsts = m_first.data();
+    firsts[code] = noExtension;
+    std::uint32_t& first = firsts[prefix];
+    if ((first & symbolMask) == noExtension) {
+        first = std::uint32_t(code) << 16 | symbol;
+    } else {
+        first |= moreExtensions;
+        insertInSlots(prefix, symbol, code);
     }
 }
 
@@ -167,15 +187,7 @@ Q_ALWAYS_INLINE void LzwEncoder::emitAndAdd(Codes& codes, int prefix, uchar symb
         return;
     }
     const int code = codes.nextCode++;
-    std::uint32_t* firsts = m_first.data();
-    firsts[code] = noExtension;
-    std::uint32_t& first = firsts[prefix];
-    if ((first & symbolMask) == noExtension) {
-        first = std::uint32_t(code) << 16 | symbol;
-    } else {
-        first |= moreExtensions;
-        insertInSlots(prefix, symbol, code);
-    }
+    addString(prefix, symbol, code);
     if (m_longestRun[symbol] == prefix) {
         std::vector<std::uint16_t>& runs = m_runCodes[symbol];
         if (runs.size() == 2)
@@ -191,6 +203,30 @@ Q_ALWAYS_INLINE void LzwEncoder::emitAndAdd(Codes& codes, int prefix, uchar symb
             ++codes.codeBits;
         }
     }
+}
+
+// The codes of `prefix`, of `fresh` and of two `fresh`, in one store, and the strings they add:
+// `prefix` and `fresh`, two `fresh`, two `fresh` and `next`. No string holds `fresh` yet, the
+// code width stays the same for the three codes and the table does not fill.
+Q_ALWAYS_INLINE void LzwEncoder::addGreyPixel(Codes& codes, int prefix, uchar fresh, uchar next)
+{
+    const int bits = codes.codeBits;
+    const int code = codes.nextCode;
+    putBits<Form::Tiff>(codes, std::uint64_t(prefix) << (2 * bits) | std::uint64_t(fresh) << bits | std::uint64_t(code + 1),
+                        3 * bits);
+    codes.nextCode = code + 3;
+
+    addString(prefix, fresh, code);
+    std::uint32_t* firsts = m_first.data();
+    firsts[fresh] = std::uint32_t(code + 1) << 16 | fresh;
+    firsts[code + 1] = std::uint32_t(code + 2) << 16 | next;
+    firsts[code + 2] = noExtension;
+    // Two `fresh` are the first run of it past the symbol alone.
+    if (m_longestRun[fresh] == noRun)
+        startRuns(fresh);
+    m_runCodes[fresh].push_back(std::uint16_t(code + 1));
+    m_grownRuns.push_back(fresh);
+    m_longestRun[fresh] = std::uint16_t(code + 1);
 }
 
 void LzwEncoder::encode(const uchar* symbols, qsizetype count, QByteArray& out)
@@ -285,6 +321,26 @@ void LzwEncoder::addSymbols(const uchar* symbols, qsizetype count)
             runLength = 0;
         if (index == count)
             break;
+        if constexpr (form == Form::Tiff) {
+            // A grey pixel's differenced samples: three of a kind, then another. While the table
+            // holds no string with the value, its codes are known without a look-up: the string
+            // so far, the value, and two of it.
+            const uchar fresh = symbols[index];
+            if (index + 3 < count && (firsts[fresh] & symbolMask) == noExtension && current != fresh
+                && symbols[index + 1] == fresh && symbols[index + 2] == fresh && symbols[index + 3] != fresh) {
+                const uchar next = symbols[index + 3];
+                if (codes.nextCode + 3 < (1 << codes.codeBits) - 1) {
+                    addGreyPixel(codes, current, fresh, next);
+                    index += 4;
+                    current = next;
+                    runSymbol = next;
+                    runLength = 1;
+                    if (m_longestRun[next] == noRun)
+                        startRuns(next);
+                    continue;
+                }
+            }
+        }
         const uchar symbol = symbols[index++];
         const int extended = (firsts[current] & moreExtensions) ? findInSlots(current, symbol) : -1;
         if (extended >= 0) {
@@ -303,22 +359,6 @@ void LzwEncoder::addSymbols(const uchar* symbols, qsizetype count)
     m_current = current;
     m_runSymbol = runSymbol;
     m_runLength = runLength;
-}
-
-void LzwEncoder::putGifBits(Codes& codes, std::uint32_t bits, int count)
-{
-    if (codes.end - codes.out < roomForACode) {
-        codes.out = grow(codes.out);
-        codes.end = outEnd();
-    }
-    codes.bitBuffer |= std::uint64_t(bits) << codes.bufferedBits;
-    codes.bufferedBits += count;
-    const std::uint64_t bytes = qToLittleEndian(codes.bitBuffer);
-    std::memcpy(codes.out, &bytes, sizeof bytes);
-    const int whole = codes.bufferedBits / 8;
-    codes.out += whole;
-    codes.bufferedBits -= whole * 8;
-    codes.bitBuffer = whole == 8 ? 0 : codes.bitBuffer >> (whole * 8);
 }
 
 void LzwEncoder::writeCurrentAndClear()
@@ -387,7 +427,7 @@ void LzwEncoder::addRepeated(const uchar* symbols, qsizetype count, qsizetype ti
                 std::memcpy(&eight, cycle.data() + bit / 8, sizeof eight);
                 const int length = int(std::min<qint64>(32, cycleBit + cycleBits - bit));
                 const std::uint64_t bits = (qFromLittleEndian(eight) >> (bit % 8)) & ((std::uint64_t(1) << length) - 1);
-                putGifBits(m_codes, std::uint32_t(bits), length);
+                putBits<Form::Gif>(m_codes, bits, length);
             }
         }
         // After the last whole stretch the table is empty, as at the first copy.

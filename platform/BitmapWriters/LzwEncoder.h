@@ -18,7 +18,9 @@
 // code: the strings of one repeated symbol are added to the table in order of length, so the code
 // of each length is kept apart and a run needs no table look-up per symbol. Other symbols are
 // first compared with the first extension of the string so far, kept beside its code, and only
-// strings extended in more ways than one look further in a hash table.
+// strings extended in more ways than one look further in a hash table. The differenced samples of
+// a grey pixel (three equal ones, then another) of a value that no string holds yet are taken in
+// one step: their three codes are known without looking.
 class LzwEncoder
 {
 public:
@@ -68,15 +70,22 @@ private:
 
     template <Form form>
     void addSymbols(const uchar* symbols, qsizetype count);
+    // Appends the `count` low bits of `bits` (at most 36), high bit first (TIFF) or low bit first
+    // (GIF).
+    template <Form form>
+    void putBits(Codes& codes, std::uint64_t bits, int count);
     template <Form form>
     void put(Codes& codes, int code);
-    // Appends `count` bits (at most 32) as they are, low bit first (GIF).
-    void putGifBits(Codes& codes, std::uint32_t bits, int count);
     // Writes the code of the symbols taken, then Clear: the table starts empty for what follows.
     void writeCurrentAndClear();
+    // Adds the prefix extended by the symbol as `code`, a code not in use.
+    void addString(int prefix, uchar symbol, int code);
     // Writes the prefix's code and adds the prefix extended by the symbol as a new code.
     template <Form form>
     void emitAndAdd(Codes& codes, int prefix, uchar symbol);
+    // Writes the codes of a grey pixel's samples after `prefix`, three equal ones (`fresh`, which
+    // no string holds) and `next`, and adds their strings.
+    void addGreyPixel(Codes& codes, int prefix, uchar fresh, uchar next);
     // Makes room for more bytes after `out` and answers where they go now.
     uchar* grow(uchar* out);
     uchar* outEnd() const;

@@ -91,6 +91,14 @@ public:
             return {};
         return bytes;
     }
+    // A strip's bytes as stored, compressed.
+    QByteArray rawStrip(uint32_t strip) const
+    {
+        QByteArray bytes(qsizetype(TIFFRawStripSize(m_tiff, strip)), Qt::Uninitialized);
+        if (bytes.isEmpty() || TIFFReadRawStrip(m_tiff, strip, bytes.data(), bytes.size()) != bytes.size())
+            return {};
+        return bytes;
+    }
 
 private:
     QTemporaryDir m_folder;
@@ -318,6 +326,88 @@ TEST(TiffWriter, WritesTheSameBytesWhateverTheMemoryHeldBefore)
         const QByteArray ones = written(char(0xFF));
         ASSERT_FALSE(ones.isEmpty());
         EXPECT_EQ(written('\0'), ones);
+    }
+}
+
+// The same bitmap written by libtiff's own LZW encoder, one row a strip with horizontal
+// differencing.
+QByteArray cmykTiffByLibtiff(const CmykBitmap& bitmap)
+{
+    QTemporaryDir folder;
+    const QByteArray path = folder.filePath(QStringLiteral("libtiff.tiff")).toLocal8Bit();
+    TIFF* tiff = TIFFOpen(path.constData(), "w");
+    if (!tiff)
+        return {};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(bitmap.width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(bitmap.height));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, CmykBitmap::bytesPerPixel);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+    QByteArray row;
+    for (int y = 0; y < bitmap.height; ++y) {
+        // libtiff differences the row in place.
+        row = QByteArray(reinterpret_cast<const char*>(bitmap.constScanLine(y)), bitmap.bytesPerLine());
+        TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tiff);
+    QFile file(QString::fromLocal8Bit(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Rows whose differenced samples are runs of one value, grey pixels (three equal samples and
+// another, of values new to the code table and values it holds), four and more equal samples and
+// single ones, long enough to widen the codes to 12 bits and fill the table several times a row:
+// every strip is the code for code stream libtiff writes.
+TEST(TiffWriter, CompressesRowsExactlyAsLibtiffDoes)
+{
+    for (const quint32 start : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(start);
+        quint32 seed = start;
+        auto random = [&seed](int below) {
+            seed = seed * 1664525u + 1013904223u;
+            return int((seed >> 8) % quint32(below));
+        };
+        CmykBitmap bitmap{12000, 2, {}};
+        bitmap.inks.resize(qsizetype(bitmap.width) * bitmap.height * CmykBitmap::bytesPerPixel);
+        for (int y = 0; y < bitmap.height; ++y) {
+            std::vector<uchar> differences;
+            while (differences.size() < size_t(bitmap.bytesPerLine())) {
+                const uchar value = uchar(1 + random(255));
+                switch (random(4)) {
+                case 0:
+                    differences.insert(differences.end(), size_t(1 + random(30)), 0);
+                    break;
+                case 1:
+                    differences.insert(differences.end(), 3, value);
+                    differences.push_back(uchar(random(3) == 0 ? 0 : random(256)));
+                    break;
+                case 2:
+                    differences.insert(differences.end(), size_t(4 + random(4)), value);
+                    break;
+                default:
+                    differences.push_back(value);
+                }
+            }
+            // The inks whose horizontal differences these are.
+            uchar* inks = bitmap.scanLine(y);
+            for (qsizetype index = 0; index < bitmap.bytesPerLine(); ++index) {
+                const uchar before = index < CmykBitmap::bytesPerPixel ? 0 : inks[index - CmykBitmap::bytesPerPixel];
+                inks[index] = uchar(before + differences[size_t(index)]);
+            }
+        }
+        const TiffFile ours(TiffWriter::cmykTiffData(bitmap, 300));
+        const TiffFile libtiffs(cmykTiffByLibtiff(bitmap));
+        ASSERT_TRUE(ours.isOpen());
+        ASSERT_TRUE(libtiffs.isOpen());
+        for (int y = 0; y < bitmap.height; ++y) {
+            ASSERT_EQ(ours.row(uint32_t(y)), bitmap.inks.mid(y * bitmap.bytesPerLine(), bitmap.bytesPerLine()))
+                << "row " << y;
+            EXPECT_EQ(ours.rawStrip(uint32_t(y)), libtiffs.rawStrip(uint32_t(y))) << "strip " << y;
+        }
     }
 }
 

@@ -207,7 +207,7 @@ Q_ALWAYS_INLINE void LzwEncoder::emitAndAdd(Codes& codes, int prefix, uchar symb
 
 // The codes of `prefix`, of `fresh` and of two `fresh`, in one store, and the strings they add:
 // `prefix` and `fresh`, two `fresh`, two `fresh` and `next`. No string holds `fresh` yet, the
-// code width stays the same for the three codes and the table does not fill.
+// code width stays the same for the three codes and the table does not become full.
 Q_ALWAYS_INLINE void LzwEncoder::addGreyPixel(Codes& codes, int prefix, uchar fresh, uchar next)
 {
     const int bits = codes.codeBits;
@@ -283,6 +283,14 @@ void LzwEncoder::addSymbols(const uchar* symbols, qsizetype count)
     int current = m_current;
     int runSymbol = m_runSymbol;
     int runLength = m_runLength;
+    // After a code is written: the string so far is the symbol alone, the start of a run.
+    auto startAt = [&](uchar symbol) {
+        current = symbol;
+        runSymbol = symbol;
+        runLength = 1;
+        if (m_longestRun[symbol] == noRun)
+            startRuns(symbol);
+    };
     while (index < count) {
         if (runLength > 0 && symbols[index] == runSymbol) {
             const uchar symbol = symbols[index];
@@ -324,21 +332,19 @@ void LzwEncoder::addSymbols(const uchar* symbols, qsizetype count)
         if constexpr (form == Form::Tiff) {
             // A grey pixel's differenced samples: three of a kind, then another. While the table
             // holds no string with the value, its codes are known without a look-up: the string
-            // so far, the value, and two of it.
+            // so far, the value, and two of it. Taken while the three codes keep one width and
+            // leave the table short of full.
             const uchar fresh = symbols[index];
-            if (index + 3 < count && (firsts[fresh] & symbolMask) == noExtension && current != fresh
-                && symbols[index + 1] == fresh && symbols[index + 2] == fresh && symbols[index + 3] != fresh) {
-                const uchar next = symbols[index + 3];
-                if (codes.nextCode + 3 < (1 << codes.codeBits) - 1) {
-                    addGreyPixel(codes, current, fresh, next);
-                    index += 4;
-                    current = next;
-                    runSymbol = next;
-                    runLength = 1;
-                    if (m_longestRun[next] == noRun)
-                        startRuns(next);
-                    continue;
-                }
+            if (index + 3 < count && symbols[index + 1] == fresh && symbols[index + 2] == fresh
+                && symbols[index + 3] != fresh && (firsts[fresh] & symbolMask) == noExtension
+                && codes.nextCode + 3 < std::min(1 << codes.codeBits, fullTiffTable)) {
+                // A symbol alone as `current` was just written, and the run path takes the same
+                // symbol after it.
+                Q_ASSERT(current != fresh);
+                addGreyPixel(codes, current, fresh, symbols[index + 3]);
+                index += 4;
+                startAt(symbols[index - 1]);
+                continue;
             }
         }
         const uchar symbol = symbols[index++];
@@ -349,11 +355,7 @@ void LzwEncoder::addSymbols(const uchar* symbols, qsizetype count)
             continue;
         }
         emitAndAdd<form>(codes, current, symbol);
-        current = symbol;
-        runSymbol = symbol;
-        runLength = 1;
-        if (m_longestRun[symbol] == noRun)
-            startRuns(symbol);
+        startAt(symbol);
     }
     m_codes = codes;
     m_current = current;

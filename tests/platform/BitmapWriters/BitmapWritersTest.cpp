@@ -358,24 +358,41 @@ QByteArray cmykTiffByLibtiff(const CmykBitmap& bitmap)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Rows whose differenced samples are runs of one value, grey pixels (three equal samples and
-// another, of values new to the code table and values it holds), four and more equal samples and
-// single ones, long enough to widen the codes to 12 bits and fill the table several times a row:
-// every strip is the code for code stream libtiff writes.
+// A CMYK bitmap whose rows' horizontal differences, samples of `width` pixels, are `rows`.
+CmykBitmap inksWithDifferences(int width, const std::vector<std::vector<uchar>>& rows)
+{
+    CmykBitmap bitmap{width, int(rows.size()), {}};
+    bitmap.inks.resize(qsizetype(bitmap.width) * bitmap.height * CmykBitmap::bytesPerPixel);
+    for (int y = 0; y < bitmap.height; ++y) {
+        uchar* inks = bitmap.scanLine(y);
+        for (qsizetype index = 0; index < bitmap.bytesPerLine(); ++index) {
+            const uchar before = index < CmykBitmap::bytesPerPixel ? 0 : inks[index - CmykBitmap::bytesPerPixel];
+            inks[index] = uchar(before + rows[size_t(y)][size_t(index)]);
+        }
+    }
+    return bitmap;
+}
+
+// Every strip is the code for code stream libtiff writes: rows whose differenced samples are runs
+// of one value, grey pixels (three equal samples and another, of values new to the code table and
+// values it holds), four and more equal samples and single ones, long enough to widen the codes
+// to 12 bits and fill the table several times a row; and rows that nearly fill the table with
+// noise of two values before grey pixels of new values, so that these reach its last codes.
 TEST(TiffWriter, CompressesRowsExactlyAsLibtiffDoes)
 {
+    constexpr int width = 12000;
+    constexpr size_t rowSamples = size_t(width) * CmykBitmap::bytesPerPixel;
+    quint32 seed = 0;
+    auto random = [&seed](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % quint32(below));
+    };
+    std::vector<std::vector<std::vector<uchar>>> bitmaps;
     for (const quint32 start : {1u, 2u, 3u, 4u}) {
-        SCOPED_TRACE(start);
-        quint32 seed = start;
-        auto random = [&seed](int below) {
-            seed = seed * 1664525u + 1013904223u;
-            return int((seed >> 8) % quint32(below));
-        };
-        CmykBitmap bitmap{12000, 2, {}};
-        bitmap.inks.resize(qsizetype(bitmap.width) * bitmap.height * CmykBitmap::bytesPerPixel);
-        for (int y = 0; y < bitmap.height; ++y) {
-            std::vector<uchar> differences;
-            while (differences.size() < size_t(bitmap.bytesPerLine())) {
+        seed = start;
+        std::vector<std::vector<uchar>> rows(2);
+        for (std::vector<uchar>& differences : rows) {
+            while (differences.size() < rowSamples) {
                 const uchar value = uchar(1 + random(255));
                 switch (random(4)) {
                 case 0:
@@ -392,13 +409,25 @@ TEST(TiffWriter, CompressesRowsExactlyAsLibtiffDoes)
                     differences.push_back(value);
                 }
             }
-            // The inks whose horizontal differences these are.
-            uchar* inks = bitmap.scanLine(y);
-            for (qsizetype index = 0; index < bitmap.bytesPerLine(); ++index) {
-                const uchar before = index < CmykBitmap::bytesPerPixel ? 0 : inks[index - CmykBitmap::bytesPerPixel];
-                inks[index] = uchar(before + differences[size_t(index)]);
-            }
+            differences.resize(rowSamples);
         }
+        bitmaps.push_back(rows);
+    }
+    std::vector<std::vector<uchar>> lateGreys;
+    for (int noise = 33000; noise < 33012; ++noise) {
+        std::vector<uchar> differences;
+        while (differences.size() < size_t(noise))
+            differences.push_back(uchar(random(2)));
+        for (int grey = 2; grey < 256; ++grey)
+            differences.insert(differences.end(), {uchar(grey), uchar(grey), uchar(grey), 0});
+        differences.resize(rowSamples, 0);
+        lateGreys.push_back(differences);
+    }
+    bitmaps.push_back(lateGreys);
+
+    for (size_t index = 0; index < bitmaps.size(); ++index) {
+        SCOPED_TRACE(index);
+        const CmykBitmap bitmap = inksWithDifferences(width, bitmaps[index]);
         const TiffFile ours(TiffWriter::cmykTiffData(bitmap, 300));
         const TiffFile libtiffs(cmykTiffByLibtiff(bitmap));
         ASSERT_TRUE(ours.isOpen());

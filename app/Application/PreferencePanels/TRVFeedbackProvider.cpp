@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -67,6 +68,7 @@ QObjectList buildFeedbackWindow(KeyValueCoding& owner)
     owner.setValueForKey(TRVInterfaceFiles::outlet(address), QStringLiteral("emailAdress"));
     owner.setValueForKey(TRVInterfaceFiles::outlet(message), QStringLiteral("messageText"));
     owner.setValueForKey(TRVInterfaceFiles::outlet(sendCopy), QStringLiteral("sendMeACopyButton"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(send), QStringLiteral("sendButton"));
     if (auto* provider = dynamic_cast<TRVFeedbackProvider*>(&owner)) {
         QObject::connect(send, &QPushButton::clicked, window, [provider] { provider->sendFeedbackButtonAction(); });
         QObject::connect(cancel, &QPushButton::clicked, window, [provider] { provider->closeFeedbackWindow(); });
@@ -87,6 +89,7 @@ const KeyValueTable& TRVFeedbackProvider::classKeyValueTable()
         .key(QStringLiteral("emailAdress"), &TRVFeedbackProvider::emailAdress, &TRVFeedbackProvider::setEmailAdress)
         .key(QStringLiteral("messageText"), &TRVFeedbackProvider::messageText, &TRVFeedbackProvider::setMessageText)
         .key(QStringLiteral("sendMeACopyButton"), &TRVFeedbackProvider::sendMeACopyButton, &TRVFeedbackProvider::setSendMeACopyButton)
+        .key(QStringLiteral("sendButton"), &TRVFeedbackProvider::sendButton, &TRVFeedbackProvider::setSendButton)
         .build();
     return table;
 }
@@ -136,6 +139,7 @@ void TRVFeedbackProvider::init()
     }
     for (QObject* object : topLevelObjects)
         m_topLevelObjects.append(object);
+    m_feedbackWindow->installEventFilter(this);
 }
 
 void TRVFeedbackProvider::runFeedbackProviderDialog()
@@ -154,6 +158,8 @@ void TRVFeedbackProvider::runFeedbackProviderDialog()
 
 void TRVFeedbackProvider::sendFeedbackButtonAction()
 {
+    if (m_sending)
+        return;
     TRVFeedbackSender::Feedback feedback;
     feedback.message = m_messageText ? m_messageText->toPlainText() : QString();
     feedback.from = m_emailAdress ? m_emailAdress->text() : QString();
@@ -161,8 +167,45 @@ void TRVFeedbackProvider::sendFeedbackButtonAction()
     feedback.sendMeACopy = m_sendMeACopyButton && m_sendMeACopyButton->isChecked();
     feedback.appVersion = infoString(QStringLiteral("CFBundleShortVersionString"));
     // The form is sent as it stands: the fields are not checked, an empty message goes too.
-    TRVFeedbackSender::sendFeedback(QUrl(infoString(QStringLiteral("TRVFeedbackProviderCGIURL"))), feedback);
-    closeFeedbackWindow();
+    setSending(true);
+    TRVFeedbackSender::sendFeedback(QUrl(infoString(QStringLiteral("TRVFeedbackProviderCGIURL"))), feedback,
+                                    [provider = QPointer<TRVFeedbackProvider>(this)](bool succeeded) {
+        if (!provider)
+            return;
+        provider->setSending(false);
+        if (succeeded)
+            provider->closeFeedbackWindow();
+    });
+}
+
+void TRVFeedbackProvider::setSending(bool sending)
+{
+    m_sending = sending;
+    if (!m_feedbackWindow)
+        return;
+    // Disabling the window keeps every field as it is and takes no key or click until the answer.
+    if (sending)
+        m_focusBeforeSending = m_feedbackWindow->focusWidget();
+    m_feedbackWindow->setEnabled(!sending);
+    if (!sending && m_focusBeforeSending)
+        m_focusBeforeSending->setFocus();
+    if (m_sendButton) {
+        if (sending) {
+            m_sendButtonTitle = m_sendButton->text();
+            m_sendButton->setText(feedbackProviderText(QStringLiteral("FEEDBACK_SENDING")));
+        } else {
+            m_sendButton->setText(m_sendButtonTitle);
+        }
+    }
+}
+
+bool TRVFeedbackProvider::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_sending && watched == m_feedbackWindow && event->type() == QEvent::Close) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TRVFeedbackProvider::closeFeedbackWindow()
@@ -196,3 +239,5 @@ QWidget* TRVFeedbackProvider::messageText() const { return m_messageText; }
 void TRVFeedbackProvider::setMessageText(QWidget* view) { m_messageText = qobject_cast<QPlainTextEdit*>(view); }
 QWidget* TRVFeedbackProvider::sendMeACopyButton() const { return m_sendMeACopyButton; }
 void TRVFeedbackProvider::setSendMeACopyButton(QWidget* box) { m_sendMeACopyButton = qobject_cast<QCheckBox*>(box); }
+QWidget* TRVFeedbackProvider::sendButton() const { return m_sendButton; }
+void TRVFeedbackProvider::setSendButton(QWidget* button) { m_sendButton = qobject_cast<QPushButton*>(button); }

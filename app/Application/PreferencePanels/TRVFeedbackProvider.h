@@ -12,12 +12,14 @@ class QComboBox;
 class QDialog;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 // The feedback form: a subject (chosen or typed), the sender's address, the message and a
 // send-me-a-copy switch, sent as a form post to the feedback endpoint. The window comes from the
 // interface file "TRVFeedbackProvider"; its texts from the table "TRVFeedbackProviderAdditional".
 // The address and the switch are kept in the defaults between forms; the message and the subject
-// are not.
+// are not. The form stays open until the answer is in: a failed send leaves every field as the user
+// left it, to send again or copy.
 class TRVFeedbackProvider : public QObject, public KeyValueCoding
 {
 public:
@@ -42,8 +44,11 @@ public:
     // cannot share the static member's name.)
     void runFeedbackProviderDialog();
 
-    // Sends the form as it stands (the result alert shows when the answer is in) and closes it.
+    // Sends the form as it stands. Until the answer is in, the form shows that it is sending and
+    // takes no input and no second send; then it closes when the feedback was sent, or gives its
+    // fields back unchanged when it was not. The result alert follows.
     void sendFeedbackButtonAction();
+    bool isSending() const { return m_sending; }
     // Empties the message, selects the first subject and closes the window.
     void closeFeedbackWindow();
     // Opens the feedback web page ("TRVFeedbackURL") instead, and closes the form.
@@ -59,12 +64,19 @@ public:
     void setMessageText(QWidget* view);
     QWidget* sendMeACopyButton() const;
     void setSendMeACopyButton(QWidget* box);
+    QWidget* sendButton() const;
+    void setSendButton(QWidget* button);
 
     // Registers the builder of the interface file.
     static void registerInterfaceFile();
 
+protected:
+    // Keeps the form open while it is sending: the close box does not close it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QString infoString(const QString& key) const;
+    void setSending(bool sending);
 
     const Bundle& m_infoBundle;
     QList<QPointer<QObject>> m_topLevelObjects;
@@ -73,4 +85,8 @@ private:
     QPointer<QLineEdit> m_emailAdress;
     QPointer<QPlainTextEdit> m_messageText;
     QPointer<QCheckBox> m_sendMeACopyButton;
+    QPointer<QPushButton> m_sendButton;
+    QString m_sendButtonTitle;
+    QPointer<QWidget> m_focusBeforeSending;
+    bool m_sending = false;
 };

@@ -53,10 +53,12 @@ void sendFeedback(const QUrl& url, const Feedback& feedback, std::function<void(
                                                       feedback.sendMeACopy, feedback.appVersion);
     TRVHttpRequest::send(url, "POST", TRVFormPost::headers("TRVFeedbackProvider"), body,
                          [completion = std::move(completion)](std::optional<QByteArray> answer) {
-        const bool succeeded = answer.has_value();
-        showResult(succeeded);
+        // The request only hands over 2xx answers; one without a body has not taken the feedback.
+        const bool succeeded = answer.has_value() && !answer->isEmpty();
+        // The form closes, or gives its fields back to the user, before the alert covers it.
         if (completion)
             completion(succeeded);
+        showResult(succeeded);
     });
 }
 

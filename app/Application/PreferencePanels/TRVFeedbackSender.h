@@ -27,8 +27,9 @@ struct Feedback
 // Registers the defaults of the address ("") and the switch (on).
 void registerUserDefaults(UserDefaults& defaults);
 
-// Stores the address and the switch, posts the form and, when the answer is in, shows the result
-// alert; completion then gets true for an answer from the endpoint.
+// Stores the address and the switch and posts the form. When the answer is in, completion gets
+// whether it was sent (a 2xx answer with a body; any other status, an empty answer or no answer at
+// all is a failure), and then the result alert shows.
 void sendFeedback(const QUrl& url, const Feedback& feedback, std::function<void(bool succeeded)> completion = {});
 
 // Shows the result alert; replaceable so that unattended runs never block on a modal alert. The

@@ -12,6 +12,7 @@
 namespace {
 
 const QString alertTable = QStringLiteral("TRVAlert");
+constexpr int minimumAlertWidth = 420;
 
 QLabel* makePlainLabel(QWidget* parent)
 {
@@ -45,7 +46,13 @@ TRVAlert::TRVAlert(QWidget* parent)
     layout->addWidget(m_suppressionButton);
     layout->addLayout(m_buttonRow);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(420);
+    // The fixed size follows the layout's size hint, in which a word-wrapped label asks for a
+    // quarter of a line when its text is short: its title and message would wrap word by word.
+    // Giving the labels a width of their own makes them read as lines.
+    const QMargins margins = layout->contentsMargins();
+    const int labelWidth = minimumAlertWidth - margins.left() - margins.right();
+    m_messageLabel->setMinimumWidth(labelWidth);
+    m_informativeLabel->setMinimumWidth(labelWidth);
 }
 
 QString TRVAlert::messageText() const

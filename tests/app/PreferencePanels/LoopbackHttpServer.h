@@ -7,7 +7,7 @@
 #include <QUrl>
 
 // An HTTP server on 127.0.0.1 inside the test process: it keeps every request it receives (head and
-// body, as sent) and answers each with the same canned response.
+// body, as sent) and answers each with the canned response of the moment.
 class LoopbackHttpServer : public QObject
 {
 public:
@@ -15,6 +15,7 @@ public:
         : m_response(std::move(response))
     {
         m_server.listen(QHostAddress::LocalHost);
+        m_port = m_server.serverPort();
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
                 socket->setParent(this);
@@ -41,15 +42,19 @@ public:
     }
 
     // An answer with status 200 and the body.
-    static QByteArray okResponse(const QByteArray& body)
-    {
-        return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: "
-            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    }
+    static QByteArray okResponse(const QByteArray& body) { return response("200 OK", body); }
+    // An answer with status 500 and the body (a server's error page).
+    static QByteArray serverErrorResponse(const QByteArray& body) { return response("500 Internal Server Error", body); }
+
+    void setResponse(QByteArray answer) { m_response = std::move(answer); }
+
+    // Connections to the server's port are refused until acceptConnections() opens it again.
+    void refuseConnections() { m_server.close(); }
+    bool acceptConnections() { return m_server.listen(QHostAddress::LocalHost, m_port); }
 
     QUrl url(const QString& path = QStringLiteral("/")) const
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
     }
 
     const QList<QByteArray>& requests() const { return m_requests; }
@@ -58,7 +63,14 @@ public:
     static QByteArray bodyOf(const QByteArray& request) { return request.mid(request.indexOf("\r\n\r\n") + 4); }
 
 private:
+    static QByteArray response(const QByteArray& status, const QByteArray& body)
+    {
+        return "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+
     QTcpServer m_server;
+    quint16 m_port = 0;
     QByteArray m_response;
     QList<QByteArray> m_requests;
 };

@@ -105,12 +105,19 @@ TEST_F(TRVFeedbackProviderTest, FormShowsTheStoredFieldsAndPostsWhatTheUserEnter
         address->setText(QStringLiteral("grace@example.org"));
         message->setPlainText(typed);
         sendCopy->setChecked(true);
-        buttonTitled(window, "FEEDBACK_SEND")->click();
-        EXPECT_FALSE(window.isVisible());
+        QPushButton* send = buttonTitled(window, "FEEDBACK_SEND");
+        send->click();
+        // Until the answer is in, the form stays and shows that it is sending; a second press sends
+        // nothing, and the close box does not take the form away.
+        EXPECT_EQ(send->text(), feedbackProviderText("FEEDBACK_SENDING"));
+        send->click();
+        EXPECT_FALSE(window.close());
+        EXPECT_TRUE(window.isVisible());
     });
     provider.runFeedbackProviderDialog();
     EXPECT_EQ(runs, 1);
     waitForAlerts(1);
+    EXPECT_FALSE(provider.feedbackWindow()->isVisible());
 
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(server.requests().first().startsWith("POST /feedback HTTP/1.1\r\n"));
@@ -153,6 +160,72 @@ TEST_F(TRVFeedbackProviderTest, CancelSendsNothingAndAnEmptyFormIsStillSent)
     EXPECT_TRUE(body.contains("name=\"message\"\r\n\r\n\r\n"));
     EXPECT_TRUE(body.contains("name=\"sendmeacopy\"\r\n\r\nYES\r\n"));
     EXPECT_TRUE(body.contains("name=\"subject\"\r\n\r\n[Stavelo] " + feedbackProviderText("FEEDBACK_SUBJECT_QUESTION").toUtf8() + "\r\n"));
+}
+
+TEST_F(TRVFeedbackProviderTest, AFailedSendKeepsTheFormAsTheUserLeftItAndSendsItAgain)
+{
+    struct FailedAnswer {
+        const char* what;
+        QByteArray response;
+        bool refused;
+    };
+    const FailedAnswer failedAnswers[] = {
+        {"a server error page", LoopbackHttpServer::serverErrorResponse("<html>Internal Server Error</html>"), false},
+        {"a 2xx answer without a body", LoopbackHttpServer::okResponse(""), false},
+        {"the connection closed without an answer", QByteArray(), false},
+        {"a refused connection", LoopbackHttpServer::okResponse("thanks"), true},
+    };
+    const Bundle bundle(folder.path());
+    const QString typed = QStringLiteral("First paragraph.\n\nSecond paragraph, much longer than the first.");
+    const QByteArray sentBody = TRVFormPost::feedbackBody(QStringLiteral("[Stavelo] Printing labels"), QStringLiteral("grace@example.org"),
+                                                          typed, false, QStringLiteral("1.2"));
+    TRVModalSession::setRunner([](QDialog&) {});
+    for (const FailedAnswer& failed : failedAnswers) {
+        SCOPED_TRACE(failed.what);
+        alertTitles.clear();
+        server.setResponse(failed.response);
+        if (failed.refused)
+            server.refuseConnections();
+        TRVFeedbackProvider provider(bundle);
+        provider.init();
+        provider.runFeedbackProviderDialog();
+        auto* window = qobject_cast<QDialog*>(provider.feedbackWindow());
+        auto* subject = qobject_cast<QComboBox*>(provider.subjectField());
+        auto* address = qobject_cast<QLineEdit*>(provider.emailAdress());
+        auto* message = qobject_cast<QPlainTextEdit*>(provider.messageText());
+        auto* sendCopy = qobject_cast<QCheckBox*>(provider.sendMeACopyButton());
+        ASSERT_TRUE(window && subject && address && message && sendCopy);
+        subject->setEditText(QStringLiteral("Printing labels"));
+        address->setText(QStringLiteral("grace@example.org"));
+        message->setPlainText(typed);
+        sendCopy->setChecked(false);
+        QPushButton* send = buttonTitled(*window, "FEEDBACK_SEND");
+        send->click();
+        waitForAlerts(1);
+
+        EXPECT_EQ(alertTitles, QStringList{feedbackProviderText("FEEDBACK_ERROR_TITLE")});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(subject->currentText(), QStringLiteral("Printing labels"));
+        EXPECT_EQ(address->text(), QStringLiteral("grace@example.org"));
+        EXPECT_EQ(message->toPlainText(), typed);
+        EXPECT_FALSE(sendCopy->isChecked());
+        EXPECT_TRUE(send->isEnabled());
+        EXPECT_EQ(send->text(), feedbackProviderText("FEEDBACK_SEND"));
+
+        // Pressing Send again sends the same form.
+        server.setResponse(LoopbackHttpServer::okResponse("thanks"));
+        if (failed.refused) {
+            ASSERT_TRUE(server.acceptConnections());
+        }
+        const qsizetype requestsBefore = server.requests().size();
+        send->click();
+        waitForAlerts(2);
+        EXPECT_EQ(alertTitles.value(1), feedbackProviderText("FEEDBACK_SUCCESS_TITLE"));
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(message->toPlainText(), QString());
+        ASSERT_EQ(server.requests().size(), requestsBefore + 1);
+        EXPECT_EQ(LoopbackHttpServer::bodyOf(server.requests().last()), sentBody);
+    }
 }
 
 } // namespace

@@ -11,8 +11,6 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <sys/stat.h>
-
 namespace {
 
 QString documentString(const char* key)
@@ -49,20 +47,11 @@ QString Document::displayName() const
     return stringWithFormat(documentString("UntitledNumbered"), {untitled, m_untitledNumber});
 }
 
-std::optional<Document::FileIdentity> Document::fileIdentity(const QString& fileName)
-{
-    struct stat status{};
-    if (fileName.isEmpty() || stat(QFile::encodeName(fileName).constData(), &status) != 0)
-        return std::nullopt;
-    return FileIdentity{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-                        qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec)};
-}
-
 bool Document::isFileChangedSinceLastReadOrWrite() const
 {
     if (m_fileName.isEmpty() || !m_fileIdentity)
         return false;
-    const std::optional<FileIdentity> now = fileIdentity(m_fileName);
+    const std::optional<FileIdentity> now = FileAccess::identityOfFile(m_fileName);
     return now && *now != *m_fileIdentity;
 }
 
@@ -70,7 +59,7 @@ bool Document::readFromFile(const QString& fileName, const QString& typeName, QS
 {
     // Taken before reading: a change made while the file is read shows as a change later, so it
     // is asked about rather than overwritten.
-    const std::optional<FileIdentity> identity = fileIdentity(fileName);
+    const std::optional<FileIdentity> identity = FileAccess::identityOfFile(fileName);
     const std::optional<QByteArray> data = FileAccess::readFile(fileName, FileAccess::maximumDocumentBytes, errorMessage);
     if (!data || !readFromData(*data, typeName, errorMessage))
         return false;
@@ -81,30 +70,57 @@ bool Document::readFromFile(const QString& fileName, const QString& typeName, QS
     return true;
 }
 
+FileAccess::WriteResult Document::writeDocumentFile(const QString& fileName, const QString& typeName,
+                                                    FileAccess::Links links)
+{
+    FileAccess::WriteResult result;
+    const QByteArray data = dataOfType(typeName, &result.errorMessage);
+    if (data.isEmpty())
+        return result;
+    return FileAccess::writeFileWithResult(fileName, data, links);
+}
+
 bool Document::writeToFile(const QString& fileName, const QString& typeName, QString* errorMessage,
                            FileAccess::Links links)
 {
-    QString reason;
-    const QByteArray data = dataOfType(typeName, &reason);
-    if (data.isEmpty()) {
-        if (errorMessage)
-            *errorMessage = reason;
-        return false;
+    const FileAccess::WriteResult result = writeDocumentFile(fileName, typeName, links);
+    if (!result.isWritten && errorMessage)
+        *errorMessage = result.errorMessage;
+    return result.isWritten;
+}
+
+void Document::didWriteOwnFile(const FileAccess::WriteResult& result)
+{
+    // The identity of the very file written: a stat of the name afterwards could see another
+    // program's file that took the name meanwhile, and take it for the document's own.
+    m_fileIdentity = result.identity ? result.identity : FileAccess::identityOfFile(m_fileName);
+    FileAccess::removeStaleTemporaryFiles(m_fileName);
+    updateChangeCount(ChangeType::ChangeCleared);
+}
+
+FileAccess::WriteResult Document::saveToFileWithResult(const QString& fileName, const QString& typeName)
+{
+    const FileAccess::WriteResult result = writeDocumentFile(fileName, typeName, FileAccess::Links::Follow);
+    if (!result.isWritten) {
+        // Written, but the folder could not be flushed: the file is the document's all the same.
+        if (result.identity && QFileInfo(fileName).absoluteFilePath() == m_fileName)
+            m_fileIdentity = result.identity;
+        return result;
     }
-    return FileAccess::writeFile(fileName, data, errorMessage, links);
+    setFileName(fileName);
+    setFileType(typeName);
+    didWriteOwnFile(result);
+    if (m_controller)
+        m_controller->noteNewRecentDocument(this);
+    return result;
 }
 
 bool Document::saveToFile(const QString& fileName, const QString& typeName, QString* errorMessage)
 {
-    if (!writeToFile(fileName, typeName, errorMessage))
-        return false;
-    setFileName(fileName);
-    setFileType(typeName);
-    m_fileIdentity = fileIdentity(m_fileName);
-    updateChangeCount(ChangeType::ChangeCleared);
-    if (m_controller)
-        m_controller->noteNewRecentDocument(this);
-    return true;
+    const FileAccess::WriteResult result = saveToFileWithResult(fileName, typeName);
+    if (!result.isWritten && errorMessage)
+        *errorMessage = result.errorMessage;
+    return result.isWritten;
 }
 
 bool Document::mayOverwriteChangedFile()
@@ -159,8 +175,8 @@ bool Document::saveDocumentAs()
         chosen += QLatin1Char('.') + extensions.front();
     // The save panel asked about replacing a file; for the document's own file that question does
     // not tell whether someone else changed it.
-    const std::optional<FileIdentity> chosenIdentity = fileIdentity(chosen);
-    const std::optional<FileIdentity> ownIdentity = fileIdentity(m_fileName);
+    const std::optional<FileIdentity> chosenIdentity = FileAccess::identityOfFile(chosen);
+    const std::optional<FileIdentity> ownIdentity = FileAccess::identityOfFile(m_fileName);
     const bool isOwnFile = chosenIdentity && ownIdentity && chosenIdentity->device == ownIdentity->device
                            && chosenIdentity->inode == ownIdentity->inode;
     if (isOwnFile && !mayOverwriteChangedFile())
@@ -200,10 +216,15 @@ bool Document::autosaveDocument(QString* errorMessage)
         // changes, until the user saves or closes.
         if (isFileChangedSinceLastReadOrWrite())
             return true;
-        if (!writeToFile(m_fileName, typeName, errorMessage))
+        const FileAccess::WriteResult result = writeDocumentFile(m_fileName, typeName, FileAccess::Links::Follow);
+        if (!result.isWritten) {
+            if (result.identity)
+                m_fileIdentity = result.identity;
+            if (errorMessage)
+                *errorMessage = result.errorMessage;
             return false;
-        m_fileIdentity = fileIdentity(m_fileName);
-        updateChangeCount(ChangeType::ChangeCleared);
+        }
+        didWriteOwnFile(result);
         return true;
     }
     // An untitled document keeps its changes beside the user's files until it is saved or closed;

@@ -90,8 +90,8 @@ public:
     QString autosavedContentsFileName() const { return m_autosavedContentsFileName; }
 
     // Whether the document's file is no longer the one the document last read or wrote: its
-    // modification time, size or inode differ. False for an untitled document and for a file
-    // that is gone (saving makes it anew and overwrites nothing).
+    // modification or change time, size or inode differ. False for an untitled document and for a
+    // file that is gone (saving makes it anew and overwrites nothing).
     bool isFileChangedSinceLastReadOrWrite() const;
 
     int changeCount() const { return m_changeCount; }
@@ -124,17 +124,14 @@ Q_SIGNALS:
 private:
     friend class DocumentController;
 
-    // What tells one version of a file from the next.
-    struct FileIdentity
-    {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modificationSeconds = 0;
-        qint64 modificationNanoseconds = 0;
-        bool operator==(const FileIdentity&) const = default;
-    };
-    static std::optional<FileIdentity> fileIdentity(const QString& fileName);
+    using FileIdentity = FileAccess::FileIdentity;
+    // The document's bytes written to the file.
+    FileAccess::WriteResult writeDocumentFile(const QString& fileName, const QString& typeName,
+                                              FileAccess::Links links);
+    // saveToFile, answering why a write failed.
+    FileAccess::WriteResult saveToFileWithResult(const QString& fileName, const QString& typeName);
+    // The document's file now holds what the document holds.
+    void didWriteOwnFile(const FileAccess::WriteResult& result);
     // Before writing over the document's own file: true when it is unchanged or the user says to
     // save anyway; false when the user cancels or reverts to the file.
     bool mayOverwriteChangedFile();

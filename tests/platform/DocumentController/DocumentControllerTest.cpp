@@ -110,6 +110,20 @@ protected:
         ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(fileName).constData(), times, 0), 0);
     }
 
+    // Another program writes the file in place and then puts its modification time back, as
+    // archivers and sync tools do.
+    static void rewriteKeepingTheTime(const QString& fileName, const QByteArray& data)
+    {
+        struct stat before = {};
+        ASSERT_EQ(::stat(QFile::encodeName(fileName).constData(), &before), 0);
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(data);
+        file.close();
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(fileName).constData(), times, 0), 0);
+    }
+
     static QByteArray contents(const QString& fileName)
     {
         QFile file(fileName);
@@ -409,4 +423,62 @@ TEST_F(DocumentControllerTest, ADocumentNamedUpToTheLengthLimitSavesAgainAndAgai
         EXPECT_EQ(contents(document->fileName()), QByteArray("text:") + text);
     }
     EXPECT_TRUE(panels->errors.isEmpty()) << panels->errors.join(u' ').toStdString();
+}
+
+// Tools that put a file's modification time back cannot put its change time back: the change
+// shows, and the next Save asks. A document's own saves, one after the other, never ask.
+TEST_F(DocumentControllerTest, AChangeWithItsModificationTimePutBackStillShows)
+{
+    const QString fileName = writeFile(QStringLiteral("kept time.txd"), "text:old");
+    auto* document = static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
+    ASSERT_TRUE(document);
+    rewriteKeepingTheTime(fileName, "text:OLD");
+    EXPECT_TRUE(document->isFileChangedSinceLastReadOrWrite());
+
+    document->edit("mine");
+    panels->changedFileAnswer = DocumentPanels::ChangedFileAnswer::SaveAnyway;
+    ASSERT_TRUE(document->saveDocument());
+    EXPECT_EQ(panels->changedFileQuestions, 1);
+    document->edit("again");
+    ASSERT_TRUE(document->saveDocument());
+    EXPECT_EQ(panels->changedFileQuestions, 1);
+    EXPECT_EQ(contents(fileName), "text:again");
+}
+
+// A save killed before its rename leaves a hidden file of a form no one else makes; the next save
+// of that document removes it, and nothing else: not the files of editors and backups, not a file
+// of the older visible form, whose origin cannot be told, and not a write that another process
+// has going on now.
+TEST_F(DocumentControllerTest, ASaveRemovesOnlyItsOwnStaleUnfinishedFiles)
+{
+    const QString fileName = writeFile(QStringLiteral("name.txd"), "text:old");
+    auto* document = static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
+    ASSERT_TRUE(document);
+    const struct
+    {
+        const char* name;
+        bool isStale;
+        bool stays;
+    } rows[] = {
+        {".name.txd.stv-0123456789xyz", true, false},
+        {".name.txd.stv-0123456789xy", true, true},
+        {".name.txd.stv-0123456789xyz1", true, true},
+        {".other.txd.stv-0123456789xyz", true, true},
+        {".name.txd.swp", true, true},
+        {"name.txd.bak", true, true},
+        {"name.txd.k2bx8yq0a7c1", true, true},
+        {".name.txd.stv-abcdefghijklm", false, true},
+    };
+    const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const auto& row : rows) {
+        const QString planted = writeFile(QString::fromLatin1(row.name), "partial");
+        if (row.isStale) {
+            ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(planted).constData(), longAgo, 0), 0);
+        }
+    }
+    document->edit("new");
+    ASSERT_TRUE(document->saveDocument());
+    for (const auto& row : rows)
+        EXPECT_EQ(QFileInfo::exists(folder.filePath(QString::fromLatin1(row.name))), row.stays) << row.name;
+    EXPECT_EQ(contents(fileName), "text:new");
 }

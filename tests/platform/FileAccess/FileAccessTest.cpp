@@ -151,3 +151,17 @@ TEST(FileAccess, ReplacesWhatStandsAtANameOfItsOwnButWritesThroughALinkTheUserCh
     EXPECT_TRUE(QFileInfo(chosen).isSymLink());
     EXPECT_EQ(contents(target), "through");
 }
+
+// The identity answered is the written file's, change time included, as a stat of the name finds it.
+TEST(FileAccess, AnswersTheIdentityOfTheFileWritten)
+{
+    QTemporaryDir folder;
+    const QString path = writtenFile(folder, QStringLiteral("file"), "old");
+    const std::optional<FileAccess::FileIdentity> before = FileAccess::identityOfFile(path);
+    const FileAccess::WriteResult result = FileAccess::writeFileWithResult(path, "newer");
+    ASSERT_TRUE(result.isWritten) << result.errorMessage.toStdString();
+    ASSERT_TRUE(result.identity);
+    EXPECT_EQ(result.identity, FileAccess::identityOfFile(path));
+    EXPECT_NE(result.identity, before);
+    EXPECT_EQ(result.identity->size, 5);
+}

@@ -66,6 +66,7 @@ bool Document::readFromFile(const QString& fileName, const QString& typeName, QS
     setFileName(fileName);
     setFileType(typeName);
     m_fileIdentity = identity;
+    m_toldAutosaveProblems = 0;
     updateChangeCount(ChangeType::ChangeCleared);
     return true;
 }
@@ -94,6 +95,7 @@ void Document::didWriteOwnFile(const FileAccess::WriteResult& result)
     // The identity of the very file written: a stat of the name afterwards could see another
     // program's file that took the name meanwhile, and take it for the document's own.
     m_fileIdentity = result.identity ? result.identity : FileAccess::identityOfFile(m_fileName);
+    m_toldAutosaveProblems = 0;
     FileAccess::removeStaleTemporaryFiles(m_fileName);
     updateChangeCount(ChangeType::ChangeCleared);
 }
@@ -121,6 +123,21 @@ bool Document::saveToFile(const QString& fileName, const QString& typeName, QStr
     if (!result.isWritten && errorMessage)
         *errorMessage = result.errorMessage;
     return result.isWritten;
+}
+
+bool Document::presentSaveFailure(const FileAccess::WriteResult& result)
+{
+    if (!m_controller)
+        return false;
+    QWidget* window = windows().value(0);
+    if (!result.isReadOnly) {
+        m_controller->panels().presentError(window, DocumentController::couldNotSaveMessage(displayName()),
+                                            result.errorMessage);
+        return false;
+    }
+    return m_controller->panels().askToSaveReadOnlyFileElsewhere(window, displayName())
+        == DocumentPanels::ReadOnlyFileAnswer::SaveAs
+        && saveDocumentAs();
 }
 
 bool Document::mayOverwriteChangedFile()
@@ -151,12 +168,8 @@ bool Document::saveDocument()
         return saveDocumentAs();
     if (!mayOverwriteChangedFile())
         return false;
-    QString reason;
-    if (saveToFile(m_fileName, m_fileType, &reason))
-        return true;
-    if (m_controller)
-        m_controller->panels().presentError(windows().value(0), DocumentController::couldNotSaveMessage(displayName()), reason);
-    return false;
+    const FileAccess::WriteResult result = saveToFileWithResult(m_fileName, m_fileType);
+    return result.isWritten || presentSaveFailure(result);
 }
 
 bool Document::saveDocumentAs()
@@ -181,11 +194,8 @@ bool Document::saveDocumentAs()
                            && chosenIdentity->inode == ownIdentity->inode;
     if (isOwnFile && !mayOverwriteChangedFile())
         return false;
-    QString reason;
-    if (saveToFile(chosen, typeName, &reason))
-        return true;
-    m_controller->panels().presentError(windows().value(0), DocumentController::couldNotSaveMessage(displayName()), reason);
-    return false;
+    const FileAccess::WriteResult result = saveToFileWithResult(chosen, typeName);
+    return result.isWritten || presentSaveFailure(result);
 }
 
 bool Document::revertDocumentToSaved(QString* errorMessage)
@@ -213,15 +223,22 @@ bool Document::autosaveDocument(QString* errorMessage)
     const QString typeName = m_fileType.isEmpty() && m_controller ? m_controller->defaultType() : m_fileType;
     if (autosavesInPlace() && !m_fileName.isEmpty()) {
         // Nobody is there to ask: another program's version of the file is kept, and so are the
-        // changes, until the user saves or closes.
-        if (isFileChangedSinceLastReadOrWrite())
-            return true;
+        // changes, until the user saves or closes; the window tells why.
+        if (isFileChangedSinceLastReadOrWrite()) {
+            if (errorMessage)
+                *errorMessage = documentString("AutosaveFileChanged");
+            noteAutosaveProblem(DocumentPanels::AutosaveProblem::FileChanged, {});
+            return false;
+        }
         const FileAccess::WriteResult result = writeDocumentFile(m_fileName, typeName, FileAccess::Links::Follow);
         if (!result.isWritten) {
             if (result.identity)
                 m_fileIdentity = result.identity;
             if (errorMessage)
                 *errorMessage = result.errorMessage;
+            noteAutosaveProblem(result.isReadOnly ? DocumentPanels::AutosaveProblem::ReadOnly
+                                                  : DocumentPanels::AutosaveProblem::WriteFailed,
+                                result.errorMessage);
             return false;
         }
         didWriteOwnFile(result);
@@ -243,6 +260,19 @@ bool Document::autosaveDocument(QString* errorMessage)
             QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + extension);
     }
     return writeToFile(m_autosavedContentsFileName, typeName, errorMessage, FileAccess::Links::Replace);
+}
+
+void Document::noteAutosaveProblem(DocumentPanels::AutosaveProblem problem, const QString& reason)
+{
+    const unsigned cause = 1u << unsigned(problem);
+    if (!m_controller || (m_toldAutosaveProblems & cause) != 0)
+        return;
+    m_toldAutosaveProblems |= cause;
+    QPointer<Document> document = this;
+    m_controller->panels().reportAutosaveProblem(windows().value(0), displayName(), problem, reason, [document] {
+        if (document)
+            document->saveDocumentAs();
+    });
 }
 
 void Document::updateChangeCount(ChangeType change)

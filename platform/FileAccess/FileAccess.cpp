@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include <dirent.h>
@@ -18,6 +19,8 @@ namespace {
 // always as many digits: a name no user or other program gives a file by chance.
 constexpr char newFileInfix[] = ".stv-";
 constexpr qsizetype newFileRandomDigits = 13;
+
+std::atomic<int> ownerWriteBitCheckCount{0};
 
 void setError(QString* errorMessage, const QString& message)
 {
@@ -95,6 +98,19 @@ bool isNewFileNameFor(const QByteArray& candidate, const QByteArray& name)
         return false;
     return std::all_of(candidate.cbegin() + stem.size(), candidate.cend(),
                        [](char digit) { return (digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'z'); });
+}
+
+// 0 when the effective user may write the existing file, else the error a write in place would
+// meet (a file the mode protects, an immutable file, a read-only file system).
+int writeRefusal(const QByteArray& path)
+{
+    if (ownerWriteBitCheckCount.load() > 0) {
+        struct stat status = {};
+        return ::stat(path.constData(), &status) == 0 && (status.st_mode & S_IWUSR) == 0 ? EACCES : 0;
+    }
+    if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0)
+        return 0;
+    return errno == EACCES || errno == EPERM || errno == EROFS ? errno : 0;
 }
 
 FileAccess::FileIdentity identityFromStatus(const struct stat& status)
@@ -219,6 +235,13 @@ FileAccess::WriteResult FileAccess::writeFileWithResult(const QString& path, con
             result.isWritten = writeFileInPlace(path, data, &result.errorMessage);
             return result;
         }
+        // Writing in place would be refused; the rename below needs only the folder's permission
+        // and would not ask.
+        if (const int refusal = exists ? writeRefusal(QFile::encodeName(finalPath)) : 0) {
+            result.isReadOnly = true;
+            result.errorMessage = qt_error_string(refusal);
+            return result;
+        }
     } else if (exists && S_ISDIR(status.st_mode)) {
         result.errorMessage = qt_error_string(EISDIR);
         return result;
@@ -304,4 +327,14 @@ void FileAccess::removeStaleTemporaryFiles(const QString& path)
             ::unlinkat(folderDescriptor, entry->d_name, 0);
     }
     ::closedir(folder);
+}
+
+FileAccess::ScopedOwnerWriteBitCheck::ScopedOwnerWriteBitCheck()
+{
+    ++ownerWriteBitCheckCount;
+}
+
+FileAccess::ScopedOwnerWriteBitCheck::~ScopedOwnerWriteBitCheck()
+{
+    --ownerWriteBitCheckCount;
 }

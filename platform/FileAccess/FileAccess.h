@@ -18,7 +18,8 @@
 // that long, the new file gets a short one, so that a name at the length limit is overwritten like
 // any other. A path that exists and is not a regular file (a named pipe, a device) is written to
 // directly and never renamed over, so that the reader of the pipe gets the data and a write error
-// of the device is reported.
+// of the device is reported. A file the user may not write is not replaced, although the folder
+// would let a rename replace it: the user protected it.
 class FileAccess
 {
 public:
@@ -60,6 +61,8 @@ public:
         bool isWritten = false;
         // The system's message when not written ("Permission denied", "No space left on device").
         QString errorMessage;
+        // Not written because a file the user chose exists and the user may not write it.
+        bool isReadOnly = false;
         // The regular file written, taken from the new file itself once it holds the name; nothing
         // for a pipe or a device.
         std::optional<FileIdentity> identity;
@@ -78,4 +81,16 @@ public:
     // this process (so never the new file of a write going on in another program). Other files
     // beside it, whoever made them, stay.
     static void removeStaleTemporaryFiles(const QString& path);
+
+    // Root may write every file whatever its mode, so a test that runs as root cannot see a file
+    // refused. While one of these lives, the owner's write bit decides instead, as it would for
+    // an ordinary user who owns the file.
+    class ScopedOwnerWriteBitCheck
+    {
+    public:
+        ScopedOwnerWriteBitCheck();
+        ~ScopedOwnerWriteBitCheck();
+        ScopedOwnerWriteBitCheck(const ScopedOwnerWriteBitCheck&) = delete;
+        ScopedOwnerWriteBitCheck& operator=(const ScopedOwnerWriteBitCheck&) = delete;
+    };
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -327,6 +328,51 @@ void FileAccess::removeStaleTemporaryFiles(const QString& path)
             ::unlinkat(folderDescriptor, entry->d_name, 0);
     }
     ::closedir(folder);
+}
+
+FileAccess::NewFile FileAccess::placeNewFile(const QString& path, const QString& stagedPath, const QByteArray& data,
+                                             QString* errorMessage)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray staged = QFile::encodeName(stagedPath);
+    auto failed = [errorMessage](int error) {
+        setError(errorMessage, qt_error_string(error));
+        return NewFile::Failed;
+    };
+    if (!stagedPath.isEmpty()) {
+        if (::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+            return NewFile::Placed;
+        if (errno == EEXIST)
+            return NewFile::NameTaken;
+        // A file system or kernel without the refusing rename: a hard link refuses a name taken too.
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return failed(errno);
+        if (::link(staged.constData(), target.constData()) == 0) {
+            ::unlink(staged.constData());
+            return NewFile::Placed;
+        }
+        if (errno == EEXIST)
+            return NewFile::NameTaken;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+            return failed(errno);
+    }
+    // Made here or nowhere: a name taken, a link included, is never opened.
+    const int descriptor = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return errno == EEXIST ? NewFile::NameTaken : failed(errno);
+    bool written = writeAllBytes(descriptor, data);
+    int error = errno;
+    if (::close(descriptor) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        ::unlink(target.constData());
+        return failed(error);
+    }
+    if (!stagedPath.isEmpty())
+        ::unlink(staged.constData());
+    return NewFile::Placed;
 }
 
 FileAccess::ScopedOwnerWriteBitCheck::ScopedOwnerWriteBitCheck()

@@ -82,6 +82,22 @@ public:
     // beside it, whoever made them, stay.
     static void removeStaleTemporaryFiles(const QString& path);
 
+    // How placeNewFile ended.
+    enum class NewFile {
+        Placed,
+        NameTaken, // something stands at the name; it is left as it is
+        Failed, // *errorMessage says why
+    };
+    // Gives a file the user asked for a new name it, and nothing else, holds: never replaces what
+    // another program put there meanwhile. With a staged file (written and closed beside the name
+    // on the same file system), the staged file is renamed to the name where the system can
+    // refuse an existing name, else linked to it and removed, else (FAT and exFAT media, which
+    // have neither) the name is made exclusively and the staged bytes are copied into it. Without
+    // one, the name is made exclusively and the bytes are written. A staged file stays where it is
+    // unless Placed.
+    static NewFile placeNewFile(const QString& path, const QString& stagedPath, const QByteArray& data,
+                                QString* errorMessage);
+
     // Root may write every file whatever its mode, so a test that runs as root cannot see a file
     // refused. While one of these lives, the owner's write bit decides instead, as it would for
     // an ordinary user who owns the file.

@@ -260,3 +260,48 @@ TEST(FileAccess, AnswersTheIdentityOfTheFileWritten)
     EXPECT_NE(result.identity, before);
     EXPECT_EQ(result.identity->size, 5);
 }
+
+// A file given a new name never replaces what stands there: a file, or a link, whose target is not
+// made either. Staged files move; without one, the bytes are written.
+TEST(FileAccess, PlacesANewFileOnlyWhereNothingStands)
+{
+    QTemporaryDir folder;
+    const QString other = writtenFile(folder, QStringLiteral("other"), "other");
+    const QString link = folder.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("target")), link));
+    const struct
+    {
+        const char* name;
+        bool staged;
+        QString path;
+        FileAccess::NewFile expected;
+    } rows[] = {
+        {"staged, to a free name", true, folder.filePath(QStringLiteral("free")), FileAccess::NewFile::Placed},
+        {"written, to a free name", false, folder.filePath(QStringLiteral("free too")), FileAccess::NewFile::Placed},
+        {"staged, to a file", true, other, FileAccess::NewFile::NameTaken},
+        {"written, to a file", false, other, FileAccess::NewFile::NameTaken},
+        {"staged, to a link", true, link, FileAccess::NewFile::NameTaken},
+        {"written, to a link", false, link, FileAccess::NewFile::NameTaken},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString staged = row.staged ? writtenFile(folder, QStringLiteral("staged"), "bytes") : QString();
+        QString error;
+        EXPECT_EQ(FileAccess::placeNewFile(row.path, staged, "bytes", &error), row.expected) << error.toStdString();
+        if (row.expected == FileAccess::NewFile::Placed) {
+            EXPECT_EQ(contentsOf(row.path), "bytes");
+        }
+        if (row.staged) {
+            EXPECT_EQ(QFileInfo::exists(staged), row.expected != FileAccess::NewFile::Placed);
+            QFile::remove(staged);
+        }
+    }
+    EXPECT_EQ(contentsOf(other), "other");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("target"))));
+
+    QString error;
+    EXPECT_EQ(FileAccess::placeNewFile(folder.filePath(QStringLiteral("missing/file")), QString(), "x", &error),
+              FileAccess::NewFile::Failed);
+    EXPECT_EQ(error, QStringLiteral("No such file or directory"));
+}

@@ -412,11 +412,14 @@ public:
                                       QStringList* notWritten = nullptr) const;
     // What the three writers do, without a document: files rendered on threadCount threads (0: one
     // per core), named and written in order. Names, their order, the progress and the bytes are the
-    // same whatever the thread count.
+    // same whatever the thread count. The URLs are of the names the files were written under: a
+    // name another program takes before the file gets it stays the other program's. willPlaceFile
+    // is called with each file's chosen path just before the file is given it.
     static QList<QUrl> writeBarcodesToFolder(const BarcodeList& barcodes, const QUrl& folderURL,
                                              const ExportSettings& settings, const QString& documentDisplayName,
                                              TRVProgressDescriptor* progress, QStringList* notWritten,
-                                             int threadCount = 0);
+                                             int threadCount = 0,
+                                             const std::function<void(const QString& path)>& willPlaceFile = {});
     // The Clipboard command: the previewed barcode onto the clipboard as a PDF picture with its
     // live-link data; nothing happens while the preview shows no barcode.
     void exportToPasteboard();

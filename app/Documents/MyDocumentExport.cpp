@@ -25,7 +25,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cstdio>
 #include <future>
 #include <memory>
 #include <vector>
@@ -62,17 +61,6 @@ bool writeStagedFile(const QString& path, const QByteArray& bytes)
     file.close();
     QFile::remove(path);
     return false;
-}
-
-// Moves a written file to its name, which nothing may hold yet: a name taken meanwhile by
-// another program is left to the one-step write, which replaces what stands there (a link
-// included, never followed).
-bool moveStagedFile(const QString& stagedPath, const QString& path)
-{
-    const QFileInfo target(path);
-    if (target.exists() || target.isSymLink())
-        return false;
-    return ::rename(QFile::encodeName(stagedPath).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 } // namespace
@@ -115,7 +103,8 @@ QString MyDocument::execFilenamePatterWithFilenameForBarcode(const QString& patt
 
 QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const QUrl& folderURL,
                                               const ExportSettings& settings, const QString& documentDisplayName,
-                                              TRVProgressDescriptor* progress, QStringList* notWritten, int threadCount)
+                                              TRVProgressDescriptor* progress, QStringList* notWritten, int threadCount,
+                                              const std::function<void(const QString& path)>& willPlaceFile)
 {
     QList<QUrl> urls;
     urls.reserve(barcodes.size());
@@ -127,7 +116,8 @@ QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const
     TRVNSStringExtension::UniqueFilenames names(folderNames(folder.path()));
     // Each worker writes its file under a private hidden folder inside the target; this thread
     // then moves it to its name. Where that folder cannot be made, or a move fails, the file is
-    // written here in one step instead.
+    // written here in one step instead. Neither replaces a file: one that another program made at
+    // the name since the folder was read stays, and the file takes the next free name.
     const QTemporaryDir staging(folder.filePath(QStringLiteral(".stavelo-export-XXXXXX")));
     struct Rendered
     {
@@ -163,19 +153,31 @@ QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const
             startRendering(index + inFlight);
         if (progress)
             progress->setCurrentValue(double(index + 1));
-        const QString name = names.uniqueFilename(execFilenamePatterWithFilenameForBarcode(
-            settings.pattern, QString(), *barcodes.at(index), documentDisplayName));
-        urls.append(QUrl::fromLocalFile(folder.filePath(name)));
+        const QString expandedName = execFilenamePatterWithFilenameForBarcode(settings.pattern, QString(),
+                                                                              *barcodes.at(index), documentDisplayName);
+        QString name = names.uniqueFilename(expandedName);
         // A type the encoders do not know gives no data and no file.
-        if (file.bytes.isEmpty())
-            continue;
-        const QString path = urls.last().toLocalFile();
-        if (!file.stagedPath.isEmpty() && moveStagedFile(file.stagedPath, path)) {
-            names.insert(name);
+        if (file.bytes.isEmpty()) {
+            urls.append(QUrl::fromLocalFile(folder.filePath(name)));
             continue;
         }
-        QString errorMessage;
-        if (FileAccess::writeFile(path, file.bytes, &errorMessage, FileAccess::Links::Replace))
+        if (willPlaceFile)
+            willPlaceFile(folder.filePath(name));
+        FileAccess::NewFile placed = FileAccess::NewFile::Failed;
+        for (;;) {
+            const QString path = folder.filePath(name);
+            QString errorMessage;
+            placed = FileAccess::placeNewFile(path, file.stagedPath, file.bytes, &errorMessage);
+            // A staged file that cannot be moved: its bytes in one step.
+            if (placed == FileAccess::NewFile::Failed && !file.stagedPath.isEmpty())
+                placed = FileAccess::placeNewFile(path, QString(), file.bytes, &errorMessage);
+            if (placed != FileAccess::NewFile::NameTaken)
+                break;
+            names.insert(name);
+            name = names.uniqueFilename(expandedName);
+        }
+        urls.append(QUrl::fromLocalFile(folder.filePath(name)));
+        if (placed == FileAccess::NewFile::Placed)
             names.insert(name);
         else if (notWritten)
             notWritten->append(name);

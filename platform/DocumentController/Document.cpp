@@ -11,8 +11,6 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <sys/stat.h>
-
 namespace {
 
 QString documentString(const char* key)
@@ -49,20 +47,11 @@ QString Document::displayName() const
     return stringWithFormat(documentString("UntitledNumbered"), {untitled, m_untitledNumber});
 }
 
-std::optional<Document::FileIdentity> Document::fileIdentity(const QString& fileName)
-{
-    struct stat status{};
-    if (fileName.isEmpty() || stat(QFile::encodeName(fileName).constData(), &status) != 0)
-        return std::nullopt;
-    return FileIdentity{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-                        qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec)};
-}
-
 bool Document::isFileChangedSinceLastReadOrWrite() const
 {
     if (m_fileName.isEmpty() || !m_fileIdentity)
         return false;
-    const std::optional<FileIdentity> now = fileIdentity(m_fileName);
+    const std::optional<FileIdentity> now = FileAccess::identityOfFile(m_fileName);
     return now && *now != *m_fileIdentity;
 }
 
@@ -70,41 +59,85 @@ bool Document::readFromFile(const QString& fileName, const QString& typeName, QS
 {
     // Taken before reading: a change made while the file is read shows as a change later, so it
     // is asked about rather than overwritten.
-    const std::optional<FileIdentity> identity = fileIdentity(fileName);
+    const std::optional<FileIdentity> identity = FileAccess::identityOfFile(fileName);
     const std::optional<QByteArray> data = FileAccess::readFile(fileName, FileAccess::maximumDocumentBytes, errorMessage);
     if (!data || !readFromData(*data, typeName, errorMessage))
         return false;
     setFileName(fileName);
     setFileType(typeName);
     m_fileIdentity = identity;
+    m_toldAutosaveProblems = 0;
     updateChangeCount(ChangeType::ChangeCleared);
     return true;
+}
+
+FileAccess::WriteResult Document::writeDocumentFile(const QString& fileName, const QString& typeName,
+                                                    FileAccess::Links links)
+{
+    FileAccess::WriteResult result;
+    const QByteArray data = dataOfType(typeName, &result.errorMessage);
+    if (data.isEmpty())
+        return result;
+    return FileAccess::writeFileWithResult(fileName, data, links);
 }
 
 bool Document::writeToFile(const QString& fileName, const QString& typeName, QString* errorMessage,
                            FileAccess::Links links)
 {
-    QString reason;
-    const QByteArray data = dataOfType(typeName, &reason);
-    if (data.isEmpty()) {
-        if (errorMessage)
-            *errorMessage = reason;
-        return false;
+    const FileAccess::WriteResult result = writeDocumentFile(fileName, typeName, links);
+    if (!result.isWritten && errorMessage)
+        *errorMessage = result.errorMessage;
+    return result.isWritten;
+}
+
+void Document::didWriteOwnFile(const FileAccess::WriteResult& result)
+{
+    // The identity of the very file written: a stat of the name afterwards could see another
+    // program's file that took the name meanwhile, and take it for the document's own.
+    m_fileIdentity = result.identity ? result.identity : FileAccess::identityOfFile(m_fileName);
+    m_toldAutosaveProblems = 0;
+    FileAccess::removeStaleTemporaryFiles(m_fileName);
+    updateChangeCount(ChangeType::ChangeCleared);
+}
+
+FileAccess::WriteResult Document::saveToFileWithResult(const QString& fileName, const QString& typeName)
+{
+    const FileAccess::WriteResult result = writeDocumentFile(fileName, typeName, FileAccess::Links::Follow);
+    if (!result.isWritten) {
+        // Written, but the folder could not be flushed: the file is the document's all the same.
+        if (result.identity && QFileInfo(fileName).absoluteFilePath() == m_fileName)
+            m_fileIdentity = result.identity;
+        return result;
     }
-    return FileAccess::writeFile(fileName, data, errorMessage, links);
+    setFileName(fileName);
+    setFileType(typeName);
+    didWriteOwnFile(result);
+    if (m_controller)
+        m_controller->noteNewRecentDocument(this);
+    return result;
 }
 
 bool Document::saveToFile(const QString& fileName, const QString& typeName, QString* errorMessage)
 {
-    if (!writeToFile(fileName, typeName, errorMessage))
+    const FileAccess::WriteResult result = saveToFileWithResult(fileName, typeName);
+    if (!result.isWritten && errorMessage)
+        *errorMessage = result.errorMessage;
+    return result.isWritten;
+}
+
+bool Document::presentSaveFailure(const FileAccess::WriteResult& result)
+{
+    if (!m_controller)
         return false;
-    setFileName(fileName);
-    setFileType(typeName);
-    m_fileIdentity = fileIdentity(m_fileName);
-    updateChangeCount(ChangeType::ChangeCleared);
-    if (m_controller)
-        m_controller->noteNewRecentDocument(this);
-    return true;
+    QWidget* window = windows().value(0);
+    if (!result.isReadOnly) {
+        m_controller->panels().presentError(window, DocumentController::couldNotSaveMessage(displayName()),
+                                            result.errorMessage);
+        return false;
+    }
+    return m_controller->panels().askToSaveReadOnlyFileElsewhere(window, displayName())
+        == DocumentPanels::ReadOnlyFileAnswer::SaveAs
+        && saveDocumentAs();
 }
 
 bool Document::mayOverwriteChangedFile()
@@ -135,12 +168,8 @@ bool Document::saveDocument()
         return saveDocumentAs();
     if (!mayOverwriteChangedFile())
         return false;
-    QString reason;
-    if (saveToFile(m_fileName, m_fileType, &reason))
-        return true;
-    if (m_controller)
-        m_controller->panels().presentError(windows().value(0), DocumentController::couldNotSaveMessage(displayName()), reason);
-    return false;
+    const FileAccess::WriteResult result = saveToFileWithResult(m_fileName, m_fileType);
+    return result.isWritten || presentSaveFailure(result);
 }
 
 bool Document::saveDocumentAs()
@@ -159,17 +188,14 @@ bool Document::saveDocumentAs()
         chosen += QLatin1Char('.') + extensions.front();
     // The save panel asked about replacing a file; for the document's own file that question does
     // not tell whether someone else changed it.
-    const std::optional<FileIdentity> chosenIdentity = fileIdentity(chosen);
-    const std::optional<FileIdentity> ownIdentity = fileIdentity(m_fileName);
+    const std::optional<FileIdentity> chosenIdentity = FileAccess::identityOfFile(chosen);
+    const std::optional<FileIdentity> ownIdentity = FileAccess::identityOfFile(m_fileName);
     const bool isOwnFile = chosenIdentity && ownIdentity && chosenIdentity->device == ownIdentity->device
                            && chosenIdentity->inode == ownIdentity->inode;
     if (isOwnFile && !mayOverwriteChangedFile())
         return false;
-    QString reason;
-    if (saveToFile(chosen, typeName, &reason))
-        return true;
-    m_controller->panels().presentError(windows().value(0), DocumentController::couldNotSaveMessage(displayName()), reason);
-    return false;
+    const FileAccess::WriteResult result = saveToFileWithResult(chosen, typeName);
+    return result.isWritten || presentSaveFailure(result);
 }
 
 bool Document::revertDocumentToSaved(QString* errorMessage)
@@ -197,13 +223,25 @@ bool Document::autosaveDocument(QString* errorMessage)
     const QString typeName = m_fileType.isEmpty() && m_controller ? m_controller->defaultType() : m_fileType;
     if (autosavesInPlace() && !m_fileName.isEmpty()) {
         // Nobody is there to ask: another program's version of the file is kept, and so are the
-        // changes, until the user saves or closes.
-        if (isFileChangedSinceLastReadOrWrite())
-            return true;
-        if (!writeToFile(m_fileName, typeName, errorMessage))
+        // changes, until the user saves or closes; the window tells why.
+        if (isFileChangedSinceLastReadOrWrite()) {
+            if (errorMessage)
+                *errorMessage = documentString("AutosaveFileChanged");
+            noteAutosaveProblem(DocumentPanels::AutosaveProblem::FileChanged, {});
             return false;
-        m_fileIdentity = fileIdentity(m_fileName);
-        updateChangeCount(ChangeType::ChangeCleared);
+        }
+        const FileAccess::WriteResult result = writeDocumentFile(m_fileName, typeName, FileAccess::Links::Follow);
+        if (!result.isWritten) {
+            if (result.identity)
+                m_fileIdentity = result.identity;
+            if (errorMessage)
+                *errorMessage = result.errorMessage;
+            noteAutosaveProblem(result.isReadOnly ? DocumentPanels::AutosaveProblem::ReadOnly
+                                                  : DocumentPanels::AutosaveProblem::WriteFailed,
+                                result.errorMessage);
+            return false;
+        }
+        didWriteOwnFile(result);
         return true;
     }
     // An untitled document keeps its changes beside the user's files until it is saved or closed;
@@ -222,6 +260,19 @@ bool Document::autosaveDocument(QString* errorMessage)
             QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + extension);
     }
     return writeToFile(m_autosavedContentsFileName, typeName, errorMessage, FileAccess::Links::Replace);
+}
+
+void Document::noteAutosaveProblem(DocumentPanels::AutosaveProblem problem, const QString& reason)
+{
+    const unsigned cause = 1u << unsigned(problem);
+    if (!m_controller || (m_toldAutosaveProblems & cause) != 0)
+        return;
+    m_toldAutosaveProblems |= cause;
+    QPointer<Document> document = this;
+    m_controller->panels().reportAutosaveProblem(windows().value(0), displayName(), problem, reason, [document] {
+        if (document)
+            document->saveDocumentAs();
+    });
 }
 
 void Document::updateChangeCount(ChangeType change)

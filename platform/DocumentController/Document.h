@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentController/DocumentPanels.h"
 #include "FileAccess/FileAccess.h"
 #include "UndoManager/UndoManager.h"
 
@@ -65,6 +66,7 @@ public:
     // Save: writes to the document's file, or asks for one through the controller's save panel when
     // the document is untitled. A file that another program changed since the document last read
     // or wrote it is overwritten only when the user says so (Save Anyway); Revert reads it again.
+    // A file the user may not write is left as it is, and the user is offered Save As.
     // Answers whether the document was saved.
     virtual bool saveDocument();
     // Save As: always asks for a file; the document then belongs to the new file. Choosing the
@@ -82,16 +84,18 @@ public:
     virtual bool checkAutosavingSafetyAfterChange(QString* errorMessage);
     // Saves an edited document: in place into its file when it autosaves in place and has one,
     // otherwise (untitled documents) into autosavedContentsFileName(). Answers false with
-    // *errorMessage on a write error; an unedited document is left alone and answers true. A file
-    // that another program changed is never written: the changes stay in the document, which
-    // stays edited, so the next Save or Close asks.
+    // *errorMessage when it wrote nothing; an unedited document is left alone and answers true. A
+    // file that another program changed, or that the user may not write, is never written: the
+    // changes stay in the document, which stays edited, so the next Save or Close asks. When an
+    // in-place autosave does not write the file, the window says so and why, once for each cause
+    // until the document is saved or read again.
     bool autosaveDocument(QString* errorMessage);
     // Where the latest autosave of an untitled document went; empty when there is none.
     QString autosavedContentsFileName() const { return m_autosavedContentsFileName; }
 
     // Whether the document's file is no longer the one the document last read or wrote: its
-    // modification time, size or inode differ. False for an untitled document and for a file
-    // that is gone (saving makes it anew and overwrites nothing).
+    // modification or change time, size or inode differ. False for an untitled document and for a
+    // file that is gone (saving makes it anew and overwrites nothing).
     bool isFileChangedSinceLastReadOrWrite() const;
 
     int changeCount() const { return m_changeCount; }
@@ -124,17 +128,19 @@ Q_SIGNALS:
 private:
     friend class DocumentController;
 
-    // What tells one version of a file from the next.
-    struct FileIdentity
-    {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modificationSeconds = 0;
-        qint64 modificationNanoseconds = 0;
-        bool operator==(const FileIdentity&) const = default;
-    };
-    static std::optional<FileIdentity> fileIdentity(const QString& fileName);
+    using FileIdentity = FileAccess::FileIdentity;
+    // The document's bytes written to the file.
+    FileAccess::WriteResult writeDocumentFile(const QString& fileName, const QString& typeName,
+                                              FileAccess::Links links);
+    // saveToFile, answering why a write failed.
+    FileAccess::WriteResult saveToFileWithResult(const QString& fileName, const QString& typeName);
+    // The document's file now holds what the document holds.
+    void didWriteOwnFile(const FileAccess::WriteResult& result);
+    // After a failed Save or Save As: for a read-only file the offer of Save As, else the error.
+    // Answers whether the document was saved after all.
+    bool presentSaveFailure(const FileAccess::WriteResult& result);
+    // Tells the user once for each cause, until the document is saved or read again.
+    void noteAutosaveProblem(DocumentPanels::AutosaveProblem problem, const QString& reason);
     // Before writing over the document's own file: true when it is unchanged or the user says to
     // save anyway; false when the user cancels or reverts to the file.
     bool mayOverwriteChangedFile();
@@ -144,6 +150,8 @@ private:
     QString m_autosavedContentsFileName;
     // The document's file as the document last read or wrote it.
     std::optional<FileIdentity> m_fileIdentity;
+    // The autosave problems told since, one bit per cause.
+    unsigned m_toldAutosaveProblems = 0;
     int m_untitledNumber = 0;
     int m_changeCount = 0;
     UndoManager m_undoManager;

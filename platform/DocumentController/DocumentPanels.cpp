@@ -3,9 +3,11 @@
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -19,6 +21,19 @@ QString panelString(const char* key)
 DocumentPanels::ChangedFileAnswer DocumentPanels::askToSaveOverChangedFile(QWidget*, const QString&)
 {
     return ChangedFileAnswer::Cancel;
+}
+
+DocumentPanels::ReadOnlyFileAnswer DocumentPanels::askToSaveReadOnlyFileElsewhere(QWidget* parent,
+                                                                                  const QString& displayName)
+{
+    presentError(parent, stringWithFormat(panelString("DocumentCouldNotBeSaved"), {displayName}),
+                 panelString("ReadOnlyFileInformation"));
+    return ReadOnlyFileAnswer::Cancel;
+}
+
+void DocumentPanels::reportAutosaveProblem(QWidget*, const QString&, AutosaveProblem, const QString&,
+                                           std::function<void()>)
+{
 }
 
 QStringList DialogDocumentPanels::runOpenPanel(QWidget* parent, const QStringList& nameFilters)
@@ -92,4 +107,49 @@ DocumentPanels::ChangedFileAnswer DialogDocumentPanels::askToSaveOverChangedFile
     if (box.clickedButton() == revert)
         return ChangedFileAnswer::Revert;
     return ChangedFileAnswer::Cancel;
+}
+
+DocumentPanels::ReadOnlyFileAnswer DialogDocumentPanels::askToSaveReadOnlyFileElsewhere(QWidget* parent,
+                                                                                        const QString& displayName)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(stringWithFormat(panelString("DocumentCouldNotBeSaved"), {displayName}));
+    box.setInformativeText(panelString("ReadOnlyFileInformation"));
+    QPushButton* saveAs = box.addButton(panelString("SaveAsButton"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(saveAs);
+    box.setEscapeButton(cancel);
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box.exec();
+    return box.clickedButton() == saveAs ? ReadOnlyFileAnswer::SaveAs : ReadOnlyFileAnswer::Cancel;
+}
+
+void DialogDocumentPanels::reportAutosaveProblem(QWidget* parent, const QString& displayName, AutosaveProblem problem,
+                                                 const QString& reason, std::function<void()> saveAs)
+{
+    QString cause;
+    switch (problem) {
+    case AutosaveProblem::FileChanged: cause = panelString("AutosaveFileChanged"); break;
+    case AutosaveProblem::ReadOnly: cause = panelString("AutosaveFileReadOnly"); break;
+    case AutosaveProblem::WriteFailed: cause = stringWithFormat(panelString("AutosaveWriteFailed"), {reason}); break;
+    }
+    // Shown and left: the autosave that found the problem returns, and the window waits for the
+    // answer as it would for a sheet.
+    auto* box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setText(stringWithFormat(panelString("DocumentCouldNotBeAutosaved"), {displayName}));
+    box->setInformativeText(cause + u' ' + panelString("AutosaveChangesKept"));
+    QPushButton* saveAsButton = box->addButton(panelString("SaveAsButton"), QMessageBox::AcceptRole);
+    QPushButton* ok = box->addButton(QMessageBox::Ok);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // Save As opens its panel once this alert has gone.
+    QObject::connect(box, &QMessageBox::finished, box, [box, saveAsButton, saveAs = std::move(saveAs)] {
+        if (box->clickedButton() == saveAsButton && saveAs)
+            QTimer::singleShot(0, QCoreApplication::instance(), saveAs);
+    });
+    box->open();
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // The questions the document controller puts to the user: open and save panels, the unsaved-changes
@@ -13,6 +15,9 @@ class DocumentPanels
 public:
     enum class SaveChangesAnswer { Save, DontSave, Cancel };
     enum class ChangedFileAnswer { SaveAnyway, Revert, Cancel };
+    enum class ReadOnlyFileAnswer { SaveAs, Cancel };
+    // Why an autosave left the document's file as it was.
+    enum class AutosaveProblem { FileChanged, ReadOnly, WriteFailed };
 
     virtual ~DocumentPanels() = default;
 
@@ -25,6 +30,14 @@ public:
     // Before a save over a document's file that another program changed since the document read
     // or wrote it. Panels that do not ask answer Cancel: such a file is never overwritten unasked.
     virtual ChangedFileAnswer askToSaveOverChangedFile(QWidget* parent, const QString& displayName);
+    // After Save found that the user may not write the document's file: offers Save As. Panels
+    // that do not ask present the error and answer Cancel.
+    virtual ReadOnlyFileAnswer askToSaveReadOnlyFileElsewhere(QWidget* parent, const QString& displayName);
+    // Tells that an autosave did not write the document's file (reason: the system's message of a
+    // failed write), without waiting: the user works on while it shows. saveAs runs when the user
+    // chooses Save As. Panels that do not tell leave it to the next Save or Close.
+    virtual void reportAutosaveProblem(QWidget* parent, const QString& displayName, AutosaveProblem problem,
+                                       const QString& reason, std::function<void()> saveAs);
 };
 
 // QFileDialog and QMessageBox; needs a QApplication.
@@ -36,4 +49,7 @@ public:
     SaveChangesAnswer askToSaveChanges(QWidget* parent, const QString& displayName) override;
     void presentError(QWidget* parent, const QString& message, const QString& reason) override;
     ChangedFileAnswer askToSaveOverChangedFile(QWidget* parent, const QString& displayName) override;
+    ReadOnlyFileAnswer askToSaveReadOnlyFileElsewhere(QWidget* parent, const QString& displayName) override;
+    void reportAutosaveProblem(QWidget* parent, const QString& displayName, AutosaveProblem problem,
+                               const QString& reason, std::function<void()> saveAs) override;
 };

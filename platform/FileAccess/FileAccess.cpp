@@ -5,13 +5,23 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The new file of a write is ".<name>" followed by these and a random number of 64 bits in base 36,
+// always as many digits: a name no user or other program gives a file by chance.
+constexpr char newFileInfix[] = ".stv-";
+constexpr qsizetype newFileRandomDigits = 13;
+
+std::atomic<int> ownerWriteBitCheckCount{0};
 
 void setError(QString* errorMessage, const QString& message)
 {
@@ -59,15 +69,16 @@ bool writeAllBytes(int descriptor, const QByteArray& data)
     return true;
 }
 
-// A new file in the folder for the bytes that will become `name`: "<name>.<random>", as QSaveFile
-// names it, or a short hidden name where the file system takes no name that long. -1 with errno
-// set when none can be made.
+// A new file in the folder for the bytes that will become `name`: hidden, ".<name>.stv-<random>",
+// or a short hidden name where the file system takes no name that long. -1 with errno set when
+// none can be made.
 int openFileBesideName(const QByteArray& folder, const QByteArray& name, QByteArray* newFilePath)
 {
     const QByteArray shortStem = folder + "/.stavelo-";
-    QByteArray stem = folder + '/' + name + '.';
+    QByteArray stem = folder + "/." + name + newFileInfix;
     for (int attempt = 0; attempt < 64; ++attempt) {
-        *newFilePath = stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        *newFilePath = stem + random.rightJustified(newFileRandomDigits, '0');
         const int descriptor =
             ::open(newFilePath->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (descriptor >= 0)
@@ -78,6 +89,67 @@ int openFileBesideName(const QByteArray& folder, const QByteArray& name, QByteAr
             return -1;
     }
     return -1;
+}
+
+// Whether the name is one that openFileBesideName gives a new file for `name`.
+bool isNewFileNameFor(const QByteArray& candidate, const QByteArray& name)
+{
+    const QByteArray stem = '.' + name + newFileInfix;
+    if (candidate.size() != stem.size() + newFileRandomDigits || !candidate.startsWith(stem))
+        return false;
+    return std::all_of(candidate.cbegin() + stem.size(), candidate.cend(),
+                       [](char digit) { return (digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'z'); });
+}
+
+// 0 when the effective user may write the existing file, else the error a write in place would
+// meet (a file the mode protects, an immutable file, a read-only file system).
+int writeRefusal(const QByteArray& path)
+{
+    if (ownerWriteBitCheckCount.load() > 0) {
+        struct stat status = {};
+        return ::stat(path.constData(), &status) == 0 && (status.st_mode & S_IWUSR) == 0 ? EACCES : 0;
+    }
+    if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0)
+        return 0;
+    return errno == EACCES || errno == EPERM || errno == EROFS ? errno : 0;
+}
+
+FileAccess::FileIdentity identityFromStatus(const struct stat& status)
+{
+    return {quint64(status.st_dev),        quint64(status.st_ino),         qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec), qint64(status.st_ctim.tv_sec),
+            qint64(status.st_ctim.tv_nsec)};
+}
+
+// The whole second in which this process started, or an earlier one: the boot time the kernel
+// gives in whole seconds plus the clock ticks from boot to the start. Nothing where /proc does not
+// tell.
+std::optional<qint64> processStartSeconds()
+{
+    static const std::optional<qint64> seconds = []() -> std::optional<qint64> {
+        QFile processStatus(QStringLiteral("/proc/self/stat"));
+        QFile systemStatus(QStringLiteral("/proc/stat"));
+        if (!processStatus.open(QIODevice::ReadOnly) || !systemStatus.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        // The command name in parentheses may hold spaces; the start time is the 22nd field, the
+        // 20th after the name.
+        const QByteArray line = processStatus.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+        bool isNumber = false;
+        const qint64 startTicks = fields.value(19).toLongLong(&isNumber);
+        const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+        if (!isNumber || ticksPerSecond <= 0)
+            return std::nullopt;
+        for (const QByteArray& systemLine : systemStatus.readAll().split('\n')) {
+            if (!systemLine.startsWith("btime "))
+                continue;
+            const qint64 bootSeconds = systemLine.mid(6).trimmed().toLongLong(&isNumber);
+            if (isNumber)
+                return bootSeconds + startTicks / ticksPerSecond;
+        }
+        return std::nullopt;
+    }();
+    return seconds;
 }
 
 // The file a chain of symbolic links leads to, as QSaveFile finds it: also where the last link
@@ -133,8 +205,25 @@ std::optional<QByteArray> FileAccess::readFile(const QString& path, qint64 maxim
     return data;
 }
 
+std::optional<FileAccess::FileIdentity> FileAccess::identityOfFile(const QString& path)
+{
+    struct stat status = {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return identityFromStatus(status);
+}
+
 bool FileAccess::writeFile(const QString& path, const QByteArray& data, QString* errorMessage, Links links)
 {
+    const WriteResult result = writeFileWithResult(path, data, links);
+    if (!result.isWritten)
+        setError(errorMessage, result.errorMessage);
+    return result.isWritten;
+}
+
+FileAccess::WriteResult FileAccess::writeFileWithResult(const QString& path, const QByteArray& data, Links links)
+{
+    WriteResult result;
     QString finalPath = path;
     struct stat status = {};
     bool exists = ::lstat(QFile::encodeName(path).constData(), &status) == 0;
@@ -143,20 +232,29 @@ bool FileAccess::writeFile(const QString& path, const QByteArray& data, QString*
             finalPath = endOfLinks(path);
             exists = ::stat(QFile::encodeName(finalPath).constData(), &status) == 0;
         }
-        if (exists && !S_ISREG(status.st_mode))
-            return writeFileInPlace(path, data, errorMessage);
+        if (exists && !S_ISREG(status.st_mode)) {
+            result.isWritten = writeFileInPlace(path, data, &result.errorMessage);
+            return result;
+        }
+        // Writing in place would be refused; the rename below needs only the folder's permission
+        // and would not ask.
+        if (const int refusal = exists ? writeRefusal(QFile::encodeName(finalPath)) : 0) {
+            result.isReadOnly = true;
+            result.errorMessage = qt_error_string(refusal);
+            return result;
+        }
     } else if (exists && S_ISDIR(status.st_mode)) {
-        setError(errorMessage, qt_error_string(EISDIR));
-        return false;
+        result.errorMessage = qt_error_string(EISDIR);
+        return result;
     }
 
     const QFileInfo finalFile(finalPath);
+    const QByteArray folder = QFile::encodeName(finalFile.absolutePath());
     QByteArray newFilePath;
-    const int descriptor = openFileBesideName(QFile::encodeName(finalFile.absolutePath()),
-                                              QFile::encodeName(finalFile.fileName()), &newFilePath);
+    const int descriptor = openFileBesideName(folder, QFile::encodeName(finalFile.fileName()), &newFilePath);
     if (descriptor < 0) {
-        setError(errorMessage, qt_error_string(errno));
-        return false;
+        result.errorMessage = qt_error_string(errno);
+        return result;
     }
     // A file replaced keeps who may read and write it.
     if (exists && S_ISREG(status.st_mode))
@@ -164,17 +262,125 @@ bool FileAccess::writeFile(const QString& path, const QByteArray& data, QString*
     // On the disk before the rename, so that a crash leaves the old file or the new one, whole.
     bool written = writeAllBytes(descriptor, data) && (::fdatasync(descriptor) == 0 || errno == EINVAL);
     int error = errno;
+    // Kept open across the rename: the file's identity is taken from the file itself once it
+    // holds the name (the rename changes its change time), whatever takes the name afterwards.
+    const int identityDescriptor = written ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0) : -1;
+    if (written && identityDescriptor < 0) {
+        written = false;
+        error = errno;
+    }
     if (::close(descriptor) != 0 && written) {
         written = false;
         error = errno;
     }
-    if (written && ::rename(newFilePath.constData(), QFile::encodeName(finalPath).constData()) != 0) {
+    const bool isRenamed = written && ::rename(newFilePath.constData(), QFile::encodeName(finalPath).constData()) == 0;
+    if (written && !isRenamed) {
+        written = false;
+        error = errno;
+    }
+    if (!isRenamed) {
+        ::unlink(newFilePath.constData());
+    } else {
+        struct stat writtenStatus = {};
+        if (::fstat(identityDescriptor, &writtenStatus) == 0)
+            result.identity = identityFromStatus(writtenStatus);
+        // The rename is on the disk only once the folder is; a file system that cannot flush a
+        // folder says EINVAL. One that cannot be opened to flush is left to the system.
+        const int folderDescriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderDescriptor >= 0) {
+            if (::fsync(folderDescriptor) != 0 && errno != EINVAL) {
+                written = false;
+                error = errno;
+            }
+            ::close(folderDescriptor);
+        }
+    }
+    if (identityDescriptor >= 0)
+        ::close(identityDescriptor);
+    result.isWritten = written;
+    if (!written)
+        result.errorMessage = qt_error_string(error);
+    return result;
+}
+
+void FileAccess::removeStaleTemporaryFiles(const QString& path)
+{
+    const std::optional<qint64> startSeconds = processStartSeconds();
+    if (!startSeconds)
+        return;
+    const QFileInfo finalFile(endOfLinks(path));
+    const QByteArray name = QFile::encodeName(finalFile.fileName());
+    const int folderDescriptor =
+        ::open(QFile::encodeName(finalFile.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0)
+        return;
+    DIR* folder = ::fdopendir(folderDescriptor);
+    if (!folder) {
+        ::close(folderDescriptor);
+        return;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!isNewFileNameFor(QByteArray(entry->d_name), name))
+            continue;
+        struct stat status = {};
+        if (::fstatat(folderDescriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
+            && status.st_uid == ::geteuid() && qint64(status.st_mtim.tv_sec) < *startSeconds)
+            ::unlinkat(folderDescriptor, entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
+FileAccess::NewFile FileAccess::placeNewFile(const QString& path, const QString& stagedPath, const QByteArray& data,
+                                             QString* errorMessage)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray staged = QFile::encodeName(stagedPath);
+    auto failed = [errorMessage](int error) {
+        setError(errorMessage, qt_error_string(error));
+        return NewFile::Failed;
+    };
+    if (!stagedPath.isEmpty()) {
+        if (::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+            return NewFile::Placed;
+        if (errno == EEXIST)
+            return NewFile::NameTaken;
+        // A file system or kernel without the refusing rename: a hard link refuses a name taken too.
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return failed(errno);
+        if (::link(staged.constData(), target.constData()) == 0) {
+            ::unlink(staged.constData());
+            return NewFile::Placed;
+        }
+        if (errno == EEXIST)
+            return NewFile::NameTaken;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+            return failed(errno);
+    }
+    // Made here or nowhere: a name taken, a link included, is never opened.
+    const int descriptor = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return errno == EEXIST ? NewFile::NameTaken : failed(errno);
+    bool written = writeAllBytes(descriptor, data);
+    int error = errno;
+    if (::close(descriptor) != 0 && written) {
         written = false;
         error = errno;
     }
     if (!written) {
-        ::unlink(newFilePath.constData());
-        setError(errorMessage, qt_error_string(error));
+        ::unlink(target.constData());
+        return failed(error);
     }
-    return written;
+    if (!stagedPath.isEmpty())
+        ::unlink(staged.constData());
+    return NewFile::Placed;
+}
+
+FileAccess::ScopedOwnerWriteBitCheck::ScopedOwnerWriteBitCheck()
+{
+    ++ownerWriteBitCheckCount;
+}
+
+FileAccess::ScopedOwnerWriteBitCheck::~ScopedOwnerWriteBitCheck()
+{
+    --ownerWriteBitCheckCount;
 }

@@ -11,13 +11,15 @@
 // a file far larger than any document is refused before a byte is read, so that /dev/zero or a
 // damaged path cannot run the program out of memory.
 //
-// Writing replaces a regular file (or makes a new one) atomically: the bytes go to a new file
-// beside it, which is flushed and then renamed over the old one, so the old file stays whole until
-// the new one is complete. The new file is named after the old one where the file system takes
-// the longer name, else it gets a short one, so that a name at the length limit is overwritten
-// like any other. A path that exists and is not a regular file (a named pipe, a device) is written
-// to directly and never renamed over, so that the reader of the pipe gets the data and a write
-// error of the device is reported.
+// Writing replaces a regular file (or makes a new one) atomically: the bytes go to a new, hidden
+// file beside it, ".<name>.stv-<random>", which is flushed and then renamed over the old one, and
+// the folder is flushed after the rename, so the old file stays whole until the new one is
+// complete and a crash of the machine leaves one or the other. Where the file system takes no name
+// that long, the new file gets a short one, so that a name at the length limit is overwritten like
+// any other. A path that exists and is not a regular file (a named pipe, a device) is written to
+// directly and never renamed over, so that the reader of the pipe gets the data and a write error
+// of the device is reported. A file the user may not write is not replaced, although the folder
+// would let a rename replace it: the user protected it.
 class FileAccess
 {
 public:
@@ -38,9 +40,73 @@ public:
     // file or holds more than maximumBytes.
     static std::optional<QByteArray> readFile(const QString& path, qint64 maximumBytes, QString* errorMessage);
 
+    // What tells one version of a file from the next. The change time is the system's own: a
+    // program that puts the modification time back cannot put it back.
+    struct FileIdentity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modificationSeconds = 0;
+        qint64 modificationNanoseconds = 0;
+        qint64 changeSeconds = 0;
+        qint64 changeNanoseconds = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    // The identity of the file at the path (links followed); nothing when there is none.
+    static std::optional<FileIdentity> identityOfFile(const QString& path);
+
+    struct WriteResult
+    {
+        bool isWritten = false;
+        // The system's message when not written ("Permission denied", "No space left on device").
+        QString errorMessage;
+        // Not written because a file the user chose exists and the user may not write it.
+        bool isReadOnly = false;
+        // The regular file written, taken from the new file itself once it holds the name; nothing
+        // for a pipe or a device.
+        std::optional<FileIdentity> identity;
+    };
+
     // Writes the bytes to the path (see above). Answers false with *errorMessage set to the
     // system's message ("File name too long", "No space left on device") when the file cannot be
     // written in full; a regular file is then left as it was.
     static bool writeFile(const QString& path, const QByteArray& data, QString* errorMessage,
                           Links links = Links::Follow);
+    // The same, answering what a caller that keeps track of the file needs.
+    static WriteResult writeFileWithResult(const QString& path, const QByteArray& data, Links links = Links::Follow);
+
+    // Removes what writes of this file left behind when they were killed before the rename: hidden
+    // files named exactly as writeFile names its new files, regular, the user's own and older than
+    // this process (so never the new file of a write going on in another program). Other files
+    // beside it, whoever made them, stay.
+    static void removeStaleTemporaryFiles(const QString& path);
+
+    // How placeNewFile ended.
+    enum class NewFile {
+        Placed,
+        NameTaken, // something stands at the name; it is left as it is
+        Failed, // *errorMessage says why
+    };
+    // Gives a file the user asked for a new name it, and nothing else, holds: never replaces what
+    // another program put there meanwhile. With a staged file (written and closed beside the name
+    // on the same file system), the staged file is renamed to the name where the system can
+    // refuse an existing name, else linked to it and removed, else (FAT and exFAT media, which
+    // have neither) the name is made exclusively and the staged bytes are copied into it. Without
+    // one, the name is made exclusively and the bytes are written. A staged file stays where it is
+    // unless Placed.
+    static NewFile placeNewFile(const QString& path, const QString& stagedPath, const QByteArray& data,
+                                QString* errorMessage);
+
+    // Root may write every file whatever its mode, so a test that runs as root cannot see a file
+    // refused. While one of these lives, the owner's write bit decides instead, as it would for
+    // an ordinary user who owns the file.
+    class ScopedOwnerWriteBitCheck
+    {
+    public:
+        ScopedOwnerWriteBitCheck();
+        ~ScopedOwnerWriteBitCheck();
+        ScopedOwnerWriteBitCheck(const ScopedOwnerWriteBitCheck&) = delete;
+        ScopedOwnerWriteBitCheck& operator=(const ScopedOwnerWriteBitCheck&) = delete;
+    };
 };

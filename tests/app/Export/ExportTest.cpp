@@ -18,6 +18,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -193,6 +194,37 @@ TEST(ExportWriters, KeepHostileNamesInsideTheFolderAndListFilesNotWritten)
                                      QStringLiteral("@NAME@.eps"), &notWritten);
     EXPECT_EQ(urls.size(), 2);
     EXPECT_EQ(notWritten, QStringList({"a.eps", "b.eps"}));
+}
+
+// A file that another program makes at the chosen name after the folder was read, before the
+// export's file gets the name, stays as that program wrote it; the export takes the next free name
+// and answers it.
+TEST(ExportWriters, NeverReplaceAFileMadeAtTheirNameMeanwhile)
+{
+    QTemporaryDir folder;
+    const MyDocument::ExportSettings settings{BarcodeExport::PNG, 72, BarcodeExport::calibratedRGBColorSpaceName(),
+                                              QStringLiteral("@NAME@.png")};
+    int madeMeanwhile = 0;
+    QStringList notWritten;
+    const QList<QUrl> urls = MyDocument::writeBarcodesToFolder(
+        {code128("X", "1"), code128("Y", "2")}, QUrl::fromLocalFile(folder.path()), settings, QString(), nullptr,
+        &notWritten, 1, [&madeMeanwhile](const QString& path) {
+            if (madeMeanwhile++ > 0)
+                return;
+            QFile other(path);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.write("the other program's");
+        });
+    EXPECT_TRUE(notWritten.isEmpty());
+    ASSERT_EQ(urls.size(), 2);
+    EXPECT_EQ(urls.at(0).fileName(), QStringLiteral("X copy.png"));
+    EXPECT_EQ(urls.at(1).fileName(), QStringLiteral("Y.png"));
+    QFile other(folder.filePath("X.png"));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), "the other program's");
+    for (const QUrl& url : urls)
+        EXPECT_TRUE(QImage(url.toLocalFile()).size().isValid()) << url.fileName().toStdString();
+    EXPECT_EQ(filesIn(folder.path()), QStringList({"X copy.png", "X.png", "Y.png"}));
 }
 
 // A new EAN-13 gets the default colours, device CMYK black bars on device CMYK white: PDF sets

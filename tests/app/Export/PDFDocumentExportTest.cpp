@@ -6,6 +6,7 @@
 #include "Barcodes/Canvas/BarcodeRenderer.h"
 #include "Barcodes/Symbologies/EAN128.h"
 #include "Barcodes/Symbologies/EAN13.h"
+#include "FileAccess/FileAccess.h"
 #include "PdfDevice/PdfDevice.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace EntryFixtures;
@@ -259,6 +261,32 @@ TEST_F(PDFDocumentCommandTest, AnUnwritablePathLeavesNoFileAndSaysSo)
     EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf"));
     alert->buttons().first()->click();
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+// A file the user protected is not replaced although the panel let the user choose it (the owner's
+// write bit stands in for the permission, which root would not be refused); the alert names it.
+TEST_F(PDFDocumentCommandTest, AReadOnlyFileChosenInThePanelIsNotReplaced)
+{
+    const FileAccess::ScopedOwnerWriteBitCheck ownerWriteBit;
+    QTemporaryDir folder;
+    const QString chosen = folder.filePath(QStringLiteral("labels.pdf"));
+    QFile existing(chosen);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("kept");
+    existing.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(chosen).constData(), 0444), 0);
+    QFileDialog* panel = openPanel();
+    ASSERT_TRUE(panel);
+    panel->selectFile(chosen);
+    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+    waitForTheSheetToEnd();
+    TRVAlert* alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf"));
+    alert->buttons().first()->click();
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), "kept");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
 }
 
 TEST_F(PDFDocumentCommandTest, ADocumentNamedAtTheLengthLimitIsExportedOverAgain)

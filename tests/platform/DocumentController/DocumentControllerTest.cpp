@@ -47,9 +47,14 @@ public:
     QString saveAnswer;
     SaveChangesAnswer saveChangesAnswer = SaveChangesAnswer::Cancel;
     ChangedFileAnswer changedFileAnswer = ChangedFileAnswer::Cancel;
+    ReadOnlyFileAnswer readOnlyFileAnswer = ReadOnlyFileAnswer::Cancel;
     QStringList errors;
     int saveQuestions = 0;
     int changedFileQuestions = 0;
+    int readOnlyFileQuestions = 0;
+    // Each autosave problem told, with its reason; and the Save As each offered.
+    QList<std::pair<AutosaveProblem, QString>> autosaveProblems;
+    QList<std::function<void()>> autosaveSaveAs;
 
     QStringList runOpenPanel(QWidget*, const QStringList&) override { return openAnswer; }
     QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return saveAnswer; }
@@ -63,6 +68,17 @@ public:
     {
         ++changedFileQuestions;
         return changedFileAnswer;
+    }
+    ReadOnlyFileAnswer askToSaveReadOnlyFileElsewhere(QWidget*, const QString&) override
+    {
+        ++readOnlyFileQuestions;
+        return readOnlyFileAnswer;
+    }
+    void reportAutosaveProblem(QWidget*, const QString&, AutosaveProblem problem, const QString& reason,
+                               std::function<void()> saveAs) override
+    {
+        autosaveProblems.append({problem, reason});
+        autosaveSaveAs.append(std::move(saveAs));
     }
 };
 
@@ -107,6 +123,20 @@ protected:
         file.write(data);
         file.close();
         const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(fileName).constData(), times, 0), 0);
+    }
+
+    // Another program writes the file in place and then puts its modification time back, as
+    // archivers and sync tools do.
+    static void rewriteKeepingTheTime(const QString& fileName, const QByteArray& data)
+    {
+        struct stat before = {};
+        ASSERT_EQ(::stat(QFile::encodeName(fileName).constData(), &before), 0);
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(data);
+        file.close();
+        const timespec times[2] = {before.st_atim, before.st_mtim};
         ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(fileName).constData(), times, 0), 0);
     }
 
@@ -409,4 +439,138 @@ TEST_F(DocumentControllerTest, ADocumentNamedUpToTheLengthLimitSavesAgainAndAgai
         EXPECT_EQ(contents(document->fileName()), QByteArray("text:") + text);
     }
     EXPECT_TRUE(panels->errors.isEmpty()) << panels->errors.join(u' ').toStdString();
+}
+
+// Tools that put a file's modification time back cannot put its change time back: the change
+// shows, and the next Save asks. A document's own saves, one after the other, never ask.
+TEST_F(DocumentControllerTest, AChangeWithItsModificationTimePutBackStillShows)
+{
+    const QString fileName = writeFile(QStringLiteral("kept time.txd"), "text:old");
+    auto* document = static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
+    ASSERT_TRUE(document);
+    rewriteKeepingTheTime(fileName, "text:OLD");
+    EXPECT_TRUE(document->isFileChangedSinceLastReadOrWrite());
+
+    document->edit("mine");
+    panels->changedFileAnswer = DocumentPanels::ChangedFileAnswer::SaveAnyway;
+    ASSERT_TRUE(document->saveDocument());
+    EXPECT_EQ(panels->changedFileQuestions, 1);
+    document->edit("again");
+    ASSERT_TRUE(document->saveDocument());
+    EXPECT_EQ(panels->changedFileQuestions, 1);
+    EXPECT_EQ(contents(fileName), "text:again");
+}
+
+// A file the user may not write (the owner's write bit stands in for the permission, which root
+// would not be refused): autosave leaves it byte for byte and says why, once; Save says it is
+// read-only and offers Save As, which saves elsewhere.
+TEST_F(DocumentControllerTest, AReadOnlyFileIsLeftAsItIsAndSaveOffersSaveAs)
+{
+    const FileAccess::ScopedOwnerWriteBitCheck ownerWriteBit;
+    const QString fileName = writeFile(QStringLiteral("protected.txd"), "text:old");
+    ASSERT_EQ(::chmod(QFile::encodeName(fileName).constData(), 0444), 0);
+    auto* document = static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
+    ASSERT_TRUE(document);
+    document->edit("mine");
+
+    controller.autosaveAllDocuments();
+    controller.autosaveAllDocuments();
+    EXPECT_EQ(contents(fileName), "text:old");
+    EXPECT_TRUE(document->isDocumentEdited());
+    ASSERT_EQ(panels->autosaveProblems.size(), 1);
+    EXPECT_EQ(panels->autosaveProblems.front().first, DocumentPanels::AutosaveProblem::ReadOnly);
+    EXPECT_EQ(panels->autosaveProblems.front().second, QStringLiteral("Permission denied"));
+
+    EXPECT_FALSE(document->saveDocument());
+    EXPECT_EQ(panels->readOnlyFileQuestions, 1);
+    EXPECT_EQ(contents(fileName), "text:old");
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    panels->readOnlyFileAnswer = DocumentPanels::ReadOnlyFileAnswer::SaveAs;
+    panels->saveAnswer = folder.filePath(QStringLiteral("elsewhere.txd"));
+    EXPECT_TRUE(document->saveDocument());
+    EXPECT_EQ(document->fileName(), panels->saveAnswer);
+    EXPECT_EQ(contents(panels->saveAnswer), "text:mine");
+    EXPECT_EQ(contents(fileName), "text:old");
+    EXPECT_FALSE(document->isDocumentEdited());
+}
+
+// Each cause is told once until the document is saved; the changes stay, marked as changes.
+TEST_F(DocumentControllerTest, AnAutosaveThatDoesNotWriteTellsOncePerCauseUntilSaved)
+{
+    using Problem = DocumentPanels::AutosaveProblem;
+    const QString fileName = writeFile(QStringLiteral("elsewhere.txd"), "text:old");
+    auto* document = static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
+    ASSERT_TRUE(document);
+    rewriteInPlace(fileName, "text:OLD");
+    document->edit("mine");
+    controller.autosaveAllDocuments();
+    document->edit("more");
+    controller.autosaveAllDocuments();
+    ASSERT_EQ(panels->autosaveProblems.size(), 1);
+    EXPECT_EQ(panels->autosaveProblems.front().first, Problem::FileChanged);
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(contents(fileName), "text:OLD");
+
+    panels->changedFileAnswer = DocumentPanels::ChangedFileAnswer::SaveAnyway;
+    ASSERT_TRUE(document->saveDocument());
+    rewriteInPlace(fileName, "text:NEW");
+    document->edit("later");
+    controller.autosaveAllDocuments();
+    ASSERT_EQ(panels->autosaveProblems.size(), 2);
+    EXPECT_EQ(panels->autosaveProblems.back().first, Problem::FileChanged);
+
+    // The alert's Save As saves the changes elsewhere.
+    panels->saveAnswer = folder.filePath(QStringLiteral("kept.txd"));
+    panels->autosaveSaveAs.back()();
+    EXPECT_EQ(contents(panels->saveAnswer), "text:later");
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    // A write that fails gives its reason.
+    TextDocument* full = newDocument();
+    full->setFileName(QStringLiteral("/dev/full"));
+    full->edit("x");
+    controller.autosaveAllDocuments();
+    ASSERT_EQ(panels->autosaveProblems.size(), 3);
+    EXPECT_EQ(panels->autosaveProblems.back(),
+              std::make_pair(Problem::WriteFailed, QStringLiteral("No space left on device")));
+    EXPECT_TRUE(full->isDocumentEdited());
+}
+
+// A save killed before its rename leaves a hidden file of a form no one else makes; the next save
+// of that document removes it, and nothing else: not the files of editors and backups, not a file
+// of the older visible form, whose origin cannot be told, and not a write that another process
+// has going on now.
+TEST_F(DocumentControllerTest, ASaveRemovesOnlyItsOwnStaleUnfinishedFiles)
+{
+    const QString fileName = writeFile(QStringLiteral("name.txd"), "text:old");
+    auto* document = static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
+    ASSERT_TRUE(document);
+    const struct
+    {
+        const char* name;
+        bool isStale;
+        bool stays;
+    } rows[] = {
+        {".name.txd.stv-0123456789xyz", true, false},
+        {".name.txd.stv-0123456789xy", true, true},
+        {".name.txd.stv-0123456789xyz1", true, true},
+        {".other.txd.stv-0123456789xyz", true, true},
+        {".name.txd.swp", true, true},
+        {"name.txd.bak", true, true},
+        {"name.txd.k2bx8yq0a7c1", true, true},
+        {".name.txd.stv-abcdefghijklm", false, true},
+    };
+    const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const auto& row : rows) {
+        const QString planted = writeFile(QString::fromLatin1(row.name), "partial");
+        if (row.isStale) {
+            ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(planted).constData(), longAgo, 0), 0);
+        }
+    }
+    document->edit("new");
+    ASSERT_TRUE(document->saveDocument());
+    for (const auto& row : rows)
+        EXPECT_EQ(QFileInfo::exists(folder.filePath(QString::fromLatin1(row.name))), row.stays) << row.name;
+    EXPECT_EQ(contents(fileName), "text:new");
 }

@@ -287,9 +287,8 @@ void MyDocument::restoreViewState()
     const bool hasZoom = zoom.typeId() == QMetaType::LongLong || zoom.typeId() == QMetaType::Int;
     // A tag no item carries (a damaged file) leaves the zoom as it was.
     if (hasZoom && zoomPopupButton()) {
-        const int index = zoomPopupButton()->findData(int(qBound(qint64(INT_MIN), zoom.toLongLong(), qint64(INT_MAX))));
-        if (index >= 0)
-            zoomPopupButton()->setCurrentIndex(index);
+        KWTBarcodeView::selectZoomItem(zoomPopupButton(),
+                                       int(qBound(qint64(INT_MIN), zoom.toLongLong(), qint64(INT_MAX))));
         m_zoomPopupTag = zoomPopupButton()->currentData().toInt();
     } else if (hasZoom) {
         m_zoomPopupTag = qint32(qBound(qint64(1), zoom.toLongLong(), qint64(100000)));

@@ -13,6 +13,7 @@
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
 #include "Preferences/TRVNamedImage.h"
+#include "ScrollView/TRVClipView.h"
 #include "ScrollView/TRVScrollView.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "Views/STVBarcodeView.h"
@@ -32,6 +33,8 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -403,6 +406,32 @@ TEST_F(DocumentWindowTest, TheWindowFrameIsSavedCountingUpFromTheBottomOfThePrim
         rectFromString(document.documentModel()->objectForKey(DocumentModel::windowFrameKey).toString());
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, QRectF(40, screen.bottom() + 1 - 350, 420, 300));
+}
+
+// Each step of the pop-up, and the 75 and 300 % that earlier pop-ups offered, reopen as stored.
+TEST_F(DocumentWindowTest, AStoredZoomOfEachStepReopensWithItsItemSelected)
+{
+    QList<int> tags(STVBarcodeView::zoomPercentages.begin(), STVBarcodeView::zoomPercentages.end());
+    tags << 75 << 300;
+    const auto scaleOf = [](const MyDocument& opened) {
+        return opened.previewScrollView()->contentView()->scale(Qt::Horizontal);
+    };
+    document.documentModel()->setObjectForKey(QVariant(qint64(100)), DocumentModel::zoomPopupTagKey);
+    QString error;
+    const double scaleAtOneHundred = scaleOf(*reopened(document.documentModel()->dataRepresentation(&error)));
+    for (const int tag : tags) {
+        SCOPED_TRACE(tag);
+        document.documentModel()->setObjectForKey(QVariant(qint64(tag)), DocumentModel::zoomPopupTagKey);
+        const auto opened = reopened(document.documentModel()->dataRepresentation(&error));
+        QComboBox* popup = opened->zoomPopupButton();
+        EXPECT_EQ(popup->currentData().toInt(), tag);
+        EXPECT_EQ(popup->currentText(), QStringLiteral("%1%").arg(tag));
+        EXPECT_DOUBLE_EQ(scaleOf(*opened), scaleAtOneHundred * tag / 100);
+        QList<int> items;
+        for (int index = 0; index < popup->count(); ++index)
+            items << popup->itemData(index).toInt();
+        EXPECT_TRUE(std::is_sorted(items.begin(), items.end()));
+    }
 }
 
 TEST_F(DocumentWindowTest, ASavedAddOnOrABadZoomTagSelectsNothing)

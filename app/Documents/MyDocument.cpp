@@ -1101,8 +1101,10 @@ std::shared_ptr<KWTDataEntry> MyDocument::createNewGroup()
 
 void MyDocument::focusNameField()
 {
-    if (QWidget* nameField = outlet(QStringLiteral("nameTextField")))
+    if (auto* nameField = outlet<QLineEdit>(QStringLiteral("nameTextField"))) {
         nameField->setFocus(Qt::OtherFocusReason);
+        nameField->selectAll();
+    }
 }
 
 KWTDataEntryList MyDocument::selectedEntrysForCommands() const

@@ -503,7 +503,8 @@ private:
     static int zoomPercentOfScale(double scale, const QWidget* clipView);
     // Whether a scale is the one a zoom asks for, but for the rounding of the last bits.
     static bool isScaleOfZoom(double scale, double zoomScale);
-    // Makes the name field of the inspector the window's first responder.
+    // Makes the name field of the inspector the window's first responder with its whole text
+    // selected, so that what the user types replaces it.
     void focusNameField();
     // Removes from every other open document's undo history the steps that reach into the tree.
     void forgetUndoStepsIntoTree(const KWTDataEntry* root);

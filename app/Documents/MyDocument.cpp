@@ -890,9 +890,12 @@ void MyDocument::updateUI()
 
     const auto field = [this](const char* key) { return outlet(QString::fromLatin1(key)); };
     const auto lineEdit = [this](const char* key) { return outlet<QLineEdit>(QString::fromLatin1(key)); };
+    // A new text shows its start, as the bound fields do; the text being typed stays as it is.
     const auto setText = [&lineEdit](const char* key, const QString& text) {
-        if (QLineEdit* edit = lineEdit(key); edit && edit->text() != text)
+        if (QLineEdit* edit = lineEdit(key); edit && edit->text() != text) {
             edit->setText(text);
+            edit->setCursorPosition(0);
+        }
     };
     const auto setEnabled = [&field](std::initializer_list<const char*> keys, bool enabled) {
         for (const char* key : keys)

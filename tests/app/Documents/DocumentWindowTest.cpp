@@ -358,6 +358,25 @@ std::unique_ptr<MyDocument> reopened(const QByteArray& data)
 
 } // namespace
 
+// Long texts show their start when the selection brings them; typing moves the caret as usual.
+TEST_F(DocumentWindowTest, ALongNameAndContentShowTheirStartUntilTheUserTypes)
+{
+    const QString longText = QStringLiteral("(01)04006381333931(10)LOT42-(21)SERIAL-000000000000000000000");
+    ASSERT_EQ(longText.size(), 60);
+    const auto gs1 = code128(longText, longText);
+    document.documentModel()->realDataRoot()->addObject(gs1);
+    auto* name = document.outlet<QLineEdit>(QStringLiteral("nameTextField"));
+    auto* content = document.outlet<QLineEdit>(QStringLiteral("contentTextField"));
+    document.selectEntrys({gs1});
+    EXPECT_EQ(name->cursorPosition(), 0);
+    EXPECT_EQ(content->cursorPosition(), 0);
+
+    content->end(false);
+    QTest::keyClicks(content, QStringLiteral("7"));
+    EXPECT_EQ(gs1->content(), longText + QLatin1Char('7'));
+    EXPECT_EQ(content->cursorPosition(), 61);
+}
+
 TEST_F(DocumentWindowTest, ANewWindowShowsAnEmptyOutlineAtOneHundredPercent)
 {
     MyDocument empty;

@@ -1427,6 +1427,9 @@ void MyDocument::performDropOperationOnNodeAtIndex(const QMimeData* pasteboard, 
                                                         qBound(qsizetype(0), index, node->objectCount()));
     undoManager().setActionName(myDocumentString(QStringLiteral("MoveEntryUndoName")));
     undoManager().endUndoGrouping();
+    // The moved rows are this outline's selection, inside a group that was closed or coming from
+    // another document alike.
+    selectEntrys(cover);
 }
 
 // What the reactions to the tree reports of one undo group leave to do once the group closes. Done

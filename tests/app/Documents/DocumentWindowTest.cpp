@@ -377,6 +377,30 @@ TEST_F(DocumentWindowTest, ALongNameAndContentShowTheirStartUntilTheUserTypes)
     EXPECT_EQ(content->cursorPosition(), 61);
 }
 
+TEST_F(DocumentWindowTest, AReopenedWindowShowsTheInspectorAsWideAsTheFirstOne)
+{
+    const auto shownInspectorWidth = [](MyDocument& shown) {
+        shown.showWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        return shown.outlet(QStringLiteral("parameterBox"))->parentWidget()->parentWidget()->width();
+    };
+    MyDocument fresh;
+    fresh.makeWindowControllers();
+    const int firstWidth = shownInspectorWidth(fresh);
+    QString error;
+    const QByteArray saved = fresh.dataOfType(MyDocument::typeName, &error);
+    const auto opened = reopened(saved);
+    EXPECT_NEAR(shownInspectorWidth(*opened), firstWidth, 1);
+    EXPECT_EQ(opened->window()->size(), fresh.window()->size());
+    // The panes' sizes are not stored: the file holds the view state it held before.
+    for (const QString& key : opened->documentModel()->documentAttributes().keys())
+        EXPECT_TRUE((QStringList{DocumentModel::windowFrameKey, DocumentModel::selectedEntryKey,
+                                 DocumentModel::zoomPopupTagKey, DocumentModel::rulersVisibleKey}
+                         .contains(key)))
+            << key.toStdString();
+}
+
 TEST_F(DocumentWindowTest, ANewWindowShowsAnEmptyOutlineAtOneHundredPercent)
 {
     MyDocument empty;

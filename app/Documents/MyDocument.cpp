@@ -287,9 +287,8 @@ void MyDocument::restoreViewState()
     const bool hasZoom = zoom.typeId() == QMetaType::LongLong || zoom.typeId() == QMetaType::Int;
     // A tag no item carries (a damaged file) leaves the zoom as it was.
     if (hasZoom && zoomPopupButton()) {
-        const int index = zoomPopupButton()->findData(int(qBound(qint64(INT_MIN), zoom.toLongLong(), qint64(INT_MAX))));
-        if (index >= 0)
-            zoomPopupButton()->setCurrentIndex(index);
+        KWTBarcodeView::selectZoomItem(zoomPopupButton(),
+                                       int(qBound(qint64(INT_MIN), zoom.toLongLong(), qint64(INT_MAX))));
         m_zoomPopupTag = zoomPopupButton()->currentData().toInt();
     } else if (hasZoom) {
         m_zoomPopupTag = qint32(qBound(qint64(1), zoom.toLongLong(), qint64(100000)));
@@ -458,9 +457,13 @@ void MyDocument::awakeFromNib()
     setupToolbar();
     // A window of its own size once saved keeps it; the first one shows the inspector whole.
     const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    if (screen && !m_model->objectForKey(DocumentModel::windowFrameKey).isValid())
+    const bool hasStoredFrame = m_model->objectForKey(DocumentModel::windowFrameKey).isValid();
+    if (screen && !hasStoredFrame)
         sizeWindowToShowWholeInspector(screen->availableGeometry());
     restoreViewState();
+    // Within a stored frame the panes are laid out as in the first window.
+    if (hasStoredFrame)
+        layOutPanesToShowWholeInspector(wholeInspectorSize().width());
     outline->setAllowsEmptySelection(!m_link);
     setupSequenceSheet();
     bindInspectorControls();
@@ -475,19 +478,20 @@ void MyDocument::awakeFromNib()
     updateUI();
 }
 
-void MyDocument::sizeWindowToShowWholeInspector(const QRect& availableArea)
+namespace {
+
+// The outline and the preview at a useful width beside the whole inspector.
+constexpr int wholeInspectorOutlineWidth = 220;
+constexpr int wholeInspectorPreviewWidth = 440;
+
+} // namespace
+
+QSize MyDocument::wholeInspectorSize()
 {
     auto* box = outlet(QStringLiteral("parameterBox"));
     auto* inspector = box && box->parentWidget() ? qobject_cast<QScrollArea*>(box->parentWidget()->parentWidget()) : nullptr;
-    auto* splitView = outlet<QSplitter>(QStringLiteral("mainSplitView"));
-    if (!m_window || !inspector || !splitView)
-        return;
-    // The outline and the preview at a useful width; the inspector's form whole, a vertical scroll
-    // bar's width to spare.
-    constexpr int outlineWidth = 220;
-    constexpr int previewWidth = 440;
-    // The window manager adds a title bar, unknown before the window shows.
-    constexpr int titleBarAllowance = 40;
+    if (!inspector)
+        return {};
     // Measured with three lines of content information, whatever it shows now: the allowed
     // characters of any symbology on up to two lines at this width, the count on a third.
     auto* contentInfo = outlet<QLabel>(QStringLiteral("contentInfoTextField"));
@@ -501,20 +505,45 @@ void MyDocument::sizeWindowToShowWholeInspector(const QRect& availableArea)
             form->updateGeometry();
     };
     showInfo(QStringLiteral("M\nM\nM"));
+    // The form whole, a vertical scroll bar's width to spare.
     const int boxWidth = box->sizeHint().width();
     const int inspectorWidth = boxWidth + inspector->verticalScrollBar()->sizeHint().width() + 2 * inspector->frameWidth();
     const int boxHeight = box->hasHeightForWidth() ? box->heightForWidth(boxWidth) : box->sizeHint().height();
     showInfo(shownInfo);
+    return QSize(inspectorWidth, boxHeight);
+}
+
+void MyDocument::sizeWindowToShowWholeInspector(const QRect& availableArea)
+{
+    auto* splitView = outlet<QSplitter>(QStringLiteral("mainSplitView"));
+    const QSize inspector = wholeInspectorSize();
+    if (!m_window || inspector.isEmpty() || !splitView)
+        return;
+    // The window manager adds a title bar, unknown before the window shows.
+    constexpr int titleBarAllowance = 40;
     int chromeHeight = m_window->menuBar()->sizeHint().height() + 2 * splitView->frameWidth();
     if (m_toolbar && m_toolbar->isShown())
         chromeHeight += m_toolbar->sizeHint().height();
     const int handles = 2 * splitView->handleWidth();
-    const QSize wanted(outlineWidth + previewWidth + inspectorWidth + handles, chromeHeight + boxHeight);
+    const QSize wanted(wholeInspectorOutlineWidth + wholeInspectorPreviewWidth + inspector.width() + handles,
+                       chromeHeight + inspector.height());
     const QSize size = wanted.boundedTo(availableArea.size() - QSize(0, titleBarAllowance));
     m_window->resize(size);
-    // The inspector keeps its width; what the screen does not give goes from the preview.
-    const int inspectorShare = std::min(inspectorWidth, size.width() / 2);
-    splitView->setSizes({outlineWidth, std::max(0, size.width() - handles - outlineWidth - inspectorShare), inspectorShare});
+    layOutPanesToShowWholeInspector(inspector.width());
+}
+
+void MyDocument::layOutPanesToShowWholeInspector(int inspectorWidth)
+{
+    auto* splitView = outlet<QSplitter>(QStringLiteral("mainSplitView"));
+    if (!m_window || !splitView)
+        return;
+    // The inspector keeps its width; what the window does not give goes from the preview.
+    const int windowWidth = m_window->width();
+    const int handles = 2 * splitView->handleWidth();
+    const int inspectorShare = std::min(inspectorWidth, windowWidth / 2);
+    splitView->setSizes({wholeInspectorOutlineWidth,
+                         std::max(0, windowWidth - handles - wholeInspectorOutlineWidth - inspectorShare),
+                         inspectorShare});
 }
 
 void MyDocument::setupPreview()
@@ -891,9 +920,12 @@ void MyDocument::updateUI()
 
     const auto field = [this](const char* key) { return outlet(QString::fromLatin1(key)); };
     const auto lineEdit = [this](const char* key) { return outlet<QLineEdit>(QString::fromLatin1(key)); };
+    // A new text shows its start, as the bound fields do; the text being typed stays as it is.
     const auto setText = [&lineEdit](const char* key, const QString& text) {
-        if (QLineEdit* edit = lineEdit(key); edit && edit->text() != text)
+        if (QLineEdit* edit = lineEdit(key); edit && edit->text() != text) {
             edit->setText(text);
+            edit->setCursorPosition(0);
+        }
     };
     const auto setEnabled = [&field](std::initializer_list<const char*> keys, bool enabled) {
         for (const char* key : keys)
@@ -1102,8 +1134,10 @@ std::shared_ptr<KWTDataEntry> MyDocument::createNewGroup()
 
 void MyDocument::focusNameField()
 {
-    if (QWidget* nameField = outlet(QStringLiteral("nameTextField")))
+    if (auto* nameField = outlet<QLineEdit>(QStringLiteral("nameTextField"))) {
         nameField->setFocus(Qt::OtherFocusReason);
+        nameField->selectAll();
+    }
 }
 
 KWTDataEntryList MyDocument::selectedEntrysForCommands() const
@@ -1423,6 +1457,9 @@ void MyDocument::performDropOperationOnNodeAtIndex(const QMimeData* pasteboard, 
                                                         qBound(qsizetype(0), index, node->objectCount()));
     undoManager().setActionName(myDocumentString(QStringLiteral("MoveEntryUndoName")));
     undoManager().endUndoGrouping();
+    // The moved rows are this outline's selection, inside a group that was closed or coming from
+    // another document alike.
+    selectEntrys(cover);
 }
 
 // What the reactions to the tree reports of one undo group leave to do once the group closes. Done

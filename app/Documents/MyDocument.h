@@ -506,7 +506,14 @@ private:
     static int zoomPercentOfScale(double scale, const QWidget* clipView);
     // Whether a scale is the one a zoom asks for, but for the rounding of the last bits.
     static bool isScaleOfZoom(double scale, double zoomScale);
-    // Makes the name field of the inspector the window's first responder.
+    // The inspector's width showing its whole form with a vertical scroll bar's width to spare, and
+    // the form's height at that width.
+    QSize wholeInspectorSize();
+    // The panes of the window at its present width: the outline and the inspector whole, as far as
+    // half the window allows, beside the preview, which takes the rest.
+    void layOutPanesToShowWholeInspector(int inspectorWidth);
+    // Makes the name field of the inspector the window's first responder with its whole text
+    // selected, so that what the user types replaces it.
     void focusNameField();
     // Removes from every other open document's undo history the steps that reach into the tree.
     void forgetUndoStepsIntoTree(const KWTDataEntry* root);

@@ -2,6 +2,7 @@
 
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
 #include "PdfDevice/PdfDevice.h"
 #include "Widgets/Views/TRVNSView_Extension.h"
 
@@ -22,6 +23,14 @@ QSize widgetSizeForFrame(const QRectF& frame, QSizeF scale)
         return pixels > 0 ? int(std::min(std::ceil(pixels), double(QWIDGETSIZE_MAX))) : 0;
     };
     return QSize(side(frame.width() * scale.width()), side(frame.height() * scale.height()));
+}
+
+// Steps of earlier zoom pop-ups that documents may still hold as their zoom.
+constexpr int formerZoomPercentages[] = {75, 300};
+
+QString zoomItemTitle(int percent)
+{
+    return stringWithFormat(QStringLiteral("%ld%%"), {percent});
 }
 
 } // namespace
@@ -73,10 +82,23 @@ QSize KWTBarcodeView::sizeHint() const
 QComboBox* KWTBarcodeView::makeZoomPopupButton()
 {
     auto* zoomPopup = new QComboBox;
-    for (const int percent : {25, 50, 75, 100, 125, 150, 200, 300, 400, 800, 1600})
-        zoomPopup->addItem(QStringLiteral("%1 %").arg(percent), percent);
+    for (const int percent : zoomPercentages)
+        zoomPopup->addItem(zoomItemTitle(percent), percent);
     zoomPopup->setCurrentIndex(zoomPopup->findData(100));
     return zoomPopup;
+}
+
+void KWTBarcodeView::selectZoomItem(QComboBox* zoomPopup, int percent)
+{
+    int index = zoomPopup->findData(percent);
+    if (index < 0 && std::ranges::find(formerZoomPercentages, percent) != std::end(formerZoomPercentages)) {
+        index = 0;
+        while (index < zoomPopup->count() && zoomPopup->itemData(index).toInt() < percent)
+            ++index;
+        zoomPopup->insertItem(index, zoomItemTitle(percent), percent);
+    }
+    if (index >= 0)
+        zoomPopup->setCurrentIndex(index);
 }
 
 void KWTBarcodeView::paintEvent(QPaintEvent*)

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -49,9 +50,15 @@ public:
 
     QSize sizeHint() const override;
 
-    // A new zoom pop-up for the scroll view around a barcode view, with the preview's steps (25 %
-    // to 1600 %), at 100 %; each item's data is its percent.
+    // The zoom steps of the preview's context menu and of the zoom pop-ups, in percent.
+    static constexpr std::array<int, 10> zoomPercentages = {25, 50, 100, 125, 150, 175, 200, 400, 800, 1600};
+    // A new zoom pop-up for the scroll view around a barcode view, with the zoom steps written as
+    // the context menu writes them ("175%"), at 100 %; each item's data is its percent.
     static QComboBox* makeZoomPopupButton();
+    // Selects the pop-up's item of a percentage. The pop-up once had steps of 75 and 300 %, which
+    // documents keep as their zoom: such a step gets its item back, in order. Any other percentage
+    // without an item selects nothing.
+    static void selectZoomItem(QComboBox* zoomPopup, int percent);
 
     // Copying and dragging (KWTBarcodeViewEvents.cpp). Both write the same two types, in this
     // order: the PDF of the view and the live-link property list, whose application data is the

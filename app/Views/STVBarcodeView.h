@@ -2,7 +2,6 @@
 
 #include "Views/KWTBarcodeView.h"
 
-#include <array>
 #include <memory>
 
 class QContextMenuEvent;
@@ -14,9 +13,6 @@ class STVBarcodeView : public KWTBarcodeView
 {
 public:
     using KWTBarcodeView::KWTBarcodeView;
-
-    // The zoom steps of the context menu, in percent.
-    static constexpr std::array<int, 10> zoomPercentages = {25, 50, 100, 125, 150, 175, 200, 400, 800, 1600};
 
     // A new context menu, owned by the caller, when the current document takes the preview's
     // commands; otherwise none.

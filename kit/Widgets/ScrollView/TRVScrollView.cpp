@@ -3,7 +3,7 @@
 #include "KeyValueCoding/PlatformException.h"
 #include "ScrollView/TRVClipView.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -12,6 +12,9 @@
 namespace {
 
 const char* const frameSizeProperty = "TRVFrameSize";
+// A line of the scrollers' arrows and of a wheel notch, in pixels, as in Qt's own scroll areas.
+constexpr int scrollerLineStepPixels = 20;
+constexpr double wheelNotchEighthsOfADegree = 120;
 
 } // namespace
 
@@ -23,8 +26,11 @@ TRVScrollView::TRVScrollView(QWidget* parent)
     // The scroll view places its own scrollers; Qt's stay hidden.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(m_horizontalScroller, &QScrollBar::valueChanged, this, &TRVScrollView::onScrollerMoved);
-    connect(m_verticalScroller, &QScrollBar::valueChanged, this, &TRVScrollView::onScrollerMoved);
+    for (QScrollBar* scroller : {m_horizontalScroller, m_verticalScroller}) {
+        scroller->setSingleStep(scrollerLineStepPixels);
+        scroller->installEventFilter(this);
+        connect(scroller, &QScrollBar::valueChanged, this, &TRVScrollView::onScrollerMoved);
+    }
     setContentView(new TRVClipView);
 }
 
@@ -274,19 +280,52 @@ bool TRVScrollView::event(QEvent* event)
     return handled;
 }
 
-// The clip view handles its own events; wheels turn the scrollers.
+// The clip view handles its own events; a wheel over it, or over the document view, scrolls.
 bool TRVScrollView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        const QPoint delta = wheel->angleDelta();
-        QScrollBar* scroller = std::abs(delta.x()) > std::abs(delta.y()) ? m_horizontalScroller : m_verticalScroller;
-        QWheelEvent forwarded(wheel->position(), wheel->globalPosition(), wheel->pixelDelta(), delta, wheel->buttons(),
-                              wheel->modifiers(), wheel->phase(), wheel->inverted());
-        QCoreApplication::sendEvent(scroller, &forwarded);
+        scrollWheel(*static_cast<QWheelEvent*>(event), Qt::Vertical);
         return true;
     }
     return false;
+}
+
+// The scrollers' own wheel handling would move them by whole pixels, which the clip view's
+// whole-unit origin can round away at a high zoom; the scroll view scrolls for them.
+bool TRVScrollView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && (watched == m_horizontalScroller || watched == m_verticalScroller)) {
+        scrollWheel(*static_cast<QWheelEvent*>(event), watched == m_horizontalScroller ? Qt::Horizontal : Qt::Vertical);
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// A touchpad's pixel delta moves by as many pixels; a wheel's angle moves by the desktop's lines
+// per notch. Shift turns a vertical wheel sideways. The clip view's origin keeps to whole units of
+// the document, so what a turn moves less than a unit is kept for the next one.
+void TRVScrollView::scrollWheel(const QWheelEvent& wheel, Qt::Orientation scrollerUnderPointer)
+{
+    TRVClipView* clip = contentView();
+    if (!clip || !clip->documentView())
+        return;
+    QPointF pixels = !wheel.pixelDelta().isNull() ? QPointF(wheel.pixelDelta())
+                                                  : QPointF(wheel.angleDelta()) / wheelNotchEighthsOfADegree
+            * QApplication::wheelScrollLines() * scrollerLineStepPixels;
+    const bool turnsSideways = (wheel.modifiers() & Qt::ShiftModifier) || scrollerUnderPointer == Qt::Horizontal;
+    if (turnsSideways && pixels.x() == 0)
+        pixels = QPointF(pixels.y(), 0);
+    if (pixels.isNull())
+        return;
+    // A positive delta turns towards the top or the left of the document.
+    const QPointF origin = clip->bounds().topLeft();
+    const QPointF wanted = origin + m_wheelRemainder
+        - QPointF(pixels.x() / clip->scale(Qt::Horizontal), pixels.y() / clip->scale(Qt::Vertical));
+    clip->scrollToPoint(wanted);
+    const QPointF left = wanted - clip->bounds().topLeft();
+    // Beyond an end of the document nothing is kept.
+    const auto kept = [](double remainder) { return std::abs(remainder) < 1 ? remainder : 0.0; };
+    m_wheelRemainder = QPointF(kept(left.x()), kept(left.y()));
 }
 
 void TRVScrollView::scrollContentsBy(int, int) {}

@@ -9,6 +9,7 @@
 #include <QRectF>
 
 class QScrollBar;
+class QWheelEvent;
 class TRVClipView;
 
 // A scroll view with always-shown scrollers that makes room beside them for small accessory
@@ -75,6 +76,7 @@ public:
 protected:
     bool viewportEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -85,6 +87,9 @@ private:
     bool hasVerticalRuler() const { return m_rulersVisible && m_verticalRuler; }
     void reflectScrolledClipView();
     void onScrollerMoved();
+    // Scrolls the clip view by a wheel's or a touchpad's turn; over the horizontal scroller a
+    // vertical wheel turns it.
+    void scrollWheel(const QWheelEvent& wheel, Qt::Orientation scrollerUnderPointer);
 
     QScrollBar* m_horizontalScroller;
     QScrollBar* m_verticalScroller;
@@ -95,5 +100,7 @@ private:
     QPointer<QWidget> m_verticalRuler;
     bool m_rulersVisible = false;
     bool m_isReflecting = false;
+    // What the clip view's whole-unit origin left of the wheel's turns so far, in document units.
+    QPointF m_wheelRemainder;
     QHash<const QWidget*, QRectF> m_frames;
 };

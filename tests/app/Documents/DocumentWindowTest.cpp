@@ -13,6 +13,7 @@
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
 #include "Preferences/TRVNamedImage.h"
+#include "ScrollView/TRVClipView.h"
 #include "ScrollView/TRVScrollView.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "Views/STVBarcodeView.h"
@@ -32,6 +33,8 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -355,6 +358,49 @@ std::unique_ptr<MyDocument> reopened(const QByteArray& data)
 
 } // namespace
 
+// Long texts show their start when the selection brings them; typing moves the caret as usual.
+TEST_F(DocumentWindowTest, ALongNameAndContentShowTheirStartUntilTheUserTypes)
+{
+    const QString longText = QStringLiteral("(01)04006381333931(10)LOT42-(21)SERIAL-000000000000000000000");
+    ASSERT_EQ(longText.size(), 60);
+    const auto gs1 = code128(longText, longText);
+    document.documentModel()->realDataRoot()->addObject(gs1);
+    auto* name = document.outlet<QLineEdit>(QStringLiteral("nameTextField"));
+    auto* content = document.outlet<QLineEdit>(QStringLiteral("contentTextField"));
+    document.selectEntrys({gs1});
+    EXPECT_EQ(name->cursorPosition(), 0);
+    EXPECT_EQ(content->cursorPosition(), 0);
+
+    content->end(false);
+    QTest::keyClicks(content, QStringLiteral("7"));
+    EXPECT_EQ(gs1->content(), longText + QLatin1Char('7'));
+    EXPECT_EQ(content->cursorPosition(), 61);
+}
+
+TEST_F(DocumentWindowTest, AReopenedWindowShowsTheInspectorAsWideAsTheFirstOne)
+{
+    const auto shownInspectorWidth = [](MyDocument& shown) {
+        shown.showWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        return shown.outlet(QStringLiteral("parameterBox"))->parentWidget()->parentWidget()->width();
+    };
+    MyDocument fresh;
+    fresh.makeWindowControllers();
+    const int firstWidth = shownInspectorWidth(fresh);
+    QString error;
+    const QByteArray saved = fresh.dataOfType(MyDocument::typeName, &error);
+    const auto opened = reopened(saved);
+    EXPECT_NEAR(shownInspectorWidth(*opened), firstWidth, 1);
+    EXPECT_EQ(opened->window()->size(), fresh.window()->size());
+    // The panes' sizes are not stored: the file holds the view state it held before.
+    for (const QString& key : opened->documentModel()->documentAttributes().keys())
+        EXPECT_TRUE((QStringList{DocumentModel::windowFrameKey, DocumentModel::selectedEntryKey,
+                                 DocumentModel::zoomPopupTagKey, DocumentModel::rulersVisibleKey}
+                         .contains(key)))
+            << key.toStdString();
+}
+
 TEST_F(DocumentWindowTest, ANewWindowShowsAnEmptyOutlineAtOneHundredPercent)
 {
     MyDocument empty;
@@ -403,6 +449,32 @@ TEST_F(DocumentWindowTest, TheWindowFrameIsSavedCountingUpFromTheBottomOfThePrim
         rectFromString(document.documentModel()->objectForKey(DocumentModel::windowFrameKey).toString());
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, QRectF(40, screen.bottom() + 1 - 350, 420, 300));
+}
+
+// Each step of the pop-up, and the 75 and 300 % that earlier pop-ups offered, reopen as stored.
+TEST_F(DocumentWindowTest, AStoredZoomOfEachStepReopensWithItsItemSelected)
+{
+    QList<int> tags(STVBarcodeView::zoomPercentages.begin(), STVBarcodeView::zoomPercentages.end());
+    tags << 75 << 300;
+    const auto scaleOf = [](const MyDocument& opened) {
+        return opened.previewScrollView()->contentView()->scale(Qt::Horizontal);
+    };
+    document.documentModel()->setObjectForKey(QVariant(qint64(100)), DocumentModel::zoomPopupTagKey);
+    QString error;
+    const double scaleAtOneHundred = scaleOf(*reopened(document.documentModel()->dataRepresentation(&error)));
+    for (const int tag : tags) {
+        SCOPED_TRACE(tag);
+        document.documentModel()->setObjectForKey(QVariant(qint64(tag)), DocumentModel::zoomPopupTagKey);
+        const auto opened = reopened(document.documentModel()->dataRepresentation(&error));
+        QComboBox* popup = opened->zoomPopupButton();
+        EXPECT_EQ(popup->currentData().toInt(), tag);
+        EXPECT_EQ(popup->currentText(), QStringLiteral("%1%").arg(tag));
+        EXPECT_DOUBLE_EQ(scaleOf(*opened), scaleAtOneHundred * tag / 100);
+        QList<int> items;
+        for (int index = 0; index < popup->count(); ++index)
+            items << popup->itemData(index).toInt();
+        EXPECT_TRUE(std::is_sorted(items.begin(), items.end()));
+    }
 }
 
 TEST_F(DocumentWindowTest, ASavedAddOnOrABadZoomTagSelectsNothing)

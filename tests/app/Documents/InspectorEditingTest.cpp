@@ -231,6 +231,7 @@ TEST_F(InspectorEditingTest, TypingContentUpdatesPreviewAndInfoAtEveryKeystrokeW
     auto* info = control<QLabel>("contentInfoTextField");
     QString lastInfo = info->text();
     QString typed = a->content();
+    field("contentTextField")->end(false);   // a selected field shows the start of its text
     for (const char key : {'1', '2', '3'}) {
         QTest::keyClick(field("contentTextField"), key);
         typed += QLatin1Char(key);
@@ -313,9 +314,12 @@ TEST_F(InspectorEditingTest, TextFieldsWriteIntoTheEntryTheyShow)
 {
     document.selectEntrys({a, b});
     ASSERT_EQ(field("contentTextField")->text(), QStringLiteral("BBB"));
+    // A selected field shows the start of its text; the user types at its end.
+    field("contentTextField")->end(false);
     QTest::keyClick(field("contentTextField"), 'x');
     EXPECT_EQ(a->content(), QStringLiteral("AAA"));
     EXPECT_EQ(b->content(), QStringLiteral("BBBx"));
+    field("nameTextField")->end(false);
     QTest::keyClick(field("nameTextField"), 'y');
     EXPECT_EQ(a->name(), QStringLiteral("A"));
     EXPECT_EQ(b->name(), QStringLiteral("By"));

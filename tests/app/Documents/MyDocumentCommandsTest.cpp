@@ -22,6 +22,8 @@
 #include <QSplitter>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace EntryFixtures;
@@ -113,6 +115,31 @@ TEST_F(MyDocumentCommandsTest, ANewBarcodeGoesToTheGroupOfTheMostRecentlySelecte
         EXPECT_EQ(document.selectedEntrys(), KWTDataEntryList{made});
         EXPECT_EQ(document.undoManager().undoActionName(), commandsDocumentString("NewBarcodeUndoName"));
         EXPECT_EQ(document.window()->focusWidget(), document.outlet(QStringLiteral("nameTextField")));
+    }
+}
+
+// The name field takes the keys the user types next in place of the name the command gave.
+TEST_F(MyDocumentCommandsTest, ANewBarcodeOrGroupTakesATypedNameWhole)
+{
+    const struct {
+        const char* name;
+        std::function<KWTDataEntryPtr()> command;
+    } rows[] = {
+        {"new barcode", [this] { return document.addNewBarcode(QStringLiteral("EAN13")); }},
+        {"new group", [this] { return document.createNewGroup(); }},
+    };
+    QWidget* window = document.window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        document.selectEntrys({four});
+        const KWTDataEntryPtr made = row.command();
+        ASSERT_TRUE(made);
+        // The keys go where the window sends them: to its focus widget.
+        QTest::keyClicks(nullptr, QStringLiteral("Muesli 500g"));
+        EXPECT_EQ(made->name(), QStringLiteral("Muesli 500g"));
+        EXPECT_EQ(document.outlet<QLineEdit>(QStringLiteral("nameTextField"))->text(), QStringLiteral("Muesli 500g"));
     }
 }
 

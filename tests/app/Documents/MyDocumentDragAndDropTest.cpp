@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDrag>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 
@@ -170,6 +171,39 @@ TEST_F(MyDocumentDragAndDropTest, DropsMoveRowsAsOneUndoableStepOrAreRefused)
             EXPECT_FALSE(document->undoManager().canUndo());
         }
         document->close();
+    }
+}
+
+// The moved rows are the selection of the outline they were dropped in, and the inspector shows them.
+TEST_F(MyDocumentDragAndDropTest, MovedRowsStaySelectedWhereTheyWereDropped)
+{
+    const struct {
+        const char* name;
+        bool fromAnotherDocument;
+        QStringList dragged;
+        DropPoint where;
+        const char* after;
+    } rows[] = {
+        {"two rows within a document, onto a closed group", false, {"1", "2"}, {DropPoint::Onto, "Box"}, "Shelf[3,4],Box[1,2,Inner[x]],lone"},
+        {"two rows from another document", true, {"a1", "a2"}, {DropPoint::Between, "Shelf", 1}, "Shelf[1,a1,a2,2,3,4],Box[Inner[x]],lone"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MyDocument* target = newDocument(groupedTree());
+        target->barcodeOutlineView()->collapse(target->outlineModel()->indexForItem(named(target, "Box").get()));
+        MyDocument* source = row.fromAnotherDocument ? newDocument({code128("a1", "1"), code128("a2", "2"), code128("a3", "3")}) : target;
+        const std::unique_ptr<QDrag> drag = dragOf(source, row.dragged);
+        ASSERT_TRUE(drop(drag->mimeData(), target, row.where));
+        ASSERT_EQ(shape(*target->documentModel()->realDataRoot()), QString::fromLatin1(row.after));
+
+        QStringList selected;
+        for (const KWTDataEntryPtr& entry : target->selectedEntrys())
+            selected << entry->name();
+        EXPECT_EQ(selected, row.dragged);
+        EXPECT_EQ(target->outlet<QLineEdit>(QStringLiteral("nameTextField"))->text(), row.dragged.back());
+        if (source != target)
+            source->close();
+        target->close();
     }
 }
 

@@ -121,6 +121,29 @@ TEST_F(PreviewZoomAndRulersTest, TheCheckMarkSitsOnTheChosenZoomOnAnyScreen)
     }
 }
 
+// The pop-up has the context menu's steps, written alike, so that it always shows the menu's zoom.
+TEST_F(PreviewZoomAndRulersTest, EachContextMenuStepSelectsItsPopUpItem)
+{
+    PreviewDocumentCommands::setCurrentDocumentProvider([this]() -> PreviewDocumentCommands* { return &document; });
+    const auto noProvider = qScopeGuard([] { PreviewDocumentCommands::setCurrentDocumentProvider({}); });
+    const QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    const std::unique_ptr<QMenu> menu = document.previewView()->menuForEvent(&event);
+    ASSERT_TRUE(menu);
+    QList<QAction*> steps;
+    for (QAction* item : menu->actions())
+        if (QMenu* zoomMenu = item->menu())
+            steps = zoomMenu->actions();
+    QComboBox* popup = document.zoomPopupButton();
+    ASSERT_EQ(popup->count(), steps.size());
+    for (QAction* step : steps) {
+        SCOPED_TRACE(step->text().toStdString());
+        step->trigger();
+        EXPECT_EQ(popup->currentData().toInt(), MenuItem::tag(step));
+        EXPECT_EQ(popup->currentText(), step->text());
+        EXPECT_DOUBLE_EQ(scale(), MenuItem::tag(step) / 100.0);
+    }
+}
+
 TEST_F(PreviewZoomAndRulersTest, TheRulerItemNamesWhatItWillDo)
 {
     const auto item = menuItem(MyDocument::toogleRulerVisibilityAction);

@@ -1,9 +1,17 @@
 #include "ScrollView/TRVScrollView.h"
 
 #include "KeyValueCoding/PlatformException.h"
+#include "ScrollView/TRVCenteringClipView.h"
 #include "ScrollView/TRVClipView.h"
+#include "Widgets/Views/TRVNSView_Extension.h"
 
+#include <QApplication>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +40,19 @@ public:
 
     TRVScrollView scrollView;
 };
+
+// A wheel turned with the pointer over a point of the widget, delivered as the platform does: the
+// window finds the widget under the point, and the event climbs to its parents from there.
+void turnWheel(QWidget* under, QPoint at, QPoint angleDelta, QPoint pixelDelta, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* window = under->window();
+    const QPoint position = under->mapTo(window, at);
+    QWheelEvent wheel(position, window->mapToGlobal(position), pixelDelta, angleDelta, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    // Sending would take the event for one of the program's own, which goes to one widget only.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QCoreApplication::instance()->notify(window->windowHandle(), &wheel);
+}
 
 } // namespace
 
@@ -122,4 +143,70 @@ TEST(TRVScrollView, WithoutADocumentViewNothingIsTiled)
     scrollView.addView(popUp, TRVScrollView::HorizontalRight);
     EXPECT_EQ(scrollView.horizontalScroller()->geometry(), before);
     EXPECT_EQ(scrollView.horRightSlots().size(), 1);
+}
+
+// At 100 % and at 1600 % on a 100-dpi screen, where a pixel is far less than the clip view's unit.
+TEST(TRVScrollView, AWheelOverTheDocumentTheClipOrAScrollerScrollsTheDocumentAndTheScroller)
+{
+    enum Under { DocumentView, ClipBesideTheDocument, VerticalScroller, HorizontalScroller };
+    // Qt's scroll areas move 20 pixels a line, and a notch of the wheel the desktop's lines.
+    const int notch = QApplication::wheelScrollLines() * 20;
+    const struct {
+        const char* name;
+        QSizeF documentPoints;
+        Under under;
+        QPoint angleDelta;
+        QPoint pixelDelta;
+        Qt::KeyboardModifiers modifiers;
+        int turns;
+        QPoint scrolledPixels;   // how far the document moves up and left
+    } rows[] = {
+        {"a notch down over the document", {1000, 1000}, DocumentView, {0, -120}, {}, Qt::NoModifier, 1, {0, notch}},
+        {"a notch down beside a narrow document", {10, 1000}, ClipBesideTheDocument, {0, -120}, {}, Qt::NoModifier, 1, {0, notch}},
+        {"a notch down over the vertical scroller", {1000, 1000}, VerticalScroller, {0, -120}, {}, Qt::NoModifier, 1, {0, notch}},
+        {"a notch down over the horizontal scroller", {1000, 1000}, HorizontalScroller, {0, -120}, {}, Qt::NoModifier, 1, {notch, 0}},
+        {"a notch down with Shift goes sideways", {1000, 1000}, DocumentView, {0, -120}, {}, Qt::ShiftModifier, 1, {notch, 0}},
+        {"a horizontal wheel", {1000, 1000}, DocumentView, {-120, 0}, {}, Qt::NoModifier, 1, {notch, 0}},
+        {"ten small touchpad moves add up", {1000, 1000}, DocumentView, {0, -21}, {0, -7}, Qt::NoModifier, 10, {0, 70}},
+    };
+    for (const double scale : {1.0, 16 * 100 / 72.0}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.name << " at scale " << scale);
+            TRVScrollView scrollView;
+            scrollView.setFrameShape(QFrame::NoFrame);
+            scrollView.setContentView(new TRVCenteringClipView);
+            scrollView.resize(415, 315);
+            TRVClipView* clip = scrollView.contentView();
+            TRVNSViewExtension::setScale(clip, QSizeF(scale, scale));
+            auto* document = new QWidget;
+            document->resize((row.documentPoints * scale).toSize());
+            scrollView.setDocumentView(document);
+            scrollView.show();
+            const QPoint before = document->pos();
+
+            QWidget* under = document;
+            QPoint at = document->mapFrom(clip, QPoint(200, 150));
+            if (row.under == ClipBesideTheDocument) {
+                ASSERT_GT(document->x(), 5);
+                under = clip;
+                at = QPoint(5, 150);
+            } else if (row.under != DocumentView) {
+                under = row.under == VerticalScroller ? scrollView.verticalScroller() : scrollView.horizontalScroller();
+                at = under->rect().center();
+            }
+            for (int turn = 0; turn < row.turns; ++turn)
+                turnWheel(under, at, row.angleDelta, row.pixelDelta, row.modifiers);
+
+            // The clip view's origin keeps to whole units: within half a unit of the distance.
+            const QPoint scrolled = before - document->pos();
+            EXPECT_LE(std::abs(scrolled.x() - row.scrolledPixels.x()), scale / 2 + 1) << scrolled.x();
+            EXPECT_LE(std::abs(scrolled.y() - row.scrolledPixels.y()), scale / 2 + 1) << scrolled.y();
+            if (row.scrolledPixels.x() != 0) {
+                EXPECT_EQ(scrollView.horizontalScroller()->value(), -document->x());
+            }
+            if (row.scrolledPixels.y() != 0) {
+                EXPECT_EQ(scrollView.verticalScroller()->value(), -document->y());
+            }
+        }
+    }
 }

@@ -275,34 +275,34 @@ TEST(ApplicationLaunch, TheDocumentsNamedOnTheCommandLineAreTheArgumentsThatAreN
               (QStringList{"-dash.stvl", "--"}));
 }
 
-// Help and version answer without a display and open no window; an unknown option is refused
-// with the usage on standard error.
+// Help, version and unknown options answer without a display and open no window: an unknown
+// option is refused with the usage on standard error. Qt's own options pass, with their values.
 TEST(ApplicationLaunch, HelpVersionAndUnknownOptionsAnswerOnTheTerminalAndExit)
 {
     const struct
     {
         QStringList arguments;
-        bool needsDisplay;
         int exitCode;
         const char* standardOutput;   // the start of it
         const char* standardError;    // a line of it
-    } rows[] = {{{"--help"}, false, 0, "Usage: stavelo [FILE.stvl]", ""},
-                {{"-h", "Shelf.stvl"}, false, 0, "Usage: stavelo [FILE.stvl]", ""},
-                {{"--version"}, false, 0, "Stavelo 1.", ""},
-                {{"--bogus"}, true, 2, "", "stavelo: unknown option \u201c--bogus\u201d"},
-                {{"Shelf.stvl", "-x"}, true, 2, "", "Usage: stavelo [FILE.stvl]"}};
+    } rows[] = {{{"--help"}, 0, "Usage: stavelo [FILE.stvl]", ""},
+                {{"-h", "Shelf.stvl"}, 0, "Usage: stavelo [FILE.stvl]", ""},
+                {{"--version"}, 0, "Stavelo 1.", ""},
+                {{"-platform", "offscreen", "--version"}, 0, "Stavelo 1.", ""},
+                {{"--bogus"}, 2, "", "stavelo: unknown option \u201c--bogus\u201d"},
+                {{"Shelf.stvl", "-x"}, 2, "", "Usage: stavelo [FILE.stvl]"},
+                {{"-platform", "offscreen", "-style", "-x", "--reverse", "-stylesheet=a.qss", "-display", ":9", "-y"},
+                 2,
+                 "",
+                 "stavelo: unknown option \u201c-y\u201d"}};
     QTemporaryDir home;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.arguments.join(u' ').toStdString());
         QProcess stavelo;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-        if (row.needsDisplay)
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        else
-            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         stavelo.setProcessEnvironment(environment);
         stavelo.start(QStringLiteral(STV_STAVELO_EXECUTABLE), row.arguments);
         const bool finished = stavelo.waitForFinished(30000);

@@ -1,14 +1,15 @@
 #include "AppControllerFixture.h"
 
 #include "Application/ApplicationLaunch.h"
-#include "Controls/FontManager.h"
-#include "Controls/STVColorWell.h"
-#include "RulerView/RulerUnits.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Bundle/Bundle.h"
+#include "Controls/FontManager.h"
+#include "Controls/STVColorWell.h"
 #include "Documents/MyDocument.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "LiveLink/LinkBackServer.h"
+#include "RulerView/RulerUnits.h"
 #include "UserDefaults/UserDefaults.h"
 #include "Windows/TRVWindow.h"
 
@@ -64,16 +65,22 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 m_texts << box->text();
+                m_informativeTexts << box->informativeText();
+                m_detailedTexts << box->detailedText();
                 box->accept();
             }
         });
         m_timer.start(10);
     }
     const QStringList& texts() const { return m_texts; }
+    const QStringList& informativeTexts() const { return m_informativeTexts; }
+    const QStringList& detailedTexts() const { return m_detailedTexts; }
 
 private:
     QTimer m_timer;
     QStringList m_texts;
+    QStringList m_informativeTexts;
+    QStringList m_detailedTexts;
 };
 
 void writeAppFile(const QString& path, const QByteArray& data)
@@ -357,6 +364,32 @@ TEST_F(AppControllerTest, DocumentsNamedOnTheCommandLineOpenInsteadOfTheUntitled
     }
     ASSERT_EQ(m_controller->documents().size(), 1);
     EXPECT_TRUE(m_controller->documents().first()->fileName().isEmpty());
+}
+
+// A file cut short or of another program is told in plain words; what the reader found is the
+// alert's detail only.
+TEST_F(AppControllerTest, ADamagedOrForeignFileIsSaidToBeSoInPlainWords)
+{
+    QTemporaryDir folder;
+    MyDocument saved(KWTDataEntryList{makeBarcode("EAN13", "400638133393")});
+    QString error;
+    const QByteArray data = saved.dataOfType(MyDocument::typeName, &error);
+    const QString damaged = folder.filePath(QStringLiteral("Damaged.stvl"));
+    const QString foreign = folder.filePath(QStringLiteral("Notes.stvl"));
+    writeAppFile(damaged, data.left(data.size() - 10));
+    writeAppFile(foreign, "Shopping: muesli, milk\n");
+    ErrorBoxAnswerer answerer;
+    launch(WithUntitledDocument, {damaged, foreign});
+    EXPECT_EQ(answerer.texts(),
+              (QStringList{DocumentController::couldNotOpenMessage(damaged),
+                           DocumentController::couldNotOpenMessage(foreign)}));
+    const QString plainWords =
+        Bundle::mainBundle().localizedString(QStringLiteral("DocumentDamaged"), QStringLiteral("DocumentStrings"));
+    EXPECT_NE(plainWords, QStringLiteral("DocumentDamaged"));
+    EXPECT_EQ(answerer.informativeTexts(), (QStringList{plainWords, plainWords}));
+    ASSERT_EQ(answerer.detailedTexts().size(), 2);
+    for (const QString& detail : answerer.detailedTexts())
+        EXPECT_FALSE(detail.isEmpty());
 }
 
 TEST_F(AppControllerTest, ClosingTheLastWindowQuitsAfterTheReviewOfUnsavedDocuments)

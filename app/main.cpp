@@ -12,12 +12,16 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     if (const std::optional<int> exitCode = ApplicationLaunch::answerInformationOptions(arguments, out))
         return *exitCode;
+    // So is an unknown option, which needs no display to be refused either.
+    QTextStream err(stderr);
+    if (const std::optional<int> exitCode = ApplicationLaunch::refuseOptionsUnknownToQt(arguments, err))
+        return *exitCode;
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stavelo"));
     QApplication::setOrganizationName(QStringLiteral("stavelo"));
-    // Qt has taken its own options out of the arguments; any other option is unknown.
-    QTextStream err(stderr);
+    // Qt has taken its own options out of the arguments; one it left (one the platform in use does
+    // not take) is unknown.
     if (const std::optional<int> exitCode = ApplicationLaunch::refuseUnknownOptions(QApplication::arguments(), err))
         return *exitCode;
     // Ties the windows to the installed desktop entry (its icon and name in task bars).

@@ -187,8 +187,9 @@ public:
         const BarcodeList& barcodes = code128Barcodes();
         const QStringList expected =
             m_pattern.startsWith(u'@') ? contentFileNames(barcodes) : sameFileNames(batchCount);
-        const QString error = m_notWritten.isEmpty() ? checkFolder(m_folder, expected, barcodes)
-                                                     : QStringLiteral("not written: %1").arg(m_notWritten.first());
+        const QString error = m_notWritten.isEmpty()
+            ? checkFolder(m_folder, expected, barcodes)
+            : QStringLiteral("not written: %1").arg(m_notWritten.first().fileName);
         if (!error.isEmpty()) {
             state.SkipWithError(error.toStdString().c_str());
             return false;
@@ -201,7 +202,7 @@ private:
     QString m_folder;
     QString m_pattern;
     MyDocument::ExportSettings m_settings;
-    QStringList m_notWritten;
+    MyDocument::ExportFailureList m_notWritten;
 };
 
 void pngFolder(benchmark::State& state, QString folder, QString pattern)

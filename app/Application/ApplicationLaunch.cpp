@@ -46,6 +46,64 @@ QStringList commandLineOptions(const QStringList& arguments)
     return options;
 }
 
+// The options the application object takes out of the arguments (Qt 6's QCoreApplication,
+// QGuiApplication, QApplication and its X11 platform), each with whether it takes the next
+// argument as its value. Qt takes each also with a second leading dash.
+struct QtCommandLineOption
+{
+    const char* name;
+    bool takesValue;
+};
+constexpr QtCommandLineOption qtCommandLineOptions[] = {
+    {"-platform", true},
+    {"-platformpluginpath", true},
+    {"-platformtheme", true},
+    {"-plugin", true},
+    {"-qwindowgeometry", true},
+    {"-qwindowicon", true},
+    {"-qwindowtitle", true},
+    {"-geometry", true},
+    {"-icon", true},
+    {"-title", true},
+    {"-session", true},
+    {"-style", true},
+    {"-stylesheet", true},
+    {"-qmljsdebugger", true},
+    {"-display", true},
+    {"-name", true},
+    {"-visual", true},
+    {"-reverse", false},
+    {"-testability", false},
+    {"-widgetcount", false},
+    {"-nograb", false},
+    {"-dograb", false},
+    {"-qdevel", false},
+    {"-qdebug", false},
+};
+// The options that carry their value after "=".
+constexpr const char* qtCommandLineOptionsWithEquals[] = {"-style=", "-stylesheet=", "-qmljsdebugger="};
+
+// Whether an argument is one of Qt's own options, and if so whether the next argument is its value.
+std::optional<bool> qtOptionTakesValue(const QString& argument)
+{
+    const QString name = argument.startsWith(QStringLiteral("--")) ? argument.mid(1) : argument;
+    for (const char* prefix : qtCommandLineOptionsWithEquals)
+        if (name.startsWith(QLatin1String(prefix)))
+            return false;
+    for (const QtCommandLineOption& option : qtCommandLineOptions)
+        if (name == QLatin1String(option.name))
+            return option.takesValue;
+    return std::nullopt;
+}
+
+int refuseOption(const QString& option, QTextStream& err)
+{
+    // The text is given as it stands: an option holding "%@" is no format.
+    err << stringWithFormat(launchString("LSCommandLineUnknownOption"), {option}) << launchString("LSCommandLineUsage");
+    err.flush();
+    return 2;
+}
+
 } // namespace
 
 std::optional<int> answerInformationOptions(const QStringList& arguments, QTextStream& out)
@@ -64,16 +122,27 @@ std::optional<int> answerInformationOptions(const QStringList& arguments, QTextS
     return 0;
 }
 
+std::optional<int> refuseOptionsUnknownToQt(const QStringList& arguments, QTextStream& err)
+{
+    for (qsizetype i = 1; i < arguments.size() && arguments[i] != QStringLiteral("--"); ++i) {
+        const QString& argument = arguments[i];
+        if (!argument.startsWith(QLatin1Char('-')))
+            continue;
+        const std::optional<bool> takesValue = qtOptionTakesValue(argument);
+        if (!takesValue)
+            return refuseOption(argument, err);
+        if (*takesValue)
+            ++i;
+    }
+    return std::nullopt;
+}
+
 std::optional<int> refuseUnknownOptions(const QStringList& arguments, QTextStream& err)
 {
     const QStringList options = commandLineOptions(arguments);
     if (options.isEmpty())
         return std::nullopt;
-    // The text is given as it stands: an option holding "%@" is no format.
-    err << stringWithFormat(launchString("LSCommandLineUnknownOption"), {options.first()})
-        << launchString("LSCommandLineUsage");
-    err.flush();
-    return 2;
+    return refuseOption(options.first(), err);
 }
 
 std::unique_ptr<AppController> launch(const std::optional<AppController::LaunchServices>& services,

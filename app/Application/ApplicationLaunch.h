@@ -24,8 +24,13 @@ QStringList documentFileNames(const QStringList& arguments);
 // without a display): "--help" (or "-h") writes the usage, "--version" the version, to out, and
 // the exit code 0 is answered. Nothing for any other command line.
 std::optional<int> answerInformationOptions(const QStringList& arguments, QTextStream& out);
-// Once Qt has taken its own options out: an option left over is unknown; it and the usage are
-// written to err and the exit code 2 is answered. Nothing when every argument names a document.
+// Before the application object exists, so without a display: an option that is neither ours nor
+// one of those Qt takes out of the arguments (-platform, -display, -style, -reverse, -session, …,
+// with the value the option takes) is unknown; it and the usage are written to err and the exit
+// code 2 is answered. Nothing when every other argument names a document.
+std::optional<int> refuseOptionsUnknownToQt(const QStringList& arguments, QTextStream& err);
+// Once Qt has taken its own options out: an option left over is unknown (one of Qt's that the
+// platform in use does not take, for one), refused as above.
 std::optional<int> refuseUnknownOptions(const QStringList& arguments, QTextStream& err);
 
 // Makes the application's controller (ruler units, preference panes), opens the named documents

@@ -71,7 +71,12 @@ void DocumentWindow::buildMenus()
             m_document->close();
     });
     file->addAction(documentString("FileSave"), QKeySequence::Save, this, [this] { m_document->saveDocument(); });
-    file->addAction(documentString("FileSaveAs"), QKeySequence::SaveAs, this, [this] { m_document->saveDocumentAs(); });
+    QAction* saveAs = file->addAction(documentString("FileSaveAs"), this, [this] { m_document->saveDocumentAs(); });
+    // The desktop's standard key, also under platform themes whose key bindings have none for Save As.
+    QList<QKeySequence> saveAsKeys = QKeySequence::keyBindings(QKeySequence::SaveAs);
+    if (const QKeySequence standard(Qt::CTRL | Qt::SHIFT | Qt::Key_S); !saveAsKeys.contains(standard))
+        saveAsKeys.prepend(standard);
+    saveAs->setShortcuts(saveAsKeys);
     QAction* revert = file->addAction(documentString("FileRevert"), this, [this] {
         if (DocumentController* controller = m_document->documentController()) {
             controller->setCurrentDocument(m_document);

@@ -333,9 +333,14 @@ bool MyDocument::readFromData(const QByteArray& data, const QString& typeName, Q
             *errorMessage = stringWithFormat(myDocumentString(QStringLiteral("WrongDocumentType")), {typeName});
         return false;
     }
-    std::shared_ptr<DocumentModel> model = DocumentModel::modelWithData(data, errorMessage);
-    if (!model)
+    QString archiveError;
+    std::shared_ptr<DocumentModel> model = DocumentModel::modelWithData(data, &archiveError);
+    if (!model) {
+        // In plain words first; what the archive reader found stays for the alert's details.
+        if (errorMessage)
+            *errorMessage = myDocumentString(QStringLiteral("DocumentDamaged")) + u'\n' + archiveError;
         return false;
+    }
     setModel(std::move(model));
     if (m_window)
         barcodeSearchFieldOutlet()->clear();

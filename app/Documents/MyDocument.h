@@ -389,6 +389,20 @@ public:
         QString colorSpaceName;
         QString pattern; // with a dot and the type's extension
     };
+    // A file an export could not write: the name it was to have, the barcode it was for (empty
+    // for a file of several barcodes) and why, in words for the user.
+    struct ExportFailure
+    {
+        QString fileName;
+        QString barcodeName;
+        QString reason;
+    };
+    using ExportFailureList = QList<ExportFailure>;
+    // The failure of a file the writers made no data for, of the barcode in the type at the
+    // resolution: the barcode's name (its type's when it has none) and why, the page or the bitmap
+    // it would need beside the most the type holds.
+    static ExportFailure exportRefusal(const KWTGenericBarcode& barcode, const QString& fileName, int type,
+                                       uint resolution);
     // The file name for the barcode: the file name's stem, then the pattern with its tokens
     // (@NAME@, @CONTENT@, @DOCNAME@, @TYPE@, in any case) filled in, ".stvl" removed, "/", ":",
     // "\" and NUL made "_", and the file name's extension again.
@@ -402,14 +416,14 @@ public:
     void exportSelection();
     // The folder writers: for each barcode in order, a name unique in the folder as it is then,
     // written atomically. They answer the URLs they named (a file that could not be written stays
-    // listed; its name goes to *notWritten) and report to the progress slot when it is filled.
+    // listed; it goes to *notWritten with the reason) and report to the progress slot when it is filled.
     QList<QUrl> exportBarcodesAsPDF(const BarcodeList& barcodes, const QUrl& folderURL, const QString& pattern,
-                                    QStringList* notWritten = nullptr) const;
+                                    ExportFailureList* notWritten = nullptr) const;
     QList<QUrl> exportBarcodesAsEPS(const BarcodeList& barcodes, const QUrl& folderURL, const QString& pattern,
-                                    QStringList* notWritten = nullptr) const;
+                                    ExportFailureList* notWritten = nullptr) const;
     QList<QUrl> exportBarcodesAsImage(const BarcodeList& barcodes, const QUrl& folderURL, const QString& pattern,
                                       int imageType, uint resolution, const QString& colorSpaceName,
-                                      QStringList* notWritten = nullptr) const;
+                                      ExportFailureList* notWritten = nullptr) const;
     // What the three writers do, without a document: files rendered on threadCount threads (0: one
     // per core), named and written in order. Names, their order, the progress and the bytes are the
     // same whatever the thread count. The URLs are of the names the files were written under: a
@@ -417,7 +431,7 @@ public:
     // is called with each file's chosen path just before the file is given it.
     static QList<QUrl> writeBarcodesToFolder(const BarcodeList& barcodes, const QUrl& folderURL,
                                              const ExportSettings& settings, const QString& documentDisplayName,
-                                             TRVProgressDescriptor* progress, QStringList* notWritten,
+                                             TRVProgressDescriptor* progress, ExportFailureList* notWritten,
                                              int threadCount = 0,
                                              const std::function<void(const QString& path)>& willPlaceFile = {});
     // The Clipboard command: the previewed barcode onto the clipboard as a PDF picture with its
@@ -436,10 +450,10 @@ public:
     QDialog* sendEmailWindow() const { return outlet<QDialog>(QStringLiteral("sendEmailWindow")); }
     // The attachments of a mail written into the folder: "Stavelo.pdf" holding every page for
     // type 100, "Stavelo.<ext>" for one barcode, else one file a barcode named as in export. Only
-    // files written are answered, in order; the names of the others go to *notWritten.
+    // files written are answered, in order; the others go to *notWritten with their reasons.
     static QStringList writeMailAttachments(const BarcodeList& barcodes, const ExportSettings& settings,
                                             const QString& folderPath, const QString& documentDisplayName,
-                                            TRVProgressDescriptor* progress, QStringList* notWritten);
+                                            TRVProgressDescriptor* progress, ExportFailureList* notWritten);
     // Hands the written files to the mail program and tells the completion how that went;
     // replaceable by tests. Called on the main thread. When no mail could be composed, an alert on
     // the window says why and names the folder that holds the files.
@@ -455,6 +469,9 @@ public:
     // author the user's full name. Sets the progress to i + 1 for page i when given one. Empty when
     // a page is beyond what a PDF page holds.
     static QByteArray pdfDocumentForBarcodes(const BarcodeList& barcodes, TRVProgressDescriptor* progress);
+    // Why pdfDocumentForBarcodes() made no document to be written under the file name: the first
+    // barcode whose page is too large, with its page size.
+    static ExportFailure pdfDocumentFailure(const BarcodeList& barcodes, const QString& fileName);
     // The user's full name: the first comma-separated field of the account's GECOS field, or the
     // login name when that field is empty.
     static QString fullUserName();
@@ -477,9 +494,10 @@ private:
     void beginPDFDocumentExport(const BarcodeList& barcodes, const QString& filePath);
     // The progress sheet of the export commands: determinate from 1 to count under the title, no
     // cancel, the work on its queue (it lists the files it could not write). Its end calls
-    // didEnd on the main thread, undims, empties the progress slot and names those files in one alert.
+    // didEnd on the main thread, undims, empties the progress slot and tells of those files in one
+    // alert: the first few with their barcodes and reasons, then how many more.
     void runExportSheet(const QString& title, qsizetype count,
-                        std::function<void(TRVProgressDescriptor& progress, QStringList& notWritten)> work,
+                        std::function<void(TRVProgressDescriptor& progress, ExportFailureList& notWritten)> work,
                         std::function<void()> didEnd = {});
     void setupRulerView();
     void setupToolbar();

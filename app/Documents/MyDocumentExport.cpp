@@ -5,6 +5,8 @@
 #include "Barcodes/Canvas/BarcodeRenderer.h"
 #include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
+#include "BitmapWriters/GifWriter.h"
+#include "Bundle/StringFormat.h"
 #include "Dispatch/OperationQueue.h"
 #include "Export/ExportViewController.h"
 #include "FileAccess/FileAccess.h"
@@ -20,11 +22,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLocale>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <vector>
@@ -35,6 +40,10 @@
 namespace {
 
 constexpr qsizetype maxContentCharacters = 32;
+// The files the alert after an export names with their reasons; it counts the others.
+constexpr qsizetype namedExportFailures = 5;
+// The longest name the alert shows whole; longer names lose their middle.
+constexpr qsizetype maxExportFailureNameCharacters = 60;
 
 QString replacingCaseInsensitive(QString string, const QString& target, const QString& replacement)
 {
@@ -63,7 +72,87 @@ bool writeStagedFile(const QString& path, const QByteArray& bytes)
     return false;
 }
 
+// A size as the reasons give it: whole, rounded up, with the locale's group separators ("30,920").
+QString exportFailureFigure(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    const double whole = std::ceil(value);
+    return whole < 1e15 ? locale.toString(qint64(whole)) : locale.toString(value, 'g', 3);
+}
+
+// The barcode as the alert names it: its name, or its type when it has none.
+QString exportFailureBarcodeName(const KWTGenericBarcode& barcode)
+{
+    return barcode.name().isEmpty() ? barcode.barcodeName() : barcode.name();
+}
+
+// A name short enough to read in an alert: a long one keeps its start and its end (the extension).
+QString exportFailureShownName(const QString& name)
+{
+    if (name.size() <= maxExportFailureNameCharacters)
+        return name;
+    const qsizetype endCharacters = maxExportFailureNameCharacters / 3;
+    return name.left(maxExportFailureNameCharacters - endCharacters - 1) + QChar(0x2026) + name.right(endCharacters);
+}
+
+// The alert's text: the first files not written, each with its barcode and why, then how many more.
+QString exportFailuresText(const MyDocument::ExportFailureList& failures)
+{
+    QStringList lines;
+    for (qsizetype index = 0; index < std::min(failures.size(), namedExportFailures); ++index) {
+        const MyDocument::ExportFailure& failure = failures.at(index);
+        const QString fileName = exportFailureShownName(failure.fileName);
+        if (failure.fileName.isEmpty())
+            lines.append(failure.reason);
+        else if (failure.barcodeName.isEmpty())
+            lines.append(stringWithFormat(documentString("BarcodeExportFileNotWritten"), {fileName, failure.reason}));
+        else
+            lines.append(stringWithFormat(documentString("BarcodeExportBarcodeFileNotWritten"),
+                                          {fileName, exportFailureShownName(failure.barcodeName), failure.reason}));
+    }
+    const qsizetype others = failures.size() - namedExportFailures;
+    if (others == 1)
+        lines.append(documentString("BarcodeExportOneMoreFileNotWritten"));
+    else if (others > 1)
+        lines.append(stringWithFormat(documentString("BarcodeExportMoreFilesNotWritten"), {others}));
+    // A blank line between the files, so that each stands apart where its text wraps.
+    return lines.join(QStringLiteral("\n\n"));
+}
+
+// Why the writers give no data for the barcode in the type at the resolution.
+QString exportRefusalReason(const KWTGenericBarcode& barcode, int type, uint resolution)
+{
+    const QSizeF frame = BarcodeRenderer::frameForBarcode(&barcode).size();
+    if (type == BarcodeExport::PDF || type == BarcodeExport::EPS) {
+        if (PdfDevice::isUsablePageSize(frame))
+            return documentString("BarcodeExportFileNotMade");
+        return stringWithFormat(documentString(type == BarcodeExport::PDF ? "BarcodeExportPDFPageTooLarge"
+                                                                          : "BarcodeExportEPSPageTooLarge"),
+                                {exportFailureFigure(frame.width()), exportFailureFigure(frame.height()),
+                                 exportFailureFigure(PdfDevice::maximumPagePoints)});
+    }
+    if (!BarcodeExport::typeForTag(type) || resolution == 0)
+        return documentString("BarcodeExportFileNotMade");
+    const QSizeF pixels = BarcodeRenderer::bitmapPixelSize(frame, double(resolution));
+    if (!(pixels.width() * pixels.height() <= double(BarcodeRenderer::maximumBitmapPixels)))
+        return stringWithFormat(documentString("BarcodeExportImageTooLarge"),
+                                {exportFailureFigure(pixels.width()), exportFailureFigure(pixels.height()),
+                                 exportFailureFigure(double(BarcodeRenderer::maximumBitmapPixels))});
+    if (type == BarcodeExport::GIF && std::max(pixels.width(), pixels.height()) > GifWriter::maximumSide)
+        return stringWithFormat(documentString("BarcodeExportGIFImageTooLarge"),
+                                {exportFailureFigure(pixels.width()), exportFailureFigure(pixels.height()),
+                                 exportFailureFigure(GifWriter::maximumSide)});
+    return documentString("BarcodeExportFileNotMade");
+}
+
 } // namespace
+
+MyDocument::ExportFailure MyDocument::exportRefusal(const KWTGenericBarcode& barcode, const QString& fileName, int type,
+                                                    uint resolution)
+{
+    return {fileName, exportFailureBarcodeName(barcode), exportRefusalReason(barcode, type, resolution)};
+}
 
 QString MyDocument::execFilenamePatterWithFilenameForBarcode(const QString& pattern, const QString& fileName,
                                                              const KWTGenericBarcode& barcode) const
@@ -103,7 +192,8 @@ QString MyDocument::execFilenamePatterWithFilenameForBarcode(const QString& patt
 
 QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const QUrl& folderURL,
                                               const ExportSettings& settings, const QString& documentDisplayName,
-                                              TRVProgressDescriptor* progress, QStringList* notWritten, int threadCount,
+                                              TRVProgressDescriptor* progress, ExportFailureList* notWritten,
+                                              int threadCount,
                                               const std::function<void(const QString& path)>& willPlaceFile)
 {
     QList<QUrl> urls;
@@ -153,20 +243,23 @@ QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const
             startRendering(index + inFlight);
         if (progress)
             progress->setCurrentValue(double(index + 1));
-        const QString expandedName = execFilenamePatterWithFilenameForBarcode(settings.pattern, QString(),
-                                                                              *barcodes.at(index), documentDisplayName);
+        const KWTGenericBarcode& barcode = *barcodes.at(index);
+        const QString expandedName =
+            execFilenamePatterWithFilenameForBarcode(settings.pattern, QString(), barcode, documentDisplayName);
         QString name = names.uniqueFilename(expandedName);
-        // A type the encoders do not know gives no data and no file.
+        // Data the writers refuse (a page or a bitmap too large, a type they do not know) gives no file.
         if (file.bytes.isEmpty()) {
             urls.append(QUrl::fromLocalFile(folder.filePath(name)));
+            if (notWritten)
+                notWritten->append(exportRefusal(barcode, name, settings.type, settings.resolution));
             continue;
         }
         if (willPlaceFile)
             willPlaceFile(folder.filePath(name));
         FileAccess::NewFile placed = FileAccess::NewFile::Failed;
+        QString errorMessage;
         for (;;) {
             const QString path = folder.filePath(name);
-            QString errorMessage;
             placed = FileAccess::placeNewFile(path, file.stagedPath, file.bytes, &errorMessage);
             // A staged file that cannot be moved: its bytes in one step.
             if (placed == FileAccess::NewFile::Failed && !file.stagedPath.isEmpty())
@@ -180,7 +273,7 @@ QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const
         if (placed == FileAccess::NewFile::Placed)
             names.insert(name);
         else if (notWritten)
-            notWritten->append(name);
+            notWritten->append({name, exportFailureBarcodeName(barcode), errorMessage});
     }
     return urls;
 }
@@ -191,14 +284,14 @@ TRVProgressDescriptor* MyDocument::currentExportProgress() const
 }
 
 QList<QUrl> MyDocument::exportBarcodesAsPDF(const BarcodeList& barcodes, const QUrl& folderURL, const QString& pattern,
-                                            QStringList* notWritten) const
+                                            ExportFailureList* notWritten) const
 {
     return writeBarcodesToFolder(barcodes, folderURL, {BarcodeExport::PDF, 0, QString(), pattern}, displayName(),
                                  currentExportProgress(), notWritten);
 }
 
 QList<QUrl> MyDocument::exportBarcodesAsEPS(const BarcodeList& barcodes, const QUrl& folderURL, const QString& pattern,
-                                            QStringList* notWritten) const
+                                            ExportFailureList* notWritten) const
 {
     return writeBarcodesToFolder(barcodes, folderURL, {BarcodeExport::EPS, 0, QString(), pattern}, displayName(),
                                  currentExportProgress(), notWritten);
@@ -206,7 +299,7 @@ QList<QUrl> MyDocument::exportBarcodesAsEPS(const BarcodeList& barcodes, const Q
 
 QList<QUrl> MyDocument::exportBarcodesAsImage(const BarcodeList& barcodes, const QUrl& folderURL,
                                               const QString& pattern, int imageType, uint resolution,
-                                              const QString& colorSpaceName, QStringList* notWritten) const
+                                              const QString& colorSpaceName, ExportFailureList* notWritten) const
 {
     return writeBarcodesToFolder(barcodes, folderURL, {imageType, resolution, colorSpaceName, pattern}, displayName(),
                                  currentExportProgress(), notWritten);
@@ -267,15 +360,16 @@ void MyDocument::beginExport(const BarcodeList& barcodes, const QUrl& folderURL,
 {
     runExportSheet(documentString("BarcodeExportTitle"), barcodes.size(),
                    [barcodes, folderURL, settings, documentName = displayName()](TRVProgressDescriptor& progress,
-                                                                                 QStringList& notWritten) {
+                                                                                 ExportFailureList& notWritten) {
                        progress.setProgressDescription(documentString("BarcodeExportWriteFiles"));
                        writeBarcodesToFolder(barcodes, folderURL, settings, documentName, &progress, &notWritten);
                    });
 }
 
-void MyDocument::runExportSheet(const QString& title, qsizetype count,
-                                std::function<void(TRVProgressDescriptor& progress, QStringList& notWritten)> work,
-                                std::function<void()> didEnd)
+void MyDocument::runExportSheet(
+    const QString& title, qsizetype count,
+    std::function<void(TRVProgressDescriptor& progress, ExportFailureList& notWritten)> work,
+    std::function<void()> didEnd)
 {
     QPointer<QWidget> documentWindow = window();
     auto progress = TRVProgressWindowController::create();
@@ -283,7 +377,7 @@ void MyDocument::runExportSheet(const QString& title, qsizetype count,
     auto descriptor =
         progress->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(title, 1, double(count), 1, false);
     descriptor->setInfoText(title);
-    auto notWritten = std::make_shared<QStringList>();
+    auto notWritten = std::make_shared<ExportFailureList>();
     progress->operationQueue().addOperation(
         [work = std::move(work), descriptor, notWritten] { work(*descriptor, *notWritten); });
     QPointer<MyDocument> document = this;
@@ -298,10 +392,19 @@ void MyDocument::runExportSheet(const QString& title, qsizetype count,
                 return;
             auto* alert = new TRVAlert(documentWindow);
             alert->setMessageText(documentString("BarcodeExportFilesNotWritten"));
-            alert->setInformativeText(notWritten->join(u'\n'));
+            alert->setInformativeText(exportFailuresText(*notWritten));
             alert->addButtonWithTitle(documentString("BarcodeExportOK"));
             alert->beginSheetModalForWindow(documentWindow, [alert](int) { alert->deleteLater(); });
         });
+}
+
+MyDocument::ExportFailure MyDocument::pdfDocumentFailure(const BarcodeList& barcodes, const QString& fileName)
+{
+    for (const auto& barcode : barcodes) {
+        if (!PdfDevice::isUsablePageSize(BarcodeRenderer::frameForBarcode(barcode.get()).size()))
+            return exportRefusal(*barcode, fileName, BarcodeExport::PDF, 0);
+    }
+    return {fileName, QString(), documentString("BarcodeExportFileNotMade")};
 }
 
 QString MyDocument::fullUserNameFromGecos(const QString& gecos, const QString& loginName)
@@ -397,13 +500,15 @@ void MyDocument::exportAsPDFDocumet()
 void MyDocument::beginPDFDocumentExport(const BarcodeList& barcodes, const QString& filePath)
 {
     runExportSheet(documentString("PDFDocExportSheetTitle"), barcodes.size(),
-                   [barcodes, filePath](TRVProgressDescriptor& progress, QStringList& notWritten) {
+                   [barcodes, filePath](TRVProgressDescriptor& progress, ExportFailureList& notWritten) {
                        progress.setProgressDescription(documentString("PDFDocExportSheetCreatePDF"));
                        const QByteArray data = pdfDocumentForBarcodes(barcodes, &progress);
                        progress.setProgressDescription(documentString("PDFDocExportSheetWritePDF"));
                        QString errorMessage;
                        // A page too large for PDF gives no document: nothing is written and the user is told.
-                       if (data.isEmpty() || !FileAccess::writeFile(filePath, data, &errorMessage))
-                           notWritten.append(QFileInfo(filePath).fileName());
+                       if (data.isEmpty())
+                           notWritten.append(pdfDocumentFailure(barcodes, QFileInfo(filePath).fileName()));
+                       else if (!FileAccess::writeFile(filePath, data, &errorMessage))
+                           notWritten.append({QFileInfo(filePath).fileName(), QString(), errorMessage});
                    });
 }

@@ -44,20 +44,27 @@ MyDocument::ComposeMail& MyDocument::composeMail()
 
 QStringList MyDocument::writeMailAttachments(const BarcodeList& barcodes, const ExportSettings& settings,
                                              const QString& folderPath, const QString& documentDisplayName,
-                                             TRVProgressDescriptor* progress, QStringList* notWritten)
+                                             TRVProgressDescriptor* progress, ExportFailureList* notWritten)
 {
     const bool isDocument = settings.type == sendEmailPDFDocumentTag;
     QString extension = isDocument ? QString() : BarcodeExport::extensionForType(settings.type);
     if (extension.isEmpty())
         extension = QStringLiteral("pdf");
     const QString singleFilePath = QDir(folderPath).filePath(QStringLiteral("Stavelo.") + extension);
-    auto writeSingleFile = [&](const QByteArray& data) -> QStringList {
+    const QString singleFileName = QFileInfo(singleFilePath).fileName();
+    // The data, or why there is none, then the file written from it.
+    auto writeSingleFile = [&](const QByteArray& data, const std::function<ExportFailure()>& noData) -> QStringList {
+        if (data.isEmpty()) {
+            if (notWritten)
+                notWritten->append(noData());
+            return {};
+        }
         QString errorMessage;
         // The name is ours: a link planted there is replaced, never written through.
-        if (!data.isEmpty() && FileAccess::writeFile(singleFilePath, data, &errorMessage, FileAccess::Links::Replace))
+        if (FileAccess::writeFile(singleFilePath, data, &errorMessage, FileAccess::Links::Replace))
             return {singleFilePath};
         if (notWritten)
-            notWritten->append(QFileInfo(singleFilePath).fileName());
+            notWritten->append({singleFileName, QString(), errorMessage});
         return {};
     };
     if (isDocument) {
@@ -66,28 +73,38 @@ QStringList MyDocument::writeMailAttachments(const BarcodeList& barcodes, const 
         const QByteArray data = pdfDocumentForBarcodes(barcodes, progress);
         if (progress)
             progress->setProgressDescription(documentString("PDFDocExportSheetWritePDF"));
-        return writeSingleFile(data);
+        return writeSingleFile(data, [&] { return pdfDocumentFailure(barcodes, singleFileName); });
     }
     if (barcodes.size() == 1) {
         if (progress)
             progress->setCurrentValue(1);
-        return writeSingleFile(BarcodeExport::dataForBarcode(barcodes.first().get(), settings.type,
-                                                             settings.resolution, settings.colorSpaceName));
+        const KWTGenericBarcode& barcode = *barcodes.first();
+        return writeSingleFile(
+            BarcodeExport::dataForBarcode(&barcode, settings.type, settings.resolution, settings.colorSpaceName),
+            [&] { return exportRefusal(barcode, singleFileName, settings.type, settings.resolution); });
     }
-    QStringList failed;
+    ExportFailureList failed;
     const QList<QUrl> urls = writeBarcodesToFolder(barcodes, QUrl::fromLocalFile(folderPath), settings,
                                                    documentDisplayName, progress, &failed);
+    QStringList failedNames;
+    for (const ExportFailure& failure : std::as_const(failed))
+        failedNames.append(failure.fileName);
     QStringList written;
     for (const QUrl& url : urls) {
         const QString path = url.toLocalFile();
-        if (failed.contains(QFileInfo(path).fileName()) || !QFileInfo(path).isFile())
+        if (failedNames.contains(QFileInfo(path).fileName()) || !QFileInfo(path).isFile())
             continue;
         written.append(path);
     }
-    if (notWritten)
-        for (const QUrl& url : urls)
-            if (!written.contains(url.toLocalFile()))
-                notWritten->append(QFileInfo(url.toLocalFile()).fileName());
+    if (notWritten) {
+        notWritten->append(failed);
+        // A file gone again before it could be attached.
+        for (const QUrl& url : urls) {
+            const QString name = QFileInfo(url.toLocalFile()).fileName();
+            if (!written.contains(url.toLocalFile()) && !failedNames.contains(name))
+                notWritten->append({name, QString(), documentString("BarcodeExportFileNotMade")});
+        }
+    }
     return written;
 }
 
@@ -171,12 +188,12 @@ void MyDocument::abortSendAsEmailSheet(int senderTag)
     runExportSheet(
         documentString("SendBarcodeAsEmailTitle"), barcodes.size(),
         [barcodes, settings, written, documentName = displayName()](TRVProgressDescriptor& progress,
-                                                                    QStringList& notWritten) {
+                                                                    ExportFailureList& notWritten) {
             QString errorMessage;
             const QString folder = TRVComposeMail::privateMailFolder(&errorMessage);
             if (folder.isEmpty()) {
                 qWarning("%s", qUtf8Printable(errorMessage));
-                notWritten.append(errorMessage);
+                notWritten.append({QString(), QString(), errorMessage});
                 return;
             }
             TRVComposeMail::removeFilesOlderThan(folder);

@@ -83,7 +83,11 @@ void DialogDocumentPanels::presentError(QWidget* parent, const QString& message,
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Critical);
     box.setText(message);
-    box.setInformativeText(reason);
+    // The reason's first line says what went wrong; the lines after it are for those who ask.
+    const qsizetype lineBreak = reason.indexOf(QLatin1Char('\n'));
+    box.setInformativeText(reason.left(lineBreak));
+    if (lineBreak >= 0)
+        box.setDetailedText(reason.mid(lineBreak + 1));
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     box.exec();
 }

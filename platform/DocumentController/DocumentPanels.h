@@ -26,6 +26,8 @@ public:
     // The file to save to; empty when cancelled.
     virtual QString runSavePanel(QWidget* parent, const QString& suggestedFileName, const QStringList& nameFilters) = 0;
     virtual SaveChangesAnswer askToSaveChanges(QWidget* parent, const QString& displayName) = 0;
+    // An error: the message, then the reason. The reason's first line says in plain words what
+    // went wrong; lines after it are a technical detail, shown only when the user asks for it.
     virtual void presentError(QWidget* parent, const QString& message, const QString& reason) = 0;
     // Before a save over a document's file that another program changed since the document read
     // or wrote it. Panels that do not ask answer Cancel: such a file is never overwritten unasked.

@@ -52,7 +52,6 @@ QWidget* AboutBox::window()
     name->setFont(nameFont);
     m_versionString = new QLabel;
     m_copyrightString = new QLabel;
-    m_copyrightString->setWordWrap(true);
     auto* close = new QPushButton(Bundle::mainBundle().localizedString(QStringLiteral("LSOK"), QStringLiteral("Localizable")));
     connect(close, &QPushButton::clicked, this, [this] { closeDialog(this); });
     for (QLabel* label : {name, m_versionString.data(), m_copyrightString.data()}) {
@@ -61,6 +60,8 @@ QWidget* AboutBox::window()
         layout->addWidget(label);
     }
     layout->addWidget(close, 0, Qt::AlignHCenter);
+    // The window takes the size of its lines, each shown whole on one line.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     awakeFromNib();
 
     m_window->adjustSize();

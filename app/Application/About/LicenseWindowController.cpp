@@ -6,8 +6,10 @@
 #include "Bundle/StringFormat.h"
 #include "TRVNSMutableAttributedString_Extensions.h"
 
+#include <QAction>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMutex>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -31,6 +33,15 @@ QWidget* LicenseWindowController::window()
         return m_window.get();
     m_window = std::make_unique<QWidget>(nullptr, Qt::Window);
     m_window->resize(520, 420);
+    m_window->setWindowTitle(
+        Bundle::mainBundle().localizedString(QStringLiteral("CreditsWindowTitle"), QStringLiteral("Localizable")));
+    // Escape and the Close command close the window, as they do the preferences window.
+    auto* close = new QAction(m_window.get());
+    close->setShortcuts(QList<QKeySequence>{QKeySequence(Qt::Key_Escape)}
+                        + QKeySequence::keyBindings(QKeySequence::Close));
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, m_window.get(), &QWidget::close);
+    m_window->addAction(close);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     m_textView = new URLTextView;

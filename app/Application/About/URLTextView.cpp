@@ -60,6 +60,8 @@ void URLTextView::setTextStorage(const AttributedString& text)
         cursor.insertText(string.mid(index, end - index), charFormat(attributes));
         index = std::max(end, index + 1);
     }
+    // The view's own cursor went along with the text: back to the start, which the view then shows.
+    setTextCursor(QTextCursor(document()));
 }
 
 std::optional<QUrl> URLTextView::linkAtPoint(QPoint viewportPoint, TextRange* range) const

@@ -289,6 +289,13 @@ const KeyValueTable& UpdatePreferencePanel::classKeyValueTable()
 bool UpdatePreferencePanel::init()
 {
     registerUserDefaults();
+    // A check ends later, and may end while the pane is on screen: the pane then shows its result
+    // at once, not the one from before the check.
+    connect(&UserDefaults::standardUserDefaults(), &UserDefaults::valueChanged, this, [this](const QString& key) {
+        const bool isCheckResult = key == TRVCheckUpdate::updateStatusKey || key == TRVCheckUpdate::updateDateKey;
+        if (isCheckResult && paneMainView() && paneMainView()->isVisible())
+            willSelect();
+    });
     return true;
 }
 

@@ -3,16 +3,23 @@
 #include "Bundle/Bundle.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 const QString alertTable = QStringLiteral("TRVAlert");
-constexpr int minimumAlertWidth = 420;
+// The least width of an alert, and the room left beside it on its screen for the window frame the
+// desktop draws around it.
+constexpr int alertMinimumWidth = 420;
+constexpr int alertWindowFrameAllowance = 32;
 
 QLabel* makePlainLabel(QWidget* parent)
 {
@@ -50,7 +57,7 @@ TRVAlert::TRVAlert(QWidget* parent)
     // quarter of a line when its text is short: its title and message would wrap word by word.
     // Giving the labels a width of their own makes them read as lines.
     const QMargins margins = layout->contentsMargins();
-    const int labelWidth = minimumAlertWidth - margins.left() - margins.right();
+    const int labelWidth = alertMinimumWidth - margins.left() - margins.right();
     m_messageLabel->setMinimumWidth(labelWidth);
     m_informativeLabel->setMinimumWidth(labelWidth);
 }
@@ -102,6 +109,25 @@ void TRVAlert::setShowsSuppressionButton(bool shows)
     m_suppressionButton->setVisible(shows);
 }
 
+void TRVAlert::fitToScreen()
+{
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The texts wrap within the screen's width; a word wider still is cut off, the alert never is.
+    // Short texts take the alert's least width rather than a narrow column of their own (the
+    // layout sizes the alert to its texts, not to its least width).
+    const QMargins margins = layout()->contentsMargins();
+    const int textWidth =
+        std::max(screen->availableGeometry().width() - margins.left() - margins.right() - alertWindowFrameAllowance, 1);
+    const int leastTextWidth = std::min(alertMinimumWidth - margins.left() - margins.right(), textWidth);
+    for (QLabel* label : {m_messageLabel, m_informativeLabel}) {
+        label->setMaximumWidth(textWidth);
+        label->setMinimumWidth(leastTextWidth);
+    }
+}
+
 void TRVAlert::beginSheetModalForWindow(QWidget* window, std::function<void(int)> completionHandler)
 {
     if (window) {
@@ -109,6 +135,7 @@ void TRVAlert::beginSheetModalForWindow(QWidget* window, std::function<void(int)
         setParent(window, windowFlags());
         setWindowModality(Qt::WindowModal);
     }
+    fitToScreen();
     connect(this, &QDialog::finished, this,
             [handler = std::move(completionHandler), window = QPointer<QWidget>(window)](int returnCode) {
                 if (window)
@@ -123,5 +150,6 @@ void TRVAlert::beginSheetModalForWindow(QWidget* window, std::function<void(int)
 int TRVAlert::runModal()
 {
     setWindowModality(Qt::ApplicationModal);
+    fitToScreen();
     return exec();
 }

@@ -12,7 +12,8 @@ class QHBoxLayout;
 
 // An alert: a message, an informative text, up to three buttons and an optional "do not show
 // this again" box. It runs as a sheet (window-modal over a window) or application-modal. Texts are
-// shown as plain text, so names typed by the user never turn into markup.
+// shown as plain text, so names typed by the user never turn into markup, and wrap so that the alert
+// is never wider than its screen.
 class TRVAlert : public QDialog
 {
     Q_OBJECT
@@ -49,6 +50,9 @@ public:
     QLabel* informativeLabel() const { return m_informativeLabel; }
 
 private:
+    // Keeps the alert within the available width of the screen it shows on.
+    void fitToScreen();
+
     QLabel* m_messageLabel = nullptr;
     QLabel* m_informativeLabel = nullptr;
     QCheckBox* m_suppressionButton = nullptr;

@@ -7,6 +7,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+namespace {
+
+// The left edge of the texts and the bar beside the image, and without it.
+constexpr int progressTextLeftBesideImage = 100;
+constexpr int progressTextLeftWithoutImage = 20;
+
+} // namespace
+
 TRVProgressWindow::TRVProgressWindow(QWidget* parent)
     : QDialog(parent)
 {
@@ -18,14 +26,14 @@ TRVProgressWindow::TRVProgressWindow(QWidget* parent)
     imageView->setAlignment(Qt::AlignCenter);
 
     infoTextField = new QLabel(this);
-    infoTextField->setGeometry(100, 14, 320, 22);
+    infoTextField->setGeometry(progressTextLeftBesideImage, 14, 320, 22);
     infoTextField->setTextFormat(Qt::PlainText);
     QFont bold = infoTextField->font();
     bold.setBold(true);
     infoTextField->setFont(bold);
 
     progressIndicator = new QProgressBar(this);
-    progressIndicator->setGeometry(100, 44, 232, 20);
+    progressIndicator->setGeometry(progressTextLeftBesideImage, 44, 232, 20);
     progressIndicator->setTextVisible(false);
 
     cancelButton = new QPushButton(
@@ -33,10 +41,22 @@ TRVProgressWindow::TRVProgressWindow(QWidget* parent)
     cancelButton->setGeometry(340, 40, 80, 28);
 
     progressDescriptionTextField = new QLabel(this);
-    progressDescriptionTextField->setGeometry(100, 70, 320, 36);
+    progressDescriptionTextField->setGeometry(progressTextLeftBesideImage, 70, 320, 36);
     progressDescriptionTextField->setTextFormat(Qt::PlainText);
     progressDescriptionTextField->setWordWrap(true);
     progressDescriptionTextField->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TRVProgressWindow::setShowsImage(bool showsImage)
+{
+    imageView->setVisible(showsImage);
+    const int left = showsImage ? progressTextLeftBesideImage : progressTextLeftWithoutImage;
+    for (QWidget* view : {static_cast<QWidget*>(infoTextField), static_cast<QWidget*>(progressIndicator),
+                          static_cast<QWidget*>(progressDescriptionTextField)}) {
+        QRect frame = view->geometry();
+        frame.setLeft(left);
+        view->setGeometry(frame);
+    }
 }
 
 void TRVProgressWindow::reject()

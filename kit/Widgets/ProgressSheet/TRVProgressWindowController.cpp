@@ -89,6 +89,7 @@ TRVProgressWindow* TRVProgressWindowController::window()
 void TRVProgressWindowController::windowDidLoad()
 {
     m_defaultProgressIndicatorWidth = m_window->progressIndicator->width();
+    m_defaultProgressIndicatorRight = m_window->progressIndicator->geometry().right();
     connect(m_window->cancelButton, &QPushButton::clicked, this, &TRVProgressWindowController::cancel);
     m_window->setCancelRequestHandler([this] {
         const auto current = currentProgressDescriptor();
@@ -293,9 +294,12 @@ void TRVProgressWindowController::updateGUI()
         bar->setValue(qRound(fraction * determinateBarSteps));
     }
 
+    // Without an image the texts and the bar begin at the left edge.
+    const QImage image = descriptor->image();
+    m_window->setShowsImage(!image.isNull());
     QRect barFrame = bar->geometry();
     if (descriptor->allowCancel()) {
-        barFrame.setWidth(m_defaultProgressIndicatorWidth);
+        barFrame.setRight(m_defaultProgressIndicatorRight);
         cancelButton->show();
         // A cancel already made stays made: the button does not come back.
         cancelButton->setEnabled(!descriptor->isCancelled());
@@ -310,7 +314,6 @@ void TRVProgressWindowController::updateGUI()
     m_window->setWindowTitle(descriptor->title());
     m_window->infoTextField->setText(descriptor->infoText());
     m_window->progressDescriptionTextField->setText(descriptor->progressDescription());
-    const QImage image = descriptor->image();
     m_window->imageView->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
     m_window->update();
 }

@@ -94,10 +94,18 @@ void TRVContextMenuToolbarItem::validate()
 {
     if (TRVToolbar* toolbar = this->toolbar()) {
         const double width = image().deviceIndependentSize().width();
-        if (toolbar->sizeMode() == TRVToolbar::SizeModeSmall && width != smallImagePoints)
+        const bool isSmall = toolbar->sizeMode() == TRVToolbar::SizeModeSmall;
+        if (isSmall && width != smallImagePoints)
             popupCell()->setImage(m_smallImage);
-        else if (toolbar->sizeMode() == TRVToolbar::SizeModeRegular && width == smallImagePoints)
+        else if (!isSmall && width == smallImagePoints)
             popupCell()->setImage(m_regularImage);
+        // The button takes the size of the image shown, so that it sits level with the other items.
+        const int side = int(isSmall ? smallImagePoints : regularImagePoints);
+        if (m_button->size() != QSize(side, side)) {
+            m_button->setFixedSize(side, side);
+            setMinSize(QSizeF(side, side));
+            setMaxSize(QSizeF(side, side));
+        }
         m_button->update();
     }
     TRVToolbarItem::validate();

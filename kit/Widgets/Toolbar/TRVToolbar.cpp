@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -317,8 +318,10 @@ QWidget* TRVToolbar::makeItemWidget(TRVToolbarItem* item)
     layout->setContentsMargins(2, 0, 2, 0);
     layout->setSpacing(1);
     view->setParent(host);
-    if (item->minSize().isValid() && item->minSize() == item->maxSize())
-        view->setFixedSize(item->minSize().toSize());
+    const QSizeF fixedSize =
+        item->minSize().isValid() && item->minSize() == item->maxSize() ? item->minSize() : QSizeF();
+    if (fixedSize.isValid())
+        view->setFixedSize(fixedSize.toSize());
     layout->addWidget(view, 0, Qt::AlignHCenter);
     view->show();
     if (m_displayMode != DisplayModeIconOnly) {
@@ -326,7 +329,34 @@ QWidget* TRVToolbar::makeItemWidget(TRVToolbarItem* item)
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
     }
+    // A square view takes an image's place: it and its label line up with the other items' images and labels.
+    if (fixedSize.isValid() && fixedSize.width() == fixedSize.height())
+        layOutInImagePlace(host, layout, view, item->label());
     return host;
+}
+
+void TRVToolbar::layOutInImagePlace(QWidget* host, QVBoxLayout* layout, QWidget* view, const QString& label) const
+{
+    // A tool button of this toolbar as the other items are: its height, and where it draws.
+    QToolButton button;
+    button.setFont(font());
+    button.setToolButtonStyle(toolButtonStyle());
+    button.setIconSize(iconSize());
+    QPixmap image(iconSize());
+    image.fill(Qt::transparent);
+    button.setIcon(QIcon(image));
+    button.setText(label);
+    host->setFixedHeight(button.sizeHint().height());
+    // Without a label the button draws the image in its middle.
+    if (toolButtonStyle() == Qt::ToolButtonIconOnly) {
+        layout->setAlignment(view, Qt::AlignCenter);
+        return;
+    }
+    // Inside its frame, the button draws the image 2 pixels down and the text in the rest below
+    // it, one pixel up and one pixel short of the frame (as QCommonStyle lays out a tool button).
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button);
+    layout->setContentsMargins(2, frame + 2, 2, frame + 1);
+    layout->setSpacing(1);
 }
 
 void TRVToolbar::showContextMenu(const QPoint& position)

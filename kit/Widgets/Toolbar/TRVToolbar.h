@@ -11,6 +11,7 @@
 class QAction;
 class TRVToolbarDelegate;
 class TRVToolbarItem;
+class QVBoxLayout;
 
 // A window's toolbar whose items its delegate makes by identifier. The user chooses which items
 // it shows, in what order, with or without labels and at which size; with autosaving on, that
@@ -104,6 +105,9 @@ private:
     void restoreConfiguration();
     void showContextMenu(const QPoint& position);
     QWidget* makeItemWidget(TRVToolbarItem* item);
+    // A square view in the place of an item's image, and its label, stand where a tool button of
+    // this toolbar draws its image and its label.
+    void layOutInImagePlace(QWidget* host, QVBoxLayout* layout, QWidget* view, const QString& label) const;
 
     TRVToolbarDelegate* m_delegate = nullptr;
     bool m_allowsUserCustomization = false;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,24 @@ TEST(AboutBox, FillsItsFieldsFromTheMainBundleAndIsReused)
     EXPECT_EQ(box.copyrightString()->text(),
               Bundle::mainBundle().localizedString(QStringLiteral("VScopyright"), QStringLiteral("Localizable")));
     EXPECT_NE(box.copyrightString()->text(), QStringLiteral("VScopyright"));
+}
+
+// The name, the version and the credit line each show whole, on one line of their own.
+TEST(AboutBox, ShowsEachOfItsLinesWholeOnOneLine)
+{
+    AboutBox box;
+    QWidget* window = box.window();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QList<QLabel*> labels = window->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 3);
+    for (const QLabel* label : labels) {
+        SCOPED_TRACE(label->text().toStdString());
+        const QFontMetrics metrics(label->font());
+        EXPECT_GE(label->contentsRect().width(), metrics.horizontalAdvance(label->text()));
+        EXPECT_LT(label->height(), 2 * metrics.lineSpacing());
+    }
+    window->close();
 }
 
 } // namespace

@@ -1,14 +1,15 @@
 #include "AppControllerFixture.h"
 
 #include "Application/ApplicationLaunch.h"
-#include "Controls/FontManager.h"
-#include "Controls/STVColorWell.h"
-#include "RulerView/RulerUnits.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Bundle/Bundle.h"
+#include "Controls/FontManager.h"
+#include "Controls/STVColorWell.h"
 #include "Documents/MyDocument.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "LiveLink/LinkBackServer.h"
+#include "RulerView/RulerUnits.h"
 #include "UserDefaults/UserDefaults.h"
 #include "Windows/TRVWindow.h"
 
@@ -64,16 +65,22 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 m_texts << box->text();
+                m_informativeTexts << box->informativeText();
+                m_detailedTexts << box->detailedText();
                 box->accept();
             }
         });
         m_timer.start(10);
     }
     const QStringList& texts() const { return m_texts; }
+    const QStringList& informativeTexts() const { return m_informativeTexts; }
+    const QStringList& detailedTexts() const { return m_detailedTexts; }
 
 private:
     QTimer m_timer;
     QStringList m_texts;
+    QStringList m_informativeTexts;
+    QStringList m_detailedTexts;
 };
 
 void writeAppFile(const QString& path, const QByteArray& data)
@@ -275,34 +282,34 @@ TEST(ApplicationLaunch, TheDocumentsNamedOnTheCommandLineAreTheArgumentsThatAreN
               (QStringList{"-dash.stvl", "--"}));
 }
 
-// Help and version answer without a display and open no window; an unknown option is refused
-// with the usage on standard error.
+// Help, version and unknown options answer without a display and open no window: an unknown
+// option is refused with the usage on standard error. Qt's own options pass, with their values.
 TEST(ApplicationLaunch, HelpVersionAndUnknownOptionsAnswerOnTheTerminalAndExit)
 {
     const struct
     {
         QStringList arguments;
-        bool needsDisplay;
         int exitCode;
         const char* standardOutput;   // the start of it
         const char* standardError;    // a line of it
-    } rows[] = {{{"--help"}, false, 0, "Usage: stavelo [FILE.stvl]", ""},
-                {{"-h", "Shelf.stvl"}, false, 0, "Usage: stavelo [FILE.stvl]", ""},
-                {{"--version"}, false, 0, "Stavelo 1.", ""},
-                {{"--bogus"}, true, 2, "", "stavelo: unknown option \u201c--bogus\u201d"},
-                {{"Shelf.stvl", "-x"}, true, 2, "", "Usage: stavelo [FILE.stvl]"}};
+    } rows[] = {{{"--help"}, 0, "Usage: stavelo [FILE.stvl]", ""},
+                {{"-h", "Shelf.stvl"}, 0, "Usage: stavelo [FILE.stvl]", ""},
+                {{"--version"}, 0, "Stavelo 1.", ""},
+                {{"-platform", "offscreen", "--version"}, 0, "Stavelo 1.", ""},
+                {{"--bogus"}, 2, "", "stavelo: unknown option \u201c--bogus\u201d"},
+                {{"Shelf.stvl", "-x"}, 2, "", "Usage: stavelo [FILE.stvl]"},
+                {{"-platform", "offscreen", "-style", "-x", "--reverse", "-stylesheet=a.qss", "-display", ":9", "-y"},
+                 2,
+                 "",
+                 "stavelo: unknown option \u201c-y\u201d"}};
     QTemporaryDir home;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.arguments.join(u' ').toStdString());
         QProcess stavelo;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-        if (row.needsDisplay)
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        else
-            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         stavelo.setProcessEnvironment(environment);
         stavelo.start(QStringLiteral(STV_STAVELO_EXECUTABLE), row.arguments);
         const bool finished = stavelo.waitForFinished(30000);
@@ -357,6 +364,32 @@ TEST_F(AppControllerTest, DocumentsNamedOnTheCommandLineOpenInsteadOfTheUntitled
     }
     ASSERT_EQ(m_controller->documents().size(), 1);
     EXPECT_TRUE(m_controller->documents().first()->fileName().isEmpty());
+}
+
+// A file cut short or of another program is told in plain words; what the reader found is the
+// alert's detail only.
+TEST_F(AppControllerTest, ADamagedOrForeignFileIsSaidToBeSoInPlainWords)
+{
+    QTemporaryDir folder;
+    MyDocument saved(KWTDataEntryList{makeBarcode("EAN13", "400638133393")});
+    QString error;
+    const QByteArray data = saved.dataOfType(MyDocument::typeName, &error);
+    const QString damaged = folder.filePath(QStringLiteral("Damaged.stvl"));
+    const QString foreign = folder.filePath(QStringLiteral("Notes.stvl"));
+    writeAppFile(damaged, data.left(data.size() - 10));
+    writeAppFile(foreign, "Shopping: muesli, milk\n");
+    ErrorBoxAnswerer answerer;
+    launch(WithUntitledDocument, {damaged, foreign});
+    EXPECT_EQ(answerer.texts(),
+              (QStringList{DocumentController::couldNotOpenMessage(damaged),
+                           DocumentController::couldNotOpenMessage(foreign)}));
+    const QString plainWords =
+        Bundle::mainBundle().localizedString(QStringLiteral("DocumentDamaged"), QStringLiteral("DocumentStrings"));
+    EXPECT_NE(plainWords, QStringLiteral("DocumentDamaged"));
+    EXPECT_EQ(answerer.informativeTexts(), (QStringList{plainWords, plainWords}));
+    ASSERT_EQ(answerer.detailedTexts().size(), 2);
+    for (const QString& detail : answerer.detailedTexts())
+        EXPECT_FALSE(detail.isEmpty());
 }
 
 TEST_F(AppControllerTest, ClosingTheLastWindowQuitsAfterTheReviewOfUnsavedDocuments)

@@ -1,6 +1,7 @@
 #include "Documents/MyDocument.h"
 
 #include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Matrix/DataMatrix.h"
 #include "Barcodes/Matrix/QR.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
@@ -514,4 +515,16 @@ TEST_F(DocumentWindowTest, AModuleWidthShowsItsPresetOrThePlainNumber)
     // 1.25 pt = 0.44097 mm, in the line unit (millimetres by default) with four digits.
     one->setBarWidth(1.25);
     EXPECT_EQ(comboBox->currentText(), QStringLiteral("0.4410 mm"));
+}
+
+// Save As has the desktop's standard key, which no other item of the window takes.
+TEST_F(DocumentWindowTest, SaveAsAnswersControlShiftS)
+{
+    const QKeySequence saveAsKey(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    QStringList taking;
+    for (const QAction* item : document.window()->findChildren<QAction*>()) {
+        if (item->shortcuts().contains(saveAsKey))
+            taking.append(item->text());
+    }
+    EXPECT_EQ(taking, QStringList{documentString("FileSaveAs")});
 }

@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,7 +132,7 @@ TEST(ExportWriters, GiveTheSameNamesOrderProgressAndBytesOnOneThreadAndOnAll)
         ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
         taken.close();
         TRVProgressDescriptor progress(QString(), QString(), 1, 200, false);
-        QStringList notWritten;
+        MyDocument::ExportFailureList notWritten;
         const QList<QUrl> urls = MyDocument::writeBarcodesToFolder(
             barcodes, QUrl::fromLocalFile(run.folder.path()), settings, QString(), &progress, &notWritten, threadCount);
         EXPECT_TRUE(notWritten.isEmpty());
@@ -184,16 +185,23 @@ TEST(ExportWriters, KeepHostileNamesInsideTheFolderAndListFilesNotWritten)
     EXPECT_EQ(QDir(parent.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList({"export"}));
 
-    // A "folder" that is a regular file takes no files; the names come back as not written.
+    // A "folder" that is a regular file takes no files; the names come back as not written, each
+    // with its barcode and the reason.
     QFile plain(folder.filePath("plain"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
-    QStringList notWritten;
+    MyDocument::ExportFailureList notWritten;
     const QList<QUrl> urls =
         document.exportBarcodesAsEPS({code128("a", "1"), code128("b", "2")}, QUrl::fromLocalFile(plain.fileName()),
                                      QStringLiteral("@NAME@.eps"), &notWritten);
     EXPECT_EQ(urls.size(), 2);
-    EXPECT_EQ(notWritten, QStringList({"a.eps", "b.eps"}));
+    ASSERT_EQ(notWritten.size(), 2);
+    for (int index = 0; index < 2; ++index) {
+        const QString name = index == 0 ? QStringLiteral("a") : QStringLiteral("b");
+        EXPECT_EQ(notWritten.at(index).fileName, name + QStringLiteral(".eps"));
+        EXPECT_EQ(notWritten.at(index).barcodeName, name);
+        EXPECT_EQ(notWritten.at(index).reason, QStringLiteral("Not a directory"));
+    }
 }
 
 // A file that another program makes at the chosen name after the folder was read, before the
@@ -205,7 +213,7 @@ TEST(ExportWriters, NeverReplaceAFileMadeAtTheirNameMeanwhile)
     const MyDocument::ExportSettings settings{BarcodeExport::PNG, 72, BarcodeExport::calibratedRGBColorSpaceName(),
                                               QStringLiteral("@NAME@.png")};
     int madeMeanwhile = 0;
-    QStringList notWritten;
+    MyDocument::ExportFailureList notWritten;
     const QList<QUrl> urls = MyDocument::writeBarcodesToFolder(
         {code128("X", "1"), code128("Y", "2")}, QUrl::fromLocalFile(folder.path()), settings, QString(), nullptr,
         &notWritten, 1, [&madeMeanwhile](const QString& path) {
@@ -519,9 +527,72 @@ TEST_F(ExportCommandTest, AnUnwritableFolderEndsTheSheetAndNamesTheFilesNotWritt
             return alert != nullptr;
         },
         exportWaitMilliseconds));
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("Stavelo-A-1.pdf\nStavelo-B-22.pdf"));
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral("Stavelo-A-1.pdf (barcode \u201cA\u201d): Not a directory\n\n"
+                             "Stavelo-B-22.pdf (barcode \u201cB\u201d): Not a directory"));
     alert->buttons().first()->click();
     EXPECT_EQ(filesIn(folder.path()), QStringList({"chosen"}));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
                                 exportWaitMilliseconds));
+}
+
+// The alert names the first files not written with their barcodes and reasons and counts the
+// others; long names lose their middle, so that the alert fits its screen.
+TEST_F(ExportCommandTest, TheFilesNotWrittenAreToldWithTheirReasonsInAnAlertThatFitsTheScreen)
+{
+    const QString longName(300, u'N');
+    const struct
+    {
+        const char* name;
+        QString pattern;
+        QString barcodeName;
+        int barcodeCount;
+        QString lastLine;
+    } rows[] = {
+        {"a 300-character barcode name", QStringLiteral("@NAME@"), longName, 1, QString()},
+        {"a long file-name pattern", QString(4000, u'p') + QStringLiteral("-@NAME@"), QStringLiteral("Box"), 7,
+         QStringLiteral("And 2 more files.")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        UserDefaults::standardUserDefaults().setObjectForKey(row.pattern, STVExportFilenameExtension);
+        KWTDataEntryList selection;
+        for (int index = 0; index < row.barcodeCount; ++index) {
+            const auto barcode = code128(row.barcodeName, QString::number(index));
+            document.documentModel()->realDataRoot()->addObject(barcode);
+            selection.push_back(barcode);
+        }
+        QTemporaryDir folder;
+        QFileDialog* panel = openPanel(selection);
+        panel->setDirectory(folder.path());
+        panel->selectFile(folder.path());
+        static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+        TRVAlert* alert = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (TRVAlert* shown : document.window()->findChildren<TRVAlert*>())
+                    if (shown->isVisible())
+                        alert = shown;
+                return alert != nullptr;
+            },
+            exportWaitMilliseconds));
+        const QStringList lines = alert->informativeText().split(QStringLiteral("\n\n"));
+        ASSERT_EQ(lines.size(), std::min(row.barcodeCount, 5) + (row.lastLine.isEmpty() ? 0 : 1));
+        for (qsizetype index = 0; index < std::min(row.barcodeCount, 5); ++index) {
+            EXPECT_TRUE(lines.at(index).endsWith(QStringLiteral(": File name too long")))
+                << lines.at(index).toStdString();
+            EXPECT_TRUE(lines.at(index).contains(QStringLiteral("barcode \u201c") + row.barcodeName.left(20)));
+            EXPECT_LE(lines.at(index).size(), 200);
+        }
+        if (!row.lastLine.isEmpty()) {
+            EXPECT_EQ(lines.last(), row.lastLine);
+        }
+        EXPECT_LE(alert->frameGeometry().width(), alert->screen()->availableGeometry().width());
+        EXPECT_TRUE(alert->rect().contains(alert->buttons().first()->geometry()));
+        alert->buttons().first()->click();
+        EXPECT_TRUE(filesIn(folder.path()).isEmpty());
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
+                            exportWaitMilliseconds));
+    }
 }

@@ -117,11 +117,11 @@ TEST(MailAttachments, AreNamedAsTheTypeAndCountOfBarcodesSay)
     const QString pattern = QStringLiteral("@NAME@-@CONTENT@");
     QTemporaryDir folder;
     auto send = [&](const QList<std::shared_ptr<KWTGenericBarcode>>& barcodes, int type, const QString& extension) {
-        QStringList notWritten;
+        MyDocument::ExportFailureList notWritten;
         const QStringList files = MyDocument::writeMailAttachments(
             barcodes, {type, 72, BarcodeExport::calibratedRGBColorSpaceName(), pattern + u'.' + extension},
             folder.path(), QStringLiteral("Labels"), nullptr, &notWritten);
-        EXPECT_TRUE(notWritten.isEmpty()) << notWritten.join(u',').toStdString();
+        EXPECT_TRUE(notWritten.isEmpty()) << notWritten.value(0).reason.toStdString();
         for (const QString& file : files)
             EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
         return files;
@@ -169,7 +169,7 @@ TEST(MailAttachments, ReplaceALinkPlantedAtTheirNameAndLeaveItsTargetAlone)
         SCOPED_TRACE(type);
         const QString planted = folder + (type == BarcodeExport::PNG ? "/Stavelo.png" : "/Stavelo.pdf");
         ASSERT_TRUE(QFile::link(target, planted));
-        QStringList notWritten;
+        MyDocument::ExportFailureList notWritten;
         const QStringList files = MyDocument::writeMailAttachments(
             {barcode}, {type, 72, BarcodeExport::calibratedRGBColorSpaceName(), QStringLiteral("@NAME@.png")}, folder,
             QStringLiteral("Labels"), nullptr, &notWritten);

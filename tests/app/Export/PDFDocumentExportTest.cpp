@@ -16,13 +16,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
-#include <QPushButton>
+#include <QLocale>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,7 +262,7 @@ TEST_F(PDFDocumentCommandTest, AnUnwritablePathLeavesNoFileAndSaysSo)
     waitForTheSheetToEnd();
     TRVAlert* alert = shownAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf: No such file or directory"));
     alert->buttons().first()->click();
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
@@ -282,7 +286,7 @@ TEST_F(PDFDocumentCommandTest, AReadOnlyFileChosenInThePanelIsNotReplaced)
     waitForTheSheetToEnd();
     TRVAlert* alert = shownAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf: Permission denied"));
     alert->buttons().first()->click();
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), "kept");
@@ -313,12 +317,19 @@ TEST_F(PDFDocumentCommandTest, ADocumentNamedAtTheLengthLimitIsExportedOverAgain
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
 }
 
-// A page wider than the largest PDF page: no document at all, and the alert names the file.
+// A page wider than the largest PDF page: no document at all, and the alert, no wider than its
+// screen, names the file, the barcode and its page size beside the largest page.
 TEST_F(PDFDocumentCommandTest, ABarcodeTooLargeForAPageGivesTheAlertAndNoDocument)
 {
     barcodes.at(1)->setBarWidth(200);
-    ASSERT_GT(BarcodeRenderer::frameForBarcode(barcodes.at(1).get()).width(), PdfDevice::maximumPagePoints);
+    const QSizeF page = BarcodeRenderer::frameForBarcode(barcodes.at(1).get()).size();
+    ASSERT_GT(page.width(), PdfDevice::maximumPagePoints);
     EXPECT_TRUE(MyDocument::pdfDocumentForBarcodes(barcodes, nullptr).isEmpty());
+    QLocale grouped;
+    grouped.setNumberOptions(QLocale::DefaultNumberOptions);
+    const QString reason =
+        QStringLiteral("the page would be %1 \u00d7 %2 pt; a PDF page side holds at most 14,400 pt")
+            .arg(grouped.toString(qint64(std::ceil(page.width()))), grouped.toString(qint64(std::ceil(page.height()))));
 
     QTemporaryDir folder;
     QFileDialog* panel = openPanel();
@@ -328,7 +339,9 @@ TEST_F(PDFDocumentCommandTest, ABarcodeTooLargeForAPageGivesTheAlertAndNoDocumen
     waitForTheSheetToEnd();
     TRVAlert* alert = shownAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf"));
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral("labels.pdf (barcode \u201c%1\u201d): %2").arg(barcodes.at(1)->name(), reason));
+    EXPECT_LE(alert->frameGeometry().width(), alert->screen()->availableGeometry().width());
     alert->buttons().first()->click();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
                                 pdfDocumentWaitMilliseconds));

@@ -1,6 +1,7 @@
 #include "Application/PreferencePanels/TRVApplicationPreferencePanels.h"
 #include "Application/PreferencePanels/TRVCheckUpdate.h"
 
+#include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 
 #include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
@@ -15,6 +16,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +204,67 @@ TEST_F(PreferencePanelsTest, UpdatePaneShowsTheStoredStatusAndDate)
     pane->willSelect();
     EXPECT_EQ(status->text(), Bundle::mainBundle().localizedString(QStringLiteral("LSUPStatus4"), QStringLiteral("Preferences")));
     EXPECT_EQ(date->text(), QStringLiteral("2017-09-01 14:03:22 +0200"));
+}
+
+// The pane shows the result of a check that ends while it is on screen, whatever the server
+// answered, and not the result from before the check.
+TEST_F(PreferencePanelsTest, UpdatePaneOnScreenShowsTheResultOfACheckAsItEnds)
+{
+    TRVCheckUpdate::setNewerVersionPresenter([] {});
+    const auto restorePresenter = qScopeGuard([] { TRVCheckUpdate::setNewerVersionPresenter({}); });
+    auto pane = TRVPreferencePanel::paneWithNibNameAndIndentifier<UpdatePreferencePanel>(
+        QStringLiteral("UpdatePreferencePanel"), QStringLiteral("UpdatePreferencePanel"));
+    ASSERT_TRUE(pane);
+    auto* status = qobject_cast<QLabel*>(pane->statusField());
+    auto* date = qobject_cast<QLabel*>(pane->lastSearchDate());
+    ASSERT_TRUE(status && date);
+    pane->paneMainView()->show();
+    const auto statusText = [](const char* key) {
+        return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("Preferences"));
+    };
+    const QRegularExpression storedDate(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4}$)"));
+
+    const struct
+    {
+        const char* name;
+        QByteArray response; // empty: no server listening
+        const char* status;
+    } cases[] = {
+        {"a newer version", LoopbackHttpServer::okResponse("2.0"), "LSUPStatus4"},
+        {"the same version", LoopbackHttpServer::okResponse("1.9"), "LSUPStatus3"},
+        {"no answer", {}, "LSUPStatus2"},
+        {"an empty body", LoopbackHttpServer::okResponse(""), "LSUPStatus3"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        panelsDefaults().removeObjectForKey(TRVCheckUpdate::updateStatusKey);
+        panelsDefaults().removeObjectForKey(TRVCheckUpdate::updateDateKey);
+        pane->willSelect();
+        ASSERT_EQ(status->text(), statusText("LSUPStatus1"));
+        // A port that was free a moment ago answers nothing.
+        auto server = std::make_unique<LoopbackHttpServer>(row.response);
+        const QUrl url = server->url();
+        if (row.response.isEmpty())
+            server.reset();
+        bool ended = false;
+        TRVCheckUpdate::checkForUpdateWithURL(url, QStringLiteral("1.9"), [&ended] { ended = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&ended] { return ended; }, 20000));
+        EXPECT_EQ(status->text(), statusText(row.status));
+        EXPECT_EQ(date->text(), panelsDefaults().stringForKey(TRVCheckUpdate::updateDateKey));
+        EXPECT_TRUE(storedDate.match(date->text()).hasMatch()) << date->text().toStdString();
+    }
+
+    // Check Now shows the stored result at once, then the new one when the check ends.
+    panelsDefaults().setObjectForKey(TRVCheckUpdate::statusUpToDate, TRVCheckUpdate::updateStatusKey);
+    panelsDefaults().setObjectForKey(QStringLiteral("2017-09-01 14:03:22 +0200"), TRVCheckUpdate::updateDateKey);
+    status->clear();
+    pane->checkForUpdateNow();
+    EXPECT_EQ(status->text(), statusText("LSUPStatus3"));
+    EXPECT_EQ(date->text(), QStringLiteral("2017-09-01 14:03:22 +0200"));
+    ASSERT_TRUE(QTest::qWaitFor([date] { return date->text() != QStringLiteral("2017-09-01 14:03:22 +0200"); }, 20000));
+    EXPECT_TRUE(storedDate.match(date->text()).hasMatch()) << date->text().toStdString();
+    EXPECT_EQ(status->text(),
+              statusText(panelsDefaults().stringForKey(TRVCheckUpdate::updateStatusKey).toLatin1().constData()));
 }
 
 } // namespace

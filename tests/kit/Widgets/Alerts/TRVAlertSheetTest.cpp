@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -224,6 +225,21 @@ TEST_F(AlertSheetTest, TheModalFormMapsCodesTheSameWay)
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(*result, expected);
     }
+}
+
+// Texts wrap within the screen; a word wider than the screen is cut off, the alert never is.
+TEST_F(AlertSheetTest, AnAlertIsNoWiderThanItsScreen)
+{
+    TRVAlert* alert = new TRVAlert;
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setMessageText(QStringLiteral("Some files could not be written."));
+    alert->setInformativeText(QString(2000, u'n') + QStringLiteral(".pdf: File name too long"));
+    alert->addButtonWithTitle(QStringLiteral("OK"));
+    alert->beginSheetModalForWindow(&window, {});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    EXPECT_LE(alert->frameGeometry().width(), window.screen()->availableGeometry().width());
+    EXPECT_TRUE(alert->rect().contains(alert->buttons().first()->geometry()));
+    alert->buttons().first()->click();
 }
 
 TEST(SheetDidEndBlock, CallsTheBlockOnceWithTheResult)

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMutex>
 #include <QProgressBar>
@@ -257,7 +258,7 @@ TEST_F(ProgressSheetTest, TheBarShowsTheClampedValueAndTheCancelButtonFollowsThe
 {
     auto controller = TRVProgressWindowController::create();
     TRVProgressWindow* window = controller->window();
-    const int laidOutWidth = TRVProgressWindow().progressIndicator->width();
+    const int laidOutRight = TRVProgressWindow().progressIndicator->geometry().right();
     const auto descriptor = controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel({}, 1, 10, 1, false);
 
     descriptor->setCurrentValue(12);
@@ -274,10 +275,39 @@ TEST_F(ProgressSheetTest, TheBarShowsTheClampedValueAndTheCancelButtonFollowsThe
     EXPECT_EQ(bar.x() + bar.width(), button.x() + button.width());
 
     controller->setupAsIndeterminateWithTitleAllowCancel({}, true);
-    EXPECT_EQ(window->progressIndicator->width(), laidOutWidth);
+    EXPECT_EQ(window->progressIndicator->geometry().right(), laidOutRight);
     EXPECT_FALSE(window->cancelButton->isHidden());
     EXPECT_TRUE(window->cancelButton->isEnabled());
     EXPECT_EQ(window->progressIndicator->maximum(), 0) << "an indeterminate bar";
+}
+
+// Without an image the texts and the bar begin at the window's left margin; with one, beside it.
+// Their right edges stay where they were laid out.
+TEST_F(ProgressSheetTest, WithoutAnImageTheTextsBeginAtTheLeftEdge)
+{
+    auto controller = TRVProgressWindowController::create();
+    TRVProgressWindow* window = controller->window();
+    const TRVProgressWindow laidOut;
+    const auto descriptor = controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(
+        QStringLiteral("Exporting PDF Document"), 1, 3, 1, false);
+    controller->updateGUI();
+    const QList<QWidget*> texts = {window->infoTextField, window->progressIndicator,
+                                   window->progressDescriptionTextField};
+    EXPECT_TRUE(window->imageView->isHidden());
+    for (const QWidget* view : texts)
+        EXPECT_EQ(view->x(), laidOut.imageView->x());
+    EXPECT_EQ(window->infoTextField->geometry().right(), laidOut.infoTextField->geometry().right());
+    EXPECT_EQ(window->progressDescriptionTextField->geometry().right(),
+              laidOut.progressDescriptionTextField->geometry().right());
+
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::darkGreen);
+    descriptor->setImage(image);
+    controller->updateGUI();
+    EXPECT_FALSE(window->imageView->isHidden());
+    for (const QWidget* view : texts)
+        EXPECT_GT(view->x(), window->imageView->geometry().right());
+    EXPECT_EQ(window->infoTextField->geometry(), laidOut.infoTextField->geometry());
 }
 
 TEST_F(ProgressSheetTest, ABarFirstShownForADeterminateRunFollowsItsValue)

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 QImage squareImage(int pixels)
@@ -49,6 +51,12 @@ public:
     QStringList toolbarDefaultItemIdentifiers(const TRVToolbar&) const override { return {QStringLiteral("Menu")}; }
     TRVToolbarItem* toolbarItemForItemIdentifier(TRVToolbar&, const QString& identifier, bool) override
     {
+        if (identifier == QLatin1String("Plain")) {
+            auto* plain = new TRVToolbarItem(identifier);
+            plain->setLabel(QStringLiteral("Add"));
+            plain->setImage(squareImage(64));
+            return plain;
+        }
         auto* item = new TRVContextMenuToolbarItem(identifier);
         item->setLabel(QStringLiteral("Add"));
         item->setMenu(&menu);
@@ -131,6 +139,69 @@ TEST_F(TRVContextMenuToolbarItemTest, SmallSizeSwapsInTheSmallImageAndBack)
     EXPECT_EQ(item()->regularImage().deviceIndependentSize(), QSizeF(32, 32));
     toolbar->setSizeMode(TRVToolbar::SizeModeRegular);
     EXPECT_EQ(item()->image().deviceIndependentSize(), QSizeF(32, 32));
+}
+
+namespace {
+
+// The rows of a picture of the widget that hold image pixels (dark blue) and text pixels (dark grey to black).
+struct PaintedRows
+{
+    int imageTop = -1, imageBottom = -1, textTop = -1, textBottom = -1;
+};
+PaintedRows paintedRows(QWidget* widget)
+{
+    const QImage picture = widget->grab().toImage();
+    PaintedRows rows;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            const bool isImage = colour.blue() > 100 && colour.red() < 40 && colour.green() < 40;
+            const bool isText = !isImage && colour.lightness() < 90 && rows.imageBottom >= 0 && y > rows.imageBottom;
+            if (isImage) {
+                rows.imageTop = rows.imageTop < 0 ? y : rows.imageTop;
+                rows.imageBottom = y;
+            } else if (isText) {
+                rows.textTop = rows.textTop < 0 ? y : rows.textTop;
+                rows.textBottom = y;
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+// At either size, with or without labels, the button shows the image of that size, and its image
+// and label stand where a plain item of the same label and image draws them.
+TEST_F(TRVContextMenuToolbarItemTest, TheButtonAndItsLabelLineUpWithAPlainItemAtEitherSize)
+{
+    toolbar->setItemIdentifiers({QStringLiteral("Menu"), QStringLiteral("Plain")});
+    for (const auto& [mode, display] : {std::pair(TRVToolbar::SizeModeSmall, TRVToolbar::DisplayModeIconAndLabel),
+                                        std::pair(TRVToolbar::SizeModeRegular, TRVToolbar::DisplayModeIconAndLabel),
+                                        std::pair(TRVToolbar::SizeModeSmall, TRVToolbar::DisplayModeIconOnly)}) {
+        SCOPED_TRACE(testing::Message() << "size " << int(mode) << ", display " << int(display));
+        toolbar->setSizeMode(mode);
+        toolbar->setDisplayMode(display);
+        ASSERT_TRUE(TestSupport::deliverQueuedEvents());
+        const int side = mode == TRVToolbar::SizeModeSmall ? 24 : 32;
+        TRVDelayedPopUpButton* button = item()->button();
+        EXPECT_EQ(button->size(), QSize(side, side));
+        EXPECT_EQ(item()->image().deviceIndependentSize(), QSizeF(side, side));
+        QWidget* plain = toolbar->widgetForAction(toolbar->actions().value(1));
+        ASSERT_TRUE(plain);
+        QWidget* host = button->parentWidget();
+        EXPECT_EQ(host->mapTo(toolbar, QPoint()).y(), plain->mapTo(toolbar, QPoint()).y());
+        const PaintedRows menuRows = paintedRows(host);
+        const PaintedRows plainRows = paintedRows(plain);
+        EXPECT_EQ(plainRows.imageBottom - plainRows.imageTop + 1, side);
+        EXPECT_EQ(menuRows.imageTop, plainRows.imageTop);
+        EXPECT_EQ(menuRows.imageBottom, plainRows.imageBottom);
+        if (display == TRVToolbar::DisplayModeIconAndLabel) {
+            EXPECT_GT(plainRows.textTop, plainRows.imageBottom);
+        }
+        EXPECT_EQ(menuRows.textTop, plainRows.textTop);
+        EXPECT_EQ(menuRows.textBottom, plainRows.textBottom);
+    }
 }
 
 TEST_F(TRVContextMenuToolbarItemTest, TextOnlyShowsTheLabelWithTheMenuAsSubmenu)

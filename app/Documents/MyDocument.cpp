@@ -397,7 +397,8 @@ void MyDocument::close()
 void MyDocument::forgetUndoStepsIntoTree(const KWTDataEntry* root)
 {
     // A move from this document into another registers with the other's history; once this tree
-    // is gone, undoing it would put entries where no one sees them again.
+    // is gone, those steps lose the actions that would put entries back into it, and undoing the
+    // move then only takes the entries out of the other document.
     if (!root || !documentController())
         return;
     for (Document* document : documentController()->documents())

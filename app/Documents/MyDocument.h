@@ -505,7 +505,7 @@ private:
     static bool isScaleOfZoom(double scale, double zoomScale);
     // Makes the name field of the inspector the window's first responder.
     void focusNameField();
-    // Removes from every other open document's undo history the steps that reach into the tree.
+    // Removes from every other open document's undo history the actions that reach into the tree.
     void forgetUndoStepsIntoTree(const KWTDataEntry* root);
 
     void setOutlet(const QString& key, QWidget* view);

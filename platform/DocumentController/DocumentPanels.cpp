@@ -21,6 +21,11 @@ DocumentPanels::ChangedFileAnswer DocumentPanels::askToSaveOverChangedFile(QWidg
     return ChangedFileAnswer::Cancel;
 }
 
+DocumentPanels::RevertAnswer DocumentPanels::askToRevertToSaved(QWidget*, const QString&)
+{
+    return RevertAnswer::Cancel;
+}
+
 QStringList DialogDocumentPanels::runOpenPanel(QWidget* parent, const QStringList& nameFilters)
 {
     QFileDialog dialog(parent);
@@ -92,4 +97,19 @@ DocumentPanels::ChangedFileAnswer DialogDocumentPanels::askToSaveOverChangedFile
     if (box.clickedButton() == revert)
         return ChangedFileAnswer::Revert;
     return ChangedFileAnswer::Cancel;
+}
+
+DocumentPanels::RevertAnswer DialogDocumentPanels::askToRevertToSaved(QWidget* parent, const QString& displayName)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(stringWithFormat(panelString("RevertQuestion"), {displayName}));
+    box.setInformativeText(panelString("RevertInformation"));
+    QPushButton* revert = box.addButton(panelString("RevertButton"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(revert);
+    box.setEscapeButton(cancel);
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box.exec();
+    return box.clickedButton() == revert ? RevertAnswer::Revert : RevertAnswer::Cancel;
 }

@@ -13,6 +13,7 @@ class DocumentPanels
 public:
     enum class SaveChangesAnswer { Save, DontSave, Cancel };
     enum class ChangedFileAnswer { SaveAnyway, Revert, Cancel };
+    enum class RevertAnswer { Revert, Cancel };
 
     virtual ~DocumentPanels() = default;
 
@@ -25,6 +26,9 @@ public:
     // Before a save over a document's file that another program changed since the document read
     // or wrote it. Panels that do not ask answer Cancel: such a file is never overwritten unasked.
     virtual ChangedFileAnswer askToSaveOverChangedFile(QWidget* parent, const QString& displayName);
+    // Before File > Revert to Saved drops the document's changes. Panels that do not ask answer
+    // Cancel: changes are never thrown away unasked.
+    virtual RevertAnswer askToRevertToSaved(QWidget* parent, const QString& displayName);
 };
 
 // QFileDialog and QMessageBox; needs a QApplication.
@@ -36,4 +40,5 @@ public:
     SaveChangesAnswer askToSaveChanges(QWidget* parent, const QString& displayName) override;
     void presentError(QWidget* parent, const QString& message, const QString& reason) override;
     ChangedFileAnswer askToSaveOverChangedFile(QWidget* parent, const QString& displayName) override;
+    RevertAnswer askToRevertToSaved(QWidget* parent, const QString& displayName) override;
 };

@@ -346,7 +346,8 @@ void AppController::newDocumentFromSelection(QObject*)
     const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(QVariant(entries), &errorMessage);
     const std::optional<QVariant> copied = archive.isEmpty()
         ? std::nullopt
-        : KeyedUnarchiver::unarchivedObject(archive, {QStringLiteral("KWTDataEntry")}, &errorMessage);
+        : KeyedUnarchiver::unarchivedObject(archive, {QStringLiteral("KWTDataEntry")}, &errorMessage,
+                                            QStringLiteral("root"), KeyedUnarchiver::StackRoom::LargeStackWhereNeeded);
     if (!copied) {
         qWarning("The selection cannot be copied into a new document: %s", qPrintable(errorMessage));
         return;

@@ -1,5 +1,6 @@
 #include "Application/ApplicationLaunch.h"
 
+#include "Alerts/TRVAlertSheet.h"
 #include "Application/PreferencePanels/DefaultBarcode.h"
 #include "Application/PreferencePanels/TRVApplicationPreferencePanels.h"
 #include "Bundle/Bundle.h"
@@ -145,6 +146,23 @@ std::optional<int> refuseUnknownOptions(const QStringList& arguments, QTextStrea
     return refuseOption(options.first(), err);
 }
 
+void reportUnreadableSettings(const UserDefaults& defaults, const AlertPresenter& present)
+{
+    const UserDefaults::LoadResult& result = defaults.loadResult();
+    if (result.isReadable)
+        return;
+    const QString message = launchString("LSSettingsResetMessage");
+    const QString information = result.damagedFileKeptAs.isEmpty()
+        ? stringWithFormat(launchString("LSSettingsResetFileNotKept"), {defaults.filePath()})
+        : stringWithFormat(launchString("LSSettingsResetFileKept"), {result.damagedFileKeptAs});
+    if (present) {
+        present(message, information);
+        return;
+    }
+    TRVBeginModalAlert(message, launchString("LSOK"), QString(), QString(), QString(), 0, nullptr, QStringLiteral("%@"),
+                       {information});
+}
+
 std::unique_ptr<AppController> launch(const std::optional<AppController::LaunchServices>& services,
                                       const QStringList& fileNames)
 {
@@ -159,6 +177,8 @@ std::unique_ptr<AppController> launch(const std::optional<AppController::LaunchS
         if (!controller->openUntitledDocumentAndDisplay(true, &errorMessage))
             qWarning("No untitled document could be opened: %s", qPrintable(errorMessage));
     }
+    // The shared defaults were read before anything else; what they found is told once, here.
+    reportUnreadableSettings(UserDefaults::standardUserDefaults());
     controller->applicationDidFinishLaunching();
     return controller;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Application/AppController.h"
+#include "UserDefaults/UserDefaults.h"
 
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,10 +35,18 @@ std::optional<int> refuseOptionsUnknownToQt(const QStringList& arguments, QTextS
 // platform in use does not take, for one), refused as above.
 std::optional<int> refuseUnknownOptions(const QStringList& arguments, QTextStream& err);
 
+// Shows a message and its informative text to the user.
+using AlertPresenter = std::function<void(const QString& message, const QString& information)>;
+// Tells the user, from what reading the defaults found, that the settings file could not be read,
+// that the settings were reset, and where the damaged file was kept. Nothing when it was read, so
+// each damage is told once: it is moved aside and the next start finds none. Without a presenter,
+// an application-modal alert.
+void reportUnreadableSettings(const UserDefaults& defaults, const AlertPresenter& present = {});
+
 // Makes the application's controller (ruler units, preference panes), opens the named documents
-// as File Open does, or else an untitled document when the user wants one, then finishes
-// launching (crash check, New Barcode menu, live-link server, update check). Services replace what
-// launching reaches outside with.
+// as File Open does, or else an untitled document when the user wants one, tells of settings that
+// could not be read, then finishes launching (crash check, New Barcode menu, live-link server,
+// update check). Services replace what launching reaches outside with.
 std::unique_ptr<AppController> launch(const std::optional<AppController::LaunchServices>& services = std::nullopt,
                                       const QStringList& fileNames = {});
 

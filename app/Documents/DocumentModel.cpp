@@ -3,10 +3,15 @@
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Model/STVFilteredDataEntryRoot.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
+#include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 
+#include <QLocale>
+
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -14,7 +19,42 @@ namespace {
 const QString documentAttributesKey = QStringLiteral("documentAttributes");
 const QString dataRootKey = QStringLiteral("dataRoot");
 
+QString documentModelString(const char* key)
+{
+    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
+}
+
+bool isNestingGroup(const KWTDataEntry& entry)
+{
+    return !dynamic_cast<const KWTGenericBarcode*>(&entry);
+}
+
+// How many levels of entries lie below the entry.
+int entryLevelsBelow(const KWTDataEntry& entry)
+{
+    int levels = 0;
+    for (const KWTDataEntryPtr& child : entry.subObjects())
+        levels = std::max(levels, 1 + entryLevelsBelow(*child));
+    return levels;
+}
+
 } // namespace
+
+int DocumentModel::groupNestingOf(const KWTDataEntry& entry)
+{
+    int nesting = entry.parent() && isNestingGroup(entry) ? 1 : 0;
+    for (KWTDataEntryPtr node = entry.parent(); node && node->parent(); node = node->parent())
+        nesting += isNestingGroup(*node) ? 1 : 0;
+    return nesting;
+}
+
+int DocumentModel::groupLevelsIn(const KWTDataEntry& entry)
+{
+    int below = 0;
+    for (const KWTDataEntryPtr& child : entry.subObjects())
+        below = std::max(below, groupLevelsIn(*child));
+    return (isNestingGroup(entry) ? 1 : 0) + below;
+}
 
 DocumentModel::DocumentModel()
     : m_dataRoot(KWTDataEntry::create<KWTDataEntry>())
@@ -46,13 +86,22 @@ void DocumentModel::registerClass()
 std::shared_ptr<DocumentModel> DocumentModel::modelWithData(const QByteArray& data, QString* errorMessage)
 {
     registerClass();
+    // Groups may nest deeper than the calling thread's stack holds; entries are made on any thread.
     return KeyedUnarchiver::unarchivedObjectOfClass<DocumentModel>(
-        data, {QStringLiteral("DocumentModel"), QStringLiteral("KWTDataEntry")}, errorMessage);
+        data, {QStringLiteral("DocumentModel"), QStringLiteral("KWTDataEntry")}, errorMessage,
+        KeyedUnarchiver::StackRoom::LargeStackWhereNeeded);
 }
 
 QByteArray DocumentModel::dataRepresentation(QString* errorMessage) const
 {
     registerClass();
+    // A barcode and its add-on below the innermost group are the deepest a readable file goes.
+    if (entryLevelsBelow(*m_dataRoot) > maximumGroupNesting + 2) {
+        if (errorMessage)
+            *errorMessage = stringWithFormat(documentModelString("GroupsNestedTooDeepToSave"),
+                                             {QLocale().toString(maximumGroupNesting)});
+        return {};
+    }
     // The model is written through a non-owning handle: the archive only reads it.
     const std::shared_ptr<const DocumentModel> self(std::shared_ptr<const DocumentModel>(), this);
     return KeyedArchiver::archivedDataWithRootObject(

@@ -33,6 +33,16 @@ public:
     static inline const QString zoomPopupTagKey = QStringLiteral("ZoomPopupTag");
     static inline const QString rulersVisibleKey = QStringLiteral("RulersVisible");
 
+    // How deep groups may nest: a group inside a group, 1,000 levels, with barcodes and their
+    // add-ons in the innermost one. The commands make no deeper tree, and every tree within it
+    // reads back from its file.
+    static constexpr int maximumGroupNesting = 1000;
+    // How many groups deep the entry lies: the groups on its path below the root, itself included
+    // when it is a group (0 for the root). Every entry that is no barcode counts as a group.
+    static int groupNestingOf(const KWTDataEntry& entry);
+    // How many levels of groups the entry holds, itself included (0 for a barcode).
+    static int groupLevelsIn(const KWTDataEntry& entry);
+
     // An empty attribute dictionary and a new, empty root whose delegate is the model.
     DocumentModel();
     ~DocumentModel() override;
@@ -44,7 +54,9 @@ public:
     // The model in a document file, or null with *errorMessage set: the data is no keyed archive,
     // its root is no DocumentModel, or it holds something else than entries where they belong.
     static std::shared_ptr<DocumentModel> modelWithData(const QByteArray& data, QString* errorMessage);
-    // The document file of the model; empty with *errorMessage set when it cannot be archived.
+    // The document file of the model; empty with *errorMessage set when it cannot be archived, or
+    // when its entries nest deeper than a barcode with its add-on in a group maximumGroupNesting
+    // levels deep, which the reader would refuse.
     QByteArray dataRepresentation(QString* errorMessage) const;
 
     QString archiveClassName() const override { return QStringLiteral("DocumentModel"); }

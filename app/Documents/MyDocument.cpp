@@ -52,6 +52,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QMenuBar>
@@ -61,6 +62,7 @@
 #include <QSplitter>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -401,7 +403,8 @@ void MyDocument::close()
 void MyDocument::forgetUndoStepsIntoTree(const KWTDataEntry* root)
 {
     // A move from this document into another registers with the other's history; once this tree
-    // is gone, undoing it would put entries where no one sees them again.
+    // is gone, those steps lose the actions that would put entries back into it, and undoing the
+    // move then only takes the entries out of the other document.
     if (!root || !documentController())
         return;
     for (Document* document : documentController()->documents())
@@ -1126,6 +1129,10 @@ std::shared_ptr<KWTDataEntry> MyDocument::createNewGroup()
         else if (KWTDataEntryPtr selectedParent = selection.front()->parent())
             parent = selectedParent;
     }
+    if (DocumentModel::groupNestingOf(*parent) >= DocumentModel::maximumGroupNesting) {
+        alertGroupsNestedTooDeep("AGroupsNestedTooDeepNewGroupTitle");
+        return nullptr;
+    }
     const std::shared_ptr<KWTDataGroupEntry> group = KWTDataEntry::create<KWTDataGroupEntry>();
     group->setName(TRVNSStringExtension::uniqueStringWithStringForStringArray(
         myDocumentString(QStringLiteral("NewGroupName")), parent->subObjectNames()));
@@ -1143,6 +1150,16 @@ void MyDocument::focusNameField()
         nameField->setFocus(Qt::OtherFocusReason);
         nameField->selectAll();
     }
+}
+
+void MyDocument::alertGroupsNestedTooDeep(const char* titleKey)
+{
+    if (!m_window)
+        return;
+    const QString ok = Bundle::mainBundle().localizedString(QStringLiteral("LSOK"), QStringLiteral("Localizable"));
+    TRVBeginAlertSheet(myDocumentString(QString::fromLatin1(titleKey)), ok, QString(), QString(), m_window, QString(),
+                       0, nullptr, myDocumentString(QStringLiteral("AGroupsNestedTooDeepText")),
+                       {QLocale().toString(DocumentModel::maximumGroupNesting)});
 }
 
 KWTDataEntryList MyDocument::selectedEntrysForCommands() const
@@ -1434,22 +1451,29 @@ bool MyDocument::outlineViewAcceptDrop(const QMimeData* pasteboard, Item item, q
 {
     KWTDataEntry* target = entryOfItem(item);
     const KWTDataEntryPtr node = target ? target->shared_from_this() : m_model->realDataRoot();
-    performDropOperationOnNodeAtIndex(pasteboard, node, childIndex < 0 ? 0 : childIndex);
-    return true;
+    return performDropOperationOnNodeAtIndex(pasteboard, node, childIndex < 0 ? 0 : childIndex);
 }
 
-void MyDocument::performDropOperationOnNodeAtIndex(const QMimeData* pasteboard, const KWTDataEntryPtr& node,
+bool MyDocument::performDropOperationOnNodeAtIndex(const QMimeData* pasteboard, const KWTDataEntryPtr& node,
                                                    qsizetype index)
 {
     if (!pasteboard->hasFormat(draggedType))
-        return;
+        return false;
     const MyDocument* source = draggingSourceDocument(pasteboard);
     if (!source)
-        return;
+        return false;
     KWTDataEntryList cover = KWTDataEntry::minimumNodeCoverFromNodesInArray(source->draggedNodes());
     std::erase_if(cover, [](const KWTDataEntryPtr& entry) { return !entry->parent(); });
     if (cover.empty())
-        return;
+        return false;
+    const int targetNesting = DocumentModel::groupNestingOf(*node);
+    const bool nestsTooDeep = std::any_of(cover.begin(), cover.end(), [targetNesting](const KWTDataEntryPtr& entry) {
+        return targetNesting + DocumentModel::groupLevelsIn(*entry) > DocumentModel::maximumGroupNesting;
+    });
+    if (nestsTooDeep) {
+        alertGroupsNestedTooDeep("AGroupsNestedTooDeepMoveTitle");
+        return false;
+    }
     // Both steps of a move from another document go into this document's history.
     undoManager().beginUndoGrouping();
     for (const KWTDataEntryPtr& entry : cover) {
@@ -1465,6 +1489,7 @@ void MyDocument::performDropOperationOnNodeAtIndex(const QMimeData* pasteboard, 
     // The moved rows are this outline's selection, inside a group that was closed or coming from
     // another document alike.
     selectEntrys(cover);
+    return true;
 }
 
 // What the reactions to the tree reports of one undo group leave to do once the group closes. Done

@@ -189,7 +189,8 @@ public:
     // is no barcode class.
     std::shared_ptr<KWTGenericBarcode> addNewBarcode(const QString& className);
     // A new group, named uniquely, added undoably to the one selected group, else to the one
-    // selected entry's parent, else to the root.
+    // selected entry's parent, else to the root. Null, with an alert and the tree unchanged, where
+    // the group would nest deeper than DocumentModel::maximumGroupNesting.
     std::shared_ptr<KWTDataEntry> createNewGroup();
     // Asks (unless the question is suppressed) and then removes the selected entries, a group with
     // its members once, as one undoable step.
@@ -328,7 +329,9 @@ public:
     // The entries of the drag that started in this document's outline.
     const KWTDataEntryList& draggedNodes() const { return m_draggedNodes; }
     // Moves the drag source's dragged entries into the node at the index, as one undoable step.
-    void performDropOperationOnNodeAtIndex(const QMimeData* pasteboard, const KWTDataEntryPtr& node, qsizetype index);
+    // False when nothing moved; a move that would nest groups deeper than
+    // DocumentModel::maximumGroupNesting is refused with an alert.
+    bool performDropOperationOnNodeAtIndex(const QMimeData* pasteboard, const KWTDataEntryPtr& node, qsizetype index);
     // The document whose outline started the drag of the pasteboard; null for any other drag.
     static MyDocument* draggingSourceDocument(const QMimeData* pasteboard);
 
@@ -533,7 +536,9 @@ private:
     // Makes the name field of the inspector the window's first responder with its whole text
     // selected, so that what the user types replaces it.
     void focusNameField();
-    // Removes from every other open document's undo history the steps that reach into the tree.
+    // Tells why a command would nest groups too deep, in an alert on the window.
+    void alertGroupsNestedTooDeep(const char* titleKey);
+    // Removes from every other open document's undo history the actions that reach into the tree.
     void forgetUndoStepsIntoTree(const KWTDataEntry* root);
 
     void setOutlet(const QString& key, QWidget* view);

@@ -8,7 +8,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <limits>
 #include <mutex>
 #include <semaphore>
 #include <thread>
@@ -204,3 +209,40 @@ DelayedCall runAfterDelay(double delaySeconds, std::function<void()> block)
 }
 
 } // namespace Dispatch
+
+std::size_t Dispatch::remainingStackBytes()
+{
+    // The lowest address of this thread's stack, asked for once per thread.
+    thread_local const char* const stackEnd = []() -> const char* {
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+            return nullptr;
+        void* lowest = nullptr;
+        std::size_t size = 0;
+        const bool isKnown = pthread_attr_getstack(&attributes, &lowest, &size) == 0;
+        pthread_attr_destroy(&attributes);
+        return isKnown ? static_cast<const char*>(lowest) : nullptr;
+    }();
+    if (!stackEnd)
+        return std::numeric_limits<std::size_t>::max();
+    // The frame itself, not a local: a sanitizer may keep locals apart from the stack.
+    const char* const here = static_cast<const char*>(__builtin_frame_address(0));
+    return here > stackEnd ? std::size_t(here - stackEnd) : 0;
+}
+
+void Dispatch::runWithStackSize(std::size_t stackBytes, const std::function<void()>& block)
+{
+    std::exception_ptr failure;
+    const std::unique_ptr<QThread> thread(QThread::create([&block, &failure] {
+        try {
+            block();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    thread->setStackSize(uint(std::min<std::size_t>(stackBytes, std::numeric_limits<uint>::max())));
+    thread->start();
+    thread->wait();
+    if (failure)
+        std::rethrow_exception(failure);
+}

@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,17 @@ void runOnThread(QThread* thread, std::function<void()> block, bool waitUntilDon
 
 // Runs the block on a new background thread and returns at once.
 void runInBackground(std::function<void()> block);
+
+// How many bytes of its stack the calling thread has left below the caller; the largest size_t
+// where the system does not tell where the thread's stack ends. For deep recursion that must stop
+// before the stack runs out.
+std::size_t remainingStackBytes();
+
+// Runs the block on a new thread with a stack of the given size and returns once it has run, with
+// the block's exception, if any, thrown again here. For recursion deeper than the calling thread's
+// stack holds; the block must leave alone what belongs to the calling thread (its QObjects,
+// widgets and thread-local state), and what it makes must not be QObjects.
+void runWithStackSize(std::size_t stackBytes, const std::function<void()>& block);
 
 // Runs the block once on this thread's event loop, no earlier than the delay, unless the call is
 // cancelled first. The thread must run an event loop (the main thread, or a QThread in exec()).

@@ -74,7 +74,8 @@ public:
     virtual bool saveDocumentAs();
     // Writes to the given file and makes it the document's file (the save panel's result).
     bool saveToFile(const QString& fileName, const QString& typeName, QString* errorMessage);
-    // Re-reads the document's file, dropping unsaved changes and the undo history.
+    // Re-reads the document's file, dropping unsaved changes and the undo history. Does not ask:
+    // the File-menu command (DocumentController::revertDocumentToSaved) asks before it comes here.
     bool revertDocumentToSaved(QString* errorMessage);
 
     // Whether changes are saved into the document's own file in the background.

@@ -303,8 +303,13 @@ void DocumentController::saveDocumentAs()
 
 void DocumentController::revertDocumentToSaved()
 {
-    Document* document = currentDocument();
+    const QPointer<Document> document = currentDocument();
     if (!document || document->fileName().isEmpty())
+        return;
+    // The changes and their undo steps go for good: the user says so first.
+    if (m_panels->askToRevertToSaved(document->windows().value(0), document->displayName())
+            != DocumentPanels::RevertAnswer::Revert
+        || !document)
         return;
     QString reason;
     if (!document->revertDocumentToSaved(&reason))

@@ -82,7 +82,7 @@ public:
     // Opens and shows each file as File Open does, presenting the error of each that does not open;
     // answers how many opened.
     qsizetype openDocumentsWithContentsOfFiles(const QStringList& fileNames);
-    // File Save / Save As / Revert / Close on the current document.
+    // File Save / Save As / Revert / Close on the current document. Revert asks first.
     void saveDocument();
     void saveDocumentAs();
     void revertDocumentToSaved();

@@ -36,6 +36,11 @@ void DocumentPanels::reportAutosaveProblem(QWidget*, const QString&, AutosavePro
 {
 }
 
+DocumentPanels::RevertAnswer DocumentPanels::askToRevertToSaved(QWidget*, const QString&)
+{
+    return RevertAnswer::Cancel;
+}
+
 QStringList DialogDocumentPanels::runOpenPanel(QWidget* parent, const QStringList& nameFilters)
 {
     QFileDialog dialog(parent);
@@ -156,4 +161,19 @@ void DialogDocumentPanels::reportAutosaveProblem(QWidget* parent, const QString&
             QTimer::singleShot(0, QCoreApplication::instance(), saveAs);
     });
     box->open();
+}
+
+DocumentPanels::RevertAnswer DialogDocumentPanels::askToRevertToSaved(QWidget* parent, const QString& displayName)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(stringWithFormat(panelString("RevertQuestion"), {displayName}));
+    box.setInformativeText(panelString("RevertInformation"));
+    QPushButton* revert = box.addButton(panelString("RevertButton"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(revert);
+    box.setEscapeButton(cancel);
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box.exec();
+    return box.clickedButton() == revert ? RevertAnswer::Revert : RevertAnswer::Cancel;
 }

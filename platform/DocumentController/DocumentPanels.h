@@ -18,6 +18,7 @@ public:
     enum class ReadOnlyFileAnswer { SaveAs, Cancel };
     // Why an autosave left the document's file as it was.
     enum class AutosaveProblem { FileChanged, ReadOnly, WriteFailed };
+    enum class RevertAnswer { Revert, Cancel };
 
     virtual ~DocumentPanels() = default;
 
@@ -40,6 +41,9 @@ public:
     // chooses Save As. Panels that do not tell leave it to the next Save or Close.
     virtual void reportAutosaveProblem(QWidget* parent, const QString& displayName, AutosaveProblem problem,
                                        const QString& reason, std::function<void()> saveAs);
+    // Before File > Revert to Saved drops the document's changes. Panels that do not ask answer
+    // Cancel: changes are never thrown away unasked.
+    virtual RevertAnswer askToRevertToSaved(QWidget* parent, const QString& displayName);
 };
 
 // QFileDialog and QMessageBox; needs a QApplication.
@@ -54,4 +58,5 @@ public:
     ReadOnlyFileAnswer askToSaveReadOnlyFileElsewhere(QWidget* parent, const QString& displayName) override;
     void reportAutosaveProblem(QWidget* parent, const QString& displayName, AutosaveProblem problem,
                                const QString& reason, std::function<void()> saveAs) override;
+    RevertAnswer askToRevertToSaved(QWidget* parent, const QString& displayName) override;
 };

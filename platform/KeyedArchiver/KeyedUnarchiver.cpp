@@ -1,5 +1,6 @@
 #include "KeyedArchiver/KeyedUnarchiver.h"
 
+#include "Dispatch/Dispatch.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/RectString.h"
 #include "PropertyList/PropertyList.h"
@@ -105,18 +106,32 @@ KeyedUnarchiver::KeyedUnarchiver(QByteArrayView archive, const QStringList& allo
 }
 
 std::optional<QVariant> KeyedUnarchiver::unarchivedObject(QByteArrayView archive, const QStringList& allowedClasses,
-                                                          QString* errorMessage, const QString& topLevelKey)
+                                                          QString* errorMessage, const QString& topLevelKey,
+                                                          StackRoom room)
 {
-    KeyedUnarchiver unarchiver(archive, allowedClasses);
-    const QVariant object = unarchiver.decodeObjectForKey(topLevelKey);
-    if (!object.isValid() && !unarchiver.hasFailed())
-        unarchiver.failWithError(QStringLiteral("the archive holds nothing under \"%1\"").arg(topLevelKey));
-    if (unarchiver.hasFailed()) {
-        if (errorMessage)
-            *errorMessage = unarchiver.errorMessage();
-        return std::nullopt;
-    }
+    std::optional<QVariant> object;
+    QString error;
+    bool hasRunOutOfStack = false;
+    const auto decode = [&] {
+        KeyedUnarchiver unarchiver(archive, allowedClasses);
+        const QVariant decoded = unarchiver.decodeObjectForKey(topLevelKey);
+        if (!decoded.isValid() && !unarchiver.hasFailed())
+            unarchiver.failWithError(QStringLiteral("the archive holds nothing under \"%1\"").arg(topLevelKey));
+        hasRunOutOfStack = unarchiver.hasRunOutOfStack();
+        error = unarchiver.errorMessage();
+        object = unarchiver.hasFailed() ? std::nullopt : std::optional<QVariant>(decoded);
+    };
+    decode();
+    if (hasRunOutOfStack && room == StackRoom::LargeStackWhereNeeded)
+        decodeOnLargeStack(decode);
+    if (!object && errorMessage)
+        *errorMessage = error;
     return object;
+}
+
+void KeyedUnarchiver::decodeOnLargeStack(const std::function<void()>& decode)
+{
+    Dispatch::runWithStackSize(largeStackBytes, decode);
 }
 
 void KeyedUnarchiver::failWithError(const QString& message)
@@ -242,6 +257,11 @@ QVariant KeyedUnarchiver::decodeUid(quint32 uid)
     }
     if (m_depth >= maximumDepth) {
         failWithError(QStringLiteral("objects nested deeper than %1 levels").arg(maximumDepth));
+        return {};
+    }
+    if (Dispatch::remainingStackBytes() < stackReserveBytes) {
+        m_hasRunOutOfStack = true;
+        failWithError(QStringLiteral("objects nested deeper than the stack of this thread holds"));
         return {};
     }
     ++m_depth;

@@ -14,6 +14,8 @@
 #include <QVariant>
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -29,7 +31,9 @@
 //     belongs, fails the archive;
 //   - an object that contains itself (directly or further down) fails the archive; an object
 //     referred to from several places is decoded once and shared;
-//   - nesting deeper than maximumDepth, and more objects than maximumObjectCount, fail the archive.
+//   - nesting deeper than maximumDepth, and more objects than maximumObjectCount, fail the archive,
+//     and so does nesting deeper than the rest of the decoding thread's stack holds (see
+//     StackRoom), so that no archive overflows the stack;
 // The first problem is kept as the error message; the result is then discarded as a whole, so a
 // refused archive changes nothing. The archive's bytes must outlive the unarchiver.
 //
@@ -39,8 +43,24 @@
 class KeyedUnarchiver
 {
 public:
-    static constexpr int maximumDepth = 256;
+    // Deep enough for objects nested 1,000 levels that each keep their members in an array (two
+    // archive objects a level), with a few levels more below the innermost.
+    static constexpr int maximumDepth = 2048;
     static constexpr qint64 maximumObjectCount = 4 * 1024 * 1024;
+    // The stack kept free for decoding one object and the calls it makes, more where a sanitizer
+    // makes every frame larger.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr std::size_t stackReserveBytes = 1024 * 1024;
+#else
+    static constexpr std::size_t stackReserveBytes = 256 * 1024;
+#endif
+    // A stack with room for maximumDepth levels, sanitizers included.
+    static constexpr std::size_t largeStackBytes = 64 * 1024 * 1024;
+
+    // Where an archive nested deeper than the calling thread's stack holds is decoded: nowhere
+    // (it fails), or once more on a thread of its own with a stack of largeStackBytes, for callers
+    // whose classes may be made on another thread (never widgets or other QObjects).
+    enum class StackRoom { CallingThread, LargeStackWhereNeeded };
 
     KeyedUnarchiver(QByteArrayView archive, const QStringList& allowedClasses);
     KeyedUnarchiver(const KeyedUnarchiver&) = delete;
@@ -50,24 +70,37 @@ public:
     // *errorMessage set. An archive whose top-level key is missing or "$null" fails too.
     static std::optional<QVariant> unarchivedObject(QByteArrayView archive, const QStringList& allowedClasses,
                                                     QString* errorMessage = nullptr,
-                                                    const QString& topLevelKey = QStringLiteral("root"));
+                                                    const QString& topLevelKey = QStringLiteral("root"),
+                                                    StackRoom room = StackRoom::CallingThread);
     template <class T>
     static std::shared_ptr<T> unarchivedObjectOfClass(QByteArrayView archive, const QStringList& allowedClasses,
-                                                      QString* errorMessage = nullptr)
+                                                      QString* errorMessage = nullptr,
+                                                      StackRoom room = StackRoom::CallingThread)
     {
-        KeyedUnarchiver unarchiver(archive, allowedClasses);
-        std::shared_ptr<T> object = unarchiver.decodeObjectOfClassForKey<T>(QStringLiteral("root"));
-        if (!object && !unarchiver.hasFailed())
-            unarchiver.failWithError(QStringLiteral("the archive holds no root object"));
-        if (unarchiver.hasFailed()) {
-            if (errorMessage)
-                *errorMessage = unarchiver.errorMessage();
-            return nullptr;
-        }
+        std::shared_ptr<T> object;
+        QString error;
+        bool hasRunOutOfStack = false;
+        const auto decode = [&] {
+            KeyedUnarchiver unarchiver(archive, allowedClasses);
+            object = unarchiver.decodeObjectOfClassForKey<T>(QStringLiteral("root"));
+            if (!object && !unarchiver.hasFailed())
+                unarchiver.failWithError(QStringLiteral("the archive holds no root object"));
+            hasRunOutOfStack = unarchiver.hasRunOutOfStack();
+            error = unarchiver.errorMessage();
+            if (unarchiver.hasFailed())
+                object = nullptr;
+        };
+        decode();
+        if (hasRunOutOfStack && room == StackRoom::LargeStackWhereNeeded)
+            decodeOnLargeStack(decode);
+        if (!object && errorMessage)
+            *errorMessage = error;
         return object;
     }
 
     bool hasFailed() const { return !m_error.isEmpty(); }
+    // Whether the archive failed because it nests deeper than the rest of the thread's stack holds.
+    bool hasRunOutOfStack() const { return m_hasRunOutOfStack; }
     QString errorMessage() const { return m_error; }
     // For decode functions that find the data unacceptable: fails the whole archive.
     void failWithError(const QString& message);
@@ -140,6 +173,9 @@ public:
     QByteArray decodeBytesForKey(const QString& key);
 
 private:
+    // Runs the decoding again on a thread with a stack of largeStackBytes.
+    static void decodeOnLargeStack(const std::function<void()>& decode);
+
     enum class State : quint8 { Unread, Reading, Read };
     static constexpr quint32 noObject = std::numeric_limits<quint32>::max();
     struct Frame
@@ -205,5 +241,6 @@ private:
     QHash<QString, KeyedDecodeFunction> m_substitutes;
     UnknownClassHandler m_unknownClassHandler;
     int m_depth = 0;
+    bool m_hasRunOutOfStack = false;
     QString m_error;
 };

@@ -7,11 +7,6 @@
 
 const QString UndoManager::didCloseUndoGroupNotification = QStringLiteral("NSUndoManagerDidCloseUndoGroupNotification");
 
-bool UndoManager::Group::hasTarget(const void* target) const
-{
-    return std::find(targets.cbegin(), targets.cend(), target) != targets.cend();
-}
-
 void UndoManager::postDidCloseUndoGroup()
 {
     NotificationCenter::defaultCenter().postNotification(didCloseUndoGroupNotification, this);
@@ -27,19 +22,14 @@ void UndoManager::registerUndo(Action inverse, const void* target)
     if (!inverse)
         return;
     if (!m_openGroups.empty()) {
-        Group& group = m_openGroups.back();
-        group.actions.push_back(std::move(inverse));
-        if (target && !group.hasTarget(target))
-            group.targets.push_back(target);
+        m_openGroups.back().actions.push_back({std::move(inverse), target});
         return;
     }
     // A change made outside an undo or redo invalidates what could be redone.
     if (m_state == State::Idle)
         m_redoStack.clear();
     Group group;
-    group.actions.push_back(std::move(inverse));
-    if (target)
-        group.targets.push_back(target);
+    group.actions.push_back({std::move(inverse), target});
     recordingStack().push_back(std::move(group));
 }
 
@@ -59,11 +49,8 @@ void UndoManager::endUndoGrouping()
         // A nested group becomes part of its parent; replaying the parent backwards replays the
         // nested actions backwards too.
         Group& parent = m_openGroups.back();
-        for (Action& action : group.actions)
+        for (RegisteredAction& action : group.actions)
             parent.actions.push_back(std::move(action));
-        for (const void* target : group.targets)
-            if (!parent.hasTarget(target))
-                parent.targets.push_back(target);
         if (parent.actionName.isEmpty())
             parent.actionName = group.actionName;
         postDidCloseUndoGroup();
@@ -116,7 +103,7 @@ void UndoManager::replay(std::vector<Group>& from, State state)
     beginUndoGrouping();
     m_openGroups.back().actionName = group.actionName;
     for (auto action = group.actions.rbegin(); action != group.actions.rend(); ++action)
-        (*action)();
+        action->action();
     endUndoGrouping();
     m_replayedActionName.clear();
     m_state = State::Idle;
@@ -161,11 +148,12 @@ void UndoManager::removeAllActionsWithTarget(const void* target)
 {
     if (!target)
         return;
-    const auto newest = std::find_if(m_undoStack.rbegin(), m_undoStack.rend(),
-                                     [target](const Group& group) { return group.hasTarget(target); });
-    if (newest != m_undoStack.rend())
-        m_undoStack.erase(m_undoStack.begin(), newest.base());
-    if (std::any_of(m_redoStack.cbegin(), m_redoStack.cend(),
-                    [target](const Group& group) { return group.hasTarget(target); }))
-        m_redoStack.clear();
+    const auto dropActions = [target](Group& group) {
+        std::erase_if(group.actions, [target](const RegisteredAction& action) { return action.target == target; });
+    };
+    for (std::vector<Group>* stack : {&m_undoStack, &m_redoStack}) {
+        std::for_each(stack->begin(), stack->end(), dropActions);
+        std::erase_if(*stack, [](const Group& group) { return group.actions.empty(); });
+    }
+    std::for_each(m_openGroups.begin(), m_openGroups.end(), dropActions);
 }

@@ -14,7 +14,7 @@
 //   group is open forms a group of its own;
 // - each group carries an action name for the Undo/Redo menu items;
 // - each registration may name its target (whatever the inverse acts on, such as a document's
-//   tree), so that steps reaching into something that goes away can be dropped.
+//   tree), so that the actions reaching into something that goes away can be dropped.
 // Main thread only, like the document it belongs to.
 class UndoManager
 {
@@ -53,19 +53,21 @@ public:
 
     // Open groups are dropped too, each announced as closed.
     void removeAllActions();
-    // Drops every step that acts on the target. An undo step goes with every older step of its
-    // stack, since those were recorded against the state it would have restored; a redo stack
-    // holding such a step is cleared.
+    // Drops every action registered against the target, from both stacks and the open groups;
+    // a step left without actions goes. The other actions of a step stay and still undo their
+    // part of it, so they must not depend on the target's state: each acts on its own target only.
     void removeAllActionsWithTarget(const void* target);
 
 private:
+    struct RegisteredAction
+    {
+        Action action;
+        const void* target = nullptr;
+    };
     struct Group
     {
-        std::vector<Action> actions;
-        std::vector<const void*> targets;
+        std::vector<RegisteredAction> actions;
         QString actionName;
-
-        bool hasTarget(const void* target) const;
     };
     enum class State { Idle, Undoing, Redoing };
 

@@ -60,7 +60,7 @@ UserDefaults::UserDefaults(const QString& storageFolder, QObject* parent)
     : QObject(parent)
     , m_filePath(QDir(storageFolder).filePath(fileName()))
 {
-    load();
+    m_loadResult = load();
 }
 
 UserDefaults::~UserDefaults() = default;
@@ -89,34 +89,50 @@ QString UserDefaults::fileName()
     return identifier + QStringLiteral(".plist");
 }
 
-bool UserDefaults::load()
+UserDefaults::LoadResult UserDefaults::load()
 {
-    bool isReadable = true;
+    LoadResult result;
     QVariantMap values;
     QFile file(m_filePath);
     if (file.exists()) {
         QByteArray bytes;
         if (file.open(QIODevice::ReadOnly))
             bytes = file.readAll();
+        file.close();
         QString error;
-        const std::optional<QVariant> read = readBinaryPropertyList(bytes, &error);
+        const std::optional<QVariant> read = readPropertyList(bytes, &error);
         if (read && read->metaType().id() == QMetaType::QVariantMap) {
             values = read->toMap();
         } else {
-            // Start with no stored values rather than fail; the damaged file is kept aside so that
+            // Start with no stored values rather than fail; the damaged file goes aside, so that
             // the next change does not destroy what may still be recovered from it.
             if (error.isEmpty())
                 error = QStringLiteral("the top object is not a dictionary");
-            qCWarning(lcUserDefaults).noquote() << "Ignoring damaged user defaults" << m_filePath << ":" << error;
-            const QString keptPath = m_filePath + QStringLiteral(".damaged");
-            QFile::remove(keptPath);
-            QFile::copy(m_filePath, keptPath);
-            isReadable = false;
+            result.isReadable = false;
+            result.errorMessage = error;
+            result.damagedFileKeptAs = keepDamagedFile();
+            qCWarning(lcUserDefaults).noquote() << "Ignoring damaged user defaults" << m_filePath << ":" << error
+                                                << "; kept as" << result.damagedFileKeptAs;
         }
     }
     QMutexLocker locker(&m_mutex);
     m_values = values;
-    return isReadable;
+    return result;
+}
+
+QString UserDefaults::keepDamagedFile() const
+{
+    // Renaming never replaces an existing file, so each damaged file keeps a name of its own.
+    constexpr int maximumKeptFiles = 1000;
+    for (int number = 1; number <= maximumKeptFiles; ++number) {
+        const QString keptPath = m_filePath + QStringLiteral(".damaged-%1").arg(number);
+        if (QFile::rename(m_filePath, keptPath))
+            return keptPath;
+        const QFileInfo taken(keptPath);
+        if (!taken.exists() && !taken.isSymLink())
+            break; // the name is free: the file cannot be moved at all
+    }
+    return {};
 }
 
 bool UserDefaults::save(const QVariantMap& values) const
@@ -285,7 +301,7 @@ bool UserDefaults::synchronize()
         QMutexLocker locker(&m_mutex);
         before = m_values;
     }
-    const bool isReadable = load();
+    const bool isReadable = load().isReadable;
     QVariantMap after;
     {
         QMutexLocker locker(&m_mutex);

@@ -5,9 +5,10 @@
 #include <QString>
 #include <QVariant>
 
-// The user's settings: values stored by key in a binary property list, over a registration
-// domain of defaults that lives in memory only. Values are property-list values (see
-// PropertyList/PropertyList.h) and keep their types on disk, so a float list reads back as floats.
+// The user's settings: values stored by key in a binary property list (one in XML form is read
+// too), over a registration domain of defaults that lives in memory only. Values are property-list
+// values (see PropertyList/PropertyList.h) and keep their types on disk, so a float list reads
+// back as floats.
 // Every change is written at once, atomically, and announced by valueChanged() and by the
 // notification "NSUserDefaultsDidChangeNotification" (sender: this object) of the default
 // notification centre. Safe to use from any thread; the signal is emitted on the changing thread.
@@ -27,6 +28,19 @@ public:
     static QString fileName();
 
     QString filePath() const { return m_filePath; }
+
+    // What reading the stored values found. A file that is no property list holding a dictionary
+    // is damaged: the values start empty, and the file is moved aside to a new name of its own,
+    // "<file name>.damaged-<n>" with the first number not taken, so that it is read no more and no
+    // earlier one is replaced.
+    struct LoadResult
+    {
+        bool isReadable = true;
+        QString damagedFileKeptAs; // the damaged file's new path; empty when it could not be moved
+        QString errorMessage;      // what is wrong with the damaged file
+    };
+    // What reading the file found when these defaults were made (at start-up, for the shared ones).
+    const LoadResult& loadResult() const { return m_loadResult; }
 
     void registerDefaults(const QVariantMap& registrationDictionary);
 
@@ -55,18 +69,22 @@ public:
     // The registered defaults overlaid with the stored values.
     QVariantMap dictionaryRepresentation() const;
 
-    // Rereads the file (changes made by another process). Answers false when the file is damaged.
+    // Rereads the file (changes made by another process). Answers false when the file is damaged,
+    // and moves it aside as a damaged file at start-up is.
     bool synchronize();
 
 Q_SIGNALS:
     void valueChanged(const QString& key);
 
 private:
-    bool load();
+    LoadResult load();
+    // Moves the damaged file to the first free "<file name>.damaged-<n>"; its new path, else empty.
+    QString keepDamagedFile() const;
     bool save(const QVariantMap& values) const;
     void changed(const QString& key);
 
     QString m_filePath;
+    LoadResult m_loadResult;
     mutable QMutex m_mutex;
     QVariantMap m_registered;
     QVariantMap m_values;

@@ -282,6 +282,37 @@ TEST(ApplicationLaunch, TheDocumentsNamedOnTheCommandLineAreTheArgumentsThatAreN
               (QStringList{"-dash.stvl", "--"}));
 }
 
+// Each start reads the settings anew; a damaged file is told of at the start that finds it and
+// then kept aside, so the next start has nothing to tell.
+TEST(ApplicationLaunch, DamagedSettingsAreToldOnceForEachDamageWithTheFileKept)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(UserDefaults::fileName());
+    const auto damage = [&path] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("bplist00 damaged");
+    };
+    QStringList told;
+    const auto start = [&] {
+        const UserDefaults defaults(folder.path());
+        ApplicationLaunch::reportUnreadableSettings(
+            defaults,
+            [&told](const QString& message, const QString& information) { told << message + u' ' + information; });
+    };
+    damage();
+    start();
+    start();
+    damage();
+    start();
+    start();
+    const QString message =
+        QStringLiteral("Your settings could not be read and were reset. The old file was kept as \u201c%1\u201d.");
+    EXPECT_EQ(told,
+              (QStringList{message.arg(path + QStringLiteral(".damaged-1")),
+                           message.arg(path + QStringLiteral(".damaged-2"))}));
+}
+
 // Help, version and unknown options answer without a display and open no window: an unknown
 // option is refused with the usage on standard error. Qt's own options pass, with their values.
 TEST(ApplicationLaunch, HelpVersionAndUnknownOptionsAnswerOnTheTerminalAndExit)

@@ -7,6 +7,7 @@
 #include "Barcodes/Symbologies/EAN13.h"
 #include "Bundle/Bundle.h"
 #include "EntryFixtures.h"
+#include "KeyedArchiver/KeyedArchiver.h"
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
@@ -17,9 +18,11 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QApplication>
+#include <QDrag>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -90,6 +93,29 @@ protected:
     std::shared_ptr<KWTDataGroupEntry> shelf, box;
     std::shared_ptr<KWTGenericBarcode> one, two, three, four;
 };
+
+// Every entry below the root, depth first: its level, class and name, and a barcode's content and
+// add-on content. Walked without recursion, however deep the tree.
+QStringList describedEntries(const KWTDataEntry& root)
+{
+    QStringList lines;
+    std::vector<std::pair<const KWTDataEntry*, int>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        const auto [entry, level] = pending.back();
+        pending.pop_back();
+        if (level > 0) {
+            const auto* barcode = dynamic_cast<const KWTGenericBarcode*>(entry);
+            lines << QStringLiteral("%1 %2 %3 %4+%5")
+                         .arg(level)
+                         .arg(entry->className(), entry->name(), barcode ? barcode->content() : QString(),
+                              barcode ? barcode->addOnContent() : QString());
+        }
+        const KWTDataEntryList& children = entry->subObjects();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.emplace_back(child->get(), level + 1);
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -179,6 +205,63 @@ TEST_F(MyDocumentCommandsTest, ANewGroupUsesTheSelectionOnlyWhenExactlyOneEntryI
     document.barcodeOutlineView()->clearSelection();
     EXPECT_EQ(document.createNewGroup()->name(), QStringLiteral("New Group 1"));
     EXPECT_FALSE(document.documentModel()->isFiltered());
+}
+
+TEST_F(MyDocumentCommandsTest, GroupsNestAThousandLevelsDeepAndReopenButNoDeeper)
+{
+    std::vector<KWTDataEntryPtr> groups;   // groups[i] lies i + 1 levels deep
+    for (int level = 1; level <= DocumentModel::maximumGroupNesting; ++level) {
+        document.selectEntrys(groups.empty() ? KWTDataEntryList{} : KWTDataEntryList{groups.back()});
+        const KWTDataEntryPtr made = document.createNewGroup();
+        ASSERT_TRUE(made) << level;
+        groups.push_back(made);
+    }
+    document.selectEntrys({groups.back()});
+    const std::shared_ptr<KWTGenericBarcode> barcode = document.addNewBarcode(QStringLiteral("EAN13"));
+    ASSERT_TRUE(barcode);
+    barcode->setContent(QStringLiteral("400638133393"));
+    barcode->setAddOnContent(QStringLiteral("12"));
+    ASSERT_EQ(barcode->objectCount(), 1);
+    const QStringList built = describedEntries(*root());
+
+    // A group one level deeper is neither made nor moved in ("Shelf" holds "Box": two levels).
+    document.selectEntrys({groups.back()});
+    EXPECT_EQ(document.createNewGroup(), nullptr);
+    answerAlert(Bundle::mainBundle().localizedString(QStringLiteral("LSOK"), QStringLiteral("Localizable")));
+    document.selectEntrys({shelf});
+    std::unique_ptr<QDrag> drag = document.barcodeOutlineView()->dragOfSelectedItems();
+    ASSERT_TRUE(drag);
+    EXPECT_FALSE(
+        document.outlineViewAcceptDrop(drag->mimeData(), groups[DocumentModel::maximumGroupNesting - 2].get(), -1));
+    answerAlert(Bundle::mainBundle().localizedString(QStringLiteral("LSOK"), QStringLiteral("Localizable")));
+    EXPECT_EQ(describedEntries(*root()), built);
+    EXPECT_EQ(document.undoManager().undoActionName(), commandsDocumentString("NewBarcodeUndoName"));
+    drag.reset();
+    document.selectEntrys({shelf});
+    drag = document.barcodeOutlineView()->dragOfSelectedItems();
+    ASSERT_TRUE(drag);
+    EXPECT_TRUE(
+        document.outlineViewAcceptDrop(drag->mimeData(), groups[DocumentModel::maximumGroupNesting - 3].get(), -1));
+    EXPECT_EQ(DocumentModel::groupNestingOf(*box), DocumentModel::maximumGroupNesting);
+
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("deep.stvl"));
+    QString error;
+    ASSERT_TRUE(document.saveToFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
+    MyDocument reopened;
+    ASSERT_TRUE(reopened.readFromFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
+    EXPECT_EQ(describedEntries(*reopened.documentModel()->realDataRoot()), describedEntries(*root()));
+
+    // A tree the commands cannot make, deeper than the reader goes, is not written.
+    KWTDataEntryPtr below = barcode;
+    for (int level = 0; level < 30; ++level) {
+        below->addObject(group(QStringLiteral("Below the add-on")));
+        below = below->subObjects().back();
+    }
+    const std::shared_ptr<DocumentModel> model(std::shared_ptr<DocumentModel>(), document.documentModel());
+    EXPECT_FALSE(DocumentModel::modelWithData(KeyedArchiver::archivedDataWithRootObject(model), &error));
+    EXPECT_TRUE(document.dataOfType(MyDocument::typeName, &error).isEmpty());
+    EXPECT_TRUE(error.contains(QString::number(DocumentModel::maximumGroupNesting))) << error.toStdString();
 }
 
 TEST_F(MyDocumentCommandsTest, RemovingAGroupWithAMemberAsksThenRemovesItOnceAndUndoBringsBothBack)

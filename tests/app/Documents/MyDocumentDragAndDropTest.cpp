@@ -29,6 +29,22 @@ QString shape(const KWTDataEntry& entry)
     return entry.parent() ? (entry.objectCount() ? entry.name() + QLatin1Char('[') + members + QLatin1Char(']') : entry.name()) : members;
 }
 
+// Answers Don't Save to the question of closing an edited document.
+class DiscardingPanels : public DocumentPanels
+{
+public:
+    mutable int questions = 0;
+
+    QStringList runOpenPanel(QWidget*, const QStringList&) override { return {}; }
+    QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return {}; }
+    SaveChangesAnswer askToSaveChanges(QWidget*, const QString&) override
+    {
+        ++questions;
+        return SaveChangesAnswer::DontSave;
+    }
+    void presentError(QWidget*, const QString&, const QString&) override {}
+};
+
 // Where a drop is proposed: between rows (before the child at the index, or after the last one),
 // onto a row, or onto the empty space below the rows.
 struct DropPoint {
@@ -223,15 +239,51 @@ TEST_F(MyDocumentDragAndDropTest, AMoveFromAnotherDocumentIsUndoneInTheTargetEve
     EXPECT_EQ(shape(*sourceRoot), "a1,a2");
     EXPECT_EQ(shape(*targetRoot), "b1");
 
-    // Again, and then the source closes: its tree is gone, so the move can no longer be undone.
+    // Again, and then the source closes: its tree is gone, so undoing the move only takes the
+    // row out of the target.
     target->undoManager().redo();
     EXPECT_EQ(shape(*targetRoot), "b1,a1");
     source->close();
-    EXPECT_FALSE(target->undoManager().canUndo());
-    EXPECT_FALSE(target->undoManager().canRedo());
     target->undoManager().undo();
     EXPECT_EQ(shape(*sourceRoot), "a2");
+    EXPECT_EQ(shape(*targetRoot), "b1");
+    target->undoManager().redo();
     EXPECT_EQ(shape(*targetRoot), "b1,a1");
+}
+
+TEST_F(MyDocumentDragAndDropTest, ClosingTheSourceOfAMoveKeepsTheTargetsOwnStepsUndoable)
+{
+    auto panels = std::make_unique<DiscardingPanels>();
+    const DiscardingPanels* answers = panels.get();
+    controller.setPanels(std::move(panels));
+    MyDocument* target = newDocument({code128("a1", "1"), code128("a2", "2")});
+    MyDocument* source = newDocument({code128("b1", "3"), code128("b2", "4")});
+    const KWTDataEntryPtr targetRoot = target->documentModel()->realDataRoot();
+    target->selectEntrys({});
+    ASSERT_TRUE(target->addNewBarcode(QStringLiteral("Code128")));
+    const QString newBarcode = targetRoot->subObjects().back()->name();
+    std::unique_ptr<QDrag> drag = dragOf(source, {"b2"});
+    ASSERT_TRUE(drop(drag->mimeData(), target, {DropPoint::Between, nullptr, 0}));
+    drag.reset();
+    ASSERT_EQ(shape(*targetRoot), "b2,a1,a2," + newBarcode);
+
+    ASSERT_TRUE(source->canCloseDocument());
+    EXPECT_EQ(answers->questions, 1);
+    source->close();
+
+    UndoManager& undoManager = target->undoManager();
+    ASSERT_TRUE(undoManager.canUndo());
+    EXPECT_EQ(undoManager.undoActionName(), moveName());
+    undoManager.undo();
+    EXPECT_EQ(shape(*targetRoot), "a1,a2," + newBarcode);
+    undoManager.undo();
+    EXPECT_EQ(shape(*targetRoot), "a1,a2");
+    EXPECT_FALSE(undoManager.canUndo());
+    undoManager.redo();
+    EXPECT_EQ(shape(*targetRoot), "a1,a2," + newBarcode);
+    undoManager.redo();
+    EXPECT_EQ(shape(*targetRoot), "b2,a1,a2," + newBarcode);
+    EXPECT_FALSE(undoManager.canRedo());
 }
 
 TEST_F(MyDocumentDragAndDropTest, ForeignDragsDropsIntoSearchResultsAndAddOnOnlySelectionsChangeNothing)

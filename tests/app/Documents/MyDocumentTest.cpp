@@ -45,6 +45,9 @@ public:
     QStringList errors;
     int saveChangesQuestions = 0;
     int changedFileQuestions = 0;
+    ChangedFileAnswer changedFileAnswer = ChangedFileAnswer::Cancel;
+    RevertAnswer revertAnswer = RevertAnswer::Cancel;
+    QStringList revertQuestions;   // the documents' names
 
     QStringList runOpenPanel(QWidget*, const QStringList&) override { return {}; }
     QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return saveAnswer; }
@@ -57,7 +60,12 @@ public:
     ChangedFileAnswer askToSaveOverChangedFile(QWidget*, const QString&) override
     {
         ++changedFileQuestions;
-        return ChangedFileAnswer::Cancel;
+        return changedFileAnswer;
+    }
+    RevertAnswer askToRevertToSaved(QWidget*, const QString& displayName) override
+    {
+        revertQuestions << displayName;
+        return revertAnswer;
     }
 };
 
@@ -365,6 +373,48 @@ TEST_F(MyDocumentTest, RevertShowsTheSavedTreeAndForgetsTheUndoSteps)
     EXPECT_EQ(document->selectedEntrys(), KWTDataEntryList{root->objectAtIndex(0)});
     EXPECT_FALSE(document->undoManager().canUndo());
     EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST_F(MyDocumentTest, RevertToSavedAsksFirstAndCancelKeepsTheChangesWithTheirUndo)
+{
+    MyDocument* document = newDocument();
+    document->documentModel()->realDataRoot()->addObject(code128(QStringLiteral("Saved"), QStringLiteral("1")));
+    const QString fileName = path(QStringLiteral("revert.stvl"));
+    QString error;
+    ASSERT_TRUE(document->saveToFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
+    const QString added = document->addNewBarcode(QStringLiteral("Code128"))->name();
+    const QString title = Bundle::mainBundle().localizedString(QStringLiteral("FileRevert"), QStringLiteral("DocumentStrings"));
+    QAction* revert = nullptr;
+    for (QAction* item : document->window()->findChildren<QAction*>())
+        if (item->text() == title)
+            revert = item;
+    ASSERT_TRUE(revert);
+    const KWTDataEntryPtr root = document->documentModel()->realDataRoot();
+
+    revert->trigger();
+    EXPECT_EQ(panels->revertQuestions, QStringList{QStringLiteral("revert")});
+    EXPECT_EQ(root->subObjectNames(), (QStringList{QStringLiteral("Saved"), added}));
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(document->undoManager().undoActionName(),
+              Bundle::mainBundle().localizedString(QStringLiteral("NewBarcodeUndoName"), QStringLiteral("DocumentStrings")));
+
+    panels->revertAnswer = DocumentPanels::RevertAnswer::Revert;
+    revert->trigger();
+    EXPECT_EQ(panels->revertQuestions.size(), 2);
+    EXPECT_EQ(document->documentModel()->realDataRoot()->subObjectNames(), QStringList{QStringLiteral("Saved")});
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_FALSE(document->undoManager().canUndo());
+
+    // Revert as the answer to a file changed elsewhere has been asked for already.
+    document->addNewBarcode(QStringLiteral("Code128"));
+    MyDocument elsewhere;
+    elsewhere.documentModel()->realDataRoot()->addObject(code128(QStringLiteral("Elsewhere"), QStringLiteral("2")));
+    ASSERT_TRUE(elsewhere.saveToFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
+    panels->changedFileAnswer = DocumentPanels::ChangedFileAnswer::Revert;
+    EXPECT_FALSE(document->saveDocument());
+    EXPECT_EQ(panels->changedFileQuestions, 1);
+    EXPECT_EQ(panels->revertQuestions.size(), 2);
+    EXPECT_EQ(document->documentModel()->realDataRoot()->subObjectNames(), QStringList{QStringLiteral("Elsewhere")});
 }
 
 TEST_F(MyDocumentTest, RevertToSavedNeedsAFileWithChanges)

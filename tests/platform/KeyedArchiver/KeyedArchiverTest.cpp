@@ -1,3 +1,4 @@
+#include "Dispatch/Dispatch.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
@@ -473,12 +474,13 @@ TEST_F(KeyedArchiverTest, HostileArchivesAreRefusedWithAClearError)
     }
 }
 
-TEST_F(KeyedArchiverTest, DeepNestingIsRefused)
+namespace {
+
+// Arrays nested depth deep, each holding the next: flat in the property list, deep as objects.
+QByteArray nestedArraysArchive(int depth)
 {
-    // 10,000 arrays, each holding the next: flat in the property list, deep as objects.
-    constexpr int depth = 10000;
     QVariantList objects{QStringLiteral("$null")};
-    const PlistUID arrayClass{depth + 1};
+    const PlistUID arrayClass{quint32(depth + 1)};
     for (int i = 1; i <= depth; ++i) {
         QVariantList next;
         if (i < depth)
@@ -487,14 +489,51 @@ TEST_F(KeyedArchiverTest, DeepNestingIsRefused)
     }
     objects.append(QVariantMap{{QStringLiteral("$classname"), QStringLiteral("NSArray")},
                                {QStringLiteral("$classes"), QStringList{QStringLiteral("NSArray"), QStringLiteral("NSObject")}}});
-    const QByteArray archive = writeBinaryPropertyList(QVariantMap{
+    return writeBinaryPropertyList(QVariantMap{
         {QStringLiteral("$archiver"), QStringLiteral("NSKeyedArchiver")},
         {QStringLiteral("$version"), qint64(100000)},
         {QStringLiteral("$top"), QVariantMap{{QStringLiteral("root"), QVariant::fromValue(PlistUID{1})}}},
         {QStringLiteral("$objects"), objects}});
+}
+
+} // namespace
+
+TEST_F(KeyedArchiverTest, DeepNestingIsRefused)
+{
+    // On a stack with room for them, whatever this thread's stack holds.
+    const auto read = [](int depth, QString* error) {
+        return KeyedUnarchiver::unarchivedObject(nestedArraysArchive(depth), {}, error, QStringLiteral("root"),
+                                                 KeyedUnarchiver::StackRoom::LargeStackWhereNeeded);
+    };
     QString error;
-    EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(archive, {}, &error).has_value());
-    EXPECT_TRUE(error.contains(QLatin1String("nested deeper"))) << error.toStdString();
+    EXPECT_TRUE(read(KeyedUnarchiver::maximumDepth, &error).has_value()) << error.toStdString();
+    for (const int depth : {KeyedUnarchiver::maximumDepth + 1, 10000}) {
+        EXPECT_FALSE(read(depth, &error).has_value());
+        EXPECT_EQ(error, QStringLiteral("objects nested deeper than %1 levels").arg(KeyedUnarchiver::maximumDepth));
+    }
+}
+
+// On a thread whose stack holds only a few levels, the deepest archive allowed fails instead of
+// overflowing the stack, or is read on a stack of its own where the caller allows it.
+TEST_F(KeyedArchiverTest, NestingDeeperThanTheThreadsStackFailsOrReadsOnALargerStack)
+{
+    const QByteArray archive = nestedArraysArchive(KeyedUnarchiver::maximumDepth);
+    std::optional<QVariant> failed;
+    std::optional<QVariant> read;
+    QString error;
+    QString largeStackError;
+    Dispatch::runWithStackSize(KeyedUnarchiver::stackReserveBytes + 128 * 1024, [&] {
+        failed = KeyedUnarchiver::unarchivedObject(archive, {}, &error);
+        read = KeyedUnarchiver::unarchivedObject(archive, {}, &largeStackError, QStringLiteral("root"),
+                                                 KeyedUnarchiver::StackRoom::LargeStackWhereNeeded);
+    });
+    EXPECT_FALSE(failed.has_value());
+    EXPECT_TRUE(error.contains(QLatin1String("stack"))) << error.toStdString();
+    ASSERT_TRUE(read.has_value()) << largeStackError.toStdString();
+    int depth = 0;
+    for (QVariant level = *read; level.metaType().id() == QMetaType::QVariantList; level = level.toList().value(0))
+        ++depth;
+    EXPECT_EQ(depth, KeyedUnarchiver::maximumDepth);
 }
 
 TEST_F(KeyedArchiverTest, TruncatedOrForeignDataIsRefused)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -121,36 +122,55 @@ TEST(UndoManager, NameAskedForWhileUndoingIsTheUndoneStep)
     EXPECT_FALSE(undoManager.canRedo());
 }
 
-TEST(UndoManager, RemovingATargetDropsItsNewestStepWithEveryOlderOneAndClearsARedoStackHoldingIt)
+TEST(UndoManager, RemovingATargetDropsOnlyItsActionsAndTheStepsLeftWithout)
 {
-    int mine = 0;
-    int other = 0;
-    int unrelated = 0;
+    // Two lists in one history; each change registers its inverse, by index, against its list.
     UndoManager undoManager;
-    const auto step = [&undoManager](const char* name, std::initializer_list<const void*> targets) {
+    Words mine;
+    Words other;
+    std::function<void(Words&, const QString&, int)> insert;
+    std::function<void(Words&, int)> remove;
+    insert = [&](Words& list, const QString& word, int index) {
+        undoManager.registerUndo([&, index] { remove(list, index); }, &list);
+        list.insert(list.begin() + index, word);
+    };
+    remove = [&](Words& list, int index) {
+        const QString word = list.at(index);
+        undoManager.registerUndo([&, word, index] { insert(list, word, index); }, &list);
+        list.erase(list.begin() + index);
+    };
+    const auto step = [&undoManager](const char* name, const std::function<void()>& change) {
         undoManager.beginUndoGrouping();
-        // Undoing registers the redo step against the same target.
-        for (const void* target : targets)
-            undoManager.registerUndo([&undoManager, target] { undoManager.registerUndo([] {}, target); }, target);
+        change();
         undoManager.setActionName(QString::fromLatin1(name));
         undoManager.endUndoGrouping();
     };
-    step("first", {&mine});
-    step("across", {&mine, &other});
-    step("last", {&mine});
-    step("undone", {&other});
+    other = {"x", "y"};
+    step("first", [&] { insert(mine, "a", 0); });
+    step("across", [&] { remove(other, 0); insert(mine, "x", 0); });
+    step("second", [&] { insert(mine, "b", 2); });
+    step("undone", [&] { insert(other, "z", 0); });
     undoManager.undo();
-    ASSERT_TRUE(undoManager.canRedo());
+    ASSERT_EQ(other, Words({"y"}));
 
-    undoManager.removeAllActionsWithTarget(&unrelated); // no step reaches into it: all kept
-    EXPECT_EQ(undoManager.undoActionName(), "last");
+    int unrelated = 0;
+    undoManager.removeAllActionsWithTarget(&unrelated);   // no action reaches into it: all kept
     EXPECT_TRUE(undoManager.canRedo());
 
     undoManager.removeAllActionsWithTarget(&other);
-    EXPECT_FALSE(undoManager.canRedo());
-    EXPECT_EQ(undoManager.undoActionName(), "last");
+    EXPECT_FALSE(undoManager.canRedo());   // the undone step acted on the other list alone
+    EXPECT_EQ(undoManager.undoActionName(), "second");
     undoManager.undo();
-    EXPECT_FALSE(undoManager.canUndo()); // "across" and "first" went with it
+    EXPECT_EQ(undoManager.undoActionName(), "across");
+    undoManager.undo();
+    EXPECT_EQ(mine, Words({"a"}));
+    undoManager.redo();
+    EXPECT_EQ(mine, Words({"x", "a"}));
+    undoManager.undo();
+    undoManager.undo();
+    EXPECT_TRUE(mine.empty());
+    EXPECT_FALSE(undoManager.canUndo());
+    EXPECT_EQ(other, Words({"y"}));
 }
 
 TEST(UndoManager, EveryClosedGroupIsAnnouncedWithTheLevelLeftOpen)

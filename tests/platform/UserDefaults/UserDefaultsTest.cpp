@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QPointF>
 #include <QSignalSpy>
@@ -23,6 +24,19 @@ QVariant storedFileContents(const UserDefaults& defaults)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return readBinaryPropertyList(file.readAll()).value_or(QVariant());
+}
+
+void writeUserDefaultsFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray userDefaultsFileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -96,11 +110,8 @@ TEST(UserDefaults, ADamagedFileReadsAsEmptyWithAWarningAndIsKeptAside)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(UserDefaults::fileName());
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("bplist00 this is not a property list");
-    }
+    const QByteArray damaged("bplist00 this is not a property list");
+    writeUserDefaultsFile(path, damaged);
     QString warning;
     static QString* captured = nullptr;
     captured = &warning;
@@ -112,10 +123,93 @@ TEST(UserDefaults, ADamagedFileReadsAsEmptyWithAWarningAndIsKeptAside)
     qInstallMessageHandler(previous);
     EXPECT_TRUE(defaults.dictionaryRepresentation().isEmpty());
     EXPECT_TRUE(warning.contains(path)) << warning.toStdString();
-    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".damaged")));
+    EXPECT_FALSE(defaults.loadResult().isReadable);
+    EXPECT_FALSE(defaults.loadResult().errorMessage.isEmpty());
+    EXPECT_EQ(defaults.loadResult().damagedFileKeptAs, path + QStringLiteral(".damaged-1"));
+    EXPECT_EQ(userDefaultsFileBytes(path + QStringLiteral(".damaged-1")), damaged);
 
     defaults.setBoolForKey(true, QStringLiteral("AfterDamage"));
-    EXPECT_TRUE(UserDefaults(folder.path()).boolForKey(QStringLiteral("AfterDamage")));
+    const UserDefaults reread(folder.path());
+    EXPECT_TRUE(reread.boolForKey(QStringLiteral("AfterDamage")));
+    EXPECT_TRUE(reread.loadResult().isReadable);
+}
+
+// Each damage is told once: the next start finds no damaged file, and a later damage is kept
+// beside the earlier one.
+TEST(UserDefaults, EachDamagedFileIsKeptUnderANewNumberedName)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(UserDefaults::fileName());
+    const QByteArray damages[] = {QByteArray("bplist00 first damage"), QByteArray("<plist><dict><key>Cut")};
+    QStringList kept;
+    for (const QByteArray& damage : damages) {
+        writeUserDefaultsFile(path, damage);
+        const UserDefaults damagedStart(folder.path());
+        ASSERT_FALSE(damagedStart.loadResult().isReadable);
+        kept << damagedStart.loadResult().damagedFileKeptAs;
+        const UserDefaults nextStart(folder.path());
+        EXPECT_TRUE(nextStart.loadResult().isReadable);
+    }
+    EXPECT_EQ(kept, (QStringList{path + QStringLiteral(".damaged-1"), path + QStringLiteral(".damaged-2")}));
+    EXPECT_EQ(userDefaultsFileBytes(kept[0]), damages[0]);
+    EXPECT_EQ(userDefaultsFileBytes(kept[1]), damages[1]);
+}
+
+// As the platform's own tools write settings in XML form.
+TEST(UserDefaults, AValidXmlFileKeepsEveryKeyWithItsValueAndType)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(UserDefaults::fileName());
+    writeUserDefaultsFile(path, R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>AutoSaveTimer</key>
+	<integer>5</integer>
+	<key>DefaultHighlightSheetsKey</key>
+	<false/>
+	<key>KWTSVFontHeightArrayKey</key>
+	<array>
+		<real>7.5</real>
+		<real>12</real>
+	</array>
+	<key>KWTSV3DefaultBarcodeDictKey</key>
+	<dict>
+		<key>DefaultForAllKey</key>
+		<dict>
+			<key>fontName</key>
+			<string>Helvetica</string>
+		</dict>
+	</dict>
+	<key>STVLabelStorageKey</key>
+	<data>AAEC/w==</data>
+	<key>UPPPUpdateDate</key>
+	<date>2024-03-01T12:30:00Z</date>
+	<key>STVSequenceFormatKey</key>
+	<string>$$$$ – Ü</string>
+</dict>
+</plist>
+)");
+    const UserDefaults defaults(folder.path());
+    EXPECT_TRUE(defaults.loadResult().isReadable);
+    const QVariantMap expected{
+        {QStringLiteral("AutoSaveTimer"), QVariant(qint64(5))},
+        {QStringLiteral("DefaultHighlightSheetsKey"), QVariant(false)},
+        {QStringLiteral("KWTSVFontHeightArrayKey"), QVariantList{7.5, 12.0}},
+        {QStringLiteral("KWTSV3DefaultBarcodeDictKey"),
+         QVariantMap{{QStringLiteral("DefaultForAllKey"),
+                      QVariantMap{{QStringLiteral("fontName"), QStringLiteral("Helvetica")}}}}},
+        {QStringLiteral("STVLabelStorageKey"), QByteArray("\x00\x01\x02\xff", 4)},
+        {QStringLiteral("UPPPUpdateDate"), QDateTime(QDate(2024, 3, 1), QTime(12, 30), Qt::UTC)},
+        {QStringLiteral("STVSequenceFormatKey"), QStringLiteral("$$$$ – Ü")},
+    };
+    const QVariantMap read = defaults.dictionaryRepresentation();
+    EXPECT_EQ(read, expected);
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+        EXPECT_EQ(read.value(it.key()).metaType(), it.value().metaType()) << it.key().toStdString();
+    EXPECT_EQ(read.value(QStringLiteral("KWTSVFontHeightArrayKey")).toList().value(0).metaType(),
+              QMetaType::fromType<double>());
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".damaged-1")));
 }
 
 TEST(UserDefaults, ValuesThatNoPropertyListHoldsAreRefused)

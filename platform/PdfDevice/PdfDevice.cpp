@@ -40,17 +40,6 @@ std::mutex& dateStampMutex()
 // masks are there; cairo's ActualText spans, which need 1.5, are not (captions need none).
 constexpr cairo_pdf_version_t cairoPdfVersion = CAIRO_PDF_VERSION_1_4;
 
-// cairo leaves the streams of a PDF uncompressed while CAIRO_DEBUG_PDF is set; that is all the
-// variable changes in a file. The device writes every page's content anew to set its CMYK
-// colours and compresses it then, once, instead of cairo compressing it and the device inflating
-// and compressing it again. Set as the program loads, before any thread could read the
-// environment, and left as it is when the user has set it.
-const bool cairoPdfContentUncompressed = [] {
-    if (!qEnvironmentVariableIsSet("CAIRO_DEBUG_PDF"))
-        qputenv("CAIRO_DEBUG_PDF", "1");
-    return true;
-}();
-
 // What cairo writes. cairo hands its output over in pieces of a few bytes (a word of a content
 // stream, the two hexadecimal digits of a font byte in PostScript), thousands a file, so each is
 // copied in place behind the bytes before it, without QByteArray::append's checks every time.

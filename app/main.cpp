@@ -1,4 +1,5 @@
 #include "Application/ApplicationLaunch.h"
+#include "WorkingMemory/WorkingMemory.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -17,6 +18,8 @@ int main(int argc, char* argv[])
     if (const std::optional<int> exitCode = ApplicationLaunch::refuseOptionsUnknownToQt(arguments, err))
         return *exitCode;
 
+    // Every exported file takes and frees its bitmap and buffers: the next one finds them in place.
+    WorkingMemory::keepForReuse();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stavelo"));
     QApplication::setOrganizationName(QStringLiteral("stavelo"));

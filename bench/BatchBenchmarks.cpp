@@ -361,7 +361,8 @@ void sameNamesAgainstContentNames(benchmark::State& state, QString folder)
     setMachineCounters(state, QThread::idealThreadCount());
 }
 
-// One PDF document of 1,000 pages and its atomic write.
+// One PDF document of 1,000 pages and its atomic write: drawn on one thread, its pages' streams
+// finished on all.
 void pdfDocument(benchmark::State& state, QString path)
 {
     const BarcodeList& barcodes = ean13Barcodes();
@@ -378,7 +379,7 @@ void pdfDocument(benchmark::State& state, QString path)
     }
     for (auto _ : state)
         run();
-    setMachineCounters(state, 1);
+    setMachineCounters(state, QThread::idealThreadCount());
 }
 
 // The print view over an A4 sheet of 3 × 8 cells, laid out and printed into a PDF file.

@@ -16,6 +16,7 @@
 #endif
 
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
+#include "WorkingMemory/WorkingMemory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,6 +96,9 @@ int main(int argc, char* argv[])
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // As the application does at start-up: the memory each export file frees stays for the next.
+    // The families' processes inherit it.
+    WorkingMemory::keepForReuse();
     // Headless: text is measured without a display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -11,10 +11,13 @@
 
 #include <QColor>
 #include <QFile>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +37,10 @@ constexpr uint largeExportDotsPerInch = 450;
 // The same symbol to PNG at print resolution, 129,059 × 759 pixels: caption glyphs beyond the size
 // Qt caches, drawn as outlines.
 constexpr uint largePngDotsPerInch = 600;
+// stv-render runs that export 11 files and 101 files of a type, three of each.
+constexpr int renderSettlingFiles = 11;
+constexpr int renderFurtherFiles = 90;
+constexpr int renderPageFaultRuns = 3;
 
 std::shared_ptr<KWTGenericBarcode> makeBarcode(const SymbolCase& symbol)
 {
@@ -170,6 +177,57 @@ void exportFile(benchmark::State& state, const SymbolCase& symbol, int type, boo
     state.counters["pageFaultsPerFile"] = double(minorPageFaults() - faultsBefore) / double(state.iterations());
 }
 
+// The pages that the child processes waited for so far have touched for the first time.
+long childMinorPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_minflt;
+}
+
+// stv-render exporting files of one type, as a user who exports nothing but TIFF files runs it:
+// every further file takes and frees the same bitmap and buffers, and should find them in place
+// instead of touching fresh pages (a TIFF of an EAN-13 at 300 dpi touched some 90 a file, a JPEG
+// some 80, while the allocator gave their memory back after each). The first files settle the
+// heap; the ninety after them take what it holds. A process's start alone varies by a few hundred
+// pages from run to run (most for JPEG 2000), so each count is the least of three runs, over
+// enough files to outweigh what is left of that.
+void renderFurtherFilesPageFaults(benchmark::State& state, const ExportKind& kind, const QString& outputFolder)
+{
+    const QString extension = BarcodeExport::extensionForType(kind.type);
+    const auto pageFaultsOfFiles = [&](int files) -> std::optional<long> {
+        QStringList arguments{"--class", "EAN13", "--content", "400638133393"};
+        for (int file = 0; file < files; ++file)
+            arguments << "--export" << QString::fromLatin1(kind.name)
+                      << outputFolder + QStringLiteral("/stv-render-%1.%2").arg(file).arg(extension);
+        const long before = childMinorPageFaults();
+        QProcess render;
+        render.start(QStringLiteral(STV_RENDER_PATH), arguments);
+        if (!render.waitForFinished(60000) || render.exitStatus() != QProcess::NormalExit || render.exitCode() != 0)
+            return std::nullopt;
+        return childMinorPageFaults() - before;
+    };
+    const auto leastPageFaultsOfFiles = [&](int files) -> std::optional<long> {
+        std::optional<long> least;
+        for (int run = 0; run < renderPageFaultRuns; ++run) {
+            const std::optional<long> faults = pageFaultsOfFiles(files);
+            if (!faults)
+                return std::nullopt;
+            least = std::min(least.value_or(*faults), *faults);
+        }
+        return least;
+    };
+    for (auto _ : state) {
+        const std::optional<long> settled = leastPageFaultsOfFiles(renderSettlingFiles);
+        const std::optional<long> all = leastPageFaultsOfFiles(renderSettlingFiles + renderFurtherFiles);
+        if (!settled || !all) {
+            state.SkipWithError("stv-render did not write the files");
+            return;
+        }
+        state.counters["pageFaultsPerFurtherFile"] = double(*all - *settled) / renderFurtherFiles;
+    }
+}
+
 // Recalculations of ever new contents (as a numbered series makes them) must not make the heap
 // grow: what is in use after the warm-up is what is in use at the end.
 void memoryOverRecalculations(benchmark::State& state)
@@ -291,6 +349,15 @@ void registerEngineBenchmarks(const QString& outputFolder)
         benchmark::RegisterBenchmark("memory/jp2 large export", jpeg2000ExportMemory)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+
+    // stv-render in processes of its own: the figure is their page faults, not a time.
+    for (const ExportKind& kind : BenchCases::exportKinds()) {
+        const std::string benchmarkName = std::string("memory/stv-render further files/") + kind.name;
+        if (!kind.cmyk && BenchFamilies::registers(benchmarkName))
+            benchmark::RegisterBenchmark(benchmarkName.c_str(), renderFurtherFilesPageFaults, kind, outputFolder)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+    }
 
     for (const SymbolCase& symbol : BenchCases::symbols()) {
         if (BenchFamilies::registers(name("encode", symbol)))

@@ -45,6 +45,9 @@ constexpr double maximumHeapGrowthKiB = 64;
 constexpr double maximumPeakRSSGrowthKiB = 1024;
 // A parse keeps a chunk of bytes and its text, never the file.
 constexpr double maximumCsvParsePeakGrowthKiB = 4096;
+// A further file that stv-render exports of a type finds the memory the one before it freed:
+// a few pages at most where one that faulted its bitmap and buffers in anew took some 90.
+constexpr double maximumFurtherFilePageFaults = 10;
 // A large JPEG 2000 export: the bitmap and the encoder's buffers, a pixel.
 constexpr double maximumJpeg2000BytesPerPixel = 8;
 // Naming 1,000 files alike may cost a fifth more than naming them by content, never the square.
@@ -342,6 +345,18 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
         std::snprintf(line, sizeof line,
                       "memory of a JPEG 2000 export of %.0f Mpx: peak RSS %.2f bytes a pixel   (target < %.0f: %s)\n",
                       counter("megapixels"), bytesPerPixel, maximumJpeg2000BytesPerPixel, verdict(met));
+        out << line;
+    }
+    for (const ExportKind& kind : BenchCases::exportKinds()) {
+        const std::string name = std::string("memory/stv-render further files/") + kind.name;
+        const Figure* render = figure(name);
+        if (!render)
+            continue;
+        const double pageFaults = counterValue(render->counters, "pageFaultsPerFurtherFile");
+        const bool met = pageFaults <= maximumFurtherFilePageFaults;
+        missed += met ? 0 : 1;
+        std::snprintf(line, sizeof line, "%s: %.1f fresh pages a further file   (target <= %.0f: %s)\n", name.c_str(),
+                      pageFaults, maximumFurtherFilePageFaults, verdict(met));
         out << line;
     }
     ratioLine("csv/read", maximumCsvRatio);

@@ -164,6 +164,23 @@ Q_ALWAYS_INLINE void LzwEncoder::put(Codes& codes, int code)
     }
 }
 
+Q_ALWAYS_INLINE bool LzwEncoder::keepsTiffWidth(const Codes& codes, int strings)
+{
+    return codes.nextCode + strings < std::min(1 << codes.codeBits, fullTiffTable);
+}
+
+Q_ALWAYS_INLINE void LzwEncoder::afterTiffString(Codes& codes)
+{
+    if (keepsTiffWidth(codes, 0))
+        return;
+    if (codes.nextCode == fullTiffTable) {
+        put<Form::Tiff>(codes, m_clearCode);
+        resetTable(codes);
+    } else {
+        ++codes.codeBits;
+    }
+}
+
 Q_ALWAYS_INLINE void LzwEncoder::addString(int prefix, uchar symbol, int code)
 {
     std::uint32_t* firsts = m_first.data();
@@ -195,21 +212,16 @@ Q_ALWAYS_INLINE void LzwEncoder::emitAndAdd(Codes& codes, int prefix, uchar symb
         runs.push_back(std::uint16_t(code));
         m_longestRun[symbol] = std::uint16_t(code);
     }
-    if constexpr (form == Form::Tiff) {
-        if (codes.nextCode == fullTiffTable) {
-            put<form>(codes, m_clearCode);
-            resetTable(codes);
-        } else if (codes.nextCode > (1 << codes.codeBits) - 1) {
-            ++codes.codeBits;
-        }
-    }
+    if constexpr (form == Form::Tiff)
+        afterTiffString(codes);
 }
 
 // The codes of `prefix`, of `fresh` and of two `fresh`, in one store, and the strings they add:
-// `prefix` and `fresh`, two `fresh`, two `fresh` and `next`. No string holds `fresh` yet, the
-// code width stays the same for the three codes and the table does not become full.
+// `prefix` and `fresh`, two `fresh`, two `fresh` and `next`. No string holds `fresh` yet, and the
+// table takes the three strings keeping the code width (keepsTiffWidth()).
 Q_ALWAYS_INLINE void LzwEncoder::addGreyPixel(Codes& codes, int prefix, uchar fresh, uchar next)
 {
+    Q_ASSERT(keepsTiffWidth(codes, 3));
     const int bits = codes.codeBits;
     const int code = codes.nextCode;
     putBits<Form::Tiff>(codes, std::uint64_t(prefix) << (2 * bits) | std::uint64_t(fresh) << bits | std::uint64_t(code + 1),
@@ -337,7 +349,7 @@ void LzwEncoder::addSymbols(const uchar* symbols, qsizetype count)
             const uchar fresh = symbols[index];
             if (index + 3 < count && symbols[index + 1] == fresh && symbols[index + 2] == fresh
                 && symbols[index + 3] != fresh && (firsts[fresh] & symbolMask) == noExtension
-                && codes.nextCode + 3 < std::min(1 << codes.codeBits, fullTiffTable)) {
+                && keepsTiffWidth(codes, 3)) {
                 // A symbol alone as `current` was just written, and the run path takes the same
                 // symbol after it.
                 Q_ASSERT(current != fresh);
@@ -451,12 +463,7 @@ void LzwEncoder::finish()
         put<Form::Tiff>(codes, m_current);
         // The reader counts this last code's entry too before it reads End of Information.
         ++codes.nextCode;
-        if (codes.nextCode == fullTiffTable) {
-            put<Form::Tiff>(codes, m_clearCode);
-            codes.codeBits = m_symbolBits + 1;
-        } else if (codes.nextCode > (1 << codes.codeBits) - 1) {
-            ++codes.codeBits;
-        }
+        afterTiffString(codes);
         put<Form::Tiff>(codes, m_clearCode + 1);
     } else {
         put<Form::Gif>(codes, m_current);

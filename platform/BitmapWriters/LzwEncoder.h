@@ -76,6 +76,13 @@ private:
     void putBits(Codes& codes, std::uint64_t bits, int count);
     template <Form form>
     void put(Codes& codes, int code);
+    // TIFF: whether the table takes `strings` more strings with the codes keeping their width and
+    // the table short of full. libtiff widens the codes once the next free code no longer fits
+    // the width, and clears the table when the next free code reaches its end.
+    static bool keepsTiffWidth(const Codes& codes, int strings);
+    // TIFF: after a string was added, widens the codes or writes Clear and empties the table
+    // where keepsTiffWidth() no longer holds.
+    void afterTiffString(Codes& codes);
     // Writes the code of the symbols taken, then Clear: the table starts empty for what follows.
     void writeCurrentAndClear();
     // Adds the prefix extended by the symbol as `code`, a code not in use.

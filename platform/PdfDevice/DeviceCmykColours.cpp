@@ -8,12 +8,19 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
 // How far a placeholder may move from its colour's conversion, in steps of each component.
 constexpr int maximumPlaceholderSteps = 4096;
+// A document of many pages finishes their streams on several threads, each taking at least this
+// many: fewer are finished sooner than a thread starts.
+constexpr std::size_t streamsPerFinishingThread = 16;
 
 quint16 placeholderComponentNear(quint16 component, int steps)
 {
@@ -286,52 +293,83 @@ bool DeviceCmykColours::rewritesContent(QByteArrayView content, QByteArray& rewr
     return true;
 }
 
+// A stream of the document to be written anew, and what it becomes.
+struct DeviceCmykColours::FinishedStream
+{
+    const PdfFileEditor::Object* object = nullptr;
+    QByteArrayView data;
+    QByteArrayView filter;
+    bool isContent = false; // a page's, a form's or a tiling pattern's
+    // What it becomes: nothing without replacement data.
+    std::optional<QByteArray> replacement;
+    bool isCompressedNow = false; // the replacement is compressed where the data was not
+    bool setsCmyk = false;
+};
+
+// Writes the stream anew where cairo left it uncompressed or it is content that sets a
+// placeholder: compressed, its placeholders set as CMYK colours.
+void DeviceCmykColours::finishStream(FinishedStream& stream) const
+{
+    FinishedPdfStreamCodec& codec = FinishedPdfStreamCodec::ofThisThread();
+    const bool isUncompressed = stream.filter.isEmpty();
+    const bool mayHoldPlaceholders = stream.isContent && hasPlaceholders();
+    std::optional<QByteArray> data;
+    if (isUncompressed)
+        data = stream.data.toByteArray();
+    else if (mayHoldPlaceholders && stream.filter == "/FlateDecode")
+        data = codec.inflated(stream.data);
+    if (!data)
+        return;
+    QByteArray withCmyk;
+    const bool setsCmyk = mayHoldPlaceholders && rewritesContent(*data, withCmyk);
+    if (!setsCmyk && !isUncompressed)
+        return;
+    QByteArray compressed = codec.deflated(setsCmyk ? withCmyk : *data);
+    if (!compressed.isEmpty()) {
+        stream.replacement = std::move(compressed);
+        stream.isCompressedNow = isUncompressed;
+    } else if (setsCmyk && isUncompressed) {
+        stream.replacement = std::move(withCmyk);
+    } else {
+        return;
+    }
+    stream.setsCmyk = setsCmyk;
+}
+
 QByteArray DeviceCmykColours::finishedPdf(const QByteArray& pdf) const
 {
     PdfFileEditor editor(pdf);
     if (!editor.isReadable())
         return pdf;
-    FinishedPdfStreamCodec& codec = FinishedPdfStreamCodec::ofThisThread();
-    QSet<int> finished;
-    // Writes the stream anew where cairo left it uncompressed or it is content that sets a
-    // placeholder: compressed, its placeholders set as CMYK colours. Answers whether it sets one.
-    const auto finishStream = [&](const PdfFileEditor::Object& stream, bool isContent) {
-        finished.insert(stream.number);
-        const QByteArrayView filter = editor.valueOf(stream, "/Filter");
-        const bool isUncompressed = filter.isEmpty();
-        const bool mayHoldPlaceholders = isContent && hasPlaceholders();
-        std::optional<QByteArray> data;
-        if (isUncompressed)
-            data = editor.streamData(stream).toByteArray();
-        else if (mayHoldPlaceholders && filter == "/FlateDecode")
-            data = codec.inflated(editor.streamData(stream));
-        if (!data)
-            return false;
-        QByteArray withCmyk;
-        const bool setsCmyk = mayHoldPlaceholders && rewritesContent(*data, withCmyk);
-        if (!setsCmyk && !isUncompressed)
-            return false;
-        const QByteArray compressed = codec.deflated(setsCmyk ? withCmyk : *data);
-        if (!compressed.isEmpty()) {
-            editor.replaceStreamData(stream, compressed);
-            if (isUncompressed)
-                editor.addEntry(stream, "/Filter /FlateDecode");
-        } else if (setsCmyk && isUncompressed) {
-            editor.replaceStreamData(stream, withCmyk);
-        } else {
-            return false;
-        }
-        return setsCmyk;
+    // The streams to finish are found first, finished (each on its own, several threads at once
+    // for a document of many pages) and then written into the file.
+    std::vector<FinishedStream> streams;
+    QSet<int> found;
+    const auto add = [&](const PdfFileEditor::Object& object, bool isContent) {
+        found.insert(object.number);
+        FinishedStream& stream = streams.emplace_back();
+        stream.object = &object;
+        stream.data = editor.streamData(object);
+        stream.filter = editor.valueOf(object, "/Filter");
+        stream.isContent = isContent;
     };
+    // Each page with its content streams, streams[first] up to streams[end]: a page that sets a
+    // CMYK colour there loses its group.
+    struct PageContents
+    {
+        const PdfFileEditor::Object* page;
+        std::size_t first;
+        std::size_t end;
+    };
+    std::vector<PageContents> pages;
     for (const PdfFileEditor::Object* page : editor.pages()) {
-        bool setsCmyk = false;
+        const std::size_t first = streams.size();
         for (const int number : PdfFileEditor::referencesIn(editor.valueOf(*page, "/Contents"))) {
-            const PdfFileEditor::Object* contents = finished.contains(number) ? nullptr : editor.object(number);
+            const PdfFileEditor::Object* contents = found.contains(number) ? nullptr : editor.object(number);
             if (contents && contents->streamStart >= 0)
-                setsCmyk = finishStream(*contents, true) || setsCmyk;
+                add(*contents, true);
         }
-        if (setsCmyk)
-            editor.removeEntry(*page, "/Group");
+        pages.push_back(PageContents{page, first, streams.size()});
         // The forms and tiling patterns the page draws have content of their own.
         QList<QByteArrayView> resources = {editor.dictionaryOf(editor.valueOf(*page, "/Resources"))};
         while (!resources.isEmpty()) {
@@ -339,12 +377,12 @@ QByteArray DeviceCmykColours::finishedPdf(const QByteArray& pdf) const
             for (const char* kind : {"/XObject", "/Pattern"}) {
                 const QByteArrayView used = editor.dictionaryOf(PdfFileEditor::valueIn(dictionary, kind));
                 for (const int number : PdfFileEditor::referencesIn(used)) {
-                    const PdfFileEditor::Object* object = finished.contains(number) ? nullptr : editor.object(number);
+                    const PdfFileEditor::Object* object = found.contains(number) ? nullptr : editor.object(number);
                     if (!object || object->streamStart < 0
                         || (editor.valueOf(*object, "/Subtype") != "/Form"
                             && editor.valueOf(*object, "/PatternType") != "1"))
                         continue;
-                    finishStream(*object, true);
+                    add(*object, true);
                     resources.append(editor.dictionaryOf(editor.valueOf(*object, "/Resources")));
                 }
             }
@@ -353,9 +391,43 @@ QByteArray DeviceCmykColours::finishedPdf(const QByteArray& pdf) const
     // Every other stream cairo left uncompressed (character maps, glyph procedures), except
     // metadata, which is meant to stay readable.
     for (const int number : editor.objectNumbers()) {
-        const PdfFileEditor::Object* object = finished.contains(number) ? nullptr : editor.object(number);
+        const PdfFileEditor::Object* object = found.contains(number) ? nullptr : editor.object(number);
         if (object && object->streamStart >= 0 && editor.valueOf(*object, "/Type") != "/Metadata")
-            finishStream(*object, false);
+            add(*object, false);
+    }
+
+    std::atomic<std::size_t> next = 0;
+    const auto finishSome = [&] {
+        for (std::size_t index = next++; index < streams.size(); index = next++)
+            finishStream(streams[index]);
+    };
+    const std::size_t threads =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                              std::max<std::size_t>(1, streams.size() / streamsPerFinishingThread));
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    try {
+        for (std::size_t helper = 1; helper < threads; ++helper)
+            helpers.emplace_back(finishSome);
+    } catch (const std::system_error&) {
+        // No further thread could start: those there, this one among them, finish the rest.
+    }
+    finishSome();
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    for (const FinishedStream& stream : streams) {
+        if (!stream.replacement)
+            continue;
+        editor.replaceStreamData(*stream.object, *stream.replacement);
+        if (stream.isCompressedNow)
+            editor.addEntry(*stream.object, "/Filter /FlateDecode");
+    }
+    for (const PageContents& contents : pages) {
+        if (std::any_of(streams.cbegin() + std::ptrdiff_t(contents.first),
+                        streams.cbegin() + std::ptrdiff_t(contents.end),
+                        [](const FinishedStream& stream) { return stream.setsCmyk; }))
+            editor.removeEntry(*contents.page, "/Group");
     }
     return editor.result();
 }

@@ -36,7 +36,8 @@ public:
     // colours, and the streams cairo left uncompressed are compressed (flate). A PDF page that
     // sets a CMYK colour loses cairo's RGB transparency group, which would make RGB the colour
     // space its colours are composited in (ISO 32000-1, 11.4.7) and so mix the inks again. A
-    // PDF that cannot be read stays as cairo wrote it.
+    // PDF that cannot be read stays as cairo wrote it. The streams of a document of many pages
+    // are finished on threads of their own besides the calling one, which waits for them.
     QByteArray finishedPdf(const QByteArray& pdf) const;
     QByteArray postScriptWithCmykColours(const QByteArray& postScript) const;
 
@@ -54,6 +55,9 @@ private:
     const QByteArray* cmykOperandsFor(QByteArrayView red, QByteArrayView green, QByteArrayView blue) const;
     // Answers whether the content sets a placeholder, and then the content with CMYK colours.
     bool rewritesContent(QByteArrayView content, QByteArray& rewritten) const;
+    struct FinishedStream;
+    // Makes the stream's new data, if it gets any; touches nothing but the stream given.
+    void finishStream(FinishedStream& stream) const;
 
     bool m_documentKeepsAlpha;
     QHash<quint64, quint64> m_placeholdersOfCmyk; // CMYK components → placeholder

@@ -32,16 +32,13 @@ std::mutex& dateStampMutex()
     return mutex;
 }
 
-// cairo leaves the content streams of a PDF uncompressed while CAIRO_DEBUG_PDF is set (as it has
-// since 1.10; from 1.17.6 it also writes no object streams). The device writes every page's
-// content anew to set its CMYK colours and compresses it then, once, instead of cairo compressing
-// it and the device inflating and compressing it again. Set as the program loads, before any
-// thread could read the environment, and left as it is when the user has set it.
-const bool cairoPdfContentUncompressed = [] {
-    if (!qEnvironmentVariableIsSet("CAIRO_DEBUG_PDF"))
-        qputenv("CAIRO_DEBUG_PDF", "1");
-    return true;
-}();
+// cairo writes PDF 1.5 or later unless told otherwise, and from cairo 1.17.6 on every such file
+// ends in a cross-reference stream, with most objects packed into object streams (whatever
+// CAIRO_DEBUG_PDF says: that variable only leaves the streams uncompressed). The device writes
+// its CMYK colours into the finished file, which it can edit only where a classic
+// cross-reference table lists the objects, so it asks for PDF 1.4: transparency groups and soft
+// masks are there; cairo's ActualText spans, which need 1.5, are not (captions need none).
+constexpr cairo_pdf_version_t cairoPdfVersion = CAIRO_PDF_VERSION_1_4;
 
 // What cairo writes. cairo hands its output over in pieces of a few bytes (a word of a content
 // stream, the two hexadecimal digits of a font byte in PostScript), thousands a file, so each is
@@ -145,6 +142,7 @@ struct PdfDevice::Private
         } else if (format == Format::Pdf) {
             const std::lock_guard locker(dateStampMutex());
             surface = cairo_pdf_surface_create_for_stream(appendToCairoOutput, &buffer, size.width(), size.height());
+            cairo_pdf_surface_restrict_to_version(surface, cairoPdfVersion);
         } else {
             const std::lock_guard locker(dateStampMutex());
             surface = cairo_ps_surface_create_for_stream(appendToCairoOutput, &buffer, size.width(), size.height());

@@ -22,10 +22,10 @@ class CairoPaintEngine;
 // hands this device no glyphs, so those runs become outlines; PdfDevice::drawGlyphRun keeps a
 // laid-out run as text.
 //
-// Colours keep their colour space: a CMYK colour is written as device CMYK ("k" and "K" in PDF,
-// setcmykcolor in PostScript), any other as RGB. A translucent CMYK colour stays CMYK in PDF; in
-// EPS, which has no transparency, it is drawn as a picture in RGB (QColor::toRgb()), as all
-// translucent drawing is there.
+// PDF files are PDF 1.4. Colours keep their colour space: a CMYK colour is written as device
+// CMYK ("k" and "K" in PDF, setcmykcolor in PostScript), any other as RGB. A translucent CMYK
+// colour stays CMYK in PDF; in EPS, which has no transparency, it is drawn as a picture in RGB
+// (QColor::toRgb()), as all translucent drawing is there.
 // A device belongs to the thread that uses it; devices on different threads share nothing.
 //
 //     PdfDevice device(QSizeF(100, 50), PdfDevice::Format::Pdf);

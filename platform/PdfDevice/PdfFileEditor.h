@@ -7,12 +7,12 @@
 #include <optional>
 
 // Edits a finished PDF file that lists its objects in a cross-reference table (ISO 32000-1,
-// 7.5.4), as cairo writes it: the data of a stream and the entries of a dictionary are replaced
-// or removed, and the result carries a table with every object's new offset. Objects are read
-// when they are first asked for. A file with a cross-reference stream or an update section is
-// not readable here and stays as it is; so does any file whose edits cannot all be made whole
-// (an object that cannot be read is not edited, edits that would overlap or run across objects
-// leave the whole file unchanged): an edit never makes a readable file a broken one.
+// 7.5.4), as cairo writes a file of PDF 1.4: the data of a stream and the entries of a dictionary
+// are replaced or removed, and the result carries a table with every object's new offset. Objects
+// are read when they are first asked for. A file with a cross-reference stream or an update
+// section is not readable here and stays as it is; so does any file whose edits cannot all be
+// made whole (an object that cannot be read is not edited, edits that would overlap or run across
+// objects leave the whole file unchanged): an edit never makes a readable file a broken one.
 class PdfFileEditor
 {
 public:

@@ -13,7 +13,9 @@ namespace WorkingMemory {
 
 // Keeps freed blocks below 32 MiB in the heap and up to 64 MiB of free heap in the process, the
 // limits glibc itself moves to after freeing a large block, so that the next file finds its
-// memory in place. The first call sets them; later calls do nothing. Thread-safe.
+// memory in place. The first call sets them; later calls do nothing. Thread-safe. The limits hold
+// for the whole process, so a program that wants them says so as it starts (the application,
+// stv-render, the benchmarks); library code never sets them.
 void keepForReuse();
 
 } // namespace WorkingMemory

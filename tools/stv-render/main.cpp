@@ -23,6 +23,7 @@
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "KeyedArchiver/RectString.h"
 #include "PdfDevice/PdfDevice.h"
+#include "WorkingMemory/WorkingMemory.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -323,6 +324,8 @@ int main(int argc, char* argv[])
     // Headless: no display is needed to measure text.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Every exported file takes and frees its bitmap and buffers: the next one finds them in place.
+    WorkingMemory::keepForReuse();
     int qtArgumentCount = 1;
     char* qtArguments[] = {argv[0], nullptr};
     QGuiApplication application(qtArgumentCount, qtArguments);

@@ -5,7 +5,6 @@
 #include "BitmapWriters/Jpeg2000Writer.h"
 #include "BitmapWriters/JpegWriter.h"
 #include "BitmapWriters/TiffWriter.h"
-#include "WorkingMemory/WorkingMemory.h"
 
 #include <cmath>
 #include <limits>
@@ -74,8 +73,6 @@ QByteArray BarcodeExport::imageDataForBarcodeOfTypeWithResolutionAndColorSpaceNa
 {
     if (type < TIFF || type > GIF)
         return {};
-    // Every file takes and frees its bitmap and buffers: the second file finds them in place.
-    WorkingMemory::keepForReuse();
     const QSizeF frame = BarcodeRenderer::frameForBarcode(barcode).size();
     const QSize pixels = pixelSizeForFrame(frame, resolution);
     if (pixels.isEmpty())
@@ -114,7 +111,6 @@ QByteArray BarcodeExport::imageDataForBarcodeOfTypeWithResolutionAndColorSpaceNa
 
 QByteArray BarcodeExport::vectorDataForBarcode(const KWTGenericBarcode* barcode, int type)
 {
-    WorkingMemory::keepForReuse();
     BarcodeRenderer::Options options = exportOptions();
     options.drawEPSBasedExport = true;
     if (type == PDF)

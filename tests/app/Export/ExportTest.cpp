@@ -13,6 +13,8 @@
 #include "TokenField/TRVTokenField.h"
 #include "UserDefaults/UserDefaults.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -294,6 +296,70 @@ TEST(ExportWriters, WriteCmykColoursAsDeviceCmykAndRgbAsRgb)
         const QByteArray epsPage = eps.mid(eps.indexOf("%%EndPageSetup"));
         EXPECT_TRUE(has(epsPage, QRegularExpression::escape(QLatin1String(row.epsBars)))) << epsPage.toStdString();
         EXPECT_EQ(has(epsPage, rgbOperator), row.setsRgb);
+    }
+}
+
+// Every PDF the application writes is PDF 1.4 and lists its objects in a cross-reference table
+// (ISO 32000-1, 7.5.4), the form in which the device CMYK colours are written into the file, so
+// that the default colours arrive as DeviceCMYK (k) on whatever cairo wrote the file.
+TEST(PdfFiles, AreVersion14WithACrossReferenceTableAndTheirDeviceCmykColours)
+{
+    DocumentModel::registerClass();
+    MyDocument document;
+    const std::shared_ptr<KWTGenericBarcode> first = document.addNewBarcode(QStringLiteral("EAN13"));
+    const std::shared_ptr<KWTGenericBarcode> second = document.addNewBarcode(QStringLiteral("Code128"));
+    ASSERT_TRUE(first && second);
+    first->setContent(QStringLiteral("400638133393"));
+    second->setContent(QStringLiteral("STAVELO"));
+    document.makeWindowControllers();
+    document.showWindows();
+    QTemporaryDir folder;
+    const auto fileContents = [](const QStringList& paths) {
+        QList<QByteArray> contents;
+        for (const QString& path : paths) {
+            QFile file(path);
+            contents.append(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+        return contents;
+    };
+    const auto mailed = [&](int type) {
+        return fileContents(MyDocument::writeMailAttachments(
+            {first, second}, {type, 72, BarcodeExport::calibratedRGBColorSpaceName(), QStringLiteral("@NAME@.pdf")},
+            folder.path(), QStringLiteral("Labels"), nullptr, nullptr));
+    };
+    QStringList exported;
+    for (const QUrl& url : document.exportBarcodesAsPDF({first, second}, QUrl::fromLocalFile(folder.path()),
+                                                        QStringLiteral("@NAME@.pdf")))
+        exported.append(url.toLocalFile());
+    document.selectEntrys({first});
+    document.exportToPasteboard();
+    const struct
+    {
+        const char* route;
+        QList<QByteArray> files;
+        int pages;
+    } routes[] = {
+        {"a file a barcode", fileContents(exported), 1},
+        {"PDF document", {MyDocument::pdfDocumentForBarcodes({first, second}, nullptr)}, 2},
+        {"mail, a file a barcode", mailed(BarcodeExport::PDF), 1},
+        {"mail, one document", mailed(MyDocument::sendEmailPDFDocumentTag), 2},
+        {"clipboard", {QApplication::clipboard()->mimeData()->data(QStringLiteral("application/pdf"))}, 1},
+    };
+    const QRegularExpression cmykBlack(QStringLiteral(R"((?:^|\s)0 0 0 1 k\s)"));
+    const QRegularExpression rgbOperator(QStringLiteral(R"((?:^|\s)(?:rg|RG)\s)"));
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.route);
+        ASSERT_FALSE(route.files.isEmpty());
+        for (const QByteArray& pdf : route.files) {
+            EXPECT_TRUE(pdf.startsWith("%PDF-1.4\n")) << pdf.left(8).toStdString();
+            EXPECT_TRUE(TestSupport::pdfCrossReferencesMatch(pdf));
+            const QList<QByteArray> pages = TestSupport::pdfPageContents(pdf);
+            ASSERT_EQ(pages.size(), route.pages);
+            for (const QByteArray& page : pages) {
+                EXPECT_TRUE(QString::fromLatin1(page).contains(cmykBlack)) << page.toStdString();
+                EXPECT_FALSE(QString::fromLatin1(page).contains(rgbOperator)) << page.toStdString();
+            }
+        }
     }
 }
 

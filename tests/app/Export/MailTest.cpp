@@ -209,6 +209,61 @@ TEST(MailAttachments, WithoutAPortalXdgEmailGetsOneArgumentPerFileAndNothingRuns
     EXPECT_FALSE(QFileInfo::exists(bin.filePath(QStringLiteral("pwned"))));
 }
 
+namespace {
+
+constexpr const char* withoutCairoSwitchVariable = "STV_TEST_WITHOUT_CAIRO_SWITCH";
+constexpr const char* cairoSwitch = "CAIRO_DEBUG_PDF";
+
+} // namespace
+
+// The mail program, and what it starts in turn, takes the application's environment: writing PDF
+// attachments leaves nothing there for cairo in other programs. The test runs itself again
+// without the variable, so that what the stand-in xdg-email finds was set by the program alone.
+TEST(MailAttachments, XdgEmailFindsNoCairoSwitchTheUserDidNotSet)
+{
+    if (!qEnvironmentVariableIsSet(withoutCairoSwitchVariable)) {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QString::fromLatin1(cairoSwitch));
+        environment.insert(QString::fromLatin1(withoutCairoSwitchVariable), QStringLiteral("1"));
+        QProcess again;
+        again.setProcessEnvironment(environment);
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        again.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=%1.%2")
+                         .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
+        ASSERT_TRUE(again.waitForFinished(180000));
+        const std::string output = again.readAll().toStdString();
+        EXPECT_EQ(again.exitStatus(), QProcess::NormalExit) << output;
+        EXPECT_EQ(again.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        return;
+    }
+
+    StandInPrograms bin;
+    const QString received = bin.filePath(QStringLiteral("environment"));
+    ASSERT_TRUE(bin.add(QStringLiteral("xdg-email"),
+                        "env > \"" + QFile::encodeName(received) + ".part\" && mv \"" + QFile::encodeName(received)
+                            + ".part\" \"" + QFile::encodeName(received) + "\"\n"));
+    QTemporaryDir folder;
+    const QStringList files =
+        MyDocument::writeMailAttachments({code128("Box", "A1B2"), code128("Lid", "D4")},
+                                         {MyDocument::sendEmailPDFDocumentTag, 72,
+                                          BarcodeExport::calibratedRGBColorSpaceName(), QStringLiteral("@NAME@.pdf")},
+                                         folder.path(), QStringLiteral("Labels"), nullptr, nullptr);
+    ASSERT_EQ(files.size(), 1);
+    ASSERT_EQ(pages(files.first()), QStringLiteral("2"));
+    TRVComposeMail::composeMailWithAttachments(files, [](TRVComposeMail::Route, const QString&) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(received); }, mailWaitMilliseconds));
+    QFile environment(received);
+    ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+    const QByteArray variables = environment.readAll();
+    EXPECT_TRUE(variables.contains("PATH=")) << variables.toStdString();
+    EXPECT_FALSE(variables.startsWith(QByteArray(cairoSwitch) + '=')
+                 || variables.contains('\n' + QByteArray(cairoSwitch) + '='))
+        << variables.toStdString();
+}
+
 // The mail sheet on a document window with three barcodes selected.
 class MailSheetTest : public ::testing::Test
 {

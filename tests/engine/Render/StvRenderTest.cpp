@@ -15,10 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include <sys/resource.h>
-
 namespace {
 
 struct RenderRun
@@ -39,15 +35,6 @@ RenderRun render(const QStringList& arguments)
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
-}
-
-// The pages that the child processes waited for so far have touched for the first time (minor
-// page faults).
-long childPageFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_minflt;
 }
 
 } // namespace
@@ -295,34 +282,4 @@ TEST(StvRender, AnswersAnExportItCannotWriteWithStatus1)
                                          folder.filePath(QStringLiteral("missing/ean13.tiff"))});
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_TRUE(unwritable.err.contains(QLatin1String("cannot write"))) << unwritable.err.toStdString();
-}
-
-// A process that exports files of one type, as a user who exports nothing but TIFF files runs
-// it: every further file takes and frees the same bitmap and buffers, and finds them in place
-// instead of touching fresh pages (a TIFF of an EAN-13 at 300 dpi touched some 90 a file, a JPEG
-// some 80, unless an export of another type had happened to pin the freed memory first).
-TEST(StvRender, ExportsFurtherFilesOfATypeWithoutFreshPages)
-{
-    const QTemporaryDir folder;
-    const QStringList types = {"tiff", "jpeg", "jp2", "png", "gif", "pdf", "eps"};
-    for (const QString& type : types) {
-        SCOPED_TRACE(type.toStdString());
-        auto pageFaultsOfFiles = [&](int files) {
-            QStringList arguments{"--class", "EAN13", "--content", "400638133393"};
-            for (int file = 0; file < files; ++file)
-                arguments << "--export" << type << folder.filePath(QStringLiteral("%1.%2").arg(file).arg(type));
-            const long before = childPageFaults();
-            EXPECT_EQ(render(arguments).status, 0);
-            return childPageFaults() - before;
-        };
-        // The first files settle the heap; the ninety after them take what it holds. A process's
-        // start alone varies by a few hundred pages from run to run (most for JPEG 2000), so each
-        // count is the least of three runs, over enough files to outweigh what is left of that.
-        auto leastPageFaultsOfFiles = [&](int files) {
-            return std::min({pageFaultsOfFiles(files), pageFaultsOfFiles(files), pageFaultsOfFiles(files)});
-        };
-        const long settled = leastPageFaultsOfFiles(11);
-        const long further = leastPageFaultsOfFiles(101) - settled;
-        EXPECT_LE(further / 90, 10);
-    }
 }

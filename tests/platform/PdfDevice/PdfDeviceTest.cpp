@@ -838,27 +838,43 @@ TEST(PdfDevice, DamagedOrUnusualPdfStaysAsItIs)
     EXPECT_TRUE(contentHasOperation(pages.first(), "1 0 0 0 k")) << pages.first().toStdString();
 }
 
+// Also in a document of enough pages that their streams are finished on several threads.
 TEST(PdfDevice, EachPageKeepsTheColourSpacesOfItsColours)
 {
+    constexpr qsizetype pageCount = 100;
     PdfDevice device(QSizeF(100, 50), Format::Pdf);
-    const QList<QColor> colours = {QColor::fromCmykF(0, 0, 0, 1), QColor(0, 0, 0), QColor::fromCmykF(0, 0, 0, 1)};
-    for (qsizetype index = 0; index < colours.size(); ++index) {
-        if (index > 0)
-            ASSERT_TRUE(device.newPage(QSizeF(100 + 10 * index, 50)));
+    const QList<QColor> colours = {QColor::fromCmykF(0, 0, 0, 1), QColor(0, 0, 0), QColor::fromCmykF(0, 0, 0, 1),
+                                   QColor::fromCmykF(0, 0, 0, 1)};
+    const auto colourOfPage = [&](qsizetype index) { return colours.at(index % colours.size()); };
+    for (qsizetype index = 0; index < pageCount; ++index) {
+        if (index > 0) {
+            ASSERT_TRUE(device.newPage(QSizeF(100 + 10 * (index % colours.size()), 50)));
+        }
         QPainter painter(&device);
-        painter.fillRect(QRectF(10, 10, 20, 20), colours.at(index));
+        painter.fillRect(QRectF(10, 10, 20, 20), colourOfPage(index));
     }
     ASSERT_TRUE(device.finish());
     const QByteArray pdf = device.data();
     EXPECT_TRUE(TestSupport::pdfCrossReferencesMatch(pdf));
     const QList<QByteArray> pages = TestSupport::pdfPageContents(pdf);
-    ASSERT_EQ(pages.size(), 3);
+    ASSERT_EQ(pages.size(), pageCount);
     for (qsizetype index = 0; index < pages.size(); ++index) {
         SCOPED_TRACE(index);
-        const bool isCmyk = colours.at(index).spec() == QColor::Cmyk;
+        const bool isCmyk = colourOfPage(index).spec() == QColor::Cmyk;
         EXPECT_EQ(contentHasOperation(pages.at(index), "0 0 0 1 k"), isCmyk);
         EXPECT_EQ(contentHasOperation(pages.at(index), "0 0 0 rg"), !isCmyk);
     }
+    // A page that sets a CMYK colour loses cairo's RGB transparency group; the others keep it.
+    // cairo writes the page objects in the order of the pages.
+    const QRegularExpression pageObject(QStringLiteral(R"(/Type /Page\b(?!s)(.*?)\bendobj\b)"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    qsizetype pageIndex = 0;
+    for (const QRegularExpressionMatch& match : pageObject.globalMatch(QString::fromLatin1(pdf))) {
+        SCOPED_TRACE(pageIndex);
+        EXPECT_EQ(match.captured(1).contains(QLatin1String("/Group")), colourOfPage(pageIndex).spec() != QColor::Cmyk);
+        ++pageIndex;
+    }
+    EXPECT_EQ(pageIndex, pageCount);
     const Poppler poppler(pdf);
     const QString info =
         poppler.run(QStringLiteral("pdfinfo"),

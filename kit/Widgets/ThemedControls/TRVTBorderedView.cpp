@@ -170,7 +170,7 @@ void TRVTBorderedView::drawRect(QPainter& painter)
         return;
     const QRectF bounds(0, 0, width(), height());
     const bool isActive = isActiveLook();
-    const unsigned mask = isActive ? 0 : TRVTheme::StateMaskInactiveWindow;
+    const unsigned mask = isActive ? 0 : unsigned(TRVTheme::StateMaskInactiveWindow);
 
     TRVGradientPtr gradient = isActive ? m_activeBackgroundGradient : m_inactiveBackgroundGradient;
     double angle = isActive ? m_activeBackgroundGradientAngle : m_inactiveBackgroundGradientAngle;

@@ -200,8 +200,9 @@ TEST(PdfDevice, EachPageHasItsOwnExactSize)
     const QList<QSizeF> sizes = {QSizeF(95.5, 60.2), QSizeF(160, 160), QSizeF(20.25, 300)};
     PdfDevice device(sizes.first(), Format::Pdf);
     for (qsizetype index = 0; index < sizes.size(); ++index) {
-        if (index > 0)
+        if (index > 0) {
             ASSERT_TRUE(device.newPage(sizes.at(index)));
+        }
         EXPECT_EQ(device.sizePoints(), sizes.at(index));
         QPainter painter(&device);
         EXPECT_EQ(painter.device()->width(), qCeil(sizes.at(index).width()));
@@ -843,8 +844,9 @@ TEST(PdfDevice, EachPageKeepsTheColourSpacesOfItsColours)
     PdfDevice device(QSizeF(100, 50), Format::Pdf);
     const QList<QColor> colours = {QColor::fromCmykF(0, 0, 0, 1), QColor(0, 0, 0), QColor::fromCmykF(0, 0, 0, 1)};
     for (qsizetype index = 0; index < colours.size(); ++index) {
-        if (index > 0)
+        if (index > 0) {
             ASSERT_TRUE(device.newPage(QSizeF(100 + 10 * index, 50)));
+        }
         QPainter painter(&device);
         painter.fillRect(QRectF(10, 10, 20, 20), colours.at(index));
     }

@@ -15,6 +15,11 @@ function(stv_configure_target target)
     if(STV_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=${STV_SANITIZE} -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=${STV_SANITIZE})
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            # GCC 12 finds uninitialized members in std::regex and std::function under the address
+            # sanitizer that are not there (GCC bug 105616); the plain build keeps the warning.
+            target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+        endif()
     endif()
     if(STV_FUZZ)
         # Coverage for libFuzzer in every library; the fuzz targets themselves link the fuzzer.

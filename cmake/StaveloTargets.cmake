@@ -1,15 +1,25 @@
 # Warnings and sanitizers, set in one place for every target of the project.
 function(stv_configure_target target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    if(STV_WARNINGS_AS_ERRORS)
+        # Our own sources only: the libraries' headers come in as system headers, which warn about nothing.
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
-    if(STV_UNITY_BUILD)
+    if(STV_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # A test fixture in an unnamed namespace is only reported as such when its file is not the
-        # translation unit's main file, which every file of a unity batch is not.
+        # translation unit's main file, which every file of a unity batch is not. (clang has no such
+        # warning.)
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
     if(STV_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=${STV_SANITIZE} -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=${STV_SANITIZE})
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            # GCC 12 finds uninitialized members in std::regex and std::function under the address
+            # sanitizer that are not there (GCC bug 105616); the plain build keeps the warning.
+            target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+        endif()
     endif()
     if(STV_FUZZ)
         # Coverage for libFuzzer in every library; the fuzz targets themselves link the fuzzer.

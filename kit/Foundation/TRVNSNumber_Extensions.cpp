@@ -68,6 +68,24 @@ QString TRVBinToStr(quint64 value, int type)
 
 namespace TRVNSNumberExtensions {
 
+bool isNumber(const QVariant& value, Booleans booleans)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool: return booleans == Booleans::AreNumbers;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Float:
+    case QMetaType::Double: return true;
+    default: return false;
+    }
+}
+
 QString numberToStringWithType(const QVariant& number, int type)
 {
     quint64 value = 0;

@@ -10,6 +10,13 @@ QString TRVBinToStr(quint64 value, int type);
 
 namespace TRVNSNumberExtensions {
 
+// Whether booleans count as numbers: the platform's numbers hold booleans too (a bound flag or a
+// checkbox's state is one), while a formatter shows and compares only numbers proper.
+enum class Booleans { AreNumbers, AreNotNumbers };
+
+// Whether a QVariant holds a number: an integer of any width or a real; never a text.
+bool isNumber(const QVariant& value, Booleans booleans);
+
 // TRVBinToStr of the number's unsigned value (fractions cut off, negative numbers wrapped).
 QString numberToStringWithType(const QVariant& number, int type);
 

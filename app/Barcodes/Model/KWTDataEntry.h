@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 // Put in the public section of every class of the entry tree (groups, barcodes, symbologies).
 // archiveName is the name documents, saved defaults and messages use for the class; it is stated
@@ -151,7 +152,10 @@ public:
     KWTDataEntryList filteredFlatObjectTreeWithPredicate(const Predicate& predicate) const
     {
         return filteredFlatObjectTreeWithPredicate(predicate, [](const KWTDataEntry& entry) {
-            return dynamic_cast<const T*>(&entry) != nullptr;
+            if constexpr (std::is_base_of_v<T, KWTDataEntry>)
+                return true;   // every entry is one
+            else
+                return dynamic_cast<const T*>(&entry) != nullptr;
         });
     }
     // Reduces a selection (in outline row order) so that no chosen node lies inside another.

@@ -1,5 +1,7 @@
 #include "Measurement/NumberFormatter.h"
 
+#include "TRVNSNumber_Extensions.h"
+
 #include <QRegularExpression>
 
 #include <unicode/dcfmtsym.h>
@@ -106,19 +108,7 @@ QLocale NumberFormatter::effectiveLocale() const
 
 bool NumberFormatter::isNumber(const QVariant& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double: return true;
-    default: return false;
-    }
+    return TRVNSNumberExtensions::isNumber(value, TRVNSNumberExtensions::Booleans::AreNotNumbers);
 }
 
 float NumberFormatter::floatValueOfString(const QString& text)

@@ -8,6 +8,7 @@
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
+#include "TRVNSNumber_Extensions.h"
 #include "Themes/TRVNSColor_ThemeExtension.h"
 #include "Widgets/Views/TRVNSView_Extension.h"
 #include "Widgets/Views/TRVViewCoding.h"
@@ -24,24 +25,6 @@ int isActiveContext = 0;
 
 constexpr double roundedRectRadius = 4;
 constexpr double cornerRadius = 8;
-
-bool isBorderedViewNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong: return true;
-    default: return false;
-    }
-}
 
 // Black fading from opaque at the left to clear at the right, over the view.
 QImage leftToRightMask(QSize size)
@@ -123,7 +106,8 @@ void TRVTBorderedView::observeValueForKeyPath(const QString& keyPath, KeyValueCo
         }
         return;
     }
-    if (!isBorderedViewNumber(value))
+    // The bound value is a flag: a boolean, or a number that is set when it is not zero.
+    if (!TRVNSNumberExtensions::isNumber(value, TRVNSNumberExtensions::Booleans::AreNumbers))
         return;
     std::shared_ptr<ValueTransformer> transformer;
     if (!m_isActiveBinding->valueTransformerName.isEmpty())
@@ -186,7 +170,7 @@ void TRVTBorderedView::drawRect(QPainter& painter)
         return;
     const QRectF bounds(0, 0, width(), height());
     const bool isActive = isActiveLook();
-    const unsigned mask = isActive ? 0 : TRVTheme::StateMaskInactiveWindow;
+    const unsigned mask = isActive ? 0 : unsigned(TRVTheme::StateMaskInactiveWindow);
 
     TRVGradientPtr gradient = isActive ? m_activeBackgroundGradient : m_inactiveBackgroundGradient;
     double angle = isActive ? m_activeBackgroundGradientAngle : m_inactiveBackgroundGradientAngle;

@@ -69,8 +69,8 @@ unsigned TRVTButtonCell::bezelBodyMask() const
         && (highlightsBy() == (PushInCellMask | ChangeGrayCellMask | ChangeBackgroundCellMask)
             || highlightsBy() == (ChangeGrayCellMask | ChangeBackgroundCellMask));
     if (isToggle)
-        return state() == OnState ? TRVTheme::StateMaskHighlighted : 0;
-    return isHighlighted() ? TRVTheme::StateMaskOn : 0;
+        return state() == OnState ? unsigned(TRVTheme::StateMaskHighlighted) : 0;
+    return isHighlighted() ? unsigned(TRVTheme::StateMaskOn) : 0;
 }
 
 void TRVTButtonCell::strokeDarkOutline(QPainter& painter, const TRVTheme& theme, const QPainterPath& outline,
@@ -231,7 +231,11 @@ void TRVTButtonCell::drawCheckInFrameIsRadio(QPainter& painter, const QRectF& fr
     else
         outline.addRoundedRect(box, 2, 2);
     const unsigned mask = TRVTCellDrawing::stateMask(*this);
-    const unsigned bodyMask = !isEnabled() ? TRVTheme::StateMaskDisabled : isHighlighted() ? TRVTheme::StateMaskHighlighted : 0;
+    unsigned bodyMask = 0;
+    if (!isEnabled())
+        bodyMask = TRVTheme::StateMaskDisabled;
+    else if (isHighlighted())
+        bodyMask = TRVTheme::StateMaskHighlighted;
     strokeDarkOutline(painter, *theme, outline, isEnabled() && theme->applyShadows());
     paintGradient(painter, theme->gradientForStateMask(bodyMask), outline);
     const QColor stroke = drawable(theme->strokeColorForStateMask(mask));

@@ -14,7 +14,7 @@ void TRVTImageCell::drawInteriorWithFrame(QPainter& painter, const QRectF& cellF
     }
     if (image().isNull())
         return;
-    const unsigned mask = isEnabled() ? 0 : TRVTheme::StateMaskDisabled;
+    const unsigned mask = isEnabled() ? 0 : unsigned(TRVTheme::StateMaskDisabled);
     painter.save();
     painter.setOpacity(theme->alphaValueForBackgroundStyle(backgroundStyle(), mask));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -94,7 +94,7 @@ void TRVTSegmentedCell::drawSegmentInFrame(QPainter& painter, int index, const Q
     }
     unsigned mask = TRVTheme::StateMaskDisabled;
     if (isEnabled())
-        mask = index == selectedSegment() ? TRVTheme::StateMaskHighlighted : 0;
+        mask = index == selectedSegment() ? unsigned(TRVTheme::StateMaskHighlighted) : 0;
     if (const TRVGradientPtr gradient = theme->gradientForStateMask(mask))
         gradient->drawInRect(painter, frame, 90);
     if (const std::optional<PlatformColor> stroke = theme->strokeColorForStateMask(0);

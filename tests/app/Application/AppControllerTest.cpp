@@ -353,10 +353,11 @@ TEST(ApplicationLaunch, HelpVersionAndUnknownOptionsAnswerOnTheTerminalAndExit)
         EXPECT_EQ(stavelo.exitCode(), row.exitCode);
         const QString output = QString::fromUtf8(stavelo.readAllStandardOutput());
         const QString errors = QString::fromUtf8(stavelo.readAllStandardError());
-        if (*row.standardOutput == 0)
+        if (*row.standardOutput == 0) {
             EXPECT_TRUE(output.isEmpty()) << output.toStdString();
-        else
+        } else {
             EXPECT_TRUE(output.startsWith(QString::fromUtf8(row.standardOutput))) << output.toStdString();
+        }
         EXPECT_TRUE(errors.contains(QString::fromUtf8(row.standardError))) << errors.toStdString();
     }
 }

@@ -12,11 +12,14 @@
 #include "Measurement/TRVApplicationMeasurementCenter.h"
 #include "MeasurementFields/FormattedTextField.h"
 #include "PageFormat/TRVPageFormat.h"
+#include "ScrollView/TRVClipView.h"
+#include "ScrollView/TRVScrollView.h"
 #include "SplitView/TRVSplitViewToolbar.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "UserDefaults/UserDefaults.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QItemSelectionModel>
@@ -360,8 +363,15 @@ TEST_F(LabelsPrefPanelTest, PreviewFollowsEachKeystrokeInTheCountsAndMarginsWhen
 }
 
 // The list is a model over the store: no widget per sheet, and nothing read before the pane shows.
+// Rows are drawn with one row view that belongs to no window, so every widget of its class counts.
 TEST_F(LabelsPrefPanelTest, TheListIsFilledOnlyOnceShownAndMakesNoWidgetPerSheet)
 {
+    const auto rowViewCount = [] {
+        const QWidgetList widgets = QApplication::allWidgets();
+        return std::count_if(widgets.cbegin(), widgets.cend(), [](const QWidget* widget) {
+            return qobject_cast<const LabelsPrefTableCellView*>(widget);
+        });
+    };
     QList<std::shared_ptr<STVLabel>> many;
     for (int index = 0; index < 2000; ++index)
         many.append(namedSheet("Sheet", 3, 8));
@@ -372,9 +382,13 @@ TEST_F(LabelsPrefPanelTest, TheListIsFilledOnlyOnceShownAndMakesNoWidgetPerSheet
     loaded.reset();
 
     EXPECT_EQ(pane().tableView()->model()->rowCount(), 2000);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(pane().tableView()->findChildren<LabelsPrefTableCellView*>().isEmpty());
-    EXPECT_TRUE(m_window.findChildren<LabelsPrefTableCellView*>().isEmpty());
+    // Draw the rows in sight at the top and at the bottom of the list.
+    TRVScrollView* scrollView = pane().tableViewScrollView();
+    scrollView->grab();
+    scrollView->contentView()->scrollToPoint(QPointF(0, pane().tableView()->height()));
+    ASSERT_GT(scrollView->contentView()->bounds().y(), 0);
+    scrollView->grab();
+    EXPECT_EQ(rowViewCount(), 1);
 }
 
 // A name far longer than the row is shortened in the middle to the row's width; the whole name

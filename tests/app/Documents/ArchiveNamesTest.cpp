@@ -80,6 +80,11 @@ TEST(ArchiveNames, EveryRegisteredClassKeepsItsArchivedClassChain)
     for (const QString& className : registry.classNames()) {
         const std::optional<RegisteredClass> entry = registry.classNamed(className);
         registered << entry->archiveClassChain.join(QStringLiteral(" > "));
+        // What asks for a class takes each class below it too (a GS1-128 or an SSCC-18 where a
+        // Code 128 is asked for).
+        for (const QString& baseClassName : entry->archiveClassChain) {
+            EXPECT_TRUE(registry.isKindOfClass(className, baseClassName)) << baseClassName.toStdString();
+        }
         // What an object writes for itself is what the registry reads it back as.
         const KeyedObject object = registry.makeObject(className);
         if (object) {

@@ -181,8 +181,9 @@ TEST_F(DocumentToolbarTest, AddItemOpensTheAddMenuAtOnceAndActionItemSendsNoActi
         const QPoint expected = window->mapToGlobal(position.toPoint());
         EXPECT_EQ(menu->pos().x(), expected.x());
         // A menu taller than the room below the button is moved up by the screen's edge.
-        if (expected.y() + menu->height() <= window->screen()->geometry().bottom())
+        if (expected.y() + menu->height() <= window->screen()->geometry().bottom()) {
             EXPECT_EQ(menu->pos().y(), expected.y());
+        }
         EXPECT_FALSE(menu->actions().isEmpty());
         menu->hide();
         EXPECT_EQ(actions.count(), 0);

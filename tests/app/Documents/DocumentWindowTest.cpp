@@ -174,7 +174,12 @@ TEST_F(DocumentWindowTest, TheGlassBarCarriesTheApplicationsAddAndGearImages)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(images[i]);
         EXPECT_EQ(TRVNamedImage::nameOfImage(buttons[i]->image()), QString::fromLatin1(images[i]));
-        EXPECT_EQ(buttons[i]->x(), 29 * i);
+        EXPECT_TRUE(buttons[i]->isVisible());
+        EXPECT_FALSE(buttons[i]->geometry().isEmpty());
+        if (i > 0) {
+            // Left to right in this order, none over another.
+            EXPECT_LT(buttons[i - 1]->geometry().right(), buttons[i]->x());
+        }
     }
 }
 

@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace EntryFixtures;
 
 namespace {
@@ -170,8 +172,8 @@ TEST_F(MyDocumentTest, SaveCloseAndReopenRestoreTreeAttributesAndTheSelectedEntr
 }
 
 // A document saved at 150 % with a barcode selected is opened on screens of 100 and 96 dots per
-// inch: the preview zooms as saved, yet nothing changed, so refreshing the window, waiting past the
-// autosave delay and closing write nothing and ask nothing.
+// inch: the preview zooms as saved, yet nothing changed, so refreshing the window, autosaving and
+// closing write nothing and ask nothing.
 TEST_F(MyDocumentTest, ADocumentSavedAtAZoomOpensUnchangedAndClosesWithoutAQuestion)
 {
     for (const double dotsPerInch : {100.0, 96.0}) {
@@ -197,7 +199,6 @@ TEST_F(MyDocumentTest, ADocumentSavedAtAZoomOpensUnchangedAndClosesWithoutAQuest
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray saved = file.readAll();
         file.close();
-        controller.setAutosavingDelay(0.05);
         panels->saveChangesQuestions = 0;
 
         auto* opened = qobject_cast<MyDocument*>(controller.openDocumentWithContentsOfFile(fileName, true, &error));
@@ -207,7 +208,14 @@ TEST_F(MyDocumentTest, ADocumentSavedAtAZoomOpensUnchangedAndClosesWithoutAQuest
         for (int refresh = 0; refresh < 3; ++refresh)
             opened->updateUI();   // as the window's activations do
         EXPECT_FALSE(opened->isDocumentEdited());
-        QTest::qWait(200);
+        // A save puts a new file in the old one's place, even with the same bytes.
+        const auto fileNumber = [&fileName] {
+            struct stat status;
+            return ::stat(QFile::encodeName(fileName).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+        };
+        const ino_t savedFileNumber = fileNumber();
+        controller.autosaveAllDocuments();
+        EXPECT_EQ(fileNumber(), savedFileNumber);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), saved);
         file.close();
@@ -215,7 +223,6 @@ TEST_F(MyDocumentTest, ADocumentSavedAtAZoomOpensUnchangedAndClosesWithoutAQuest
         EXPECT_EQ(panels->saveChangesQuestions, 0);
         opened->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        controller.setAutosavingDelay(0);
     }
 }
 

@@ -234,8 +234,9 @@ TEST_F(PreviewZoomAndRulersTest, VerticalRulerLabelsStandWholeInsideTheRulerClea
                 for (const QLineF& tick : marks.ticks)
                     EXPECT_FALSE(QRectF(tick.p1(), tick.p2()).normalized().adjusted(-0.5, -0.5, 0.5, 0.5).intersects(label.rect));
             }
-            if (unit == TRVPointUnit && percent == 50)
+            if (unit == TRVPointUnit && percent == 50) {
                 EXPECT_TRUE(hasLongLabel);   // "-128", "256": their room is the ruler's thickness
+            }
         }
     }
     TRVApplicationMeasurementCenter::informationCenter().setMeasurementUnitTypeForQVRAppUnitType(TRVMillimeterUnit, TRVAppUnitLine);

@@ -182,8 +182,9 @@ TEST_F(PrintAccessoryTest, ASheetNothingCanBePrintedOnSaysWhyAndLeavesNothingToP
         choose(choice.item);
         QCoreApplication::processEvents();
         EXPECT_EQ(controller.unusableSheetReasonField()->isVisible(), choice.reason != nullptr);
-        if (choice.reason)
+        if (choice.reason) {
             EXPECT_EQ(controller.unusableSheetReasonField()->text(), documentString(choice.reason));
+        }
         EXPECT_EQ(panel.printButton()->isEnabled(), choice.reason == nullptr);
         EXPECT_EQ(view->pages(), choice.reason ? 0u : 1u);
     }

@@ -141,8 +141,9 @@ TEST(BarcodeExport, SizesBitmapsFromWholePointsAndASinglePrecisionScale)
         const QSize pixels = BarcodeExport::pixelSizeForFrame(row.points, row.dotsPerInch);
         EXPECT_EQ(pixels, row.pixels);
         // RGBA, 4 bytes a pixel, no padding.
-        if (!pixels.isEmpty())
+        if (!pixels.isEmpty()) {
             EXPECT_EQ(pixels.width() * 4, row.bytesPerRow);
+        }
     }
 }
 

@@ -294,10 +294,11 @@ TEST_P(RenderedSymbol, PdfAndEpsInDeviceCmykKeepTheirModuleEdgesAndDecode)
         EXPECT_EQ(moduleEdgeDifferences(page, reference), 0);
         const TestDecode::Reading reading = readImage(page, hintsFor(row));
         ASSERT_TRUE(reading.isValid) << reading.error;
-        if (row.reader == Reader::GS1)
+        if (row.reader == Reader::GS1) {
             EXPECT_EQ(reading.bytes, row.decoded);
-        else
+        } else {
             EXPECT_EQ(reading.text, row.decoded);
+        }
     }
 }
 

@@ -264,10 +264,11 @@ TEST(QREncoder, KeepsEveryModuleOfPinnedSymbols)
 
         const TestDecode::Reading reading = readRecord(*record, BarcodeFormat::QRCode);
         ASSERT_TRUE(reading.isValid) << reading.error;
-        if (testCase.inputMode == ZBridge::gs1InputMode)
+        if (testCase.inputMode == ZBridge::gs1InputMode) {
             EXPECT_EQ(reading.symbologyIdentifier, "]Q3");
-        else
+        } else {
             EXPECT_EQ(reading.bytes, testCase.input.toStdString());
+        }
     }
 }
 

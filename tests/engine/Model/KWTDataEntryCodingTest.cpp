@@ -238,14 +238,15 @@ TEST(KWTDataEntryCoding, TreeWithAddOnRoundTripsThroughTheKeyedArchive)
         SCOPED_TRACE(key.valueKey.toStdString());
         const QVariant read = barcode->valueForKey(key.valueKey);
         const QVariant written = tree.barcode->valueForKey(key.valueKey);
-        if (written.typeId() == QMetaType::Double) // lengths are archived in single precision
+        if (written.typeId() == QMetaType::Double) {   // lengths are archived in single precision
             EXPECT_EQ(read.toDouble(), double(float(written.toDouble())));
-        else if (written.typeId() == QMetaType::QColor)
+        } else if (written.typeId() == QMetaType::QColor) {
             EXPECT_EQ(read.value<QColor>().rgba64(), written.value<QColor>().rgba64());
-        else if (written.typeId() == QMetaType::QFont)
+        } else if (written.typeId() == QMetaType::QFont) {
             EXPECT_EQ(read.value<QFont>().pointSizeF(), written.value<QFont>().pointSizeF());
-        else
+        } else {
             EXPECT_EQ(read, written);
+        }
     }
     EXPECT_EQ(barcode->barColor(), tree.barcode->barColor());
     EXPECT_EQ(barcode->barColor().spec(), QColor::Cmyk);

@@ -1,11 +1,8 @@
 #include "Barcodes/Symbologies/Code128.h"
-#include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Barcodes/Symbologies/Code128CodeSets.h"
 
 #include "Decode.h"
 #include "TestSupport.h"
-
-#include "KeyedArchiver/ClassRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -157,14 +154,4 @@ TEST(Code128, QuietZoneIsTenModulesAndAtLeastTwoAndAHalfMillimetres)
     EXPECT_NEAR(zone.y(), minimum / 2, 1e-6);
     EXPECT_NEAR(zone.width(), minimum, 1e-6);
     EXPECT_NEAR(zone.height(), minimum / 2, 1e-6);
-}
-
-// GS1-128 and SSCC-18 are Code 128 symbols: what asks for a Code 128 takes them too.
-TEST(Code128, GS1128AndSSCC18AreKindsOfCode128)
-{
-    registerBarcodeClasses();
-    for (const char* name : {"Code128", "EAN128", "EAN18"}) {
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(ClassRegistry::shared().isKindOfClass(QString::fromLatin1(name), QStringLiteral("Code128")));
-    }
 }

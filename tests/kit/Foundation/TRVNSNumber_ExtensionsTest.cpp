@@ -30,3 +30,28 @@ TEST(TRVNSNumberExtensions, UsesTheUnsignedWholeValueOfANumber)
     EXPECT_EQ(TRVNSNumberExtensions::numberToStringWithType(QVariant(28), 1), "AB");
     EXPECT_EQ(TRVNSNumberExtensions::numberToStringWithType(QVariant(-1), 0), "18446744073709551615");
 }
+
+TEST(TRVNSNumberExtensions, TellsNumbersWithBooleansCountedAsAsked)
+{
+    using TRVNSNumberExtensions::Booleans;
+    const struct {
+        const char* name;
+        QVariant value;
+        bool isNumberWithBooleans;
+        bool isNumberWithoutBooleans;
+    } rows[] = {
+        {"bool", QVariant(true), true, false},
+        {"int", QVariant(0), true, true},
+        {"unsigned short", QVariant::fromValue(ushort(7)), true, true},
+        {"unsigned long long", QVariant::fromValue(Q_UINT64_C(18446744073709551615)), true, true},
+        {"float", QVariant(2.5f), true, true},
+        {"double", QVariant(2.5), true, true},
+        {"text of a number", QVariant(QStringLiteral("1")), false, false},
+        {"nothing", QVariant(), false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TRVNSNumberExtensions::isNumber(row.value, Booleans::AreNumbers), row.isNumberWithBooleans);
+        EXPECT_EQ(TRVNSNumberExtensions::isNumber(row.value, Booleans::AreNotNumbers), row.isNumberWithoutBooleans);
+    }
+}

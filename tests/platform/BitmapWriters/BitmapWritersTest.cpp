@@ -507,8 +507,9 @@ TEST(Jpeg2000Writer, WritesAJp2FileThatDecodesToThePicture)
             const QRgb expected = image.convertToFormat(QImage::Format_ARGB32).pixel(x, 0);
             const QRgb got = read.pixel(x, 0);
             EXPECT_LE(std::abs(qAlpha(got) - qAlpha(expected)), 3) << x;
-            if (qAlpha(expected) == 255)
+            if (qAlpha(expected) == 255) {
                 EXPECT_LE(std::abs(qBlue(got) - qBlue(expected)), 6) << x;
+            }
         }
     }
 }

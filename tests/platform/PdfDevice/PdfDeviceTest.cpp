@@ -200,8 +200,9 @@ TEST(PdfDevice, EachPageHasItsOwnExactSize)
     const QList<QSizeF> sizes = {QSizeF(95.5, 60.2), QSizeF(160, 160), QSizeF(20.25, 300)};
     PdfDevice device(sizes.first(), Format::Pdf);
     for (qsizetype index = 0; index < sizes.size(); ++index) {
-        if (index > 0)
+        if (index > 0) {
             ASSERT_TRUE(device.newPage(sizes.at(index)));
+        }
         EXPECT_EQ(device.sizePoints(), sizes.at(index));
         QPainter painter(&device);
         EXPECT_EQ(painter.device()->width(), qCeil(sizes.at(index).width()));

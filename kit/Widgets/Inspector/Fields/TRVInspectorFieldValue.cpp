@@ -1,6 +1,7 @@
 #include "Inspector/Fields/TRVInspectorFieldValue.h"
 
 #include "Bindings/BindingMarker.h"
+#include "TRVNSNumber_Extensions.h"
 
 #include <QStringList>
 
@@ -40,20 +41,7 @@ bool isNullMarker(const QVariant& value)
 
 bool isNumber(const QVariant& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double: return true;
-    default: return false;
-    }
+    return TRVNSNumberExtensions::isNumber(value, TRVNSNumberExtensions::Booleans::AreNumbers);
 }
 
 bool isEqual(const QVariant& one, const QVariant& other)

@@ -27,6 +27,7 @@ bool isNullMarker(const QVariant& value);
 bool isEqual(const QVariant& one, const QVariant& other);
 // The list's elements without repeats, in their first order.
 QVariantList distinctElements(const QVariantList& list);
+// Numbers, booleans included.
 bool isNumber(const QVariant& value);
 
 } // namespace TRVInspectorFieldValue

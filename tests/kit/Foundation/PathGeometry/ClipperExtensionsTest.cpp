@@ -199,10 +199,11 @@ TEST(ClipperExtensions, JoinStylesPickClipperJoins)
         path.setLineJoinStyle(row.joinStyle);
         const std::vector<Corners> contours = contoursOf(bezierPathWithOffset(path, 1));
         ASSERT_EQ(contours.size(), 1u);
-        if (row.corners)
+        if (row.corners) {
             EXPECT_EQ(contours[0].size(), row.corners);
-        else
+        } else {
             EXPECT_GT(contours[0].size(), 8u);
+        }
         double reach = 0;
         for (QPointF point : contours[0]) {
             if (point.x() > 10 && point.y() > 10)

@@ -76,8 +76,9 @@ TEST(TRVNSScreenExtension, DisplayIDNamesEachScreenAndStaysTheSame)
         EXPECT_NE(id, 0u);
         EXPECT_EQ(TRVNSScreenExtension::displayID(QString::fromUtf8(first.name), first.index), id);
         for (const Screen& second : screens) {
-            if (&second != &first)
+            if (&second != &first) {
                 EXPECT_NE(TRVNSScreenExtension::displayID(QString::fromUtf8(second.name), second.index), id) << second.name;
+            }
         }
     }
     // FNV-1a (offset basis 2166136261, prime 16777619) of the bytes "a", 0, 0, 0, 0.

@@ -65,8 +65,9 @@ TEST(TRVTPopUpButtonCell, ArrowsSitAtTheRightEndSizedByTheControlSize)
         EXPECT_NEAR(box.right() + 1, expected.right(), 1);
         EXPECT_NEAR(box.top(), expected.top(), 1);
         EXPECT_NEAR(box.bottom() + 1, expected.bottom(), 1);
-        if (!row.pullsDown)   // the gap between the two arrows
+        if (!row.pullsDown) {   // the gap between the two arrows
             EXPECT_EQ(qAlpha(image.pixel(int(100 - row.areaWidth / 2), 20)), 0);
+        }
     }
 }
 

@@ -16,6 +16,25 @@ QString panelString(const char* key)
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentController"));
 }
 
+// A warning about a document: window-modal over the document's window, application-modal where
+// there is none. The caller adds the buttons.
+void prepareWarning(QMessageBox& box, QWidget* parent, const QString& text, const QString& information)
+{
+    box.setIcon(QMessageBox::Warning);
+    box.setText(text);
+    box.setInformativeText(information);
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+}
+
+// Runs a warning until it is answered, and answers the button chosen (the escape button for Escape).
+QAbstractButton* askWarning(QMessageBox& box, QPushButton* defaultButton, QPushButton* escapeButton)
+{
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(escapeButton);
+    box.exec();
+    return box.clickedButton();
+}
+
 } // namespace
 
 DocumentPanels::ChangedFileAnswer DocumentPanels::askToSaveOverChangedFile(QWidget*, const QString&)
@@ -67,12 +86,10 @@ QString DialogDocumentPanels::runSavePanel(QWidget* parent, const QString& sugge
 DocumentPanels::SaveChangesAnswer DialogDocumentPanels::askToSaveChanges(QWidget* parent, const QString& displayName)
 {
     QMessageBox box(parent);
-    box.setIcon(QMessageBox::Warning);
-    box.setText(stringWithFormat(panelString("SaveChangesQuestion"), {displayName}));
-    box.setInformativeText(panelString("SaveChangesInformation"));
+    prepareWarning(box, parent, stringWithFormat(panelString("SaveChangesQuestion"), {displayName}),
+                   panelString("SaveChangesInformation"));
     box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Save);
-    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     switch (box.exec()) {
     case QMessageBox::Save:
         return SaveChangesAnswer::Save;
@@ -101,19 +118,15 @@ DocumentPanels::ChangedFileAnswer DialogDocumentPanels::askToSaveOverChangedFile
                                                                                  const QString& displayName)
 {
     QMessageBox box(parent);
-    box.setIcon(QMessageBox::Warning);
-    box.setText(stringWithFormat(panelString("FileChangedQuestion"), {displayName}));
-    box.setInformativeText(panelString("FileChangedInformation"));
+    prepareWarning(box, parent, stringWithFormat(panelString("FileChangedQuestion"), {displayName}),
+                   panelString("FileChangedInformation"));
     QPushButton* saveAnyway = box.addButton(panelString("FileChangedSaveAnyway"), QMessageBox::AcceptRole);
     QPushButton* revert = box.addButton(panelString("FileChangedRevert"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    box.exec();
-    if (box.clickedButton() == saveAnyway)
+    const QAbstractButton* answer = askWarning(box, cancel, cancel);
+    if (answer == saveAnyway)
         return ChangedFileAnswer::SaveAnyway;
-    if (box.clickedButton() == revert)
+    if (answer == revert)
         return ChangedFileAnswer::Revert;
     return ChangedFileAnswer::Cancel;
 }
@@ -122,16 +135,11 @@ DocumentPanels::ReadOnlyFileAnswer DialogDocumentPanels::askToSaveReadOnlyFileEl
                                                                                         const QString& displayName)
 {
     QMessageBox box(parent);
-    box.setIcon(QMessageBox::Warning);
-    box.setText(stringWithFormat(panelString("DocumentCouldNotBeSaved"), {displayName}));
-    box.setInformativeText(panelString("ReadOnlyFileInformation"));
+    prepareWarning(box, parent, stringWithFormat(panelString("DocumentCouldNotBeSaved"), {displayName}),
+                   panelString("ReadOnlyFileInformation"));
     QPushButton* saveAs = box.addButton(panelString("SaveAsButton"), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(saveAs);
-    box.setEscapeButton(cancel);
-    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    box.exec();
-    return box.clickedButton() == saveAs ? ReadOnlyFileAnswer::SaveAs : ReadOnlyFileAnswer::Cancel;
+    return askWarning(box, saveAs, cancel) == saveAs ? ReadOnlyFileAnswer::SaveAs : ReadOnlyFileAnswer::Cancel;
 }
 
 void DialogDocumentPanels::reportAutosaveProblem(QWidget* parent, const QString& displayName, AutosaveProblem problem,
@@ -147,14 +155,12 @@ void DialogDocumentPanels::reportAutosaveProblem(QWidget* parent, const QString&
     // answer as it would for a sheet.
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setText(stringWithFormat(panelString("DocumentCouldNotBeAutosaved"), {displayName}));
-    box->setInformativeText(cause + u' ' + panelString("AutosaveChangesKept"));
+    prepareWarning(*box, parent, stringWithFormat(panelString("DocumentCouldNotBeAutosaved"), {displayName}),
+                   cause + u' ' + panelString("AutosaveChangesKept"));
     QPushButton* saveAsButton = box->addButton(panelString("SaveAsButton"), QMessageBox::AcceptRole);
     QPushButton* ok = box->addButton(QMessageBox::Ok);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
-    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     // Save As opens its panel once this alert has gone.
     QObject::connect(box, &QMessageBox::finished, box, [box, saveAsButton, saveAs = std::move(saveAs)] {
         if (box->clickedButton() == saveAsButton && saveAs)
@@ -166,14 +172,9 @@ void DialogDocumentPanels::reportAutosaveProblem(QWidget* parent, const QString&
 DocumentPanels::RevertAnswer DialogDocumentPanels::askToRevertToSaved(QWidget* parent, const QString& displayName)
 {
     QMessageBox box(parent);
-    box.setIcon(QMessageBox::Warning);
-    box.setText(stringWithFormat(panelString("RevertQuestion"), {displayName}));
-    box.setInformativeText(panelString("RevertInformation"));
+    prepareWarning(box, parent, stringWithFormat(panelString("RevertQuestion"), {displayName}),
+                   panelString("RevertInformation"));
     QPushButton* revert = box.addButton(panelString("RevertButton"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(revert);
-    box.setEscapeButton(cancel);
-    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    box.exec();
-    return box.clickedButton() == revert ? RevertAnswer::Revert : RevertAnswer::Cancel;
+    return askWarning(box, revert, cancel) == revert ? RevertAnswer::Revert : RevertAnswer::Cancel;
 }

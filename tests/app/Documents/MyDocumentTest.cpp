@@ -39,6 +39,16 @@ using namespace EntryFixtures;
 
 namespace {
 
+// The File menu's Revert to Saved item of the document's window.
+QAction* revertToSavedItem(const MyDocument& document)
+{
+    const QString title = Bundle::mainBundle().localizedString(QStringLiteral("FileRevert"), QStringLiteral("DocumentStrings"));
+    for (QAction* item : document.window()->findChildren<QAction*>())
+        if (item->text() == title)
+            return item;
+    return nullptr;
+}
+
 class MyDocumentAnsweringPanels : public DocumentPanels
 {
 public:
@@ -390,11 +400,7 @@ TEST_F(MyDocumentTest, RevertToSavedAsksFirstAndCancelKeepsTheChangesWithTheirUn
     QString error;
     ASSERT_TRUE(document->saveToFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
     const QString added = document->addNewBarcode(QStringLiteral("Code128"))->name();
-    const QString title = Bundle::mainBundle().localizedString(QStringLiteral("FileRevert"), QStringLiteral("DocumentStrings"));
-    QAction* revert = nullptr;
-    for (QAction* item : document->window()->findChildren<QAction*>())
-        if (item->text() == title)
-            revert = item;
+    QAction* revert = revertToSavedItem(*document);
     ASSERT_TRUE(revert);
     const KWTDataEntryPtr root = document->documentModel()->realDataRoot();
 
@@ -427,11 +433,7 @@ TEST_F(MyDocumentTest, RevertToSavedAsksFirstAndCancelKeepsTheChangesWithTheirUn
 TEST_F(MyDocumentTest, RevertToSavedNeedsAFileWithChanges)
 {
     MyDocument* document = newDocument();
-    const QString title = Bundle::mainBundle().localizedString(QStringLiteral("FileRevert"), QStringLiteral("DocumentStrings"));
-    QAction* revert = nullptr;
-    for (QAction* item : document->window()->findChildren<QAction*>())
-        if (item->text() == title)
-            revert = item;
+    QAction* revert = revertToSavedItem(*document);
     ASSERT_TRUE(revert);
     EXPECT_FALSE(revert->isEnabled());   // never saved
     document->documentModel()->realDataRoot()->addObject(code128(QStringLiteral("One"), QStringLiteral("1")));

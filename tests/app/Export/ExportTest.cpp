@@ -483,6 +483,20 @@ protected:
         document.showWindows();
     }
     void TearDown() override { resetExportDefaults(); }
+    // The alert on the document window after a run; null when none comes.
+    TRVAlert* shownAlert()
+    {
+        TRVAlert* alert = nullptr;
+        const bool isShown = QTest::qWaitFor(
+            [&] {
+                for (TRVAlert* shown : document.window()->findChildren<TRVAlert*>())
+                    if (shown->isVisible())
+                        alert = shown;
+                return alert != nullptr;
+            },
+            exportWaitMilliseconds);
+        return isShown ? alert : nullptr;
+    }
     QFileDialog* openPanel(const KWTDataEntryList& selection)
     {
         document.selectEntrys(selection);
@@ -584,15 +598,8 @@ TEST_F(ExportCommandTest, AnUnwritableFolderEndsTheSheetAndNamesTheFilesNotWritt
     static_cast<QDialog*>(panel)->done(QDialog::Accepted);
     ASSERT_TRUE(QTest::qWaitFor([this] { return document.progressWindowController() != nullptr; }, exportWaitMilliseconds));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, exportWaitMilliseconds));
-    TRVAlert* alert = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (TRVAlert* shown : document.window()->findChildren<TRVAlert*>())
-                if (shown->isVisible())
-                    alert = shown;
-            return alert != nullptr;
-        },
-        exportWaitMilliseconds));
+    TRVAlert* alert = shownAlert();
+    ASSERT_TRUE(alert);
     EXPECT_EQ(alert->informativeText(),
               QStringLiteral("Stavelo-A-1.pdf (barcode \u201cA\u201d): Not a directory\n\n"
                              "Stavelo-B-22.pdf (barcode \u201cB\u201d): Not a directory"));
@@ -633,15 +640,8 @@ TEST_F(ExportCommandTest, TheFilesNotWrittenAreToldWithTheirReasonsInAnAlertThat
         panel->setDirectory(folder.path());
         panel->selectFile(folder.path());
         static_cast<QDialog*>(panel)->done(QDialog::Accepted);
-        TRVAlert* alert = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (TRVAlert* shown : document.window()->findChildren<TRVAlert*>())
-                    if (shown->isVisible())
-                        alert = shown;
-                return alert != nullptr;
-            },
-            exportWaitMilliseconds));
+        TRVAlert* alert = shownAlert();
+        ASSERT_TRUE(alert);
         const QStringList lines = alert->informativeText().split(QStringLiteral("\n\n"));
         ASSERT_EQ(lines.size(), std::min(row.barcodeCount, 5) + (row.lastLine.isEmpty() ? 0 : 1));
         for (qsizetype index = 0; index < std::min(row.barcodeCount, 5); ++index) {

@@ -217,6 +217,17 @@ protected:
             pdfDocumentWaitMilliseconds);
         return isShown ? alert : nullptr;
     }
+    // Chooses the path in the panel and follows the run to its alert; null when none comes.
+    TRVAlert* alertAfterChoosing(const QString& path)
+    {
+        QFileDialog* panel = openPanel();
+        if (!panel)
+            return nullptr;
+        panel->selectFile(path);
+        static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+        waitForTheSheetToEnd();
+        return shownAlert();
+    }
 
     MyDocument document;
     QList<std::shared_ptr<KWTGenericBarcode>> barcodes;
@@ -255,12 +266,7 @@ TEST_F(PDFDocumentCommandTest, AnUnwritablePathLeavesNoFileAndSaysSo)
 {
     QTemporaryDir folder;
     const QString chosen = folder.filePath(QStringLiteral("gone/labels.pdf"));
-    QFileDialog* panel = openPanel();
-    ASSERT_TRUE(panel);
-    panel->selectFile(chosen);
-    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
-    waitForTheSheetToEnd();
-    TRVAlert* alert = shownAlert();
+    TRVAlert* alert = alertAfterChoosing(chosen);
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf: No such file or directory"));
     alert->buttons().first()->click();
@@ -279,12 +285,7 @@ TEST_F(PDFDocumentCommandTest, AReadOnlyFileChosenInThePanelIsNotReplaced)
     existing.write("kept");
     existing.close();
     ASSERT_EQ(::chmod(QFile::encodeName(chosen).constData(), 0444), 0);
-    QFileDialog* panel = openPanel();
-    ASSERT_TRUE(panel);
-    panel->selectFile(chosen);
-    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
-    waitForTheSheetToEnd();
-    TRVAlert* alert = shownAlert();
+    TRVAlert* alert = alertAfterChoosing(chosen);
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf: Permission denied"));
     alert->buttons().first()->click();
@@ -332,12 +333,7 @@ TEST_F(PDFDocumentCommandTest, ABarcodeTooLargeForAPageGivesTheAlertAndNoDocumen
             .arg(grouped.toString(qint64(std::ceil(page.width()))), grouped.toString(qint64(std::ceil(page.height()))));
 
     QTemporaryDir folder;
-    QFileDialog* panel = openPanel();
-    ASSERT_TRUE(panel);
-    panel->selectFile(folder.filePath(QStringLiteral("labels.pdf")));
-    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
-    waitForTheSheetToEnd();
-    TRVAlert* alert = shownAlert();
+    TRVAlert* alert = alertAfterChoosing(folder.filePath(QStringLiteral("labels.pdf")));
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->informativeText(),
               QStringLiteral("labels.pdf (barcode \u201c%1\u201d): %2").arg(barcodes.at(1)->name(), reason));

@@ -1,6 +1,7 @@
 #include "Documents/MyDocument.h"
 
 #include "../Documents/EntryFixtures.h"
+#include "../Documents/ShownAlert.h"
 #include "Alerts/TRVAlert.h"
 #include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Canvas/BarcodeExport.h"
@@ -484,19 +485,7 @@ protected:
     }
     void TearDown() override { resetExportDefaults(); }
     // The alert on the document window after a run; null when none comes.
-    TRVAlert* shownAlert()
-    {
-        TRVAlert* alert = nullptr;
-        const bool isShown = QTest::qWaitFor(
-            [&] {
-                for (TRVAlert* shown : document.window()->findChildren<TRVAlert*>())
-                    if (shown->isVisible())
-                        alert = shown;
-                return alert != nullptr;
-            },
-            exportWaitMilliseconds);
-        return isShown ? alert : nullptr;
-    }
+    TRVAlert* shownAlert() { return shownAlertOnWindow(*document.window(), exportWaitMilliseconds); }
     QFileDialog* openPanel(const KWTDataEntryList& selection)
     {
         document.selectEntrys(selection);

@@ -1,6 +1,7 @@
 #include "Documents/MyDocument.h"
 
 #include "../Documents/EntryFixtures.h"
+#include "../Documents/ShownAlert.h"
 #include "Alerts/TRVAlert.h"
 #include "Application/PreferencePanels/DefaultBarcode.h"
 #include "Barcodes/Canvas/BarcodeRenderer.h"
@@ -204,19 +205,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, pdfDocumentWaitMilliseconds));
     }
     // The alert on the document window after the run; null when none comes.
-    TRVAlert* shownAlert()
-    {
-        TRVAlert* alert = nullptr;
-        const bool isShown = QTest::qWaitFor(
-            [&] {
-                for (TRVAlert* shown : document.window()->findChildren<TRVAlert*>())
-                    if (shown->isVisible())
-                        alert = shown;
-                return alert != nullptr;
-            },
-            pdfDocumentWaitMilliseconds);
-        return isShown ? alert : nullptr;
-    }
+    TRVAlert* shownAlert() { return shownAlertOnWindow(*document.window(), pdfDocumentWaitMilliseconds); }
     // Chooses the path in the panel and follows the run to its alert; null when none comes.
     TRVAlert* alertAfterChoosing(const QString& path)
     {

@@ -401,9 +401,12 @@ QByteArray DeviceCmykColours::finishedPdf(const QByteArray& pdf) const
         for (std::size_t index = next++; index < streams.size(); index = next++)
             finishStream(streams[index]);
     };
-    const std::size_t threads =
-        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
-                              std::max<std::size_t>(1, streams.size() / streamsPerFinishingThread));
+    // The number of processors is asked for only where a second thread would have work: glibc
+    // reads it from /sys every time, which would cost a barcode's file three system calls.
+    const std::size_t threadsWithWork = std::max<std::size_t>(1, streams.size() / streamsPerFinishingThread);
+    const std::size_t threads = threadsWithWork == 1
+        ? 1
+        : std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), threadsWithWork);
     std::vector<std::thread> helpers;
     helpers.reserve(threads - 1);
     try {

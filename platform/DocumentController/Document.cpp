@@ -96,7 +96,10 @@ void Document::didWriteOwnFile(const FileAccess::WriteResult& result)
     // program's file that took the name meanwhile, and take it for the document's own.
     m_fileIdentity = result.identity ? result.identity : FileAccess::identityOfFile(m_fileName);
     m_toldAutosaveProblems = 0;
-    FileAccess::removeStaleTemporaryFiles(m_fileName);
+    if (m_staleTemporariesRemovedBeside != m_fileName) {
+        FileAccess::removeStaleTemporaryFiles(m_fileName);
+        m_staleTemporariesRemovedBeside = m_fileName;
+    }
     updateChangeCount(ChangeType::ChangeCleared);
 }
 

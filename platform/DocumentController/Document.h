@@ -153,6 +153,9 @@ private:
     std::optional<FileIdentity> m_fileIdentity;
     // The autosave problems told since, one bit per cause.
     unsigned m_toldAutosaveProblems = 0;
+    // The file beside which this process has removed what killed saves left; files older than the
+    // process are found at the first save, so later saves need not read the folder again.
+    QString m_staleTemporariesRemovedBeside;
     int m_untitledNumber = 0;
     int m_changeCount = 0;
     UndoManager m_undoManager;

@@ -109,29 +109,32 @@ std::optional<QVariant> KeyedUnarchiver::unarchivedObject(QByteArrayView archive
                                                           QString* errorMessage, const QString& topLevelKey,
                                                           StackRoom room)
 {
-    std::optional<QVariant> object;
-    QString error;
-    bool hasRunOutOfStack = false;
-    const auto decode = [&] {
-        KeyedUnarchiver unarchiver(archive, allowedClasses);
-        const QVariant decoded = unarchiver.decodeObjectForKey(topLevelKey);
-        if (!decoded.isValid() && !unarchiver.hasFailed())
+    QVariant object;
+    const bool isDecoded = decodeArchive(archive, allowedClasses, room, errorMessage, [&](KeyedUnarchiver& unarchiver) {
+        object = unarchiver.decodeObjectForKey(topLevelKey);
+        if (!object.isValid() && !unarchiver.hasFailed())
             unarchiver.failWithError(QStringLiteral("the archive holds nothing under \"%1\"").arg(topLevelKey));
-        hasRunOutOfStack = unarchiver.hasRunOutOfStack();
-        error = unarchiver.errorMessage();
-        object = unarchiver.hasFailed() ? std::nullopt : std::optional<QVariant>(decoded);
-    };
-    decode();
-    if (hasRunOutOfStack && room == StackRoom::LargeStackWhereNeeded)
-        decodeOnLargeStack(decode);
-    if (!object && errorMessage)
-        *errorMessage = error;
-    return object;
+    });
+    return isDecoded ? std::optional<QVariant>(object) : std::nullopt;
 }
 
-void KeyedUnarchiver::decodeOnLargeStack(const std::function<void()>& decode)
+bool KeyedUnarchiver::decodeArchive(QByteArrayView archive, const QStringList& allowedClasses, StackRoom room,
+                                    QString* errorMessage, const std::function<void(KeyedUnarchiver&)>& decode)
 {
-    Dispatch::runWithStackSize(largeStackBytes, decode);
+    QString error;
+    bool hasRunOutOfStack = false;
+    const auto run = [&] {
+        KeyedUnarchiver unarchiver(archive, allowedClasses);
+        decode(unarchiver);
+        hasRunOutOfStack = unarchiver.hasRunOutOfStack();
+        error = unarchiver.errorMessage();
+    };
+    run();
+    if (hasRunOutOfStack && room == StackRoom::LargeStackWhereNeeded)
+        Dispatch::runWithStackSize(largeStackBytes, run);
+    if (!error.isEmpty() && errorMessage)
+        *errorMessage = error;
+    return error.isEmpty();
 }
 
 void KeyedUnarchiver::failWithError(const QString& message)

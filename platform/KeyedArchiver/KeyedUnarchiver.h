@@ -78,23 +78,13 @@ public:
                                                       StackRoom room = StackRoom::CallingThread)
     {
         std::shared_ptr<T> object;
-        QString error;
-        bool hasRunOutOfStack = false;
-        const auto decode = [&] {
-            KeyedUnarchiver unarchiver(archive, allowedClasses);
+        const bool isDecoded = decodeArchive(archive, allowedClasses, room, errorMessage, [&](KeyedUnarchiver& unarchiver) {
             object = unarchiver.decodeObjectOfClassForKey<T>(QStringLiteral("root"));
             if (!object && !unarchiver.hasFailed())
                 unarchiver.failWithError(QStringLiteral("the archive holds no root object"));
-            hasRunOutOfStack = unarchiver.hasRunOutOfStack();
-            error = unarchiver.errorMessage();
-            if (unarchiver.hasFailed())
-                object = nullptr;
-        };
-        decode();
-        if (hasRunOutOfStack && room == StackRoom::LargeStackWhereNeeded)
-            decodeOnLargeStack(decode);
-        if (!object && errorMessage)
-            *errorMessage = error;
+        });
+        if (!isDecoded)
+            object = nullptr;
         return object;
     }
 
@@ -173,8 +163,11 @@ public:
     QByteArray decodeBytesForKey(const QString& key);
 
 private:
-    // Runs the decoding again on a thread with a stack of largeStackBytes.
-    static void decodeOnLargeStack(const std::function<void()>& decode);
+    // Runs decode with an unarchiver of the archive, and once more with a fresh one on a thread
+    // with a stack of largeStackBytes where the first ran out of stack and the room allows. False,
+    // with *errorMessage set, when the archive failed.
+    static bool decodeArchive(QByteArrayView archive, const QStringList& allowedClasses, StackRoom room,
+                              QString* errorMessage, const std::function<void(KeyedUnarchiver&)>& decode);
 
     enum class State : quint8 { Unread, Reading, Read };
     static constexpr quint32 noObject = std::numeric_limits<quint32>::max();

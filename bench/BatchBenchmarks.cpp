@@ -3,6 +3,7 @@
 #include "BenchFamilies.h"
 #include "MemoryUsage.h"
 #include "PairedRounds.h"
+#include "TargetReporter.h"
 
 #include "Barcodes/Canvas/BarcodeExport.h"
 #include "Barcodes/Model/KWTDataEntry.h"
@@ -40,6 +41,8 @@ namespace {
 using BarcodeList = MyDocument::BarcodeList;
 
 constexpr int batchCount = 1000;
+// Passes of a batch held to a fixed budget.
+constexpr int batchBudgetPasses = 5;
 constexpr uint batchExportDotsPerInch = 300;
 constexpr int sequenceCount = 10'000;
 constexpr int sequenceMemoryRounds = 5;
@@ -464,9 +467,9 @@ void registerBatchBenchmarks(const QString& outputFolder)
 {
     const QString pngFolderPath = outputFolder + QStringLiteral("/batch-png");
     // Wall-clock time, since the work spreads over threads; the CPU time is the whole process's.
-    auto batch = [](const char* name, auto&& run, auto&&... arguments) {
+    auto batch = [](const std::string& name, auto&& run, auto&&... arguments) {
         if (BenchFamilies::registers(name))
-            benchmark::RegisterBenchmark(name, run, arguments...)
+            benchmark::RegisterBenchmark(name.c_str(), run, arguments...)
                 ->UseRealTime()
                 ->MeasureProcessCPUTime()
                 ->Unit(benchmark::kMillisecond)
@@ -481,8 +484,15 @@ void registerBatchBenchmarks(const QString& outputFolder)
            outputFolder + QStringLiteral("/batch-contents.txt"));
     batch("batch/png-1000-same-name", pngFolder, pngFolderPath, QStringLiteral("Stavelo.png"));
     paired("batch/png-1000-same-name/paired", sameNamesAgainstContentNames, pngFolderPath);
-    batch("batch/pdf-1000", pdfDocument, outputFolder + QStringLiteral("/batch.pdf"));
-    batch("batch/labels-1000", labelSheet, outputFolder + QStringLiteral("/batch-labels.pdf"));
+    // The budgets against fixed times: a core of a shared machine runs at times at half its speed
+    // for seconds on end, so each is measured in passes, the two taking turns, and the median
+    // pass stands.
+    for (int pass = 1; pass <= batchBudgetPasses; ++pass) {
+        batch(TargetReporter::passName("batch/pdf-1000", pass), pdfDocument,
+              outputFolder + QStringLiteral("/batch.pdf"));
+        batch(TargetReporter::passName("batch/labels-1000", pass), labelSheet,
+              outputFolder + QStringLiteral("/batch-labels.pdf"));
+    }
     if (BenchFamilies::registers("sequence/10000"))
         benchmark::RegisterBenchmark("sequence/10000", sequenceInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 }

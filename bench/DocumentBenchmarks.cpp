@@ -2,6 +2,7 @@
 
 #include "BenchFamilies.h"
 #include "MemoryUsage.h"
+#include "TargetReporter.h"
 
 #include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
@@ -428,7 +429,7 @@ void registerDocumentBenchmarks(const QString& outputFolder)
     for (int pass = 1; pass <= documentPasses; ++pass) {
         for (const auto& [prefix, run] : benchmarks) {
             for (const int count : documentSizes) {
-                const std::string name = prefix + std::to_string(count) + "/pass:" + std::to_string(pass);
+                const std::string name = TargetReporter::passName(prefix + std::to_string(count), pass);
                 if (BenchFamilies::registers(name))
                     benchmark::RegisterBenchmark(name.c_str(), run, outputFolder, count)->Unit(benchmark::kMillisecond);
             }

@@ -3,6 +3,7 @@
 #include "BenchCases.h"
 #include "BenchFamilies.h"
 #include "MemoryUsage.h"
+#include "TargetReporter.h"
 
 #include "Barcodes/Canvas/BarcodeExport.h"
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
@@ -29,6 +30,8 @@ namespace {
 // Enough distinct contents that a recalculation never meets the content it already has.
 constexpr int contentVariants = 256;
 constexpr uint exportDotsPerInch = 300;
+// Passes of a single-file export held to a fixed budget.
+constexpr int exportPasses = 5;
 constexpr int memoryWarmUpRecalculations = 10'000;
 constexpr int memoryRecalculations = 100'000;
 // A large JPEG 2000 export: a Code 128 of 3,000 digits at 450 dpi, 96,795 × 568 pixels (55 Mpx).
@@ -368,18 +371,26 @@ void registerEngineBenchmarks(const QString& outputFolder)
             benchmark::RegisterBenchmark(name("recalculate", symbol).c_str(), recalculate, symbol)
                 ->Unit(benchmark::kMicrosecond);
     }
+    // The types libzint does not write are held to fixed budgets instead of a paired ratio. A core
+    // of a shared machine runs at times at half its speed for seconds on end (cairo alone took
+    // 256 to 372 µs for the same page within a minute), so each such file is measured in passes
+    // spread over its family's run, the symbols taking turns, and the median pass stands.
     for (const ExportKind& kind : BenchCases::exportKinds()) {
-        for (const char* symbolName : BenchCases::exportSymbols()) {
-            const SymbolCase& symbol = BenchCases::symbol(symbolName);
-            if (!BenchFamilies::registers(name(kind.name, symbol)))
-                continue;
-            const QString path = outputFolder
-                + QStringLiteral("/ours-%1-%2.%3")
-                      .arg(QString::fromLatin1(kind.name), QString::fromLatin1(symbolName),
-                           BarcodeExport::extensionForType(kind.type));
-            benchmark::RegisterBenchmark(name(kind.name, symbol).c_str(), exportFile, symbol, kind.type, kind.cmyk,
-                                         path)
-                ->Unit(benchmark::kMicrosecond);
+        const bool hasBudget = *kind.peerExtension == '\0';
+        for (int pass = 1; pass <= (hasBudget ? exportPasses : 1); ++pass) {
+            for (const char* symbolName : BenchCases::exportSymbols()) {
+                const SymbolCase& symbol = BenchCases::symbol(symbolName);
+                const std::string benchmarkName =
+                    hasBudget ? TargetReporter::passName(name(kind.name, symbol), pass) : name(kind.name, symbol);
+                if (!BenchFamilies::registers(benchmarkName))
+                    continue;
+                const QString path = outputFolder
+                    + QStringLiteral("/ours-%1-%2.%3")
+                          .arg(QString::fromLatin1(kind.name), QString::fromLatin1(symbolName),
+                               BarcodeExport::extensionForType(kind.type));
+                benchmark::RegisterBenchmark(benchmarkName.c_str(), exportFile, symbol, kind.type, kind.cmyk, path)
+                    ->Unit(benchmark::kMicrosecond);
+            }
         }
     }
 

@@ -18,6 +18,9 @@
 
 namespace {
 
+// What follows a benchmark's name in the name of one of its passes.
+constexpr const char* passMarker = "/pass:";
+
 // Ours over libzint, each a paired median on the same symbol and resolution: encoding well ahead
 // of it; PNG and GIF files ahead of it although ours carry 8-bit pixels with alpha (RGB) where the
 // peer writes one bit or a two-colour palette; TIFF files at its speed or better.
@@ -213,11 +216,11 @@ void TargetReporter::ReportRuns(const std::vector<Run>& runs)
         const bool isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
         if (run.run_type == Run::RT_Aggregate && !isMedian)
             continue;
-        // A benchmark measured in several passes is registered once a pass as "<name>/pass:<n>".
+        // A benchmark measured in several passes is registered once a pass (passName).
         std::string name = run.run_name.function_name;
         int pass = 0;
-        if (const size_t at = name.rfind("/pass:"); at != std::string::npos) {
-            pass = std::atoi(name.c_str() + at + std::strlen("/pass:"));
+        if (const size_t at = name.rfind(passMarker); at != std::string::npos) {
+            pass = std::atoi(name.c_str() + at + std::strlen(passMarker));
             name.erase(at);
         }
         Figure& figure = m_figures[name];
@@ -228,7 +231,10 @@ void TargetReporter::ReportRuns(const std::vector<Run>& runs)
         // stretches wall-clock time several times over, but hardly this.
         const double nanoseconds = run.GetAdjustedCPUTime() * nanosecondsPerUnit(run.time_unit);
         const double realNanoseconds = run.GetAdjustedRealTime() * nanosecondsPerUnit(run.time_unit);
-        figure.counters = run.counters;
+        // The counters of a benchmark in passes are its first pass's: what a batch adds to the
+        // memory of the idle process shows in the first run only.
+        if (pass <= 1)
+            figure.counters = run.counters;
         figure.label = run.report_label;
         figure.fromMedian = isMedian;
         if (pass == 0) {
@@ -242,6 +248,18 @@ void TargetReporter::ReportRuns(const std::vector<Run>& runs)
         figure.nanoseconds = median(figure.passNanoseconds);
         figure.realNanoseconds = median(figure.passRealNanoseconds);
     }
+}
+
+std::string TargetReporter::passName(const std::string& name, int pass)
+{
+    return name + passMarker + std::to_string(pass);
+}
+
+std::string TargetReporter::passesText(const Figure& figure)
+{
+    if (figure.passNanoseconds.empty())
+        return {};
+    return "median of " + std::to_string(figure.passNanoseconds.size()) + " passes; ";
 }
 
 double TargetReporter::median(const std::map<int, double>& values)
@@ -314,8 +332,8 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
             continue;
         const bool met = measured->nanoseconds < target;
         missed += met ? 0 : 1;
-        std::snprintf(line, sizeof line, "%s: %s   (target < %s: %s)\n", name, formatTime(measured->nanoseconds).c_str(),
-                      formatTime(target).c_str(), verdict(met));
+        std::snprintf(line, sizeof line, "%s: %s   (%starget < %s: %s)\n", name, formatTime(measured->nanoseconds).c_str(),
+                      passesText(*measured).c_str(), formatTime(target).c_str(), verdict(met));
         out << line;
     }
 
@@ -430,7 +448,8 @@ int TargetReporter::printBatchTargets(std::ostream& out) const
     for (const auto& [name, budget] : {std::pair{"batch/pdf-1000", pdf1000BudgetNanoseconds},
                                        std::pair{"batch/labels-1000", labels1000BudgetNanoseconds}}) {
         if (const Figure* ours = figure(name))
-            ratioLine(name, ours->realNanoseconds / budget, timeDetail(*ours, "budget " + formatTime(budget)));
+            ratioLine(name, ours->realNanoseconds / budget,
+                      passesText(*ours) + timeDetail(*ours, "budget " + formatTime(budget)));
     }
     if (const Figure* sequence = figure("sequence/10000")) {
         ratioLine("sequence/10000", sequence->nanoseconds / sequence10000BudgetNanoseconds,

@@ -36,6 +36,10 @@ public:
     // The label pane's time and heap at 20,000 stored sheets.
     int printLabelTargets(std::ostream& out) const;
 
+    // The name a benchmark measured in passes is registered under for one pass ("<name>/pass:<n>");
+    // its figure is the median pass.
+    static std::string passName(const std::string& name, int pass);
+
 private:
     // Paired runs (PairedRounds) in a line of their own: both medians and the ratio's spread.
     void PrintRunData(const Run& run) override;
@@ -52,6 +56,8 @@ private:
         benchmark::UserCounters counters;
     };
     const Figure* figure(const std::string& name) const;
+    // "median of <n> passes; " for a figure measured in passes, else nothing.
+    static std::string passesText(const Figure& figure);
     // The middle value (the mean of the two middle ones), 0 for none.
     static double median(const std::map<int, double>& values);
 

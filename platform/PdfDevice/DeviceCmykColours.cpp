@@ -306,6 +306,11 @@ struct DeviceCmykColours::FinishedStream
     bool setsCmyk = false;
 };
 
+bool DeviceCmykColours::mayFinish(const FinishedStream& stream) const
+{
+    return stream.filter.isEmpty() || (stream.isContent && hasPlaceholders() && stream.filter == "/FlateDecode");
+}
+
 // Writes the stream anew where cairo left it uncompressed or it is content that sets a
 // placeholder: compressed, its placeholders set as CMYK colours.
 void DeviceCmykColours::finishStream(FinishedStream& stream) const
@@ -313,11 +318,8 @@ void DeviceCmykColours::finishStream(FinishedStream& stream) const
     FinishedPdfStreamCodec& codec = FinishedPdfStreamCodec::ofThisThread();
     const bool isUncompressed = stream.filter.isEmpty();
     const bool mayHoldPlaceholders = stream.isContent && hasPlaceholders();
-    std::optional<QByteArray> data;
-    if (isUncompressed)
-        data = stream.data.toByteArray();
-    else if (mayHoldPlaceholders && stream.filter == "/FlateDecode")
-        data = codec.inflated(stream.data);
+    const std::optional<QByteArray> data =
+        isUncompressed ? std::optional<QByteArray>(stream.data.toByteArray()) : codec.inflated(stream.data);
     if (!data)
         return;
     QByteArray withCmyk;
@@ -345,13 +347,17 @@ QByteArray DeviceCmykColours::finishedPdf(const QByteArray& pdf) const
     // for a document of many pages) and then written into the file.
     std::vector<FinishedStream> streams;
     QSet<int> found;
+    // Only the streams that may change are kept: the rest (fonts, images, whatever cairo
+    // compressed that sets no placeholder) would only count as work for the threads.
     const auto add = [&](const PdfFileEditor::Object& object, bool isContent) {
         found.insert(object.number);
-        FinishedStream& stream = streams.emplace_back();
+        FinishedStream stream;
         stream.object = &object;
         stream.data = editor.streamData(object);
         stream.filter = editor.valueOf(object, "/Filter");
         stream.isContent = isContent;
+        if (mayFinish(stream))
+            streams.push_back(std::move(stream));
     };
     // Each page with its content streams, streams[first] up to streams[end]: a page that sets a
     // CMYK colour there loses its group.

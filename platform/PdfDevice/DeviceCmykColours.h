@@ -56,7 +56,11 @@ private:
     // Answers whether the content sets a placeholder, and then the content with CMYK colours.
     bool rewritesContent(QByteArrayView content, QByteArray& rewritten) const;
     struct FinishedStream;
-    // Makes the stream's new data, if it gets any; touches nothing but the stream given.
+    // Whether the stream may be written anew: cairo left it uncompressed, or it is compressed
+    // content that may set a placeholder.
+    bool mayFinish(const FinishedStream& stream) const;
+    // Makes the new data of a stream that mayFinish, if it gets any; touches nothing but the
+    // stream given.
     void finishStream(FinishedStream& stream) const;
 
     bool m_documentKeepsAlpha;

@@ -259,11 +259,7 @@ QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const
         FileAccess::NewFile placed = FileAccess::NewFile::Failed;
         QString errorMessage;
         for (;;) {
-            const QString path = folder.filePath(name);
-            placed = FileAccess::placeNewFile(path, file.stagedPath, file.bytes, &errorMessage);
-            // A staged file that cannot be moved: its bytes in one step.
-            if (placed == FileAccess::NewFile::Failed && !file.stagedPath.isEmpty())
-                placed = FileAccess::placeNewFile(path, QString(), file.bytes, &errorMessage);
+            placed = FileAccess::placeNewFile(folder.filePath(name), file.stagedPath, file.bytes, &errorMessage);
             if (placed != FileAccess::NewFile::NameTaken)
                 break;
             names.insert(name);

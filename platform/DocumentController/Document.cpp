@@ -78,7 +78,11 @@ FileAccess::WriteResult Document::writeDocumentFile(const QString& fileName, con
     const QByteArray data = dataOfType(typeName, &result.errorMessage);
     if (data.isEmpty())
         return result;
-    return FileAccess::writeFileWithResult(fileName, data, links);
+    result = FileAccess::writeFileWithResult(fileName, data, links);
+    // Written, but the folder could not be flushed: the file is the document's all the same.
+    if (!result.isWritten && result.identity && QFileInfo(fileName).absoluteFilePath() == m_fileName)
+        m_fileIdentity = result.identity;
+    return result;
 }
 
 bool Document::writeToFile(const QString& fileName, const QString& typeName, QString* errorMessage,
@@ -106,12 +110,8 @@ void Document::didWriteOwnFile(const FileAccess::WriteResult& result)
 FileAccess::WriteResult Document::saveToFileWithResult(const QString& fileName, const QString& typeName)
 {
     const FileAccess::WriteResult result = writeDocumentFile(fileName, typeName, FileAccess::Links::Follow);
-    if (!result.isWritten) {
-        // Written, but the folder could not be flushed: the file is the document's all the same.
-        if (result.identity && QFileInfo(fileName).absoluteFilePath() == m_fileName)
-            m_fileIdentity = result.identity;
+    if (!result.isWritten)
         return result;
-    }
     setFileName(fileName);
     setFileType(typeName);
     didWriteOwnFile(result);
@@ -235,8 +235,6 @@ bool Document::autosaveDocument(QString* errorMessage)
         }
         const FileAccess::WriteResult result = writeDocumentFile(m_fileName, typeName, FileAccess::Links::Follow);
         if (!result.isWritten) {
-            if (result.identity)
-                m_fileIdentity = result.identity;
             if (errorMessage)
                 *errorMessage = result.errorMessage;
             noteAutosaveProblem(result.isReadOnly ? DocumentPanels::AutosaveProblem::ReadOnly

@@ -130,7 +130,8 @@ private:
     friend class DocumentController;
 
     using FileIdentity = FileAccess::FileIdentity;
-    // The document's bytes written to the file.
+    // The document's bytes written to the file. A write of the document's own file that ends in
+    // a failure after the rename still takes the new file's identity.
     FileAccess::WriteResult writeDocumentFile(const QString& fileName, const QString& typeName,
                                               FileAccess::Links links);
     // saveToFile, answering why a write failed.

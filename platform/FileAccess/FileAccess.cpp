@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -121,36 +122,9 @@ FileAccess::FileIdentity identityFromStatus(const struct stat& status)
             qint64(status.st_ctim.tv_nsec)};
 }
 
-// The whole second in which this process started, or an earlier one: the boot time the kernel
-// gives in whole seconds plus the clock ticks from boot to the start. Nothing where /proc does not
-// tell.
-std::optional<qint64> processStartSeconds()
-{
-    static const std::optional<qint64> seconds = []() -> std::optional<qint64> {
-        QFile processStatus(QStringLiteral("/proc/self/stat"));
-        QFile systemStatus(QStringLiteral("/proc/stat"));
-        if (!processStatus.open(QIODevice::ReadOnly) || !systemStatus.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        // The command name in parentheses may hold spaces; the start time is the 22nd field, the
-        // 20th after the name.
-        const QByteArray line = processStatus.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
-        bool isNumber = false;
-        const qint64 startTicks = fields.value(19).toLongLong(&isNumber);
-        const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-        if (!isNumber || ticksPerSecond <= 0)
-            return std::nullopt;
-        for (const QByteArray& systemLine : systemStatus.readAll().split('\n')) {
-            if (!systemLine.startsWith("btime "))
-                continue;
-            const qint64 bootSeconds = systemLine.mid(6).trimmed().toLongLong(&isNumber);
-            if (isNumber)
-                return bootSeconds + startTicks / ticksPerSecond;
-        }
-        return std::nullopt;
-    }();
-    return seconds;
-}
+// The second this library was loaded, as the process started: unfinished files older than that
+// are left by writes before this process.
+const qint64 loadSeconds = qint64(std::time(nullptr));
 
 // The file a chain of symbolic links leads to, as QSaveFile finds it: also where the last link
 // leads nowhere yet.
@@ -305,9 +279,6 @@ FileAccess::WriteResult FileAccess::writeFileWithResult(const QString& path, con
 
 void FileAccess::removeStaleTemporaryFiles(const QString& path)
 {
-    const std::optional<qint64> startSeconds = processStartSeconds();
-    if (!startSeconds)
-        return;
     const QFileInfo finalFile(endOfLinks(path));
     const QByteArray name = QFile::encodeName(finalFile.fileName());
     const int folderDescriptor =
@@ -324,7 +295,7 @@ void FileAccess::removeStaleTemporaryFiles(const QString& path)
             continue;
         struct stat status = {};
         if (::fstatat(folderDescriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
-            && status.st_uid == ::geteuid() && qint64(status.st_mtim.tv_sec) < *startSeconds)
+            && status.st_uid == ::geteuid() && qint64(status.st_mtim.tv_sec) < loadSeconds)
             ::unlinkat(folderDescriptor, entry->d_name, 0);
     }
     ::closedir(folder);
@@ -345,16 +316,12 @@ FileAccess::NewFile FileAccess::placeNewFile(const QString& path, const QString&
         if (errno == EEXIST)
             return NewFile::NameTaken;
         // A file system or kernel without the refusing rename: a hard link refuses a name taken too.
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-            return failed(errno);
         if (::link(staged.constData(), target.constData()) == 0) {
             ::unlink(staged.constData());
             return NewFile::Placed;
         }
         if (errno == EEXIST)
             return NewFile::NameTaken;
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
-            return failed(errno);
     }
     // Made here or nowhere: a name taken, a link included, is never opened.
     const int descriptor = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -92,9 +92,9 @@ public:
     // another program put there meanwhile. With a staged file (written and closed beside the name
     // on the same file system), the staged file is renamed to the name where the system can
     // refuse an existing name, else linked to it and removed, else (FAT and exFAT media, which
-    // have neither) the name is made exclusively and the staged bytes are copied into it. Without
-    // one, the name is made exclusively and the bytes are written. A staged file stays where it is
-    // unless Placed.
+    // have neither, or a staged file that cannot be moved) the name is made exclusively and the
+    // bytes are written into it. Without one, the name is made exclusively and the bytes are
+    // written. A staged file stays where it is unless Placed.
     static NewFile placeNewFile(const QString& path, const QString& stagedPath, const QByteArray& data,
                                 QString* errorMessage);
 

@@ -1,5 +1,6 @@
 #include "Documents/DocumentModel.h"
 
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Model/STVFilteredDataEntryRoot.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
@@ -18,11 +19,6 @@ namespace {
 
 const QString documentAttributesKey = QStringLiteral("documentAttributes");
 const QString dataRootKey = QStringLiteral("dataRoot");
-
-QString documentModelString(const char* key)
-{
-    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
-}
 
 bool isNestingGroup(const KWTDataEntry& entry)
 {
@@ -98,7 +94,7 @@ QByteArray DocumentModel::dataRepresentation(QString* errorMessage) const
     // A barcode and its add-on below the innermost group are the deepest a readable file goes.
     if (entryLevelsBelow(*m_dataRoot) > maximumGroupNesting + 2) {
         if (errorMessage)
-            *errorMessage = stringWithFormat(documentModelString("GroupsNestedTooDeepToSave"),
+            *errorMessage = stringWithFormat(documentString("GroupsNestedTooDeepToSave"),
                                              {QLocale().toString(maximumGroupNesting)});
         return {};
     }

@@ -3,6 +3,7 @@
 #include "Alerts/TRVAlertSheet.h"
 #include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
 #include "Application/PreferencePanels/DefaultBarcode.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
@@ -1156,8 +1157,8 @@ void MyDocument::alertGroupsNestedTooDeep(const char* titleKey)
 {
     if (!m_window)
         return;
-    const QString ok = Bundle::mainBundle().localizedString(QStringLiteral("LSOK"), QStringLiteral("Localizable"));
-    TRVBeginAlertSheet(myDocumentString(QString::fromLatin1(titleKey)), ok, QString(), QString(), m_window, QString(),
+    TRVBeginAlertSheet(documentString(titleKey), myDocumentLocalizableString("LSOK"), QString(), QString(), m_window,
+                       QString(),
                        0, nullptr, myDocumentString(QStringLiteral("AGroupsNestedTooDeepText")),
                        {QLocale().toString(DocumentModel::maximumGroupNesting)});
 }

@@ -28,12 +28,12 @@ QSize widgetSizeForFrame(const QRectF& frame, QSizeF scale)
 // Steps of earlier zoom pop-ups that documents may still hold as their zoom.
 constexpr int formerZoomPercentages[] = {75, 300};
 
-QString zoomItemTitle(int percent)
+} // namespace
+
+QString KWTBarcodeView::zoomItemTitle(int percent)
 {
     return stringWithFormat(QStringLiteral("%ld%%"), {percent});
 }
-
-} // namespace
 
 KWTBarcodeView::KWTBarcodeView(QWidget* parent)
     : QWidget(parent)

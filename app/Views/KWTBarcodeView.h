@@ -52,8 +52,10 @@ public:
 
     // The zoom steps of the preview's context menu and of the zoom pop-ups, in percent.
     static constexpr std::array<int, 10> zoomPercentages = {25, 50, 100, 125, 150, 175, 200, 400, 800, 1600};
-    // A new zoom pop-up for the scroll view around a barcode view, with the zoom steps written as
-    // the context menu writes them ("175%"), at 100 %; each item's data is its percent.
+    // A zoom step as the context menu and the zoom pop-ups write it: "175%".
+    static QString zoomItemTitle(int percent);
+    // A new zoom pop-up for the scroll view around a barcode view, with the zoom steps titled as
+    // zoomItemTitle writes them, at 100 %; each item's data is its percent.
     static QComboBox* makeZoomPopupButton();
     // Selects the pop-up's item of a percentage. The pop-up once had steps of 75 and 300 %, which
     // documents keep as their zoom: such a step gets its item back, in order. Any other percentage

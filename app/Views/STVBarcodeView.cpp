@@ -1,7 +1,6 @@
 #include "Views/STVBarcodeView.h"
 
 #include "Bundle/Bundle.h"
-#include "Bundle/StringFormat.h"
 #include "Views/PreviewDocumentCommands.h"
 
 #include <QContextMenuEvent>
@@ -52,7 +51,7 @@ std::unique_ptr<QMenu> STVBarcodeView::menuForEvent(const QContextMenuEvent*)
 
     QMenu* zoomMenu = menu->addMenu(bundle.localizedString(QStringLiteral("LSZoom"), QStringLiteral("DocumentStrings")));
     for (const int percentage : zoomPercentages) {
-        QAction* zoom = zoomMenu->addAction(stringWithFormat(QStringLiteral("%ld%%"), {percentage}));
+        QAction* zoom = zoomMenu->addAction(zoomItemTitle(percentage));
         MenuItem::setAction(zoom, zoomFactorPopupChangedAction);
         MenuItem::setTag(zoom, percentage);
         QObject::connect(zoom, &QAction::triggered, zoom, [zoom, document] {

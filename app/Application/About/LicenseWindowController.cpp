@@ -5,6 +5,7 @@
 #include "Bundle/Bundle.h"
 #include "Bundle/StringFormat.h"
 #include "TRVNSMutableAttributedString_Extensions.h"
+#include "WindowFlip/TRVNSWindow_Extension.h"
 
 #include <QAction>
 #include <QFile>
@@ -36,12 +37,7 @@ QWidget* LicenseWindowController::window()
     m_window->setWindowTitle(
         Bundle::mainBundle().localizedString(QStringLiteral("CreditsWindowTitle"), QStringLiteral("Localizable")));
     // Escape and the Close command close the window, as they do the preferences window.
-    auto* close = new QAction(m_window.get());
-    close->setShortcuts(QList<QKeySequence>{QKeySequence(Qt::Key_Escape)}
-                        + QKeySequence::keyBindings(QKeySequence::Close));
-    close->setShortcutContext(Qt::WindowShortcut);
-    connect(close, &QAction::triggered, m_window.get(), &QWidget::close);
-    m_window->addAction(close);
+    TRVNSWindowExtension::addCloseShortcuts(m_window.get());
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     m_textView = new URLTextView;

@@ -189,14 +189,9 @@ void TRVFeedbackProvider::setSending(bool sending)
     m_feedbackWindow->setEnabled(!sending);
     if (!sending && m_focusBeforeSending)
         m_focusBeforeSending->setFocus();
-    if (m_sendButton) {
-        if (sending) {
-            m_sendButtonTitle = m_sendButton->text();
-            m_sendButton->setText(feedbackProviderText(QStringLiteral("FEEDBACK_SENDING")));
-        } else {
-            m_sendButton->setText(m_sendButtonTitle);
-        }
-    }
+    if (m_sendButton)
+        m_sendButton->setText(feedbackProviderText(sending ? QStringLiteral("FEEDBACK_SENDING")
+                                                           : QStringLiteral("FEEDBACK_SEND")));
 }
 
 bool TRVFeedbackProvider::eventFilter(QObject* watched, QEvent* event)

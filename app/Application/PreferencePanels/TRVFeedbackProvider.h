@@ -48,7 +48,6 @@ public:
     // takes no input and no second send; then it closes when the feedback was sent, or gives its
     // fields back unchanged when it was not. The result alert follows.
     void sendFeedbackButtonAction();
-    bool isSending() const { return m_sending; }
     // Empties the message, selects the first subject and closes the window.
     void closeFeedbackWindow();
     // Opens the feedback web page ("TRVFeedbackURL") instead, and closes the form.
@@ -86,7 +85,6 @@ private:
     QPointer<QPlainTextEdit> m_messageText;
     QPointer<QCheckBox> m_sendMeACopyButton;
     QPointer<QPushButton> m_sendButton;
-    QString m_sendButtonTitle;
     QPointer<QWidget> m_focusBeforeSending;
     bool m_sending = false;
 };

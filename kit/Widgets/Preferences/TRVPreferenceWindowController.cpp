@@ -4,6 +4,7 @@
 #include "Preferences/TRVPlugInPreferencePane.h"
 #include "Preferences/TRVPrefPaneIconView.h"
 
+#include "WindowFlip/TRVNSWindow_Extension.h"
 #include "Windows/TRVWindow.h"
 
 #include "Bundle/Bundle.h"
@@ -159,14 +160,8 @@ TRVPreferenceWindowController::TRVPreferenceWindowController(const QString& auto
     m_window->setCanResize(styleMask & ResizableWindowMask);
     m_window->installEventFilter(this);
     m_window->setGeometry(QRect(QPoint(0, 0), initialContentSize));
-    if (styleMask & ClosableWindowMask) {
-        // Escape and the Close command end the window, as they do the application's other windows.
-        auto* close = new QAction(m_window.get());
-        close->setShortcuts(QList<QKeySequence>{QKeySequence(Qt::Key_Escape)} + QKeySequence::keyBindings(QKeySequence::Close));
-        close->setShortcutContext(Qt::WindowShortcut);
-        connect(close, &QAction::triggered, m_window.get(), &QWidget::close);
-        m_window->addAction(close);
-    }
+    if (styleMask & ClosableWindowMask)
+        TRVNSWindowExtension::addCloseShortcuts(m_window.get());   // as the application's other windows
 
     m_plainContentView = std::make_unique<QWidget>();
     m_plainContentView->resize(initialContentSize);

@@ -88,7 +88,6 @@ TRVProgressWindow* TRVProgressWindowController::window()
 
 void TRVProgressWindowController::windowDidLoad()
 {
-    m_defaultProgressIndicatorWidth = m_window->progressIndicator->width();
     m_defaultProgressIndicatorRight = m_window->progressIndicator->geometry().right();
     connect(m_window->cancelButton, &QPushButton::clicked, this, &TRVProgressWindowController::cancel);
     m_window->setCancelRequestHandler([this] {

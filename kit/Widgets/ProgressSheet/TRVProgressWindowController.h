@@ -109,7 +109,6 @@ private:
     Presentation m_presentation = Presentation::None;
     mutable std::mutex m_completionMutex;
     CompletionBlock m_completionBlock;   // guarded by m_completionMutex
-    int m_defaultProgressIndicatorWidth = 0;
     // Where the bar as laid out ends (before the Cancel button), with or without the image.
     int m_defaultProgressIndicatorRight = 0;
     NotificationObserver m_beginObserver;

@@ -12,15 +12,20 @@ TRVContextMenuToolbarItem::TRVContextMenuToolbarItem(const QString& itemIdentifi
     , m_button(new TRVDelayedPopUpButton)
 {
     m_button->setGeometry(0, 0, int(regularImagePoints), int(regularImagePoints));
-    m_button->setFixedSize(int(regularImagePoints), int(regularImagePoints));
     const std::shared_ptr<TRVDelayedPopUpButtonCell> cell = popupCell();
     cell->setButtonType(ButtonCell::MomentaryChangeButton);
     cell->setBordered(false);
     cell->setImagePosition(ButtonCell::ImageOnly);
     connect(m_button, &Control::actionSent, this, &TRVToolbarItem::sendAction);
     setView(m_button);
-    setMinSize(QSizeF(regularImagePoints, regularImagePoints));
-    setMaxSize(QSizeF(regularImagePoints, regularImagePoints));
+    setButtonSide(int(regularImagePoints));
+}
+
+void TRVContextMenuToolbarItem::setButtonSide(int side)
+{
+    m_button->setFixedSize(side, side);
+    setMinSize(QSizeF(side, side));
+    setMaxSize(QSizeF(side, side));
 }
 
 TRVContextMenuToolbarItem::~TRVContextMenuToolbarItem()
@@ -101,11 +106,8 @@ void TRVContextMenuToolbarItem::validate()
             popupCell()->setImage(m_regularImage);
         // The button takes the size of the image shown, so that it sits level with the other items.
         const int side = int(isSmall ? smallImagePoints : regularImagePoints);
-        if (m_button->size() != QSize(side, side)) {
-            m_button->setFixedSize(side, side);
-            setMinSize(QSizeF(side, side));
-            setMaxSize(QSizeF(side, side));
-        }
+        if (m_button->size() != QSize(side, side))
+            setButtonSide(side);
         m_button->update();
     }
     TRVToolbarItem::validate();

@@ -46,6 +46,9 @@ public:
     static QImage resizedImage(const QImage& image, double points);
 
 private:
+    // The button and the item a square of that many points.
+    void setButtonSide(int side);
+
     QPointer<TRVDelayedPopUpButton> m_button;
     QImage m_regularImage;
     QImage m_smallImage;

@@ -3,8 +3,10 @@
 #include "WindowFlip/NSWindowFlipperDelegate.h"
 #include "WindowFlip/TRVFlipWindow.h"
 
+#include <QAction>
 #include <QEasingCurve>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -81,6 +83,15 @@ void setMidpoint(QWidget* window, QPointF midpoint)
     // decoration, and moving its frame would leave it off-centre by the decoration once shown.
     const QPoint offset = (midpoint - TRVNSWindowExtension::midpoint(window)).toPoint();
     window->setGeometry(window->geometry().translated(offset));
+}
+
+void addCloseShortcuts(QWidget* window)
+{
+    auto* close = new QAction(window);
+    close->setShortcuts(QList<QKeySequence>{QKeySequence(Qt::Key_Escape)} + QKeySequence::keyBindings(QKeySequence::Close));
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+    window->addAction(close);
 }
 
 void flipToWindowWithDurationShadowed(QWidget* window, QWidget* toWindow, double duration, bool shadowed)

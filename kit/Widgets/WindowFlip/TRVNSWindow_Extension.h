@@ -6,14 +6,16 @@
 
 class QWidget;
 
-// A window's centre, and turning one window into another with a card flip: the shown window turns
-// away about its vertical axis while the other turns into view in its place.
+// A window's centre, its closing keys, and turning one window into another with a card flip: the
+// shown window turns away about its vertical axis while the other turns into view in its place.
 namespace TRVNSWindowExtension {
 
 // The centre of the window's frame.
 QPointF midpoint(const QWidget* window);
 // Moves the window so that its frame's centre is the point; its size stays.
 void setMidpoint(QWidget* window, QPointF midpoint);
+// Escape and the platform's Close keys close the window while it is active.
+void addCloseShortcuts(QWidget* window);
 
 void flipToWindowWithDurationShadowed(QWidget* window, QWidget* toWindow, double duration, bool shadowed);
 // With adjustWindowFrame the target first takes the receiver's frame.

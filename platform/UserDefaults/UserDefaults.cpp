@@ -122,15 +122,19 @@ UserDefaults::LoadResult UserDefaults::load()
 
 QString UserDefaults::keepDamagedFile() const
 {
-    // Renaming never replaces an existing file, so each damaged file keeps a name of its own.
+    // Moved, never copied: a copy would write through a link planted at a kept name. Each damaged
+    // file keeps a name of its own, as the move never replaces anything.
     constexpr int maximumKeptFiles = 1000;
     for (int number = 1; number <= maximumKeptFiles; ++number) {
         const QString keptPath = m_filePath + QStringLiteral(".damaged-%1").arg(number);
-        if (QFile::rename(m_filePath, keptPath))
-            return keptPath;
-        const QFileInfo taken(keptPath);
-        if (!taken.exists() && !taken.isSymLink())
-            break; // the name is free: the file cannot be moved at all
+        QString error;
+        switch (FileAccess::moveToNewName(m_filePath, keptPath, &error)) {
+        case FileAccess::NewFile::Placed: return keptPath;
+        case FileAccess::NewFile::NameTaken: continue;
+        case FileAccess::NewFile::Failed:
+            qCWarning(lcUserDefaults).noquote() << "Cannot keep damaged user defaults" << m_filePath << ":" << error;
+            return {};
+        }
     }
     return {};
 }

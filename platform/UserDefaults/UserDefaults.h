@@ -78,7 +78,8 @@ Q_SIGNALS:
 
 private:
     LoadResult load();
-    // Moves the damaged file to the first free "<file name>.damaged-<n>"; its new path, else empty.
+    // Moves the damaged file to the first free "<file name>.damaged-<n>" (a name any entry holds,
+    // a link leading nowhere included, is not free); its new path, else empty.
     QString keepDamagedFile() const;
     bool save(const QVariantMap& values) const;
     void changed(const QString& key);

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointF>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -153,6 +154,27 @@ TEST(UserDefaults, EachDamagedFileIsKeptUnderANewNumberedName)
     EXPECT_EQ(kept, (QStringList{path + QStringLiteral(".damaged-1"), path + QStringLiteral(".damaged-2")}));
     EXPECT_EQ(userDefaultsFileBytes(kept[0]), damages[0]);
     EXPECT_EQ(userDefaultsFileBytes(kept[1]), damages[1]);
+}
+
+// The damaged file is moved, never copied: a link at a kept name, one leading nowhere above all,
+// is a taken name and is not written through.
+TEST(UserDefaults, ADamagedFileIsNeverKeptThroughALinkAtAKeptName)
+{
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    const QString path = folder.filePath(UserDefaults::fileName());
+    const QString absentTarget = elsewhere.filePath(QStringLiteral("target"));
+    const QString planted = path + QStringLiteral(".damaged-1");
+    ASSERT_TRUE(QFile::link(absentTarget, planted));
+    const QByteArray damaged("bplist00 damaged");
+    writeUserDefaultsFile(path, damaged);
+
+    const UserDefaults defaults(folder.path());
+    EXPECT_EQ(defaults.loadResult().damagedFileKeptAs, path + QStringLiteral(".damaged-2"));
+    EXPECT_EQ(userDefaultsFileBytes(path + QStringLiteral(".damaged-2")), damaged);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(QFileInfo(planted).symLinkTarget(), absentTarget);
+    EXPECT_FALSE(QFileInfo::exists(absentTarget));
 }
 
 // As the platform's own tools write settings in XML form.

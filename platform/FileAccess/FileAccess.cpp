@@ -23,6 +23,7 @@ constexpr char newFileInfix[] = ".stv-";
 constexpr qsizetype newFileRandomDigits = 13;
 
 std::atomic<int> ownerWriteBitCheckCount{0};
+std::atomic<int> ownerReadBitCheckCount{0};
 
 void setError(QString* errorMessage, const QString& message)
 {
@@ -149,6 +150,10 @@ std::optional<QByteArray> FileAccess::readFile(const QString& path, qint64 maxim
     }
     if (info.size() > maximumBytes) {
         setError(errorMessage, tooLargeMessage(maximumBytes));
+        return std::nullopt;
+    }
+    if (ownerReadBitCheckCount.load() > 0 && info.exists() && !info.permissions().testFlag(QFileDevice::ReadOwner)) {
+        setError(errorMessage, qt_error_string(EACCES));
         return std::nullopt;
     }
     QFile file(path);
@@ -361,4 +366,14 @@ FileAccess::ScopedOwnerWriteBitCheck::ScopedOwnerWriteBitCheck()
 FileAccess::ScopedOwnerWriteBitCheck::~ScopedOwnerWriteBitCheck()
 {
     --ownerWriteBitCheckCount;
+}
+
+FileAccess::ScopedOwnerReadBitCheck::ScopedOwnerReadBitCheck()
+{
+    ++ownerReadBitCheckCount;
+}
+
+FileAccess::ScopedOwnerReadBitCheck::~ScopedOwnerReadBitCheck()
+{
+    --ownerReadBitCheckCount;
 }

@@ -114,4 +114,14 @@ public:
         ScopedOwnerWriteBitCheck(const ScopedOwnerWriteBitCheck&) = delete;
         ScopedOwnerWriteBitCheck& operator=(const ScopedOwnerWriteBitCheck&) = delete;
     };
+    // Likewise for reading: while one of these lives, readFile refuses a file whose owner's read
+    // bit is clear.
+    class ScopedOwnerReadBitCheck
+    {
+    public:
+        ScopedOwnerReadBitCheck();
+        ~ScopedOwnerReadBitCheck();
+        ScopedOwnerReadBitCheck(const ScopedOwnerReadBitCheck&) = delete;
+        ScopedOwnerReadBitCheck& operator=(const ScopedOwnerReadBitCheck&) = delete;
+    };
 };

@@ -151,10 +151,18 @@ void reportUnreadableSettings(const UserDefaults& defaults, const AlertPresenter
     const UserDefaults::LoadResult& result = defaults.loadResult();
     if (result.isReadable)
         return;
-    const QString message = launchString("LSSettingsResetMessage");
-    const QString information = result.damagedFileKeptAs.isEmpty()
-        ? stringWithFormat(launchString("LSSettingsResetFileNotKept"), {defaults.filePath()})
-        : stringWithFormat(launchString("LSSettingsResetFileKept"), {result.damagedFileKeptAs});
+    QString message;
+    QString information;
+    if (!result.isDamaged) {
+        message = launchString("LSSettingsNotReadMessage");
+        information =
+            stringWithFormat(launchString("LSSettingsNotReadInformation"), {defaults.filePath(), result.errorMessage});
+    } else {
+        message = launchString("LSSettingsResetMessage");
+        information = result.damagedFileKeptAs.isEmpty()
+            ? stringWithFormat(launchString("LSSettingsResetFileNotKept"), {defaults.filePath()})
+            : stringWithFormat(launchString("LSSettingsResetFileKept"), {result.damagedFileKeptAs});
+    }
     if (present) {
         present(message, information);
         return;

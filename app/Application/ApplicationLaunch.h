@@ -37,8 +37,9 @@ std::optional<int> refuseUnknownOptions(const QStringList& arguments, QTextStrea
 
 // Shows a message and its informative text to the user.
 using AlertPresenter = std::function<void(const QString& message, const QString& information)>;
-// Tells the user, from what reading the defaults found, that the settings file could not be read,
-// that the settings were reset, and where the damaged file was kept. Nothing when it was read, so
+// Tells the user, from what reading the defaults found, that the settings file is damaged, that
+// the settings were reset, and where the damaged file was kept; or that the file could not be
+// opened or read, why, and that settings changed now are not kept. Nothing when it was read, so
 // each damage is told once: it is moved aside and the next start finds none. Without a presenter,
 // an application-modal alert.
 void reportUnreadableSettings(const UserDefaults& defaults, const AlertPresenter& present = {});

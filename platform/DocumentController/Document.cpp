@@ -11,11 +11,36 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace {
 
 QString documentString(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentController"));
+}
+
+// Makes the folder and those missing above it; 0, else the system's error for the first that
+// could not be made (ENOTDIR where a file stands at its name).
+int makeAutosaveFolder(const QByteArray& path)
+{
+    struct stat status = {};
+    if (::stat(path.constData(), &status) == 0)
+        return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+    if (errno != ENOENT)
+        return errno;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash > 0) {
+        if (const int error = makeAutosaveFolder(path.left(slash)))
+            return error;
+    }
+    if (::mkdir(path.constData(), 0777) == 0)
+        return 0;
+    const int error = errno;
+    // Made meanwhile by another program, or by another document of this one.
+    return error == EEXIST && ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) ? 0 : error;
 }
 
 } // namespace
@@ -246,12 +271,15 @@ bool Document::autosaveDocument(QString* errorMessage)
         return true;
     }
     // An untitled document keeps its changes beside the user's files until it is saved or closed;
-    // it stays edited, since its real file does not exist yet.
+    // it stays edited, since its real file does not exist yet. When they cannot be kept there,
+    // the window tells why, as for an autosave in place.
     if (m_autosavedContentsFileName.isEmpty()) {
         const QString folder = DocumentController::autosaveFolder();
-        if (!QDir().mkpath(folder)) {
+        if (const int refusal = makeAutosaveFolder(QFile::encodeName(folder))) {
+            const QString reason = qt_error_string(refusal);
             if (errorMessage)
-                *errorMessage = documentString("AutosaveFolderNotMade");
+                *errorMessage = stringWithFormat(documentString("AutosaveFolderNotMade"), {reason});
+            noteAutosaveProblem(DocumentPanels::AutosaveProblem::FolderNotMade, reason);
             return false;
         }
         QString extension;
@@ -260,7 +288,15 @@ bool Document::autosaveDocument(QString* errorMessage)
         m_autosavedContentsFileName =
             QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + extension);
     }
-    return writeToFile(m_autosavedContentsFileName, typeName, errorMessage, FileAccess::Links::Replace);
+    const FileAccess::WriteResult result =
+        writeDocumentFile(m_autosavedContentsFileName, typeName, FileAccess::Links::Replace);
+    if (!result.isWritten) {
+        if (errorMessage)
+            *errorMessage = result.errorMessage;
+        noteAutosaveProblem(DocumentPanels::AutosaveProblem::WriteFailed, result.errorMessage);
+        return false;
+    }
+    return true;
 }
 
 void Document::noteAutosaveProblem(DocumentPanels::AutosaveProblem problem, const QString& reason)

@@ -88,8 +88,9 @@ public:
     // *errorMessage when it wrote nothing; an unedited document is left alone and answers true. A
     // file that another program changed, or that the user may not write, is never written: the
     // changes stay in the document, which stays edited, so the next Save or Close asks. When an
-    // in-place autosave does not write the file, the window says so and why, once for each cause
-    // until the document is saved or read again.
+    // autosave does not write the file (or, for an untitled document, cannot make the autosave
+    // folder), the window says so and why, once for each cause until the document is saved or
+    // read again.
     bool autosaveDocument(QString* errorMessage);
     // Where the latest autosave of an untitled document went; empty when there is none.
     QString autosavedContentsFileName() const { return m_autosavedContentsFileName; }

@@ -150,6 +150,9 @@ void DialogDocumentPanels::reportAutosaveProblem(QWidget* parent, const QString&
     case AutosaveProblem::FileChanged: cause = panelString("AutosaveFileChanged"); break;
     case AutosaveProblem::ReadOnly: cause = panelString("AutosaveFileReadOnly"); break;
     case AutosaveProblem::WriteFailed: cause = stringWithFormat(panelString("AutosaveWriteFailed"), {reason}); break;
+    case AutosaveProblem::FolderNotMade:
+        cause = stringWithFormat(panelString("AutosaveFolderNotMade"), {reason});
+        break;
     }
     // Shown and left: the autosave that found the problem returns, and the window waits for the
     // answer as it would for a sheet.

@@ -16,8 +16,8 @@ public:
     enum class SaveChangesAnswer { Save, DontSave, Cancel };
     enum class ChangedFileAnswer { SaveAnyway, Revert, Cancel };
     enum class ReadOnlyFileAnswer { SaveAs, Cancel };
-    // Why an autosave left the document's file as it was.
-    enum class AutosaveProblem { FileChanged, ReadOnly, WriteFailed };
+    // Why an autosave left the document's file, or an untitled document's autosaved copy, as it was.
+    enum class AutosaveProblem { FileChanged, ReadOnly, WriteFailed, FolderNotMade };
     enum class RevertAnswer { Revert, Cancel };
 
     virtual ~DocumentPanels() = default;
@@ -36,9 +36,10 @@ public:
     // After Save found that the user may not write the document's file: offers Save As. Panels
     // that do not ask present the error and answer Cancel.
     virtual ReadOnlyFileAnswer askToSaveReadOnlyFileElsewhere(QWidget* parent, const QString& displayName);
-    // Tells that an autosave did not write the document's file (reason: the system's message of a
-    // failed write), without waiting: the user works on while it shows. saveAs runs when the user
-    // chooses Save As. Panels that do not tell leave it to the next Save or Close.
+    // Tells that an autosave did not write the document's file, or an untitled document's copy in
+    // the autosave folder (reason: the system's message of a failed write, or of the folder not
+    // made), without waiting: the user works on while it shows. saveAs runs when the user chooses
+    // Save As. Panels that do not tell leave it to the next Save or Close.
     virtual void reportAutosaveProblem(QWidget* parent, const QString& displayName, AutosaveProblem problem,
                                        const QString& reason, std::function<void()> saveAs);
     // Before File > Revert to Saved drops the document's changes. Panels that do not ask answer

@@ -23,6 +23,7 @@ constexpr char newFileInfix[] = ".stv-";
 constexpr qsizetype newFileRandomDigits = 13;
 
 std::atomic<int> ownerWriteBitCheckCount{0};
+std::atomic<int> ownerReadBitCheckCount{0};
 
 void setError(QString* errorMessage, const QString& message)
 {
@@ -149,6 +150,10 @@ std::optional<QByteArray> FileAccess::readFile(const QString& path, qint64 maxim
     }
     if (info.size() > maximumBytes) {
         setError(errorMessage, tooLargeMessage(maximumBytes));
+        return std::nullopt;
+    }
+    if (ownerReadBitCheckCount.load() > 0 && info.exists() && !info.permissions().testFlag(QFileDevice::ReadOwner)) {
+        setError(errorMessage, qt_error_string(EACCES));
         return std::nullopt;
     }
     QFile file(path);
@@ -311,17 +316,9 @@ FileAccess::NewFile FileAccess::placeNewFile(const QString& path, const QString&
         return NewFile::Failed;
     };
     if (!stagedPath.isEmpty()) {
-        if (::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-            return NewFile::Placed;
-        if (errno == EEXIST)
-            return NewFile::NameTaken;
-        // A file system or kernel without the refusing rename: a hard link refuses a name taken too.
-        if (::link(staged.constData(), target.constData()) == 0) {
-            ::unlink(staged.constData());
-            return NewFile::Placed;
-        }
-        if (errno == EEXIST)
-            return NewFile::NameTaken;
+        const NewFile moved = moveToNewName(stagedPath, path, nullptr);
+        if (moved != NewFile::Failed)
+            return moved;
     }
     // Made here or nowhere: a name taken, a link included, is never opened.
     const int descriptor = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -342,6 +339,25 @@ FileAccess::NewFile FileAccess::placeNewFile(const QString& path, const QString&
     return NewFile::Placed;
 }
 
+FileAccess::NewFile FileAccess::moveToNewName(const QString& path, const QString& newPath, QString* errorMessage)
+{
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(newPath);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return NewFile::Placed;
+    if (errno == EEXIST)
+        return NewFile::NameTaken;
+    // A file system or kernel without the refusing rename: a hard link refuses a name taken too.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return NewFile::Placed;
+    }
+    if (errno == EEXIST)
+        return NewFile::NameTaken;
+    setError(errorMessage, qt_error_string(errno));
+    return NewFile::Failed;
+}
+
 FileAccess::ScopedOwnerWriteBitCheck::ScopedOwnerWriteBitCheck()
 {
     ++ownerWriteBitCheckCount;
@@ -350,4 +366,14 @@ FileAccess::ScopedOwnerWriteBitCheck::ScopedOwnerWriteBitCheck()
 FileAccess::ScopedOwnerWriteBitCheck::~ScopedOwnerWriteBitCheck()
 {
     --ownerWriteBitCheckCount;
+}
+
+FileAccess::ScopedOwnerReadBitCheck::ScopedOwnerReadBitCheck()
+{
+    ++ownerReadBitCheckCount;
+}
+
+FileAccess::ScopedOwnerReadBitCheck::~ScopedOwnerReadBitCheck()
+{
+    --ownerReadBitCheckCount;
 }

@@ -97,6 +97,11 @@ public:
     // written. A staged file stays where it is unless Placed.
     static NewFile placeNewFile(const QString& path, const QString& stagedPath, const QByteArray& data,
                                 QString* errorMessage);
+    // Moves a file to a new name on the same file system, never replacing and never copying: a
+    // rename the system refuses for a taken name, else a hard link and the old name removed. Any
+    // entry at the new name, a symbolic link leading nowhere included, is a taken name. Failed
+    // where the file system can do neither; the file then stays where it is.
+    static NewFile moveToNewName(const QString& path, const QString& newPath, QString* errorMessage);
 
     // Root may write every file whatever its mode, so a test that runs as root cannot see a file
     // refused. While one of these lives, the owner's write bit decides instead, as it would for
@@ -108,5 +113,15 @@ public:
         ~ScopedOwnerWriteBitCheck();
         ScopedOwnerWriteBitCheck(const ScopedOwnerWriteBitCheck&) = delete;
         ScopedOwnerWriteBitCheck& operator=(const ScopedOwnerWriteBitCheck&) = delete;
+    };
+    // Likewise for reading: while one of these lives, readFile refuses a file whose owner's read
+    // bit is clear.
+    class ScopedOwnerReadBitCheck
+    {
+    public:
+        ScopedOwnerReadBitCheck();
+        ~ScopedOwnerReadBitCheck();
+        ScopedOwnerReadBitCheck(const ScopedOwnerReadBitCheck&) = delete;
+        ScopedOwnerReadBitCheck& operator=(const ScopedOwnerReadBitCheck&) = delete;
     };
 };

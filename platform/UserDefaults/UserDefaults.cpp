@@ -93,14 +93,22 @@ UserDefaults::LoadResult UserDefaults::load()
 {
     LoadResult result;
     QVariantMap values;
-    QFile file(m_filePath);
-    if (file.exists()) {
-        QByteArray bytes;
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        file.close();
+    if (QFile::exists(m_filePath)) {
         QString error;
-        const std::optional<QVariant> read = readPropertyList(bytes, &error);
+        const std::optional<QByteArray> bytes =
+            FileAccess::readFile(m_filePath, FileAccess::maximumDocumentBytes, &error);
+        if (!bytes) {
+            // Nothing is known of what the file holds, so nothing may replace it: the values this
+            // program has stay, and changes are kept in memory only.
+            result.isReadable = false;
+            result.errorMessage = error;
+            qCWarning(lcUserDefaults).noquote()
+                << "Cannot read user defaults" << m_filePath << ":" << error << "; changes will not be stored";
+            QMutexLocker locker(&m_mutex);
+            m_isFileLeftAlone = true;
+            return result;
+        }
+        const std::optional<QVariant> read = readPropertyList(*bytes, &error);
         if (read && read->metaType().id() == QMetaType::QVariantMap) {
             values = read->toMap();
         } else {
@@ -109,6 +117,7 @@ UserDefaults::LoadResult UserDefaults::load()
             if (error.isEmpty())
                 error = QStringLiteral("the top object is not a dictionary");
             result.isReadable = false;
+            result.isDamaged = true;
             result.errorMessage = error;
             result.damagedFileKeptAs = keepDamagedFile();
             qCWarning(lcUserDefaults).noquote() << "Ignoring damaged user defaults" << m_filePath << ":" << error
@@ -122,15 +131,19 @@ UserDefaults::LoadResult UserDefaults::load()
 
 QString UserDefaults::keepDamagedFile() const
 {
-    // Renaming never replaces an existing file, so each damaged file keeps a name of its own.
+    // Moved, never copied: a copy would write through a link planted at a kept name. Each damaged
+    // file keeps a name of its own, as the move never replaces anything.
     constexpr int maximumKeptFiles = 1000;
     for (int number = 1; number <= maximumKeptFiles; ++number) {
         const QString keptPath = m_filePath + QStringLiteral(".damaged-%1").arg(number);
-        if (QFile::rename(m_filePath, keptPath))
-            return keptPath;
-        const QFileInfo taken(keptPath);
-        if (!taken.exists() && !taken.isSymLink())
-            break; // the name is free: the file cannot be moved at all
+        QString error;
+        switch (FileAccess::moveToNewName(m_filePath, keptPath, &error)) {
+        case FileAccess::NewFile::Placed: return keptPath;
+        case FileAccess::NewFile::NameTaken: continue;
+        case FileAccess::NewFile::Failed:
+            qCWarning(lcUserDefaults).noquote() << "Cannot keep damaged user defaults" << m_filePath << ":" << error;
+            return {};
+        }
     }
     return {};
 }
@@ -143,6 +156,8 @@ bool UserDefaults::save(const QVariantMap& values) const
         qCWarning(lcUserDefaults).noquote() << "Cannot store user defaults:" << error;
         return false;
     }
+    if (m_isFileLeftAlone)
+        return true;
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     if (!FileAccess::writeFile(m_filePath, bytes, &error)) {
         qCWarning(lcUserDefaults).noquote() << "Cannot write user defaults" << m_filePath << ":" << error;

@@ -29,15 +29,18 @@ public:
 
     QString filePath() const { return m_filePath; }
 
-    // What reading the stored values found. A file that is no property list holding a dictionary
-    // is damaged: the values start empty, and the file is moved aside to a new name of its own,
-    // "<file name>.damaged-<n>" with the first number not taken, so that it is read no more and no
-    // earlier one is replaced.
+    // What reading the stored values found. A file whose bytes were read and are no property list
+    // holding a dictionary is damaged: the values start empty, and the file is moved aside to a new
+    // name of its own, "<file name>.damaged-<n>" with the first number not taken, so that it is
+    // read no more and no earlier one is replaced. A file that cannot be opened or read (no
+    // permission, an I/O error) may be whole: the values start empty, the file stays where it is,
+    // and changes are kept in memory only, never written over it, while this object lives.
     struct LoadResult
     {
         bool isReadable = true;
+        bool isDamaged = false;    // read, but not a dictionary; false when it could not be read
         QString damagedFileKeptAs; // the damaged file's new path; empty when it could not be moved
-        QString errorMessage;      // what is wrong with the damaged file
+        QString errorMessage;      // what is wrong with the damaged file, or why it could not be read
     };
     // What reading the file found when these defaults were made (at start-up, for the shared ones).
     const LoadResult& loadResult() const { return m_loadResult; }
@@ -70,7 +73,8 @@ public:
     QVariantMap dictionaryRepresentation() const;
 
     // Rereads the file (changes made by another process). Answers false when the file is damaged,
-    // and moves it aside as a damaged file at start-up is.
+    // and moves it aside as a damaged file at start-up is; or when it cannot be read, keeping the
+    // values as they were and writing the file no more.
     bool synchronize();
 
 Q_SIGNALS:
@@ -78,7 +82,8 @@ Q_SIGNALS:
 
 private:
     LoadResult load();
-    // Moves the damaged file to the first free "<file name>.damaged-<n>"; its new path, else empty.
+    // Moves the damaged file to the first free "<file name>.damaged-<n>" (a name any entry holds,
+    // a link leading nowhere included, is not free); its new path, else empty.
     QString keepDamagedFile() const;
     bool save(const QVariantMap& values) const;
     void changed(const QString& key);
@@ -88,4 +93,6 @@ private:
     mutable QMutex m_mutex;
     QVariantMap m_registered;
     QVariantMap m_values;
+    // The file could not be read once: what it holds is unknown, so it is never written over.
+    bool m_isFileLeftAlone = false;
 };

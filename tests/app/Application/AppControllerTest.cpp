@@ -7,6 +7,7 @@
 #include "Controls/FontManager.h"
 #include "Controls/STVColorWell.h"
 #include "Documents/MyDocument.h"
+#include "FileAccess/FileAccess.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "LiveLink/LinkBackServer.h"
 #include "RulerView/RulerUnits.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -311,6 +313,34 @@ TEST(ApplicationLaunch, DamagedSettingsAreToldOnceForEachDamageWithTheFileKept)
     EXPECT_EQ(told,
               (QStringList{message.arg(path + QStringLiteral(".damaged-1")),
                            message.arg(path + QStringLiteral(".damaged-2"))}));
+}
+
+// A settings file that cannot be opened is no damaged file: the user is told why it could not be
+// read and that changes are not kept, and the file stays (the owner's read bit stands in for the
+// permission, which root would not be refused).
+TEST(ApplicationLaunch, SettingsThatCannotBeReadAreToldWithTheReasonAndLeftInPlace)
+{
+    const FileAccess::ScopedOwnerReadBitCheck ownerReadBit;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(UserDefaults::fileName());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("bplist00 whatever it holds");
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, {}));
+    QStringList told;
+    const UserDefaults defaults(folder.path());
+    ApplicationLaunch::reportUnreadableSettings(defaults, [&told](const QString& message, const QString& information) {
+        told << message + u' ' + information;
+    });
+    EXPECT_EQ(told,
+              QStringList{QStringLiteral("Your settings could not be read. The file \u201c%1\u201d could not be "
+                                         "read (Permission denied). It is left as it is, and settings you change "
+                                         "are not kept after you quit Stavelo.")
+                              .arg(path)});
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".damaged-1")));
 }
 
 // Help, version and unknown options answer without a display and open no window: an unknown

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -535,6 +536,48 @@ TEST_F(DocumentControllerTest, AnAutosaveThatDoesNotWriteTellsOncePerCauseUntilS
     EXPECT_EQ(panels->autosaveProblems.back(),
               std::make_pair(Problem::WriteFailed, QStringLiteral("No space left on device")));
     EXPECT_TRUE(full->isDocumentEdited());
+}
+
+// An untitled document autosaves into a folder of the program's own. When that folder cannot be
+// made, or the file in it cannot be written, the window says so once for each cause, with the
+// system's reason, and the document stays edited.
+TEST_F(DocumentControllerTest, AnUntitledDocumentsAutosaveThatDoesNotWriteTellsOncePerCause)
+{
+    using Problem = DocumentPanels::AutosaveProblem;
+    const TestSupport::ScopedEnvironment dataHome("XDG_DATA_HOME",
+                                                  QFile::encodeName(folder.filePath(QStringLiteral("data"))));
+    const QString autosaveFolder = DocumentController::autosaveFolder();
+    ASSERT_TRUE(autosaveFolder.startsWith(folder.path()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(autosaveFolder).absolutePath()));
+    QFile inTheWay(autosaveFolder);
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+
+    TextDocument* document = newDocument();
+    document->edit("draft");
+    controller.autosaveAllDocuments();
+    document->edit("more");
+    controller.autosaveAllDocuments();
+    ASSERT_EQ(panels->autosaveProblems.size(), 1);
+    EXPECT_EQ(panels->autosaveProblems.front(),
+              std::make_pair(Problem::FolderNotMade, QStringLiteral("Not a directory")));
+    EXPECT_TRUE(document->autosavedContentsFileName().isEmpty());
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    // With the folder there, the copy is written; a folder planted at its name then stops it.
+    ASSERT_TRUE(QFile::remove(autosaveFolder));
+    controller.autosaveAllDocuments();
+    const QString autosaved = document->autosavedContentsFileName();
+    ASSERT_EQ(contents(autosaved), "text:more");
+    ASSERT_TRUE(QFile::remove(autosaved));
+    ASSERT_TRUE(QDir().mkdir(autosaved));
+    document->edit("last");
+    controller.autosaveAllDocuments();
+    controller.autosaveAllDocuments();
+    ASSERT_EQ(panels->autosaveProblems.size(), 2);
+    EXPECT_EQ(panels->autosaveProblems.back(), std::make_pair(Problem::WriteFailed, QStringLiteral("Is a directory")));
+    EXPECT_TRUE(document->isDocumentEdited());
+    document->close();
 }
 
 // A save killed before its rename leaves a hidden file of a form no one else makes; the next save

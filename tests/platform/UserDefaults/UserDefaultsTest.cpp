@@ -1,12 +1,15 @@
 #include "UserDefaults/UserDefaults.h"
 
+#include "FileAccess/FileAccess.h"
 #include "NotificationCenter/NotificationCenter.h"
 #include "PropertyList/PropertyList.h"
 
 #include "TestSupport.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointF>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,6 +18,8 @@
 
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -153,6 +158,57 @@ TEST(UserDefaults, EachDamagedFileIsKeptUnderANewNumberedName)
     EXPECT_EQ(kept, (QStringList{path + QStringLiteral(".damaged-1"), path + QStringLiteral(".damaged-2")}));
     EXPECT_EQ(userDefaultsFileBytes(kept[0]), damages[0]);
     EXPECT_EQ(userDefaultsFileBytes(kept[1]), damages[1]);
+}
+
+// A file that cannot be opened may be whole: it is neither moved aside nor written over, the
+// values start empty, and a change lives in memory only. Root reads every file whatever its mode,
+// so the owner's read bit decides here, as it would for an ordinary user who owns the file.
+TEST(UserDefaults, AFileThatCannotBeReadIsLeftAsItIsAndNeverWritten)
+{
+    const FileAccess::ScopedOwnerReadBitCheck ownerReadBit;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(UserDefaults::fileName());
+    QString error;
+    const QByteArray stored = writeBinaryPropertyList(QVariantMap{{QStringLiteral("Kept"), 5}}, &error);
+    writeUserDefaultsFile(path, stored);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+
+    UserDefaults defaults(folder.path());
+    EXPECT_FALSE(defaults.loadResult().isReadable);
+    EXPECT_FALSE(defaults.loadResult().isDamaged);
+    EXPECT_EQ(defaults.loadResult().errorMessage, QStringLiteral("Permission denied"));
+    EXPECT_TRUE(defaults.loadResult().damagedFileKeptAs.isEmpty());
+    EXPECT_TRUE(defaults.dictionaryRepresentation().isEmpty());
+
+    defaults.setBoolForKey(true, QStringLiteral("Changed"));
+    EXPECT_TRUE(defaults.boolForKey(QStringLiteral("Changed")));
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_TRUE(defaults.boolForKey(QStringLiteral("Changed")));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_EQ(userDefaultsFileBytes(path), stored);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{UserDefaults::fileName()});
+}
+
+// The damaged file is moved, never copied: a link at a kept name, one leading nowhere above all,
+// is a taken name and is not written through.
+TEST(UserDefaults, ADamagedFileIsNeverKeptThroughALinkAtAKeptName)
+{
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    const QString path = folder.filePath(UserDefaults::fileName());
+    const QString absentTarget = elsewhere.filePath(QStringLiteral("target"));
+    const QString planted = path + QStringLiteral(".damaged-1");
+    ASSERT_TRUE(QFile::link(absentTarget, planted));
+    const QByteArray damaged("bplist00 damaged");
+    writeUserDefaultsFile(path, damaged);
+
+    const UserDefaults defaults(folder.path());
+    EXPECT_EQ(defaults.loadResult().damagedFileKeptAs, path + QStringLiteral(".damaged-2"));
+    EXPECT_EQ(userDefaultsFileBytes(path + QStringLiteral(".damaged-2")), damaged);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(QFileInfo(planted).symLinkTarget(), absentTarget);
+    EXPECT_FALSE(QFileInfo::exists(absentTarget));
 }
 
 // As the platform's own tools write settings in XML form.

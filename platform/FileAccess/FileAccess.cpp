@@ -16,6 +16,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,8 +81,9 @@ bool writeAllBytes(int descriptor, const QByteArray& data)
 }
 
 // A new file in the folder for the bytes that will become `name`: hidden, ".<name>.stv-<random>",
-// or a short hidden name where the file system takes no name that long. -1 with errno set when
-// none can be made.
+// or a short hidden name where the file system takes no name that long, and locked, so that the
+// clean-up of another program leaves it alone as long as the descriptor (or a duplicate) is open.
+// -1 with errno set when none can be made.
 int openFileBesideName(const QByteArray& folder, const QByteArray& name, QByteArray* newFilePath)
 {
     const QByteArray shortStem = folder + '/' + shortNewFilePrefix;
@@ -91,8 +93,11 @@ int openFileBesideName(const QByteArray& folder, const QByteArray& name, QByteAr
         *newFilePath = stem + random.rightJustified(newFileRandomDigits, '0');
         const int descriptor =
             ::open(newFilePath->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (descriptor >= 0)
+        if (descriptor >= 0) {
+            // Where the file system has no locks, clean-ups cannot lock the file either and leave it.
+            ::flock(descriptor, LOCK_EX | LOCK_NB);
             return descriptor;
+        }
         if (errno == ENAMETOOLONG && stem != shortStem)
             stem = shortStem;
         else if (errno != EEXIST && errno != EINTR)
@@ -168,8 +173,9 @@ bool isLeftBeforeThisProcess(const struct stat& status)
     return status.st_uid == ::geteuid() && qint64(status.st_mtim.tv_sec) < loadSeconds;
 }
 
-// The entry of the folder, opened without following a link, when it is a regular file (a folder
-// with `isFolder`) left before this process; else -1. *status describes it.
+// The entry of the folder, opened without following a link and locked, when it is a regular file
+// (a folder with `isFolder`) left before this process that no one holds locked now; else -1.
+// *status describes it. The lock lasts until the descriptor is closed.
 int openEntryLeftBeforeThisProcess(int folderDescriptor, const char* name, bool isFolder, struct stat* status)
 {
     // Looked at before it is opened: opening a device may act on it.
@@ -177,11 +183,20 @@ int openEntryLeftBeforeThisProcess(int folderDescriptor, const char* name, bool 
         || !(isFolder ? S_ISDIR(status->st_mode) : S_ISREG(status->st_mode)) || !isLeftBeforeThisProcess(*status))
         return -1;
     const int flags = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-    const int descriptor = ::openat(folderDescriptor, name, O_RDONLY | (isFolder ? O_DIRECTORY : 0) | flags);
+    int descriptor = -1;
+    if (isFolder) {
+        descriptor = ::openat(folderDescriptor, name, O_RDONLY | O_DIRECTORY | flags);
+    } else {
+        // Over NFS an exclusive lock needs a file open for writing.
+        descriptor = ::openat(folderDescriptor, name, O_RDWR | flags);
+        if (descriptor < 0)
+            descriptor = ::openat(folderDescriptor, name, O_RDONLY | flags);
+    }
     if (descriptor < 0)
         return -1;
     struct stat opened = {};
-    if (::fstat(descriptor, &opened) != 0 || opened.st_dev != status->st_dev || opened.st_ino != status->st_ino) {
+    if (::fstat(descriptor, &opened) != 0 || opened.st_dev != status->st_dev || opened.st_ino != status->st_ino
+        || ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         ::close(descriptor);
         return -1;
     }
@@ -364,6 +379,7 @@ FileAccess::WriteResult FileAccess::writeFileWithResult(const QString& path, con
     int error = errno;
     // Kept open across the rename: the file's identity is taken from the file itself once it
     // holds the name (the rename changes its change time), whatever takes the name afterwards.
+    // It shares the new file's lock, which thus lasts until the file holds its name.
     const int identityDescriptor = written ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0) : -1;
     if (written && identityDescriptor < 0) {
         written = false;
@@ -423,9 +439,23 @@ FileAccess::StagingFolder::StagingFolder(const QString& folderPath)
     : m_folder(std::make_unique<QTemporaryDir>(
         QDir(folderPath).filePath(QLatin1String(stagingFolderPrefix) + QString(stagingFolderRandomCharacters, u'X'))))
 {
+    if (!m_folder->isValid())
+        return;
+    // Until the lock is taken the folder is newer than every process, which a clean-up leaves too.
+    // Where the file system has no locks, clean-ups cannot lock the folder either and leave it.
+    m_lockDescriptor =
+        ::open(QFile::encodeName(m_folder->path()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_lockDescriptor >= 0)
+        ::flock(m_lockDescriptor, LOCK_EX | LOCK_NB);
 }
 
-FileAccess::StagingFolder::~StagingFolder() = default;
+FileAccess::StagingFolder::~StagingFolder()
+{
+    // Removed while still locked.
+    m_folder.reset();
+    if (m_lockDescriptor >= 0)
+        ::close(m_lockDescriptor);
+}
 
 bool FileAccess::StagingFolder::isValid() const
 {

@@ -81,13 +81,15 @@ public:
 
     // Removes what writes into this file's folder left behind when they were killed before the
     // rename: hidden files named exactly as writeFile names its new files, for this file or under
-    // the short name, regular, the user's own and older than this process (so never the new file
-    // of a write going on in another program). Other files beside it, whoever made them, stay.
+    // the short name, regular, the user's own, older than this process and locked by no one (a
+    // write holds a lock on its new file until the rename, so the new file of a write going on in
+    // another program stays). Other files beside it, whoever made them, stay.
     static void removeStaleTemporaryFiles(const QString& path);
 
     // A private hidden folder, ".stavelo-export-<6 random letters>", in which a run that writes
-    // many files into a folder stages them before they get their names. It is removed with what it
-    // holds when this goes.
+    // many files into a folder stages them before they get their names. It is locked as long as
+    // this lives, so that no clean-up takes it from a run going on, and removed with what it holds
+    // when this goes.
     class StagingFolder
     {
     public:
@@ -101,11 +103,12 @@ public:
 
     private:
         std::unique_ptr<QTemporaryDir> m_folder;
+        int m_lockDescriptor = -1;
     };
     // Removes the staging folders that runs writing into this folder left when they were killed:
     // folders named exactly as StagingFolder names them (no link followed), the user's own, older
-    // than this process and holding nothing but regular files named by a decimal number, each the
-    // user's own and older than this process. Other folders stay as they are.
+    // than this process, locked by no one and holding nothing but regular files named by a decimal
+    // number, each the user's own and older than this process. Other folders stay as they are.
     static void removeStaleStagingFolders(const QString& folderPath);
 
     // How placeNewFile ended.

@@ -35,8 +35,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <vector>
+
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,7 +250,8 @@ TEST(ExportWriters, NeverReplaceAFileMadeAtTheirNameMeanwhile)
 // An export killed midway leaves its hidden staging folder with the files staged in it; the next
 // export into that folder removes it, and nothing else: not a name of another form, not a file or a
 // link of that name, not a folder that holds anything but staged files or is another user's, and
-// not the folder of an export going on now, which is newer than this process.
+// not the folder of an export going on now, which is newer than this process or holds it locked.
+// While it runs, an export holds its own staging folder locked.
 TEST(ExportWriters, RemoveOnlyStagingFoldersThatKilledExportsLeft)
 {
     const struct
@@ -256,6 +261,7 @@ TEST(ExportWriters, RemoveOnlyStagingFoldersThatKilledExportsLeft)
         QStringList contents;
         bool stays;
         bool isStale = true;
+        bool isLocked = false;
         bool isOtherUsers = false;
     } rows[] = {
         {".stavelo-export-abc123", {"0", "17"}, false},
@@ -268,7 +274,8 @@ TEST(ExportWriters, RemoveOnlyStagingFoldersThatKilledExportsLeft)
         {".stavelo-export-inner1", {"0", "1/"}, true},
         {".stavelo-export-links1", {"0", "1@"}, true},
         {".stavelo-export-newer1", {"0", "1+"}, true},
-        {".stavelo-export-others", {"0"}, true, true, true},
+        {".stavelo-export-locked", {"0"}, true, true, true},
+        {".stavelo-export-others", {"0"}, true, true, false, true},
     };
     // Only root can give a folder to another user.
     const bool canGiveAway = ::geteuid() == 0;
@@ -310,6 +317,7 @@ TEST(ExportWriters, RemoveOnlyStagingFoldersThatKilledExportsLeft)
     const QString unfinishedSave = folder.filePath(".stavelo-0123456789xyz");
     plantFile(unfinishedSave, true);
 
+    std::vector<int> locks;
     for (const auto& row : rows) {
         if (row.isOtherUsers && !canGiveAway)
             continue;
@@ -335,12 +343,20 @@ TEST(ExportWriters, RemoveOnlyStagingFoldersThatKilledExportsLeft)
         if (row.isStale) {
             ASSERT_TRUE(makeStale(path));
         }
+        if (row.isLocked) {
+            // As an export going on in another program holds it, through an open folder of its own.
+            const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(descriptor, 0);
+            ASSERT_EQ(::flock(descriptor, LOCK_EX | LOCK_NB), 0);
+            locks.push_back(descriptor);
+        }
     }
     const QStringList planted = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     const MyDocument::ExportSettings settings{BarcodeExport::PNG, 72, BarcodeExport::calibratedRGBColorSpaceName(),
                                               QStringLiteral("@NAME@.png")};
     QStringList ownStagingFolders;
+    bool isOwnStagingFolderLocked = false;
     MyDocument::ExportFailureList notWritten;
     MyDocument::writeBarcodesToFolder(
         {code128("X", "1")}, QUrl::fromLocalFile(folder.path()), settings, QString(), nullptr, &notWritten, 1,
@@ -348,11 +364,22 @@ TEST(ExportWriters, RemoveOnlyStagingFoldersThatKilledExportsLeft)
             for (const QString& name : QDir(folder.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
                 if (!planted.contains(name))
                     ownStagingFolders.append(name);
+            if (ownStagingFolders.size() != 1)
+                return;
+            const int descriptor = ::open(QFile::encodeName(folder.filePath(ownStagingFolders.first())).constData(),
+                                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            isOwnStagingFolderLocked =
+                descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            if (descriptor >= 0)
+                ::close(descriptor);
         });
+    for (const int descriptor : locks)
+        ::close(descriptor);
     EXPECT_TRUE(notWritten.isEmpty());
     EXPECT_TRUE(QImage(folder.filePath("X.png")).size().isValid());
     ASSERT_EQ(ownStagingFolders.size(), 1) << ownStagingFolders.join(u' ').toStdString();
     EXPECT_TRUE(ownStagingFolders.first().startsWith(".stavelo-export-")) << ownStagingFolders.first().toStdString();
+    EXPECT_TRUE(isOwnStagingFolderLocked);
     EXPECT_FALSE(isThere(folder.filePath(ownStagingFolders.first())));
 
     for (const auto& row : rows) {

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -545,7 +548,7 @@ TEST_F(DocumentControllerTest, AnAutosaveThatDoesNotWriteTellsOncePerCauseUntilS
 // document in that folder removes it, and nothing else: not the files of editors and backups, not
 // a file of the older visible form, whose origin cannot be told, not a link or a folder of that
 // name, not another user's file, and not a write that another process has going on now, which is
-// newer than this process.
+// newer than this process or holds its file locked.
 TEST_F(DocumentControllerTest, ASaveRemovesOnlyItsOwnStaleUnfinishedFiles)
 {
     const QString fileName = writeFile(QStringLiteral("name.txd"), "text:old");
@@ -558,6 +561,7 @@ TEST_F(DocumentControllerTest, ASaveRemovesOnlyItsOwnStaleUnfinishedFiles)
         bool isStale;
         bool stays;
         Kind kind = Kind::file;
+        bool isLocked = false;
         bool isOtherUsers = false;
     } rows[] = {
         {".name.txd.stv-0123456789xyz", true, false},
@@ -573,10 +577,12 @@ TEST_F(DocumentControllerTest, ASaveRemovesOnlyItsOwnStaleUnfinishedFiles)
         {".stavelo-0123456789xyZ", true, true},
         {".stavelo-abcdefghijklm", false, true},
         {".stavelo-export-abcdef", true, true},
+        {".name.txd.stv-lockedlocked1", true, true, Kind::file, true},
+        {".stavelo-lockedlocked1", true, true, Kind::file, true},
         {".name.txd.stv-linklinklink1", true, true, Kind::link},
         {".stavelo-linklinklink1", true, true, Kind::link},
         {".stavelo-folderfolder1", true, true, Kind::folder},
-        {".stavelo-otherotherot1", true, true, Kind::file, true},
+        {".stavelo-otherotherot1", true, true, Kind::file, false, true},
     };
     // Only root can give a file to another user.
     const bool canGiveAway = ::geteuid() == 0;
@@ -592,6 +598,7 @@ TEST_F(DocumentControllerTest, ASaveRemovesOnlyItsOwnStaleUnfinishedFiles)
         target.write("partial");
     }
     ASSERT_TRUE(plantStale(linkTarget));
+    std::vector<int> locks;
     for (const auto& row : rows) {
         if (row.isOtherUsers && !canGiveAway)
             continue;
@@ -611,9 +618,18 @@ TEST_F(DocumentControllerTest, ASaveRemovesOnlyItsOwnStaleUnfinishedFiles)
         if (row.isStale) {
             ASSERT_TRUE(plantStale(planted));
         }
+        if (row.isLocked) {
+            // As the save of another program holds it, through an open file of its own.
+            const int descriptor = ::open(QFile::encodeName(planted).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(descriptor, 0);
+            ASSERT_EQ(::flock(descriptor, LOCK_EX | LOCK_NB), 0);
+            locks.push_back(descriptor);
+        }
     }
     document->edit("new");
     ASSERT_TRUE(document->saveDocument());
+    for (const int descriptor : locks)
+        ::close(descriptor);
     for (const auto& row : rows) {
         if (row.isOtherUsers && !canGiveAway)
             continue;

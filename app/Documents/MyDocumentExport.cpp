@@ -24,7 +24,6 @@
 #include <QGridLayout>
 #include <QLocale>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -199,6 +198,8 @@ QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const
     QList<QUrl> urls;
     urls.reserve(barcodes.size());
     const QDir folder(folderURL.toLocalFile());
+    // What runs killed before they ended left in the folder goes first.
+    FileAccess::removeStaleStagingFolders(folder.path());
     // Files are rendered and written on every core, at most two per core in flight; naming stays
     // in order on this thread, because each name depends on the files written before it. The
     // folder is read once and each file written is added, so a name is unique against the folder
@@ -208,7 +209,7 @@ QList<QUrl> MyDocument::writeBarcodesToFolder(const BarcodeList& barcodes, const
     // then moves it to its name. Where that folder cannot be made, or a move fails, the file is
     // written here in one step instead. Neither replaces a file: one that another program made at
     // the name since the folder was read stays, and the file takes the next free name.
-    const QTemporaryDir staging(folder.filePath(QStringLiteral(".stavelo-export-XXXXXX")));
+    const FileAccess::StagingFolder staging(folder.path());
     struct Rendered
     {
         QByteArray bytes;

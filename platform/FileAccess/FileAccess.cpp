@@ -1,17 +1,22 @@
 #include "FileAccess/FileAccess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +26,11 @@ namespace {
 // always as many digits: a name no user or other program gives a file by chance.
 constexpr char newFileInfix[] = ".stv-";
 constexpr qsizetype newFileRandomDigits = 13;
+// The new file's name where the file system takes no name that long: this and the same digits.
+constexpr char shortNewFilePrefix[] = ".stavelo-";
+// A staging folder is named by this and as many random letters (or digits).
+constexpr char stagingFolderPrefix[] = ".stavelo-export-";
+constexpr qsizetype stagingFolderRandomCharacters = 6;
 
 std::atomic<int> ownerWriteBitCheckCount{0};
 std::atomic<int> ownerReadBitCheckCount{0};
@@ -72,19 +82,23 @@ bool writeAllBytes(int descriptor, const QByteArray& data)
 }
 
 // A new file in the folder for the bytes that will become `name`: hidden, ".<name>.stv-<random>",
-// or a short hidden name where the file system takes no name that long. -1 with errno set when
-// none can be made.
+// or a short hidden name where the file system takes no name that long, and locked, so that the
+// clean-up of another program leaves it alone as long as the descriptor (or a duplicate) is open.
+// -1 with errno set when none can be made.
 int openFileBesideName(const QByteArray& folder, const QByteArray& name, QByteArray* newFilePath)
 {
-    const QByteArray shortStem = folder + "/.stavelo-";
+    const QByteArray shortStem = folder + '/' + shortNewFilePrefix;
     QByteArray stem = folder + "/." + name + newFileInfix;
     for (int attempt = 0; attempt < 64; ++attempt) {
         const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         *newFilePath = stem + random.rightJustified(newFileRandomDigits, '0');
         const int descriptor =
             ::open(newFilePath->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (descriptor >= 0)
+        if (descriptor >= 0) {
+            // Where the file system has no locks, clean-ups cannot lock the file either and leave it.
+            ::flock(descriptor, LOCK_EX | LOCK_NB);
             return descriptor;
+        }
         if (errno == ENAMETOOLONG && stem != shortStem)
             stem = shortStem;
         else if (errno != EEXIST && errno != EINTR)
@@ -93,14 +107,40 @@ int openFileBesideName(const QByteArray& folder, const QByteArray& name, QByteAr
     return -1;
 }
 
-// Whether the name is one that openFileBesideName gives a new file for `name`.
+// Whether the name is the stem followed by exactly `count` characters each accepted by `isAccepted`.
+template <typename Accept>
+bool isStemFollowedBy(const QByteArray& candidate, const QByteArray& stem, qsizetype count, Accept isAccepted)
+{
+    return candidate.size() == stem.size() + count && candidate.startsWith(stem)
+        && std::all_of(candidate.cbegin() + stem.size(), candidate.cend(), isAccepted);
+}
+
+bool isBase36Digit(char digit)
+{
+    return (digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'z');
+}
+
+// Whether the name is one that openFileBesideName gives a new file for `name`, or under the short
+// name for any file.
 bool isNewFileNameFor(const QByteArray& candidate, const QByteArray& name)
 {
-    const QByteArray stem = '.' + name + newFileInfix;
-    if (candidate.size() != stem.size() + newFileRandomDigits || !candidate.startsWith(stem))
-        return false;
-    return std::all_of(candidate.cbegin() + stem.size(), candidate.cend(),
-                       [](char digit) { return (digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'z'); });
+    return isStemFollowedBy(candidate, '.' + name + newFileInfix, newFileRandomDigits, isBase36Digit)
+        || isStemFollowedBy(candidate, shortNewFilePrefix, newFileRandomDigits, isBase36Digit);
+}
+
+bool isStagingFolderName(const QByteArray& candidate)
+{
+    return isStemFollowedBy(candidate, stagingFolderPrefix, stagingFolderRandomCharacters, [](char character) {
+        return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z')
+            || (character >= '0' && character <= '9');
+    });
+}
+
+// The names the export gives its staged files: the index, a decimal number.
+bool isStagedFileName(const QByteArray& candidate)
+{
+    return !candidate.isEmpty()
+        && std::all_of(candidate.cbegin(), candidate.cend(), [](char digit) { return digit >= '0' && digit <= '9'; });
 }
 
 // 0 when the effective user may write the existing file, else the error a write in place would
@@ -126,6 +166,107 @@ FileAccess::FileIdentity identityFromStatus(const struct stat& status)
 // The second this library was loaded, as the process started: unfinished files older than that
 // are left by writes before this process.
 const qint64 loadSeconds = qint64(std::time(nullptr));
+
+// Whether what the status describes was left by an earlier process of this user: the user's own,
+// and last changed before this process began.
+bool isLeftBeforeThisProcess(const struct stat& status)
+{
+    return status.st_uid == ::geteuid() && qint64(status.st_mtim.tv_sec) < loadSeconds;
+}
+
+// The entry of the folder, opened without following a link and locked, when it is a regular file
+// (a folder with `isFolder`) left before this process that no one holds locked now; else -1.
+// *status describes it. The lock lasts until the descriptor is closed.
+int openEntryLeftBeforeThisProcess(int folderDescriptor, const char* name, bool isFolder, struct stat* status)
+{
+    // Looked at before it is opened: opening a device may act on it.
+    if (::fstatat(folderDescriptor, name, status, AT_SYMLINK_NOFOLLOW) != 0
+        || !(isFolder ? S_ISDIR(status->st_mode) : S_ISREG(status->st_mode)) || !isLeftBeforeThisProcess(*status))
+        return -1;
+    const int flags = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    int descriptor = -1;
+    if (isFolder) {
+        descriptor = ::openat(folderDescriptor, name, O_RDONLY | O_DIRECTORY | flags);
+    } else {
+        // Over NFS an exclusive lock needs a file open for writing.
+        descriptor = ::openat(folderDescriptor, name, O_RDWR | flags);
+        if (descriptor < 0)
+            descriptor = ::openat(folderDescriptor, name, O_RDONLY | flags);
+    }
+    if (descriptor < 0)
+        return -1;
+    struct stat opened = {};
+    if (::fstat(descriptor, &opened) != 0 || opened.st_dev != status->st_dev || opened.st_ino != status->st_ino
+        || ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// Removes the entry if the name still stands for what the status describes.
+void removeEntryIfUnchanged(int folderDescriptor, const char* name, const struct stat& status, int flags)
+{
+    struct stat now = {};
+    if (::fstatat(folderDescriptor, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == status.st_dev
+        && now.st_ino == status.st_ino)
+        ::unlinkat(folderDescriptor, name, flags);
+}
+
+// Removes a staging folder a killed run left, with its staged files, when it holds nothing else.
+void removeStagingFolderLeftBeforeThisProcess(int parentDescriptor, const char* name)
+{
+    struct stat status = {};
+    const int descriptor = openEntryLeftBeforeThisProcess(parentDescriptor, name, true, &status);
+    if (descriptor < 0)
+        return;
+    std::vector<std::pair<QByteArray, struct stat>> stagedFiles;
+    bool holdsOnlyStagedFiles = false;
+    const int listDescriptor = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (DIR* folder = listDescriptor >= 0 ? ::fdopendir(listDescriptor) : nullptr) {
+        holdsOnlyStagedFiles = true;
+        while (const dirent* entry = ::readdir(folder)) {
+            const QByteArray entryName(entry->d_name);
+            if (entryName == "." || entryName == "..")
+                continue;
+            struct stat fileStatus = {};
+            if (!isStagedFileName(entryName)
+                || ::fstatat(descriptor, entry->d_name, &fileStatus, AT_SYMLINK_NOFOLLOW) != 0
+                || !S_ISREG(fileStatus.st_mode) || !isLeftBeforeThisProcess(fileStatus)) {
+                holdsOnlyStagedFiles = false;
+                break;
+            }
+            stagedFiles.emplace_back(entryName, fileStatus);
+        }
+        ::closedir(folder);
+    } else if (listDescriptor >= 0) {
+        ::close(listDescriptor);
+    }
+    if (holdsOnlyStagedFiles) {
+        for (const auto& [stagedName, fileStatus] : stagedFiles)
+            removeEntryIfUnchanged(descriptor, stagedName.constData(), fileStatus, 0);
+        removeEntryIfUnchanged(parentDescriptor, name, status, AT_REMOVEDIR);
+    }
+    ::close(descriptor);
+}
+
+// Calls `visit` with the folder's descriptor and the name of each of its entries; nothing when the
+// folder cannot be read.
+template <typename Visit>
+void forEachEntryOfFolder(const QString& folderPath, Visit visit)
+{
+    const int folderDescriptor = ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0)
+        return;
+    DIR* folder = ::fdopendir(folderDescriptor);
+    if (!folder) {
+        ::close(folderDescriptor);
+        return;
+    }
+    while (const dirent* entry = ::readdir(folder))
+        visit(folderDescriptor, entry->d_name);
+    ::closedir(folder);
+}
 
 // The file a chain of symbolic links leads to, as QSaveFile finds it: also where the last link
 // leads nowhere yet.
@@ -243,6 +384,7 @@ FileAccess::WriteResult FileAccess::writeFileWithResult(const QString& path, con
     int error = errno;
     // Kept open across the rename: the file's identity is taken from the file itself once it
     // holds the name (the rename changes its change time), whatever takes the name afterwards.
+    // It shares the new file's lock, which thus lasts until the file holds its name.
     const int identityDescriptor = written ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0) : -1;
     if (written && identityDescriptor < 0) {
         written = false;
@@ -286,24 +428,56 @@ void FileAccess::removeStaleTemporaryFiles(const QString& path)
 {
     const QFileInfo finalFile(endOfLinks(path));
     const QByteArray name = QFile::encodeName(finalFile.fileName());
-    const int folderDescriptor =
-        ::open(QFile::encodeName(finalFile.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderDescriptor < 0)
-        return;
-    DIR* folder = ::fdopendir(folderDescriptor);
-    if (!folder) {
-        ::close(folderDescriptor);
-        return;
-    }
-    while (const dirent* entry = ::readdir(folder)) {
-        if (!isNewFileNameFor(QByteArray(entry->d_name), name))
-            continue;
+    forEachEntryOfFolder(finalFile.absolutePath(), [&name](int folderDescriptor, const char* entryName) {
+        if (!isNewFileNameFor(QByteArray(entryName), name))
+            return;
         struct stat status = {};
-        if (::fstatat(folderDescriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
-            && status.st_uid == ::geteuid() && qint64(status.st_mtim.tv_sec) < loadSeconds)
-            ::unlinkat(folderDescriptor, entry->d_name, 0);
-    }
-    ::closedir(folder);
+        const int descriptor = openEntryLeftBeforeThisProcess(folderDescriptor, entryName, false, &status);
+        if (descriptor < 0)
+            return;
+        removeEntryIfUnchanged(folderDescriptor, entryName, status, 0);
+        ::close(descriptor);
+    });
+}
+
+FileAccess::StagingFolder::StagingFolder(const QString& folderPath)
+    : m_folder(std::make_unique<QTemporaryDir>(
+        QDir(folderPath).filePath(QLatin1String(stagingFolderPrefix) + QString(stagingFolderRandomCharacters, u'X'))))
+{
+    if (!m_folder->isValid())
+        return;
+    // Until the lock is taken the folder is newer than every process, which a clean-up leaves too.
+    // Where the file system has no locks, clean-ups cannot lock the folder either and leave it.
+    m_lockDescriptor =
+        ::open(QFile::encodeName(m_folder->path()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_lockDescriptor >= 0)
+        ::flock(m_lockDescriptor, LOCK_EX | LOCK_NB);
+}
+
+FileAccess::StagingFolder::~StagingFolder()
+{
+    // Removed while still locked.
+    m_folder.reset();
+    if (m_lockDescriptor >= 0)
+        ::close(m_lockDescriptor);
+}
+
+bool FileAccess::StagingFolder::isValid() const
+{
+    return m_folder->isValid();
+}
+
+QString FileAccess::StagingFolder::filePath(const QString& name) const
+{
+    return m_folder->filePath(name);
+}
+
+void FileAccess::removeStaleStagingFolders(const QString& folderPath)
+{
+    forEachEntryOfFolder(folderPath, [](int folderDescriptor, const char* entryName) {
+        if (isStagingFolderName(QByteArray(entryName)))
+            removeStagingFolderLeftBeforeThisProcess(folderDescriptor, entryName);
+    });
 }
 
 FileAccess::NewFile FileAccess::placeNewFile(const QString& path, const QString& stagedPath, const QByteArray& data,

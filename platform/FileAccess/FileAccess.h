@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QTemporaryDir;
 
 // Reading and writing whole files the way every file of the program is read and written.
 //
@@ -76,11 +79,37 @@ public:
     // The same, answering what a caller that keeps track of the file needs.
     static WriteResult writeFileWithResult(const QString& path, const QByteArray& data, Links links = Links::Follow);
 
-    // Removes what writes of this file left behind when they were killed before the rename: hidden
-    // files named exactly as writeFile names its new files, regular, the user's own and older than
-    // this process (so never the new file of a write going on in another program). Other files
-    // beside it, whoever made them, stay.
+    // Removes what writes into this file's folder left behind when they were killed before the
+    // rename: hidden files named exactly as writeFile names its new files, for this file or under
+    // the short name, regular, the user's own, older than this process and locked by no one (a
+    // write holds a lock on its new file until the rename, so the new file of a write going on in
+    // another program stays). Other files beside it, whoever made them, stay.
     static void removeStaleTemporaryFiles(const QString& path);
+
+    // A private hidden folder, ".stavelo-export-<6 random letters>", in which a run that writes
+    // many files into a folder stages them before they get their names. It is locked as long as
+    // this lives, so that no clean-up takes it from a run going on, and removed with what it holds
+    // when this goes.
+    class StagingFolder
+    {
+    public:
+        explicit StagingFolder(const QString& folderPath);
+        ~StagingFolder();
+        StagingFolder(const StagingFolder&) = delete;
+        StagingFolder& operator=(const StagingFolder&) = delete;
+        // Whether the folder was made; nothing can be staged otherwise.
+        bool isValid() const;
+        QString filePath(const QString& name) const;
+
+    private:
+        std::unique_ptr<QTemporaryDir> m_folder;
+        int m_lockDescriptor = -1;
+    };
+    // Removes the staging folders that runs writing into this folder left when they were killed:
+    // folders named exactly as StagingFolder names them (no link followed), the user's own, older
+    // than this process, locked by no one and holding nothing but regular files named by a decimal
+    // number, each the user's own and older than this process. Other folders stay as they are.
+    static void removeStaleStagingFolders(const QString& folderPath);
 
     // How placeNewFile ended.
     enum class NewFile {

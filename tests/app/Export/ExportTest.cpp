@@ -35,6 +35,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace EntryFixtures;
 
 namespace {
@@ -236,6 +245,157 @@ TEST(ExportWriters, NeverReplaceAFileMadeAtTheirNameMeanwhile)
     for (const QUrl& url : urls)
         EXPECT_TRUE(QImage(url.toLocalFile()).size().isValid()) << url.fileName().toStdString();
     EXPECT_EQ(filesIn(folder.path()), QStringList({"X copy.png", "X.png", "Y.png"}));
+}
+
+// An export killed midway leaves its hidden staging folder with the files staged in it; the next
+// export into that folder removes it, and nothing else: not a name of another form, not a file or a
+// link of that name, not a folder that holds anything but staged files or is another user's, and
+// not the folder of an export going on now, which is newer than this process or holds it locked.
+// While it runs, an export holds its own staging folder locked.
+TEST(ExportWriters, RemoveOnlyStagingFoldersThatKilledExportsLeft)
+{
+    const struct
+    {
+        const char* name;
+        // In the folder: a stale staged file, or with "+" a new one, "/" a folder, "@" a link.
+        QStringList contents;
+        bool stays;
+        bool isStale = true;
+        bool isLocked = false;
+        bool isOtherUsers = false;
+    } rows[] = {
+        {".stavelo-export-abc123", {"0", "17"}, false},
+        {".stavelo-export-Qwerty", {}, false},
+        {".stavelo-export-abc12", {"0"}, true},
+        {".stavelo-export-abc1234", {"0"}, true},
+        {".stavelo-export-ab_c12", {"0"}, true},
+        {".stavelo-export-fresh1", {"0"}, true, false},
+        {".stavelo-export-notes1", {"0", "notes.txt"}, true},
+        {".stavelo-export-inner1", {"0", "1/"}, true},
+        {".stavelo-export-links1", {"0", "1@"}, true},
+        {".stavelo-export-newer1", {"0", "1+"}, true},
+        {".stavelo-export-locked", {"0"}, true, true, true},
+        {".stavelo-export-others", {"0"}, true, true, false, true},
+    };
+    // Only root can give a folder to another user.
+    const bool canGiveAway = ::geteuid() == 0;
+    QTemporaryDir outside;
+    QTemporaryDir folder;
+    const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    auto makeStale = [&longAgo](const QString& path) {
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), longAgo, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    auto stagedEntryName = [](const QString& entry) {
+        return entry.endsWith(u'/') || entry.endsWith(u'@') || entry.endsWith(u'+') ? entry.chopped(1) : entry;
+    };
+    auto isThere = [](const QString& path) {
+        struct stat status = {};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    };
+    auto plantFile = [&](const QString& path, bool isStale) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("staged");
+        file.close();
+        if (isStale) {
+            ASSERT_TRUE(makeStale(path));
+        }
+    };
+    const QString linkTarget = outside.filePath("0");
+    plantFile(linkTarget, true);
+    // A link of that name to a folder a killed export would have left, and a file of that name.
+    const QString stagedElsewhere = outside.filePath("staged");
+    ASSERT_TRUE(QDir(outside.path()).mkdir("staged"));
+    plantFile(stagedElsewhere + "/0", true);
+    ASSERT_TRUE(makeStale(stagedElsewhere));
+    const QString linkName = folder.filePath(".stavelo-export-link01");
+    ASSERT_TRUE(QFile::link(stagedElsewhere, linkName));
+    ASSERT_TRUE(makeStale(linkName));
+    const QString fileName = folder.filePath(".stavelo-export-file01");
+    plantFile(fileName, true);
+    // A save's unfinished file is not the export's to remove.
+    const QString unfinishedSave = folder.filePath(".stavelo-0123456789xyz");
+    plantFile(unfinishedSave, true);
+
+    std::vector<int> locks;
+    for (const auto& row : rows) {
+        if (row.isOtherUsers && !canGiveAway)
+            continue;
+        const QString path = folder.filePath(row.name);
+        ASSERT_TRUE(QDir(folder.path()).mkdir(row.name));
+        for (const QString& entry : row.contents) {
+            const QString entryPath = path + u'/' + stagedEntryName(entry);
+            if (entry.endsWith(u'/')) {
+                ASSERT_TRUE(QDir(path).mkdir(stagedEntryName(entry)));
+                ASSERT_TRUE(makeStale(entryPath));
+            } else if (entry.endsWith(u'@')) {
+                ASSERT_TRUE(QFile::link(linkTarget, entryPath));
+                ASSERT_TRUE(makeStale(entryPath));
+            } else {
+                plantFile(entryPath, !entry.endsWith(u'+'));
+            }
+        }
+        if (row.isOtherUsers) {
+            const passwd* nobody = ::getpwnam("nobody");
+            ASSERT_TRUE(nobody);
+            ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        if (row.isStale) {
+            ASSERT_TRUE(makeStale(path));
+        }
+        if (row.isLocked) {
+            // As an export going on in another program holds it, through an open folder of its own.
+            const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(descriptor, 0);
+            ASSERT_EQ(::flock(descriptor, LOCK_EX | LOCK_NB), 0);
+            locks.push_back(descriptor);
+        }
+    }
+    const QStringList planted = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const MyDocument::ExportSettings settings{BarcodeExport::PNG, 72, BarcodeExport::calibratedRGBColorSpaceName(),
+                                              QStringLiteral("@NAME@.png")};
+    QStringList ownStagingFolders;
+    bool isOwnStagingFolderLocked = false;
+    MyDocument::ExportFailureList notWritten;
+    MyDocument::writeBarcodesToFolder(
+        {code128("X", "1")}, QUrl::fromLocalFile(folder.path()), settings, QString(), nullptr, &notWritten, 1,
+        [&](const QString&) {
+            for (const QString& name : QDir(folder.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+                if (!planted.contains(name))
+                    ownStagingFolders.append(name);
+            if (ownStagingFolders.size() != 1)
+                return;
+            const int descriptor = ::open(QFile::encodeName(folder.filePath(ownStagingFolders.first())).constData(),
+                                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            isOwnStagingFolderLocked =
+                descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            if (descriptor >= 0)
+                ::close(descriptor);
+        });
+    for (const int descriptor : locks)
+        ::close(descriptor);
+    EXPECT_TRUE(notWritten.isEmpty());
+    EXPECT_TRUE(QImage(folder.filePath("X.png")).size().isValid());
+    ASSERT_EQ(ownStagingFolders.size(), 1) << ownStagingFolders.join(u' ').toStdString();
+    EXPECT_TRUE(ownStagingFolders.first().startsWith(".stavelo-export-")) << ownStagingFolders.first().toStdString();
+    EXPECT_TRUE(isOwnStagingFolderLocked);
+    EXPECT_FALSE(isThere(folder.filePath(ownStagingFolders.first())));
+
+    for (const auto& row : rows) {
+        if (row.isOtherUsers && !canGiveAway)
+            continue;
+        SCOPED_TRACE(row.name);
+        const QString path = folder.filePath(row.name);
+        EXPECT_EQ(isThere(path), row.stays);
+        for (const QString& entry : row.contents)
+            EXPECT_EQ(isThere(path + u'/' + stagedEntryName(entry)), row.stays) << entry.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(linkName).isSymLink());
+    EXPECT_TRUE(isThere(stagedElsewhere + "/0"));
+    EXPECT_TRUE(isThere(linkTarget));
+    EXPECT_TRUE(isThere(fileName));
+    EXPECT_TRUE(isThere(unfinishedSave));
 }
 
 // A new EAN-13 gets the default colours, device CMYK black bars on device CMYK white: PDF sets

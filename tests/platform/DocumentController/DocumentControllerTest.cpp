@@ -11,8 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -580,20 +585,26 @@ TEST_F(DocumentControllerTest, AnUntitledDocumentsAutosaveThatDoesNotWriteTellsO
     document->close();
 }
 
-// A save killed before its rename leaves a hidden file of a form no one else makes; the next save
-// of that document removes it, and nothing else: not the files of editors and backups, not a file
-// of the older visible form, whose origin cannot be told, and not a write that another process
-// has going on now.
+// A save killed before its rename leaves a hidden file of a form no one else makes, named for the
+// document or, where the name is too long for that, by the short form; the next save of a
+// document in that folder removes it, and nothing else: not the files of editors and backups, not
+// a file of the older visible form, whose origin cannot be told, not a link or a folder of that
+// name, not another user's file, and not a write that another process has going on now, which is
+// newer than this process or holds its file locked.
 TEST_F(DocumentControllerTest, ASaveRemovesOnlyItsOwnStaleUnfinishedFiles)
 {
     const QString fileName = writeFile(QStringLiteral("name.txd"), "text:old");
     auto* document = static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
     ASSERT_TRUE(document);
+    enum class Kind { file, link, folder };
     const struct
     {
         const char* name;
         bool isStale;
         bool stays;
+        Kind kind = Kind::file;
+        bool isLocked = false;
+        bool isOtherUsers = false;
     } rows[] = {
         {".name.txd.stv-0123456789xyz", true, false},
         {".name.txd.stv-0123456789xy", true, true},
@@ -603,17 +614,72 @@ TEST_F(DocumentControllerTest, ASaveRemovesOnlyItsOwnStaleUnfinishedFiles)
         {"name.txd.bak", true, true},
         {"name.txd.k2bx8yq0a7c1", true, true},
         {".name.txd.stv-abcdefghijklm", false, true},
+        {".stavelo-0123456789xyz", true, false},
+        {".stavelo-0123456789xy", true, true},
+        {".stavelo-0123456789xyZ", true, true},
+        {".stavelo-abcdefghijklm", false, true},
+        {".stavelo-export-abcdef", true, true},
+        {".name.txd.stv-lockedlocked1", true, true, Kind::file, true},
+        {".stavelo-lockedlocked1", true, true, Kind::file, true},
+        {".name.txd.stv-linklinklink1", true, true, Kind::link},
+        {".stavelo-linklinklink1", true, true, Kind::link},
+        {".stavelo-folderfolder1", true, true, Kind::folder},
+        {".stavelo-otherotherot1", true, true, Kind::file, false, true},
     };
+    // Only root can give a file to another user.
+    const bool canGiveAway = ::geteuid() == 0;
+    QTemporaryDir outside;
+    const QString linkTarget = outside.filePath(QStringLiteral("target"));
     const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    auto plantStale = [&longAgo](const QString& path) {
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), longAgo, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    {
+        QFile target(linkTarget);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write("partial");
+    }
+    ASSERT_TRUE(plantStale(linkTarget));
+    std::vector<int> locks;
     for (const auto& row : rows) {
-        const QString planted = writeFile(QString::fromLatin1(row.name), "partial");
+        if (row.isOtherUsers && !canGiveAway)
+            continue;
+        const QString name = QString::fromLatin1(row.name);
+        const QString planted = folder.filePath(name);
+        if (row.kind == Kind::file)
+            writeFile(name, "partial");
+        else if (row.kind == Kind::link)
+            ASSERT_TRUE(QFile::link(linkTarget, planted));
+        else
+            ASSERT_TRUE(QDir(folder.path()).mkdir(name));
+        if (row.isOtherUsers) {
+            const passwd* nobody = ::getpwnam("nobody");
+            ASSERT_TRUE(nobody);
+            ASSERT_EQ(::lchown(QFile::encodeName(planted).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
         if (row.isStale) {
-            ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(planted).constData(), longAgo, 0), 0);
+            ASSERT_TRUE(plantStale(planted));
+        }
+        if (row.isLocked) {
+            // As the save of another program holds it, through an open file of its own.
+            const int descriptor = ::open(QFile::encodeName(planted).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(descriptor, 0);
+            ASSERT_EQ(::flock(descriptor, LOCK_EX | LOCK_NB), 0);
+            locks.push_back(descriptor);
         }
     }
     document->edit("new");
     ASSERT_TRUE(document->saveDocument());
-    for (const auto& row : rows)
-        EXPECT_EQ(QFileInfo::exists(folder.filePath(QString::fromLatin1(row.name))), row.stays) << row.name;
+    for (const int descriptor : locks)
+        ::close(descriptor);
+    for (const auto& row : rows) {
+        if (row.isOtherUsers && !canGiveAway)
+            continue;
+        struct stat status = {};
+        const bool isThere =
+            ::lstat(QFile::encodeName(folder.filePath(QString::fromLatin1(row.name))).constData(), &status) == 0;
+        EXPECT_EQ(isThere, row.stays) << row.name;
+    }
+    EXPECT_EQ(contents(linkTarget), "partial");
     EXPECT_EQ(contents(fileName), "text:new");
 }

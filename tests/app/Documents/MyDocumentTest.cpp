@@ -15,6 +15,7 @@
 #include "ScrollView/TRVScrollView.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "PropertyList/PropertyList.h"
+#include "ShownAlert.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -316,6 +318,28 @@ TEST_F(MyDocumentTest, RefusedFilesOpenNoDocumentAndChangeNothing)
         EXPECT_EQ(controller.documents(), QList<Document*>{open});
         EXPECT_EQ(open->documentModel()->realDataRoot()->subObjectNames(), QStringList{QStringLiteral("Kept")});
     }
+}
+
+// The fixture's barcode "Tin" stands at the top and again in the group below it.
+TEST_F(MyDocumentTest, AFileListingAnEntryTwiceOpensWithItAtItsFirstPlaceAsAChangeAndSaysSo)
+{
+    const QString fileName = path(QStringLiteral("entry-in-two-places.stvl"));
+    ASSERT_TRUE(QFile::copy(TestSupport::dataPath(QStringLiteral("app/documents/entry-in-two-places/entry-in-two-places.stvl")),
+                            fileName));
+    QString error;
+    auto* document = qobject_cast<MyDocument*>(controller.openDocumentWithContentsOfFile(fileName, true, &error));
+    ASSERT_TRUE(document) << error.toStdString();
+
+    const KWTDataEntryPtr root = document->documentModel()->realDataRoot();
+    ASSERT_EQ(root->subObjectNames(), (QStringList{QStringLiteral("Tin"), QStringLiteral("Shelf")}));
+    EXPECT_EQ(root->objectAtIndex(1)->subObjectNames(), QStringList{QStringLiteral("Jar")});
+    EXPECT_EQ(root->objectAtIndex(0)->parent(), root);
+    TRVAlert* alert = shownAlertOnWindow(*document->window(), 5000);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->messageText(), Bundle::mainBundle().localizedString(
+                                        QStringLiteral("AEntriesInSeveralPlacesOpenedTitle"), QStringLiteral("DocumentStrings")));
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("“Tin”"))) << alert->informativeText().toStdString();
+    EXPECT_TRUE(document->isDocumentEdited());
 }
 
 TEST_F(MyDocumentTest, RefusesDataOfAnotherTypeName)

@@ -325,6 +325,18 @@ void MyDocument::restoreViewState()
 QByteArray MyDocument::dataOfType(const QString& typeName, QString* errorMessage)
 {
     Q_UNUSED(typeName)
+    // A tree holding an entry in two places would make a file that does not open again. The entry
+    // keeps its first place, in the document as in the file, so that the document is what it wrote
+    // and the next autosave has nothing more to tell.
+    if (const KWTDataEntryList repeated = m_model->realDataRoot()->keepRepeatedEntriesAtFirstPlace();
+        !repeated.empty()) {
+        if (m_window && m_model->isFiltered())
+            searchFieldDidChanged(barcodeSearchFieldOutlet());
+        else
+            reloadOutline();
+        updateUI();
+        alertEntriesListedMoreThanOnce(repeated, "AEntriesInSeveralPlacesSavedTitle");
+    }
     storeViewState();
     return m_model->dataRepresentation(errorMessage);
 }

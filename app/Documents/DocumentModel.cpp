@@ -113,6 +113,11 @@ void DocumentModel::encodeWithCoder(KeyedArchiver& coder) const
 KeyedObject DocumentModel::initWithCoder(KeyedUnarchiver& coder)
 {
     auto model = std::make_shared<DocumentModel>();
+    // Files were written with an entry in two places of the tree (an undone move between documents
+    // could put it back where it had been while it stayed where it had gone). Such a file opens,
+    // with the entry at its first place; repeated entries elsewhere, in live-link data or on the
+    // clipboard, are still refused.
+    const KWTDataEntry::RepeatedEntriesAllowed repeatedEntriesAllowed;
     // A missing key keeps the fresh value: an empty dictionary, an empty root.
     if (coder.containsValueForKey(documentAttributesKey))
         model->m_documentAttributes = coder.decodeDictionaryForKey(documentAttributesKey);
@@ -122,7 +127,8 @@ KeyedObject DocumentModel::initWithCoder(KeyedUnarchiver& coder)
     }
     if (coder.hasFailed())
         return model;
-    model->m_dataRoot->setParentPointerForSubObjectTree();
+    // Restores the parent links too.
+    model->m_entriesListedMoreThanOnce = model->m_dataRoot->keepRepeatedEntriesAtFirstPlace();
     KWTGenericBarcode::shareEqualAppearances(*model->m_dataRoot);
     // The selected entry must be an entry of this very tree; anything else is dropped, so the
     // window never selects an object it does not show.

@@ -325,6 +325,18 @@ void MyDocument::restoreViewState()
 QByteArray MyDocument::dataOfType(const QString& typeName, QString* errorMessage)
 {
     Q_UNUSED(typeName)
+    // A tree holding an entry in two places would make a file that does not open again. The entry
+    // keeps its first place, in the document as in the file, so that the document is what it wrote
+    // and the next autosave has nothing more to tell.
+    if (const KWTDataEntryList repeated = m_model->realDataRoot()->keepRepeatedEntriesAtFirstPlace();
+        !repeated.empty()) {
+        if (m_window && m_model->isFiltered())
+            searchFieldDidChanged(barcodeSearchFieldOutlet());
+        else
+            reloadOutline();
+        updateUI();
+        alertEntriesListedMoreThanOnce(repeated, "AEntriesInSeveralPlacesSavedTitle");
+    }
     storeViewState();
     return m_model->dataRepresentation(errorMessage);
 }
@@ -348,6 +360,17 @@ bool MyDocument::readFromData(const QByteArray& data, const QString& typeName, Q
     if (m_window)
         barcodeSearchFieldOutlet()->clear();
     restoreViewState();
+    if (const KWTDataEntryList repeated = m_model->entriesListedMoreThanOnce(); !repeated.empty()) {
+        // The tree differs from the file. Once the reading is over (it ends with the document
+        // unchanged) the document counts as changed, and its window tells what was left out.
+        QMetaObject::invokeMethod(
+            this,
+            [this, repeated] {
+                updateChangeCount(ChangeType::ChangeDone);
+                alertEntriesListedMoreThanOnce(repeated, "AEntriesInSeveralPlacesOpenedTitle");
+            },
+            Qt::QueuedConnection);
+    }
     return true;
 }
 
@@ -1151,6 +1174,31 @@ void MyDocument::focusNameField()
         nameField->setFocus(Qt::OtherFocusReason);
         nameField->selectAll();
     }
+}
+
+void MyDocument::alertEntriesListedMoreThanOnce(const KWTDataEntryList& entries, const char* titleKey)
+{
+    if (!m_window) {
+        qWarning("MyDocument: %lld entries listed in more than one place were kept at their first place only",
+                 qlonglong(entries.size()));
+        return;
+    }
+    // A few names, each on a line of its own, then how many more.
+    constexpr qsizetype namedEntries = 10;
+    QStringList lines{myDocumentString(QStringLiteral("AEntriesInSeveralPlacesText"))};
+    for (qsizetype index = 0; index < std::min(qsizetype(entries.size()), namedEntries); ++index) {
+        const KWTDataEntry& entry = *entries[size_t(index)];
+        const auto* barcode = dynamic_cast<const KWTGenericBarcode*>(&entry);
+        const QString name = entry.name().isEmpty() && barcode ? barcode->barcodeName() : entry.name();
+        lines.append(stringWithFormat(myDocumentString(QStringLiteral("EntryInSeveralPlaces")), {name}));
+    }
+    const qsizetype others = qsizetype(entries.size()) - namedEntries;
+    if (others == 1)
+        lines.append(myDocumentString(QStringLiteral("OneMoreEntryInSeveralPlaces")));
+    else if (others > 1)
+        lines.append(stringWithFormat(myDocumentString(QStringLiteral("MoreEntriesInSeveralPlaces")), {others}));
+    TRVBeginAlertSheet(documentString(titleKey), myDocumentLocalizableString("LSOK"), QString(), QString(), m_window,
+                       QString(), 0, nullptr, QStringLiteral("%@"), {lines.join(u'\n')});
 }
 
 void MyDocument::alertGroupsNestedTooDeep(const char* titleKey)

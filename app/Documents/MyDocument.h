@@ -538,6 +538,9 @@ private:
     void focusNameField();
     // Tells why a command would nest groups too deep, in an alert on the window.
     void alertGroupsNestedTooDeep(const char* titleKey);
+    // Names, in an alert on the window under the title, the entries the tree listed in more than
+    // one place and that are now at their first place only.
+    void alertEntriesListedMoreThanOnce(const KWTDataEntryList& entries, const char* titleKey);
     // Removes from every other open document's undo history the actions that reach into the tree.
     void forgetUndoStepsIntoTree(const KWTDataEntry* root);
 

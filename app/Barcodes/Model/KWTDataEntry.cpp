@@ -188,6 +188,45 @@ void KWTDataEntry::setParentPointerForSubObjectTree()
     }
 }
 
+KWTDataEntryList KWTDataEntry::keepRepeatedEntriesAtFirstPlace()
+{
+    // Depth first on a stack of its own (groups nest a thousand levels deep). An entry met again is
+    // not walked into again, so a tree that lists its entries many times over costs its places,
+    // not the paths through them. Each node's list is compacted as it is walked: kept children
+    // move up over the places left out, and the list is cut when the node is done.
+    struct Walk
+    {
+        KWTDataEntry* node;
+        size_t next = 0;
+        size_t kept = 0;
+    };
+    std::vector<Walk> path{{this}};
+    std::unordered_set<const KWTDataEntry*> met{this};
+    std::unordered_set<const KWTDataEntry*> told;
+    KWTDataEntryList repeated;
+    while (!path.empty()) {
+        Walk& walk = path.back();
+        KWTDataEntryList& children = walk.node->m_subObjects;
+        if (walk.next == children.size()) {
+            children.resize(walk.kept);
+            path.pop_back();
+            continue;
+        }
+        const KWTDataEntryPtr child = children[walk.next++];
+        if (!met.insert(child.get()).second) {
+            if (told.insert(child.get()).second)
+                repeated.push_back(child);
+            continue;
+        }
+        child->m_parentObject = walk.node->weak_from_this();
+        children[walk.kept++] = child;
+        path.push_back({child.get()});
+    }
+    if (!repeated.empty())
+        textDidChange();
+    return repeated;
+}
+
 const KWTDataEntry* KWTDataEntry::rootObject() const
 {
     const KWTDataEntry* node = this;

@@ -77,9 +77,25 @@ public:
     void encodeWithCoder(KeyedArchiver& coder) const override;
     // Replaces the state of a receiver in its initial state (made by create()) with the archived
     // one. An entry listed twice in the tree (under two parents, or twice under one) fails the
-    // archive. The children's parent links are complete after setParentPointerForSubObjectTree(),
-    // once the whole tree is read.
+    // archive, but where RepeatedEntriesAllowed says otherwise. The children's parent links are
+    // complete after setParentPointerForSubObjectTree(), once the whole tree is read.
     virtual void decodeWithCoder(KeyedUnarchiver& coder);
+    // While one lives, the trees read on its thread may list an entry under more than one group or
+    // the root (or more than once under one of them), as a document file written with one entry in
+    // two places does; the reader then keeps it at one place with keepRepeatedEntriesAtFirstPlace().
+    // An entry that a barcode lists (its add-on) and that is listed again still fails the archive,
+    // and so does every repeated entry read without one (live-link data, the clipboard).
+    class RepeatedEntriesAllowed
+    {
+    public:
+        RepeatedEntriesAllowed();
+        ~RepeatedEntriesAllowed();
+        RepeatedEntriesAllowed(const RepeatedEntriesAllowed&) = delete;
+        RepeatedEntriesAllowed& operator=(const RepeatedEntriesAllowed&) = delete;
+
+    private:
+        bool m_wasAllowed;
+    };
 
     // Deep copy: a fresh object of the same class with copies of all children (their parent is the
     // copy), the name, description and label; fresh dates, no parent, no delegate.
@@ -133,6 +149,11 @@ public:
     void setParent(const std::weak_ptr<KWTDataEntry>& parent) { m_parentObject = parent; }
     // Restores the parent links of the whole subtree below the receiver (after unarchiving).
     void setParentPointerForSubObjectTree();
+    // Keeps each entry below the receiver at its first place in outline order (top to bottom, a
+    // group's row before its members), takes it out of its later places and links every entry to
+    // its one parent. Answers the entries that were listed more than once, each once, in that
+    // order. Reports nothing to the delegate.
+    KWTDataEntryList keepRepeatedEntriesAtFirstPlace();
 
     // Follows the parent links up; a root is its own root.
     const KWTDataEntry* rootObject() const;

@@ -21,6 +21,30 @@ void KWTDataEntry::encodeWithCoder(KeyedArchiver& coder) const
     coder.encodeObjectForKey(m_lDate, QStringLiteral("lDate"));
 }
 
+namespace {
+
+thread_local bool repeatedEntriesAllowedOnThisThread = false;
+
+// The nodes that may list an entry another node lists too, while that is allowed: groups and the
+// root. A barcode's entries are its add-on, which belongs to that barcode alone.
+bool mayShareListedEntries(const KWTDataEntry& node)
+{
+    return !dynamic_cast<const KWTGenericBarcode*>(&node);
+}
+
+} // namespace
+
+KWTDataEntry::RepeatedEntriesAllowed::RepeatedEntriesAllowed()
+    : m_wasAllowed(repeatedEntriesAllowedOnThisThread)
+{
+    repeatedEntriesAllowedOnThisThread = true;
+}
+
+KWTDataEntry::RepeatedEntriesAllowed::~RepeatedEntriesAllowed()
+{
+    repeatedEntriesAllowedOnThisThread = m_wasAllowed;
+}
+
 void KWTDataEntry::initWithCoder(KeyedUnarchiver& coder)
 {
     completeInit();
@@ -33,9 +57,12 @@ void KWTDataEntry::decodeWithCoder(KeyedUnarchiver& coder)
         coder.decodeObjectsOfClassForKey<KWTDataEntry>(QStringLiteral("subObjects"));
     // The entries form a tree: moving, removing and undoing entries rely on each having one place.
     // The unarchiver shares an object that is referred to twice, so an entry already claimed by a
-    // parent (this one included) is listed a second time.
+    // parent (this one included) is listed a second time. Where that is allowed, the entry stays
+    // with the parent that claimed it first, until the reader keeps it at one place.
     for (const KWTDataEntryPtr& child : children) {
-        if (!child->m_parentObject.expired()) {
+        if (const KWTDataEntryPtr claimedBy = child->parent()) {
+            if (repeatedEntriesAllowedOnThisThread && mayShareListedEntries(*this) && mayShareListedEntries(*claimedBy))
+                continue;
             coder.failWithError(
                 QStringLiteral("key \"subObjects\" of %1 holds an entry that appears twice in the entry tree")
                     .arg(coder.currentClassName()));
@@ -100,9 +127,11 @@ void KWTGenericBarcode::initWithCoder(KeyedUnarchiver& coder)
 
 void KWTGenericBarcode::decodeWithCoder(KeyedUnarchiver& coder)
 {
+    // The add-on's geometry refers to its parent, which the entry's decoding has linked, as each
+    // entry below has linked its own children. No walk over the subtree here: it would take every
+    // path through it, and where a document file lists groups repeatedly their number grows
+    // exponentially with the depth.
     KWTDataEntry::decodeWithCoder(coder);
-    // The add-on's geometry refers to its parent: link the barcode's own subtree before computing.
-    setParentPointerForSubObjectTree();
 
     m_content = coder.decodeStringForKey(BarcodeKeys::content);
     m_addOnContent = coder.decodeStringForKey(BarcodeKeys::addOnContent);

@@ -2,6 +2,8 @@
 
 #include "UndoManager/UndoManager.h"
 
+#include <algorithm>
+
 namespace KWTDataEntryUndoables {
 
 namespace {
@@ -19,11 +21,69 @@ const void* treeOf(const KWTDataEntryPtr& node)
     return node->rootObject();
 }
 
+// Whether some node holds the entry now. A removal leaves the entry's parent link in place, and an
+// insertion sets it, so only the node that link names can hold it; a node outside any tree (a
+// removed group) holds its members all the same.
+bool isHeldByANode(const KWTDataEntry& entry)
+{
+    const KWTDataEntryPtr parent = entry.parent();
+    return parent && parent->indexOfObject(&entry) >= 0;
+}
+
+// Whether a removed entry may go back into the node: no node holds it, and the node is not the
+// entry or inside it (the node may have moved into it since, in another document's history).
+bool mayPutBackInto(const KWTDataEntryPtr& node, const KWTDataEntry& entry)
+{
+    return !isHeldByANode(entry) && !node->isDescendantOfNode(&entry);
+}
+
+// The opposite of a single insertion: the entry taken out of the node while the node holds it.
+void takeOutInsertedEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry)
+{
+    if (node->indexOfObject(entry.get()) >= 0)
+        dataEntryRemoveEntry(undoManager, node, entry);
+}
+
+// The opposite of an insertion of a run: the run's range removed where the very entries still sit
+// there, else each of them that the node still holds.
+void takeOutInsertedEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
+                           TRVRange range)
+{
+    if (range.location + range.length <= node->objectCount() && node->objectsInRange(range) == entries) {
+        dataEntryRemoveEntrysInRange(undoManager, node, range);
+        return;
+    }
+    for (const KWTDataEntryPtr& entry : entries)
+        takeOutInsertedEntry(undoManager, node, entry);
+}
+
+// The opposite of a single removal: the entry back at its old index (the node's end where the node
+// has fewer children now) while it may go back.
+void putBackRemovedEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry,
+                         qsizetype index)
+{
+    if (mayPutBackInto(node, *entry))
+        dataEntryInsertEntryAtIndex(undoManager, node, entry, std::min(index, node->objectCount()));
+}
+
+// The opposite of a removal of a range: those of its entries that may go back, as one run from the
+// range's start (the node's end where the node has fewer children now).
+void putBackRemovedEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
+                          qsizetype location)
+{
+    KWTDataEntryList returning;
+    std::copy_if(entries.begin(), entries.end(), std::back_inserter(returning),
+                 [&node](const KWTDataEntryPtr& entry) { return mayPutBackInto(node, *entry); });
+    if (!returning.empty())
+        dataEntryInsertEntrysAtIndex(undoManager, node, returning, std::min(location, node->objectCount()));
+}
+
 } // namespace
 
 void dataEntryAddEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry)
 {
-    undoManager.registerUndo([&undoManager, node, entry] { dataEntryRemoveEntry(undoManager, node, entry); }, treeOf(node));
+    undoManager.registerUndo([&undoManager, node, entry] { takeOutInsertedEntry(undoManager, node, entry); },
+                             treeOf(node));
     nameStep(undoManager);
     node->addObject(entry);
 }
@@ -36,7 +96,8 @@ void dataEntryAddEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, c
 void dataEntryInsertEntryAtIndex(UndoManager& undoManager, const KWTDataEntryPtr& node,
                                  const KWTDataEntryPtr& entry, qsizetype index)
 {
-    undoManager.registerUndo([&undoManager, node, entry] { dataEntryRemoveEntry(undoManager, node, entry); }, treeOf(node));
+    undoManager.registerUndo([&undoManager, node, entry] { takeOutInsertedEntry(undoManager, node, entry); },
+                             treeOf(node));
     nameStep(undoManager);
     node->insertObjectAtIndex(entry, index);
 }
@@ -45,7 +106,9 @@ void dataEntryInsertEntrysAtIndex(UndoManager& undoManager, const KWTDataEntryPt
                                   const KWTDataEntryList& entries, qsizetype index)
 {
     const TRVRange range{index, qsizetype(entries.size())};
-    undoManager.registerUndo([&undoManager, node, range] { dataEntryRemoveEntrysInRange(undoManager, node, range); }, treeOf(node));
+    undoManager.registerUndo(
+        [&undoManager, node, entries, range] { takeOutInsertedEntrys(undoManager, node, entries, range); },
+        treeOf(node));
     nameStep(undoManager);
     node->insertObjectsAtIndex(entries, index);
 }
@@ -54,9 +117,8 @@ void dataEntryRemoveEntry(UndoManager& undoManager, const KWTDataEntryPtr& node,
 {
     const qsizetype index = node->indexOfObject(entry.get());
     if (index >= 0) {
-        undoManager.registerUndo([&undoManager, node, entry, index] {
-            dataEntryInsertEntryAtIndex(undoManager, node, entry, index);
-        }, treeOf(node));
+        undoManager.registerUndo(
+            [&undoManager, node, entry, index] { putBackRemovedEntry(undoManager, node, entry, index); }, treeOf(node));
         nameStep(undoManager);
     }
     node->removeObject(entry);
@@ -65,9 +127,9 @@ void dataEntryRemoveEntry(UndoManager& undoManager, const KWTDataEntryPtr& node,
 void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPtr& node, TRVRange range)
 {
     const KWTDataEntryList entries = node->objectsInRange(range);
-    undoManager.registerUndo([&undoManager, node, entries, range] {
-        dataEntryInsertEntrysAtIndex(undoManager, node, entries, range.location);
-    }, treeOf(node));
+    undoManager.registerUndo(
+        [&undoManager, node, entries, range] { putBackRemovedEntrys(undoManager, node, entries, range.location); },
+        treeOf(node));
     nameStep(undoManager);
     node->removeObjectsInRange(range);
 }

@@ -5,11 +5,14 @@
 #include "EntryFixtures.h"
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
+#include "ShownAlert.h"
 
 #include <QCoreApplication>
 #include <QDrag>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -312,4 +315,130 @@ TEST_F(MyDocumentDragAndDropTest, ForeignDragsDropsIntoSearchResultsAndAddOnOnly
     EXPECT_EQ(document->barcodeOutlineView()->dragOfSelectedItems(), nullptr);
     EXPECT_EQ(shape(*document->documentModel()->realDataRoot()), before);
     EXPECT_FALSE(document->undoManager().canUndo());
+}
+
+namespace {
+
+KWTDataEntryList groupOfThree(const QString& groupName, const QString& prefix)
+{
+    auto shelf = group(groupName);
+    for (int number = 0; number < 3; ++number) {
+        const QString name = prefix + QStringLiteral("00000%1").arg(number);
+        shelf->addObject(code128(name, name));
+    }
+    return {shelf};
+}
+
+// Every entry of the documents is listed in exactly one place, its parent link names that place,
+// and none of the entries the documents began with is missing.
+void expectEachEntryInOnePlace(const QList<MyDocument*>& documents, qsizetype entryCount)
+{
+    QHash<const KWTDataEntry*, int> places;
+    for (MyDocument* document : documents) {
+        std::vector<const KWTDataEntry*> nodes{document->documentModel()->realDataRoot().get()};
+        while (!nodes.empty()) {
+            const KWTDataEntry* node = nodes.back();
+            nodes.pop_back();
+            for (const KWTDataEntryPtr& child : node->subObjects()) {
+                EXPECT_EQ(child->parent().get(), node) << child->name().toStdString();
+                if (++places[child.get()] == 1)
+                    nodes.push_back(child.get());
+                else
+                    ADD_FAILURE() << child->name().toStdString() << " is listed in more than one place";
+            }
+        }
+    }
+    EXPECT_EQ(places.size(), entryCount);
+}
+
+} // namespace
+
+// A move between documents records both of its steps in the target's history; the entry may move
+// on through another document's history before that one is undone.
+TEST_F(MyDocumentDragAndDropTest, UndoingAMoveAfterTheEntryMovedOnThroughAnotherDocumentTakesNothingElse)
+{
+    const struct {
+        const char* name;
+        QList<int> moveTargets;   // A000000 moves from document 0 into these documents' groups, in turn
+        QStringList afterUndoInTheSecond;
+    } rows[] = {
+        {"there and back", {1, 0}, {"Small[A000000,A000001,A000002]", "Big[B000000,B000001,B000002]"}},
+        {"on into a third document", {1, 2},
+         {"Small[A000001,A000002]", "Big[B000000,B000001,B000002]", "Other[A000000,C000000,C000001,C000002]"}},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QList<MyDocument*> documents = {newDocument(groupOfThree("Small", "A")), newDocument(groupOfThree("Big", "B"))};
+        if (row.afterUndoInTheSecond.size() == 3)
+            documents.append(newDocument(groupOfThree("Other", "C")));
+        const qsizetype entryCount = 4 * documents.size();
+        const char* groups[] = {"Small", "Big", "Other"};
+        MyDocument* holder = documents[0];
+        for (int target : row.moveTargets) {
+            const std::unique_ptr<QDrag> drag = dragOf(holder, {"A000000"});
+            ASSERT_TRUE(drop(drag->mimeData(), documents[target], {DropPoint::Onto, groups[target]}));
+            holder = documents[target];
+        }
+
+        documents[1]->undoManager().undo();
+        QStringList shapes;
+        for (MyDocument* document : documents)
+            shapes << shape(*document->documentModel()->realDataRoot());
+        EXPECT_EQ(shapes, row.afterUndoInTheSecond);
+        expectEachEntryInOnePlace(documents, entryCount);
+
+        // Whatever is undone and redone after that, in whichever document, keeps every entry in one place.
+        for (const bool undoes : {true, true, false, false, true, false}) {
+            for (MyDocument* document : documents) {
+                UndoManager& undoManager = document->undoManager();
+                if (undoes ? !undoManager.canUndo() : !undoManager.canRedo())
+                    continue;
+                undoes ? undoManager.undo() : undoManager.redo();
+                expectEachEntryInOnePlace(documents, entryCount);
+            }
+        }
+        // The documents save, and read back as they are.
+        for (qsizetype index = 0; index < documents.size(); ++index) {
+            const QString fileName =
+                folder.filePath(QStringLiteral("%1-%2.stvl").arg(row.moveTargets.back()).arg(index));
+            QString error;
+            ASSERT_TRUE(documents[index]->saveToFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
+            MyDocument reread;
+            ASSERT_TRUE(reread.readFromFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
+            EXPECT_EQ(shape(*reread.documentModel()->realDataRoot()),
+                      shape(*documents[index]->documentModel()->realDataRoot()));
+        }
+        for (MyDocument* document : documents)
+            document->close();
+    }
+}
+
+// A group removed after a move back still holds what came back into it: undoing the older move in
+// the other document puts nothing into it a second time.
+TEST_F(MyDocumentDragAndDropTest, AGroupRemovedAfterAMoveBackComesBackHoldingTheEntryOnce)
+{
+    MyDocument* first = newDocument(groupOfThree("Small", "A"));
+    MyDocument* second = newDocument(groupOfThree("Big", "B"));
+    std::unique_ptr<QDrag> drag = dragOf(first, {"A000000"});
+    ASSERT_TRUE(drop(drag->mimeData(), second, {DropPoint::Onto, "Big"}));
+    drag = dragOf(second, {"A000000"});
+    ASSERT_TRUE(drop(drag->mimeData(), first, {DropPoint::Onto, "Small"}));
+    drag.reset();
+
+    first->selectEntrys({named(first, "Small")});
+    first->removeSelectedEntry();
+    if (first->documentModel()->realDataRoot()->objectCount() != 0) {   // asked, unless that is turned off
+        TRVAlert* question = shownAlertOnWindow(*first->window(), 5000);
+        ASSERT_NE(question, nullptr);
+        question->buttons().front()->click();   // Yes
+    }
+    ASSERT_EQ(shape(*first->documentModel()->realDataRoot()), QString());
+
+    second->undoManager().undo();
+    first->undoManager().undo();
+    EXPECT_EQ(shape(*first->documentModel()->realDataRoot()), QStringLiteral("Small[A000000,A000001,A000002]"));
+    EXPECT_EQ(shape(*second->documentModel()->realDataRoot()), QStringLiteral("Big[B000000,B000001,B000002]"));
+    expectEachEntryInOnePlace({first, second}, 8);
 }

@@ -15,6 +15,7 @@
 #include "ScrollView/TRVScrollView.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "PropertyList/PropertyList.h"
+#include "ShownAlert.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -316,6 +318,67 @@ TEST_F(MyDocumentTest, RefusedFilesOpenNoDocumentAndChangeNothing)
         EXPECT_EQ(controller.documents(), QList<Document*>{open});
         EXPECT_EQ(open->documentModel()->realDataRoot()->subObjectNames(), QStringList{QStringLiteral("Kept")});
     }
+}
+
+// A tree that holds one entry in two places (as an undone move between documents used to leave it)
+// would be written as a file that does not open.
+TEST_F(MyDocumentTest, ATreeHoldingAnEntryTwiceIsSavedWithItOnceAtItsFirstPlaceAndSaysSo)
+{
+    MyDocument* document = newDocument();
+    const KWTDataEntryPtr root = document->documentModel()->realDataRoot();
+    auto tin = code128(QStringLiteral("Tin"), QStringLiteral("1"));
+    auto shelf = group(QStringLiteral("Shelf"));
+    root->addObjects({tin, shelf});
+    shelf->addObject(code128(QStringLiteral("Jar"), QStringLiteral("2")));
+    shelf->insertObjectsAtIndex({tin}, 1);
+    const QString fileName = path(QStringLiteral("twice.stvl"));
+    QString error;
+
+    ASSERT_TRUE(document->saveToFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
+    TRVAlert* alert = shownAlertOnWindow(*document->window(), 5000);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->messageText(), Bundle::mainBundle().localizedString(
+                                        QStringLiteral("AEntriesInSeveralPlacesSavedTitle"), QStringLiteral("DocumentStrings")));
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("“Tin”"))) << alert->informativeText().toStdString();
+    // The document holds what it wrote.
+    EXPECT_EQ(root->subObjectNames(), (QStringList{QStringLiteral("Tin"), QStringLiteral("Shelf")}));
+    EXPECT_EQ(shelf->subObjectNames(), QStringList{QStringLiteral("Jar")});
+    EXPECT_EQ(tin->parent(), root);
+    EXPECT_FALSE(document->isDocumentEdited());
+    MyDocument reread;
+    ASSERT_TRUE(reread.readFromFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
+    const KWTDataEntryPtr readRoot = reread.documentModel()->realDataRoot();
+    EXPECT_EQ(readRoot->subObjectNames(), (QStringList{QStringLiteral("Tin"), QStringLiteral("Shelf")}));
+    EXPECT_EQ(readRoot->objectAtIndex(1)->subObjectNames(), QStringList{QStringLiteral("Jar")});
+
+    // Told once: the next autosave finds nothing more to tell.
+    alert->buttons().front()->click();
+    tin->setName(QStringLiteral("Tin 2"));
+    controller.autosaveAllDocuments();
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(shownAlertOnWindow(*document->window(), 0), nullptr);
+}
+
+// The fixture's barcode "Tin" stands at the top and again in the group below it.
+TEST_F(MyDocumentTest, AFileListingAnEntryTwiceOpensWithItAtItsFirstPlaceAsAChangeAndSaysSo)
+{
+    const QString fileName = path(QStringLiteral("entry-in-two-places.stvl"));
+    ASSERT_TRUE(QFile::copy(TestSupport::dataPath(QStringLiteral("app/documents/entry-in-two-places/entry-in-two-places.stvl")),
+                            fileName));
+    QString error;
+    auto* document = qobject_cast<MyDocument*>(controller.openDocumentWithContentsOfFile(fileName, true, &error));
+    ASSERT_TRUE(document) << error.toStdString();
+
+    const KWTDataEntryPtr root = document->documentModel()->realDataRoot();
+    ASSERT_EQ(root->subObjectNames(), (QStringList{QStringLiteral("Tin"), QStringLiteral("Shelf")}));
+    EXPECT_EQ(root->objectAtIndex(1)->subObjectNames(), QStringList{QStringLiteral("Jar")});
+    EXPECT_EQ(root->objectAtIndex(0)->parent(), root);
+    TRVAlert* alert = shownAlertOnWindow(*document->window(), 5000);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->messageText(), Bundle::mainBundle().localizedString(
+                                        QStringLiteral("AEntriesInSeveralPlacesOpenedTitle"), QStringLiteral("DocumentStrings")));
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("“Tin”"))) << alert->informativeText().toStdString();
+    EXPECT_TRUE(document->isDocumentEdited());
 }
 
 TEST_F(MyDocumentTest, RefusesDataOfAnotherTypeName)

@@ -400,6 +400,71 @@ TEST(KWTDataEntryCoding, RefusesAnEntryThatAppearsTwiceInTheTree)
     }
 }
 
+// A document file's reader allows an entry that groups list more than once (it then keeps one
+// place); an add-on listed again is refused even there.
+TEST(KWTDataEntryCoding, AnEntryListedAgainReadsWhereAllowedUnlessABarcodeListsIt)
+{
+    for (const bool isAddOn : {false, true}) {
+        SCOPED_TRACE(isAddOn ? "the add-on, listed again by a group" : "a barcode, listed by two groups");
+        const ArchivedTree tree;
+        const auto other = KWTDataEntry::create<KWTDataGroupEntry>();
+        tree.root->addObject(other);
+        other->insertObjectsAtIndex({isAddOn ? KWTDataEntryPtr(tree.addOn) : KWTDataEntryPtr(tree.barcode)}, 0);
+        const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(tree.root);
+        const KWTDataEntry::RepeatedEntriesAllowed repeatedEntriesAllowed;
+        QString error;
+        const KWTDataEntryPtr root = KeyedUnarchiver::unarchivedObjectOfClass<KWTDataEntry>(archive, {"KWTDataEntry"}, &error);
+        if (isAddOn) {
+            EXPECT_EQ(root, nullptr);
+            EXPECT_EQ(error, QLatin1String("key \"subObjects\" of KWTDataGroupEntry holds an entry that appears twice in the entry tree"));
+            continue;
+        }
+        ASSERT_NE(root, nullptr) << error.toStdString();
+        EXPECT_EQ(root->objectAtIndex(0)->objectAtIndex(0), root->objectAtIndex(1)->objectAtIndex(0));
+    }
+}
+
+// Forty groups below a barcode, each listed twice by the one above it: a tree of 2^39 paths through
+// forty groups. Reading it where that is allowed takes each group once, never every path.
+TEST(KWTDataEntryCoding, GroupsListedTwiceOverAreReadWithoutWalkingEveryPath)
+{
+    registerBarcodeClasses();
+    constexpr int depth = 40;
+    const auto root = KWTDataEntry::create<KWTDataEntry>();
+    const auto barcode = KWTDataEntry::create<EAN13>();
+    root->addObject(barcode);
+    KWTDataEntryPtr node = barcode;
+    for (int level = 0; level < depth; ++level) {
+        const auto group = KWTDataEntry::create<KWTDataGroupEntry>();
+        node->addObject(group);
+        node = group;
+    }
+    QVariantMap top = readBinaryPropertyList(KeyedArchiver::archivedDataWithRootObject(root)).value_or(QVariant()).toMap();
+    QVariantList objects = top.value("$objects").toList();
+    const auto classNameOf = [&objects](const QVariant& reference) {
+        const QVariantMap object = objects.at(PropertyList::toPlistUID(reference).value).toMap();
+        return objects.at(PropertyList::toPlistUID(object.value("$class")).value).toMap().value("$classname").toString();
+    };
+    const QVariantMap barcodeObject = objectsOfClass(top, "EAN13").front();
+    const quint64 barcodeList = PropertyList::toPlistUID(barcodeObject.value("subObjects")).value;
+    for (qsizetype index = 0; index < objects.size(); ++index) {
+        QVariantMap object = objects.at(index).toMap();
+        const QVariantList members = object.value("NS.objects").toList();
+        if (quint64(index) == barcodeList || members.size() != 1 || classNameOf(members.front()) != "KWTDataGroupEntry")
+            continue;
+        object.insert("NS.objects", QVariantList{members.front(), members.front()});
+        objects[index] = object;
+    }
+    top.insert("$objects", objects);
+
+    const KWTDataEntry::RepeatedEntriesAllowed repeatedEntriesAllowed;
+    QString error;
+    const KWTDataEntryPtr read =
+        KeyedUnarchiver::unarchivedObjectOfClass<KWTDataEntry>(writeBinaryPropertyList(top), {"KWTDataEntry"}, &error);
+    ASSERT_NE(read, nullptr) << error.toStdString();
+    EXPECT_EQ(read->keepRepeatedEntriesAtFirstPlace().size(), size_t(depth - 1));
+}
+
 TEST(KWTDataEntryCoding, BarcodesReadWithTheSameLookShareOneFontAndWriteWhatTheyRead)
 {
     registerBarcodeClasses();

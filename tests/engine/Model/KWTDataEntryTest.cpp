@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -211,5 +212,56 @@ TEST(KWTDataEntry, CopyIsDeepAndDetached)
         EXPECT_EQ(copy->objectAtIndex(index)->name(), original->objectAtIndex(index)->name());
         EXPECT_EQ(copy->objectAtIndex(index)->parent(), copy);
         EXPECT_NE(std::dynamic_pointer_cast<KWTGenericBarcode>(copy->objectAtIndex(index)), nullptr);
+    }
+}
+
+namespace {
+
+// The tree as text: names, a node's children in brackets.
+QString shapeOfTree(const KWTDataEntry& node)
+{
+    QStringList children;
+    for (const KWTDataEntryPtr& child : node.subObjects())
+        children << (child->objectCount() ? child->name() + u'[' + shapeOfTree(*child) + u']' : child->name());
+    return children.join(u',');
+}
+
+bool isEveryParentLinkRight(const KWTDataEntry& node)
+{
+    return std::all_of(node.subObjects().begin(), node.subObjects().end(), [&node](const KWTDataEntryPtr& child) {
+        return child->parent().get() == &node && isEveryParentLinkRight(*child);
+    });
+}
+
+} // namespace
+
+// Outline order: top to bottom, a group's row before its members.
+TEST(KWTDataEntry, KeepsAnEntryListedMoreThanOnceAtItsFirstPlaceInOutlineOrder)
+{
+    const struct {
+        const char* name;
+        const char* listedAgain;   // the entry, listed again in the node at the index
+        const char* node;
+        int index;
+        const char* after;
+    } rows[] = {
+        {"a sound tree", nullptr, nullptr, 0, "A,G[B,H[C]]"},
+        {"again below its first place", "A", "H", 1, "A,G[B,H[C]]"},
+        {"again above its first place", "C", "R", 0, "C,A,G[B,H]"},
+        {"twice in one group, with its members", "H", "G", 0, "A,G[H[C],B]"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SampleTree tree;
+        if (row.listedAgain)
+            tree.byName(row.node)->insertObjectsAtIndex({tree.byName(row.listedAgain)}, row.index);
+        RecordingDelegate delegate;
+        tree.root->setDelegate(&delegate);
+
+        const KWTDataEntryList repeated = tree.root->keepRepeatedEntriesAtFirstPlace();
+        EXPECT_EQ(shapeOfTree(*tree.root), row.after);
+        EXPECT_EQ(names(repeated), row.listedAgain ? row.listedAgain : "");
+        EXPECT_TRUE(isEveryParentLinkRight(*tree.root));
+        EXPECT_TRUE(delegate.messages.isEmpty());
     }
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 using namespace KWTDataEntryUndoables;
 
 namespace {
@@ -117,4 +120,76 @@ TEST(KWTDataEntryUndoables, RemovingANonChildRegistersNoStep)
     dataEntryRemoveEntry(document.undoManager, document.root, named("Stranger"));
     EXPECT_FALSE(document.undoManager.canUndo());
     EXPECT_EQ(document.children(), "A,B,C,D");
+}
+
+// Two histories reach into one tree, as a move between documents makes them: the first document's
+// step is undone after the second document's history has moved its entries on.
+TEST(KWTDataEntryUndoables, AnUndoLeavesEntriesThatMovedOnWhereTheyAre)
+{
+    using Entries = std::array<KWTDataEntryPtr, 2>;   // X and Y, new for each row
+    struct Row {
+        const char* name;
+        // Runs the first document's step, then the second document's moves.
+        std::function<void(Document& first, Document& second, const Entries& xy)> steps;
+        QString firstAfterUndo;
+        QString secondAfterUndo;
+        QStringList messages;   // what the first document hears of the undo
+    };
+    const auto moveToSecond = [](Document& second, const KWTDataEntryPtr& entry) {
+        dataEntryRemoveEntry(second.undoManager, entry->parent(), entry);
+        dataEntryAddEntry(second.undoManager, second.root, entry);
+    };
+    const Row rows[] = {
+        {"an insertion whose entry moved on",
+         [&](Document& first, Document& second, const Entries& xy) {
+             dataEntryInsertEntrysAtIndex(first.undoManager, first.root, {xy[0]}, 0);
+             moveToSecond(second, xy[0]);
+         },
+         "A,B,C,D", "A,B,C,D,X", {}},
+        {"an insertion of a run whose second entry moved on",
+         [&](Document& first, Document& second, const Entries& xy) {
+             dataEntryInsertEntrysAtIndex(first.undoManager, first.root, {xy[0], xy[1]}, 1);
+             moveToSecond(second, xy[1]);
+         },
+         "A,B,C,D", "A,B,C,D,Y", {"remove X from R"}},
+        {"a removal whose entry is held elsewhere",
+         [&](Document& first, Document& second, const Entries&) {
+             const KWTDataEntryPtr b = first.root->objectAtIndex(1);
+             dataEntryRemoveEntry(first.undoManager, first.root, b);
+             dataEntryAddEntry(second.undoManager, second.root, b);
+         },
+         "A,C,D", "A,B,C,D,B", {}},
+        {"a removal from a node that has fewer children now",
+         [&](Document& first, Document& second, const Entries&) {
+             dataEntryRemoveEntry(first.undoManager, first.root, first.root->objectAtIndex(3));
+             moveToSecond(second, first.root->objectAtIndex(0));
+             moveToSecond(second, first.root->objectAtIndex(0));
+         },
+         "C,D", "A,B,C,D,A,B", {"add D to R"}},
+        // X was removed from A; since then X went into the second document, A moved into X there,
+        // and X was removed: X going back into A would make a cycle.
+        {"a removal from a node that has moved into the entry",
+         [&](Document& first, Document& second, const Entries& xy) {
+             const KWTDataEntryPtr a = first.root->objectAtIndex(0);
+             a->addObject(xy[0]);
+             dataEntryRemoveEntry(first.undoManager, a, xy[0]);
+             dataEntryAddEntry(second.undoManager, second.root, xy[0]);
+             dataEntryRemoveEntry(second.undoManager, first.root, a);
+             dataEntryAddEntry(second.undoManager, xy[0], a);
+             dataEntryRemoveEntry(second.undoManager, second.root, xy[0]);
+         },
+         "B,C,D", "A,B,C,D", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Document first;
+        Document second;
+        const Entries xy = {named("X"), named("Y")};
+        row.steps(first, second, xy);
+        first.delegate.clear();
+        first.undoManager.undo();
+        EXPECT_EQ(first.children(), row.firstAfterUndo);
+        EXPECT_EQ(second.children(), row.secondAfterUndo);
+        EXPECT_EQ(first.delegate.messages, row.messages);
+    }
 }

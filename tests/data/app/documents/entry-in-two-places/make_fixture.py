@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Writes entry-in-two-places.stvl: a document file assembled by hand in the layout the desktop
+platform's keyed archiver writes (see ../../platform-document/make_fixture.py), whose tree lists one
+barcode in two places, as files were written while an undone move between documents could put an
+entry back where it had been while it stayed where it had gone.
+
+The tree: the barcode "Tin" at the top, then the group "Shelf" holding "Jar" and, again, "Tin".
+The archive refers to the one "Tin" object from both lists. In outline order (top to bottom, a
+group's row before its members) Tin's first place is the top level."""
+import os
+import plistlib
+from plistlib import UID
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Objects:
+    def __init__(self):
+        self.table = ['$null']
+        self.classes = {}
+
+    def add(self, value):
+        self.table.append(value)
+        return UID(len(self.table) - 1)
+
+    def reserve(self):
+        return self.add(None)
+
+    def put(self, uid, value):
+        self.table[uid.data] = value
+
+    def cls(self, *chain):
+        if chain[0] not in self.classes:
+            self.classes[chain[0]] = self.add({'$classname': chain[0], '$classes': [*chain, 'NSObject']})
+        return self.classes[chain[0]]
+
+    def array(self, uids):
+        return self.add({'NS.objects': uids, '$class': self.cls('NSMutableArray', 'NSArray')})
+
+
+def entry_keys(o, children, name, date):
+    return {'subObjects': o.array(children), 'itemName': o.add(name) if name is not None else UID(0),
+            'description': UID(0), 'labelColor': 0, 'cDate': date, 'lDate': date}
+
+
+def barcode(o, uid, name, content, date, black, white, font):
+    o.put(uid, dict(entry_keys(o, [], name, date), **{
+        'content': o.add(content), 'addOnContent': o.add(''), 'checksum': o.add(''),
+        'barColor': black, 'backgroundColor': white, 'font': font,
+        'calculateChecksum': True, 'barWidth': 0.9355, 'height': 64.8, 'fontOffset': 0.0,
+        'drawCaption': True, 'autoCalcQuietZone': True, 'quietZoneRect': o.add('{{0, 0}, {0, 0}}'),
+        'shouldDrawBackground': True, 'convertTextToVector': False, 'drawLightMarginIndicators': False,
+        'infoString': o.add(''), 'verticalCaptionPosition': 0, 'addOnCaptionPosition': 0, 'addonOffset': 0.0,
+        '$class': o.cls('EAN13', 'UPCEANMasterCode', 'KWTGenericBarcode', 'KWTDataEntry')}))
+
+
+def main():
+    o = Objects()
+    model = o.reserve()
+    attributes = o.reserve()
+    root = o.reserve()
+    tin = o.reserve()
+    shelf = o.reserve()
+    jar = o.reserve()
+    date = o.add({'NS.time': 787_000_000.0, '$class': o.cls('NSDate')})
+
+    black = o.add({'NSColorSpace': 3, 'NSWhite': b'0\x00', '$class': o.cls('NSColor')})
+    white = o.add({'NSColorSpace': 3, 'NSWhite': b'1\x00', '$class': o.cls('NSColor')})
+    font = o.add({'NSName': o.add('Helvetica'), 'NSSize': 10.0, 'NSfFlags': 16, '$class': o.cls('NSFont')})
+    barcode(o, tin, 'Tin', '400638133393', date, black, white, font)
+    barcode(o, jar, 'Jar', '501234567890', date, black, white, font)
+    o.put(shelf, dict(entry_keys(o, [jar, tin], 'Shelf', date), **{'$class': o.cls('KWTDataGroupEntry', 'KWTDataEntry')}))
+    o.put(root, dict(entry_keys(o, [tin, shelf], None, date), **{'$class': o.cls('KWTDataEntry')}))
+    o.put(attributes, {'NS.keys': [], 'NS.objects': [], '$class': o.cls('NSMutableDictionary', 'NSDictionary')})
+    o.put(model, {'documentAttributes': attributes, 'dataRoot': root, '$class': o.cls('DocumentModel')})
+
+    data = plistlib.dumps({'$archiver': 'NSKeyedArchiver', '$version': 100000, '$top': {'root': model},
+                           '$objects': o.table}, fmt=plistlib.FMT_BINARY, sort_keys=False)
+    with open(os.path.join(HERE, 'entry-in-two-places.stvl'), 'wb') as f:
+        f.write(data)
+
+
+if __name__ == '__main__':
+    main()

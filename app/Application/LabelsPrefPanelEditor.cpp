@@ -74,6 +74,9 @@ void LabelsPrefPanel::showLabelEditorForLabel(const std::shared_ptr<STVLabel>& l
     }
     m_labelEditorTitleTextField->setText(Preferences::localizedString(m_editorCreatMode ? QStringLiteral("LabelEditorCreateTitle") : QStringLiteral("LabelEditorEditTitle")));
     m_labelEditorNameTextField->setText(m_editLabel->name());
+    // The name takes the keys first, and a typed name replaces it whole, as for a new barcode.
+    m_labelEditorNameTextField->setFocus(Qt::OtherFocusReason);
+    m_labelEditorNameTextField->selectAll();
     // A sheet turned sideways selects its table item; a size in no table orientation selects none.
     m_labelEditorPopupButton->setCurrentIndex(
         TRVPageFormat::indexOfStandardPageFormatWithSizeInMenuDirection(m_editLabel->pageFormat(), *m_paperMenu));

@@ -31,6 +31,10 @@ PresetComboBox::PresetComboBox(QComboBox* comboBox, PresetList list, std::shared
     Q_ASSERT(comboBox && m_formatter);
     comboBox->setEditable(true);
     comboBox->setInsertPolicy(QComboBox::NoInsert);
+    // An editable box completes typed text inline from its items, and Return takes the completion:
+    // "0.5" would become the preset "0.5440 mm (SC 7)". A typed size stays as typed; the list
+    // still offers the presets.
+    comboBox->setCompleter(nullptr);
     comboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     markUserEdits(comboBox->lineEdit());
 }

@@ -24,7 +24,8 @@ public:
     enum class PresetList { FontHeight, FontOffset, ModulWidth, BarcodeHeight };
 
     PresetComboBox() = default;
-    // Makes the box editable, adding no typed item, and wide enough for its whole text.
+    // Makes the box editable, adding no typed item and completing no typed text, and wide enough
+    // for its whole text.
     PresetComboBox(QComboBox* comboBox, PresetList list, std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter);
 
     QComboBox* comboBox() const { return m_comboBox; }

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 constexpr int labelsWaitMilliseconds = 5000;
@@ -237,6 +239,38 @@ TEST_F(LabelsPrefPanelTest, ANewSheetConfirmedIsOneCellOnA4)
     EXPECT_EQ(stored[0]->borderRect(), QRectF());
     EXPECT_EQ(stored[0]->pageFormat(), TRVPageFormat::sizeOfPageStandardFormat(4));
     EXPECT_EQ(pane().tableView()->model()->rowCount(), 1);
+}
+
+// The editor opens with the keys going to the name and the whole name selected, so that a typed
+// name replaces it.
+TEST_F(LabelsPrefPanelTest, ANameTypedInTheEditorReplacesTheSheetsNameWhole)
+{
+    store().addLabel(namedSheet("Address", 3, 8));
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+        const char* typed;
+        QStringList storedNames;
+    } rows[] = {
+        {"new sheet", [this] { pane().addLabel(); }, "Etiketten 3x7", {"Address", "Etiketten 3x7"}},
+        {"existing sheet", [this] { pane().handleTableViewDoubleClick(0); }, "Adressen", {"Adressen", "Etiketten 3x7"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.open();
+        // A sheet counts as active with its parent window; the keys go to it once it is the active window.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == pane().labelEditorWindow(); },
+                                    labelsWaitMilliseconds));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClicks(focus, QString::fromLatin1(row.typed));
+        confirmEditor();
+        EXPECT_FALSE(pane().labelEditorWindow()->isVisible());
+        EXPECT_EQ(storedNames(), row.storedNames);
+        // The event loop turns before the user opens the editor again.
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(LabelsPrefPanelTest, CancellingLeavesTheStoreAsItWas)

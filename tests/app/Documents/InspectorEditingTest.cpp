@@ -8,6 +8,7 @@
 #include "Controls/FontManager.h"
 #include "Documents/ElidingTextField.h"
 #include "EntryFixtures.h"
+#include "../PreferencePanels/TypedSizes.h"
 #include "LabelColors/TRVColorLabelWidget.h"
 #include "Measurement/TRVApplicationMeasurementCenter.h"
 #include "Measurement/TRVNumberContainer.h"
@@ -308,6 +309,34 @@ TEST_F(InspectorEditingTest, TheModuleWidthBoxListsPresetsInMillimetres)
     typeInto(box->lineEdit(), QStringLiteral("0.5"));
     EXPECT_NEAR(a->barWidth(), inspectorPoints(0.5), 1e-4);
     EXPECT_EQ(box->currentText().trimmed(), QStringLiteral("0.5000 mm"));
+}
+
+TEST_F(InspectorEditingTest, ATypedSizeStaysAsTypedForEverySelectedBarcode)
+{
+    document.showWindows();
+    for (const TypedSizes::TypedSize& size : TypedSizes::typedSizes) {
+        const QString key = QString::fromLatin1(size.key);
+        const QVariant before = a->valueForKey(key);
+        for (const KWTDataEntryList& selection : {KWTDataEntryList{a}, KWTDataEntryList{a, b, c}}) {
+            SCOPED_TRACE(std::string(size.comboBox) + " " + size.typed
+                         + ", barcodes: " + std::to_string(selection.size()));
+            for (const auto& barcode : {a, b, c})
+                barcode->setValueForKey(before, key);
+            document.selectEntrys(selection);
+            auto* box = control<QComboBox>(size.comboBox);
+            TypedSizes::typeIntoSizeBox(box, QString::fromLatin1(size.typed));
+            for (const KWTDataEntryPtr& entry : selection)
+                EXPECT_FLOAT_EQ(entry->valueForKey(key).toFloat(), TypedSizes::pointsOf(size))
+                    << entry->name().toStdString();
+            EXPECT_EQ(box->currentText().trimmed(), QString::fromLatin1(size.shown));
+        }
+    }
+
+    // An item chosen from the list still sets its preset.
+    document.selectEntrys({a, b, c});
+    TypedSizes::chooseSizeItem(control<QComboBox>("modulWidthComboBox"), QStringLiteral("(SC 7)"));
+    for (const auto& barcode : {a, b, c})
+        EXPECT_FLOAT_EQ(float(barcode->barWidth()), float(inspectorPoints(0.544))) << barcode->name().toStdString();
 }
 
 TEST_F(InspectorEditingTest, TextFieldsWriteIntoTheEntryTheyShow)

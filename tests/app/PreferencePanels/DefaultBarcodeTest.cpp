@@ -2,6 +2,7 @@
 #include "Application/PreferencePanels/Preferences.h"
 
 #include "TestSupport.h"
+#include "TypedSizes.h"
 
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
@@ -265,6 +266,22 @@ TEST_F(DefaultBarcodeTest, TypedTextFindsTheEqualPreset)
     for (const auto& [comboBox, text, index] : cases)
         EXPECT_EQ(pane().comboBoxIndexOfItemWithStringValue(comboBox, QString::fromLatin1(text)), index) << text;
     EXPECT_EQ(pane().comboBoxIndexOfItemWithStringValue(nullptr, QStringLiteral("0.33 mm")), -1);
+}
+
+TEST_F(DefaultBarcodeTest, ATypedSizeStaysAsTypedAndAChosenItemSetsItsPreset)
+{
+    selectClass(QStringLiteral("Code128"));
+    for (const TypedSizes::TypedSize& size : TypedSizes::typedSizes) {
+        SCOPED_TRACE(std::string(size.comboBox) + " " + size.typed);
+        auto* box = outlet<QComboBox>(size.comboBox);
+        TypedSizes::typeIntoSizeBox(box, QString::fromLatin1(size.typed));
+        const auto barcode = newBarcode(QStringLiteral("Code128"));
+        EXPECT_FLOAT_EQ(barcode->valueForKey(QString::fromLatin1(size.key)).toFloat(), TypedSizes::pointsOf(size));
+        EXPECT_EQ(box->currentText().trimmed(), QString::fromLatin1(size.shown));
+    }
+
+    TypedSizes::chooseSizeItem(outlet<QComboBox>("modulWidthComboBox"), QStringLiteral("(SC 7)"));
+    EXPECT_FLOAT_EQ(float(newBarcode(QStringLiteral("Code128"))->barWidth()), float(defaultBarcodePoints(0.544)));
 }
 
 TEST_F(DefaultBarcodeTest, QuietZonesMapToLeftBottomRightTop)

@@ -4,13 +4,15 @@
 #include "PdfDevice/PdfLexer.h"
 
 #include <QColor>
+#include <QScopeGuard>
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,6 +23,8 @@ constexpr int maximumPlaceholderSteps = 4096;
 // A document of many pages finishes their streams on several threads, each taking at least this
 // many: fewer are finished sooner than a thread starts.
 constexpr std::size_t streamsPerFinishingThread = 16;
+
+std::atomic<DeviceCmykColours::StreamFinishingHook> streamFinishingHook = nullptr;
 
 quint16 placeholderComponentNear(quint16 component, int steps)
 {
@@ -163,6 +167,11 @@ qsizetype endOfPdfInlineImage(QByteArrayView content, qsizetype dataStart)
 DeviceCmykColours::DeviceCmykColours(bool documentKeepsAlpha)
     : m_documentKeepsAlpha(documentKeepsAlpha)
 {
+}
+
+void DeviceCmykColours::setStreamFinishingHook(StreamFinishingHook hook)
+{
+    streamFinishingHook.store(hook);
 }
 
 quint64 DeviceCmykColours::rgbKey(quint16 red, quint16 green, quint16 blue)
@@ -403,9 +412,25 @@ QByteArray DeviceCmykColours::finishedPdf(const QByteArray& pdf) const
     }
 
     std::atomic<std::size_t> next = 0;
-    const auto finishSome = [&] {
-        for (std::size_t index = next++; index < streams.size(); index = next++)
-            finishStream(streams[index]);
+    // A stream that cannot be finished (memory ran out) fails the document. No exception may
+    // leave a thread: the first is kept, the threads take no further stream, and it rises here
+    // once they have all ended.
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    const StreamFinishingHook hook = streamFinishingHook.load(std::memory_order_relaxed);
+    const auto finishSome = [&]() noexcept {
+        try {
+            for (std::size_t index = next++; index < streams.size(); index = next++) {
+                if (hook)
+                    hook(index);
+                finishStream(streams[index]);
+            }
+        } catch (...) {
+            next = streams.size();
+            const std::lock_guard locker(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+        }
     };
     // The number of processors is asked for only where a second thread would have work: glibc
     // reads it from /sys every time, which would cost a barcode's file three system calls.
@@ -415,15 +440,22 @@ QByteArray DeviceCmykColours::finishedPdf(const QByteArray& pdf) const
         : std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), threadsWithWork);
     std::vector<std::thread> helpers;
     helpers.reserve(threads - 1);
-    try {
-        for (std::size_t helper = 1; helper < threads; ++helper)
-            helpers.emplace_back(finishSome);
-    } catch (const std::system_error&) {
-        // No further thread could start: those there, this one among them, finish the rest.
+    {
+        // Every thread started is joined, however this one leaves.
+        const auto joinHelpers = qScopeGuard([&helpers] {
+            for (std::thread& helper : helpers)
+                helper.join();
+        });
+        try {
+            for (std::size_t helper = 1; helper < threads; ++helper)
+                helpers.emplace_back(finishSome);
+        } catch (const std::exception&) {
+            // No further thread could start: those there, this one among them, finish the rest.
+        }
+        finishSome();
     }
-    finishSome();
-    for (std::thread& helper : helpers)
-        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
 
     for (const FinishedStream& stream : streams) {
         if (!stream.replacement)

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 
 class QColor;
@@ -37,12 +38,20 @@ public:
     // sets a CMYK colour loses cairo's RGB transparency group, which would make RGB the colour
     // space its colours are composited in (ISO 32000-1, 11.4.7) and so mix the inks again. A
     // PDF that cannot be read stays as cairo wrote it. The streams of a document of many pages
-    // are finished on threads of their own besides the calling one, which waits for them.
+    // are finished on threads of their own besides the calling one, which waits for them. A
+    // stream that cannot be finished (memory ran out) throws here, on the calling thread, once
+    // every thread has ended.
     QByteArray finishedPdf(const QByteArray& pdf) const;
     QByteArray postScriptWithCmykColours(const QByteArray& postScript) const;
 
     // A plain decimal without trailing zeros, as PDF and PostScript read it: 100, 100.5, 0.25.
     static QByteArray decimal(double value);
+
+    // Runs before each stream of a PDF is finished, on the thread that finishes it, with the
+    // stream's place in the order of finishing; none is set but in tests, which make it throw as
+    // an allocation failure would.
+    using StreamFinishingHook = void (*)(std::size_t stream);
+    static void setStreamFinishingHook(StreamFinishingHook hook);
 
 private:
     using Cmyk = std::array<quint16, 4>;

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace {
@@ -273,11 +275,21 @@ bool PdfDevice::finish()
     }
 
     QByteArray document = d->buffer.taken();
-    if (d->format == Format::Pdf) {
-        document = d->cmykColours->finishedPdf(document);
-    } else {
-        document = d->cmykColours->postScriptWithCmykColours(document);
-        document = withPageBoundingBox(document, d->sizePoints);
+    // Memory can run out while the document is rewritten; that fails the document, not the program.
+    try {
+        if (d->format == Format::Pdf) {
+            document = d->cmykColours->finishedPdf(document);
+        } else {
+            document = d->cmykColours->postScriptWithCmykColours(document);
+            document = withPageBoundingBox(document, d->sizePoints);
+        }
+    } catch (const std::bad_alloc&) {
+        d->errorString = QStringLiteral("There was not enough memory to finish the document.");
+        return false;
+    } catch (const std::exception& failure) {
+        d->errorString =
+            QStringLiteral("The document could not be finished: %1").arg(QString::fromLocal8Bit(failure.what()));
+        return false;
     }
 
     if (d->output) {

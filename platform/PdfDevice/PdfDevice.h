@@ -71,7 +71,8 @@ public:
     bool newPage(QSizeF sizePoints);
 
     // Ends the page and writes the document. Answers false, with errorString() set, when the
-    // size was unusable, drawing failed or the output could not be written. A painter that is
+    // size was unusable, drawing failed, memory ran out while the document was finished or the
+    // output could not be written. A painter that is
     // still active on the device must be ended first. Called by the destructor if need be.
     bool finish();
     bool isFinished() const;

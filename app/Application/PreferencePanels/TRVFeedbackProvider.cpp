@@ -15,12 +15,14 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -69,6 +71,7 @@ QObjectList buildFeedbackWindow(KeyValueCoding& owner)
     owner.setValueForKey(TRVInterfaceFiles::outlet(message), QStringLiteral("messageText"));
     owner.setValueForKey(TRVInterfaceFiles::outlet(sendCopy), QStringLiteral("sendMeACopyButton"));
     owner.setValueForKey(TRVInterfaceFiles::outlet(send), QStringLiteral("sendButton"));
+    owner.setValueForKey(TRVInterfaceFiles::outlet(cancel), QStringLiteral("cancelButton"));
     if (auto* provider = dynamic_cast<TRVFeedbackProvider*>(&owner)) {
         QObject::connect(send, &QPushButton::clicked, window, [provider] { provider->sendFeedbackButtonAction(); });
         QObject::connect(cancel, &QPushButton::clicked, window, [provider] { provider->closeFeedbackWindow(); });
@@ -90,6 +93,7 @@ const KeyValueTable& TRVFeedbackProvider::classKeyValueTable()
         .key(QStringLiteral("messageText"), &TRVFeedbackProvider::messageText, &TRVFeedbackProvider::setMessageText)
         .key(QStringLiteral("sendMeACopyButton"), &TRVFeedbackProvider::sendMeACopyButton, &TRVFeedbackProvider::setSendMeACopyButton)
         .key(QStringLiteral("sendButton"), &TRVFeedbackProvider::sendButton, &TRVFeedbackProvider::setSendButton)
+        .key(QStringLiteral("cancelButton"), &TRVFeedbackProvider::cancelButton, &TRVFeedbackProvider::setCancelButton)
         .build();
     return table;
 }
@@ -168,10 +172,11 @@ void TRVFeedbackProvider::sendFeedbackButtonAction()
     feedback.appVersion = infoString(QStringLiteral("CFBundleShortVersionString"));
     // The form is sent as it stands: the fields are not checked, an empty message goes too.
     setSending(true);
-    TRVFeedbackSender::sendFeedback(QUrl(infoString(QStringLiteral("TRVFeedbackProviderCGIURL"))), feedback,
-                                    [provider = QPointer<TRVFeedbackProvider>(this)](bool succeeded) {
+    m_request = TRVFeedbackSender::sendFeedback(QUrl(infoString(QStringLiteral("TRVFeedbackProviderCGIURL"))), feedback,
+                                                [provider = QPointer<TRVFeedbackProvider>(this)](bool succeeded) {
         if (!provider)
             return;
+        provider->m_request = {};
         provider->setSending(false);
         if (succeeded)
             provider->closeFeedbackWindow();
@@ -183,10 +188,16 @@ void TRVFeedbackProvider::setSending(bool sending)
     m_sending = sending;
     if (!m_feedbackWindow)
         return;
-    // Disabling the window keeps every field as it is and takes no key or click until the answer.
+    // Every field and button keeps as it is and takes no key or click until the answer, but
+    // Cancel, which ends the send; it has the focus meanwhile.
     if (sending)
         m_focusBeforeSending = m_feedbackWindow->focusWidget();
-    m_feedbackWindow->setEnabled(!sending);
+    for (QWidget* child : m_feedbackWindow->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != m_cancelButton)
+            child->setEnabled(!sending);
+    }
+    if (sending && m_cancelButton)
+        m_cancelButton->setFocus();
     if (!sending && m_focusBeforeSending)
         m_focusBeforeSending->setFocus();
     if (m_sendButton)
@@ -196,8 +207,15 @@ void TRVFeedbackProvider::setSending(bool sending)
 
 bool TRVFeedbackProvider::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_sending && watched == m_feedbackWindow && event->type() == QEvent::Close) {
+    if (!m_sending || watched != m_feedbackWindow)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Close) {
         event->ignore();
+        closeFeedbackWindow();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+        closeFeedbackWindow();
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -205,6 +223,11 @@ bool TRVFeedbackProvider::eventFilter(QObject* watched, QEvent* event)
 
 void TRVFeedbackProvider::closeFeedbackWindow()
 {
+    if (m_sending) {
+        std::exchange(m_request, {}).abort();
+        setSending(false);
+        return;
+    }
     if (m_messageText)
         m_messageText->clear();
     if (m_subjectField)
@@ -236,3 +259,5 @@ QWidget* TRVFeedbackProvider::sendMeACopyButton() const { return m_sendMeACopyBu
 void TRVFeedbackProvider::setSendMeACopyButton(QWidget* box) { m_sendMeACopyButton = qobject_cast<QCheckBox*>(box); }
 QWidget* TRVFeedbackProvider::sendButton() const { return m_sendButton; }
 void TRVFeedbackProvider::setSendButton(QWidget* button) { m_sendButton = qobject_cast<QPushButton*>(button); }
+QWidget* TRVFeedbackProvider::cancelButton() const { return m_cancelButton; }
+void TRVFeedbackProvider::setCancelButton(QWidget* button) { m_cancelButton = qobject_cast<QPushButton*>(button); }

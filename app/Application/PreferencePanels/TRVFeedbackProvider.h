@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Application/PreferencePanels/TRVHttpRequest.h"
 #include "KeyValueCoding/KeyValueCoding.h"
 
 #include <QObject>
@@ -18,8 +19,8 @@ class QPushButton;
 // send-me-a-copy switch, sent as a form post to the feedback endpoint. The window comes from the
 // interface file "TRVFeedbackProvider"; its texts from the table "TRVFeedbackProviderAdditional".
 // The address and the switch are kept in the defaults between forms; the message and the subject
-// are not. The form stays open until the answer is in: a failed send leaves every field as the user
-// left it, to send again or copy.
+// are not. The form stays open until the answer is in, or until the user cancels the send: a failed
+// or cancelled send leaves every field as the user left it, to send again or copy.
 class TRVFeedbackProvider : public QObject, public KeyValueCoding
 {
 public:
@@ -45,10 +46,12 @@ public:
     void runFeedbackProviderDialog();
 
     // Sends the form as it stands. Until the answer is in, the form shows that it is sending and
-    // takes no input and no second send; then it closes when the feedback was sent, or gives its
-    // fields back unchanged when it was not. The result alert follows.
+    // takes no input and no second send, Cancel alone staying enabled; then it closes when the
+    // feedback was sent, or gives its fields back unchanged when it was not. The result alert
+    // follows.
     void sendFeedbackButtonAction();
-    // Empties the message, selects the first subject and closes the window.
+    // Empties the message, selects the first subject and closes the window. While the form is
+    // sending it ends the send instead and gives the fields back unchanged, with no alert.
     void closeFeedbackWindow();
     // Opens the feedback web page ("TRVFeedbackURL") instead, and closes the form.
     void openURL();
@@ -65,12 +68,14 @@ public:
     void setSendMeACopyButton(QWidget* box);
     QWidget* sendButton() const;
     void setSendButton(QWidget* button);
+    QWidget* cancelButton() const;
+    void setCancelButton(QWidget* button);
 
     // Registers the builder of the interface file.
     static void registerInterfaceFile();
 
 protected:
-    // Keeps the form open while it is sending: the close box does not close it.
+    // While the form is sending, Escape and the close box cancel the send as Cancel does.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -85,6 +90,8 @@ private:
     QPointer<QPlainTextEdit> m_messageText;
     QPointer<QCheckBox> m_sendMeACopyButton;
     QPointer<QPushButton> m_sendButton;
+    QPointer<QPushButton> m_cancelButton;
     QPointer<QWidget> m_focusBeforeSending;
     bool m_sending = false;
+    TRVHttpRequest::Request m_request;
 };

@@ -44,15 +44,16 @@ void registerUserDefaults(UserDefaults& defaults)
     defaults.registerDefaults({{emailAddressKey, QString()}, {sendMeACopyKey, true}});
 }
 
-void sendFeedback(const QUrl& url, const Feedback& feedback, std::function<void(bool succeeded)> completion)
+TRVHttpRequest::Request sendFeedback(const QUrl& url, const Feedback& feedback,
+                                     std::function<void(bool succeeded)> completion)
 {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setObjectForKey(feedback.from, emailAddressKey);
     defaults.setBoolForKey(feedback.sendMeACopy, sendMeACopyKey);
     const QByteArray body = TRVFormPost::feedbackBody(feedback.subject, feedback.from, feedback.message,
                                                       feedback.sendMeACopy, feedback.appVersion);
-    TRVHttpRequest::send(url, "POST", TRVFormPost::headers("TRVFeedbackProvider"), body,
-                         [completion = std::move(completion)](std::optional<QByteArray> answer) {
+    return TRVHttpRequest::send(url, "POST", TRVFormPost::headers("TRVFeedbackProvider"), body,
+                                [completion = std::move(completion)](std::optional<QByteArray> answer) {
         // The request only hands over 2xx answers; one without a body has not taken the feedback.
         const bool succeeded = answer.has_value() && !answer->isEmpty();
         // The form closes, or gives its fields back to the user, before the alert covers it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Application/PreferencePanels/TRVHttpRequest.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -28,9 +30,11 @@ struct Feedback
 void registerUserDefaults(UserDefaults& defaults);
 
 // Stores the address and the switch and posts the form. When the answer is in, completion gets
-// whether it was sent (a 2xx answer with a body; any other status, an empty answer or no answer at
-// all is a failure), and then the result alert shows.
-void sendFeedback(const QUrl& url, const Feedback& feedback, std::function<void(bool succeeded)> completion = {});
+// whether it was sent (a 2xx answer with a body; any other status, an empty answer, no answer at
+// all or none by the request's deadline is a failure), and then the result alert shows. Aborting
+// the request answered ends the send with neither.
+TRVHttpRequest::Request sendFeedback(const QUrl& url, const Feedback& feedback,
+                                     std::function<void(bool succeeded)> completion = {});
 
 // Shows the result alert; replaceable so that unattended runs never block on a modal alert. The
 // presenter gets the title and the message keys' texts.

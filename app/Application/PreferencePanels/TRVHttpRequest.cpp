@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace TRVHttpRequest {
 
 namespace {
@@ -20,6 +22,12 @@ QNetworkAccessManager& accessManager()
     return *manager;
 }
 
+int& requestDeadline()
+{
+    static int milliseconds = requestDeadlineMilliseconds;
+    return milliseconds;
+}
+
 void finishLater(Completion completion)
 {
     if (!completion)
@@ -28,6 +36,31 @@ void finishLater(Completion completion)
 }
 
 } // namespace
+
+struct Request::Exchange
+{
+    QPointer<QNetworkReply> reply;
+    Completion completion; // none once it has run or the request was aborted
+};
+
+Request::Request(std::shared_ptr<Exchange> exchange)
+    : m_exchange(std::move(exchange))
+{
+}
+
+void Request::abort()
+{
+    if (!m_exchange)
+        return;
+    m_exchange->completion = nullptr;
+    if (QNetworkReply* reply = m_exchange->reply)
+        reply->abort();
+}
+
+void setRequestDeadline(int milliseconds)
+{
+    requestDeadline() = milliseconds > 0 ? milliseconds : requestDeadlineMilliseconds;
+}
 
 bool isAllowedEndpoint(const QUrl& url)
 {
@@ -51,12 +84,12 @@ bool openWebPage(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-bool send(const QUrl& url, const QByteArray& method, const Headers& headers, const QByteArray& body,
-          Completion completion)
+Request send(const QUrl& url, const QByteArray& method, const Headers& headers, const QByteArray& body,
+             Completion completion)
 {
     if (!isAllowedEndpoint(url)) {
         finishLater(std::move(completion));
-        return false;
+        return {};
     }
 
     QNetworkRequest request(url);
@@ -68,9 +101,15 @@ bool send(const QUrl& url, const QByteArray& method, const Headers& headers, con
     QNetworkReply* reply = method == "GET" ? accessManager().get(request)
                                            : accessManager().sendCustomRequest(request, method, body);
     reply->setReadBufferSize(maximumAnswerSize + 1);
+    // The transfer time-out starts again with every byte: a server that sends one now and then
+    // would hold the request for as long as it likes, so the whole request has a deadline too.
+    QTimer::singleShot(requestDeadline(), reply, [reply] { reply->abort(); });
 
     auto answer = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
+    auto exchange = std::make_shared<Request::Exchange>();
+    exchange->reply = reply;
+    exchange->completion = std::move(completion);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, answer, tooLarge] {
         if (*tooLarge)
             return;
@@ -80,18 +119,18 @@ bool send(const QUrl& url, const QByteArray& method, const Headers& headers, con
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, answer, tooLarge, completion = std::move(completion)] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, answer, tooLarge, exchange] {
         reply->deleteLater();
         if (!*tooLarge && reply->error() == QNetworkReply::NoError)
             answer->append(reply->read(maximumAnswerSize + 1 - answer->size()));
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool usable = !*tooLarge && answer->size() <= maximumAnswerSize
             && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+        const Completion completion = std::exchange(exchange->completion, nullptr);
         if (completion)
             completion(usable ? std::optional<QByteArray>(*answer) : std::nullopt);
     });
-    return true;
+    return Request(exchange);
 }
 
 } // namespace TRVHttpRequest

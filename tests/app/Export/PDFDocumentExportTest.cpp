@@ -8,6 +8,7 @@
 #include "Barcodes/Symbologies/EAN128.h"
 #include "Barcodes/Symbologies/EAN13.h"
 #include "FileAccess/FileAccess.h"
+#include "PdfDevice/DeviceCmykColours.h"
 #include "PdfDevice/PdfDevice.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
@@ -27,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <new>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -331,4 +334,42 @@ TEST_F(PDFDocumentCommandTest, ABarcodeTooLargeForAPageGivesTheAlertAndNoDocumen
     EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
                                 pdfDocumentWaitMilliseconds));
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+namespace {
+
+std::atomic<int> pdfDocumentStreamsFailed = 0;
+
+} // namespace
+
+// A document whose finishing fails (one of its streams, as when memory runs out) is not written and
+// the alert says so; the application goes on, and the next run writes the document.
+TEST_F(PDFDocumentCommandTest, ADocumentThatCannotBeFinishedIsNotWrittenAndSaysSo)
+{
+    // The default colours are device CMYK, which each page's content is finished to set.
+    for (const auto& barcode : barcodes)
+        DefaultBarcode::setDefaultParameterToBarcode(*barcode);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("labels.pdf"));
+    pdfDocumentStreamsFailed = 0;
+    DeviceCmykColours::setStreamFinishingHook([](std::size_t) {
+        ++pdfDocumentStreamsFailed;
+        throw std::bad_alloc();
+    });
+    TRVAlert* alert = alertAfterChoosing(path);
+    DeviceCmykColours::setStreamFinishingHook(nullptr);
+    EXPECT_EQ(pdfDocumentStreamsFailed, 1);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("labels.pdf: the file could not be made"));
+    alert->buttons().first()->click();
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !TRVSheetPresentation::presentationViewForWindow(document.window()); },
+                                pdfDocumentWaitMilliseconds));
+    QFileDialog* panel = openPanel();
+    ASSERT_TRUE(panel);
+    panel->selectFile(path);
+    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+    waitForTheSheetToEnd();
+    EXPECT_EQ(field(run(QStringLiteral("pdfinfo"), {path}), QStringLiteral("Pages")), QStringLiteral("3"));
 }

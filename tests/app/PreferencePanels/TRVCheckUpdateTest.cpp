@@ -26,6 +26,7 @@ protected:
     void TearDown() override
     {
         TRVCheckUpdate::setNewerVersionPresenter({});
+        TRVHttpRequest::setRequestDeadline(0);
         defaults().removeObjectForKey(TRVCheckUpdate::updateStatusKey);
         defaults().removeObjectForKey(TRVCheckUpdate::updateDateKey);
     }
@@ -103,6 +104,18 @@ TEST_F(TRVCheckUpdateTest, AnswersGiveTheirStatusAndStoreTheDate)
 TEST_F(TRVCheckUpdateTest, AnAnswerLargerThanTheCapIsNoAnswer)
 {
     LoopbackHttpServer server(LoopbackHttpServer::okResponse(QByteArray(TRVHttpRequest::maximumAnswerSize + 10, '9')));
+    check(server.url(), QStringLiteral("1.0"));
+    EXPECT_EQ(defaults().stringForKey(TRVCheckUpdate::updateStatusKey), TRVCheckUpdate::statusNoAnswer);
+    EXPECT_EQ(alerts, 0);
+}
+
+// Each byte of an answer that trickles in restarts the transfer time-out; the request's deadline
+// ends it all the same (the update check waits at most 20 s here).
+TEST_F(TRVCheckUpdateTest, AnAnswerThatTricklesInEndsAtTheRequestsDeadline)
+{
+    LoopbackHttpServer server(LoopbackHttpServer::okResponse(QByteArray(600, '9')));
+    server.setTrickling(true);
+    TRVHttpRequest::setRequestDeadline(2000);
     check(server.url(), QStringLiteral("1.0"));
     EXPECT_EQ(defaults().stringForKey(TRVCheckUpdate::updateStatusKey), TRVCheckUpdate::statusNoAnswer);
     EXPECT_EQ(alerts, 0);

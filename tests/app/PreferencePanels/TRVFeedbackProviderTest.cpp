@@ -1,6 +1,7 @@
 #include "Application/PreferencePanels/TRVFeedbackProvider.h"
 #include "Application/PreferencePanels/TRVFeedbackSender.h"
 #include "Application/PreferencePanels/TRVFormPost.h"
+#include "Application/PreferencePanels/TRVHttpRequest.h"
 #include "Application/PreferencePanels/TRVModalSession.h"
 
 #include "LoopbackHttpServer.h"
@@ -19,8 +20,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -59,13 +63,14 @@ protected:
     {
         TRVFeedbackSender::setAlertPresenter({});
         TRVModalSession::setRunner({});
+        TRVHttpRequest::setRequestDeadline(0);
         UserDefaults::standardUserDefaults().removeObjectForKey(TRVFeedbackSender::emailAddressKey);
         UserDefaults::standardUserDefaults().removeObjectForKey(TRVFeedbackSender::sendMeACopyKey);
     }
 
-    void waitForAlerts(qsizetype count)
+    void waitForAlerts(qsizetype count, int milliseconds = 20000)
     {
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(milliseconds);
         while (alertTitles.size() < count && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
@@ -108,10 +113,9 @@ TEST_F(TRVFeedbackProviderTest, FormShowsTheStoredFieldsAndPostsWhatTheUserEnter
         QPushButton* send = buttonTitled(window, "FEEDBACK_SEND");
         send->click();
         // Until the answer is in, the form stays and shows that it is sending; a second press sends
-        // nothing, and the close box does not take the form away.
+        // nothing.
         EXPECT_EQ(send->text(), feedbackProviderText("FEEDBACK_SENDING"));
         send->click();
-        EXPECT_FALSE(window.close());
         EXPECT_TRUE(window.isVisible());
     });
     provider.runFeedbackProviderDialog();
@@ -225,6 +229,99 @@ TEST_F(TRVFeedbackProviderTest, AFailedSendKeepsTheFormAsTheUserLeftItAndSendsIt
         EXPECT_EQ(message->toPlainText(), QString());
         ASSERT_EQ(server.requests().size(), requestsBefore + 1);
         EXPECT_EQ(LoopbackHttpServer::bodyOf(server.requests().last()), sentBody);
+    }
+}
+
+// A server that answers at once and then sends a byte a second would keep the form sending for
+// as long as it likes: at the request's deadline the form is back, the message as typed.
+TEST_F(TRVFeedbackProviderTest, AnAnswerStillTricklingAtTheDeadlineGivesTheFormBack)
+{
+    constexpr int deadlineMilliseconds = 2000;
+    server.setResponse(LoopbackHttpServer::okResponse(QByteArray(600, 't')));
+    server.setTrickling(true);
+    TRVHttpRequest::setRequestDeadline(deadlineMilliseconds);
+    const Bundle bundle(folder.path());
+    TRVFeedbackProvider provider(bundle);
+    provider.init();
+    TRVModalSession::setRunner([](QDialog&) {});
+    provider.runFeedbackProviderDialog();
+    auto* window = qobject_cast<QDialog*>(provider.feedbackWindow());
+    auto* message = qobject_cast<QPlainTextEdit*>(provider.messageText());
+    ASSERT_TRUE(window && message);
+    const QString typed = QStringLiteral("The labels print twice.");
+    message->setPlainText(typed);
+    QPushButton* send = buttonTitled(*window, "FEEDBACK_SEND");
+    send->click();
+    // Well before the 30 s that each trickled byte grants the transfer anew.
+    waitForAlerts(1, deadlineMilliseconds + 8000);
+
+    EXPECT_EQ(alertTitles, QStringList{feedbackProviderText("FEEDBACK_ERROR_TITLE")});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(message->toPlainText(), typed);
+    EXPECT_TRUE(message->isEnabled());
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_EQ(send->text(), feedbackProviderText("FEEDBACK_SEND"));
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+// While the form is sending, Cancel, Escape and the close box end the send at once and give the
+// form back with the message; it can then be sent again.
+TEST_F(TRVFeedbackProviderTest, CancelEscapeOrTheCloseBoxEndASendAndKeepTheMessage)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(QDialog& window)> cancel;
+    } ways[] = {
+        {"the Cancel button", [](QDialog& window) { buttonTitled(window, "FEEDBACK_CANCEL")->click(); }},
+        {"Escape",
+         [](QDialog& window) {
+             QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, Qt::Key_Escape);
+         }},
+        {"the close box", [](QDialog& window) { EXPECT_FALSE(window.close()); }},
+    };
+    const Bundle bundle(folder.path());
+    const QString typed = QStringLiteral("First paragraph.\n\nSecond paragraph.");
+    TRVModalSession::setRunner([](QDialog&) {});
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        alertTitles.clear();
+        server.setResponse(LoopbackHttpServer::okResponse(QByteArray(600, 't')));
+        server.setTrickling(true);
+        TRVFeedbackProvider provider(bundle);
+        provider.init();
+        provider.runFeedbackProviderDialog();
+        auto* window = qobject_cast<QDialog*>(provider.feedbackWindow());
+        auto* message = qobject_cast<QPlainTextEdit*>(provider.messageText());
+        ASSERT_TRUE(window && message);
+        message->setPlainText(typed);
+        QPushButton* send = buttonTitled(*window, "FEEDBACK_SEND");
+        const qsizetype requestsBefore = server.requests().size();
+        send->click();
+        // The server has the form and has begun its answer.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() > requestsBefore; }, 10000));
+        ASSERT_EQ(send->text(), feedbackProviderText("FEEDBACK_SENDING"));
+
+        way.cancel(*window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(message->toPlainText(), typed);
+        EXPECT_TRUE(message->isEnabled());
+        EXPECT_TRUE(send->isEnabled());
+        EXPECT_EQ(send->text(), feedbackProviderText("FEEDBACK_SEND"));
+        // The request has ended: the connection is closed, and no result alert follows.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return server.openConnections() == 0; }, 10000));
+        waitForAlerts(0);
+        EXPECT_TRUE(alertTitles.isEmpty());
+
+        server.setTrickling(false);
+        server.setResponse(LoopbackHttpServer::okResponse("thanks"));
+        send->click();
+        waitForAlerts(1);
+        EXPECT_EQ(alertTitles, QStringList{feedbackProviderText("FEEDBACK_SUCCESS_TITLE")});
+        EXPECT_FALSE(window->isVisible());
+        ASSERT_EQ(server.requests().size(), requestsBefore + 2);
+        EXPECT_EQ(LoopbackHttpServer::bodyOf(server.requests().last()),
+                  LoopbackHttpServer::bodyOf(server.requests().at(requestsBefore)));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGlyphRun>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -881,6 +883,78 @@ TEST(PdfDevice, EachPageKeepsTheColourSpacesOfItsColours)
         poppler.run(QStringLiteral("pdfinfo"),
                     {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("3")});
     EXPECT_EQ(infoField(info, QStringLiteral("Page    3 size")), QStringLiteral("120 x 50 pts"));
+}
+
+namespace {
+
+// Which thread fails to finish a stream: the one that finishes the document or one it starts.
+std::thread::id documentFinishingThread;
+std::atomic<bool> failsOnTheFinishingThread = false;
+std::atomic<bool> hasFailedToFinishAStream = false;
+
+// Fails the first stream that the chosen thread finishes, as when memory runs out. The other
+// threads wait meanwhile, so that the chosen one gets a stream to fail on.
+void failingStreamFinishing(std::size_t)
+{
+    if ((std::this_thread::get_id() == documentFinishingThread) == failsOnTheFinishingThread) {
+        if (!hasFailedToFinishAStream.exchange(true))
+            throw std::bad_alloc();
+        return;
+    }
+    const QDeadlineTimer deadline(10000);
+    while (!hasFailedToFinishAStream && !deadline.hasExpired())
+        std::this_thread::yield();
+}
+
+struct ScopedStreamFinishingHook
+{
+    explicit ScopedStreamFinishingHook(DeviceCmykColours::StreamFinishingHook hook)
+    {
+        DeviceCmykColours::setStreamFinishingHook(hook);
+    }
+    ~ScopedStreamFinishingHook() { DeviceCmykColours::setStreamFinishingHook(nullptr); }
+};
+
+} // namespace
+
+// A stream whose finishing fails, on whichever thread, fails the document with a reason; the
+// threads are all joined and the program goes on.
+TEST(PdfDevice, AStreamThatCannotBeFinishedFailsTheDocument)
+{
+    const struct
+    {
+        const char* what;
+        int pages; // the streams of 64 pages are finished on several threads
+        bool failsOnTheFinishingThread;
+    } cases[] = {
+        {"one page", 1, true},
+        {"many pages, on a thread of their own", 64, false},
+        {"many pages, on the thread that finishes the document", 64, true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        // With one processor the streams are all finished on the one thread.
+        if (row.pages > 1 && std::thread::hardware_concurrency() < 2)
+            continue;
+        documentFinishingThread = std::this_thread::get_id();
+        failsOnTheFinishingThread = row.failsOnTheFinishingThread;
+        hasFailedToFinishAStream = false;
+        const ScopedStreamFinishingHook hook(failingStreamFinishing);
+        PdfDevice device(QSizeF(100, 50), Format::Pdf);
+        for (int index = 0; index < row.pages; ++index) {
+            if (index > 0) {
+                ASSERT_TRUE(device.newPage(QSizeF(100, 50)));
+            }
+            QPainter(&device).fillRect(QRectF(10, 10, 20, 20), QColor::fromCmykF(0, 0, 0, 1));
+        }
+        EXPECT_FALSE(device.finish());
+        EXPECT_TRUE(hasFailedToFinishAStream);
+        EXPECT_FALSE(device.errorString().isEmpty());
+        EXPECT_TRUE(device.data().isEmpty());
+    }
+    const QByteArray pdf =
+        renderPdf(QSizeF(100, 50), [](QPainter& painter) { painter.fillRect(QRectF(10, 10, 20, 20), Qt::black); });
+    EXPECT_TRUE(TestSupport::pdfCrossReferencesMatch(pdf));
 }
 
 TEST(PdfDevice, WritesToAFileOrAnOpenDevice)

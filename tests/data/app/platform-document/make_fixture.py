@@ -50,6 +50,13 @@ def entry_keys(o, children, name, description, label, date):
             'labelColor': label, 'cDate': date, 'lDate': date}
 
 
+def write_document(o, model, path):
+    data = plistlib.dumps({'$archiver': 'NSKeyedArchiver', '$version': 100000, '$top': {'root': model},
+                           '$objects': o.table}, fmt=plistlib.FMT_BINARY, sort_keys=False)
+    with open(path, 'wb') as f:
+        f.write(data)
+
+
 def main():
     o = Objects()
     model = o.reserve()
@@ -79,10 +86,7 @@ def main():
                        '$class': o.cls('NSMutableDictionary', 'NSDictionary')})
     o.put(model, {'documentAttributes': attributes, 'dataRoot': root, '$class': o.cls('DocumentModel')})
 
-    data = plistlib.dumps({'$archiver': 'NSKeyedArchiver', '$version': 100000, '$top': {'root': model},
-                           '$objects': o.table}, fmt=plistlib.FMT_BINARY, sort_keys=False)
-    with open(os.path.join(HERE, 'shelf.stvl'), 'wb') as f:
-        f.write(data)
+    write_document(o, model, os.path.join(HERE, 'shelf.stvl'))
 
 
 if __name__ == '__main__':

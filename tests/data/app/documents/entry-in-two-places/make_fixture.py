@@ -7,40 +7,20 @@ entry back where it had been while it stayed where it had gone.
 The tree: the barcode "Tin" at the top, then the group "Shelf" holding "Jar" and, again, "Tin".
 The archive refers to the one "Tin" object from both lists. In outline order (top to bottom, a
 group's row before its members) Tin's first place is the top level."""
+import importlib.util
 import os
-import plistlib
-from plistlib import UID
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-
-class Objects:
-    def __init__(self):
-        self.table = ['$null']
-        self.classes = {}
-
-    def add(self, value):
-        self.table.append(value)
-        return UID(len(self.table) - 1)
-
-    def reserve(self):
-        return self.add(None)
-
-    def put(self, uid, value):
-        self.table[uid.data] = value
-
-    def cls(self, *chain):
-        if chain[0] not in self.classes:
-            self.classes[chain[0]] = self.add({'$classname': chain[0], '$classes': [*chain, 'NSObject']})
-        return self.classes[chain[0]]
-
-    def array(self, uids):
-        return self.add({'NS.objects': uids, '$class': self.cls('NSMutableArray', 'NSArray')})
+# The archive's pieces come from the fixture maker of the platform's document layout.
+_spec = importlib.util.spec_from_file_location(
+    'platform_document_fixture', os.path.join(HERE, '..', '..', 'platform-document', 'make_fixture.py'))
+platform_document = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(platform_document)
 
 
 def entry_keys(o, children, name, date):
-    return {'subObjects': o.array(children), 'itemName': o.add(name) if name is not None else UID(0),
-            'description': UID(0), 'labelColor': 0, 'cDate': date, 'lDate': date}
+    return platform_document.entry_keys(o, children, name, None, 0, date)
 
 
 def barcode(o, uid, name, content, date, black, white, font):
@@ -55,14 +35,14 @@ def barcode(o, uid, name, content, date, black, white, font):
 
 
 def main():
-    o = Objects()
+    o = platform_document.Objects()
     model = o.reserve()
     attributes = o.reserve()
     root = o.reserve()
     tin = o.reserve()
     shelf = o.reserve()
     jar = o.reserve()
-    date = o.add({'NS.time': 787_000_000.0, '$class': o.cls('NSDate')})
+    date = o.date(787_000_000.0)
 
     black = o.add({'NSColorSpace': 3, 'NSWhite': b'0\x00', '$class': o.cls('NSColor')})
     white = o.add({'NSColorSpace': 3, 'NSWhite': b'1\x00', '$class': o.cls('NSColor')})
@@ -74,10 +54,7 @@ def main():
     o.put(attributes, {'NS.keys': [], 'NS.objects': [], '$class': o.cls('NSMutableDictionary', 'NSDictionary')})
     o.put(model, {'documentAttributes': attributes, 'dataRoot': root, '$class': o.cls('DocumentModel')})
 
-    data = plistlib.dumps({'$archiver': 'NSKeyedArchiver', '$version': 100000, '$top': {'root': model},
-                           '$objects': o.table}, fmt=plistlib.FMT_BINARY, sort_keys=False)
-    with open(os.path.join(HERE, 'entry-in-two-places.stvl'), 'wb') as f:
-        f.write(data)
+    platform_document.write_document(o, model, os.path.join(HERE, 'entry-in-two-places.stvl'))
 
 
 if __name__ == '__main__':

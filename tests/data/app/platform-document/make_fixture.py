@@ -50,6 +50,17 @@ def entry_keys(o, children, name, description, label, date):
             'labelColor': label, 'cDate': date, 'lDate': date}
 
 
+def ean13_keys(o, content, checksum, black, white, font):
+    return {
+        'content': o.add(content), 'addOnContent': o.add(''), 'checksum': o.add(checksum),
+        'barColor': black, 'backgroundColor': white, 'font': font,
+        'calculateChecksum': True, 'barWidth': 0.9355, 'height': 64.8, 'fontOffset': 0.0,
+        'drawCaption': True, 'autoCalcQuietZone': True, 'quietZoneRect': o.add('{{0, 0}, {0, 0}}'),
+        'shouldDrawBackground': True, 'convertTextToVector': False, 'drawLightMarginIndicators': False,
+        'infoString': o.add(''), 'verticalCaptionPosition': 0, 'addOnCaptionPosition': 0, 'addonOffset': 0.0,
+        '$class': o.cls('EAN13', 'UPCEANMasterCode', 'KWTGenericBarcode', 'KWTDataEntry')}
+
+
 def write_document(o, model, path):
     data = plistlib.dumps({'$archiver': 'NSKeyedArchiver', '$version': 100000, '$top': {'root': model},
                            '$objects': o.table}, fmt=plistlib.FMT_BINARY, sort_keys=False)
@@ -69,14 +80,8 @@ def main():
     black = o.add({'NSColorSpace': 3, 'NSWhite': b'0\x00', '$class': o.cls('NSColor')})
     white = o.add({'NSColorSpace': 3, 'NSWhite': b'1\x00', '$class': o.cls('NSColor')})
     font = o.add({'NSName': o.add('Helvetica'), 'NSSize': 10.0, 'NSfFlags': 16, '$class': o.cls('NSFont')})
-    o.put(barcode, dict(entry_keys(o, [], 'Café crème', 'Aisle 4', 5, date), **{
-        'content': o.add('400638133393'), 'addOnContent': o.add(''), 'checksum': o.add('1'),
-        'barColor': black, 'backgroundColor': white, 'font': font,
-        'calculateChecksum': True, 'barWidth': 0.9355, 'height': 64.8, 'fontOffset': 0.0,
-        'drawCaption': True, 'autoCalcQuietZone': True, 'quietZoneRect': o.add('{{0, 0}, {0, 0}}'),
-        'shouldDrawBackground': True, 'convertTextToVector': False, 'drawLightMarginIndicators': False,
-        'infoString': o.add(''), 'verticalCaptionPosition': 0, 'addOnCaptionPosition': 0, 'addonOffset': 0.0,
-        '$class': o.cls('EAN13', 'UPCEANMasterCode', 'KWTGenericBarcode', 'KWTDataEntry')}))
+    o.put(barcode, dict(entry_keys(o, [], 'Café crème', 'Aisle 4', 5, date),
+                        **ean13_keys(o, '400638133393', '1', black, white, font)))
     o.put(group, dict(entry_keys(o, [barcode], 'Shelf labels', None, 3, date),
                       **{'$class': o.cls('KWTDataGroupEntry', 'KWTDataEntry')}))
     o.put(root, dict(entry_keys(o, [group], None, None, 0, date), **{'$class': o.cls('KWTDataEntry')}))

@@ -24,14 +24,7 @@ def entry_keys(o, children, name, date):
 
 
 def barcode(o, uid, name, content, date, black, white, font):
-    o.put(uid, dict(entry_keys(o, [], name, date), **{
-        'content': o.add(content), 'addOnContent': o.add(''), 'checksum': o.add(''),
-        'barColor': black, 'backgroundColor': white, 'font': font,
-        'calculateChecksum': True, 'barWidth': 0.9355, 'height': 64.8, 'fontOffset': 0.0,
-        'drawCaption': True, 'autoCalcQuietZone': True, 'quietZoneRect': o.add('{{0, 0}, {0, 0}}'),
-        'shouldDrawBackground': True, 'convertTextToVector': False, 'drawLightMarginIndicators': False,
-        'infoString': o.add(''), 'verticalCaptionPosition': 0, 'addOnCaptionPosition': 0, 'addonOffset': 0.0,
-        '$class': o.cls('EAN13', 'UPCEANMasterCode', 'KWTGenericBarcode', 'KWTDataEntry')}))
+    o.put(uid, dict(entry_keys(o, [], name, date), **platform_document.ean13_keys(o, content, '', black, white, font)))
 
 
 def main():

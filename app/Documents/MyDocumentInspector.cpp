@@ -196,6 +196,10 @@ bool MyDocument::commitEditing()
             stringWithFormat(documentString("InspectorLengthNotANumber"), {binding->textField()->text()});
         QToolTip::showText(control->mapToGlobal(QPoint(0, control->height())),
                            QStringLiteral("<qt>%1</qt>").arg(reason.toHtmlEscaped()), control);
+        // Keys do not hide a tip here; the reason goes once the text is corrected or given up.
+        connect(
+            binding->textField(), &QLineEdit::textChanged, control, [] { QToolTip::hideText(); },
+            Qt::SingleShotConnection);
         return false;
     }
     return true;

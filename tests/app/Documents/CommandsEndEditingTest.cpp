@@ -371,6 +371,10 @@ TEST_F(CommandsEndEditingTest, ARefusedTextStopsTheCommandAndKeepsTheFocus)
         EXPECT_EQ(file.readAll(), saved);
         ASSERT_TRUE(TestSupport::deliverQueuedEvents());
         EXPECT_EQ(moduleWidthBox()->currentText(), QStringLiteral("abc"));
+        // Return gives the text up, as ever, and the reason goes with it.
+        QTest::keyClick(moduleWidthBox(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)); // a tip left alone stays 10 s
+        EXPECT_EQ(moduleWidthBox()->currentText(), QStringLiteral("0.3300 mm (SC 2)"));
     }
 }
 

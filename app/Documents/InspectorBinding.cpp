@@ -115,6 +115,27 @@ void InspectorBinding::showValue(const QVariant& value)
     }
 }
 
+QLineEdit* InspectorBinding::textField() const
+{
+    if (m_presets)
+        return m_presets->comboBox() ? m_presets->comboBox()->lineEdit() : nullptr;
+    auto* field = qobject_cast<QLineEdit*>(m_control);
+    return field && m_formatter ? field : nullptr;
+}
+
+bool InspectorBinding::commitEditing()
+{
+    QLineEdit* field = textField();
+    if (!PresetComboBox::hasUserEdit(field))
+        return true;
+    // An emptied field holds nothing to lose; it shows the bound value again, as after Return.
+    if (!controlValue() && !field->text().trimmed().isEmpty())
+        return false;
+    // The same signal as Return, so that the combo box matches its items as it does then.
+    Q_EMIT field->editingFinished();
+    return true;
+}
+
 std::optional<QVariant> InspectorBinding::controlValue() const
 {
     if (auto* checkBox = qobject_cast<QCheckBox*>(m_control))

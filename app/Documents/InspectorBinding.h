@@ -11,6 +11,7 @@
 #include <optional>
 
 class PresetComboBox;
+class QLineEdit;
 class TRVAppMeasurementNumberFormatter;
 
 // One inspector control whose "value" is bound to a key path of the inspected-objects controller.
@@ -37,6 +38,13 @@ public:
     void setAction(std::function<void()> action) { m_action = std::move(action); }
     // Whether the last user's change was written (false after text that holds no number).
     bool lastChangeWasTaken() const { return m_lastChangeWasTaken; }
+
+    // The text field of a length field or a preset box, whose typed text is taken only when
+    // editing ends; null for the other controls.
+    QLineEdit* textField() const;
+    // Ends an edit in progress in the text field as Return would. False, with the text left as
+    // typed, when the text holds no number: Return would throw it away.
+    bool commitEditing();
 
     void refresh();
     // Ends the binding; the control then keeps what it shows and writes nothing.

@@ -387,7 +387,7 @@ bool MyDocument::saveDocument()
 {
     if (!m_link)
         return Document::saveDocument();
-    if (!sendBarcodeToLink())
+    if (!commitEditing() || !sendBarcodeToLink())
         return false;
     updateChangeCount(ChangeType::ChangeCleared);
     return true;

@@ -154,6 +154,9 @@ public:
     // With a link: sends the previewed barcode back to the other application, writes no file and
     // clears the change count. Without one: the usual save.
     bool saveDocument() override;
+    // Ends the edit in progress in the window's focused inspector field, as Return would. Text that
+    // holds no length is refused: the field keeps the focus and the text, and says why beside it.
+    bool commitEditing() override;
     // With a link: "LinkBackBarcodeTitle" with the item's and the application's names.
     QString displayName() const override;
     void close() override;

@@ -304,6 +304,8 @@ QList<QUrl> MyDocument::exportBarcodesAsImage(const BarcodeList& barcodes, const
 
 void MyDocument::exportSelection()
 {
+    if (!commitEditing())
+        return;
     const BarcodeList barcodes = effectiveSelectedBarcodes();
     QWidget* documentWindow = window();
     if (barcodes.empty() || !documentWindow)
@@ -455,6 +457,8 @@ QByteArray MyDocument::pdfDocumentForBarcodes(const BarcodeList& barcodes, TRVPr
 
 void MyDocument::exportToPasteboard()
 {
+    if (!commitEditing())
+        return;
     STVBarcodeView* preview = previewView();
     if (preview && preview->barcode())
         preview->copy();
@@ -462,6 +466,8 @@ void MyDocument::exportToPasteboard()
 
 void MyDocument::exportAsPDFDocumet()
 {
+    if (!commitEditing())
+        return;
     const BarcodeList barcodes = effectiveSelectedBarcodes();
     QWidget* documentWindow = window();
     if (barcodes.empty() || !documentWindow)

@@ -1,14 +1,18 @@
 #include "Documents/MyDocument.h"
 
-#include "Controls/STVColorWell.h"
+#include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/BarcodeKeys.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Bundle/StringFormat.h"
+#include "Controls/STVColorWell.h"
 #include "Documents/InspectorBinding.h"
 #include "Measurement/TRVAppMeasurementNumberFormatter.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QtDebug>
 
 namespace {
@@ -169,6 +173,36 @@ KWTDataEntryPtr MyDocument::inspectedEntry() const
 {
     const KWTDataEntryList selection = selectedEntrys();
     return selection.empty() ? nullptr : selection.back();
+}
+
+bool MyDocument::commitEditing()
+{
+    QWidget* focus = m_window ? m_window->focusWidget() : nullptr;
+    if (!focus)
+        return true;
+    for (const std::unique_ptr<InspectorBinding>& binding : m_inspectorBindings) {
+        QWidget* control = binding->control();
+        if (!control || (control != focus && !control->isAncestorOf(focus)))
+            continue;
+        if (binding->commitEditing())
+            return true;
+        // No dialog: one would take the focus, and its leaving would end the edit after all.
+        if (!m_window->isActiveWindow()) {
+            m_window->raise();
+            m_window->activateWindow();
+        }
+        QApplication::beep();
+        const QString reason =
+            stringWithFormat(documentString("InspectorLengthNotANumber"), {binding->textField()->text()});
+        QToolTip::showText(control->mapToGlobal(QPoint(0, control->height())),
+                           QStringLiteral("<qt>%1</qt>").arg(reason.toHtmlEscaped()), control);
+        // Keys do not hide a tip here; the reason goes once the text is corrected or given up.
+        connect(
+            binding->textField(), &QLineEdit::textChanged, control, [] { QToolTip::hideText(); },
+            Qt::SingleShotConnection);
+        return false;
+    }
+    return true;
 }
 
 void MyDocument::markChanged()

@@ -110,6 +110,8 @@ QStringList MyDocument::writeMailAttachments(const BarcodeList& barcodes, const 
 
 void MyDocument::sendAsEmail()
 {
+    if (!commitEditing())
+        return;
     QWidget* documentWindow = window();
     QDialog* sheet = sendEmailWindow();
     auto* typePopup = outlet<QComboBox>(QStringLiteral("sendEmailFileTypePopup"));

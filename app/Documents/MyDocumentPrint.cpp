@@ -30,6 +30,9 @@ std::shared_ptr<QPrinter> MyDocument::printInfo()
 
 void MyDocument::printDocument()
 {
+    // The print view lays the barcodes out now, at the sizes they have.
+    if (!commitEditing())
+        return;
     const QList<std::shared_ptr<KWTGenericBarcode>> barcodes = effectiveSelectedBarcodes();
     if (barcodes.isEmpty() || !m_window || !m_printViewController)
         return;

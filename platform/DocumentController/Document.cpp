@@ -192,6 +192,8 @@ bool Document::mayOverwriteChangedFile()
 
 bool Document::saveDocument()
 {
+    if (!commitEditing())
+        return false;
     if (m_fileName.isEmpty())
         return saveDocumentAs();
     if (!mayOverwriteChangedFile())
@@ -202,7 +204,7 @@ bool Document::saveDocument()
 
 bool Document::saveDocumentAs()
 {
-    if (!m_controller)
+    if (!m_controller || !commitEditing())
         return false;
     const QString typeName = m_fileType.isEmpty() ? m_controller->defaultType() : m_fileType;
     const QStringList extensions = m_controller->fileExtensionsFromType(typeName);
@@ -369,6 +371,9 @@ void Document::addWindow(QWidget* window)
 
 bool Document::canCloseDocument()
 {
+    // A value typed but not confirmed is a change the question is about.
+    if (!commitEditing())
+        return false;
     if (!isDocumentEdited() || !m_controller)
         return true;
     switch (m_controller->panels().askToSaveChanges(windows().value(0), displayName())) {

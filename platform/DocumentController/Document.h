@@ -78,6 +78,13 @@ public:
     // the File-menu command (DocumentController::revertDocumentToSaved) asks before it comes here.
     bool revertDocumentToSaved(QString* errorMessage);
 
+    // Ends the editing in progress in the document's windows, as Return would, so that a value
+    // typed but not yet confirmed belongs to what a command writes, sends or closes. False when
+    // the field refuses what it holds: the command then stops, and the field keeps the focus.
+    // Save, Save As, Close and Revert to Saved call it first; autosave never does, since it must
+    // not change a field under the user's fingers.
+    virtual bool commitEditing() { return true; }
+
     // Whether changes are saved into the document's own file in the background.
     virtual bool autosavesInPlace() const { return false; }
     // Whether an autosave may write after a change; a document refuses it for a file it could

@@ -304,7 +304,9 @@ void DocumentController::saveDocumentAs()
 void DocumentController::revertDocumentToSaved()
 {
     const QPointer<Document> document = currentDocument();
-    if (!document || document->fileName().isEmpty())
+    // A value typed but not confirmed goes with the other changes: left in its field, it would
+    // land in the file's content once the field lost the focus.
+    if (!document || document->fileName().isEmpty() || !document->commitEditing())
         return;
     // The changes and their undo steps go for good: the user says so first.
     if (m_panels->askToRevertToSaved(document->windows().value(0), document->displayName())

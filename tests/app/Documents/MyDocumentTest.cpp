@@ -25,6 +25,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -563,6 +564,36 @@ TEST_F(MyDocumentTest, ALiveLinkDocumentEditsTheBarcodeAndSendsItBackWithoutAFil
     document->close();
     EXPECT_TRUE(link->closed);
     EXPECT_FALSE(link->represented);
+}
+
+// Save sends a size typed without Return along, as it writes it into a file.
+TEST_F(MyDocumentTest, ALiveLinkSaveSendsTheSizeTypedWithoutReturn)
+{
+    auto link = std::make_shared<FakeLink>();
+    link->board.setData(LinkBackData::pasteboardType,
+                        linkBackDataFor(KeyedArchiver::archivedDataWithRootObject(
+                            code128(QStringLiteral("Tag"), QStringLiteral("OLD")))));
+    auto* document = static_cast<MyDocument*>(controller.addDocument(MyDocument::initWithLinkBack(link)));
+    document->showWindows();
+    document->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(document->window()));
+    auto* heightBox = document->outlet<QComboBox>(QStringLiteral("barcodeHeightComboBox"));
+    heightBox->setFocus(Qt::TabFocusReason);
+    heightBox->lineEdit()->selectAll();
+    QTest::keyClicks(heightBox, QStringLiteral("42 pt"));
+
+    QTest::keyClick(heightBox, Qt::Key_S, Qt::ControlModifier);
+
+    EXPECT_EQ(link->editsSent, 1);
+    const std::optional<QVariant> sent = readPropertyList(link->board.data(LinkBackData::pasteboardType));
+    ASSERT_TRUE(sent);
+    const std::optional<QByteArray> appData = LinkBackData::appDataOfLinkBackData(*sent);
+    ASSERT_TRUE(appData);
+    const auto sentBarcode =
+        KeyedUnarchiver::unarchivedObjectOfClass<KWTGenericBarcode>(*appData, {QStringLiteral("KWTGenericBarcode")});
+    ASSERT_TRUE(sentBarcode);
+    EXPECT_FLOAT_EQ(float(sentBarcode->height()), 42.0f);
+    document->close();
 }
 
 TEST_F(MyDocumentTest, ALiveLinkWindowKeepsItsSelectionAndSendsNothingWithoutAPreviewedBarcode)

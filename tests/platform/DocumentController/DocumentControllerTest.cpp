@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -44,6 +46,19 @@ public:
         return true;
     }
     bool autosavesInPlace() const override { return true; }
+
+    // An edit in progress in one of the document's fields, which the field may refuse to end.
+    std::optional<QByteArray> typed;
+    bool refusesTyped = false;
+    bool commitEditing() override
+    {
+        if (!typed)
+            return true;
+        if (refusesTyped)
+            return false;
+        edit(*std::exchange(typed, std::nullopt));
+        return true;
+    }
 };
 
 class AnsweringPanels : public DocumentPanels
@@ -298,6 +313,56 @@ TEST_F(DocumentControllerTest, ClosingAnEditedDocumentAsksFirst)
     EXPECT_TRUE(controller.closeAllDocumentsWithReview());
     EXPECT_EQ(panels->saveQuestions, 0);
     EXPECT_TRUE(controller.documents().isEmpty());
+}
+
+// Save, Save As, Close, Quit and Revert to Saved end the edit in progress before anything else; a
+// refused edit stops them. Autosave leaves the edit alone.
+TEST_F(DocumentControllerTest, CommandsEndTheEditInProgressFirstAndAutosaveLeavesIt)
+{
+    struct Command
+    {
+        const char* name;
+        std::function<void(TextDocument& document)> run;
+        const char* onDiskAfterTheEdit; // what the file holds once the edit was taken
+        int saveQuestions; // the unsaved-changes questions asked then
+    };
+    const Command commands[] = {
+        {"save", [](TextDocument& document) { document.saveDocument(); }, "text:typed", 0},
+        {"save as",
+         [this](TextDocument& document) {
+             panels->saveAnswer = document.fileName();
+             document.saveDocumentAs();
+         },
+         "text:typed", 0},
+        {"close", [this](TextDocument&) { controller.closeCurrentDocument(); }, "text:old", 1},
+        {"quit", [this](TextDocument&) { controller.closeAllDocumentsWithReview(); }, "text:old", 1},
+        {"revert", [this](TextDocument&) { controller.revertDocumentToSaved(); }, "text:old", 0},
+        {"autosave", [this](TextDocument&) { controller.autosaveAllDocuments(); }, "text:old", 0},
+    };
+    for (const bool refused : {false, true}) {
+        for (const Command& command : commands) {
+            SCOPED_TRACE(std::string(command.name) + (refused ? ", refused" : ""));
+            const QString fileName = writeFile(QStringLiteral("edit.txd"), "text:old");
+            auto* document =
+                static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
+            ASSERT_TRUE(document);
+            controller.setCurrentDocument(document);
+            document->typed = "typed";
+            document->refusesTyped = refused;
+            panels->saveQuestions = 0;
+
+            command.run(*document);
+
+            const bool isAutosave = std::string(command.name) == "autosave";
+            const bool taken = !refused && !isAutosave;
+            EXPECT_EQ(document->typed.has_value(), !taken);
+            EXPECT_EQ(document->text, taken ? "typed" : "old");
+            EXPECT_EQ(contents(fileName), taken ? QByteArray(command.onDiskAfterTheEdit) : QByteArray("text:old"));
+            EXPECT_EQ(panels->saveQuestions, taken ? command.saveQuestions : 0);
+            EXPECT_TRUE(controller.documents().contains(document));
+            document->close();
+        }
+    }
 }
 
 TEST_F(DocumentControllerTest, RevertReadsTheFileAgain)

@@ -43,6 +43,22 @@ struct Request::Exchange
     Completion completion; // none once it has run or the request was aborted
 };
 
+namespace {
+
+// The handler runs from the event loop, never inside a signal of the reply: QNetworkReply::abort()
+// emits finished before it ends the transfer, so a handler that waited for a modal alert there
+// would keep the connection open until the alert was answered. An abort() before then still
+// keeps the handler from running.
+void completeLater(const std::shared_ptr<Request::Exchange>& exchange, std::optional<QByteArray> answer)
+{
+    QTimer::singleShot(0, [exchange, answer = std::move(answer)] {
+        if (const Completion completion = std::exchange(exchange->completion, nullptr))
+            completion(answer);
+    });
+}
+
+} // namespace
+
 Request::Request(std::shared_ptr<Exchange> exchange)
     : m_exchange(std::move(exchange))
 {
@@ -126,9 +142,8 @@ Request send(const QUrl& url, const QByteArray& method, const Headers& headers, 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool usable = !*tooLarge && answer->size() <= maximumAnswerSize
             && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-        const Completion completion = std::exchange(exchange->completion, nullptr);
-        if (completion)
-            completion(usable ? std::optional<QByteArray>(*answer) : std::nullopt);
+        if (exchange->completion)
+            completeLater(exchange, usable ? std::optional<QByteArray>(*answer) : std::nullopt);
     });
     return Request(exchange);
 }

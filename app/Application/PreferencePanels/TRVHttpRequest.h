@@ -14,7 +14,8 @@
 // made. A transfer ends when no byte comes for a while and the whole request at its deadline,
 // answers larger than the cap are dropped, redirects are not followed and only a 2xx answer
 // counts: the handler gets the body, or nothing when there was no usable answer. The handler runs
-// on the thread that sent the request (the main thread), later, never from inside send().
+// on the thread that sent the request (the main thread), later, never from inside send() nor from
+// inside a signal of the reply: a handler that shows a modal alert holds no connection open.
 namespace TRVHttpRequest {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;

@@ -28,19 +28,13 @@ int& requestDeadline()
     return milliseconds;
 }
 
-void finishLater(Completion completion)
-{
-    if (!completion)
-        return;
-    QTimer::singleShot(0, [completion = std::move(completion)] { completion(std::nullopt); });
-}
-
 } // namespace
 
 struct Request::Exchange
 {
     QPointer<QNetworkReply> reply;
     Completion completion; // none once it has run or the request was aborted
+    bool refused = false;
 };
 
 namespace {
@@ -62,6 +56,11 @@ void completeLater(const std::shared_ptr<Request::Exchange>& exchange, std::opti
 Request::Request(std::shared_ptr<Exchange> exchange)
     : m_exchange(std::move(exchange))
 {
+}
+
+Request::operator bool() const
+{
+    return m_exchange && !m_exchange->refused;
 }
 
 void Request::abort()
@@ -104,8 +103,11 @@ Request send(const QUrl& url, const QByteArray& method, const Headers& headers, 
              Completion completion)
 {
     if (!isAllowedEndpoint(url)) {
-        finishLater(std::move(completion));
-        return {};
+        auto refused = std::make_shared<Request::Exchange>();
+        refused->refused = true;
+        refused->completion = std::move(completion);
+        completeLater(refused, std::nullopt);
+        return Request(refused);
     }
 
     QNetworkRequest request(url);

@@ -22,7 +22,8 @@ using Headers = QList<QPair<QByteArray, QByteArray>>;
 using Completion = std::function<void(std::optional<QByteArray> body)>;
 
 // A request on its way. abort() ends it at once and its handler is not called: whoever aborts it
-// knows. Once the handler has run, abort() does nothing. A request that was refused is false.
+// knows. Once the handler has run, abort() does nothing. A request that was refused is false; its
+// abort() still keeps its queued handler from running.
 class Request
 {
 public:
@@ -31,7 +32,7 @@ public:
     Request() = default;
     explicit Request(std::shared_ptr<Exchange> exchange);
 
-    explicit operator bool() const { return m_exchange != nullptr; }
+    explicit operator bool() const;
     void abort();
 
 private:

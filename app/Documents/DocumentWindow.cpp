@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -26,6 +27,37 @@ QLineEdit* focusedTextField()
         return comboBox->lineEdit();
     return qobject_cast<QLineEdit*>(focus);
 }
+
+// A text field of the window takes the Undo and Redo keys for its own typing only: with nothing of
+// its own to undo or redo it leaves them to the Edit menu, so that they reach the document.
+class UndoKeysPastEmptyFields : public QObject
+{
+public:
+    explicit UndoKeysPastEmptyFields(QWidget* window)
+        : QObject(window)
+        , m_window(window)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || watched != QApplication::focusWidget())
+            return false;
+        const QLineEdit* field = focusedTextField();
+        if (!field || field->window() != m_window)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->matches(QKeySequence::Undo) && !field->isUndoAvailable())
+            || (key->matches(QKeySequence::Redo) && !field->isRedoAvailable())) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
 
 } // namespace
 
@@ -101,12 +133,24 @@ void DocumentWindow::buildMenus()
     QMenu* edit = menuBar()->addMenu(documentString("EditMenu"));
     QAction* undo = edit->addAction(documentString("EditUndo"), QKeySequence::Undo, this, [this] { m_document->undoManager().undo(); });
     QAction* redo = edit->addAction(documentString("EditRedo"), QKeySequence::Redo, this, [this] { m_document->undoManager().redo(); });
+    // Every key the platform binds to them, not only its first: where that is Ctrl+Y for Redo,
+    // Ctrl+Shift+Z redoes too.
+    undo->setShortcuts(QKeySequence::Undo);
+    redo->setShortcuts(QKeySequence::Redo);
     edit->addSeparator();
     QAction* copy = edit->addAction(documentString("EditCopy"), QKeySequence::Copy, this, &DocumentWindow::copy);
     // The menu shows whether there is anything to copy. The shortcut stays live, so that copy()
     // answers it everywhere and no view's own copy (the outline's of a row's name) runs instead.
     connect(edit, &QMenu::aboutToShow, copy, [this, copy] { copy->setEnabled(canCopy()); });
     connect(edit, &QMenu::aboutToHide, copy, [copy] { copy->setEnabled(true); });
+    // The menu shows whether there is a step to undo or redo and names it. The keys stay live and
+    // ask the undo manager when they are pressed: it posts no notice of every change, and undo()
+    // and redo() do nothing without a step.
+    connect(edit, &QMenu::aboutToHide, this, [undo, redo] {
+        undo->setEnabled(true);
+        redo->setEnabled(true);
+    });
+    QApplication::instance()->installEventFilter(new UndoKeysPastEmptyFields(this));
     connect(edit, &QMenu::aboutToShow, this, [this, undo, redo] {
         const UndoManager& undoManager = m_document->undoManager();
         undo->setEnabled(undoManager.canUndo());

@@ -128,6 +128,7 @@ TRVFeedbackProvider::TRVFeedbackProvider()
 
 TRVFeedbackProvider::~TRVFeedbackProvider()
 {
+    m_request.abort();
     for (const QPointer<QObject>& object : m_topLevelObjects)
         delete object.data();
 }

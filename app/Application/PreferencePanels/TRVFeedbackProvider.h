@@ -35,6 +35,7 @@ public:
     // dictionary. Registers the defaults of the address and the switch.
     explicit TRVFeedbackProvider(const Bundle& infoBundle);
     TRVFeedbackProvider();
+    // Ends a send still on its way: no result alert follows.
     ~TRVFeedbackProvider() override;
 
     // Loads the interface file with this provider as owner. Throws PlatformException

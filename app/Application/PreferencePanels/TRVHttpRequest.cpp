@@ -28,24 +28,39 @@ int& requestDeadline()
     return milliseconds;
 }
 
-void finishLater(Completion completion)
-{
-    if (!completion)
-        return;
-    QTimer::singleShot(0, [completion = std::move(completion)] { completion(std::nullopt); });
-}
-
 } // namespace
 
 struct Request::Exchange
 {
     QPointer<QNetworkReply> reply;
     Completion completion; // none once it has run or the request was aborted
+    bool refused = false;
 };
+
+namespace {
+
+// The handler runs from the event loop, never inside a signal of the reply: QNetworkReply::abort()
+// emits finished before it ends the transfer, so a handler that waited for a modal alert there
+// would keep the connection open until the alert was answered. An abort() before then still
+// keeps the handler from running.
+void completeLater(const std::shared_ptr<Request::Exchange>& exchange, std::optional<QByteArray> answer)
+{
+    QTimer::singleShot(0, [exchange, answer = std::move(answer)] {
+        if (const Completion completion = std::exchange(exchange->completion, nullptr))
+            completion(answer);
+    });
+}
+
+} // namespace
 
 Request::Request(std::shared_ptr<Exchange> exchange)
     : m_exchange(std::move(exchange))
 {
+}
+
+Request::operator bool() const
+{
+    return m_exchange && !m_exchange->refused;
 }
 
 void Request::abort()
@@ -88,8 +103,11 @@ Request send(const QUrl& url, const QByteArray& method, const Headers& headers, 
              Completion completion)
 {
     if (!isAllowedEndpoint(url)) {
-        finishLater(std::move(completion));
-        return {};
+        auto refused = std::make_shared<Request::Exchange>();
+        refused->refused = true;
+        refused->completion = std::move(completion);
+        completeLater(refused, std::nullopt);
+        return Request(refused);
     }
 
     QNetworkRequest request(url);
@@ -126,9 +144,8 @@ Request send(const QUrl& url, const QByteArray& method, const Headers& headers, 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool usable = !*tooLarge && answer->size() <= maximumAnswerSize
             && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-        const Completion completion = std::exchange(exchange->completion, nullptr);
-        if (completion)
-            completion(usable ? std::optional<QByteArray>(*answer) : std::nullopt);
+        if (exchange->completion)
+            completeLater(exchange, usable ? std::optional<QByteArray>(*answer) : std::nullopt);
     });
     return Request(exchange);
 }

@@ -14,14 +14,16 @@
 // made. A transfer ends when no byte comes for a while and the whole request at its deadline,
 // answers larger than the cap are dropped, redirects are not followed and only a 2xx answer
 // counts: the handler gets the body, or nothing when there was no usable answer. The handler runs
-// on the thread that sent the request (the main thread), later, never from inside send().
+// on the thread that sent the request (the main thread), later, never from inside send() nor from
+// inside a signal of the reply: a handler that shows a modal alert holds no connection open.
 namespace TRVHttpRequest {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 using Completion = std::function<void(std::optional<QByteArray> body)>;
 
 // A request on its way. abort() ends it at once and its handler is not called: whoever aborts it
-// knows. Once the handler has run, abort() does nothing. A request that was refused is false.
+// knows. Once the handler has run, abort() does nothing. A request that was refused is false; its
+// abort() still keeps its queued handler from running.
 class Request
 {
 public:
@@ -30,7 +32,7 @@ public:
     Request() = default;
     explicit Request(std::shared_ptr<Exchange> exchange);
 
-    explicit operator bool() const { return m_exchange != nullptr; }
+    explicit operator bool() const;
     void abort();
 
 private:

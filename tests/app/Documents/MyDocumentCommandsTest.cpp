@@ -10,6 +10,7 @@
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
+#include "Printing/PrintPanel.h"
 #include "SheetPresentation/TRVSheetPresentation.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "UserDefaults/UserDefaults.h"
@@ -18,8 +19,11 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -527,4 +531,87 @@ TEST_F(MyDocumentCommandsTest, TheWindowsMenusEnableTheDocumentsItemsByItsRulesA
     ASSERT_TRUE(duplicate && duplicate->isEnabled());   // follows the selection without opening the menu
     duplicate->trigger();
     EXPECT_EQ(shelf->subObjectNames(), (QStringList{"Box", "three", "three copy"}));
+}
+
+namespace {
+
+// Opens one of the window's menus from its title in the menu bar, as a click does, and closes it
+// again with Escape. Answers whether the item of that title was enabled while the menu showed.
+bool itemWasEnabledInMenu(QWidget* window, const QString& menuTitle, const QString& itemTitle)
+{
+    auto* menuBar = window->findChild<QMenuBar*>();
+    QAction* title = nullptr;
+    for (QAction* candidate : menuBar->actions())
+        if (candidate->text() == menuTitle)
+            title = candidate;
+    EXPECT_TRUE(title && title->menu()) << menuTitle.toStdString();
+    if (!title || !title->menu())
+        return false;
+    QMenu* menu = title->menu();
+    QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(title).center());
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, commandsWaitMilliseconds));
+    bool enabled = false;
+    bool found = false;
+    for (const QAction* item : menu->actions())
+        if (item->text() == itemTitle) {
+            found = true;
+            enabled = item->isEnabled();
+        }
+    EXPECT_TRUE(found) << itemTitle.toStdString();
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, commandsWaitMilliseconds));
+    return enabled;
+}
+
+} // namespace
+
+// A menu's items show what can be done when the menu opens; their keys act whenever they can. Undo
+// and Redo ask the undo manager as it is when they are pressed, also from a text field with no
+// typing of its own to undo; Copy and Print follow the selection.
+TEST_F(MyDocumentCommandsTest, KeysActOnceTheyCanAfterTheirMenuShowedThemGreyed)
+{
+    QWidget* window = document.window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QString editMenu = commandsDocumentString("EditMenu");
+    EXPECT_FALSE(itemWasEnabledInMenu(window, editMenu, commandsDocumentString("EditUndo")));
+    EXPECT_FALSE(itemWasEnabledInMenu(window, editMenu, commandsDocumentString("EditRedo")));
+    const KWTDataEntryPtr added = document.addNewBarcode(QStringLiteral("EAN13"));
+    ASSERT_TRUE(added);
+    ASSERT_EQ(QApplication::focusWidget(), document.outlet(QStringLiteral("nameTextField")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(root()->subObjects(), (KWTDataEntryList{shelf, four}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(root()->subObjects(), (KWTDataEntryList{shelf, four, added}));
+
+    const struct
+    {
+        const char* menuKey;
+        const char* itemKey;
+        int key;
+        std::function<bool()> hasActed;
+    } rows[] = {
+        {"EditMenu", "EditCopy", Qt::Key_C,
+         [] { return QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("application/pdf")); }},
+        {"FileMenu", "FilePrint", Qt::Key_P,
+         [this] {
+             auto* panel = document.window()->findChild<PrintPanel*>();
+             if (panel)
+                 panel->reject();
+             return panel != nullptr;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.itemKey);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        document.barcodeOutlineView()->clearSelection();
+        document.barcodeOutlineView()->setFocus();
+        EXPECT_FALSE(
+            itemWasEnabledInMenu(window, commandsDocumentString(row.menuKey), commandsDocumentString(row.itemKey)));
+
+        document.selectEntrys({four});
+        document.barcodeOutlineView()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), row.key, Qt::ControlModifier);
+        EXPECT_TRUE(row.hasActed());
+    }
 }

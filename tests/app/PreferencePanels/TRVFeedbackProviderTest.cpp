@@ -325,4 +325,28 @@ TEST_F(TRVFeedbackProviderTest, CancelEscapeOrTheCloseBoxEndASendAndKeepTheMessa
     }
 }
 
+// A form destroyed while it sends, as when the application quits meanwhile, takes its request
+// along: the connection closes and no result alert follows, not even at the deadline.
+TEST_F(TRVFeedbackProviderTest, AFormDestroyedWhileSendingEndsItsRequest)
+{
+    constexpr int deadlineMilliseconds = 1500;
+    server.setResponse(LoopbackHttpServer::okResponse(QByteArray(600, 't')));
+    server.setTrickling(true);
+    TRVHttpRequest::setRequestDeadline(deadlineMilliseconds);
+    const Bundle bundle(folder.path());
+    TRVModalSession::setRunner([](QDialog&) {});
+    {
+        TRVFeedbackProvider provider(bundle);
+        provider.init();
+        provider.runFeedbackProviderDialog();
+        auto* window = qobject_cast<QDialog*>(provider.feedbackWindow());
+        ASSERT_TRUE(window);
+        buttonTitled(*window, "FEEDBACK_SEND")->click();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return server.requests().size() == 1; }, 10000));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server.openConnections() == 0; }, 10000));
+    waitForAlerts(1, deadlineMilliseconds + 2000);
+    EXPECT_TRUE(alertTitles.isEmpty()) << alertTitles.join(QLatin1Char(' ')).toStdString();
+}
+
 } // namespace

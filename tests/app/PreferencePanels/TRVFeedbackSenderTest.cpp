@@ -8,6 +8,7 @@
 #include "UserDefaults/UserDefaults.h"
 
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ protected:
     void TearDown() override
     {
         TRVFeedbackSender::setAlertPresenter({});
+        TRVHttpRequest::setRequestDeadline(0);
         UserDefaults::standardUserDefaults().removeObjectForKey(TRVFeedbackSender::emailAddressKey);
         UserDefaults::standardUserDefaults().removeObjectForKey(TRVFeedbackSender::sendMeACopyKey);
     }
@@ -83,6 +85,39 @@ TEST_F(TRVFeedbackSenderTest, NoServerOrNoEndpointShowsTheErrorAlert)
         EXPECT_EQ(titles, QStringList{feedbackSenderText("FEEDBACK_ERROR_TITLE")});
     }
     EXPECT_EQ(messages.last(), feedbackSenderText("FEEDBACK_ERROR_MESSAGE"));
+}
+
+// At the deadline the transfer ends first and the error alert follows: the connection is not
+// held open until the user answers the alert.
+TEST_F(TRVFeedbackSenderTest, AtTheDeadlineTheConnectionClosesWithoutWaitingForTheAlert)
+{
+    LoopbackHttpServer server(LoopbackHttpServer::okResponse(QByteArray(600, 't')));
+    server.setTrickling(true);
+    TRVHttpRequest::setRequestDeadline(1000);
+    std::optional<bool> closedWhileShown;
+    TRVFeedbackSender::setAlertPresenter([&](const QString& title, const QString&) {
+        titles.append(title);
+        // As a modal alert does, the presenter runs an event loop of its own until it is
+        // answered; the server sees the connection close meanwhile, or not before the answer.
+        QEventLoop alertLoop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &alertLoop, [&] {
+            if (server.openConnections() == 0)
+                alertLoop.quit();
+        });
+        poll.start(10);
+        QTimer::singleShot(5000, &alertLoop, &QEventLoop::quit);
+        alertLoop.exec();
+        closedWhileShown = server.openConnections() == 0;
+    });
+    std::optional<bool> sent;
+    TRVFeedbackSender::sendFeedback(server.url(QStringLiteral("/feedback")), {},
+                                    [&](bool succeeded) { sent = succeeded; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closedWhileShown.has_value(); }, 20000));
+    EXPECT_EQ(sent, false);
+    EXPECT_EQ(titles, QStringList{feedbackSenderText("FEEDBACK_ERROR_TITLE")});
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(closedWhileShown, true);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,31 @@ TEST(TRVFormPostTest, PostReachesTheServerWithItsHeadersAndExactBody)
     EXPECT_TRUE(request.contains("\r\nUser-Agent: TRVCrashReporter\r\n"));
     EXPECT_TRUE(request.contains("\r\nContent-Type: multipart/form-data; boundary=0xKhTmLbOuNdArY\r\n"));
     EXPECT_EQ(LoopbackHttpServer::bodyOf(request), body);
+}
+
+// A refused address queues its failure; aborting the request before it runs keeps the handler
+// from running, as for a request on its way.
+TEST(TRVFormPostTest, ARefusedRequestRunsItsHandlerUnlessAbortedFirst)
+{
+    for (const bool aborted : {false, true}) {
+        SCOPED_TRACE(aborted ? "aborted" : "left alone");
+        int calls = 0;
+        std::optional<QByteArray> answer = QByteArray("none yet");
+        TRVHttpRequest::Request request =
+            TRVHttpRequest::send(QUrl(QStringLiteral("http://example.org/crash")), "POST",
+                                 TRVFormPost::headers("TRVCrashReporter"), {}, [&](std::optional<QByteArray> data) {
+                                     ++calls;
+                                     answer = data;
+                                 });
+        EXPECT_FALSE(request);
+        if (aborted)
+            request.abort();
+        QTest::qWait(50);
+        EXPECT_EQ(calls, aborted ? 0 : 1);
+        if (!aborted) {
+            EXPECT_EQ(answer, std::nullopt);
+        }
+    }
 }
 
 } // namespace

@@ -891,19 +891,29 @@ namespace {
 std::thread::id documentFinishingThread;
 std::atomic<bool> failsOnTheFinishingThread = false;
 std::atomic<bool> hasFailedToFinishAStream = false;
+std::atomic<bool> aStartedThreadFinishedAStream = false;
+std::atomic<bool> hasWaitedInVain = false;
 
 // Fails the first stream that the chosen thread finishes, as when memory runs out. The other
-// threads wait meanwhile, so that the chosen one gets a stream to fail on.
+// threads wait meanwhile, so that the chosen one gets a stream to fail on; but only once: where
+// no thread of the chosen kind runs (none could be started), the streams go by without a wait.
 void failingStreamFinishing(std::size_t)
 {
-    if ((std::this_thread::get_id() == documentFinishingThread) == failsOnTheFinishingThread) {
+    const bool onTheFinishingThread = std::this_thread::get_id() == documentFinishingThread;
+    if (!onTheFinishingThread)
+        aStartedThreadFinishedAStream = true;
+    if (onTheFinishingThread == failsOnTheFinishingThread) {
         if (!hasFailedToFinishAStream.exchange(true))
             throw std::bad_alloc();
         return;
     }
+    if (hasWaitedInVain)
+        return;
     const QDeadlineTimer deadline(10000);
     while (!hasFailedToFinishAStream && !deadline.hasExpired())
         std::this_thread::yield();
+    if (!hasFailedToFinishAStream)
+        hasWaitedInVain = true;
 }
 
 struct ScopedStreamFinishingHook
@@ -931,6 +941,7 @@ TEST(PdfDevice, AStreamThatCannotBeFinishedFailsTheDocument)
         {"many pages, on a thread of their own", 64, false},
         {"many pages, on the thread that finishes the document", 64, true},
     };
+    QStringList rowsWithoutAStartedThread;
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
         // With one processor the streams are all finished on the one thread.
@@ -939,6 +950,8 @@ TEST(PdfDevice, AStreamThatCannotBeFinishedFailsTheDocument)
         documentFinishingThread = std::this_thread::get_id();
         failsOnTheFinishingThread = row.failsOnTheFinishingThread;
         hasFailedToFinishAStream = false;
+        aStartedThreadFinishedAStream = false;
+        hasWaitedInVain = false;
         const ScopedStreamFinishingHook hook(failingStreamFinishing);
         PdfDevice device(QSizeF(100, 50), Format::Pdf);
         for (int index = 0; index < row.pages; ++index) {
@@ -947,7 +960,14 @@ TEST(PdfDevice, AStreamThatCannotBeFinishedFailsTheDocument)
             }
             QPainter(&device).fillRect(QRectF(10, 10, 20, 20), QColor::fromCmykF(0, 0, 0, 1));
         }
-        EXPECT_FALSE(device.finish());
+        const bool finished = device.finish();
+        // Under a limit of threads none may start; the document is then finished on its own
+        // thread alone, and a row that fails a started thread has nothing to show.
+        if (!row.failsOnTheFinishingThread && !aStartedThreadFinishedAStream) {
+            rowsWithoutAStartedThread << QString::fromLatin1(row.what);
+            continue;
+        }
+        EXPECT_FALSE(finished);
         EXPECT_TRUE(hasFailedToFinishAStream);
         EXPECT_FALSE(device.errorString().isEmpty());
         EXPECT_TRUE(device.data().isEmpty());
@@ -955,6 +975,9 @@ TEST(PdfDevice, AStreamThatCannotBeFinishedFailsTheDocument)
     const QByteArray pdf =
         renderPdf(QSizeF(100, 50), [](QPainter& painter) { painter.fillRect(QRectF(10, 10, 20, 20), Qt::black); });
     EXPECT_TRUE(TestSupport::pdfCrossReferencesMatch(pdf));
+    if (!rowsWithoutAStartedThread.isEmpty())
+        GTEST_SKIP() << "no thread could be started for: "
+                     << rowsWithoutAStartedThread.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST(PdfDevice, WritesToAFileOrAnOpenDevice)

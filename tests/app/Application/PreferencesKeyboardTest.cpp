@@ -2,6 +2,7 @@
 
 #include "../Printing/PrintFixtures.h"
 #include "Application/LabelsPrefPanel.h"
+#include "Documents/MyDocument.h"
 #include "Labels/STVLabelManager.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "TabCycle.h"
@@ -138,3 +139,21 @@ TEST_F(PreferencesKeyboardTest, InTheLabelsPaneTabReachesPlusAndSpaceOpensTheShe
     EXPECT_EQ(STVLabelManager::sharedLabelManager().labels().size(), 1);
 }
 
+// Where the desktop has no key of its own for the preferences, Control-comma opens them.
+TEST_F(PreferencesKeyboardTest, ThePreferencesKeyOpensThePreferenceWindow)
+{
+    launch(WithUntitledDocument);
+    auto* document = qobject_cast<MyDocument*>(m_controller->documents().first());
+    ASSERT_TRUE(document);
+    QWidget* documentWindow = document->window();
+    documentWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(documentWindow));
+    const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::Preferences);
+    const QKeyCombination key =
+        standard.isEmpty() ? QKeyCombination(Qt::ControlModifier, Qt::Key_Comma) : standard.first()[0];
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : documentWindow, key.key(),
+                    key.keyboardModifiers());
+    QWidget* preferences = TRVPreferenceWindowController::sharedPreferenceWindowController()->window();
+    EXPECT_TRUE(QTest::qWaitFor([preferences] { return preferences->isVisible(); }));
+    preferences->close();
+}

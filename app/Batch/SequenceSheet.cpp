@@ -66,6 +66,10 @@ SequenceSheet::SequenceSheet(std::shared_ptr<KWTGenericBarcode> barcodeTemplate,
 
     updateSequenceUI();
     sequenceTextFieldChanged();
+    // The start value takes the keys first, and a typed value replaces it whole, as the label-sheet
+    // editor's name does.
+    m_start->setFocus(Qt::OtherFocusReason);
+    m_start->selectAll();
 }
 
 void SequenceSheet::buildInterface()

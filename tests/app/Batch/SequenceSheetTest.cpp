@@ -15,6 +15,7 @@
 #include "UndoManager/UndoManager.h"
 #include "UserDefaults/UserDefaults.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFontMetricsF>
 #include <QPushButton>
@@ -215,6 +216,26 @@ TEST_F(SequenceSheetTest, RunInsertsGroupAndBarcodesAsOneUndoStep)
     document.undoManager().redo();
     ASSERT_EQ(root->objectCount(), 1);
     EXPECT_EQ(root->objectAtIndex(0)->objectCount(), 1000);
+}
+
+// Typing replaces the start value as the sheet opens; a second field is reached by Tab.
+TEST_F(SequenceSheetTest, TypingAsTheSheetOpensReplacesTheStartValue)
+{
+    MyDocument document;
+    document.makeWindowControllers();
+    document.showWindows();
+    document.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(document.window()));
+    document.startSequenceEditor();
+    SequenceSheet* sheet = document.sequenceEditorWindow();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+    EXPECT_EQ(sheet->sequenceStartValueTextField()->text(), QStringLiteral("5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20"));
+    EXPECT_EQ(sheet->sequenceEndValue()->text(), QStringLiteral("20"));
+    sheet->reject();
 }
 
 TEST_F(SequenceSheetTest, TheRulerBesideThePreviewFitsItsWidestRowNumber)

@@ -136,6 +136,8 @@ void SequenceSheet::buildInterface()
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on round the sheet; the arrows move through the list.
+    table->setTabKeyNavigation(false);
     m_ruler = new TRVLineNumberRuler(table);
     listBox->addWidget(m_ruler);
     listBox->addWidget(table);

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <optional>
@@ -37,6 +44,21 @@ inline bool tabReaches(const QWidgetList& cycle, QWidget* widget)
             return true;
     }
     return false;
+}
+
+// The controls in the view that the user can use now: shown and enabled.
+inline QWidgetList usableControls(QWidget* view)
+{
+    QWidgetList controls;
+    for (QWidget* widget : view->findChildren<QWidget*>()) {
+        const bool isControl = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget)
+            || qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)
+            || qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QPlainTextEdit*>(widget)
+            || qobject_cast<QTextEdit*>(widget);
+        if (isControl && widget->isVisibleTo(view) && widget->isEnabled())
+            controls << widget;
+    }
+    return controls;
 }
 
 } // namespace TestSupport

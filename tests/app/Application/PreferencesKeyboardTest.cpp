@@ -7,37 +7,14 @@
 #include "SplitView/TRVSplitViewToolbarButton.h"
 #include "TabCycle.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QDialog>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
-#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The controls of a pane that the user can use now: shown and enabled.
-QWidgetList usableControls(QWidget* pane)
-{
-    QWidgetList controls;
-    for (QWidget* widget : pane->findChildren<QWidget*>()) {
-        const bool isControl = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget)
-            || qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)
-            || qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QPlainTextEdit*>(widget)
-            || qobject_cast<QTextEdit*>(widget);
-        if (isControl && widget->isVisibleTo(pane) && widget->isEnabled())
-            controls << widget;
-    }
-    return controls;
-}
 
 class PreferencesKeyboardTest : public AppControllerFixture
 {
@@ -93,7 +70,7 @@ TEST_F(PreferencesKeyboardTest, ControlTabReachesEveryPaneAndTabEveryControlInIt
         ASSERT_TRUE(QApplication::focusWidget() && pane->isAncestorOf(QApplication::focusWidget()));
         const std::optional<QWidgetList> cycle = TestSupport::tabCycle();
         ASSERT_TRUE(cycle) << "Tab is caught or loses the focus";
-        for (QWidget* control : usableControls(pane))
+        for (QWidget* control : TestSupport::usableControls(pane))
             EXPECT_TRUE(TestSupport::tabReaches(*cycle, control)) << control->metaObject()->className();
     }
 }

@@ -11,6 +11,7 @@
 #include "ProgressSheet/TRVProgressWindow.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "Rulers/TRVLineNumberRuler.h"
+#include "TabCycle.h"
 #include "TestSupport.h"
 #include "UndoManager/UndoManager.h"
 #include "UserDefaults/UserDefaults.h"
@@ -235,6 +236,25 @@ TEST_F(SequenceSheetTest, TypingAsTheSheetOpensReplacesTheStartValue)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20"));
     EXPECT_EQ(sheet->sequenceEndValue()->text(), QStringLiteral("20"));
+    sheet->reject();
+}
+
+// The preview list takes the arrows; Tab goes on round the sheet's controls.
+TEST_F(SequenceSheetTest, TabGoesRoundEveryControlOfTheSheet)
+{
+    MyDocument document;
+    document.makeWindowControllers();
+    document.showWindows();
+    document.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(document.window()));
+    document.startSequenceEditor();
+    SequenceSheet* sheet = document.sequenceEditorWindow();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; }));
+    const std::optional<QWidgetList> cycle = TestSupport::tabCycle();
+    ASSERT_TRUE(cycle) << "Tab is caught or loses the focus";
+    for (QWidget* control : TestSupport::usableControls(sheet))
+        EXPECT_TRUE(TestSupport::tabReaches(*cycle, control)) << control->metaObject()->className();
     sheet->reject();
 }
 

@@ -48,6 +48,20 @@ protected:
     void TearDown() override { SetUp(); }
     static QString ean13Name() { return symbologyName(QStringLiteral("EAN13")); }
     static QString groupSuffix() { return sequenceDocumentText("NewGroupName"); }
+    // The document's sheet, opened from its active window, once it has the keyboard; none when not.
+    static SequenceSheet* openWithTheKeyboard(MyDocument& document)
+    {
+        document.makeWindowControllers();
+        document.showWindows();
+        document.window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(document.window()))
+            return nullptr;
+        document.startSequenceEditor();
+        SequenceSheet* sheet = document.sequenceEditorWindow();
+        if (!sheet || !QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; }))
+            return nullptr;
+        return sheet;
+    }
 };
 } // namespace
 
@@ -223,14 +237,8 @@ TEST_F(SequenceSheetTest, RunInsertsGroupAndBarcodesAsOneUndoStep)
 TEST_F(SequenceSheetTest, TypingAsTheSheetOpensReplacesTheStartValue)
 {
     MyDocument document;
-    document.makeWindowControllers();
-    document.showWindows();
-    document.window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(document.window()));
-    document.startSequenceEditor();
-    SequenceSheet* sheet = document.sequenceEditorWindow();
+    SequenceSheet* sheet = openWithTheKeyboard(document);
     ASSERT_TRUE(sheet);
-    ASSERT_TRUE(QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; }));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
     EXPECT_EQ(sheet->sequenceStartValueTextField()->text(), QStringLiteral("5"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -243,14 +251,8 @@ TEST_F(SequenceSheetTest, TypingAsTheSheetOpensReplacesTheStartValue)
 TEST_F(SequenceSheetTest, TabGoesRoundEveryControlOfTheSheet)
 {
     MyDocument document;
-    document.makeWindowControllers();
-    document.showWindows();
-    document.window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(document.window()));
-    document.startSequenceEditor();
-    SequenceSheet* sheet = document.sequenceEditorWindow();
+    SequenceSheet* sheet = openWithTheKeyboard(document);
     ASSERT_TRUE(sheet);
-    ASSERT_TRUE(QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; }));
     const std::optional<QWidgetList> cycle = TestSupport::tabCycle();
     ASSERT_TRUE(cycle) << "Tab is caught or loses the focus";
     for (QWidget* control : TestSupport::usableControls(sheet))

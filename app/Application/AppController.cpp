@@ -249,7 +249,13 @@ QMenu* AppController::applicationMenu()
     m_applicationMenu = std::make_unique<QMenu>(Bundle::mainBundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleName")).toString());
     QMenu* menu = m_applicationMenu.get();
     menu->addAction(applicationString(QStringLiteral("MenuAbout")), this, [this] { showAboutBox(this); });
-    menu->addAction(applicationString(QStringLiteral("MenuPreferences")), QKeySequence::Preferences, this, [this] { showPreferences(this); });
+    // Where the desktop has no key of its own for the preferences, the one most programs use.
+    QList<QKeySequence> preferencesKeys = QKeySequence::keyBindings(QKeySequence::Preferences);
+    if (preferencesKeys.isEmpty())
+        preferencesKeys = {QKeySequence(Qt::CTRL | Qt::Key_Comma)};
+    QAction* preferences =
+        menu->addAction(applicationString(QStringLiteral("MenuPreferences")), this, [this] { showPreferences(this); });
+    preferences->setShortcuts(preferencesKeys);
     menu->addAction(applicationString(QStringLiteral("MenuCredits")), this, [this] { showCreditsWindow(this); });
     menu->addAction(applicationString(QStringLiteral("MenuSendFeedback")), this, [this] { showSendFeedbackDialog(this); });
     menu->addSeparator();

@@ -154,6 +154,8 @@ QTableView* makeTable(QWidget* parent)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setShowGrid(false);
     table->setAlternatingRowColors(true);
+    // Tab goes on to the glass bar; the arrows move between the sheets.
+    table->setTabKeyNavigation(false);
     return table;
 }
 
@@ -282,6 +284,8 @@ QObjectList buildLabelsPrefPanel(KeyValueCoding& owner)
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
     auto* scrollView = new TRVScrollView(list);
+    // The table inside takes the keys; the scroll view around it is no stop of its own for Tab.
+    scrollView->setFocusPolicy(Qt::NoFocus);
     auto* table = makeTable(nullptr);
     // The scroll view scrolls the whole list; the table is as tall as its rows.
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -362,6 +366,8 @@ void LabelsPrefPanel::viewDidLoad()
     const auto makeButton = [this](int imageNumber, void (LabelsPrefPanel::*action)()) {
         auto* button = new TRVSplitViewToolbarButton;
         button->setToolbarButtonImage(imageNumber);
+        // Tab reaches them too; Space presses them.
+        button->setFocusPolicy(Qt::TabFocus);
         // The glass-bar buttons act on mouse-down.
         connect(button, &QAbstractButton::pressed, this, action);
         m_bottomToolbar->addItem(button);

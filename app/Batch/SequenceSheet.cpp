@@ -66,6 +66,10 @@ SequenceSheet::SequenceSheet(std::shared_ptr<KWTGenericBarcode> barcodeTemplate,
 
     updateSequenceUI();
     sequenceTextFieldChanged();
+    // The start value takes the keys first, and a typed value replaces it whole, as the label-sheet
+    // editor's name does.
+    m_start->setFocus(Qt::OtherFocusReason);
+    m_start->selectAll();
 }
 
 void SequenceSheet::buildInterface()
@@ -132,6 +136,8 @@ void SequenceSheet::buildInterface()
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on round the sheet; the arrows move through the list.
+    table->setTabKeyNavigation(false);
     m_ruler = new TRVLineNumberRuler(table);
     listBox->addWidget(m_ruler);
     listBox->addWidget(table);

@@ -44,7 +44,9 @@ PrintPanel::PrintPanel(std::shared_ptr<STVBarcodePrintView> printView, PrintDocu
         m_accessoryView->show();
     }
     side->addStretch();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
+    // Made inside the panel, so that Print registers as the panel's default button: made outside it,
+    // the panel would take the first button in its focus chain, Cancel, and Return would cancel.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     m_printButton = buttons->addButton(documentString("PrintPanelPrint"), QDialogButtonBox::AcceptRole);
     m_printButton->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -4,9 +4,12 @@
 #include "Bundle/StringFormat.h"
 #include "Preferences/TRVPreferenceWindowController.h"
 #include "UserDefaults/UserDefaults.h"
+#include "WindowFlip/TRVNSWindow_Extension.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -60,6 +63,15 @@ QWidget* AboutBox::window()
         layout->addWidget(label);
     }
     layout->addWidget(close, 0, Qt::AlignHCenter);
+    // Escape and the Close command close it, as they do the application's other windows; Return
+    // and Enter press OK, as in a dialog.
+    TRVNSWindowExtension::addCloseShortcuts(m_window.get());
+    close->setDefault(true);
+    auto* pressClose = new QAction(m_window.get());
+    pressClose->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    pressClose->setShortcutContext(Qt::WindowShortcut);
+    connect(pressClose, &QAction::triggered, close, &QPushButton::click);
+    m_window->addAction(pressClose);
     // The window takes the size of its lines, each shown whole on one line.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     awakeFromNib();

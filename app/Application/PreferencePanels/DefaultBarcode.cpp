@@ -140,6 +140,8 @@ QObjectList buildDefaultParameterPane(KeyValueCoding& owner)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setShowGrid(false);
+    // Tab goes on to the parameters; the arrows move between the symbologies.
+    table->setTabKeyNavigation(false);
     layout->addWidget(table, 1);
 
     auto* box = new QGroupBox(view);

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QRecursiveMutex>
 #include <QMutexLocker>
 #include <QScreen>
@@ -162,6 +163,7 @@ TRVPreferenceWindowController::TRVPreferenceWindowController(const QString& auto
     m_window->setGeometry(QRect(QPoint(0, 0), initialContentSize));
     if (styleMask & ClosableWindowMask)
         TRVNSWindowExtension::addCloseShortcuts(m_window.get());   // as the application's other windows
+    addPaneSwitchingShortcuts();
 
     m_plainContentView = std::make_unique<QWidget>();
     m_plainContentView->resize(initialContentSize);
@@ -503,6 +505,53 @@ void TRVPreferenceWindowController::changeContentView(QWidget* view)
         view->show();
     }
     setWindowFrame(frame);
+}
+
+void TRVPreferenceWindowController::addPaneSwitchingShortcuts()
+{
+    const auto addShortcuts = [this](const QList<QKeySequence>& keys, int step) {
+        auto* action = new QAction(m_window.get());
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, step] { selectNeighbouringPane(step); });
+        m_window->addAction(action);
+    };
+    addShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, 1);
+    // Shift-Tab arrives as Backtab from most keyboards, as Tab with Shift from some.
+    addShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+                 -1);
+}
+
+void TRVPreferenceWindowController::selectNeighbouringPane(int step)
+{
+    const QStringList identifiers = validPrefPaneIdentifiers();
+    const qsizetype count = identifiers.size();
+    qsizetype index = m_activePane ? identifiers.indexOf(m_prefPanes.key(m_activePane)) : -1;
+    if (index < 0)
+        index = step > 0 ? count - 1 : 0;
+    // A pane that cannot be shown is passed over.
+    for (qsizetype tried = 0; tried < count; ++tried) {
+        index = (index + step + count) % count;
+        if (selectPaneWithIdentifier(identifiers.at(index))) {
+            focusFirstControlOfActivePane();
+            return;
+        }
+    }
+}
+
+void TRVPreferenceWindowController::focusFirstControlOfActivePane()
+{
+    QWidget* view = m_activePane ? m_activePane->mainView() : nullptr;
+    if (!view)
+        return;
+    for (QWidget* widget = view->nextInFocusChain(); widget != view; widget = widget->nextInFocusChain()) {
+        if (view->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(view)
+            && widget->isEnabled()) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 QStringList TRVPreferenceWindowController::validPrefPaneIdentifiers() const

@@ -155,6 +155,11 @@ private:
     void setWindowFrame(const QRect& frame);
     void setSelectedToolbarItemIdentifier(const QString& identifier);
     void applyPaneSizeLimits();
+    // Control-Tab and Control-Page Down show the next pane, with Shift or Page Up the previous one,
+    // round the toolbar's order as the tabs of a tabbed window; the keyboard goes on in that pane.
+    void addPaneSwitchingShortcuts();
+    void selectNeighbouringPane(int step);
+    void focusFirstControlOfActivePane();
 
     QMap<QString, Pane> m_prefPanes;
     std::unique_ptr<TRVPrefPaneIconView> m_iconView;

@@ -39,6 +39,8 @@ TRVProgressWindow::TRVProgressWindow(QWidget* parent)
     cancelButton = new QPushButton(
         Bundle::mainBundle().localizedString(QStringLiteral("Cancel"), QStringLiteral("TRVProgressWindow")), this);
     cancelButton->setGeometry(340, 40, 80, 28);
+    // A Return pressed as the sheet comes up must not stop the run: a click, Space or Escape does.
+    cancelButton->setAutoDefault(false);
 
     progressDescriptionTextField = new QLabel(this);
     progressDescriptionTextField->setGeometry(progressTextLeftBesideImage, 70, 320, 36);

@@ -5,6 +5,8 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QWindow>
 
 #include <array>
@@ -12,6 +14,7 @@
 namespace {
 
 constexpr int titlePointSize = 11;
+constexpr int focusRingInset = 2;
 
 // The template images behind the numbers 1 to 13.
 constexpr std::array<const char*, 13> templateImageNames = {
@@ -88,4 +91,11 @@ void TRVSplitViewToolbarButton::paintEvent(QPaintEvent*)
     m_cell.drawImage(painter, m_image, imageRect, this);
     if (!text().isEmpty())
         m_cell.drawTitle(painter, text(), QRectF(rect()), this);
+    // Owners that let the button take the keyboard focus need to show where it is.
+    if (hasFocus()) {
+        QStyleOptionFocusRect focusRect;
+        focusRect.initFrom(this);
+        focusRect.rect = rect().adjusted(focusRingInset, focusRingInset, -focusRingInset, -focusRingInset);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focusRect, &painter, this);
+    }
 }

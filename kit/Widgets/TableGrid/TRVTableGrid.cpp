@@ -683,8 +683,20 @@ void TRVTableGrid::mousePressEvent(QMouseEvent* event)
 
 bool TRVTableGrid::focusNextPrevChild(bool /*next*/)
 {
-    // Tab and Shift-Tab move between cells, not out of the grid.
+    // Tab and Shift-Tab move between cells, not out of the grid; Control-Tab leaves it.
     return false;
+}
+
+void TRVTableGrid::moveFocusOutOfGrid(bool next)
+{
+    // What was typed into a cell stays; the focus comes back to the grid first.
+    m_contentView->textDidEndEditing();
+    // The grid's own views follow it in the focus chain: pass over them.
+    for (QWidget* start = window()->focusWidget(); QAbstractScrollArea::focusNextPrevChild(next);) {
+        QWidget* focus = window()->focusWidget();
+        if (!focus || focus == start || focus == this || !isAncestorOf(focus))
+            return;
+    }
 }
 
 void TRVTableGrid::keyPressEvent(QKeyEvent* event)
@@ -694,6 +706,11 @@ void TRVTableGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        && (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier) {
+        moveFocusOutOfGrid(event->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+        return;
+    }
     const bool isShift = modifiers == Qt::ShiftModifier;
     const bool isPlainOrShift = modifiers == Qt::NoModifier || isShift;
     if (isPlainOrShift) {

@@ -188,6 +188,8 @@ private:
     QPointF columnStripOrigin() const;
     void updateScrollBars();
     void redisplay();
+    // Control-Tab and Control-Shift-Tab: to the control after or before the grid, as Tab is for cells.
+    void moveFocusOutOfGrid(bool next);
     // The cell the plain moves start from: the anchored end of each range.
     bool startCell(qsizetype* column, qsizetype* row) const;
     // A plain move: the neighbouring cell alone, unless the start cell is at that border.

@@ -67,6 +67,12 @@ protected:
         case Qt::Key_Enter:
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
+            // Control-Tab goes on to the grid, which ends the edit and leaves.
+            if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+                && (event->modifiers() & Qt::ControlModifier)) {
+                event->ignore();
+                return;
+            }
             event->accept();
             m_view->textDidEndEditing();
             return;

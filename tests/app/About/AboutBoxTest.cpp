@@ -4,8 +4,10 @@
 
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +70,23 @@ TEST(AboutBox, ShowsEachOfItsLinesWholeOnOneLine)
         EXPECT_LT(label->height(), 2 * metrics.lineSpacing());
     }
     window->close();
+}
+
+// The keys that close the application's other windows close it; Return and Enter press OK.
+TEST(AboutBox, EscapeTheCloseCommandReturnAndEnterCloseIt)
+{
+    AboutBox box;
+    QWidget* window = box.window();
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W),
+          QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter)}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        box.showWindow(nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, key.key(),
+                        key.keyboardModifiers());
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 } // namespace

@@ -311,6 +311,38 @@ TEST_F(DocumentBulkDataWindowControllerTest, Code128TakesOneStepAndCopyModeCopie
               QStringLiteral("4006381333931"));
 }
 
+// The grid keeps Tab and Return for its cells; Control-Tab leaves it for the dialog's other controls.
+TEST_F(DocumentBulkDataWindowControllerTest, TheKeyboardAloneCanFinishTheImport)
+{
+    document.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(document.window()));
+    choose(fixture("ean13-with-add-ons/data.csv"));
+    ASSERT_TRUE(dialogShown());
+    QDialog* dialog = controller()->window();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [dialog] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; }));
+    EXPECT_EQ(QApplication::focusWidget(), controller()->gridView());
+    const auto type = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    type(Qt::Key_A, Qt::ControlModifier); // Select All: the first column
+    EXPECT_EQ(controller()->contentColumnIndex(), 0);
+    type(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_NE(QApplication::focusWidget(), controller()->gridView());
+    EXPECT_EQ(QApplication::focusWidget()->window(), dialog);
+    type(Qt::Key_Return); // Next: the add-on step
+    ASSERT_TRUE(dialogShown());
+    EXPECT_EQ(controller()->dataInfoTextField()->text(), bulkDocumentText("SelectAddOnContentColumn"));
+    type(Qt::Key_Return); // OK, without add-ons
+    EXPECT_FALSE(dialogShown());
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return document.progressWindowController() != nullptr; }, bulkWaitMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !document.progressWindowController(); }, bulkWaitMilliseconds));
+    ASSERT_EQ(root()->objectCount(), 1);
+    ASSERT_EQ(root()->objectAtIndex(0)->objectCount(), 4);
+    EXPECT_EQ(root()->objectAtIndex(0)->objectAtIndex(0)->name(), QStringLiteral("EAN-13: 4006381333931"));
+}
+
 TEST_F(DocumentBulkDataWindowControllerTest, CancelAnywhereStoresAndAddsNothing)
 {
     // At the panel, in the content step and in the add-on step.

@@ -11,10 +11,12 @@
 #include "ProgressSheet/TRVProgressWindow.h"
 #include "ProgressSheet/TRVProgressWindowController.h"
 #include "Rulers/TRVLineNumberRuler.h"
+#include "TabCycle.h"
 #include "TestSupport.h"
 #include "UndoManager/UndoManager.h"
 #include "UserDefaults/UserDefaults.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFontMetricsF>
 #include <QPushButton>
@@ -46,6 +48,20 @@ protected:
     void TearDown() override { SetUp(); }
     static QString ean13Name() { return symbologyName(QStringLiteral("EAN13")); }
     static QString groupSuffix() { return sequenceDocumentText("NewGroupName"); }
+    // The document's sheet, opened from its active window, once it has the keyboard; none when not.
+    static SequenceSheet* openWithTheKeyboard(MyDocument& document)
+    {
+        document.makeWindowControllers();
+        document.showWindows();
+        document.window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(document.window()))
+            return nullptr;
+        document.startSequenceEditor();
+        SequenceSheet* sheet = document.sequenceEditorWindow();
+        if (!sheet || !QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; }))
+            return nullptr;
+        return sheet;
+    }
 };
 } // namespace
 
@@ -215,6 +231,33 @@ TEST_F(SequenceSheetTest, RunInsertsGroupAndBarcodesAsOneUndoStep)
     document.undoManager().redo();
     ASSERT_EQ(root->objectCount(), 1);
     EXPECT_EQ(root->objectAtIndex(0)->objectCount(), 1000);
+}
+
+// Typing replaces the start value as the sheet opens; a second field is reached by Tab.
+TEST_F(SequenceSheetTest, TypingAsTheSheetOpensReplacesTheStartValue)
+{
+    MyDocument document;
+    SequenceSheet* sheet = openWithTheKeyboard(document);
+    ASSERT_TRUE(sheet);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+    EXPECT_EQ(sheet->sequenceStartValueTextField()->text(), QStringLiteral("5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20"));
+    EXPECT_EQ(sheet->sequenceEndValue()->text(), QStringLiteral("20"));
+    sheet->reject();
+}
+
+// The preview list takes the arrows; Tab goes on round the sheet's controls.
+TEST_F(SequenceSheetTest, TabGoesRoundEveryControlOfTheSheet)
+{
+    MyDocument document;
+    SequenceSheet* sheet = openWithTheKeyboard(document);
+    ASSERT_TRUE(sheet);
+    const std::optional<QWidgetList> cycle = TestSupport::tabCycle();
+    ASSERT_TRUE(cycle) << "Tab is caught or loses the focus";
+    for (QWidget* control : TestSupport::usableControls(sheet))
+        EXPECT_TRUE(TestSupport::tabReaches(*cycle, control)) << control->metaObject()->className();
+    sheet->reject();
 }
 
 TEST_F(SequenceSheetTest, TheRulerBesideThePreviewFitsItsWidestRowNumber)

@@ -6,6 +6,7 @@
 #include "Labels/STVLabelManager.h"
 #include "Printing/PrintPanel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -198,4 +199,22 @@ TEST_F(MyDocumentPrintTest, ThePrintDialogOffersEveryPageOfALabelJobAndOnlyTheCh
     QString captions = printedFileToolOutput("pdftotext", {pdf, QStringLiteral("-")});
     captions.remove(QRegularExpression(QStringLiteral("\\s")));
     EXPECT_EQ(captions, QStringLiteral("PAGE2PAGE3"));
+}
+
+TEST_F(MyDocumentPrintTest, ReturnInTheJustOpenedPanelGoesToPrint)
+{
+    document.selectEntrys({three});
+    document.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(document.window()));
+    printItem()->trigger();
+    PrintPanel* shown = panel();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [shown] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == shown; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QPrintDialog* dialog = shown->findChild<QPrintDialog*>();
+    ASSERT_TRUE(dialog && QTest::qWaitFor([dialog] { return dialog->isVisible(); }));
+    EXPECT_TRUE(shown->isVisible());
+    dialog->reject();
+    shown->reject();
 }

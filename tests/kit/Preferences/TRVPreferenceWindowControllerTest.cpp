@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLayout>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
@@ -117,6 +118,7 @@ protected:
             TRVInterfaceFiles::registerBuilder(QString::fromLatin1(spec.identifier), [size](KeyValueCoding& owner) {
                 auto* view = new QWidget;
                 view->resize(size);
+                new QLineEdit(view);
                 owner.setValueForKey(QVariant::fromValue<QWidget*>(view), QStringLiteral("paneMainView"));
                 return QObjectList{view};
             });
@@ -379,6 +381,42 @@ TEST_F(TRVPreferenceWindowControllerTest, EscapeAndTheCloseCommandCloseTheWindow
         QTest::keyClick(window, key.key(), key.keyboardModifiers());
         EXPECT_FALSE(window->isVisible());
         EXPECT_EQ(log, (QStringList{"GeneralPreferencePanel willUnselect", "GeneralPreferencePanel didUnselect"}));
+    }
+}
+
+// As the tabs of a tabbed window: the keys go round the panes in toolbar order, and the keyboard
+// goes on in the pane shown.
+TEST_F(TRVPreferenceWindowControllerTest, ControlTabAndControlPageKeysGoRoundThePanesInOrder)
+{
+    Controller* controller = makeController();
+    TRVWindow* window = controller->window();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const Qt::KeyboardModifiers back = Qt::ControlModifier | Qt::ShiftModifier;
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* shown;
+    } presses[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, "DefaultParameter"},
+        {Qt::Key_Tab, Qt::ControlModifier, "LabelsPrefPanel"},
+        {Qt::Key_PageDown, Qt::ControlModifier, "MeasurementPreferencePanel"},
+        {Qt::Key_Tab, Qt::ControlModifier, "UpdatePreferencePanel"},
+        {Qt::Key_Tab, Qt::ControlModifier, "GeneralPreferencePanel"},
+        {Qt::Key_Backtab, back, "UpdatePreferencePanel"},
+        {Qt::Key_Tab, back, "MeasurementPreferencePanel"},
+        {Qt::Key_PageUp, Qt::ControlModifier, "LabelsPrefPanel"},
+        {Qt::Key_PageDown, Qt::ControlModifier, "MeasurementPreferencePanel"},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.shown);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, press.key, press.modifiers);
+        ASSERT_TRUE(controller->activePane());
+        EXPECT_EQ(controller->activePane()->identifier(), QString::fromLatin1(press.shown));
+        const QWidget* paneView = controller->activePane()->mainView();
+        EXPECT_TRUE(QApplication::focusWidget() && paneView->isAncestorOf(QApplication::focusWidget()));
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMutex>
 #include <QProgressBar>
@@ -231,6 +232,40 @@ TEST_F(ProgressSheetTest, CancelEndsTheRunOnceAndTheNextRunObservesOnce)
     release = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !completions.empty(); }, progressWaitTimeoutMilliseconds));
     EXPECT_EQ(completions, std::vector<bool>{false});
+}
+
+// A Return pressed while a long run goes on must not stop it; Escape and the button do.
+TEST_F(ProgressSheetTest, ReturnLeavesTheRunGoingAndEscapeCancelsIt)
+{
+    const struct
+    {
+        Qt::Key key;
+        bool cancels;
+    } rows[] = {{Qt::Key_Return, false}, {Qt::Key_Enter, false}, {Qt::Key_Escape, true}};
+    documentWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&documentWindow));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(QKeySequence(row.key).toString().toStdString());
+        auto controller = TRVProgressWindowController::create();
+        const auto descriptor = controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(
+            QStringLiteral("Run"), 1, 10, 1, true);
+        std::atomic<bool> release = false;
+        controller->operationQueue().addOperation([descriptor, &release] {
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(progressWaitTimeoutMilliseconds);
+            while (!release && !descriptor->isCancelled() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        bool completed = false;
+        controller->beginProgressSheetForWindowCompletionHandler(&documentWindow, [&](bool) { completed = true; });
+        TRVProgressWindow* sheet = controller->window();
+        ASSERT_TRUE(QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; }));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, row.key);
+        ASSERT_TRUE(TestSupport::deliverQueuedEvents());
+        EXPECT_EQ(descriptor->isCancelled(), row.cancels);
+        release = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return completed; }, progressWaitTimeoutMilliseconds));
+    }
 }
 
 TEST_F(ProgressSheetTest, SetUpGivesTheDefaultTitleAndTheInitialValue)

@@ -8,7 +8,9 @@
 #include "Preferences/TRVNamedImage.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -190,4 +192,24 @@ TEST(TRVSplitViewToolbarButton, ImagePlacementAndBuiltInImages)
         EXPECT_EQ(button.toolbarButtonImage(), number);
         EXPECT_EQ(button.image(), add);
     }
+}
+
+// A button that an owner lets take the keyboard focus shows that it has it.
+TEST(TRVSplitViewToolbarButton, ShowsTheKeyboardFocus)
+{
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* button = new TRVSplitViewToolbarButton(&window);
+    button->setToolbarButtonImage(1);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setGeometry(40, 40, 28, 23);
+    window.resize(120, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    const QImage unfocused = button->grab().toImage();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_NE(button->grab().toImage(), unfocused);
 }

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -533,6 +534,57 @@ TEST_F(TableGridKeys, TypingOpensTheEditorHoldingWhatWasTyped)
     click(cells(), cellPoint(0, 0));
     using Set = std::tuple<QVariant, qsizetype, qsizetype>;
     EXPECT_EQ(source.setValues, (std::vector<Set>{{QStringLiteral("x"), 3, 1}}));
+}
+
+// Control-Tab leaves the grid, whose Tab moves between cells, for the control after or before it;
+// a cell being edited keeps what was typed.
+TEST(TableGridFocus, ControlTabLeavesTheGridForTheNextOrPreviousControl)
+{
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* grid = new TRVTableGrid(&window);
+    auto* after = new QLineEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    for (QWidget* view : {static_cast<QWidget*>(before), static_cast<QWidget*>(grid), static_cast<QWidget*>(after)})
+        layout->addWidget(view);
+    TestDataSource source;
+    grid->setDataSource(&source);
+    grid->setAllowsEditing(true);
+    grid->reloadData();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool isEditing;
+        QWidget* reached;
+    } rows[] = {
+        {"Control-Tab", Qt::Key_Tab, Qt::ControlModifier, false, after},
+        {"Control-Shift-Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false, before},
+        {"Control-Shift-Tab as Tab with Shift", Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, false, before},
+        {"Control-Tab while editing", Qt::Key_Tab, Qt::ControlModifier, true, after},
+        {"Control-Shift-Tab while editing", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, true, before},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        source.setValues.clear();
+        grid->setFocus();
+        grid->setSelectedColumnIndexes(TRVTableGrid::indexSetWithIndexesInRange(1, 1));
+        grid->setSelectedRowIndexes(TRVTableGrid::indexSetWithIndexesInRange(2, 2));
+        if (row.isEditing)
+            QTest::keyClick(grid, Qt::Key_X);
+        QTest::keyClick(QApplication::focusWidget(), row.key, row.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), row.reached);
+        EXPECT_EQ(*grid->selectedColumnIndexes(), indexes(1, 1));
+        EXPECT_EQ(*grid->selectedRowIndexes(), indexes(2, 2));
+        using Set = std::tuple<QVariant, qsizetype, qsizetype>;
+        const std::vector<Set> kept =
+            row.isEditing ? std::vector<Set>{{QStringLiteral("x"), 1, 2}} : std::vector<Set>();
+        EXPECT_EQ(source.setValues, kept);
+    }
 }
 
 } // namespace

@@ -136,6 +136,12 @@ bool InspectorBinding::commitEditing()
     return true;
 }
 
+void InspectorBinding::endEditingBeforeOtherContent()
+{
+    if (!commitEditing())
+        PresetComboBox::clearUserEdit(textField());
+}
+
 std::optional<QVariant> InspectorBinding::controlValue() const
 {
     if (auto* checkBox = qobject_cast<QCheckBox*>(m_control))

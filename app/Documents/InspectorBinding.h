@@ -45,6 +45,9 @@ public:
     // Ends an edit in progress in the text field as Return would. False, with the text left as
     // typed, when the text holds no number: Return would throw it away.
     bool commitEditing();
+    // Ends an edit in progress before the control shows other entries: the text goes to the
+    // entries it was typed for, or, when it holds no number, is given up as Return gives it up.
+    void endEditingBeforeOtherContent();
 
     void refresh();
     // Ends the binding; the control then keeps what it shows and writes nothing.

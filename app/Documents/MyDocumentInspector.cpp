@@ -164,6 +164,17 @@ void MyDocument::refreshInspectorBindings()
     QVariantList content;
     for (const KWTDataEntryPtr& entry : selectedEntrys())
         content.append(kvcVariant(entry));
+    // A length typed and not yet confirmed belongs to the entries it was typed for. A command that
+    // selects others while the field keeps the focus (a new barcode, an undo) ends the edit first,
+    // while the controller still holds those entries.
+    const QVariantList inspected = m_inspectedObjects->content();
+    const bool inspectsOthers = !std::equal(content.cbegin(), content.cend(), inspected.cbegin(), inspected.cend(),
+                                            [](const QVariant& entry, const QVariant& shown) {
+                                                return kvcObject(entry) == kvcObject(shown);
+                                            });
+    if (inspectsOthers)
+        for (const std::unique_ptr<InspectorBinding>& binding : m_inspectorBindings)
+            binding->endEditingBeforeOtherContent();
     m_inspectedObjects->setContent(content);
     for (const std::unique_ptr<InspectorBinding>& binding : m_inspectorBindings)
         binding->refresh();

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -396,6 +397,55 @@ TEST_F(CommandsEndEditingTest, AutosaveLeavesTheEditAloneAndTheSaveAfterItTakesI
 
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_NEAR(barcodeInFile(fileName())->barWidth(), pointsOfMillimetres(0.6), 1e-4);
+}
+
+// A command that selects another entry while a length is being typed leaves the length with the
+// barcode it was typed for, as Return before the command would have; text that holds no length is
+// given up, and the field shows the entry now selected.
+TEST_F(CommandsEndEditingTest, ALengthTypedBeforeACommandSelectsAnotherEntryStaysWithItsBarcode)
+{
+    struct Row
+    {
+        const char* field;
+        const char* typed;
+        std::function<void(MyDocument&)> command;
+        double expectedMillimetres;   // of the barcode typed for
+    };
+    const auto newBarcode = [](MyDocument& document) { document.addNewBarcode(QStringLiteral("Code128")); };
+    const auto duplicate = [](MyDocument& document) { document.duplicateSelectedEntry(); };
+    const Row rows[] = {
+        {"modulWidthComboBox", "0.6", newBarcode, 0.6},
+        {"quietZoneTop", "0.6", newBarcode, 0.6},
+        {"modulWidthComboBox", "0.6", duplicate, 0.6},
+        {"quietZoneTop", "0.6", duplicate, 0.6},
+        {"modulWidthComboBox", "abc", newBarcode, 0.33},
+    };
+    const auto moduleWidth = [](const KWTGenericBarcode& shown) { return shown.barWidth(); };
+    const auto quietZoneTop = [](const KWTGenericBarcode& shown) { return shown.quietZoneTop(); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.field) + " " + row.typed);
+        const auto read = QByteArray(row.field) == "quietZoneTop" ? std::function(quietZoneTop) : std::function(moduleWidth);
+        barcode->setBarWidth(pointsOfMillimetres(0.33));
+        barcode->setQuietZone(QRectF(0, 0, 0, pointsOfMillimetres(0.33)));
+        document->selectEntrys({barcode});
+        QWidget* field = document->outlet(QString::fromLatin1(row.field));
+        typeWithoutConfirming(field, QString::fromLatin1(row.typed));
+
+        row.command(*document);
+        const auto selected = std::dynamic_pointer_cast<KWTGenericBarcode>(document->singleSelectedEntry());
+        ASSERT_TRUE(selected);
+        ASSERT_NE(selected, barcode);
+        const double selectedBefore = read(*selected);
+        document->barcodeOutlineView()->setFocus();   // whatever ends the field's editing now
+
+        EXPECT_NEAR(read(*barcode), pointsOfMillimetres(row.expectedMillimetres), 1e-4);
+        EXPECT_NEAR(read(*selected), selectedBefore, 1e-4);
+        EXPECT_GT(std::abs(read(*selected) - pointsOfMillimetres(0.6)), 1e-3);
+        QLineEdit* text = qobject_cast<QLineEdit*>(field);
+        if (auto* box = qobject_cast<QComboBox*>(field))
+            text = box->lineEdit();
+        EXPECT_NE(text->text(), QString::fromLatin1(row.typed));
+    }
 }
 
 // Invariant over random typing, Tab, autosaves and saves in the size fields: an autosave writes

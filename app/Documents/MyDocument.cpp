@@ -347,7 +347,8 @@ bool MyDocument::readFromData(const QByteArray& data, const QString& typeName, Q
         return false;
     }
     QString archiveError;
-    std::shared_ptr<DocumentModel> model = DocumentModel::modelWithData(data, &archiveError);
+    KWTDataEntryList repeated;
+    std::shared_ptr<DocumentModel> model = DocumentModel::modelWithData(data, &archiveError, &repeated);
     if (!model) {
         // In plain words first; what the archive reader found stays for the alert's details.
         if (errorMessage)
@@ -358,7 +359,7 @@ bool MyDocument::readFromData(const QByteArray& data, const QString& typeName, Q
     if (m_window)
         barcodeSearchFieldOutlet()->clear();
     restoreViewState();
-    if (const KWTDataEntryList repeated = m_model->entriesListedMoreThanOnce(); !repeated.empty()) {
+    if (!repeated.empty()) {
         // The tree differs from the file. Once the reading is over (it ends with the document
         // unchanged) the document counts as changed, and its window tells what was left out.
         QMetaObject::invokeMethod(

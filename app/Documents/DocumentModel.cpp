@@ -134,6 +134,10 @@ KeyedObject DocumentModel::initWithCoder(KeyedUnarchiver& coder)
     }
     if (coder.hasFailed())
         return model;
+    // The root is no member of anything, whatever else the file lists it under (a group an
+    // attribute holds, read before the tree): through a parent the tree's reports and the undo
+    // steps' walks would end there instead of at the root.
+    model->m_dataRoot->setParent({});
     // Restores the parent links too.
     model->m_entriesListedMoreThanOnce = model->m_dataRoot->keepRepeatedEntriesAtFirstPlace();
     KWTGenericBarcode::shareEqualAppearances(*model->m_dataRoot);

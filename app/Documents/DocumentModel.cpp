@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -79,13 +80,19 @@ void DocumentModel::registerClass()
     });
 }
 
-std::shared_ptr<DocumentModel> DocumentModel::modelWithData(const QByteArray& data, QString* errorMessage)
+std::shared_ptr<DocumentModel> DocumentModel::modelWithData(const QByteArray& data, QString* errorMessage,
+                                                            KWTDataEntryList* entriesListedMoreThanOnce)
 {
     registerClass();
     // Groups may nest deeper than the calling thread's stack holds; entries are made on any thread.
-    return KeyedUnarchiver::unarchivedObjectOfClass<DocumentModel>(
+    std::shared_ptr<DocumentModel> model = KeyedUnarchiver::unarchivedObjectOfClass<DocumentModel>(
         data, {QStringLiteral("DocumentModel"), QStringLiteral("KWTDataEntry")}, errorMessage,
         KeyedUnarchiver::StackRoom::LargeStackWhereNeeded);
+    // A report of this reading: kept, it would keep the entries alive after they are removed.
+    KWTDataEntryList repeated = model ? std::exchange(model->m_entriesListedMoreThanOnce, {}) : KWTDataEntryList();
+    if (entriesListedMoreThanOnce)
+        *entriesListedMoreThanOnce = std::move(repeated);
+    return model;
 }
 
 QByteArray DocumentModel::dataRepresentation(QString* errorMessage) const
@@ -127,6 +134,10 @@ KeyedObject DocumentModel::initWithCoder(KeyedUnarchiver& coder)
     }
     if (coder.hasFailed())
         return model;
+    // The root is no member of anything, whatever else the file lists it under (a group an
+    // attribute holds, read before the tree): through a parent the tree's reports and the undo
+    // steps' walks would end there instead of at the root.
+    model->m_dataRoot->setParent({});
     // Restores the parent links too.
     model->m_entriesListedMoreThanOnce = model->m_dataRoot->keepRepeatedEntriesAtFirstPlace();
     KWTGenericBarcode::shareEqualAppearances(*model->m_dataRoot);

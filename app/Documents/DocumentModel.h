@@ -54,11 +54,11 @@ public:
     // The model in a document file, or null with *errorMessage set: the data is no keyed archive,
     // its root is no DocumentModel, or it holds something else than entries where they belong. An
     // entry the file lists in more than one place of the tree is kept at its first place in outline
-    // order (top to bottom, a group's row before its members); see entriesListedMoreThanOnce().
-    static std::shared_ptr<DocumentModel> modelWithData(const QByteArray& data, QString* errorMessage);
-    // The entries the file listed in more than one place, in outline order; empty for a sound file
-    // and for a model that was not read.
-    const KWTDataEntryList& entriesListedMoreThanOnce() const { return m_entriesListedMoreThanOnce; }
+    // order (top to bottom, a group's row before its members); such entries, each once and in
+    // outline order, go to *entriesListedMoreThanOnce (empty for a sound file), and the model
+    // keeps no list of them.
+    static std::shared_ptr<DocumentModel> modelWithData(const QByteArray& data, QString* errorMessage,
+                                                        KWTDataEntryList* entriesListedMoreThanOnce = nullptr);
     // The document file of the model; empty with *errorMessage set when it cannot be archived, or
     // when its entries nest deeper than a barcode with its add-on in a group maximumGroupNesting
     // levels deep, which the reader would refuse.
@@ -108,5 +108,6 @@ private:
     DocumentModelClient* m_baseDocument = nullptr;
     std::shared_ptr<STVFilteredDataEntryRoot> m_filteredDataRoot;
     DocumentSearchIndex m_searchIndex;
+    // Found while the file is read and handed on by modelWithData(), which empties it.
     KWTDataEntryList m_entriesListedMoreThanOnce;
 };

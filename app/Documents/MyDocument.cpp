@@ -252,10 +252,8 @@ MyDocument::~MyDocument()
 
 void MyDocument::setModel(std::shared_ptr<DocumentModel> model)
 {
-    if (m_model) {
+    if (m_model)
         m_model->setBaseDocument(nullptr);
-        forgetUndoStepsIntoTree(m_model->realDataRoot().get());
-    }
     m_model = std::move(model);
     m_model->setBaseDocument(this);
 }
@@ -349,7 +347,8 @@ bool MyDocument::readFromData(const QByteArray& data, const QString& typeName, Q
         return false;
     }
     QString archiveError;
-    std::shared_ptr<DocumentModel> model = DocumentModel::modelWithData(data, &archiveError);
+    KWTDataEntryList repeated;
+    std::shared_ptr<DocumentModel> model = DocumentModel::modelWithData(data, &archiveError, &repeated);
     if (!model) {
         // In plain words first; what the archive reader found stays for the alert's details.
         if (errorMessage)
@@ -360,7 +359,7 @@ bool MyDocument::readFromData(const QByteArray& data, const QString& typeName, Q
     if (m_window)
         barcodeSearchFieldOutlet()->clear();
     restoreViewState();
-    if (const KWTDataEntryList repeated = m_model->entriesListedMoreThanOnce(); !repeated.empty()) {
+    if (!repeated.empty()) {
         // The tree differs from the file. Once the reading is over (it ends with the document
         // unchanged) the document counts as changed, and its window tells what was left out.
         QMetaObject::invokeMethod(
@@ -420,20 +419,25 @@ QString MyDocument::displayName() const
 void MyDocument::close()
 {
     closeLinkIfNeeded();
-    forgetUndoStepsIntoTree(m_model->realDataRoot().get());
     Document::close();
 }
 
-void MyDocument::forgetUndoStepsIntoTree(const KWTDataEntry* root)
+KWTDataEntryUndoables::IsOpenTree MyDocument::openTrees() const
 {
-    // A move from this document into another registers with the other's history; once this tree
-    // is gone, those steps lose the actions that would put entries back into it, and undoing the
-    // move then only takes the entries out of the other document.
-    if (!root || !documentController())
-        return;
-    for (Document* document : documentController()->documents())
-        if (document != this)
-            document->undoManager().removeAllActionsWithTarget(root);
+    // Asked when a step of this document's history runs: a document closed or reverted since has
+    // left the controller's list or has another tree by then.
+    return [document = QPointer<const MyDocument>(this)](const KWTDataEntry& root) {
+        if (!document)
+            return false;
+        const DocumentController* controller = document->documentController();
+        if (!controller)
+            return &root == document->m_model->realDataRoot().get();
+        const QList<Document*>& documents = controller->documents();
+        return std::any_of(documents.begin(), documents.end(), [&root](const Document* open) {
+            const auto* openDocument = dynamic_cast<const MyDocument*>(open);
+            return openDocument && &root == openDocument->m_model->realDataRoot().get();
+        });
+    };
 }
 
 void MyDocument::closeLinkIfNeeded()
@@ -1523,16 +1527,9 @@ bool MyDocument::performDropOperationOnNodeAtIndex(const QMimeData* pasteboard, 
         alertGroupsNestedTooDeep("AGroupsNestedTooDeepMoveTitle");
         return false;
     }
-    // Both steps of a move from another document go into this document's history.
+    // A move, from this document or another, is one step of this document's history alone.
     undoManager().beginUndoGrouping();
-    for (const KWTDataEntryPtr& entry : cover) {
-        const KWTDataEntryPtr parent = entry->parent();
-        if (parent == node && parent->indexOfObject(entry.get()) < index)
-            --index;
-        KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager(), parent, entry);
-    }
-    KWTDataEntryUndoables::dataEntryInsertEntrysAtIndex(undoManager(), node, cover,
-                                                        qBound(qsizetype(0), index, node->objectCount()));
+    KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(undoManager(), node, cover, index, openTrees());
     undoManager().setActionName(myDocumentString(QStringLiteral("MoveEntryUndoName")));
     undoManager().endUndoGrouping();
     // The moved rows are this outline's selection, inside a group that was closed or coming from

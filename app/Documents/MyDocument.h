@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Application/PreferencePanels/PresetComboBox.h"
+#include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Batch/BatchDocument.h"
 #include "Bindings/ArrayController.h"
 #include "Controls/FontManager.h"
@@ -544,8 +545,9 @@ private:
     // Names, in an alert on the window under the title, the entries the tree listed in more than
     // one place and that are now at their first place only.
     void alertEntriesListedMoreThanOnce(const KWTDataEntryList& entries, const char* titleKey);
-    // Removes from every other open document's undo history the actions that reach into the tree.
-    void forgetUndoStepsIntoTree(const KWTDataEntry* root);
+    // Which trees are open documents' trees, for the undo steps of moves: the real trees of the
+    // controller's documents (of this document alone while it has no controller).
+    KWTDataEntryUndoables::IsOpenTree openTrees() const;
 
     void setOutlet(const QString& key, QWidget* view);
     QLineEdit* barcodeSearchFieldOutlet() const;

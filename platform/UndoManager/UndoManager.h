@@ -13,8 +13,8 @@
 //   endUndoGrouping() is undone in one step, last registered first. A registration made while no
 //   group is open forms a group of its own;
 // - each group carries an action name for the Undo/Redo menu items;
-// - each registration may name its target (whatever the inverse acts on, such as a document's
-//   tree), so that the actions reaching into something that goes away can be dropped.
+// - each registration may name its target (whatever the inverse acts on), so that the actions
+//   reaching into something that goes away can be dropped.
 // Main thread only, like the document it belongs to.
 class UndoManager
 {
@@ -54,8 +54,10 @@ public:
     // Open groups are dropped too, each announced as closed.
     void removeAllActions();
     // Drops every action registered against the target, from both stacks and the open groups;
-    // a step left without actions goes. The other actions of a step stay and still undo their
-    // part of it, so they must not depend on the target's state: each acts on its own target only.
+    // a step left without actions goes. The other actions of a step stay and still run without
+    // the dropped ones, so this suits only steps whose actions each stand on their own. A change
+    // whose parts must act together or not at all (taking an entry out of one place and putting
+    // it into another) belongs in one action, which decides when it runs.
     void removeAllActionsWithTarget(const void* target);
 
 private:

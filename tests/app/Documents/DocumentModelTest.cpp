@@ -374,6 +374,34 @@ TEST_F(DocumentModelTest, DropsASelectedEntryThatIsNotInTheTree)
     EXPECT_FALSE(read->documentAttributes().contains(DocumentModel::selectedEntryKey));
 }
 
+// A crafted file lists the tree's root as a member of a group that an attribute holds and that is
+// read first. The root still has no parent: the tree's reports reach the model, not that group.
+TEST_F(DocumentModelTest, ARootListedInAGroupOfTheAttributesStaysTheRoot)
+{
+    const KWTDataEntryPtr root = model.realDataRoot();
+    const auto barcode = code128(QStringLiteral("A"), QStringLiteral("1"));
+    root->addObject(barcode);
+    const auto decoy = group(QStringLiteral("Decoy"));
+    decoy->addObject(root);
+    model.setObjectForKey(keyedObjectVariant(decoy), QStringLiteral("Decoy"));
+    QString error;
+    const QByteArray data = model.dataRepresentation(&error);
+    decoy->removeObject(root);
+    root->setParent({});
+    ASSERT_FALSE(data.isEmpty()) << error.toStdString();
+
+    const std::shared_ptr<DocumentModel> read = DocumentModel::modelWithData(data, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    RecordingClient readClient;
+    read->setBaseDocument(&readClient);
+    const KWTDataEntryPtr readRoot = read->realDataRoot();
+    ASSERT_EQ(namesOf(readRoot), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(readRoot->parent(), nullptr);
+    EXPECT_EQ(readRoot->objectAtIndex(0)->rootObject(), readRoot.get());
+    readRoot->objectAtIndex(0)->setName(QStringLiteral("B"));
+    EXPECT_TRUE(readClient.log.contains(QStringLiteral("attributes(B)"))) << readClient.log.join(u' ').toStdString();
+}
+
 TEST_F(DocumentModelTest, DamagedFilesNeverCrash)
 {
     QFile file(TestSupport::dataPath(QStringLiteral("app/platform-document/shelf.stvl")));

@@ -1,11 +1,14 @@
 #include "Documents/MyDocument.h"
 
+#include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
 #include "Barcodes/Symbologies/EAN13.h"
+#include "Batch/SequenceBatch.h"
 #include "Bundle/Bundle.h"
 #include "EntryFixtures.h"
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
 #include "ShownAlert.h"
+#include "UserDefaults/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDrag>
@@ -16,6 +19,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace EntryFixtures;
 
@@ -130,6 +135,29 @@ protected:
 
     static QString moveName() { return Bundle::mainBundle().localizedString(QStringLiteral("MoveEntryUndoName"), QStringLiteral("DocumentStrings")); }
 
+    // Opens the groups from the top level down to the entry, the entry included, so that drops can
+    // point at its row and at its members' rows.
+    static void revealRows(MyDocument* document, const KWTDataEntryPtr& entry)
+    {
+        for (KWTDataEntryPtr node = entry; node && node->parent(); node = node->parent())
+            document->barcodeOutlineView()->expand(document->outlineModel()->indexForItem(node.get()));
+    }
+
+    // Removes the entries as the window's Remove does, answering Yes when asked.
+    static void removeAnsweringYes(MyDocument* document, const QStringList& names)
+    {
+        KWTDataEntryList entries;
+        for (const QString& name : names)
+            entries.push_back(named(document, name));
+        document->selectEntrys(entries);
+        document->removeSelectedEntry();
+        if (document->documentModel()->containsEntry(entries.front().get())) { // asked, unless that is turned off
+            TRVAlert* question = shownAlertOnWindow(*document->window(), 5000);
+            ASSERT_NE(question, nullptr);
+            question->buttons().front()->click(); // Yes
+        }
+    }
+
     DocumentController controller;
 };
 
@@ -165,6 +193,7 @@ TEST_F(MyDocumentDragAndDropTest, DropsMoveRowsAsOneUndoableStepOrAreRefused)
         {"the last to the top", flatTree, {"4"}, {DropPoint::Between, nullptr, 0}, "4,1,2,3"},
         {"onto the top level itself", flatTree, {"1"}, {DropPoint::BelowRows, nullptr}, nullptr},
         {"the first two of a group to its end", groupedTree, {"1", "2"}, {DropPoint::Between, "Shelf", 4}, "Shelf[3,4,1,2],Box[Inner[x]],lone"},
+        {"the last two of a group to its top", groupedTree, {"3", "4"}, {DropPoint::Between, "Shelf", 0}, "Shelf[3,4,1,2],Box[Inner[x]],lone"},
         {"onto a group, at its top", groupedTree, {"lone"}, {DropPoint::Onto, "Shelf"}, "Shelf[lone,1,2,3,4],Box[Inner[x]]"},
         {"onto a barcode", groupedTree, {"lone"}, {DropPoint::Onto, "1"}, nullptr},
         {"a group into itself", groupedTree, {"Box"}, {DropPoint::Onto, "Box"}, nullptr},
@@ -226,7 +255,7 @@ TEST_F(MyDocumentDragAndDropTest, MovedRowsStaySelectedWhereTheyWereDropped)
     }
 }
 
-TEST_F(MyDocumentDragAndDropTest, AMoveFromAnotherDocumentIsUndoneInTheTargetEvenAfterTheSourceHasClosed)
+TEST_F(MyDocumentDragAndDropTest, AMoveFromAnotherDocumentIsUndoneInTheTargetWhileTheSourceIsOpenOnly)
 {
     MyDocument* source = newDocument({code128("a1", "1"), code128("a2", "2")});
     MyDocument* target = newDocument({code128("b1", "3")});
@@ -242,16 +271,15 @@ TEST_F(MyDocumentDragAndDropTest, AMoveFromAnotherDocumentIsUndoneInTheTargetEve
     EXPECT_EQ(shape(*sourceRoot), "a1,a2");
     EXPECT_EQ(shape(*targetRoot), "b1");
 
-    // Again, and then the source closes: its tree is gone, so undoing the move only takes the
-    // row out of the target.
+    // Again, and then the source closes: the row has no open document to go back to, so undoing
+    // the move leaves it in the target.
     target->undoManager().redo();
     EXPECT_EQ(shape(*targetRoot), "b1,a1");
     source->close();
     target->undoManager().undo();
     EXPECT_EQ(shape(*sourceRoot), "a2");
-    EXPECT_EQ(shape(*targetRoot), "b1");
-    target->undoManager().redo();
     EXPECT_EQ(shape(*targetRoot), "b1,a1");
+    EXPECT_FALSE(target->undoManager().canRedo());
 }
 
 TEST_F(MyDocumentDragAndDropTest, ClosingTheSourceOfAMoveKeepsTheTargetsOwnStepsUndoable)
@@ -277,13 +305,11 @@ TEST_F(MyDocumentDragAndDropTest, ClosingTheSourceOfAMoveKeepsTheTargetsOwnSteps
     UndoManager& undoManager = target->undoManager();
     ASSERT_TRUE(undoManager.canUndo());
     EXPECT_EQ(undoManager.undoActionName(), moveName());
+    undoManager.undo();   // the row's old document is closed: it stays
+    EXPECT_EQ(shape(*targetRoot), "b2,a1,a2," + newBarcode);
     undoManager.undo();
-    EXPECT_EQ(shape(*targetRoot), "a1,a2," + newBarcode);
-    undoManager.undo();
-    EXPECT_EQ(shape(*targetRoot), "a1,a2");
+    EXPECT_EQ(shape(*targetRoot), "b2,a1,a2");
     EXPECT_FALSE(undoManager.canUndo());
-    undoManager.redo();
-    EXPECT_EQ(shape(*targetRoot), "a1,a2," + newBarcode);
     undoManager.redo();
     EXPECT_EQ(shape(*targetRoot), "b2,a1,a2," + newBarcode);
     EXPECT_FALSE(undoManager.canRedo());
@@ -441,4 +467,552 @@ TEST_F(MyDocumentDragAndDropTest, AGroupRemovedAfterAMoveBackComesBackHoldingThe
     EXPECT_EQ(shape(*first->documentModel()->realDataRoot()), QStringLiteral("Small[A000000,A000001,A000002]"));
     EXPECT_EQ(shape(*second->documentModel()->realDataRoot()), QStringLiteral("Big[B000000,B000001,B000002]"));
     expectEachEntryInOnePlace({first, second}, 8);
+}
+
+namespace {
+
+// Entries written as the shape above: a name with brackets is a group holding what they list
+// (empty brackets: an empty group), any other name a barcode.
+KWTDataEntryList entriesFromShape(QStringView text)
+{
+    KWTDataEntryList entries;
+    std::vector<KWTDataEntryPtr> openGroups;
+    QString name;
+    const auto place = [&](const KWTDataEntryPtr& entry) {
+        if (openGroups.empty())
+            entries.push_back(entry);
+        else
+            openGroups.back()->addObject(entry);
+    };
+    for (const QChar character : text.toString() + QLatin1Char(',')) {
+        if (character == QLatin1Char('[')) {
+            const KWTDataEntryPtr made = group(name);
+            place(made);
+            openGroups.push_back(made);
+            name.clear();
+        } else if (character == QLatin1Char(',') || character == QLatin1Char(']')) {
+            if (!name.isEmpty())
+                place(code128(name, name));
+            name.clear();
+            if (character == QLatin1Char(']'))
+                openGroups.pop_back();
+        } else {
+            name += character;
+        }
+    }
+    return entries;
+}
+
+// Every entry of the documents, each with the entries it holds. The problem names the first entry
+// that is listed in more than one place or whose parent link names another place; empty when none.
+struct EntriesOfDocuments
+{
+    QHash<const KWTDataEntry*, QList<const KWTDataEntry*>> heldEntries;
+    QString problem;
+};
+
+EntriesOfDocuments entriesOfDocuments(const QList<MyDocument*>& documents)
+{
+    EntriesOfDocuments found;
+    for (MyDocument* document : documents) {
+        std::vector<const KWTDataEntry*> nodes{document->documentModel()->realDataRoot().get()};
+        while (!nodes.empty()) {
+            const KWTDataEntry* node = nodes.back();
+            nodes.pop_back();
+            for (const KWTDataEntryPtr& child : node->subObjects()) {
+                if (found.problem.isEmpty() && child->parent().get() != node)
+                    found.problem = child->name() + QStringLiteral(" has a parent link to another place");
+                if (found.heldEntries.contains(child.get())) {
+                    if (found.problem.isEmpty())
+                        found.problem = child->name() + QStringLiteral(" is listed in more than one place");
+                    continue;
+                }
+                if (node != document->documentModel()->realDataRoot().get())
+                    found.heldEntries[node].append(child.get());
+                found.heldEntries.insert(child.get(), {});
+                nodes.push_back(child.get());
+            }
+        }
+    }
+    return found;
+}
+
+void expectEveryEntryInOnePlace(const QList<MyDocument*>& documents)
+{
+    EXPECT_EQ(entriesOfDocuments(documents).problem, QString());
+}
+
+// Each document writes a file that reads back as the document is; empty when all do.
+QString problemSavingAndReadingBack(const QList<MyDocument*>& documents, const QString& fileName)
+{
+    for (MyDocument* document : documents) {
+        QString error;
+        if (!document->writeToFile(fileName, MyDocument::typeName, &error))
+            return QStringLiteral("%1 was not written: %2").arg(document->displayName(), error);
+        MyDocument reread;
+        if (!reread.readFromFile(fileName, MyDocument::typeName, &error))
+            return QStringLiteral("%1 did not read back: %2").arg(document->displayName(), error);
+        const QString written = shape(*document->documentModel()->realDataRoot());
+        const QString read = shape(*reread.documentModel()->realDataRoot());
+        if (written != read)
+            return QStringLiteral("%1 holds %2 but read back as %3").arg(document->displayName(), written, read);
+    }
+    return {};
+}
+
+// One step of a history that the user takes in the windows of several documents.
+struct HistoryStep
+{
+    enum Kind { Drag, Undo, Redo, Save, Close, Remove, Revert } kind;
+    int document; // where the step is taken; a drag's source
+    QStringList names = {}; // the entries dragged or removed
+    int target = -1; // the document a drag drops into
+    DropPoint where = {DropPoint::Onto, nullptr};
+};
+
+} // namespace
+
+// Histories of moves between documents, each document saved, closed or reverted as the user does
+// it. After every step each entry is in one place with a true parent link and every open document
+// saves and reads back as it is; in the end each entry is in an open document or in the file of
+// the closed one that last held it.
+TEST_F(MyDocumentDragAndDropTest, UndoAndRedoOfMovesBetweenDocumentsMoveEachEntryWholeOrLeaveIt)
+{
+    controller.setPanels(std::make_unique<DiscardingPanels>());
+    using S = HistoryStep;
+    const struct
+    {
+        const char* name;
+        QStringList documents;
+        std::vector<HistoryStep> steps;
+        QStringList after; // each open document, or the saved file of a closed one
+    } rows[] = {
+        {"groups moved both ways, then redone",
+         {"A0[a00,a01],A1[a10]", "B0[b00],B1[b10,b11]"},
+         {{S::Drag, 1, {"B1"}, 0, {DropPoint::Onto, "A0"}},
+          {S::Undo, 0},
+          {S::Drag, 0, {"A0"}, 1, {DropPoint::Onto, "B1"}},
+          {S::Redo, 0},
+          {S::Save, 0},
+          {S::Save, 1}},
+         {"A1[a10]", "B0[b00],B1[A0[a00,a01],b10,b11]"}},
+        {"a group moved out of its group, that group moved into it and on into another document, then undone",
+         {"e[N[x]]", "b"},
+         {{S::Drag, 0, {"N"}, 0, {DropPoint::Between, nullptr, 0}},
+          {S::Drag, 0, {"e"}, 0, {DropPoint::Onto, "N"}},
+          {S::Drag, 0, {"e"}, 1, {DropPoint::Between, nullptr, 0}},
+          {S::Undo, 0},
+          {S::Undo, 0},
+          {S::Undo, 1},
+          {S::Save, 0},
+          {S::Save, 1}},
+         {"", "e[N[x]],b"}},
+        {"undone after the source closed",
+         {"GA[A000000,A000001,A000002]", "GB[B000000,B000001,B000002]"},
+         {{S::Drag, 0, {"A000000"}, 1, {DropPoint::Onto, "GB"}},
+          {S::Save, 0},
+          {S::Save, 1},
+          {S::Close, 0},
+          {S::Undo, 1},
+          {S::Save, 1}},
+         {"GA[A000001,A000002]", "GB[A000000,B000000,B000001,B000002]"}},
+        {"undone after the source group moved on and its document closed",
+         {"Big[A000000,A000001,A000002]", "Big[B000000,B000001,B000002]", "Big[C000000,C000001,C000002]"},
+         {{S::Drag, 1, {"B000000"}, 2, {DropPoint::Onto, "Big"}},
+          {S::Drag, 1, {"Big"}, 0, {DropPoint::Onto, "Big"}},
+          {S::Save, 1},
+          {S::Close, 1},
+          {S::Undo, 2}},
+         {"Big[Big[B000000,B000001,B000002],A000000,A000001,A000002]", "", "Big[C000000,C000001,C000002]"}},
+        {"undone after the origin group was removed",
+         {"G[X,Y]", "N[n]"},
+         {{S::Drag, 0, {"X"}, 1, {DropPoint::Onto, "N"}}, {S::Remove, 0, {"G"}}, {S::Undo, 1}},
+         {"", "N[X,n]"}},
+        {"undone after the origin group moved into a document that closed",
+         {"G[X]", "N[n]", "c"},
+         {{S::Drag, 0, {"X"}, 1, {DropPoint::Onto, "N"}},
+          {S::Drag, 0, {"G"}, 2, {DropPoint::Between, nullptr, 0}},
+          {S::Save, 2},
+          {S::Close, 2},
+          {S::Undo, 1}},
+         {"", "N[X,n]", "G,c"}},
+        {"undone after the receiving group moved into a document that closed",
+         {"G[X]", "N[n]", "c"},
+         {{S::Drag, 0, {"X"}, 1, {DropPoint::Onto, "N"}},
+          {S::Drag, 1, {"N"}, 2, {DropPoint::Between, nullptr, 0}},
+          {S::Save, 2},
+          {S::Close, 2},
+          {S::Undo, 1}},
+         {"G", "", "N[X,n],c"}},
+        {"undone after the source was reverted to its saved file",
+         {"G[X,Y]", "N[n]"},
+         {{S::Save, 0}, {S::Drag, 0, {"X"}, 1, {DropPoint::Onto, "N"}}, {S::Revert, 0}, {S::Undo, 1}},
+         {"G[X,Y]", "N[X,n]"}},
+        {"two entries undone in one step, each one's old group inside the other",
+         {"PX[X[x]],PY[Y[y]]", "N[n]", "c"},
+         {{S::Drag, 0, {"X", "Y"}, 1, {DropPoint::Onto, "N"}},
+          {S::Drag, 1, {"N"}, 2, {DropPoint::Between, nullptr, 0}},
+          {S::Drag, 0, {"PX"}, 2, {DropPoint::Onto, "Y"}},
+          {S::Drag, 0, {"PY"}, 2, {DropPoint::Onto, "X"}},
+          {S::Undo, 1}},
+         {"", "", "N[X[PY[Y[PX,y]],x],n],c"}},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    int fileNumber = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QList<MyDocument*> documents;
+        for (const QString& tree : row.documents)
+            documents.append(newDocument(entriesFromShape(tree)));
+        QStringList savedFiles(documents.size());
+        QList<bool> isOpen(documents.size(), true);
+        for (size_t stepNumber = 0; stepNumber < row.steps.size(); ++stepNumber) {
+            const HistoryStep& step = row.steps[stepNumber];
+            SCOPED_TRACE(stepNumber);
+            MyDocument* document = documents[step.document];
+            QString error;
+            switch (step.kind) {
+            case S::Drag: {
+                const std::unique_ptr<QDrag> drag = dragOf(document, step.names);
+                ASSERT_NE(drag, nullptr);
+                MyDocument* target = documents[step.target];
+                if (step.where.name)
+                    revealRows(target, named(target, QString::fromLatin1(step.where.name)));
+                ASSERT_TRUE(drop(drag->mimeData(), target, step.where));
+                break;
+            }
+            case S::Undo:
+                ASSERT_TRUE(document->undoManager().canUndo());
+                document->undoManager().undo();
+                break;
+            case S::Redo:
+                ASSERT_TRUE(document->undoManager().canRedo());
+                document->undoManager().redo();
+                break;
+            case S::Save:
+                if (savedFiles[step.document].isEmpty())
+                    savedFiles[step.document] = folder.filePath(QStringLiteral("history-%1.stvl").arg(++fileNumber));
+                ASSERT_TRUE(document->saveToFile(savedFiles[step.document], MyDocument::typeName, &error))
+                    << error.toStdString();
+                break;
+            case S::Close:
+                ASSERT_TRUE(document->window()->close());
+                isOpen[step.document] = false;
+                break;
+            case S::Remove: removeAnsweringYes(document, step.names); break;
+            case S::Revert:
+                ASSERT_TRUE(document->revertDocumentToSaved(&error)) << error.toStdString(); // as File > Revert does
+                break;
+            }
+            QList<MyDocument*> open;
+            for (qsizetype index = 0; index < documents.size(); ++index)
+                if (isOpen[index])
+                    open.append(documents[index]);
+            expectEveryEntryInOnePlace(open);
+            EXPECT_EQ(problemSavingAndReadingBack(open, folder.filePath(QStringLiteral("check.stvl"))), QString());
+        }
+        QStringList after;
+        for (qsizetype index = 0; index < documents.size(); ++index) {
+            if (isOpen[index]) {
+                after << shape(*documents[index]->documentModel()->realDataRoot());
+                continue;
+            }
+            MyDocument reread;
+            QString error;
+            EXPECT_TRUE(reread.readFromFile(savedFiles[index], MyDocument::typeName, &error)) << error.toStdString();
+            after << shape(*reread.documentModel()->realDataRoot());
+        }
+        EXPECT_EQ(after, row.after);
+        for (qsizetype index = 0; index < documents.size(); ++index)
+            if (isOpen[index])
+                documents[index]->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+namespace {
+
+// How a step changes the entries that the open documents hold together.
+enum class EntriesChange {
+    None, // the same entries, wherever they are
+    Fewer, // only entries go, each with all it held
+    More, // only entries come, each with all it holds
+};
+
+QString documentStringOfKey(const char* key)
+{
+    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
+}
+
+// What undoing (or, the other way round, redoing) the step of that name does to the entries.
+std::optional<EntriesChange> changeOfUndoing(const QString& actionName)
+{
+    if (actionName == documentStringOfKey("MoveEntryUndoName"))
+        return EntriesChange::None;
+    for (const char* key : {"NewBarcodeUndoName", "NewGroupUndoName", "DuplicateGroupUndoName",
+                            "DuplicateBarcodeUndoName", "DuplicateEntrysUndoName", "NewBarcodeSequenceUndoName"})
+        if (actionName == documentStringOfKey(key))
+            return EntriesChange::Fewer;
+    for (const char* key : {"RemoveGroupUndoName", "RemoveBarcodeUndoName", "RemoveEntryUndoName"})
+        if (actionName == documentStringOfKey(key))
+            return EntriesChange::More;
+    return std::nullopt;
+}
+
+EntriesChange reversed(EntriesChange change)
+{
+    return change == EntriesChange::Fewer ? EntriesChange::More
+        : change == EntriesChange::More   ? EntriesChange::Fewer
+                                          : EntriesChange::None;
+}
+
+// Empty when the entries changed from before to after as the change allows.
+QString problemWithChange(const EntriesOfDocuments& before, const EntriesOfDocuments& after, EntriesChange change)
+{
+    const auto firstMissing = [](const EntriesOfDocuments& from, const EntriesOfDocuments& in) -> const KWTDataEntry* {
+        for (auto entry = from.heldEntries.cbegin(); entry != from.heldEntries.cend(); ++entry)
+            if (!in.heldEntries.contains(entry.key()))
+                return entry.key();
+        return nullptr;
+    };
+    // An entry that went (or came) took (or brought) all it held (or holds).
+    const auto partlyMoved = [](const EntriesOfDocuments& with,
+                                const EntriesOfDocuments& without) -> const KWTDataEntry* {
+        for (auto entry = with.heldEntries.cbegin(); entry != with.heldEntries.cend(); ++entry)
+            if (!without.heldEntries.contains(entry.key()))
+                for (const KWTDataEntry* held : entry.value())
+                    if (without.heldEntries.contains(held))
+                        return held;
+        return nullptr;
+    };
+    if (change != EntriesChange::Fewer)
+        if (const KWTDataEntry* lost = firstMissing(before, after))
+            return lost->name() + QStringLiteral(" is in no open document any more");
+    if (change != EntriesChange::More)
+        if (const KWTDataEntry* gained = firstMissing(after, before))
+            return gained->name() + QStringLiteral(" came into an open document");
+    const KWTDataEntry* left = change == EntriesChange::Fewer ? partlyMoved(before, after)
+        : change == EntriesChange::More                       ? partlyMoved(after, before)
+                                                              : nullptr;
+    if (left)
+        return left->name() + QStringLiteral(" stayed while the entry holding it went or came");
+    return {};
+}
+
+} // namespace
+
+// Short random histories over two to four documents, taken through the windows' own commands:
+// drags of one or more rows within and between documents, groups into groups and back, new
+// barcodes, groups, duplicates and sequences, removals, undo and redo in any document, saving,
+// closing and Revert to Saved. After every step each entry is in one place with a true parent
+// link, and the entries that the open documents hold together change only as the step says: a
+// move, its undo and its redo never change them.
+TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEveryEntryInOnePlace)
+{
+    controller.setPanels(std::make_unique<DiscardingPanels>());
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    TRVAppKitSuppressAlertsAndWarnings::setShowStateForAlertWithIdentifier(
+        defaults, false, MyDocument::removeSelectedItemsAlertIdentifier);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    constexpr unsigned historyCount = 30;
+    constexpr int stepsPerHistory = 40;
+    for (unsigned seed = 1; seed <= historyCount; ++seed) {
+        std::mt19937 random(seed);
+        const auto below = [&random](qsizetype count) {
+            return qsizetype(std::uniform_int_distribution<qsizetype>(0, count - 1)(random));
+        };
+        QStringList steps;
+        QList<MyDocument*> open;
+        QHash<const MyDocument*, QString> label;
+        QHash<const MyDocument*, QString> savedFile; // of the open documents
+        QStringList savedFiles; // of the closed ones
+        int madeDocuments = 0;
+        int madeEntries = 0;
+        const auto openNewDocument = [&] {
+            const QString name = QStringLiteral("D%1").arg(++madeDocuments);
+            KWTDataEntryList top;
+            for (qsizetype item = 0, count = 1 + below(3); item < count; ++item) {
+                if (below(4) == 0) {
+                    top.push_back(code128(QStringLiteral("%1.%2").arg(name).arg(++madeEntries), QStringLiteral("1")));
+                    continue;
+                }
+                auto made = group(QStringLiteral("%1.G%2").arg(name).arg(++madeEntries));
+                for (qsizetype member = 0, members = below(4); member < members; ++member) {
+                    if (below(3) == 0) {
+                        auto inner = group(QStringLiteral("%1.G%2").arg(name).arg(++madeEntries));
+                        for (qsizetype leaf = 0, leaves = below(3); leaf < leaves; ++leaf)
+                            inner->addObject(
+                                code128(QStringLiteral("%1.%2").arg(name).arg(++madeEntries), QStringLiteral("2")));
+                        made->addObject(inner);
+                    } else {
+                        made->addObject(
+                            code128(QStringLiteral("%1.%2").arg(name).arg(++madeEntries), QStringLiteral("3")));
+                    }
+                }
+                top.push_back(made);
+            }
+            MyDocument* document = newDocument(top);
+            label.insert(document, name);
+            open.append(document);
+            steps << QStringLiteral("open %1: %2").arg(name, shape(*document->documentModel()->realDataRoot()));
+        };
+        for (qsizetype count = 2 + below(3); open.size() < count;)
+            openNewDocument();
+        const auto entriesOf = [](MyDocument* document) {
+            return document->documentModel()->realDataRoot()->filteredFlatObjectTreeWithPredicate<KWTDataEntry>(
+                [](const KWTDataEntry&) { return true; });
+        };
+        const auto pickEntries = [&](MyDocument* document) {
+            const KWTDataEntryList entries = entriesOf(document);
+            KWTDataEntryList picked;
+            if (!entries.empty())
+                for (qsizetype count = 1 + below(3); qsizetype(picked.size()) < count;)
+                    picked.push_back(entries[below(qsizetype(entries.size()))]);
+            return picked;
+        };
+        const auto namesOf = [](const KWTDataEntryList& entries) {
+            QStringList names;
+            for (const KWTDataEntryPtr& entry : entries)
+                names << entry->name();
+            return names.join(QLatin1Char(','));
+        };
+
+        QString problem;
+        for (int stepNumber = 0; stepNumber < stepsPerHistory && problem.isEmpty(); ++stepNumber) {
+            MyDocument* document = open[below(open.size())];
+            const QString name = label[document];
+            const qsizetype choice = below(100);
+            // The documents whose entries, counted together, change only as the step says: all
+            // but the one that closes or reverts.
+            QList<MyDocument*> counted = open;
+            if (choice >= 92)
+                counted.removeOne(document);
+            const EntriesOfDocuments before = entriesOfDocuments(counted);
+            EntriesChange change = EntriesChange::None;
+            if (choice < 35) {
+                const KWTDataEntryList dragged = pickEntries(document);
+                MyDocument* target = below(3) == 0 ? document : open[below(open.size())];
+                if (dragged.empty())
+                    continue;
+                document->selectEntrys(dragged);
+                const std::unique_ptr<QDrag> drag = document->barcodeOutlineView()->dragOfSelectedItems();
+                const KWTDataEntryList groups =
+                    target->documentModel()->realDataRoot()->filteredFlatObjectTreeWithPredicate<KWTDataGroupEntry>(
+                        [](const KWTDataEntry&) { return true; });
+                const qsizetype pickedGroup = below(qsizetype(groups.size()) + 1);
+                const KWTDataEntryPtr node = pickedGroup < qsizetype(groups.size())
+                    ? groups[pickedGroup]
+                    : target->documentModel()->realDataRoot();
+                const bool onto = node->parent() && below(2) == 0;
+                const qsizetype childIndex = onto ? -1 : below(node->objectCount() + 1);
+                const TRVOutlineDataSource::Item item = node->parent() ? node.get() : nullptr;
+                steps << QStringLiteral("drag %1 from %2 %3 %4's %5 at %6")
+                             .arg(namesOf(dragged), name, onto ? QStringLiteral("onto") : QStringLiteral("into"),
+                                  label[target], node->parent() ? node->name() : QStringLiteral("top level"))
+                             .arg(childIndex);
+                if (drag && target->outlineViewValidateDrop(drag->mimeData(), item, childIndex) == Qt::MoveAction)
+                    target->outlineViewAcceptDrop(drag->mimeData(), item, childIndex);
+                else
+                    steps.back() += QStringLiteral(" (refused)");
+            } else if (choice < 43) {
+                const KWTDataEntryList picked = pickEntries(document);
+                document->selectEntrys(below(2) ? picked : KWTDataEntryList());
+                change = EntriesChange::More;
+                switch (below(4)) {
+                case 0:
+                    steps << QStringLiteral("new barcode in %1 by %2").arg(name, namesOf(document->selectedEntrys()));
+                    document->addNewBarcode(QStringLiteral("Code128"));
+                    break;
+                case 1:
+                    steps << QStringLiteral("new group in %1 by %2").arg(name, namesOf(document->selectedEntrys()));
+                    document->createNewGroup();
+                    break;
+                case 2:
+                    steps << QStringLiteral("duplicate %1 in %2").arg(namesOf(document->selectedEntrys()), name);
+                    document->duplicateSelectedEntry();
+                    break;
+                default:
+                    steps << QStringLiteral("sequence in %1").arg(name);
+                    SequenceBatch::insertSequenceBarcodes(
+                        document->undoManager(), document->documentModel()->realDataRoot(),
+                        {code128(QStringLiteral("S%1").arg(++madeEntries), QStringLiteral("4")),
+                         code128(QStringLiteral("S%1").arg(++madeEntries), QStringLiteral("5"))},
+                        below(2) ? QStringLiteral("Sequence %1").arg(++madeEntries) : QString());
+                }
+            } else if (choice < 49) {
+                const KWTDataEntryList picked = pickEntries(document);
+                if (picked.empty())
+                    continue;
+                steps << QStringLiteral("remove %1 in %2").arg(namesOf(picked), name);
+                document->selectEntrys(picked);
+                document->removeSelectedEntry();
+                change = EntriesChange::Fewer;
+            } else if (choice < 87) {
+                const bool undoes = choice < 73;
+                UndoManager& undoManager = document->undoManager();
+                if (undoes ? !undoManager.canUndo() : !undoManager.canRedo())
+                    continue;
+                const QString actionName = undoes ? undoManager.undoActionName() : undoManager.redoActionName();
+                steps << QStringLiteral("%1 %2 in %3")
+                             .arg(undoes ? QStringLiteral("undo") : QStringLiteral("redo"), actionName, name);
+                const std::optional<EntriesChange> undoing = changeOfUndoing(actionName);
+                if (!undoing) {
+                    problem = QStringLiteral("a step of unknown kind");
+                    break;
+                }
+                change = undoes ? *undoing : reversed(*undoing);
+                undoes ? undoManager.undo() : undoManager.redo();
+            } else if (choice < 92) {
+                if (!savedFile.contains(document))
+                    savedFile.insert(document, folder.filePath(QStringLiteral("%1.stvl").arg(name)));
+                steps << QStringLiteral("save %1").arg(name);
+                QString error;
+                if (!document->saveToFile(savedFile[document], MyDocument::typeName, &error))
+                    problem = QStringLiteral("not saved: ") + error;
+            } else if (choice < 97) {
+                steps << QStringLiteral("close %1").arg(name);
+                if (!document->window()->close()) {
+                    problem = QStringLiteral("the window did not close");
+                    break;
+                }
+                open.removeOne(document);
+                if (savedFile.contains(document))
+                    savedFiles << savedFile.take(document);
+                if (open.size() < 2 || below(2) == 0)
+                    openNewDocument();
+            } else {
+                if (!savedFile.contains(document))
+                    continue;
+                steps << QStringLiteral("revert %1").arg(name);
+                // The menu command comes out of the event loop, which has laid out the windows.
+                QCoreApplication::processEvents();
+                QString error;
+                if (!document->revertDocumentToSaved(&error)) // what File > Revert does once the user agrees
+                    problem = QStringLiteral("not reverted: ") + error;
+            }
+            if (!problem.isEmpty())
+                break;
+            QCoreApplication::sendPostedEvents();
+            steps.back() += QStringLiteral(" -> ");
+            for (MyDocument* shown : open)
+                steps.back() +=
+                    QStringLiteral("%1: %2; ").arg(label[shown], shape(*shown->documentModel()->realDataRoot()));
+            problem = entriesOfDocuments(open).problem;
+            if (problem.isEmpty())
+                problem = problemWithChange(before, entriesOfDocuments(counted), change);
+        }
+        if (problem.isEmpty())
+            problem = problemSavingAndReadingBack(open, folder.filePath(QStringLiteral("check.stvl")));
+        EXPECT_EQ(problem, QString()) << "seed " << seed << ", steps:\n" << steps.join(QLatin1Char('\n')).toStdString();
+        for (MyDocument* document : open)
+            document->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QString& fileName : savedFiles + savedFile.values())
+            QFile::remove(fileName);
+        if (!problem.isEmpty())
+            break;
+    }
+    TRVAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(defaults);
 }

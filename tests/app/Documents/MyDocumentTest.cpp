@@ -380,6 +380,13 @@ TEST_F(MyDocumentTest, AFileListingAnEntryTwiceOpensWithItAtItsFirstPlaceAsAChan
                                         QStringLiteral("AEntriesInSeveralPlacesOpenedTitle"), QStringLiteral("DocumentStrings")));
     EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("“Tin”"))) << alert->informativeText().toStdString();
     EXPECT_TRUE(document->isDocumentEdited());
+
+    // What the reading found is told, not kept: the entry goes once the tree lets it go.
+    alert->buttons().front()->click();
+    const std::weak_ptr<KWTDataEntry> tin = root->objectAtIndex(0);
+    root->removeObject(root->objectAtIndex(0));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(tin.expired());
 }
 
 TEST_F(MyDocumentTest, RefusesDataOfAnotherTypeName)

@@ -355,6 +355,9 @@ bool MyDocument::readFromData(const QByteArray& data, const QString& typeName, Q
             *errorMessage = myDocumentString(QStringLiteral("DocumentDamaged")) + u'\n' + archiveError;
         return false;
     }
+    // The outline lists the entries of the tree it shows until restoreViewState() reloads it, and
+    // walks its open groups as it does: that tree goes only then.
+    const std::shared_ptr<DocumentModel> shownModel = m_model;
     setModel(std::move(model));
     if (m_window)
         barcodeSearchFieldOutlet()->clear();

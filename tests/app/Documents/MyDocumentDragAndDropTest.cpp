@@ -986,8 +986,6 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 if (!savedFile.contains(document))
                     continue;
                 steps << QStringLiteral("revert %1").arg(name);
-                // The menu command comes out of the event loop, which has laid out the windows.
-                QCoreApplication::processEvents();
                 QString error;
                 if (!document->revertDocumentToSaved(&error)) // what File > Revert does once the user agrees
                     problem = QStringLiteral("not reverted: ") + error;

@@ -463,6 +463,30 @@ TEST_F(MyDocumentTest, RevertShowsTheSavedTreeAndForgetsTheUndoSteps)
     EXPECT_FALSE(document->isDocumentEdited());
 }
 
+// After a Revert the outline walks the groups it showed open, to open them again in the tree read
+// back: the tree it showed stays until then, also where the outline has not been laid out since a
+// group opened (a command that comes before the window is next painted).
+TEST_F(MyDocumentTest, RevertReadsNoEntryOfTheTreeItLeaves)
+{
+    MyDocument* document = newDocument();
+    {
+        const auto shelf = group(QStringLiteral("Shelf"));
+        shelf->addObject(code128(QStringLiteral("Saved"), QStringLiteral("1")));
+        document->documentModel()->realDataRoot()->addObject(shelf);
+    }
+    QString error;
+    ASSERT_TRUE(document->saveToFile(path(QStringLiteral("revert.stvl")), MyDocument::typeName, &error));
+    TRVOutlineView* outline = document->barcodeOutlineView();
+    document->selectEntrys({});
+    outline->expand(outline->model()->index(0, 0));
+
+    ASSERT_TRUE(document->revertDocumentToSaved(&error)) << error.toStdString();
+
+    const KWTDataEntryPtr root = document->documentModel()->realDataRoot();
+    ASSERT_EQ(root->objectCount(), 1);
+    EXPECT_EQ(root->objectAtIndex(0)->subObjectNames(), QStringList{QStringLiteral("Saved")});
+}
+
 TEST_F(MyDocumentTest, RevertToSavedAsksFirstAndCancelKeepsTheChangesWithTheirUndo)
 {
     MyDocument* document = newDocument();

@@ -939,7 +939,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                         document->undoManager(), document->documentModel()->realDataRoot(),
                         {code128(QStringLiteral("S%1").arg(++madeEntries), QStringLiteral("4")),
                          code128(QStringLiteral("S%1").arg(++madeEntries), QStringLiteral("5"))},
-                        below(2) ? QStringLiteral("Sequence %1").arg(++madeEntries) : QString());
+                        document->openTrees(), below(2) ? QStringLiteral("Sequence %1").arg(++madeEntries) : QString());
                 }
             } else if (choice < 49) {
                 const KWTDataEntryList picked = pickEntries(document);

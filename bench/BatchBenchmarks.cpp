@@ -432,8 +432,13 @@ void sequenceInsert(benchmark::State& state)
     auto makeAndInsert = [&] {
         const KWTDataEntryList barcodes =
             SequenceBatch::makeSequenceBarcodes(fields, QStringLiteral("EAN13"), nullptr, {});
-        SequenceBatch::insertSequenceBarcodes(undoManager, model.realDataRoot(), barcodes,
-                                              QStringLiteral("EAN-13: New Group"));
+        SequenceBatch::insertSequenceBarcodes(
+            undoManager, model.realDataRoot(), barcodes,
+            [&model](const KWTDataEntry& root) {
+                return &root == model.realDataRoot().get() ? KWTDataEntryUndoables::TreeAccess::Open
+                                                          : KWTDataEntryUndoables::TreeAccess::Closed;
+            },
+            QStringLiteral("EAN-13: New Group"));
         return barcodes.size();
     };
     auto undoAndClear = [&] {

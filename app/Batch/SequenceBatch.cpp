@@ -176,17 +176,18 @@ KWTDataEntryList SequenceBatch::makeSequenceBarcodes(const SequenceFields& field
 }
 
 void SequenceBatch::insertSequenceBarcodes(UndoManager& undoManager, const KWTDataEntryPtr& node,
-                                           const KWTDataEntryList& barcodes, const QString& groupName,
-                                           const char* undoNameKey)
+                                           const KWTDataEntryList& barcodes,
+                                           const KWTDataEntryUndoables::OpenTrees& openTrees,
+                                           const QString& groupName, const char* undoNameKey)
 {
     undoManager.beginUndoGrouping();
     KWTDataEntryPtr target = node;
     if (!groupName.isNull()) {
         target = KWTDataEntry::create<KWTDataGroupEntry>();
         target->setName(groupName);
-        KWTDataEntryUndoables::dataEntryAddEntry(undoManager, node, target);
+        KWTDataEntryUndoables::dataEntryAddEntry(undoManager, node, target, openTrees);
     }
-    KWTDataEntryUndoables::dataEntryAddEntrys(undoManager, target, barcodes);
+    KWTDataEntryUndoables::dataEntryAddEntrys(undoManager, target, barcodes, openTrees);
     undoManager.setActionName(documentString(undoNameKey));
     undoManager.endUndoGrouping();
 }

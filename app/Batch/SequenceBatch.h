@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Barcodes/Model/KWTDataEntry.h"
+#include "Barcodes/Model/KWTDataEntryUndoables.h"
 
 #include <QString>
 #include <QStringList>
@@ -77,8 +78,10 @@ public:
                                                  const std::function<bool()>& isCancelled = {});
 
     // Appends the barcodes to the node, inside a new group named groupName when that is not null
-    // (the group is appended to the node), as one undo step named by the "DocumentStrings" key.
+    // (the group is appended to the node), as one undo step named by the "DocumentStrings" key,
+    // whose opposites act in the trees that openTrees opens to them.
     static void insertSequenceBarcodes(UndoManager& undoManager, const KWTDataEntryPtr& node,
-                                       const KWTDataEntryList& barcodes, const QString& groupName = {},
+                                       const KWTDataEntryList& barcodes,
+                                       const KWTDataEntryUndoables::OpenTrees& openTrees, const QString& groupName = {},
                                        const char* undoNameKey = "NewBarcodeSequenceUndoName");
 };

@@ -112,7 +112,7 @@ void DocumentWindow::buildMenus()
     QAction* revert = file->addAction(documentString("FileRevert"), this, [this] {
         if (DocumentController* controller = m_document->documentController()) {
             controller->setCurrentDocument(m_document);
-            controller->revertDocumentToSaved();
+            controller->revertDocumentToSaved(m_document);
         }
     });
     // Only a file with changes has a saved state to go back to.

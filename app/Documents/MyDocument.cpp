@@ -355,6 +355,9 @@ bool MyDocument::readFromData(const QByteArray& data, const QString& typeName, Q
             *errorMessage = myDocumentString(QStringLiteral("DocumentDamaged")) + u'\n' + archiveError;
         return false;
     }
+    // The tree the file replaces goes with its unsaved changes; what those took from other
+    // documents goes back first.
+    discardChanges();
     // The outline lists the entries of the tree it shows until restoreViewState() reloads it, and
     // walks its open groups as it does: that tree goes only then.
     const std::shared_ptr<DocumentModel> shownModel = m_model;
@@ -425,22 +428,40 @@ void MyDocument::close()
     Document::close();
 }
 
-KWTDataEntryUndoables::IsOpenTree MyDocument::openTrees() const
+KWTDataEntryUndoables::OpenTrees MyDocument::openTrees() const
 {
+    using KWTDataEntryUndoables::TreeAccess;
     // Asked when a step of this document's history runs: a document closed or reverted since has
-    // left the controller's list or has another tree by then.
+    // left the controller's list or has another tree by then. While this document throws its
+    // changes away, its steps change its own tree alone, and give back to the others only what
+    // their moves brought from there.
     return [document = QPointer<const MyDocument>(this)](const KWTDataEntry& root) {
         if (!document)
-            return false;
+            return TreeAccess::Closed;
+        const bool isOwnTree = &root == document->m_model->realDataRoot().get();
         const DocumentController* controller = document->documentController();
         if (!controller)
-            return &root == document->m_model->realDataRoot().get();
+            return isOwnTree ? TreeAccess::Open : TreeAccess::Closed;
         const QList<Document*>& documents = controller->documents();
-        return std::any_of(documents.begin(), documents.end(), [&root](const Document* open) {
+        const bool isOpen = std::any_of(documents.begin(), documents.end(), [&root](const Document* open) {
             const auto* openDocument = dynamic_cast<const MyDocument*>(open);
             return openDocument && &root == openDocument->m_model->realDataRoot().get();
         });
+        if (!isOpen)
+            return TreeAccess::Closed;
+        return isOwnTree || !document->m_isDiscardingChanges ? TreeAccess::Open : TreeAccess::ReturnsOnly;
     };
+}
+
+void MyDocument::discardChanges()
+{
+    // Each step since the file last matched the document is undone, last first, so that what a
+    // move brought in from another document goes back there; the rest goes with the tree.
+    if (m_isDiscardingChanges)
+        return;
+    m_isDiscardingChanges = true;
+    undoManager().undoStepsAfterSavedPoint();
+    m_isDiscardingChanges = false;
 }
 
 void MyDocument::closeLinkIfNeeded()
@@ -1142,7 +1163,7 @@ std::shared_ptr<KWTGenericBarcode> MyDocument::addNewBarcode(const QString& clas
     DefaultBarcode::setDefaultParameterToBarcode(*barcode);
 
     undoManager().beginUndoGrouping();
-    KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, barcode);
+    KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, barcode, openTrees());
     undoManager().setActionName(myDocumentString(QStringLiteral("NewBarcodeUndoName")));
     undoManager().endUndoGrouping();
     focusNameField();
@@ -1168,7 +1189,7 @@ std::shared_ptr<KWTDataEntry> MyDocument::createNewGroup()
     group->setName(TRVNSStringExtension::uniqueStringWithStringForStringArray(
         myDocumentString(QStringLiteral("NewGroupName")), parent->subObjectNames()));
     undoManager().beginUndoGrouping();
-    KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, group);
+    KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, group, openTrees());
     undoManager().setActionName(myDocumentString(QStringLiteral("NewGroupUndoName")));
     undoManager().endUndoGrouping();
     focusNameField();
@@ -1268,7 +1289,7 @@ void MyDocument::removeSelectedEntry()
             undoManager.beginUndoGrouping();
             for (const KWTDataEntryPtr& entry : KWTDataEntry::minimumNodeCoverFromNodesInArray(selection))
                 if (const KWTDataEntryPtr parent = entry->parent(); parent && parent->indexOfObject(entry.get()) >= 0)
-                    KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, parent, entry);
+                    KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, parent, entry, document->openTrees());
             undoManager.setActionName(
                 undoNameForSelection(selection, "RemoveGroupUndoName", "RemoveBarcodeUndoName", "RemoveEntryUndoName"));
             undoManager.endUndoGrouping();
@@ -1292,7 +1313,7 @@ void MyDocument::duplicateSelectedEntry()
         const KWTDataEntryPtr copy = entry->copy();
         copy->setName(
             TRVNSStringExtension::uniqueCopyStringWithStringForStringArray(entry->name(), parent->subObjectNames()));
-        KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, copy);
+        KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, copy, openTrees());
     }
     undoManager().setActionName(undoNameForSelection(selection, "DuplicateGroupUndoName", "DuplicateBarcodeUndoName",
                                                      "DuplicateEntrysUndoName"));

@@ -158,6 +158,14 @@ public:
     // Ends the edit in progress in the window's focused inspector field, as Return would. Text that
     // holds no length is refused: the field keeps the focus and the text, and says why beside it.
     bool commitEditing() override;
+    // Undoes the steps taken since the document last matched its file, acting on this document's
+    // tree alone but for the entries that moves brought in from other open documents, which go
+    // back to them. Close calls it, and so does reading a file into the document (Revert).
+    void discardChanges() override;
+    // Which trees are open documents' trees, for the steps of this document's history: the real
+    // trees of the controller's documents (of this document alone while it has no controller),
+    // narrowed while discardChanges() runs.
+    KWTDataEntryUndoables::OpenTrees openTrees() const;
     // With a link: "LinkBackBarcodeTitle" with the item's and the application's names.
     QString displayName() const override;
     void close() override;
@@ -545,9 +553,6 @@ private:
     // Names, in an alert on the window under the title, the entries the tree listed in more than
     // one place and that are now at their first place only.
     void alertEntriesListedMoreThanOnce(const KWTDataEntryList& entries, const char* titleKey);
-    // Which trees are open documents' trees, for the undo steps of moves: the real trees of the
-    // controller's documents (of this document alone while it has no controller).
-    KWTDataEntryUndoables::IsOpenTree openTrees() const;
 
     void setOutlet(const QString& key, QWidget* view);
     QLineEdit* barcodeSearchFieldOutlet() const;
@@ -607,4 +612,5 @@ private:
     // View state kept from the file while there is no window, and written back.
     qint32 m_zoomPopupTag = 100;
     bool m_rulersVisible = false;
+    bool m_isDiscardingChanges = false;
 };

@@ -111,6 +111,7 @@ void MyDocument::beginBatchRun(qint64 count, BatchWork work, const QString& grou
             document->m_progressWindowController.reset();
             if (cancelled || descriptor->isCancelled() || made->empty())
                 return;
-            SequenceBatch::insertSequenceBarcodes(document->undoManager(), root, *made, groupName, undoNameKey);
+            SequenceBatch::insertSequenceBarcodes(document->undoManager(), root, *made, document->openTrees(), groupName,
+                                                 undoNameKey);
         });
 }

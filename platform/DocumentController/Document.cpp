@@ -327,6 +327,7 @@ void Document::updateChangeCount(ChangeType change)
         break;
     case ChangeType::ChangeCleared:
         m_changeCount = 0;
+        m_undoManager.noteSavedPoint();
         break;
     }
     if (m_changeCount != before) {
@@ -393,6 +394,8 @@ void Document::close()
     if (m_isClosing)
         return;
     m_isClosing = true;
+    // Saved or answered Don't Save: what is left unsaved goes with the document.
+    discardChanges();
     if (!m_autosavedContentsFileName.isEmpty())
         QFile::remove(m_autosavedContentsFileName);
     const QList<QWidget*> open = windows();

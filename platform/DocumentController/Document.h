@@ -74,7 +74,8 @@ public:
     virtual bool saveDocumentAs();
     // Writes to the given file and makes it the document's file (the save panel's result).
     bool saveToFile(const QString& fileName, const QString& typeName, QString* errorMessage);
-    // Re-reads the document's file, dropping unsaved changes and the undo history. Does not ask:
+    // Re-reads the document's file, dropping unsaved changes and the undo history (the reading
+    // calls discardChanges() before the file's content replaces the document's). Does not ask:
     // the File-menu command (DocumentController::revertDocumentToSaved) asks before it comes here.
     bool revertDocumentToSaved(QString* errorMessage);
 
@@ -84,6 +85,13 @@ public:
     // Save, Save As, Close and Revert to Saved call it first; autosave never does, since it must
     // not change a field under the user's fingers.
     virtual bool commitEditing() { return true; }
+
+    // Gives up what the document changed since its file last matched it, before its content is
+    // thrown away with those changes: as it closes (Don't Save, or a live-link document the other
+    // application closed) and as Revert replaces it. A document whose steps reach into other
+    // documents undoes those here, so that throwing its content away takes nothing from them.
+    // Close calls it first, while the document is still listed and its windows live. Nothing here.
+    virtual void discardChanges() {}
 
     // Whether changes are saved into the document's own file in the background.
     virtual bool autosavesInPlace() const { return false; }
@@ -124,7 +132,8 @@ public:
     // Whether the document may close: an edited document asks the user (save, don't save, cancel)
     // through the controller's panels. Answers false when the user cancels or the save fails.
     virtual bool canCloseDocument();
-    // Closes the windows and leaves the controller's document list. Does not ask.
+    // Gives up the unsaved changes (discardChanges), closes the windows and leaves the
+    // controller's document list. Does not ask.
     virtual void close();
 
     DocumentController* documentController() const { return m_controller; }

@@ -303,7 +303,12 @@ void DocumentController::saveDocumentAs()
 
 void DocumentController::revertDocumentToSaved()
 {
-    const QPointer<Document> document = currentDocument();
+    revertDocumentToSaved(currentDocument());
+}
+
+void DocumentController::revertDocumentToSaved(Document* documentToRevert)
+{
+    const QPointer<Document> document = documentToRevert;
     // A value typed but not confirmed goes with the other changes: left in its field, it would
     // land in the file's content once the field lost the focus.
     if (!document || document->fileName().isEmpty() || !document->commitEditing())
@@ -327,13 +332,38 @@ void DocumentController::closeCurrentDocument()
 
 bool DocumentController::closeAllDocumentsWithReview()
 {
-    const QList<Document*> documents = m_documentList;
-    for (Document* document : documents) {
-        if (!document->canCloseDocument())
+    // Every question first, with all documents open: giving up one document's changes can hand
+    // entries back to another, whose file must then get them too.
+    QList<QPointer<Document>> toSave;
+    QList<QPointer<Document>> toDiscard;
+    for (Document* document : std::as_const(m_documentList)) {
+        if (!document->commitEditing())
             return false;
-        document->close();
+        if (!document->isDocumentEdited())
+            continue;
+        switch (m_panels->askToSaveChanges(document->windows().value(0), document->displayName())) {
+        case DocumentPanels::SaveChangesAnswer::Save: toSave.append(document); break;
+        case DocumentPanels::SaveChangesAnswer::DontSave: toDiscard.append(document); break;
+        case DocumentPanels::SaveChangesAnswer::Cancel: return false;
+        }
     }
-    return true;
+    // Reverting to another program's version instead of saving leaves nothing to lose.
+    const auto save = [](Document* document) { return document->saveDocument() || !document->isDocumentEdited(); };
+    for (const QPointer<Document>& document : std::as_const(toSave))
+        if (document && !save(document))
+            return false;
+    for (const QPointer<Document>& document : std::as_const(toDiscard))
+        if (document)
+            document->discardChanges();
+    const QList<Document*> documents = m_documentList;
+    bool closesAll = true;
+    for (Document* document : documents) {
+        if (toDiscard.contains(document) || !document->isDocumentEdited() || save(document))
+            document->close();
+        else
+            closesAll = false;
+    }
+    return closesAll;
 }
 
 void DocumentController::setAutosavingDelay(double seconds)

@@ -86,9 +86,14 @@ public:
     void saveDocument();
     void saveDocumentAs();
     void revertDocumentToSaved();
+    // File Revert on that document, whichever window is active (a window's own menu).
+    void revertDocumentToSaved(Document* document);
     void closeCurrentDocument();
-    // Asks about each edited document and closes all; false (and nothing more closed) when the
-    // user cancels. For quitting.
+    // For quitting: asks about each edited document while all stay open, saves those the user
+    // said to save, gives up the changes of those answered Don't Save, saves each other document
+    // that this gave entries back to, and closes all. False, with every document still open, when
+    // the user cancels or a save fails before any changes were given up; a save that fails after
+    // that keeps its document open.
     bool closeAllDocumentsWithReview();
 
     // Autosave: after a change, edited documents are autosaved once the delay has passed (0 turns

@@ -27,7 +27,7 @@ void UndoManager::registerUndo(Action inverse, const void* target)
     }
     // A change made outside an undo or redo invalidates what could be redone.
     if (m_state == State::Idle)
-        m_redoStack.clear();
+        clearRedoStack();
     Group group;
     group.actions.push_back({std::move(inverse), target});
     recordingStack().push_back(std::move(group));
@@ -58,7 +58,7 @@ void UndoManager::endUndoGrouping()
     }
     if (!group.actions.empty()) {
         if (m_state == State::Idle)
-            m_redoStack.clear();
+            clearRedoStack();
         recordingStack().push_back(std::move(group));
     }
     postDidCloseUndoGroup();
@@ -90,10 +90,30 @@ void UndoManager::redo()
     replay(m_redoStack, State::Redoing);
 }
 
+void UndoManager::clearRedoStack()
+{
+    // The saved point lay among the steps that go: the file holds a state no step leads back to.
+    if (!m_redoStack.empty() && m_savedDepth > undoDepth())
+        m_savedDepth = undoDepth();
+    m_redoStack.clear();
+}
+
+void UndoManager::undoStepsAfterSavedPoint()
+{
+    while (!m_openGroups.empty())
+        endUndoGrouping();
+    // Each undo takes one step off the undo stack, whatever it registers.
+    while (undoDepth() > m_savedDepth && m_state == State::Idle)
+        undo();
+}
+
 void UndoManager::replay(std::vector<Group>& from, State state)
 {
     if (m_state != State::Idle || from.empty())
         return;
+    // Where the step stood, counted as an undo depth: its own for an undo, the next for a redo.
+    const qsizetype stepDepth = state == State::Undoing ? undoDepth() : undoDepth() + 1;
+    const qsizetype inverseDepthBefore = state == State::Undoing ? redoDepth() : undoDepth();
     Group group = std::move(from.back());
     from.pop_back();
 
@@ -106,6 +126,10 @@ void UndoManager::replay(std::vector<Group>& from, State state)
         action->action();
     endUndoGrouping();
     m_replayedActionName.clear();
+    // A step that did nothing registered no inverse and has left the history.
+    const qsizetype inverseDepthAfter = state == State::Undoing ? redoDepth() : undoDepth();
+    if (inverseDepthAfter == inverseDepthBefore && stepDepth <= m_savedDepth)
+        m_savedDepth = undoDepth();
     m_state = State::Idle;
 }
 
@@ -138,6 +162,7 @@ void UndoManager::removeAllActions()
 {
     m_undoStack.clear();
     m_redoStack.clear();
+    m_savedDepth = 0;
     const size_t openGroups = m_openGroups.size();
     m_openGroups.clear();
     for (size_t group = 0; group < openGroups; ++group)
@@ -151,6 +176,10 @@ void UndoManager::removeAllActionsWithTarget(const void* target)
     const auto dropActions = [target](Group& group) {
         std::erase_if(group.actions, [target](const RegisteredAction& action) { return action.target == target; });
     };
+    std::for_each(m_undoStack.begin(), m_undoStack.end(), dropActions);
+    // Steps the file holds that go lower the saved point with them.
+    m_savedDepth -= std::count_if(m_undoStack.begin(), m_undoStack.begin() + std::min(m_savedDepth, undoDepth()),
+                                  [](const Group& group) { return group.actions.empty(); });
     for (std::vector<Group>* stack : {&m_undoStack, &m_redoStack}) {
         std::for_each(stack->begin(), stack->end(), dropActions);
         std::erase_if(*stack, [](const Group& group) { return group.actions.empty(); });

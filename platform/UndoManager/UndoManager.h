@@ -14,7 +14,9 @@
 //   group is open forms a group of its own;
 // - each group carries an action name for the Undo/Redo menu items;
 // - each registration may name its target (whatever the inverse acts on), so that the actions
-//   reaching into something that goes away can be dropped.
+//   reaching into something that goes away can be dropped;
+// - it keeps how many of its oldest steps the document's file holds (the saved point), so that a
+//   document throwing its changes away can undo exactly those it did not save.
 // Main thread only, like the document it belongs to.
 class UndoManager
 {
@@ -51,7 +53,20 @@ public:
     QString undoActionName() const;
     QString redoActionName() const;
 
-    // Open groups are dropped too, each announced as closed.
+    // How many steps Undo can go back.
+    qsizetype undoDepth() const { return qsizetype(m_undoStack.size()); }
+    qsizetype redoDepth() const { return qsizetype(m_redoStack.size()); }
+    // The document's file now holds every step that Undo can go back (it was saved or read).
+    void noteSavedPoint() { m_savedDepth = undoDepth(); }
+    // How many of the oldest steps the file holds. It falls to the depth of the moment when a new
+    // step drops a redo stack that still held the saved point, and when a step the file holds
+    // leaves the history because it could do nothing, so that the saved point is never beyond
+    // what Undo and Redo can reach.
+    qsizetype savedDepth() const { return m_savedDepth; }
+    // Undoes, last first, the steps taken since the saved point (closing groups still open first).
+    void undoStepsAfterSavedPoint();
+
+    // Open groups are dropped too, each announced as closed; the file then holds what is left.
     void removeAllActions();
     // Drops every action registered against the target, from both stacks and the open groups;
     // a step left without actions goes. The other actions of a step stay and still run without
@@ -76,11 +91,14 @@ private:
     std::vector<Group>& recordingStack();
     void postDidCloseUndoGroup();
     void replay(std::vector<Group>& from, State state);
+    // A change outside an undo or redo: what could be redone goes.
+    void clearRedoStack();
 
     std::vector<Group> m_undoStack;
     std::vector<Group> m_redoStack;
     std::vector<Group> m_openGroups;
     State m_state = State::Idle;
+    qsizetype m_savedDepth = 0;
     // The name of the group that undo() or redo() is replaying, for the *ActionName() getters.
     QString m_replayedActionName;
 };

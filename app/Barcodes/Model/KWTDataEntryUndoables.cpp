@@ -3,11 +3,14 @@
 #include "UndoManager/UndoManager.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace KWTDataEntryUndoables {
 
 namespace {
+
+using WeakEntry = std::weak_ptr<KWTDataEntry>;
 
 // The step an undo registers carries the name of the step being undone, the step a redo registers
 // the name of the step being redone, so the menu shows the same name throughout.
@@ -16,85 +19,197 @@ void nameStep(UndoManager& undoManager)
     undoManager.setActionName(undoManager.isUndoing() ? undoManager.undoActionName() : undoManager.redoActionName());
 }
 
+bool holds(const KWTDataEntry& node, const KWTDataEntry& entry)
+{
+    return node.indexOfObject(&entry) >= 0;
+}
+
 // Whether some node holds the entry now. A removal leaves the entry's parent link in place, and an
 // insertion sets it, so only the node that link names can hold it; a node outside any tree (a
 // removed group) holds its members all the same.
 bool isHeldByANode(const KWTDataEntry& entry)
 {
     const KWTDataEntryPtr parent = entry.parent();
-    return parent && parent->indexOfObject(&entry) >= 0;
+    return parent && holds(*parent, entry);
 }
 
-// Whether a removed entry may go back into the node: no node holds it, and the node is not the
-// entry or inside it (the node may have moved into it since, in another document's history).
-bool mayPutBackInto(const KWTDataEntryPtr& node, const KWTDataEntry& entry)
+bool isOpen(const KWTDataEntryPtr& node, const OpenTrees& openTrees)
 {
-    return !isHeldByANode(entry) && !node->isDescendantOfNode(&entry);
+    return node && accessToNode(*node, openTrees) == TreeAccess::Open;
 }
 
-// The opposite of a single insertion: the entry taken out of the node while the node holds it.
-void takeOutInsertedEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry)
+// What an entry holds through its groups, by identity, add-ons aside: they are part of their
+// barcodes. Weak, so that a record of it keeps no entry alive; an entry that no longer exists is
+// none that the entry can hold now.
+using HeldEntries = std::vector<WeakEntry>;
+
+template <class Visit>
+void visitHeldEntries(const KWTDataEntry& entry, const Visit& visit)
 {
-    if (node->indexOfObject(entry.get()) >= 0)
-        dataEntryRemoveEntry(undoManager, node, entry);
+    std::vector<const KWTDataEntry*> nodes{&entry};
+    while (!nodes.empty()) {
+        const KWTDataEntry* node = nodes.back();
+        nodes.pop_back();
+        for (const KWTDataEntryPtr& child : node->subObjects()) {
+            if (child->isAddOn())
+                continue;
+            visit(child);
+            nodes.push_back(child.get());
+        }
+    }
 }
 
-// The opposite of an insertion of a run: the run's range removed where the very entries still sit
-// there, else each of them that the node still holds.
-void takeOutInsertedEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
-                           TRVRange range)
+HeldEntries heldEntriesOf(const KWTDataEntry& entry)
 {
-    if (range.location + range.length <= node->objectCount() && node->objectsInRange(range) == entries) {
-        dataEntryRemoveEntrysInRange(undoManager, node, range);
+    HeldEntries held;
+    visitHeldEntries(entry, [&held](const KWTDataEntryPtr& child) { held.push_back(child); });
+    return held;
+}
+
+bool holdsOnly(const KWTDataEntry& entry, const HeldEntries& heldThen)
+{
+    std::unordered_set<const KWTDataEntry*> known;
+    for (const WeakEntry& weak : heldThen)
+        if (const KWTDataEntryPtr held = weak.lock())
+            known.insert(held.get());
+    bool holdsOther = false;
+    visitHeldEntries(entry, [&](const KWTDataEntryPtr& child) { holdsOther = holdsOther || !known.contains(child.get()); });
+    return !holdsOther;
+}
+
+// An entry a plain step put into its node or took out of it, with what it held then.
+struct StepEntry
+{
+    KWTDataEntryPtr entry;
+    HeldEntries held;
+};
+using StepEntries = std::vector<StepEntry>;
+
+StepEntries stepEntriesOf(const KWTDataEntryList& entries)
+{
+    StepEntries stepEntries;
+    for (const KWTDataEntryPtr& entry : entries)
+        stepEntries.push_back({entry, heldEntriesOf(*entry)});
+    return stepEntries;
+}
+
+KWTDataEntryList entriesOf(const StepEntries& stepEntries)
+{
+    KWTDataEntryList entries;
+    for (const StepEntry& stepEntry : stepEntries)
+        entries.push_back(stepEntry.entry);
+    return entries;
+}
+
+// A step acts on one entry, with the single-entry operations, or on a run of entries.
+enum class StepKind { Entry, Run };
+
+void registerTakeOut(UndoManager& undoManager, const KWTDataEntryPtr& node, StepEntries entries, TRVRange range,
+                     StepKind kind, const OpenTrees& openTrees);
+void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, StepEntries entries, qsizetype location,
+                     StepKind kind, const OpenTrees& openTrees);
+
+// The plain removals: the range's or the entry's opposite registered, then the tree changed.
+void removeRange(UndoManager& undoManager, const KWTDataEntryPtr& node, TRVRange range, const OpenTrees& openTrees)
+{
+    registerPutBack(undoManager, node, stepEntriesOf(node->objectsInRange(range)), range.location, StepKind::Run,
+                    openTrees);
+    node->removeObjectsInRange(range);
+}
+
+void removeOne(UndoManager& undoManager, const KWTDataEntryPtr& node, StepEntry entry, const OpenTrees& openTrees)
+{
+    const qsizetype index = node->indexOfObject(entry.entry.get());
+    const KWTDataEntryPtr removed = entry.entry;
+    registerPutBack(undoManager, node, {std::move(entry)}, index, StepKind::Entry, openTrees);
+    node->removeObject(removed);
+}
+
+// The opposite of an insertion: those of its entries that may go are taken out, by the run's range
+// where the very entries all still sit there, else one by one.
+void takeOutInsertedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, const StepEntries& entries,
+                           TRVRange range, StepKind kind, const OpenTrees& openTrees)
+{
+    const KWTDataEntryPtr node = weakNode.lock();
+    if (!isOpen(node, openTrees))
+        return;
+    StepEntries taken;
+    for (const StepEntry& entry : entries)
+        if (holds(*node, *entry.entry) && holdsOnly(*entry.entry, entry.held))
+            taken.push_back({entry.entry, heldEntriesOf(*entry.entry)});
+    if (taken.empty())
+        return;
+    if (kind == StepKind::Run && taken.size() == entries.size() && range.location + range.length <= node->objectCount()
+        && node->objectsInRange(range) == entriesOf(entries)) {
+        removeRange(undoManager, node, range, openTrees);
         return;
     }
-    for (const KWTDataEntryPtr& entry : entries)
-        takeOutInsertedEntry(undoManager, node, entry);
+    for (StepEntry& entry : taken)
+        removeOne(undoManager, node, std::move(entry), openTrees);
 }
 
-// The opposite of a single removal: the entry back at its old index (the node's end where the node
-// has fewer children now) while it may go back.
-void putBackRemovedEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry,
-                         qsizetype index)
+// The opposite of a removal: those of its entries that may go back, as one run from the old
+// location (the node's end where the node has fewer children now).
+void putBackRemovedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, const StepEntries& entries,
+                          qsizetype location, StepKind kind, const OpenTrees& openTrees)
 {
-    if (mayPutBackInto(node, *entry))
-        dataEntryInsertEntryAtIndex(undoManager, node, entry, std::min(index, node->objectCount()));
+    const KWTDataEntryPtr node = weakNode.lock();
+    if (!isOpen(node, openTrees))
+        return;
+    StepEntries returning;
+    std::copy_if(entries.begin(), entries.end(), std::back_inserter(returning), [&node](const StepEntry& entry) {
+        return !isHeldByANode(*entry.entry) && !node->isDescendantOfNode(entry.entry.get());
+    });
+    if (returning.empty())
+        return;
+    const KWTDataEntryList run = entriesOf(returning);
+    location = std::min(location, node->objectCount());
+    registerTakeOut(undoManager, node, std::move(returning), {location, qsizetype(run.size())}, kind, openTrees);
+    if (kind == StepKind::Entry)
+        node->insertObjectAtIndex(run.front(), location);
+    else
+        node->insertObjectsAtIndex(run, location);
 }
 
-// The opposite of a removal of a range: those of its entries that may go back, as one run from the
-// range's start (the node's end where the node has fewer children now).
-void putBackRemovedEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
-                          qsizetype location)
+void registerTakeOut(UndoManager& undoManager, const KWTDataEntryPtr& node, StepEntries entries, TRVRange range,
+                     StepKind kind, const OpenTrees& openTrees)
 {
-    KWTDataEntryList returning;
-    std::copy_if(entries.begin(), entries.end(), std::back_inserter(returning),
-                 [&node](const KWTDataEntryPtr& entry) { return mayPutBackInto(node, *entry); });
-    if (!returning.empty())
-        dataEntryInsertEntrysAtIndex(undoManager, node, returning, std::min(location, node->objectCount()));
+    undoManager.registerUndo(
+        [&undoManager, weakNode = WeakEntry(node), entries = std::move(entries), range, kind, openTrees] {
+            takeOutInsertedEntrys(undoManager, weakNode, entries, range, kind, openTrees);
+        });
+    nameStep(undoManager);
 }
 
-bool holds(const KWTDataEntry& node, const KWTDataEntry& entry)
+void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, StepEntries entries, qsizetype location,
+                     StepKind kind, const OpenTrees& openTrees)
 {
-    return node.indexOfObject(&entry) >= 0;
+    undoManager.registerUndo(
+        [&undoManager, weakNode = WeakEntry(node), entries = std::move(entries), location, kind, openTrees] {
+            putBackRemovedEntrys(undoManager, weakNode, entries, location, kind, openTrees);
+        });
+    nameStep(undoManager);
 }
 
 // One entry of a move with the node at its other end: for the undo the node it was taken out of
-// and its index there, for the redo the node it went back into.
+// and its index there, for the redo the node it went back into. Whether the move brought it from
+// another tree decides where it may go back while its document throws its changes away.
 struct MovedEntry
 {
     KWTDataEntryPtr entry;
-    KWTDataEntryPtr otherNode;
+    WeakEntry otherNode;
     qsizetype otherIndex = 0;
+    bool isFromAnotherTree = false;
 };
 
 // A move as its undo or redo finds it: the node of the drop, where the run starts in it, and the
 // entries in run order.
 struct Move
 {
-    KWTDataEntryPtr node;
+    WeakEntry node;
     qsizetype location = 0;
     std::vector<MovedEntry> entries;
-    IsOpenTree isOpenTree;
+    OpenTrees openTrees;
 };
 
 void registerMoveBack(UndoManager& undoManager, Move move);
@@ -126,62 +241,93 @@ qsizetype indexAmongChildrenBefore(const KWTDataEntryList& childrenBefore, const
     return std::min(index, node.objectCount());
 }
 
+// Whether a moved entry may go back into its old node: an open document's tree, or while the
+// document throws its changes away, the other tree it came from.
+bool mayReturnInto(const KWTDataEntry& oldNode, const MovedEntry& moved, const OpenTrees& openTrees)
+{
+    switch (accessToNode(oldNode, openTrees)) {
+    case TreeAccess::Open: return true;
+    case TreeAccess::ReturnsOnly: return moved.isFromAnotherTree;
+    case TreeAccess::Closed: return false;
+    }
+    return false;
+}
+
 // The undo of a move. The entries that may go back leave the node as the run they were inserted
 // as and go back one by one, last first, so that a group regains its old order. Deciding them all
 // before any goes can still find an old node inside its entry when it comes to it (two entries
 // whose old nodes have moved into each other): that entry stays in the node.
 void moveBack(UndoManager& undoManager, const Move& move)
 {
-    const bool nodeIsOpen = liesInOpenTree(*move.node, move.isOpenTree);
-    std::vector<const MovedEntry*> returning;
+    const KWTDataEntryPtr node = move.node.lock();
+    if (!isOpen(node, move.openTrees))
+        return;
+    struct Returning
+    {
+        const MovedEntry* moved;
+        KWTDataEntryPtr oldNode;
+    };
+    std::vector<Returning> returning;
     KWTDataEntryList run;
     for (const MovedEntry& moved : move.entries) {
-        if (nodeIsOpen && holds(*move.node, *moved.entry) && liesInOpenTree(*moved.otherNode, move.isOpenTree)
-            && !moved.otherNode->isDescendantOfNode(moved.entry.get())) {
-            returning.push_back(&moved);
+        const KWTDataEntryPtr oldNode = moved.otherNode.lock();
+        if (oldNode && holds(*node, *moved.entry) && mayReturnInto(*oldNode, moved, move.openTrees)
+            && !oldNode->isDescendantOfNode(moved.entry.get())) {
+            returning.push_back({&moved, oldNode});
             run.push_back(moved.entry);
         }
     }
     if (returning.empty())
         return;
-    const KWTDataEntryList childrenBefore = move.node->subObjects();
-    takeRunOutOfNode(move.node, run, move.location);
-    Move again{move.node, move.location, {}, move.isOpenTree};
-    for (auto moved = returning.rbegin(); moved != returning.rend(); ++moved) {
-        const MovedEntry& entry = **moved;
-        if (entry.otherNode->isDescendantOfNode(entry.entry.get())) {
-            move.node->insertObjectAtIndex(entry.entry,
-                                           indexAmongChildrenBefore(childrenBefore, *move.node, *entry.entry));
+    const KWTDataEntryList childrenBefore = node->subObjects();
+    takeRunOutOfNode(node, run, move.location);
+    Move again{node, move.location, {}, move.openTrees};
+    for (auto entry = returning.rbegin(); entry != returning.rend(); ++entry) {
+        const MovedEntry& moved = *entry->moved;
+        if (entry->oldNode->isDescendantOfNode(moved.entry.get())) {
+            node->insertObjectAtIndex(moved.entry, indexAmongChildrenBefore(childrenBefore, *node, *moved.entry));
             continue;
         }
-        entry.otherNode->insertObjectAtIndex(entry.entry, std::min(entry.otherIndex, entry.otherNode->objectCount()));
-        again.entries.insert(again.entries.begin(), {entry.entry, entry.otherNode, 0});
+        entry->oldNode->insertObjectAtIndex(moved.entry, std::min(moved.otherIndex, entry->oldNode->objectCount()));
+        again.entries.insert(again.entries.begin(), {moved.entry, entry->oldNode, 0, moved.isFromAnotherTree});
     }
     if (!again.entries.empty())
         registerMoveAgain(undoManager, std::move(again));
 }
 
-// The redo of a move: the entries that may go are taken out where the undo put them, in run
-// order, and inserted into the node as one run again.
+// The redo of a move: every entry is decided where the undo left them all, then those that may go
+// are taken out where the undo put them, in run order, and inserted into the node as one run again.
+// None of them lies above the node, so taking the others out moves none of them.
 void moveAgain(UndoManager& undoManager, const Move& move)
 {
-    if (!liesInOpenTree(*move.node, move.isOpenTree))
+    const KWTDataEntryPtr node = move.node.lock();
+    if (!isOpen(node, move.openTrees))
         return;
-    Move back{move.node, 0, {}, move.isOpenTree};
-    KWTDataEntryList run;
+    struct Going
+    {
+        const MovedEntry* moved;
+        KWTDataEntryPtr from;
+    };
+    std::vector<Going> going;
     for (const MovedEntry& moved : move.entries) {
-        const qsizetype index = moved.otherNode->indexOfObject(moved.entry.get());
-        if (index < 0 || !liesInOpenTree(*moved.otherNode, move.isOpenTree)
-            || move.node->isDescendantOfNode(moved.entry.get()))
-            continue;
-        moved.otherNode->removeObject(moved.entry);
-        back.entries.push_back({moved.entry, moved.otherNode, index});
-        run.push_back(moved.entry);
+        const KWTDataEntryPtr from = moved.otherNode.lock();
+        if (from && holds(*from, *moved.entry) && isOpen(from, move.openTrees)
+            && !node->isDescendantOfNode(moved.entry.get()))
+            going.push_back({&moved, from});
     }
-    if (run.empty())
+    if (going.empty())
         return;
-    back.location = std::min(move.location, move.node->objectCount());
-    move.node->insertObjectsAtIndex(run, back.location);
+    Move back{node, 0, {}, move.openTrees};
+    KWTDataEntryList run;
+    for (const Going& entry : going) {
+        // Counted after the entries before it in the run left, as the undo puts them back last first.
+        const qsizetype index = entry.from->indexOfObject(entry.moved->entry.get());
+        entry.from->removeObject(entry.moved->entry);
+        back.entries.push_back({entry.moved->entry, entry.from, index, entry.moved->isFromAnotherTree});
+        run.push_back(entry.moved->entry);
+    }
+    back.location = std::min(move.location, node->objectCount());
+    node->insertObjectsAtIndex(run, back.location);
     registerMoveBack(undoManager, std::move(back));
 }
 
@@ -199,25 +345,31 @@ void registerMoveAgain(UndoManager& undoManager, Move move)
 
 } // namespace
 
-bool liesInOpenTree(const KWTDataEntry& node, const IsOpenTree& isOpenTree)
+TreeAccess accessToNode(const KWTDataEntry& node, const OpenTrees& openTrees)
 {
     const KWTDataEntry* current = &node;
     KWTDataEntryPtr ancestor;
     while (KWTDataEntryPtr parent = current->parent()) {
         if (!holds(*parent, *current))
-            return false;
+            return TreeAccess::Closed;
         ancestor = std::move(parent);
         current = ancestor.get();
     }
-    return isOpenTree && isOpenTree(*current);
+    return openTrees ? openTrees(*current) : TreeAccess::Closed;
 }
 
 void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
-                                qsizetype index, const IsOpenTree& isOpenTree)
+                                qsizetype index, const OpenTrees& openTrees)
 {
-    Move move{node, 0, {}, isOpenTree};
+    // Which tree each entry comes from, before any of them leaves its place.
+    const KWTDataEntry* dropTree = node->rootObject();
+    std::vector<bool> isFromAnotherTree;
+    for (const KWTDataEntryPtr& entry : entries)
+        isFromAnotherTree.push_back(entry->rootObject() != dropTree);
+    Move move{node, 0, {}, openTrees};
     KWTDataEntryList run;
-    for (const KWTDataEntryPtr& entry : entries) {
+    for (size_t entryIndex = 0; entryIndex < entries.size(); ++entryIndex) {
+        const KWTDataEntryPtr& entry = entries[entryIndex];
         const KWTDataEntryPtr parent = entry->parent();
         const qsizetype from = parent ? parent->indexOfObject(entry.get()) : -1;
         if (from < 0 || node->isDescendantOfNode(entry.get()))
@@ -225,7 +377,7 @@ void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr&
         if (parent == node && from < index)
             --index;
         parent->removeObject(entry);
-        move.entries.push_back({entry, parent, from});
+        move.entries.push_back({entry, parent, from, isFromAnotherTree[entryIndex]});
         run.push_back(entry);
     }
     if (run.empty())
@@ -235,54 +387,47 @@ void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr&
     registerMoveBack(undoManager, std::move(move));
 }
 
-void dataEntryAddEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry)
+void dataEntryAddEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry,
+                       const OpenTrees& openTrees)
 {
-    undoManager.registerUndo([&undoManager, node, entry] { takeOutInsertedEntry(undoManager, node, entry); });
-    nameStep(undoManager);
+    registerTakeOut(undoManager, node, stepEntriesOf({entry}), {node->objectCount(), 1}, StepKind::Entry, openTrees);
     node->addObject(entry);
 }
 
-void dataEntryAddEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries)
+void dataEntryAddEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
+                        const OpenTrees& openTrees)
 {
-    dataEntryInsertEntrysAtIndex(undoManager, node, entries, node->objectCount());
+    dataEntryInsertEntrysAtIndex(undoManager, node, entries, node->objectCount(), openTrees);
 }
 
 void dataEntryInsertEntryAtIndex(UndoManager& undoManager, const KWTDataEntryPtr& node,
-                                 const KWTDataEntryPtr& entry, qsizetype index)
+                                 const KWTDataEntryPtr& entry, qsizetype index, const OpenTrees& openTrees)
 {
-    undoManager.registerUndo([&undoManager, node, entry] { takeOutInsertedEntry(undoManager, node, entry); });
-    nameStep(undoManager);
+    registerTakeOut(undoManager, node, stepEntriesOf({entry}), {index, 1}, StepKind::Entry, openTrees);
     node->insertObjectAtIndex(entry, index);
 }
 
 void dataEntryInsertEntrysAtIndex(UndoManager& undoManager, const KWTDataEntryPtr& node,
-                                  const KWTDataEntryList& entries, qsizetype index)
+                                  const KWTDataEntryList& entries, qsizetype index, const OpenTrees& openTrees)
 {
-    const TRVRange range{index, qsizetype(entries.size())};
-    undoManager.registerUndo(
-        [&undoManager, node, entries, range] { takeOutInsertedEntrys(undoManager, node, entries, range); });
-    nameStep(undoManager);
+    registerTakeOut(undoManager, node, stepEntriesOf(entries), {index, qsizetype(entries.size())}, StepKind::Run,
+                    openTrees);
     node->insertObjectsAtIndex(entries, index);
 }
 
-void dataEntryRemoveEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry)
+void dataEntryRemoveEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry,
+                          const OpenTrees& openTrees)
 {
-    const qsizetype index = node->indexOfObject(entry.get());
-    if (index >= 0) {
-        undoManager.registerUndo(
-            [&undoManager, node, entry, index] { putBackRemovedEntry(undoManager, node, entry, index); });
-        nameStep(undoManager);
-    }
-    node->removeObject(entry);
+    if (node->indexOfObject(entry.get()) >= 0)
+        removeOne(undoManager, node, {entry, heldEntriesOf(*entry)}, openTrees);
+    else
+        node->removeObject(entry);
 }
 
-void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPtr& node, TRVRange range)
+void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPtr& node, TRVRange range,
+                                  const OpenTrees& openTrees)
 {
-    const KWTDataEntryList entries = node->objectsInRange(range);
-    undoManager.registerUndo(
-        [&undoManager, node, entries, range] { putBackRemovedEntrys(undoManager, node, entries, range.location); });
-    nameStep(undoManager);
-    node->removeObjectsInRange(range);
+    removeRange(undoManager, node, range, openTrees);
 }
 
 } // namespace KWTDataEntryUndoables

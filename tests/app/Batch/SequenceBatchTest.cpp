@@ -1,5 +1,6 @@
 #include "Batch/SequenceBatch.h"
 
+#include "../Documents/EntryFixtures.h"
 #include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
@@ -257,7 +258,8 @@ TEST(SequenceBatch, GroupAndBarcodesAreOneUndoStep)
     const KWTDataEntryList barcodes = SequenceBatch::makeSequenceBarcodes(
         SequenceFields{"0", "1000", "1", twelveDigits}, QStringLiteral("EAN13"), nullptr, {});
     ASSERT_EQ(barcodes.size(), 1000u);
-    SequenceBatch::insertSequenceBarcodes(undoManager, root, barcodes, QStringLiteral("EAN-13: New Group"));
+    SequenceBatch::insertSequenceBarcodes(undoManager, root, barcodes, EntryFixtures::onlyTreeOf(root),
+                                          QStringLiteral("EAN-13: New Group"));
     ASSERT_EQ(root->objectCount(), 1);
     const KWTDataEntryPtr group = root->objectAtIndex(0);
     EXPECT_EQ(group->name(), QStringLiteral("EAN-13: New Group"));

@@ -260,7 +260,8 @@ TEST_F(DocumentModelTest, UndoingAMultiEntryInsertionLeavesNoStaleResults)
     root->addObject(code128(QStringLiteral("hit before"), QStringLiteral("1")));
     KWTDataEntryUndoables::dataEntryAddEntrys(undoManager, root,
                                               {code128(QStringLiteral("hit one"), QStringLiteral("2")),
-                                               code128(QStringLiteral("hit two"), QStringLiteral("3"))});
+                                               code128(QStringLiteral("hit two"), QStringLiteral("3"))},
+                                              onlyTreeOf(root));
     model.filterStringDidChanged(QStringLiteral("hit"));
     ASSERT_EQ(model.dataRoot()->objectCount(), 3);
     client.log.clear();

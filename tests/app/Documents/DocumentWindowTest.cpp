@@ -304,7 +304,7 @@ TEST_F(DocumentWindowTest, UndoingAMultiEntryInsertionRemovesItsRows)
 {
     const KWTDataEntryList batch = {code128(QStringLiteral("s1"), QStringLiteral("1")),
                                     code128(QStringLiteral("s2"), QStringLiteral("2"))};
-    KWTDataEntryUndoables::dataEntryInsertEntrysAtIndex(document.undoManager(), shelf, batch, 0);
+    KWTDataEntryUndoables::dataEntryInsertEntrysAtIndex(document.undoManager(), shelf, batch, 0, document.openTrees());
     EXPECT_TRUE(hasRow(batch[0]) && hasRow(batch[1]));
     document.undoManager().undo();
     EXPECT_FALSE(hasRow(batch[0]) || hasRow(batch[1]));
@@ -319,9 +319,9 @@ TEST_F(DocumentWindowTest, TheReactionsOfOneUndoGroupAreAnsweredOnceWhenItCloses
     auto first = code128(QStringLiteral("first"), QStringLiteral("5"));
     auto second = code128(QStringLiteral("second"), QStringLiteral("6"));
     undoManager.beginUndoGrouping();
-    KWTDataEntryUndoables::dataEntryAddEntry(undoManager, box, first);
-    KWTDataEntryUndoables::dataEntryAddEntry(undoManager, box, second);
-    KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, shelf, three);
+    KWTDataEntryUndoables::dataEntryAddEntry(undoManager, box, first, document.openTrees());
+    KWTDataEntryUndoables::dataEntryAddEntry(undoManager, box, second, document.openTrees());
+    KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, shelf, three, document.openTrees());
     EXPECT_TRUE(document.isDocumentEdited());
     EXPECT_EQ(reloads.count(), 0);
     undoManager.endUndoGrouping();
@@ -344,8 +344,8 @@ TEST_F(DocumentWindowTest, TheReactionsOfOneUndoGroupAreAnsweredOnceWhenItCloses
     // An addition removed again in the same group takes the selection with it.
     document.selectEntrys({four});
     undoManager.beginUndoGrouping();
-    KWTDataEntryUndoables::dataEntryAddEntry(undoManager, shelf, first);
-    KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, shelf, first);
+    KWTDataEntryUndoables::dataEntryAddEntry(undoManager, shelf, first, document.openTrees());
+    KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, shelf, first, document.openTrees());
     undoManager.endUndoGrouping();
     EXPECT_TRUE(document.selectedEntrys().empty());
 }

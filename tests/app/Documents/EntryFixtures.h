@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Symbologies/Code128.h"
 
@@ -20,6 +21,15 @@ inline std::shared_ptr<KWTDataGroupEntry> group(const QString& name)
     auto entry = KWTDataEntry::create<KWTDataGroupEntry>();
     entry->setName(name);
     return entry;
+}
+
+// For steps taken outside any document: the tree of that root is the one open tree.
+inline KWTDataEntryUndoables::OpenTrees onlyTreeOf(const KWTDataEntryPtr& root)
+{
+    return [tree = std::weak_ptr<KWTDataEntry>(root)](const KWTDataEntry& candidate) {
+        return tree.lock().get() == &candidate ? KWTDataEntryUndoables::TreeAccess::Open
+                                               : KWTDataEntryUndoables::TreeAccess::Closed;
+    };
 }
 
 } // namespace EntryFixtures

@@ -10,8 +10,10 @@
 #include "ShownAlert.h"
 #include "UserDefaults/UserDefaults.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDrag>
+#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -508,6 +510,7 @@ KWTDataEntryList entriesFromShape(QStringView text)
 struct EntriesOfDocuments
 {
     QHash<const KWTDataEntry*, QList<const KWTDataEntry*>> heldEntries;
+    QHash<const KWTDataEntry*, const KWTDataEntry*> parentOf;
     QString problem;
 };
 
@@ -530,6 +533,7 @@ EntriesOfDocuments entriesOfDocuments(const QList<MyDocument*>& documents)
                 if (node != document->documentModel()->realDataRoot().get())
                     found.heldEntries[node].append(child.get());
                 found.heldEntries.insert(child.get(), {});
+                found.parentOf.insert(child.get(), node);
                 nodes.push_back(child.get());
             }
         }
@@ -800,14 +804,46 @@ QString problemWithChange(const EntriesOfDocuments& before, const EntriesOfDocum
     return {};
 }
 
+// Empty when a document thrown away with its changes gave the other open documents back only
+// entries that its tree held at some time, each into a group that a move took it from (or inside
+// another entry coming back), and took or moved nothing else of theirs. leaving: the entries of
+// the document thrown away, before; everHeld: every entry its tree held after some step.
+QString problemWithDiscard(const EntriesOfDocuments& before, const EntriesOfDocuments& after,
+                           const EntriesOfDocuments& leaving, const QSet<const KWTDataEntry*>& everHeld,
+                           const QHash<const KWTDataEntry*, QSet<const KWTDataEntry*>>& movedOutOf)
+{
+    for (auto entry = before.parentOf.cbegin(); entry != before.parentOf.cend(); ++entry) {
+        if (!after.parentOf.contains(entry.key()))
+            return entry.key()->name() + QStringLiteral(" left another document");
+        if (after.parentOf.value(entry.key()) != entry.value())
+            return entry.key()->name() + QStringLiteral(" moved in another document");
+    }
+    for (auto entry = after.parentOf.cbegin(); entry != after.parentOf.cend(); ++entry) {
+        if (before.parentOf.contains(entry.key()))
+            continue;
+        if (!everHeld.contains(entry.key()))
+            return entry.key()->name() + QStringLiteral(" came from nowhere");
+        // Within what comes back, the unwinding of the document's own steps may rearrange.
+        const bool isInsideAReturningEntry = !before.parentOf.contains(entry.value()) && after.parentOf.contains(entry.value());
+        if (!isInsideAReturningEntry && leaving.parentOf.value(entry.key()) != entry.value()
+            && !movedOutOf.value(entry.key()).contains(entry.value()))
+            return entry.key()->name() + QStringLiteral(" came into a group no move took it from");
+    }
+    return {};
+}
+
 } // namespace
 
 // Short random histories over two to four documents, taken through the windows' own commands:
 // drags of one or more rows within and between documents, groups into groups and back, new
 // barcodes, groups, duplicates and sequences, removals, undo and redo in any document, saving,
-// closing and Revert to Saved. After every step each entry is in one place with a true parent
-// link, and the entries that the open documents hold together change only as the step says: a
-// move, its undo and its redo never change them.
+// closing with Don't Save and Revert to Saved. After every step each entry is in one place with a
+// true parent link, and the entries that the open documents hold together change only as the step
+// says: a move, its undo and its redo never change them; the undo of a creation or the redo of a
+// removal takes out only entries that step made or removed, the undo of a removal or the redo of a
+// creation brings back only those, or the step does nothing and leaves the menu. A document closed
+// or reverted gives the others back only entries of its own tree, each into a group that a move
+// took it from, and moves nothing else of theirs.
 TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEveryEntryInOnePlace)
 {
     controller.setPanels(std::make_unique<DiscardingPanels>());
@@ -816,7 +852,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
         defaults, false, MyDocument::removeSelectedItemsAlertIdentifier);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    constexpr unsigned historyCount = 30;
+    constexpr unsigned historyCount = 120;
     constexpr int stepsPerHistory = 40;
     for (unsigned seed = 1; seed <= historyCount; ++seed) {
         std::mt19937 random(seed);
@@ -879,6 +915,37 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             return names.join(QLatin1Char(','));
         };
 
+        // The entries each document's steps made or removed (a move's: none), as its undo and redo
+        // stacks hold the steps.
+        // An entry that a drag brought from another document, with the group it came from and the
+        // drop's group.
+        struct BroughtIn
+        {
+            KWTDataEntryPtr entry;
+            std::weak_ptr<KWTDataEntry> from;
+            std::weak_ptr<KWTDataEntry> into;
+        };
+        struct StepRecord
+        {
+            bool isMove = false;
+            QSet<const KWTDataEntry*> entries;
+            std::vector<BroughtIn> broughtIn;
+        };
+        QHash<const MyDocument*, std::vector<StepRecord>> undoRecords;
+        QHash<const MyDocument*, std::vector<StepRecord>> redoRecords;
+        // The groups that drags into another document took each entry out of.
+        QHash<const KWTDataEntry*, QSet<const KWTDataEntry*>> movedOutOf;
+        // Every entry each document's tree held after some step.
+        QHash<const MyDocument*, QSet<const KWTDataEntry*>> everHeld;
+        const auto noteHeldEntries = [&] {
+            for (MyDocument* shown : open) {
+                const EntriesOfDocuments held = entriesOfDocuments({shown});
+                for (auto entry = held.parentOf.cbegin(); entry != held.parentOf.cend(); ++entry)
+                    everHeld[shown].insert(entry.key());
+            }
+        };
+        noteHeldEntries();
+
         QString problem;
         for (int stepNumber = 0; stepNumber < stepsPerHistory && problem.isEmpty(); ++stepNumber) {
             MyDocument* document = open[below(open.size())];
@@ -890,7 +957,45 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             if (choice >= 92)
                 counted.removeOne(document);
             const EntriesOfDocuments before = entriesOfDocuments(counted);
+            const EntriesOfDocuments leavingBefore = entriesOfDocuments({document});
+            // What closing or reverting the document must give back: each entry that a drag since its
+            // last save brought from another document, still in that drag's group here, whose old
+            // group lies in another open document and not inside it. Only entries that one such drag
+            // brought, and that no other entry brought in holds, are told for sure.
+            std::vector<std::pair<KWTDataEntryPtr, const KWTDataEntry*>> mustReturnInto;
+            if (choice >= 92) {
+                const std::vector<StepRecord>& records = undoRecords[document];
+                std::vector<const BroughtIn*> candidates;
+                for (size_t index = size_t(document->undoManager().savedDepth()); index < records.size(); ++index)
+                    for (const BroughtIn& brought : records[index].broughtIn)
+                        candidates.push_back(&brought);
+                const KWTDataEntry* ownRoot = document->documentModel()->realDataRoot().get();
+                for (const BroughtIn* brought : candidates) {
+                    const KWTDataEntryPtr from = brought->from.lock();
+                    const KWTDataEntryPtr into = brought->into.lock();
+                    const KWTDataEntry* entry = brought->entry.get();
+                    const bool isAlone = std::none_of(candidates.begin(), candidates.end(), [&](const BroughtIn* other) {
+                        return other != brought
+                            && (other->entry.get() == entry || (into && into->isDescendantOfNode(other->entry.get())));
+                    });
+                    const bool fromIsOpen = from
+                        && (before.parentOf.contains(from.get())
+                            || std::any_of(counted.begin(), counted.end(), [&](MyDocument* other) {
+                                   return other->documentModel()->realDataRoot() == from;
+                               }));
+                    if (isAlone && into && fromIsOpen && entry->parent() == into
+                        && (into.get() == ownRoot || leavingBefore.parentOf.contains(into.get()))
+                        && !from->isDescendantOfNode(entry))
+                        mustReturnInto.emplace_back(brought->entry, from.get());
+                }
+            }
             EntriesChange change = EntriesChange::None;
+            // The history that takes the step, and where its stacks stood.
+            MyDocument* recorder = document;
+            const qsizetype undoDepthBefore = document->undoManager().undoDepth();
+            const qsizetype redoDepthBefore = document->undoManager().redoDepth();
+            enum class Replay { None, Undo, Redo } replay = Replay::None;
+            std::optional<StepRecord> replayed;
             if (choice < 35) {
                 const KWTDataEntryList dragged = pickEntries(document);
                 MyDocument* target = below(3) == 0 ? document : open[below(open.size())];
@@ -912,10 +1017,28 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                              .arg(namesOf(dragged), name, onto ? QStringLiteral("onto") : QStringLiteral("into"),
                                   label[target], node->parent() ? node->name() : QStringLiteral("top level"))
                              .arg(childIndex);
+                recorder = target;
+                const qsizetype targetDepthBefore = target->undoManager().undoDepth();
+                QHash<const KWTDataEntry*, std::weak_ptr<KWTDataEntry>> fromOf;
+                for (const KWTDataEntryPtr& entry : dragged)
+                    fromOf.insert(entry.get(), entry->parent());
+                if (target != document)
+                    for (const KWTDataEntryPtr& entry : dragged)
+                        if (const KWTDataEntryPtr parent = entry->parent())
+                            movedOutOf[entry.get()].insert(parent.get());
                 if (drag && target->outlineViewValidateDrop(drag->mimeData(), item, childIndex) == Qt::MoveAction)
                     target->outlineViewAcceptDrop(drag->mimeData(), item, childIndex);
                 else
                     steps.back() += QStringLiteral(" (refused)");
+                if (target->undoManager().undoDepth() > targetDepthBefore) {
+                    StepRecord record{true, {}, {}};
+                    if (target != document)
+                        for (const KWTDataEntryPtr& entry : KWTDataEntry::minimumNodeCoverFromNodesInArray(dragged))
+                            if (entry->parent() == node)
+                                record.broughtIn.push_back({entry, fromOf.value(entry.get()), node});
+                    undoRecords[target].push_back(std::move(record));
+                    redoRecords[target].clear();
+                }
             } else if (choice < 43) {
                 const KWTDataEntryList picked = pickEntries(document);
                 document->selectEntrys(below(2) ? picked : KWTDataEntryList());
@@ -939,7 +1062,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                         document->undoManager(), document->documentModel()->realDataRoot(),
                         {code128(QStringLiteral("S%1").arg(++madeEntries), QStringLiteral("4")),
                          code128(QStringLiteral("S%1").arg(++madeEntries), QStringLiteral("5"))},
-                        below(2) ? QStringLiteral("Sequence %1").arg(++madeEntries) : QString());
+                        document->openTrees(), below(2) ? QStringLiteral("Sequence %1").arg(++madeEntries) : QString());
                 }
             } else if (choice < 49) {
                 const KWTDataEntryList picked = pickEntries(document);
@@ -963,6 +1086,12 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     break;
                 }
                 change = undoes ? *undoing : reversed(*undoing);
+                std::vector<StepRecord>& records = undoes ? undoRecords[document] : redoRecords[document];
+                if (!records.empty()) {
+                    replayed = records.back();
+                    records.pop_back();
+                }
+                replay = undoes ? Replay::Undo : Replay::Redo;
                 undoes ? undoManager.undo() : undoManager.redo();
             } else if (choice < 92) {
                 if (!savedFile.contains(document))
@@ -977,6 +1106,10 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     problem = QStringLiteral("the window did not close");
                     break;
                 }
+                // As the event loop does in the application: the closed document goes.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                undoRecords.remove(document);
+                redoRecords.remove(document);
                 open.removeOne(document);
                 if (savedFile.contains(document))
                     savedFiles << savedFile.take(document);
@@ -989,6 +1122,8 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 QString error;
                 if (!document->revertDocumentToSaved(&error)) // what File > Revert does once the user agrees
                     problem = QStringLiteral("not reverted: ") + error;
+                undoRecords.remove(document);
+                redoRecords.remove(document);
             }
             if (!problem.isEmpty())
                 break;
@@ -998,8 +1133,45 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 steps.back() +=
                     QStringLiteral("%1: %2; ").arg(label[shown], shape(*shown->documentModel()->realDataRoot()));
             problem = entriesOfDocuments(open).problem;
-            if (problem.isEmpty())
-                problem = problemWithChange(before, entriesOfDocuments(counted), change);
+            const EntriesOfDocuments after = entriesOfDocuments(counted);
+            for (const auto& [entry, oldGroup] : mustReturnInto)
+                if (problem.isEmpty() && after.parentOf.value(entry.get()) != oldGroup)
+                    problem = entry->name() + QStringLiteral(" did not go back where a drag took it from");
+            if (problem.isEmpty() && choice >= 92)
+                problem = problemWithDiscard(before, after, leavingBefore, everHeld.value(document), movedOutOf);
+            else if (problem.isEmpty())
+                problem = problemWithChange(before, after, change);
+            noteHeldEntries();
+            QSet<const KWTDataEntry*> changed;
+            for (auto entry = before.heldEntries.cbegin(); entry != before.heldEntries.cend(); ++entry)
+                if (!after.heldEntries.contains(entry.key()))
+                    changed.insert(entry.key());
+            for (auto entry = after.heldEntries.cbegin(); entry != after.heldEntries.cend(); ++entry)
+                if (!before.heldEntries.contains(entry.key()))
+                    changed.insert(entry.key());
+            if (choice >= 35 && choice < 49 && recorder->undoManager().undoDepth() > undoDepthBefore) {
+                undoRecords[recorder].push_back({false, changed, {}});
+                redoRecords[recorder].clear();
+            }
+            if (problem.isEmpty() && replay != Replay::None) {
+                UndoManager& undoManager = document->undoManager();
+                const bool leftTheMenu = replay == Replay::Undo ? undoManager.redoDepth() == redoDepthBefore
+                                                                : undoManager.undoDepth() == undoDepthBefore;
+                const bool isMove = replayed && replayed->isMove;
+                if (leftTheMenu && !changed.isEmpty())
+                    problem = QStringLiteral("the step changed entries and left the menu");
+                for (const KWTDataEntry* entry : std::as_const(changed))
+                    if (problem.isEmpty() && replayed && !isMove && !replayed->entries.contains(entry))
+                        problem = entry->name() + QStringLiteral(" went or came, though the step did not make or remove it");
+                if (!leftTheMenu)
+                    (replay == Replay::Undo ? redoRecords : undoRecords)[document].push_back(
+                        {isMove, changed, replayed ? replayed->broughtIn : std::vector<BroughtIn>()});
+            }
+            for (MyDocument* shown : open)
+                if (problem.isEmpty()
+                    && (qsizetype(undoRecords[shown].size()) != shown->undoManager().undoDepth()
+                        || qsizetype(redoRecords[shown].size()) != shown->undoManager().redoDepth()))
+                    problem = label[shown] + QStringLiteral("'s history is out of step with this test's record of it");
         }
         if (problem.isEmpty())
             problem = problemSavingAndReadingBack(open, folder.filePath(QStringLiteral("check.stvl")));
@@ -1013,4 +1185,417 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             break;
     }
     TRVAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(defaults);
+}
+
+namespace {
+
+// Answers the save question by document name (Don't Save unless told otherwise), Revert to the
+// Revert question and to a file another program changed; keeps what it was asked and shown.
+class ScriptedPanels : public DocumentPanels
+{
+public:
+    QHash<QString, SaveChangesAnswer> answers;
+    QStringList asked;
+    QStringList errors;
+
+    QStringList runOpenPanel(QWidget*, const QStringList&) override { return {}; }
+    QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return {}; }
+    SaveChangesAnswer askToSaveChanges(QWidget*, const QString& displayName) override
+    {
+        asked << QStringLiteral("save ") + displayName;
+        return answers.value(displayName, SaveChangesAnswer::DontSave);
+    }
+    ChangedFileAnswer askToSaveOverChangedFile(QWidget*, const QString& displayName) override
+    {
+        asked << QStringLiteral("changed ") + displayName;
+        return ChangedFileAnswer::Revert;
+    }
+    RevertAnswer askToRevertToSaved(QWidget*, const QString& displayName) override
+    {
+        asked << QStringLiteral("revert ") + displayName;
+        return RevertAnswer::Revert;
+    }
+    void presentError(QWidget*, const QString& message, const QString&) override { errors << message; }
+};
+
+// One step of a row below, taken as the user takes it in the documents' windows.
+struct UserStep
+{
+    enum Kind {
+        Drag, // names from the document into the target at where
+        Save, // the first time into "<letter>.stvl", so that the document is named by its letter
+        SaveKey, // the window's Save, which asks when another program changed the file
+        Autosave, // the controller's autosave of every document
+        Close, // the window's close box; answer is the answer to the save question
+        Quit, // names: each document's answer, "Save" or "Don't Save"
+        Revert, // File > Revert to Saved in the document's window, the target's window active
+        Undo,
+        Redo,
+        UndoDoesNothing, // Undo leaves every document as it was and the step leaves the menu
+        NewGroup, // with names selected; the group renamed to newName
+        NewBarcode, // of className with names selected; the barcode renamed to newName
+        Duplicate, // names; the copy renamed to newName and its members to newName-member
+        Sequence, // two barcodes in a new group named newName
+        AddOn, // the add-on newName typed for the barcode names[0]
+        Remove,
+        TouchFile, // another program writes the document's file anew, with the same content
+        DeleteFile,
+    } kind;
+    int document;
+    QStringList names = {};
+    int target = -1;
+    DropPoint where = {DropPoint::Onto, nullptr};
+    QString newName = {};
+    DocumentPanels::SaveChangesAnswer answer = DocumentPanels::SaveChangesAnswer::DontSave;
+    const char* className = "Code128";
+};
+
+QAction* revertItemOf(const MyDocument& document)
+{
+    const QString title = Bundle::mainBundle().localizedString(QStringLiteral("FileRevert"), QStringLiteral("DocumentStrings"));
+    for (QAction* item : document.window()->findChildren<QAction*>())
+        if (item->text() == title)
+            return item;
+    return nullptr;
+}
+
+} // namespace
+
+// Throwing away a document's changes (Don't Save, Revert to Saved, the Revert answer of a Save,
+// Quit) gives back to the other open documents what its moves since its last save brought in,
+// and takes nothing else from them; the plain commands' opposites act only on what their step
+// made or removed, in open documents. After each row every document shows, or its file holds
+// when it is closed ("-" without one), what the user expects.
+TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMovesBroughtAndTakesNothingElse)
+{
+    auto* panels = new ScriptedPanels;
+    controller.setPanels(std::unique_ptr<DocumentPanels>(panels));
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    TRVAppKitSuppressAlertsAndWarnings::setShowStateForAlertWithIdentifier(
+        defaults, false, MyDocument::removeSelectedItemsAlertIdentifier);
+    using S = UserStep;
+    constexpr auto Save = DocumentPanels::SaveChangesAnswer::Save;
+    const QString a0 = QStringLiteral("GA[A000000,A000001,A000002]");
+    const QString b0 = QStringLiteral("GB[B000000,B000001,B000002]");
+    const UserStep moveA0 = {S::Drag, 0, {"A000000"}, 1, {DropPoint::Onto, "GB"}};
+    const struct
+    {
+        const char* name;
+        QStringList documents;
+        std::vector<UserStep> steps;
+        QStringList after;
+        std::optional<QStringList> asked = std::nullopt;
+        qsizetype errors = 0;
+    } rows[] = {
+        {"moved, the receiver closed with Don't Save",
+         {a0, b0},
+         {{S::Save, 0}, {S::Save, 1}, moveA0, {S::Close, 1}, {S::SaveKey, 0}, {S::Close, 0}},
+         {a0, b0},
+         QStringList{"save B"}},
+        {"moved, the receiver reverted to its file",
+         {a0, b0},
+         {{S::Save, 0}, {S::Save, 1}, moveA0, {S::Revert, 1}, {S::SaveKey, 0}, {S::Close, 0}, {S::Close, 1}},
+         {a0, b0},
+         QStringList{"revert B"}},
+        {"moved, the receiver's Save answered Revert for a file another program changed",
+         {a0, b0},
+         {{S::Save, 0}, {S::Save, 1}, moveA0, {S::TouchFile, 1}, {S::SaveKey, 1}, {S::SaveKey, 0}, {S::Close, 0}, {S::Close, 1}},
+         {a0, b0},
+         QStringList{"changed B"}},
+        {"moved and saved, a second one moved, the receiver closed with Don't Save",
+         {a0, b0},
+         {{S::Save, 0}, {S::Save, 1}, moveA0, {S::Save, 0}, {S::Save, 1},
+          {S::Drag, 0, {"A000001"}, 1, {DropPoint::Onto, "GB"}}, {S::Close, 1}, {S::SaveKey, 0}, {S::Close, 0}},
+         {"GA[A000001,A000002]", "GB[A000000,B000000,B000001,B000002]"}},
+        {"moved and removed in the receiver, which is closed with Don't Save",
+         {a0, b0},
+         {{S::Save, 0}, {S::Save, 1}, moveA0, {S::Remove, 1, {"A000000"}}, {S::Close, 1}, {S::SaveKey, 0}, {S::Close, 0}},
+         {a0, b0}},
+        {"moved into an untitled receiver autosaved aside, closed with Don't Save",
+         {a0, b0},
+         {{S::Save, 0}, moveA0, {S::Autosave, 0}, {S::Close, 1}, {S::SaveKey, 0}, {S::Close, 0}},
+         {a0, "-"}},
+        {"moved, Quit saving the source and not the receiver",
+         {a0, b0},
+         {{S::Save, 0}, {S::Save, 1}, moveA0, {S::Quit, 0, {"Save", "Don't Save"}}},
+         {a0, b0},
+         QStringList{"save A", "save B"}},
+        {"moved from a file into an untitled receiver, autosaved, Quit not saving the receiver",
+         {a0, b0},
+         {{S::Save, 0}, moveA0, {S::Autosave, 0}, {S::Quit, 0, {"Save", "Don't Save"}}},
+         {a0, "-"},
+         QStringList{"save Untitled 2"}},
+        {"Revert in the first window's menu while the second is active",
+         {a0, b0},
+         {{S::Save, 0}, {S::Save, 1}, {S::NewGroup, 0, {}, -1, {}, "NA"}, {S::NewGroup, 1, {}, -1, {}, "NB"},
+          {S::Revert, 0, {}, 1}},
+         {a0, b0 + ",NB"},
+         QStringList{"revert A"}},
+        {"a new group that received an entry in another document is not undone",
+         {"P[p0]", "Z[z0]"},
+         {{S::NewGroup, 0, {"P"}, -1, {}, "NG"}, {S::Drag, 0, {"P"}, 1, {DropPoint::Onto, "Z"}},
+          {S::Drag, 1, {"z0"}, 1, {DropPoint::Onto, "NG"}}, {S::UndoDoesNothing, 0}},
+         {"", "Z[P[p0,NG[z0]]]"}},
+        {"a removal from a group that went into a document closed with Save is not undone",
+         {"G[X,Y]", "c"},
+         {{S::Save, 1}, {S::Remove, 0, {"X"}}, {S::Drag, 0, {"G"}, 1, {DropPoint::Between, nullptr, 0}},
+          {S::Close, 1, {}, -1, {}, {}, Save}, {S::UndoDoesNothing, 0}},
+         {"", "G[Y],c"}},
+        {"a removal from a group that went into a document closed with Don't Save is undone there",
+         {"G[X,Y]", "c"},
+         {{S::Save, 1}, {S::Remove, 0, {"X"}}, {S::Drag, 0, {"G"}, 1, {DropPoint::Between, nullptr, 0}},
+          {S::Close, 1}, {S::Undo, 0}},
+         {"G[X,Y]", "c"}},
+        {"a redo decides every entry before any moves",
+         {"E1[e],O2[E2]", "N[n]"},
+         {{S::Drag, 0, {"E1", "E2"}, 1, {DropPoint::Onto, "N"}}, {S::Undo, 1},
+          {S::Drag, 0, {"O2"}, 0, {DropPoint::Onto, "E1"}}, {S::Redo, 1}},
+         {"", "N[E1[O2,e],E2,n]"}},
+        // Guards: what the user kept stays kept.
+        {"moved, autosaved in place, the receiver closed without a question",
+         {a0, b0},
+         {{S::Save, 0}, {S::Save, 1}, moveA0, {S::Autosave, 0}, {S::Close, 1}},
+         {"GA[A000001,A000002]", "GB[A000000,B000000,B000001,B000002]"},
+         QStringList{}},
+        {"one move saved, one undone, a new group, the receiver closed with Don't Save",
+         {"GA[y,z]", "GB[b]"},
+         {{S::Save, 0}, {S::Save, 1}, {S::Drag, 0, {"z"}, 1, {DropPoint::Onto, "GB"}}, {S::Save, 1},
+          {S::Drag, 0, {"y"}, 1, {DropPoint::Onto, "GB"}}, {S::Undo, 1}, {S::NewGroup, 1, {}, -1, {}, "NB"},
+          {S::Close, 1}},
+         {"GA[y]", "GB[z,b]"}},
+        {"moved and saved, undone, the receiver closed with Don't Save",
+         {a0, b0},
+         {{S::Save, 0}, {S::Save, 1}, moveA0, {S::Save, 1}, {S::Undo, 1}, {S::Close, 1}},
+         {a0, "GB[A000000,B000000,B000001,B000002]"}},
+        {"the receiver's file removed, Revert fails and keeps its history",
+         {a0, b0},
+         {{S::Save, 0}, {S::Save, 1}, moveA0, {S::DeleteFile, 1}, {S::Revert, 1}, {S::Undo, 1}},
+         {a0, b0},
+         QStringList{"revert B"},
+         1},
+        {"a new barcode in a group that went to another document",
+         {"a", "P[p]"},
+         {{S::NewBarcode, 1, {"P"}, -1, {}, "nb"}, {S::Drag, 1, {"P"}, 0, {DropPoint::Between, nullptr, 0}},
+          {S::Close, 1}},
+         {"P[p,nb],a", "-"}},
+        {"an entry moved into a group that went on to another document",
+         {"a", "N[n]", "x"},
+         {{S::Drag, 2, {"x"}, 1, {DropPoint::Onto, "N"}}, {S::Drag, 1, {"N"}, 0, {DropPoint::Between, nullptr, 0}},
+          {S::Close, 1}},
+         {"N[x,n],a", "-", ""}},
+        {"an entry removed from a group that went on to another document",
+         {"a", "Q[r,s]"},
+         {{S::Remove, 1, {"r"}}, {S::Drag, 1, {"Q"}, 0, {DropPoint::Between, nullptr, 0}}, {S::Close, 1}},
+         {"Q[s],a", "-"}},
+        {"moved, the source closed with Save, the receiver with Don't Save",
+         {a0, b0},
+         {{S::Save, 0}, {S::Save, 1}, moveA0, {S::Close, 0, {}, -1, {}, {}, Save}, {S::Close, 1}},
+         {"GA[A000001,A000002]", b0}},
+        {"a new EAN-13 given an add-on is undone",
+         {"G[g]"},
+         {{S::NewBarcode, 0, {"G"}, -1, {}, "E", {}, "EAN13"}, {S::AddOn, 0, {"E"}, -1, {}, "12"}, {S::Undo, 0}},
+         {"G[g]"}},
+        {"a removal redone after an add-on was typed",
+         {"G[g]"},
+         {{S::NewBarcode, 0, {"G"}, -1, {}, "E", {}, "EAN13"}, {S::Remove, 0, {"E"}}, {S::Undo, 0},
+          {S::AddOn, 0, {"E"}, -1, {}, "12"}, {S::Redo, 0}},
+         {"G[g]"}},
+        {"a duplicate undone after one of its barcodes went to another document",
+         {"G[g1,g2]", "b"},
+         {{S::Duplicate, 0, {"G"}, -1, {}, "C"}, {S::Drag, 0, {"C-g1"}, 1, {DropPoint::Between, nullptr, 0}},
+          {S::Undo, 0}},
+         {"G[g1,g2]", "C-g1,b"}},
+        {"a sequence in a new group undone", {"G[g]"}, {{S::Sequence, 0, {}, -1, {}, "Seq"}, {S::Undo, 0}}, {"G[g]"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        panels->asked.clear();
+        panels->errors.clear();
+        panels->answers.clear();
+        QList<MyDocument*> documents;
+        for (const QString& tree : row.documents)
+            documents.append(newDocument(entriesFromShape(tree)));
+        QList<bool> isOpen(documents.size(), true);
+        const auto letter = [](qsizetype index) { return QString(QChar(char16_t(u'A' + index))); };
+        for (size_t stepNumber = 0; stepNumber < row.steps.size(); ++stepNumber) {
+            const UserStep& step = row.steps[stepNumber];
+            SCOPED_TRACE(stepNumber);
+            MyDocument* document = documents[step.document];
+            QString error;
+            switch (step.kind) {
+            case S::Drag: {
+                const std::unique_ptr<QDrag> drag = dragOf(document, step.names);
+                ASSERT_NE(drag, nullptr);
+                MyDocument* target = documents[step.target];
+                if (step.where.name)
+                    revealRows(target, named(target, QString::fromLatin1(step.where.name)));
+                ASSERT_TRUE(drop(drag->mimeData(), target, step.where));
+                break;
+            }
+            case S::Save: {
+                const QString fileName = document->fileName().isEmpty()
+                    ? folder.filePath(letter(step.document) + QStringLiteral(".stvl"))
+                    : document->fileName();
+                ASSERT_TRUE(document->saveToFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
+                break;
+            }
+            case S::SaveKey: document->saveDocument(); break;
+            case S::Autosave: controller.autosaveAllDocuments(); break;
+            case S::Close:
+                panels->answers.insert(document->displayName(), step.answer);
+                ASSERT_TRUE(document->window()->close());
+                isOpen[step.document] = false;
+                break;
+            case S::Quit:
+                for (qsizetype index = 0; index < step.names.size(); ++index)
+                    panels->answers.insert(documents[index]->displayName(),
+                                           step.names[index] == QStringLiteral("Save")
+                                               ? DocumentPanels::SaveChangesAnswer::Save
+                                               : DocumentPanels::SaveChangesAnswer::DontSave);
+                ASSERT_TRUE(controller.closeAllDocumentsWithReview());
+                isOpen.fill(false);
+                break;
+            case S::Revert: {
+                if (step.target >= 0) {
+                    documents[step.target]->window()->activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(documents[step.target]->window()));
+                }
+                QAction* revert = revertItemOf(*document);
+                ASSERT_NE(revert, nullptr);
+                revert->trigger();
+                break;
+            }
+            case S::Undo:
+                ASSERT_TRUE(document->undoManager().canUndo());
+                document->undoManager().undo();
+                break;
+            case S::Redo:
+                ASSERT_TRUE(document->undoManager().canRedo());
+                document->undoManager().redo();
+                break;
+            case S::UndoDoesNothing: {
+                ASSERT_TRUE(document->undoManager().canUndo());
+                const auto shapesOfOpenDocuments = [&] {
+                    QStringList shapes;
+                    for (qsizetype index = 0; index < documents.size(); ++index)
+                        if (isOpen[index])
+                            shapes << shape(*documents[index]->documentModel()->realDataRoot());
+                    return shapes;
+                };
+                const QStringList before = shapesOfOpenDocuments();
+                const bool couldRedo = document->undoManager().canRedo();
+                document->undoManager().undo();
+                const QStringList after = shapesOfOpenDocuments();
+                EXPECT_EQ(after, before);
+                EXPECT_EQ(document->undoManager().canRedo(), couldRedo) << "the step did not leave the menu";
+                break;
+            }
+            case S::NewGroup:
+            case S::NewBarcode: {
+                KWTDataEntryList selection;
+                for (const QString& name : step.names)
+                    selection.push_back(named(document, name));
+                document->selectEntrys(selection);
+                const KWTDataEntryPtr made = step.kind == S::NewGroup
+                    ? document->createNewGroup()
+                    : document->addNewBarcode(QString::fromLatin1(step.className));
+                ASSERT_NE(made, nullptr);
+                made->setName(step.newName);
+                break;
+            }
+            case S::Duplicate: {
+                const KWTDataEntryPtr original = named(document, step.names.front());
+                document->selectEntrys({original});
+                document->duplicateSelectedEntry();
+                const KWTDataEntryPtr copy = original->parent()->subObjects().back();
+                ASSERT_NE(copy, original);
+                copy->setName(step.newName);
+                for (const KWTDataEntryPtr& member : copy->subObjects())
+                    member->setName(step.newName + QLatin1Char('-') + member->name());
+                break;
+            }
+            case S::Sequence:
+                SequenceBatch::insertSequenceBarcodes(document->undoManager(), document->documentModel()->realDataRoot(),
+                                                      {code128(QStringLiteral("s1"), QStringLiteral("1")),
+                                                       code128(QStringLiteral("s2"), QStringLiteral("2"))},
+                                                      document->openTrees(), step.newName);
+                break;
+            case S::AddOn: {
+                auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(named(document, step.names.front()));
+                ASSERT_NE(barcode, nullptr);
+                barcode->setAddOnContent(step.newName);
+                ASSERT_NE(barcode->addOn(), nullptr);
+                break;
+            }
+            case S::Remove: removeAnsweringYes(document, step.names); break;
+            case S::TouchFile: {
+                QFile file(document->fileName());
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                const QByteArray content = file.readAll();
+                file.close();
+                ASSERT_TRUE(QFile::remove(document->fileName()));
+                QFile anew(document->fileName());
+                ASSERT_TRUE(anew.open(QIODevice::WriteOnly));
+                anew.write(content);
+                break;
+            }
+            case S::DeleteFile: ASSERT_TRUE(QFile::remove(document->fileName())); break;
+            }
+            QList<MyDocument*> open;
+            for (qsizetype index = 0; index < documents.size(); ++index)
+                if (isOpen[index])
+                    open.append(documents[index]);
+            expectEveryEntryInOnePlace(open);
+        }
+        QStringList after;
+        for (qsizetype index = 0; index < documents.size(); ++index) {
+            if (isOpen[index]) {
+                after << shape(*documents[index]->documentModel()->realDataRoot());
+                continue;
+            }
+            const QString fileName = folder.filePath(letter(index) + QStringLiteral(".stvl"));
+            MyDocument reread;
+            QString error;
+            after << (reread.readFromFile(fileName, MyDocument::typeName, &error)
+                          ? shape(*reread.documentModel()->realDataRoot())
+                          : QStringLiteral("-"));
+        }
+        EXPECT_EQ(after, row.after);
+        if (row.asked) {
+            EXPECT_EQ(panels->asked, *row.asked);
+        }
+        EXPECT_EQ(panels->errors.size(), row.errors);
+        for (qsizetype index = 0; index < documents.size(); ++index)
+            if (isOpen[index])
+                documents[index]->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TRVAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(defaults);
+}
+
+// A move holds the group its entry came from weakly: once the source document is closed and gone,
+// nothing keeps its tree, and the move's undo leaves the entry where it is.
+TEST_F(MyDocumentDragAndDropTest, AMoveKeepsNoClosedSourceTreeAlive)
+{
+    controller.setPanels(std::make_unique<DiscardingPanels>());
+    MyDocument* source = newDocument(entriesFromShape(u"GA[A000000,A000001]"));
+    MyDocument* target = newDocument(entriesFromShape(u"GB[B000000]"));
+    const std::weak_ptr<KWTDataEntry> sourceGroup = named(source, QStringLiteral("GA"));
+    {
+        const std::unique_ptr<QDrag> drag = dragOf(source, {QStringLiteral("A000000")});
+        ASSERT_TRUE(drop(drag->mimeData(), target, {DropPoint::Onto, "GB"}));
+    }
+    ASSERT_TRUE(source->window()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(sourceGroup.expired());
+    ASSERT_TRUE(target->undoManager().canUndo());
+    target->undoManager().undo();
+    EXPECT_EQ(shape(*target->documentModel()->realDataRoot()), QStringLiteral("GB[A000000,B000000]"));
+    EXPECT_FALSE(target->undoManager().canUndo());
+    EXPECT_FALSE(target->undoManager().canRedo());
+    target->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

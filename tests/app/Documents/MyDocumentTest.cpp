@@ -479,9 +479,19 @@ TEST_F(MyDocumentTest, RevertReadsNoEntryOfTheTreeItLeaves)
     TRVOutlineView* outline = document->barcodeOutlineView();
     document->selectEntrys({});
     outline->expand(outline->model()->index(0, 0));
+    // The outline walks the rows it shows as it reloads: the tree they belong to must still be there.
+    const std::weak_ptr<KWTDataEntry> shownGroup = document->documentModel()->realDataRoot()->objectAtIndex(0);
+    int reloads = 0;
+    int reloadsWithoutTheShownTree = 0;
+    QObject::connect(outline->model(), &QAbstractItemModel::modelAboutToBeReset, outline, [&] {
+        ++reloads;
+        reloadsWithoutTheShownTree += shownGroup.expired() ? 1 : 0;
+    });
 
     ASSERT_TRUE(document->revertDocumentToSaved(&error)) << error.toStdString();
 
+    EXPECT_GT(reloads, 0);
+    EXPECT_EQ(reloadsWithoutTheShownTree, 0);
     const KWTDataEntryPtr root = document->documentModel()->realDataRoot();
     ASSERT_EQ(root->objectCount(), 1);
     EXPECT_EQ(root->objectAtIndex(0)->subObjectNames(), QStringList{QStringLiteral("Saved")});

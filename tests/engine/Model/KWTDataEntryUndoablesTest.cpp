@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -20,7 +21,15 @@ KWTDataEntryPtr named(const char* name)
     return entry;
 }
 
-// A document: a root with four children and a delegate, and its undo manager.
+// The roots of the documents that are open, as the application knows them.
+std::vector<const KWTDataEntry*> openRoots;
+
+const OpenTrees openDocuments = [](const KWTDataEntry& root) {
+    return std::find(openRoots.begin(), openRoots.end(), &root) != openRoots.end() ? TreeAccess::Open
+                                                                                   : TreeAccess::Closed;
+};
+
+// A document: a root with four children and a delegate, and its undo manager; open while it lives.
 struct Document {
     UndoManager undoManager;
     RecordingDelegate delegate;
@@ -30,7 +39,11 @@ struct Document {
     {
         root->addObjects({named("A"), named("B"), named("C"), named("D")});
         root->setDelegate(&delegate);
+        openRoots.push_back(root.get());
     }
+    ~Document() { std::erase(openRoots, root.get()); }
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
     QString children() const { return RecordingDelegate::names(root->subObjects()); }
 };
 
@@ -40,7 +53,7 @@ TEST(KWTDataEntryUndoables, AddUndoRedoBringsBackTheSameEntryUnderTheSameName)
 {
     Document document;
     const KWTDataEntryPtr entry = named("New");
-    dataEntryAddEntry(document.undoManager, document.root, entry);
+    dataEntryAddEntry(document.undoManager, document.root, entry, openDocuments);
     document.undoManager.setActionName("New Barcode");
     EXPECT_EQ(document.children(), "A,B,C,D,New");
 
@@ -57,7 +70,7 @@ TEST(KWTDataEntryUndoables, RemovedEntryReturnsAtItsIndex)
 {
     Document document;
     const KWTDataEntryPtr third = document.root->objectAtIndex(2);
-    dataEntryRemoveEntry(document.undoManager, document.root, third);
+    dataEntryRemoveEntry(document.undoManager, document.root, third, openDocuments);
     EXPECT_EQ(document.children(), "A,B,D");
     document.undoManager.undo();
     EXPECT_EQ(document.children(), "A,B,C,D");
@@ -68,7 +81,7 @@ TEST(KWTDataEntryUndoables, MultiEntryInsertUndoesByRangeAndRedoesTheSameObjects
 {
     Document document;
     const KWTDataEntryList run = {named("X"), named("Y"), named("Z")};
-    dataEntryInsertEntrysAtIndex(document.undoManager, document.root, run, 1);
+    dataEntryInsertEntrysAtIndex(document.undoManager, document.root, run, 1, openDocuments);
     document.undoManager.setActionName("Paste");
     EXPECT_EQ(document.children(), "A,X,Y,Z,B,C,D");
 
@@ -90,7 +103,7 @@ TEST(KWTDataEntryUndoables, GroupedRemovalUndoesInOneStepInOriginalOrder)
     const KWTDataEntryList selection = {document.root->objectAtIndex(1), document.root->objectAtIndex(2)};
     document.undoManager.beginUndoGrouping();
     for (const KWTDataEntryPtr& entry : selection)
-        dataEntryRemoveEntry(document.undoManager, document.root, entry);
+        dataEntryRemoveEntry(document.undoManager, document.root, entry, openDocuments);
     document.undoManager.setActionName("Remove Entries");
     document.undoManager.endUndoGrouping();
     EXPECT_EQ(document.children(), "A,D");
@@ -108,7 +121,7 @@ TEST(KWTDataEntryUndoables, GroupedRemovalUndoesInOneStepInOriginalOrder)
 TEST(KWTDataEntryUndoables, AddEntrysAppendsAfterTheCurrentChildren)
 {
     Document document;
-    dataEntryAddEntrys(document.undoManager, document.root, {named("E"), named("F")});
+    dataEntryAddEntrys(document.undoManager, document.root, {named("E"), named("F")}, openDocuments);
     EXPECT_EQ(document.delegate.messages, QStringList({"insert E,F at 4 in R"}));
     document.undoManager.undo();
     EXPECT_EQ(document.children(), "A,B,C,D");
@@ -117,7 +130,7 @@ TEST(KWTDataEntryUndoables, AddEntrysAppendsAfterTheCurrentChildren)
 TEST(KWTDataEntryUndoables, RemovingANonChildRegistersNoStep)
 {
     Document document;
-    dataEntryRemoveEntry(document.undoManager, document.root, named("Stranger"));
+    dataEntryRemoveEntry(document.undoManager, document.root, named("Stranger"), openDocuments);
     EXPECT_FALSE(document.undoManager.canUndo());
     EXPECT_EQ(document.children(), "A,B,C,D");
 }
@@ -136,32 +149,32 @@ TEST(KWTDataEntryUndoables, AnUndoLeavesEntriesThatMovedOnWhereTheyAre)
         QStringList messages;   // what the first document hears of the undo
     };
     const auto moveToSecond = [](Document& second, const KWTDataEntryPtr& entry) {
-        dataEntryRemoveEntry(second.undoManager, entry->parent(), entry);
-        dataEntryAddEntry(second.undoManager, second.root, entry);
+        dataEntryRemoveEntry(second.undoManager, entry->parent(), entry, openDocuments);
+        dataEntryAddEntry(second.undoManager, second.root, entry, openDocuments);
     };
     const Row rows[] = {
         {"an insertion whose entry moved on",
          [&](Document& first, Document& second, const Entries& xy) {
-             dataEntryInsertEntrysAtIndex(first.undoManager, first.root, {xy[0]}, 0);
+             dataEntryInsertEntrysAtIndex(first.undoManager, first.root, {xy[0]}, 0, openDocuments);
              moveToSecond(second, xy[0]);
          },
          "A,B,C,D", "A,B,C,D,X", {}},
         {"an insertion of a run whose second entry moved on",
          [&](Document& first, Document& second, const Entries& xy) {
-             dataEntryInsertEntrysAtIndex(first.undoManager, first.root, {xy[0], xy[1]}, 1);
+             dataEntryInsertEntrysAtIndex(first.undoManager, first.root, {xy[0], xy[1]}, 1, openDocuments);
              moveToSecond(second, xy[1]);
          },
          "A,B,C,D", "A,B,C,D,Y", {"remove X from R"}},
         {"a removal whose entry is held elsewhere",
          [&](Document& first, Document& second, const Entries&) {
              const KWTDataEntryPtr b = first.root->objectAtIndex(1);
-             dataEntryRemoveEntry(first.undoManager, first.root, b);
-             dataEntryAddEntry(second.undoManager, second.root, b);
+             dataEntryRemoveEntry(first.undoManager, first.root, b, openDocuments);
+             dataEntryAddEntry(second.undoManager, second.root, b, openDocuments);
          },
          "A,C,D", "A,B,C,D,B", {}},
         {"a removal from a node that has fewer children now",
          [&](Document& first, Document& second, const Entries&) {
-             dataEntryRemoveEntry(first.undoManager, first.root, first.root->objectAtIndex(3));
+             dataEntryRemoveEntry(first.undoManager, first.root, first.root->objectAtIndex(3), openDocuments);
              moveToSecond(second, first.root->objectAtIndex(0));
              moveToSecond(second, first.root->objectAtIndex(0));
          },
@@ -172,11 +185,11 @@ TEST(KWTDataEntryUndoables, AnUndoLeavesEntriesThatMovedOnWhereTheyAre)
          [&](Document& first, Document& second, const Entries& xy) {
              const KWTDataEntryPtr a = first.root->objectAtIndex(0);
              a->addObject(xy[0]);
-             dataEntryRemoveEntry(first.undoManager, a, xy[0]);
-             dataEntryAddEntry(second.undoManager, second.root, xy[0]);
-             dataEntryRemoveEntry(second.undoManager, first.root, a);
-             dataEntryAddEntry(second.undoManager, xy[0], a);
-             dataEntryRemoveEntry(second.undoManager, second.root, xy[0]);
+             dataEntryRemoveEntry(first.undoManager, a, xy[0], openDocuments);
+             dataEntryAddEntry(second.undoManager, second.root, xy[0], openDocuments);
+             dataEntryRemoveEntry(second.undoManager, first.root, a, openDocuments);
+             dataEntryAddEntry(second.undoManager, xy[0], a, openDocuments);
+             dataEntryRemoveEntry(second.undoManager, second.root, xy[0], openDocuments);
          },
          "B,C,D", "A,B,C,D", {}},
     };

@@ -512,12 +512,15 @@ void DefaultBarcode::viewDidLoad()
         return formatter;
     };
     using List = PresetComboBox::PresetList;
-    m_fontHeightPresets = PresetComboBox(m_fontHeightComboBox, List::FontHeight, makeFormatter(TRVAppUnitFont, 2));
-    m_fontOffsetPresets = PresetComboBox(m_fontOffsetComboBox, List::FontOffset, makeFormatter(TRVAppUnitFont, 2));
+    using Range = PresetComboBox::LengthRange;
+    m_fontHeightPresets =
+        PresetComboBox(m_fontHeightComboBox, List::FontHeight, makeFormatter(TRVAppUnitFont, 2), Range::Any);
+    m_fontOffsetPresets =
+        PresetComboBox(m_fontOffsetComboBox, List::FontOffset, makeFormatter(TRVAppUnitFont, 2), Range::Any);
     m_modulWidthPresets =
-        PresetComboBox(m_modulWidthComboBox, List::ModulWidth, makeFormatter(TRVAppUnitLine, std::nullopt));
-    m_barcodeHeightPresets =
-        PresetComboBox(m_barcodeHeightComboBox, List::BarcodeHeight, makeFormatter(TRVAppUnitLine, std::nullopt));
+        PresetComboBox(m_modulWidthComboBox, List::ModulWidth, makeFormatter(TRVAppUnitLine, std::nullopt), Range::Any);
+    m_barcodeHeightPresets = PresetComboBox(m_barcodeHeightComboBox, List::BarcodeHeight,
+                                            makeFormatter(TRVAppUnitLine, std::nullopt), Range::Any);
     // A combo box acts when the user picks a preset or ends typing a value.
     QWidget* view = mainView();
     m_modulWidthPresets.onUserChange(view, [this] { modulWidthChanged(m_modulWidthComboBox); });

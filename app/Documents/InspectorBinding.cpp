@@ -14,12 +14,13 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-
 InspectorBinding::InspectorBinding(QWidget* control, const QVariant& observedObject, const QString& keyPath,
-                                   std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter, PresetComboBox* presets)
+                                   std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter, PresetComboBox* presets,
+                                   PresetComboBox::LengthRange range)
     : m_control(control)
     , m_formatter(std::move(formatter))
     , m_presets(presets)
+    , m_range(range)
 {
     Q_ASSERT(control);
     bind(valueBinding, observedObject, keyPath);
@@ -154,7 +155,7 @@ std::optional<QVariant> InspectorBinding::controlValue() const
         return std::nullopt;
     }
     if (auto* field = qobject_cast<QLineEdit*>(m_control); field && m_formatter) {
-        if (const std::optional<float> points = PresetComboBox::readLength(*m_formatter, field->text()))
+        if (const std::optional<float> points = PresetComboBox::readLength(*m_formatter, field->text(), m_range))
             return QVariant(*points);
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Application/PreferencePanels/PresetComboBox.h"
 #include "Bindings/Binding.h"
 
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class PresetComboBox;
 class QLineEdit;
 class TRVAppMeasurementNumberFormatter;
 
@@ -19,34 +19,40 @@ class TRVAppMeasurementNumberFormatter;
 // combo box empty with the marker's text as placeholder, a colour well without colour, the label
 // picker with no slot. A user's change is written back through the binding, then the control's
 // action runs. Length fields and combo boxes show and read lengths through their unit formatter;
-// text that holds no number writes nothing and the control shows the bound value again.
+// text that holds no number, or a length outside the field's range, writes nothing and the control
+// shows the bound value again.
 class InspectorBinding : public QObject, public Binding
 {
     Q_OBJECT
 
 public:
     // Check boxes, colour wells (STVColorWell), the label picker (TRVColorLabelWidget), length
-    // fields (a QLineEdit with a formatter), read-only text fields (without one) and preset combo
-    // boxes (presets given).
+    // fields (a QLineEdit with a formatter, taking the lengths of the range), read-only text fields
+    // (without one) and preset combo boxes (presets given, with their own range).
     InspectorBinding(QWidget* control, const QVariant& observedObject, const QString& keyPath,
                      std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter = nullptr,
-                     PresetComboBox* presets = nullptr);
+                     PresetComboBox* presets = nullptr,
+                     PresetComboBox::LengthRange range = PresetComboBox::LengthRange::Any);
     ~InspectorBinding() override;
 
     QWidget* control() const { return m_control; }
+    // The unit formatter of a length field or preset box; null for the other controls.
+    const std::shared_ptr<TRVAppMeasurementNumberFormatter>& formatter() const { return m_formatter; }
     // Runs after each write-back of a user's change.
     void setAction(std::function<void()> action) { m_action = std::move(action); }
-    // Whether the last user's change was written (false after text that holds no number).
+    // Whether the last user's change was written (false after text that holds no length the
+    // control takes).
     bool lastChangeWasTaken() const { return m_lastChangeWasTaken; }
 
     // The text field of a length field or a preset box, whose typed text is taken only when
     // editing ends; null for the other controls.
     QLineEdit* textField() const;
     // Ends an edit in progress in the text field as Return would. False, with the text left as
-    // typed, when the text holds no number: Return would throw it away.
+    // typed, when the text holds no length the control takes: Return would throw it away.
     bool commitEditing();
     // Ends an edit in progress before the control shows other entries: the text goes to the
-    // entries it was typed for, or, when it holds no number, is given up as Return gives it up.
+    // entries it was typed for, or, when it holds no length the control takes, is given up as
+    // Return gives it up.
     void endEditingBeforeOtherContent();
 
     void refresh();
@@ -58,13 +64,14 @@ public:
 
 private:
     void userChanged();
-    // The value the control holds for writing; nothing for text that holds no number.
+    // The value the control holds for writing; nothing for text that holds no length it takes.
     std::optional<QVariant> controlValue() const;
     void showValue(const QVariant& value);
 
     QPointer<QWidget> m_control;
     std::shared_ptr<TRVAppMeasurementNumberFormatter> m_formatter;
     PresetComboBox* m_presets = nullptr;
+    PresetComboBox::LengthRange m_range = PresetComboBox::LengthRange::Any;
     std::function<void()> m_action;
     bool m_lastChangeWasTaken = true;
 };

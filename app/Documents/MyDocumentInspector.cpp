@@ -47,30 +47,48 @@ constexpr BoundControl boundControls[] = {
 };
 
 // The unit formatters of the length fields and combo boxes: the application unit slot each
-// follows and its digits after the point (none given: the formatter's own four).
+// follows and its digits after the point (none given: the formatter's own four); the lengths each
+// takes, and the reason given for a length outside them. The barcode's setters take any finite
+// length, since files may hold one; a size of 0 or less, or a negative quiet zone, leaves no
+// symbol to export.
 struct FormattedControl
 {
     const char* outletKey;
     TRVAppUnitType unitSlot;
     std::optional<quint32> digits;
     std::optional<PresetComboBox::PresetList> presets;
+    PresetComboBox::LengthRange range;
+    const char* outsideRangeReasonKey;
 };
+using LengthRange = PresetComboBox::LengthRange;
+using PresetList = PresetComboBox::PresetList;
 const FormattedControl formattedControls[] = {
-    {"fontHeightComboBox", TRVAppUnitFont, 2, PresetComboBox::PresetList::FontHeight},
-    {"fontOffsetComboBox", TRVAppUnitFont, 2, PresetComboBox::PresetList::FontOffset},
-    {"modulWidthComboBox", TRVAppUnitLine, std::nullopt, PresetComboBox::PresetList::ModulWidth},
-    {"barcodeHeightComboBox", TRVAppUnitLine, std::nullopt, PresetComboBox::PresetList::BarcodeHeight},
-    {"quietZoneTop", TRVAppUnitLine, 2, std::nullopt},
-    {"quietZoneBottom", TRVAppUnitLine, 2, std::nullopt},
-    {"quietZoneLeft", TRVAppUnitLine, 2, std::nullopt},
-    {"quietZoneRight", TRVAppUnitLine, 2, std::nullopt},
-    {"barcodeWidthTextField", TRVAppUnitLine, 2, std::nullopt},
-    {"addOffsetTextField", TRVAppUnitLine, 2, std::nullopt},
+    {"fontHeightComboBox", TRVAppUnitFont, 2, PresetList::FontHeight, LengthRange::AboveZero,
+     "InspectorFontSizeNotAboveZero"},
+    {"fontOffsetComboBox", TRVAppUnitFont, 2, PresetList::FontOffset, LengthRange::Any, nullptr},
+    {"modulWidthComboBox", TRVAppUnitLine, std::nullopt, PresetList::ModulWidth, LengthRange::AboveZero,
+     "InspectorModulWidthNotAboveZero"},
+    {"barcodeHeightComboBox", TRVAppUnitLine, std::nullopt, PresetList::BarcodeHeight, LengthRange::AboveZero,
+     "InspectorBarHeightNotAboveZero"},
+    {"quietZoneTop", TRVAppUnitLine, 2, std::nullopt, LengthRange::ZeroOrMore, "InspectorQuietZoneNegative"},
+    {"quietZoneBottom", TRVAppUnitLine, 2, std::nullopt, LengthRange::ZeroOrMore, "InspectorQuietZoneNegative"},
+    {"quietZoneLeft", TRVAppUnitLine, 2, std::nullopt, LengthRange::ZeroOrMore, "InspectorQuietZoneNegative"},
+    {"quietZoneRight", TRVAppUnitLine, 2, std::nullopt, LengthRange::ZeroOrMore, "InspectorQuietZoneNegative"},
+    {"barcodeWidthTextField", TRVAppUnitLine, 2, std::nullopt, LengthRange::AboveZero, "InspectorWidthNotAboveZero"},
+    {"addOffsetTextField", TRVAppUnitLine, 2, std::nullopt, LengthRange::Any, nullptr},
 };
 
 QString key(const char* latin1)
 {
     return QString::fromLatin1(latin1);
+}
+
+const FormattedControl* formattedControl(const QString& outletKey)
+{
+    for (const FormattedControl& control : formattedControls)
+        if (key(control.outletKey) == outletKey)
+            return &control;
+    return nullptr;
 }
 
 // Gives the entry, when it is of the setter's class, the text of the field or the state of the
@@ -88,6 +106,24 @@ bool takeControlValue(const KWTDataEntryPtr& entry, QWidget* control, void (Entr
     return true;
 }
 
+// Why a length field refuses its text: the text holds no length, or one outside what the field takes.
+QString reasonForRefusedLength(const MyDocument& document, const InspectorBinding& binding)
+{
+    const QString text = binding.textField()->text();
+    for (const FormattedControl& control : formattedControls) {
+        if (binding.control() != document.outlet(key(control.outletKey)) || !control.outsideRangeReasonKey
+            || !binding.formatter())
+            continue;
+        // The length as the field reads it, which the text may not show: a right-to-left override
+        // before "0.8" reads as 0.
+        if (const std::optional<float> points =
+                PresetComboBox::readLength(*binding.formatter(), text, LengthRange::Any))
+            return stringWithFormat(documentString(control.outsideRangeReasonKey),
+                                    {binding.formatter()->stringForObjectValue(*points)});
+    }
+    return stringWithFormat(documentString("InspectorLengthNotANumber"), {text});
+}
+
 } // namespace
 
 void MyDocument::setupFormatters()
@@ -100,7 +136,8 @@ void MyDocument::setupFormatters()
         m_formatters[key(control.outletKey)] = formatter;
         if (control.presets)
             if (auto* comboBox = outlet<QComboBox>(key(control.outletKey)))
-                m_presetComboBoxes.insert_or_assign(key(control.outletKey), PresetComboBox(comboBox, *control.presets, formatter));
+                m_presetComboBoxes.insert_or_assign(
+                    key(control.outletKey), PresetComboBox(comboBox, *control.presets, formatter, control.range));
     }
 }
 
@@ -113,10 +150,12 @@ void MyDocument::bindInspectorControls()
             continue;
         const auto formatter = m_formatters.find(key(bound.outletKey));
         const auto presets = m_presetComboBoxes.find(key(bound.outletKey));
+        const FormattedControl* formatted = formattedControl(key(bound.outletKey));
         m_inspectorBindings.push_back(std::make_unique<InspectorBinding>(
             control, controller, QStringLiteral("selection.") + QLatin1String(bound.keyPath),
             formatter != m_formatters.end() ? formatter->second : nullptr,
-            presets != m_presetComboBoxes.end() ? &presets->second : nullptr));
+            presets != m_presetComboBoxes.end() ? &presets->second : nullptr,
+            formatted ? formatted->range : LengthRange::Any));
     }
     const std::pair<const char*, void (MyDocument::*)()> actions[] = {
         {"calculateCecksumButton", &MyDocument::calculateChecksumButtonChanged},
@@ -203,8 +242,7 @@ bool MyDocument::commitEditing()
             m_window->activateWindow();
         }
         QApplication::beep();
-        const QString reason =
-            stringWithFormat(documentString("InspectorLengthNotANumber"), {binding->textField()->text()});
+        const QString reason = reasonForRefusedLength(*this, *binding);
         QToolTip::showText(control->mapToGlobal(QPoint(0, control->height())),
                            QStringLiteral("<qt>%1</qt>").arg(reason.toHtmlEscaped()), control);
         // Keys do not hide a tip here; the reason goes once the text is corrected or given up.
@@ -292,13 +330,14 @@ void MyDocument::quietZoneChanged()
     const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(singleSelectedEntry());
     if (!barcode)
         return;
-    // A field that shows no single value (or no number) gives the side the barcode has now.
+    // A field that shows no single value (or no length it takes) gives the side the barcode has now.
     const auto side = [this](const char* outletKey, double current) {
         auto* field = outlet<QLineEdit>(key(outletKey));
         const auto formatter = m_formatters.find(key(outletKey));
         if (!field || formatter == m_formatters.end())
             return float(current);
-        return PresetComboBox::readLength(*formatter->second, field->text()).value_or(float(current));
+        return PresetComboBox::readLength(*formatter->second, field->text(), formattedControl(key(outletKey))->range)
+            .value_or(float(current));
     };
     const QRectF zone(side("quietZoneLeft", barcode->quietZoneLeft()), side("quietZoneBottom", barcode->quietZoneBottom()),
                       side("quietZoneRight", barcode->quietZoneRight()), side("quietZoneTop", barcode->quietZoneTop()));

@@ -249,6 +249,8 @@ QObjectList buildDefaultParameterPane(KeyValueCoding& owner)
             if (PresetComboBox::takeUserEdit(field))
                 pane->parameterChanged(field);
         });
+        // A refused text ends the edit too: the stored value shown again is no edit of the user's.
+        QObject::connect(field, &QLineEdit::editingFinished, view, [field] { PresetComboBox::clearUserEdit(field); });
     }
     QObject::connect(chooseFont, &QPushButton::clicked, view, [pane] { pane->orderFrontFontPanel(); });
     QObject::connect(reset, &QPushButton::clicked, view, [pane] { pane->resetToForAllAction(); });
@@ -512,12 +514,17 @@ void DefaultBarcode::viewDidLoad()
         return formatter;
     };
     using List = PresetComboBox::PresetList;
-    m_fontHeightPresets = PresetComboBox(m_fontHeightComboBox, List::FontHeight, makeFormatter(TRVAppUnitFont, 2));
-    m_fontOffsetPresets = PresetComboBox(m_fontOffsetComboBox, List::FontOffset, makeFormatter(TRVAppUnitFont, 2));
-    m_modulWidthPresets =
-        PresetComboBox(m_modulWidthComboBox, List::ModulWidth, makeFormatter(TRVAppUnitLine, std::nullopt));
-    m_barcodeHeightPresets =
-        PresetComboBox(m_barcodeHeightComboBox, List::BarcodeHeight, makeFormatter(TRVAppUnitLine, std::nullopt));
+    using Range = PresetComboBox::LengthRange;
+    // New barcodes take these as they are: a size of 0 or less, or a negative quiet zone, would
+    // leave them without a symbol to export.
+    m_fontHeightPresets =
+        PresetComboBox(m_fontHeightComboBox, List::FontHeight, makeFormatter(TRVAppUnitFont, 2), Range::AboveZero);
+    m_fontOffsetPresets =
+        PresetComboBox(m_fontOffsetComboBox, List::FontOffset, makeFormatter(TRVAppUnitFont, 2), Range::Any);
+    m_modulWidthPresets = PresetComboBox(m_modulWidthComboBox, List::ModulWidth,
+                                         makeFormatter(TRVAppUnitLine, std::nullopt), Range::AboveZero);
+    m_barcodeHeightPresets = PresetComboBox(m_barcodeHeightComboBox, List::BarcodeHeight,
+                                            makeFormatter(TRVAppUnitLine, std::nullopt), Range::AboveZero);
     // A combo box acts when the user picks a preset or ends typing a value.
     QWidget* view = mainView();
     m_modulWidthPresets.onUserChange(view, [this] { modulWidthChanged(m_modulWidthComboBox); });
@@ -526,8 +533,16 @@ void DefaultBarcode::viewDidLoad()
     m_fontHeightPresets.onUserChange(view, [this] { parameterChanged(m_fontHeightComboBox); });
     for (FormattedTextField* field :
          {m_quietZoneTop.data(), m_quietZoneBottom.data(), m_quietZoneLeft.data(), m_quietZoneRight.data()}) {
-        if (field)
-            field->setFormatter(makeFormatter(TRVAppUnitLine, 2));
+        if (!field)
+            continue;
+        const auto formatter = makeFormatter(TRVAppUnitLine, 2);
+        field->setFormatter(formatter);
+        // An emptied field, text that holds no length and a negative one store nothing.
+        field->setTextReader([formatter](const QString& text) -> std::optional<QVariant> {
+            if (const std::optional<float> points = PresetComboBox::readLength(*formatter, text, Range::ZeroOrMore))
+                return QVariant(*points);
+            return std::nullopt;
+        });
     }
 
     if (m_barcodesTableView) {
@@ -715,7 +730,7 @@ void DefaultBarcode::storeComboBoxValue(QComboBox* sender, const QString& key)
     const PresetComboBox* presets = presetsOf(sender);
     if (m_isFilling || !presets)
         return;
-    // Text that holds no number stores nothing; the box shows the stored value again.
+    // Text that holds no length the box takes stores nothing; the box shows the stored value again.
     if (const std::optional<float> value = presets->value()) {
         setObjectToDefaultsForKeyWithBarcodeClassName(*value, key, selectedClassName());
         presets->addToPresets(*value);

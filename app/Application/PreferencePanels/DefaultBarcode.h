@@ -127,7 +127,7 @@ public:
     // it reads none or no preset matches.
     int comboBoxIndexOfItemWithStringValue(const QComboBox* comboBox, const QString& string) const;
     // The value a combo box shows, in points: the picked preset's number, else the typed text read
-    // by its formatter; 0 for text that holds no number.
+    // by its formatter; 0 for text that holds no number or a length the box does not take.
     float comboBoxFloatValue(const QComboBox* comboBox) const;
 
 private:

@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -21,11 +22,25 @@ float numberOf(const QVariant& element)
     return element.toFloat();
 }
 
+// The one check of a length read for the model, whether typed or picked from a list that an
+// earlier version may have filled with anything.
+std::optional<float> lengthWithinRange(float points, PresetComboBox::LengthRange range)
+{
+    using LengthRange = PresetComboBox::LengthRange;
+    if (!std::isfinite(points) || (range == LengthRange::ZeroOrMore && points < 0)
+        || (range == LengthRange::AboveZero && !(points > 0)))
+        return std::nullopt;
+    // "-0" reads as a negative zero, which would show as "-0.00 mm".
+    return points == 0 ? 0.0f : points;
+}
+
 } // namespace
 
-PresetComboBox::PresetComboBox(QComboBox* comboBox, PresetList list, std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter)
+PresetComboBox::PresetComboBox(QComboBox* comboBox, PresetList list,
+                               std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter, LengthRange range)
     : m_comboBox(comboBox)
     , m_list(list)
+    , m_range(range)
     , m_formatter(std::move(formatter))
 {
     Q_ASSERT(comboBox && m_formatter);
@@ -70,7 +85,7 @@ QVariant PresetComboBox::objectValueForItemAtIndex(int index) const
 
 int PresetComboBox::indexOfItemWithStringValue(const QString& string) const
 {
-    const std::optional<float> parsed = readLength(*m_formatter, string);
+    const std::optional<float> parsed = readLength(*m_formatter, string, LengthRange::Any);
     if (!parsed)
         return -1;
     const QVariantList elements = presets();
@@ -87,17 +102,18 @@ std::optional<float> PresetComboBox::value() const
     const QString text = m_comboBox->currentText();
     const int index = m_comboBox->currentIndex();
     if (index >= 0 && text == m_comboBox->itemText(index) && index < numberOfItems())
-        return numberOf(objectValueForItemAtIndex(index));
-    return readLength(*m_formatter, text);
+        return lengthWithinRange(numberOf(objectValueForItemAtIndex(index)), m_range);
+    return readLength(*m_formatter, text, m_range);
 }
 
-std::optional<float> PresetComboBox::readLength(const NumberFormatter& formatter, const QString& text)
+std::optional<float> PresetComboBox::readLength(const NumberFormatter& formatter, const QString& text,
+                                                LengthRange range)
 {
     const bool holdsDigit = std::any_of(text.cbegin(), text.cend(), [](QChar character) { return character.isDigit(); });
     QVariant points;
     if (!holdsDigit || !formatter.getObjectValueForStringErrorDescription(&points, text, nullptr) || !points.isValid())
         return std::nullopt;
-    return points.toFloat();
+    return lengthWithinRange(points.toFloat(), range);
 }
 
 void PresetComboBox::addToPresets(float points) const
@@ -120,8 +136,7 @@ void PresetComboBox::addToPresets(float points) const
 
 void PresetComboBox::keepShownValue() const
 {
-    const std::optional<float> shown = value();
-    if (shown && (m_list != PresetList::FontHeight || *shown > 0))
+    if (const std::optional<float> shown = value())
         addToPresets(*shown);
 }
 

@@ -22,11 +22,16 @@ class PresetComboBox
 {
 public:
     enum class PresetList { FontHeight, FontOffset, ModulWidth, BarcodeHeight };
+    // The lengths a field takes: any (offsets), 0 or more (quiet zones) or only sizes above 0
+    // (module width, bar height, width, font size). The formatter reads any text as some number;
+    // a length outside the field's range is no length for it.
+    enum class LengthRange { Any, ZeroOrMore, AboveZero };
 
     PresetComboBox() = default;
     // Makes the box editable, adding no typed item and completing no typed text, and wide enough
     // for its whole text.
-    PresetComboBox(QComboBox* comboBox, PresetList list, std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter);
+    PresetComboBox(QComboBox* comboBox, PresetList list, std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter,
+                   LengthRange range);
 
     QComboBox* comboBox() const { return m_comboBox; }
     std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter() const { return m_formatter; }
@@ -40,15 +45,16 @@ public:
     // does not read or no element matches.
     int indexOfItemWithStringValue(const QString& string) const;
     // What the box shows, in points: the picked element's number, else the typed text as the
-    // formatter reads it; nothing for text that holds no number.
+    // formatter reads it; nothing for text that holds no number and for a length outside the
+    // box's range, picked or typed.
     std::optional<float> value() const;
     // A length in points as the formatter reads typed text; nothing for text that holds no number
-    // (the formatter itself reads letters as 0 and no text as nil).
-    static std::optional<float> readLength(const NumberFormatter& formatter, const QString& text);
+    // (the formatter itself reads letters as 0 and no text as nil) and for a length outside the
+    // range. A negative zero reads as 0.
+    static std::optional<float> readLength(const NumberFormatter& formatter, const QString& text, LengthRange range);
     // Adds the value to the box's preset list (unless an equal one is there).
     void addToPresets(float points) const;
-    // Adds the value the box shows, if any, to its presets; a font height of 0 or less is no size
-    // and is never kept.
+    // Adds the value the box shows, if it is one the box takes, to its presets.
     void keepShownValue() const;
 
     // Fills the items again from the list, keeping the text (after the list or the unit changed).
@@ -69,5 +75,6 @@ public:
 private:
     QPointer<QComboBox> m_comboBox;
     PresetList m_list = PresetList::FontHeight;
+    LengthRange m_range = LengthRange::Any;
     std::shared_ptr<TRVAppMeasurementNumberFormatter> m_formatter;
 };

@@ -33,7 +33,14 @@ void FormattedTextField::updateDisplayedText()
 void FormattedTextField::onEditingFinished()
 {
     QVariant value = text();
-    if (m_formatter && !m_formatter->getObjectValueForStringErrorDescription(&value, text(), nullptr)) {
+    if (m_textReader) {
+        const std::optional<QVariant> read = m_textReader(text());
+        if (!read) {
+            updateDisplayedText();
+            return;
+        }
+        value = *read;
+    } else if (m_formatter && !m_formatter->getObjectValueForStringErrorDescription(&value, text(), nullptr)) {
         updateDisplayedText();
         return;
     }

@@ -3,7 +3,9 @@
 #include <QLineEdit>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class NumberFormatter;
 
@@ -20,6 +22,10 @@ public:
 
     std::shared_ptr<NumberFormatter> formatter() const { return m_formatter; }
     void setFormatter(std::shared_ptr<NumberFormatter> formatter);
+    // Reads typed text in the formatter's place, for a field that takes only part of what its
+    // formatter reads: nothing leaves the value as it was and shows it again.
+    using TextReader = std::function<std::optional<QVariant>(const QString& text)>;
+    void setTextReader(TextReader reader) { m_textReader = std::move(reader); }
 
     QVariant objectValue() const { return m_objectValue; }
     void setObjectValue(const QVariant& objectValue);
@@ -34,5 +40,6 @@ private:
     void onEditingFinished();
 
     std::shared_ptr<NumberFormatter> m_formatter;
+    TextReader m_textReader;
     QVariant m_objectValue;
 };

@@ -1,5 +1,6 @@
 #include "Documents/MyDocument.h"
 
+#include "../PreferencePanels/TypedSizes.h"
 #include "Application/PreferencePanels/Preferences.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Bundle/Bundle.h"
@@ -35,6 +36,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string_view>
+#include <vector>
 
 using namespace EntryFixtures;
 
@@ -146,7 +149,14 @@ public:
         if (auto* box = qobject_cast<QComboBox*>(field))
             edit = box->lineEdit();
         edit->selectAll();
-        QTest::keyClicks(field, text);
+        for (const QChar character : text) {
+            if (character.unicode() < 0x80) {
+                QTest::keyClick(field, char(character.unicode()));
+            } else { // a key of another keyboard: no key code, only its text
+                QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(character), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(character), Qt::NoModifier);
+            }
+        }
     }
     void typeModuleWidth(const QString& text) { typeWithoutConfirming(moduleWidthBox(), text); }
     void pressOnFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
@@ -522,4 +532,163 @@ TEST_F(CommandsEndEditingTest, ASaveWritesWhatTheFieldsShowAndAnAutosaveWhatWasC
         if (HasFailure())
             return;
     }
+}
+
+namespace {
+
+// A length field of the inspector and the least it takes.
+struct LengthField
+{
+    const char* name;
+    const char* outletKey;
+    const char* key; // the barcode attribute it sets
+    TRVUnitType unit; // what a number typed alone is read in
+    bool takesZero; // quiet zones: 0 or more; sizes: above 0
+    const char* refusalKey; // the reason shown for a value outside that
+    const char* halfShown; // what the field shows once 0.5 is taken
+};
+const LengthField lengthFields[] = {
+    {"ModuleWidth", "modulWidthComboBox", "barWidth", TRVMillimeterUnit, false, "InspectorModulWidthNotAboveZero",
+     "0.5000 mm"},
+    {"BarHeight", "barcodeHeightComboBox", "height", TRVMillimeterUnit, false, "InspectorBarHeightNotAboveZero",
+     "0.5000 mm"},
+    {"Width", "barcodeWidthTextField", "width", TRVMillimeterUnit, false, "InspectorWidthNotAboveZero", "0.50 mm"},
+    {"FontSize", "fontHeightComboBox", "fontSize", TRVPointUnit, false, "InspectorFontSizeNotAboveZero", "0.50 pt"},
+    {"QuietZone", "quietZoneTop", "quietZoneTop", TRVMillimeterUnit, true, "InspectorQuietZoneNegative", "0.50 mm"},
+};
+
+// A text typed into a length field; the value it reads as, in the field's unit.
+struct TypedLengthText
+{
+    const char* name;
+    const char16_t* typed;
+    double value;
+};
+const TypedLengthText typedLengthTexts[] = {
+    {"MinusOne", u"-1", -1},
+    {"Zero", u"0", 0},
+    {"MinusZero", u"-0", 0},
+    // The lenient reading takes the override before the number for no number at all.
+    {"RightToLeftOverride", u"\u202E0.8", 0},
+    {"Half", u"0.5", 0.5},
+};
+
+struct TypedLength
+{
+    LengthField field;
+    TypedLengthText text;
+    bool isTaken() const { return field.takesZero ? text.value >= 0 : text.value > 0; }
+};
+
+void PrintTo(const TypedLength& row, std::ostream* out)
+{
+    *out << row.field.name << row.text.name;
+}
+
+std::vector<TypedLength> typedLengths()
+{
+    std::vector<TypedLength> rows;
+    for (const LengthField& field : lengthFields)
+        for (const TypedLengthText& text : typedLengthTexts)
+            if (!field.takesZero || std::string_view(text.name) != "RightToLeftOverride")
+                rows.push_back({field, text});
+    return rows;
+}
+
+class ATypedLength : public CommandsEndEditingTest, public ::testing::WithParamInterface<TypedLength>
+{
+public:
+    QWidget* field() const { return document->outlet(QString::fromLatin1(GetParam().field.outletKey)); }
+    QLineEdit* fieldText() const
+    {
+        auto* box = qobject_cast<QComboBox*>(field());
+        return box ? box->lineEdit() : qobject_cast<QLineEdit*>(field());
+    }
+    double value() const { return barcode->valueForKey(QString::fromLatin1(GetParam().field.key)).toDouble(); }
+    static qsizetype presetCount()
+    {
+        return Preferences::modulWidthArray().size() + Preferences::barcodeHeightArray().size()
+            + Preferences::fontHeightArray().size();
+    }
+};
+
+// The words of a refusal after the value it names.
+QString refusalWords(const char* key)
+{
+    const QString format =
+        Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
+    return format.mid(format.indexOf(QStringLiteral("%@")) + 2);
+}
+
+} // namespace
+
+// A length outside what the field takes is handled as a text that holds no length: Return gives it
+// up and the field shows the stored value again; a command that ends the edit refuses it, with the
+// field's own reason, and keeps the text and the focus.
+TEST_P(ATypedLength, IsTakenOnlyWithinTheFieldsLimits)
+{
+    TRVApplicationMeasurementCenter::informationCenter().setMeasurementUnitTypeForQVRAppUnitType(TRVPointUnit,
+                                                                                                 TRVAppUnitFont);
+    barcode->setQuietZone(QRectF(0, 0, 0, pointsOfMillimetres(1)));
+    ASSERT_TRUE(document->saveToFile(fileName(), MyDocument::typeName, nullptr));
+    const QByteArray saved = [this] {
+        QFile file(fileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const double before = value();
+    const QString shownBefore = fieldText()->text();
+    const qsizetype presets = presetCount();
+    const QString typed = QString::fromUtf16(GetParam().text.typed);
+
+    typeWithoutConfirming(field(), typed);
+    QTest::keyClick(field(), Qt::Key_Return);
+
+    if (GetParam().isTaken()) {
+        EXPECT_NEAR(value(), TRVConvertFloatUnit(GetParam().field.unit, TRVPointUnit, GetParam().text.value), 1e-4);
+        EXPECT_EQ(fieldText()->text().trimmed(),
+                  GetParam().text.value == 0 ? QStringLiteral("0.00 mm")
+                                             : QString::fromLatin1(GetParam().field.halfShown));
+        return;
+    }
+    EXPECT_EQ(value(), before);
+    EXPECT_EQ(fieldText()->text(), shownBefore);
+    EXPECT_EQ(presetCount(), presets);
+
+    QToolTip::hideText();
+    typeWithoutConfirming(field(), typed);
+    pressOnFocus(Qt::Key_S);
+
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(refusalWords(GetParam().field.refusalKey))) << QToolTip::text().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), field());
+    EXPECT_EQ(fieldText()->text(), typed);
+    EXPECT_EQ(value(), before);
+    QFile file(fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
+    QTest::keyClick(field(), Qt::Key_Return);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ATypedLength, ::testing::ValuesIn(typedLengths()),
+                         [](const ::testing::TestParamInfo<TypedLength>& info) {
+                             return std::string(info.param.field.name) + info.param.text.name;
+                         });
+
+// A preset outside the limits, kept by an earlier version, is refused when chosen from the list;
+// the list keeps it.
+TEST_F(CommandsEndEditingTest, AStoredPresetOutsideTheLimitsIsRefusedWhenChosen)
+{
+    Preferences::usedModulWidth(float(pointsOfMillimetres(-1)));
+    document->selectEntrys({});
+    document->selectEntrys({barcode});
+    const qsizetype presets = Preferences::modulWidthArray().size();
+    QComboBox* box = moduleWidthBox();
+    ASSERT_NE(box->findText(QStringLiteral("-1.0000 mm ")), -1);
+
+    TypedSizes::chooseSizeItem(box, QStringLiteral("-1.0000 mm "));
+
+    EXPECT_NEAR(barcode->barWidth(), pointsOfMillimetres(0.33), 1e-4);
+    EXPECT_EQ(box->currentText(), QStringLiteral("0.3300 mm (SC 2)"));
+    EXPECT_EQ(Preferences::modulWidthArray().size(), presets);
+    EXPECT_FALSE(document->isDocumentEdited());
 }

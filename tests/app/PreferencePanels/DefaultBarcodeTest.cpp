@@ -17,15 +17,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLayout>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
+#include <optional>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -490,4 +492,54 @@ TEST_F(DefaultBarcodeTest, ComboTextWithoutANumberStoresNothing)
     pane().modulWidthChanged(width);
     EXPECT_FALSE(storedDictionary().contains(QStringLiteral("Code39")));
     EXPECT_EQ(Preferences::modulWidthArray().size(), presets);
+}
+
+// A length outside what the field takes, a text that holds no length and an emptied field store
+// nothing, add no preset, and the field shows the stored value again.
+TEST_F(DefaultBarcodeTest, ALengthOutsideTheFieldsLimitsStoresNothing)
+{
+    const struct
+    {
+        const char* outletKey;
+        const QString& key;
+        const char* typed;
+        std::optional<double> storedMillimetres; // nothing: the value before stays
+    } rows[] = {
+        {"modulWidthComboBox", DefaultBarcode::barWidthKey, "-1", std::nullopt},
+        {"barcodeHeightComboBox", DefaultBarcode::heightKey, "0", std::nullopt},
+        {"quietZoneTop", DefaultBarcode::quietZoneTopKey, "-1", std::nullopt},
+        {"quietZoneTop", DefaultBarcode::quietZoneTopKey, "abc", std::nullopt},
+        {"quietZoneTop", DefaultBarcode::quietZoneTopKey, "", std::nullopt},
+        {"quietZoneTop", DefaultBarcode::quietZoneTopKey, "0", 0},
+    };
+    selectClass(QStringLiteral("Code128"));
+    outlet<QCheckBox>("autoCalcQuietZoneButton")->click();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.outletKey) + " \"" + row.typed + "\"");
+        QWidget* control = outlet<QWidget>(row.outletKey);
+        auto* box = qobject_cast<QComboBox*>(control);
+        QLineEdit* text = box ? box->lineEdit() : qobject_cast<QLineEdit*>(control);
+        ASSERT_TRUE(text);
+        const QVariant before = DefaultBarcode::effectiveParameters(QStringLiteral("Code128")).value(row.key);
+        const QString shownBefore = text->text();
+        const qsizetype presets = Preferences::modulWidthArray().size() + Preferences::barcodeHeightArray().size();
+
+        if (box) {
+            TypedSizes::typeIntoSizeBox(box, QString::fromLatin1(row.typed));
+        } else {
+            text->selectAll();
+            QTest::keyClick(text, Qt::Key_Backspace);
+            QTest::keyClicks(text, QString::fromLatin1(row.typed));
+            QTest::keyClick(text, Qt::Key_Return);
+        }
+
+        const QVariant after = DefaultBarcode::effectiveParameters(QStringLiteral("Code128")).value(row.key);
+        if (row.storedMillimetres) {
+            EXPECT_FLOAT_EQ(after.toFloat(), float(defaultBarcodePoints(*row.storedMillimetres)));
+            continue;
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(text->text(), shownBefore);
+        EXPECT_EQ(Preferences::modulWidthArray().size() + Preferences::barcodeHeightArray().size(), presets);
+    }
 }

@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <random>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 using namespace KWTDataEntryUndoables;
@@ -537,5 +540,414 @@ TEST(KWTDataEntryUndoables, AStepKeepsNoNodeAliveAndThenDoesNothing)
         EXPECT_EQ(documents.second->outline(), "P");
         EXPECT_FALSE(documents.second->undoManager.canRedo());
         EXPECT_TRUE(x.expired());
+    }
+}
+
+namespace {
+
+constexpr unsigned randomHistorySeeds = 200;
+constexpr int stepsPerRandomHistory = 60;
+constexpr size_t mostOpenDocuments = 4;
+
+using EntrySet = std::unordered_set<const KWTDataEntry*>;
+using WeakEntries = std::vector<std::weak_ptr<KWTDataEntry>>;
+
+void collectEntriesBelow(const KWTDataEntry& node, KWTDataEntryList& entries)
+{
+    for (const KWTDataEntryPtr& child : node.subObjects()) {
+        entries.push_back(child);
+        collectEntriesBelow(*child, entries);
+    }
+}
+
+KWTDataEntryList entriesBelow(const KWTDataEntry& node)
+{
+    KWTDataEntryList entries;
+    collectEntriesBelow(node, entries);
+    return entries;
+}
+
+// What the latest step of a history will do when it is replayed, as the rules have it: take its own
+// entries out (and with them only what they held when the step put them there or took them out),
+// put its own entries back, or move entries between open trees.
+struct ExpectedReplay {
+    enum class Kind { TakeOut, PutBack, Move };
+    Kind kind = Kind::Move;
+    WeakEntries entries;
+    WeakEntries held;   // for a take-out
+};
+
+WeakEntries weakEntries(const KWTDataEntryList& entries)
+{
+    return {entries.begin(), entries.end()};
+}
+
+WeakEntries weakEntriesBelow(const KWTDataEntryList& entries)
+{
+    WeakEntries held;
+    for (const KWTDataEntryPtr& entry : entries)
+        for (const KWTDataEntryPtr& member : entriesBelow(*entry))
+            held.push_back(member);
+    return held;
+}
+
+QString namesOf(const EntrySet& entries)
+{
+    QStringList names;
+    for (const KWTDataEntry* entry : entries)
+        names.append(entry->name());
+    names.sort();
+    return names.join(u',');
+}
+
+// Documents, each with its own history, whose steps reach into each other's trees: random moves
+// within and between trees, insertions of new entries and groups, removals, undo and redo in any
+// document, documents closing and opening. After every step it checks the rules each opposite
+// keeps, and that every entry is in one place at most with a true parent link.
+class RandomHistory
+{
+public:
+    explicit RandomHistory(unsigned seed)
+        : m_random(seed)
+    {
+        const size_t count = 2 + pick(3);
+        while (m_documents.size() < count)
+            openDocument();
+    }
+
+    // Answers what the first step that broke a rule did wrong, or nothing.
+    QString run(int steps)
+    {
+        for (int step = 0; step < steps; ++step) {
+            QString problem = takeStep();
+            if (problem.isEmpty())
+                problem = checkTrees();
+            m_log.append(QStringLiteral("      ") + outlines());
+            if (!problem.isEmpty())
+                return problem;
+        }
+        return {};
+    }
+    QString log() const { return m_log.join(u'\n'); }
+
+private:
+    struct History {
+        std::unique_ptr<Document> document;
+        QChar letter;
+        std::vector<ExpectedReplay> undoSteps;
+        std::vector<ExpectedReplay> redoSteps;
+        UndoManager& undoManager() const { return document->undoManager; }
+    };
+    struct Snapshot {
+        KWTDataEntryList entries;   // keeps them alive while they are compared
+        EntrySet set;
+        QString outlines;
+    };
+
+    size_t pick(size_t count) { return size_t(m_random() % count); }
+
+    void openDocument()
+    {
+        static constexpr char letters[] = "pqrstuvwxyzabcdefghijklmo";   // n names the new entries
+        const QChar letter = QLatin1Char(letters[m_documentsOpened++ % (sizeof letters - 1)]);
+        auto document = std::make_unique<Document>(
+            QStringLiteral("%1a[%1b,%1c],%1d,%1e[%1f[%1g]]").arg(letter));
+        document->root->setName(QString(letter.toUpper()));
+        m_documents.push_back({std::move(document), letter, {}, {}});
+        m_log.append(QStringLiteral("open %1").arg(letter));
+    }
+
+    KWTDataEntryPtr newEntry() { return named(QStringLiteral("n%1").arg(++m_newEntries).toLatin1().constData()); }
+
+    History& anyDocument() { return m_documents[pick(m_documents.size())]; }
+
+    KWTDataEntryPtr anyNodeOf(const History& history)
+    {
+        KWTDataEntryList nodes = entriesBelow(*history.document->root);
+        nodes.push_back(history.document->root);
+        return nodes[pick(nodes.size())];
+    }
+
+    Snapshot snapshot() const
+    {
+        Snapshot snapshot;
+        for (const History& history : m_documents)
+            collectEntriesBelow(*history.document->root, snapshot.entries);
+        snapshot.set = EntrySet(snapshot.entries.size());
+        for (const KWTDataEntryPtr& entry : snapshot.entries)
+            snapshot.set.insert(entry.get());
+        snapshot.outlines = outlines();
+        return snapshot;
+    }
+
+    QString outlines() const
+    {
+        QStringList parts;
+        for (const History& history : m_documents)
+            parts.append(QStringLiteral("%1: %2").arg(history.letter).arg(history.document->outline()));
+        return parts.join(QStringLiteral("; "));
+    }
+
+    QString takeStep()
+    {
+        const size_t roll = pick(100);
+        if (roll < 30)
+            return move();
+        if (roll < 45)
+            return insert();
+        if (roll < 57)
+            return remove();
+        if (roll < 77)
+            return replay(true);
+        if (roll < 93)
+            return replay(false);
+        if (roll < 97 && m_documents.size() > 1) {
+            const size_t closing = pick(m_documents.size());
+            m_log.append(QStringLiteral("close %1").arg(m_documents[closing].letter));
+            m_documents.erase(m_documents.begin() + qsizetype(closing));
+            return {};
+        }
+        if (m_documents.size() < mostOpenDocuments) {
+            openDocument();
+            return {};
+        }
+        return move();
+    }
+
+    QString move()
+    {
+        History& history = anyDocument();
+        const KWTDataEntryPtr node = anyNodeOf(history);
+        KWTDataEntryList candidates;
+        for (const History& other : m_documents)
+            collectEntriesBelow(*other.document->root, candidates);
+        if (candidates.empty())
+            return insert();
+        KWTDataEntryList entries;
+        for (size_t count = 1 + pick(3); count > 0 && !candidates.empty(); --count) {
+            const size_t chosen = pick(candidates.size());
+            entries.push_back(candidates[chosen]);
+            candidates.erase(candidates.begin() + qsizetype(chosen));
+        }
+        const qsizetype index = qsizetype(pick(size_t(node->objectCount()) + 1));
+        m_log.append(QStringLiteral("move %1 into %2 at %3 (history %4)")
+                         .arg(RecordingDelegate::names(entries), node->name())
+                         .arg(index)
+                         .arg(history.letter));
+        const Snapshot before = snapshot();
+        const qsizetype depthBefore = history.undoManager().undoDepth();
+        dataEntryMoveEntrysToIndex(history.undoManager(), node, entries, index, openDocuments);
+        const Snapshot after = snapshot();
+        if (after.set != before.set)
+            return QStringLiteral("the move changed which entries the open trees hold");
+        return noteNewStep(history, depthBefore, before, {ExpectedReplay::Kind::Move, {}, {}});
+    }
+
+    QString insert()
+    {
+        History& history = anyDocument();
+        const KWTDataEntryPtr node = anyNodeOf(history);
+        KWTDataEntryList entries;
+        for (size_t count = 1 + pick(2); count > 0; --count) {
+            const KWTDataEntryPtr entry = newEntry();
+            for (size_t members = pick(3); members > 0; --members)
+                entry->addObject(newEntry());
+            entries.push_back(entry);
+        }
+        const qsizetype index = qsizetype(pick(size_t(node->objectCount()) + 1));
+        m_log.append(QStringLiteral("insert %1 into %2 at %3 (history %4)")
+                         .arg(RecordingDelegate::names(entries), node->name())
+                         .arg(index)
+                         .arg(history.letter));
+        const ExpectedReplay expected{ExpectedReplay::Kind::TakeOut, weakEntries(entries), weakEntriesBelow(entries)};
+        const Snapshot before = snapshot();
+        const qsizetype depthBefore = history.undoManager().undoDepth();
+        if (entries.size() == 1)
+            dataEntryInsertEntryAtIndex(history.undoManager(), node, entries.front(), index, openDocuments);
+        else
+            dataEntryInsertEntrysAtIndex(history.undoManager(), node, entries, index, openDocuments);
+        return noteNewStep(history, depthBefore, before, expected);
+    }
+
+    QString remove()
+    {
+        History& history = anyDocument();
+        KWTDataEntryList nodes = entriesBelow(*history.document->root);
+        nodes.push_back(history.document->root);
+        std::erase_if(nodes, [](const KWTDataEntryPtr& node) { return node->objectCount() == 0; });
+        if (nodes.empty())
+            return insert();
+        const KWTDataEntryPtr node = nodes[pick(nodes.size())];
+        const qsizetype location = qsizetype(pick(size_t(node->objectCount())));
+        const TRVRange range{location, 1 + qsizetype(pick(size_t(node->objectCount() - location)))};
+        const bool removesOne = pick(2) == 0;
+        const KWTDataEntryList entries = removesOne ? KWTDataEntryList{node->objectAtIndex(location)}
+                                                    : node->objectsInRange(range);
+        m_log.append(QStringLiteral("remove %1 from %2 (history %3)")
+                         .arg(RecordingDelegate::names(entries), node->name())
+                         .arg(history.letter));
+        const Snapshot before = snapshot();
+        const qsizetype depthBefore = history.undoManager().undoDepth();
+        if (removesOne)
+            dataEntryRemoveEntry(history.undoManager(), node, entries.front(), openDocuments);
+        else
+            dataEntryRemoveEntrysInRange(history.undoManager(), node, range, openDocuments);
+        return noteNewStep(history, depthBefore, before, {ExpectedReplay::Kind::PutBack, weakEntries(entries), {}});
+    }
+
+    QString noteNewStep(History& history, qsizetype depthBefore, const Snapshot& before, const ExpectedReplay& expected)
+    {
+        if (history.undoManager().undoDepth() > depthBefore) {
+            history.undoSteps.push_back(expected);
+            history.redoSteps.clear();
+        } else if (outlines() != before.outlines) {
+            return QStringLiteral("the step changed the trees but registered no step");
+        }
+        return checkRecords(history);
+    }
+
+    QString checkRecords(const History& history) const
+    {
+        if (qsizetype(history.undoSteps.size()) != history.undoManager().undoDepth()
+            || qsizetype(history.redoSteps.size()) != history.undoManager().redoDepth())
+            return QStringLiteral("history %1 holds other steps than those taken").arg(history.letter);
+        return {};
+    }
+
+    QString replay(bool isUndo)
+    {
+        std::vector<History*> candidates;
+        for (History& history : m_documents)
+            if (isUndo ? history.undoManager().canUndo() : history.undoManager().canRedo())
+                candidates.push_back(&history);
+        if (candidates.empty())
+            return move();
+        History& history = *candidates[pick(candidates.size())];
+        std::vector<ExpectedReplay>& from = isUndo ? history.undoSteps : history.redoSteps;
+        std::vector<ExpectedReplay>& inverses = isUndo ? history.redoSteps : history.undoSteps;
+        const ExpectedReplay expected = from.back();
+        from.pop_back();
+        m_log.append(QStringLiteral("%1 in %2").arg(isUndo ? QStringLiteral("undo") : QStringLiteral("redo"))
+                         .arg(history.letter));
+
+        const Snapshot before = snapshot();
+        UndoManager& undoManager = history.undoManager();
+        const qsizetype inversesBefore = isUndo ? undoManager.redoDepth() : undoManager.undoDepth();
+        if (isUndo)
+            undoManager.undo();
+        else
+            undoManager.redo();
+        const bool registeredInverse = (isUndo ? undoManager.redoDepth() : undoManager.undoDepth()) > inversesBefore;
+        const Snapshot after = snapshot();
+        EntrySet removed;
+        EntrySet added;
+        std::copy_if(before.set.begin(), before.set.end(), std::inserter(removed, removed.end()),
+                     [&after](const KWTDataEntry* entry) { return !after.set.contains(entry); });
+        std::copy_if(after.set.begin(), after.set.end(), std::inserter(added, added.end()),
+                     [&before](const KWTDataEntry* entry) { return !before.set.contains(entry); });
+        if (!registeredInverse && after.outlines != before.outlines)
+            return QStringLiteral("the step changed the trees but left the history");
+
+        KWTDataEntryList own;
+        for (const std::weak_ptr<KWTDataEntry>& entry : expected.entries)
+            if (KWTDataEntryPtr alive = entry.lock())
+                own.push_back(alive);
+        switch (expected.kind) {
+        case ExpectedReplay::Kind::Move:
+            if (!removed.empty() || !added.empty())
+                return QStringLiteral("the move took %1 out of the open trees and brought %2 in")
+                    .arg(namesOf(removed), namesOf(added));
+            if (registeredInverse)
+                inverses.push_back(expected);
+            break;
+        case ExpectedReplay::Kind::TakeOut: {
+            EntrySet allowed;
+            for (const KWTDataEntryPtr& entry : own)
+                allowed.insert(entry.get());
+            for (const std::weak_ptr<KWTDataEntry>& held : expected.held)
+                if (const KWTDataEntryPtr alive = held.lock())
+                    allowed.insert(alive.get());
+            EntrySet foreign;
+            std::copy_if(removed.begin(), removed.end(), std::inserter(foreign, foreign.end()),
+                         [&allowed](const KWTDataEntry* entry) { return !allowed.contains(entry); });
+            if (!added.empty() || !foreign.empty())
+                return QStringLiteral("taking the step's entries out took %1 with them and brought %2 in")
+                    .arg(namesOf(foreign), namesOf(added));
+            if (registeredInverse == removed.empty())
+                return QStringLiteral("taking the step's entries out took %1 and registered %2")
+                    .arg(namesOf(removed), registeredInverse ? QStringLiteral("an opposite") : QStringLiteral("none"));
+            if (registeredInverse) {
+                std::erase_if(own, [&removed](const KWTDataEntryPtr& entry) { return !removed.contains(entry.get()); });
+                inverses.push_back({ExpectedReplay::Kind::PutBack, weakEntries(own), {}});
+            }
+            break;
+        }
+        case ExpectedReplay::Kind::PutBack: {
+            EntrySet allowed;
+            for (const KWTDataEntryPtr& entry : own) {
+                allowed.insert(entry.get());
+                for (const KWTDataEntryPtr& member : entriesBelow(*entry))
+                    allowed.insert(member.get());
+            }
+            EntrySet foreign;
+            std::copy_if(added.begin(), added.end(), std::inserter(foreign, foreign.end()),
+                         [&allowed](const KWTDataEntry* entry) { return !allowed.contains(entry); });
+            if (!removed.empty() || !foreign.empty())
+                return QStringLiteral("putting the step's entries back brought %1 with them and took %2 out")
+                    .arg(namesOf(foreign), namesOf(removed));
+            if (registeredInverse == added.empty())
+                return QStringLiteral("putting the step's entries back brought %1 and registered %2")
+                    .arg(namesOf(added), registeredInverse ? QStringLiteral("an opposite") : QStringLiteral("none"));
+            if (registeredInverse) {
+                std::erase_if(own, [&added](const KWTDataEntryPtr& entry) { return !added.contains(entry.get()); });
+                inverses.push_back({ExpectedReplay::Kind::TakeOut, weakEntries(own), weakEntriesBelow(own)});
+            }
+            break;
+        }
+        }
+        return checkRecords(history);
+    }
+
+    // Every entry of the open trees is in one place, and its parent link names the node holding it.
+    QString checkTrees() const
+    {
+        EntrySet seen;
+        std::function<QString(const KWTDataEntry&)> check = [&](const KWTDataEntry& node) -> QString {
+            for (const KWTDataEntryPtr& child : node.subObjects()) {
+                if (child->parent().get() != &node)
+                    return QStringLiteral("%1 holds %2, whose parent link names another node")
+                        .arg(node.name(), child->name());
+                if (!seen.insert(child.get()).second)
+                    return QStringLiteral("%1 is held in two places").arg(child->name());
+                if (QString problem = check(*child); !problem.isEmpty())
+                    return problem;
+            }
+            return {};
+        };
+        for (const History& history : m_documents)
+            if (QString problem = check(*history.document->root); !problem.isEmpty())
+                return problem;
+        return {};
+    }
+
+    std::mt19937 m_random;
+    std::vector<History> m_documents;
+    int m_documentsOpened = 0;
+    int m_newEntries = 0;
+    QStringList m_log;
+};
+
+} // namespace
+
+TEST(KWTDataEntryUndoables, RandomHistoriesAcrossDocumentsKeepTheRules)
+{
+    for (unsigned seed = 1; seed <= randomHistorySeeds; ++seed) {
+        RandomHistory history(seed);
+        const QString problem = history.run(stepsPerRandomHistory);
+        if (!problem.isEmpty()) {
+            ADD_FAILURE() << "seed " << seed << ": " << problem.toStdString() << "\nsteps:\n"
+                          << history.log().toStdString();
+            return;
+        }
     }
 }

@@ -11,6 +11,7 @@
 #include "EngineBenchmarks.h"
 #include "LabelBenchmarks.h"
 #include "TargetReporter.h"
+#include "UndoBenchmarks.h"
 #if STV_BENCH_PEER
 #include "PeerBenchmarks.h"
 #endif
@@ -70,6 +71,7 @@ int runFamily(int argc, char* argv[], const char* family, const QString& outputF
     registerBarcodeClasses();
     BenchFamilies::select(family);
     registerEngineBenchmarks(singleFileFolder);
+    registerUndoBenchmarks();
     registerCsvBenchmarks(outputFolder);
     registerBatchBenchmarks(outputFolder);
     registerDocumentBenchmarks(outputFolder);

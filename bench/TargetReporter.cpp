@@ -46,6 +46,9 @@ constexpr double combiningMarksTargetNanoseconds = 500'000'000;
 // 90,000 recalculations after the warm-up; the peak resident size moves in whole pages.
 constexpr double maximumHeapGrowthKiB = 64;
 constexpr double maximumPeakRSSGrowthKiB = 1024;
+// Moves out of documents that close afterwards: the target's history keeps a barcode and a step a
+// cycle, a small share of one closed source's tree (5,000 barcodes), and no tree itself.
+constexpr double maximumMoveCycleShareOfTree = 0.01;
 // A parse keeps a chunk of bytes and its text, never the file.
 constexpr double maximumCsvParsePeakGrowthKiB = 4096;
 // A further file that stv-render exports of a type finds the memory the one before it freed:
@@ -375,6 +378,18 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
         missed += met ? 0 : 1;
         std::snprintf(line, sizeof line, "%s: %.1f fresh pages a further file   (target <= %.0f: %s)\n", name.c_str(),
                       pageFaults, maximumFurtherFilePageFaults, verdict(met));
+        out << line;
+    }
+    if (const Figure* moves = figure("memory/moves out of closed trees")) {
+        const double living = counterValue(moves->counters, "livingSourceTrees");
+        const double perCycle = counterValue(moves->counters, "heapGrowthPerCycleKiB");
+        const double tree = counterValue(moves->counters, "sourceTreeKiB");
+        const bool met = living == 0 && perCycle <= maximumMoveCycleShareOfTree * tree;
+        missed += met ? 0 : 1;
+        std::snprintf(line, sizeof line,
+                      "memory of moves out of documents that close: %.0f closed trees alive, heap %+.1f KiB a cycle "
+                      "against %.0f KiB a tree   (target none alive, <= %.0f%% of a tree: %s)\n",
+                      living, perCycle, tree, maximumMoveCycleShareOfTree * 100, verdict(met));
         out << line;
     }
     ratioLine("csv/read", maximumCsvRatio);

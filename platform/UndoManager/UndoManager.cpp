@@ -176,13 +176,17 @@ void UndoManager::removeAllActionsWithTarget(const void* target)
     const auto dropActions = [target](Group& group) {
         std::erase_if(group.actions, [target](const RegisteredAction& action) { return action.target == target; });
     };
-    std::for_each(m_undoStack.begin(), m_undoStack.end(), dropActions);
-    // Steps the file holds that go lower the saved point with them.
-    m_savedDepth -= std::count_if(m_undoStack.begin(), m_undoStack.begin() + std::min(m_savedDepth, undoDepth()),
-                                  [](const Group& group) { return group.actions.empty(); });
-    for (std::vector<Group>* stack : {&m_undoStack, &m_redoStack}) {
+    const auto isEmpty = [](const Group& group) { return group.actions.empty(); };
+    for (std::vector<Group>* stack : {&m_undoStack, &m_redoStack})
         std::for_each(stack->begin(), stack->end(), dropActions);
-        std::erase_if(*stack, [](const Group& group) { return group.actions.empty(); });
-    }
+    // Steps the file holds that go lower the saved point with them; a step that Redo needs to reach
+    // it, going, leaves it out of reach, as clearing the redo stack does.
+    const qsizetype redoStepsToSavedPoint = std::clamp(m_savedDepth - undoDepth(), qsizetype(0), redoDepth());
+    const bool losesWayToSavedPoint = std::any_of(m_redoStack.end() - redoStepsToSavedPoint, m_redoStack.end(), isEmpty);
+    m_savedDepth -= std::count_if(m_undoStack.begin(), m_undoStack.begin() + std::min(m_savedDepth, undoDepth()), isEmpty);
+    for (std::vector<Group>* stack : {&m_undoStack, &m_redoStack})
+        std::erase_if(*stack, isEmpty);
+    if (losesWayToSavedPoint)
+        m_savedDepth = undoDepth();
     std::for_each(m_openGroups.begin(), m_openGroups.end(), dropActions);
 }

@@ -324,7 +324,6 @@ TEST(UndoManager, UndoingToTheSavedPointUndoesTheLaterStepsLastFirst)
 // so the saved point must fall, or the step taken after the next redo counts as saved.
 TEST(UndoManager, DroppingARedoStepTheSavedPointNeedsLowersIt)
 {
-    GTEST_SKIP() << "removeAllActionsWithTarget lowers the saved point only for undo steps";
     ScriptedHistory history;
     history.run(QStringLiteral("+a +b save undo undo drop:a redo +c"));
     EXPECT_EQ(history.undoManager.savedDepth(), 0);

@@ -212,6 +212,13 @@ struct Move
     OpenTrees openTrees;
 };
 
+// An entry of a move that its undo or redo has found may go, with the node at its other end.
+struct DecidedEntry
+{
+    const MovedEntry* moved;
+    KWTDataEntryPtr otherNode;
+};
+
 void registerMoveBack(UndoManager& undoManager, Move move);
 void registerMoveAgain(UndoManager& undoManager, Move move);
 
@@ -262,12 +269,7 @@ void moveBack(UndoManager& undoManager, const Move& move)
     const KWTDataEntryPtr node = move.node.lock();
     if (!isOpen(node, move.openTrees))
         return;
-    struct Returning
-    {
-        const MovedEntry* moved;
-        KWTDataEntryPtr oldNode;
-    };
-    std::vector<Returning> returning;
+    std::vector<DecidedEntry> returning;
     KWTDataEntryList run;
     for (const MovedEntry& moved : move.entries) {
         const KWTDataEntryPtr oldNode = moved.otherNode.lock();
@@ -284,12 +286,12 @@ void moveBack(UndoManager& undoManager, const Move& move)
     Move again{node, move.location, {}, move.openTrees};
     for (auto entry = returning.rbegin(); entry != returning.rend(); ++entry) {
         const MovedEntry& moved = *entry->moved;
-        if (entry->oldNode->isDescendantOfNode(moved.entry.get())) {
+        if (entry->otherNode->isDescendantOfNode(moved.entry.get())) {
             node->insertObjectAtIndex(moved.entry, indexAmongChildrenBefore(childrenBefore, *node, *moved.entry));
             continue;
         }
-        entry->oldNode->insertObjectAtIndex(moved.entry, std::min(moved.otherIndex, entry->oldNode->objectCount()));
-        again.entries.insert(again.entries.begin(), {moved.entry, entry->oldNode, 0, moved.isFromAnotherTree});
+        entry->otherNode->insertObjectAtIndex(moved.entry, std::min(moved.otherIndex, entry->otherNode->objectCount()));
+        again.entries.insert(again.entries.begin(), {moved.entry, entry->otherNode, 0, moved.isFromAnotherTree});
     }
     if (!again.entries.empty())
         registerMoveAgain(undoManager, std::move(again));
@@ -303,12 +305,7 @@ void moveAgain(UndoManager& undoManager, const Move& move)
     const KWTDataEntryPtr node = move.node.lock();
     if (!isOpen(node, move.openTrees))
         return;
-    struct Going
-    {
-        const MovedEntry* moved;
-        KWTDataEntryPtr from;
-    };
-    std::vector<Going> going;
+    std::vector<DecidedEntry> going;
     for (const MovedEntry& moved : move.entries) {
         const KWTDataEntryPtr from = moved.otherNode.lock();
         if (from && holds(*from, *moved.entry) && isOpen(from, move.openTrees)
@@ -319,11 +316,11 @@ void moveAgain(UndoManager& undoManager, const Move& move)
         return;
     Move back{node, 0, {}, move.openTrees};
     KWTDataEntryList run;
-    for (const Going& entry : going) {
+    for (const DecidedEntry& entry : going) {
         // Counted after the entries before it in the run left, as the undo puts them back last first.
-        const qsizetype index = entry.from->indexOfObject(entry.moved->entry.get());
-        entry.from->removeObject(entry.moved->entry);
-        back.entries.push_back({entry.moved->entry, entry.from, index, entry.moved->isFromAnotherTree});
+        const qsizetype index = entry.otherNode->indexOfObject(entry.moved->entry.get());
+        entry.otherNode->removeObject(entry.moved->entry);
+        back.entries.push_back({entry.moved->entry, entry.otherNode, index, entry.moved->isFromAnotherTree});
         run.push_back(entry.moved->entry);
     }
     back.location = std::min(move.location, node->objectCount());

@@ -135,6 +135,18 @@ protected:
         return document->barcodeOutlineView()->dragOfSelectedItems();
     }
 
+    // Drags the named rows of the document to the point of the target's outline, its groups opened
+    // down to the point first; answers whether the drop was taken.
+    static bool dragRows(MyDocument* document, const QStringList& names, MyDocument* target, const DropPoint& where)
+    {
+        const std::unique_ptr<QDrag> drag = dragOf(document, names);
+        if (!drag)
+            return false;
+        if (where.name)
+            revealRows(target, named(target, QString::fromLatin1(where.name)));
+        return drop(drag->mimeData(), target, where);
+    }
+
     static QString moveName() { return Bundle::mainBundle().localizedString(QStringLiteral("MoveEntryUndoName"), QStringLiteral("DocumentStrings")); }
 
     // Opens the groups from the top level down to the entry, the entry included, so that drops can
@@ -677,15 +689,7 @@ TEST_F(MyDocumentDragAndDropTest, UndoAndRedoOfMovesBetweenDocumentsMoveEachEntr
             MyDocument* document = documents[step.document];
             QString error;
             switch (step.kind) {
-            case S::Drag: {
-                const std::unique_ptr<QDrag> drag = dragOf(document, step.names);
-                ASSERT_NE(drag, nullptr);
-                MyDocument* target = documents[step.target];
-                if (step.where.name)
-                    revealRows(target, named(target, QString::fromLatin1(step.where.name)));
-                ASSERT_TRUE(drop(drag->mimeData(), target, step.where));
-                break;
-            }
+            case S::Drag: ASSERT_TRUE(dragRows(document, step.names, documents[step.target], step.where)); break;
             case S::Undo:
                 ASSERT_TRUE(document->undoManager().canUndo());
                 document->undoManager().undo();
@@ -1425,15 +1429,7 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
             MyDocument* document = documents[step.document];
             QString error;
             switch (step.kind) {
-            case S::Drag: {
-                const std::unique_ptr<QDrag> drag = dragOf(document, step.names);
-                ASSERT_NE(drag, nullptr);
-                MyDocument* target = documents[step.target];
-                if (step.where.name)
-                    revealRows(target, named(target, QString::fromLatin1(step.where.name)));
-                ASSERT_TRUE(drop(drag->mimeData(), target, step.where));
-                break;
-            }
+            case S::Drag: ASSERT_TRUE(dragRows(document, step.names, documents[step.target], step.where)); break;
             case S::Save: {
                 const QString fileName = document->fileName().isEmpty()
                     ? folder.filePath(letter(step.document) + QStringLiteral(".stvl"))

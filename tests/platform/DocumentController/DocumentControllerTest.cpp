@@ -79,10 +79,12 @@ public:
 
     QStringList runOpenPanel(QWidget*, const QStringList&) override { return openAnswer; }
     QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return saveAnswer; }
+    // Answers taken in turn, before saveChangesAnswer.
+    QList<SaveChangesAnswer> nextSaveChangesAnswers;
     SaveChangesAnswer askToSaveChanges(QWidget*, const QString&) override
     {
         ++saveQuestions;
-        return saveChangesAnswer;
+        return nextSaveChangesAnswers.isEmpty() ? saveChangesAnswer : nextSaveChangesAnswers.takeFirst();
     }
     void presentError(QWidget*, const QString& message, const QString&) override { errors << message; }
     ChangedFileAnswer askToSaveOverChangedFile(QWidget*, const QString&) override
@@ -313,6 +315,44 @@ TEST_F(DocumentControllerTest, ClosingAnEditedDocumentAsksFirst)
     EXPECT_TRUE(controller.closeAllDocumentsWithReview());
     EXPECT_EQ(panels->saveQuestions, 0);
     EXPECT_TRUE(controller.documents().isEmpty());
+}
+
+// Quit asks about every edited document while all stay open: Cancel at a later question leaves
+// the earlier answers undone, and only then are the documents saved and closed.
+TEST_F(DocumentControllerTest, QuitAsksAboutEveryEditedDocumentBeforeItSavesOrClosesAny)
+{
+    using Answer = DocumentPanels::SaveChangesAnswer;
+    const struct
+    {
+        const char* what;
+        QList<Answer> answers;
+        bool quits;
+        QByteArray firstOnDisk;
+        QByteArray secondOnDisk;
+    } cases[] = {
+        {"Save, then Cancel", {Answer::Save, Answer::Cancel}, false, "text:old", "text:old"},
+        {"Don't Save, then Save", {Answer::DontSave, Answer::Save}, true, "text:old", "text:new"},
+        {"Save, then Don't Save", {Answer::Save, Answer::DontSave}, true, "text:new", "text:old"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const QString first = writeFile(QStringLiteral("first.txd"), "text:old");
+        const QString second = writeFile(QStringLiteral("second.txd"), "text:old");
+        for (const QString& fileName : {first, second}) {
+            auto* document = static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
+            ASSERT_TRUE(document);
+            document->edit("new");
+        }
+        panels->saveQuestions = 0;
+        panels->nextSaveChangesAnswers = test.answers;
+        EXPECT_EQ(controller.closeAllDocumentsWithReview(), test.quits);
+        EXPECT_EQ(panels->saveQuestions, 2);
+        EXPECT_EQ(controller.documents().size(), test.quits ? 0 : 2);
+        EXPECT_EQ(contents(first), test.firstOnDisk);
+        EXPECT_EQ(contents(second), test.secondOnDisk);
+        for (Document* document : QList<Document*>(controller.documents()))
+            document->close();
+    }
 }
 
 // Save, Save As, Close, Quit and Revert to Saved end the edit in progress before anything else; a

@@ -133,14 +133,16 @@ void takeOutInsertedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, 
     const KWTDataEntryPtr node = weakNode.lock();
     if (!isOpen(node, openTrees))
         return;
+    // A run still in place is found in one pass, not by a search of the node for each entry.
+    const bool sitsAsRun = kind == StepKind::Run && range.location + range.length <= node->objectCount()
+        && node->objectsInRange(range) == entriesOf(entries);
     StepEntries taken;
     for (const StepEntry& entry : entries)
-        if (holds(*node, *entry.entry) && holdsOnly(*entry.entry, entry.held))
+        if ((sitsAsRun || holds(*node, *entry.entry)) && holdsOnly(*entry.entry, entry.held))
             taken.push_back({entry.entry, heldEntriesOf(*entry.entry)});
     if (taken.empty())
         return;
-    if (kind == StepKind::Run && taken.size() == entries.size() && range.location + range.length <= node->objectCount()
-        && node->objectsInRange(range) == entriesOf(entries)) {
+    if (sitsAsRun && taken.size() == entries.size()) {
         removeRange(undoManager, node, range, openTrees);
         return;
     }

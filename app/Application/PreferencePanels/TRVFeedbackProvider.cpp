@@ -129,6 +129,9 @@ TRVFeedbackProvider::TRVFeedbackProvider()
 TRVFeedbackProvider::~TRVFeedbackProvider()
 {
     m_request.abort();
+    // The window's own destruction sends events; this filter must not see it half destroyed.
+    if (m_feedbackWindow)
+        m_feedbackWindow->removeEventFilter(this);
     for (const QPointer<QObject>& object : m_topLevelObjects)
         delete object.data();
 }

@@ -1286,10 +1286,11 @@ void MyDocument::removeSelectedEntry()
             if (!document || returnCode != 1)
                 return;
             UndoManager& undoManager = document->undoManager();
+            const KWTDataEntryUndoables::OpenTrees openTrees = document->openTrees();
             undoManager.beginUndoGrouping();
             for (const KWTDataEntryPtr& entry : KWTDataEntry::minimumNodeCoverFromNodesInArray(selection))
                 if (const KWTDataEntryPtr parent = entry->parent(); parent && parent->indexOfObject(entry.get()) >= 0)
-                    KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, parent, entry, document->openTrees());
+                    KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, parent, entry, openTrees);
             undoManager.setActionName(
                 undoNameForSelection(selection, "RemoveGroupUndoName", "RemoveBarcodeUndoName", "RemoveEntryUndoName"));
             undoManager.endUndoGrouping();
@@ -1305,6 +1306,7 @@ void MyDocument::duplicateSelectedEntry()
     const KWTDataEntryList selection = selectedEntrysForCommands();
     if (selection.empty())
         return;
+    const KWTDataEntryUndoables::OpenTrees trees = openTrees();
     undoManager().beginUndoGrouping();
     for (const KWTDataEntryPtr& entry : selection) {
         const KWTDataEntryPtr parent = entry->parent();
@@ -1313,7 +1315,7 @@ void MyDocument::duplicateSelectedEntry()
         const KWTDataEntryPtr copy = entry->copy();
         copy->setName(
             TRVNSStringExtension::uniqueCopyStringWithStringForStringArray(entry->name(), parent->subObjectNames()));
-        KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, copy, openTrees());
+        KWTDataEntryUndoables::dataEntryAddEntry(undoManager(), parent, copy, trees);
     }
     undoManager().setActionName(undoNameForSelection(selection, "DuplicateGroupUndoName", "DuplicateBarcodeUndoName",
                                                      "DuplicateEntrysUndoName"));

@@ -12,10 +12,12 @@ namespace {
 
 using WeakEntry = std::weak_ptr<KWTDataEntry>;
 
-// The step an undo registers carries the name of the step being undone, the step a redo registers
-// the name of the step being redone, so the menu shows the same name throughout.
-void nameStep(UndoManager& undoManager)
+// Registers the opposite of a change. The step an undo registers carries the name of the step
+// being undone, the step a redo registers the name of the step being redone, so the menu shows the
+// same name throughout.
+void registerOpposite(UndoManager& undoManager, UndoManager::Action opposite)
 {
+    undoManager.registerUndo(std::move(opposite));
     undoManager.setActionName(undoManager.isUndoing() ? undoManager.undoActionName() : undoManager.redoActionName());
 }
 
@@ -176,21 +178,19 @@ void putBackRemovedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, c
 void registerTakeOut(UndoManager& undoManager, const KWTDataEntryPtr& node, StepEntries entries, TRVRange range,
                      StepKind kind, const OpenTrees& openTrees)
 {
-    undoManager.registerUndo(
-        [&undoManager, weakNode = WeakEntry(node), entries = std::move(entries), range, kind, openTrees] {
-            takeOutInsertedEntrys(undoManager, weakNode, entries, range, kind, openTrees);
-        });
-    nameStep(undoManager);
+    registerOpposite(undoManager,
+                     [&undoManager, weakNode = WeakEntry(node), entries = std::move(entries), range, kind, openTrees] {
+                         takeOutInsertedEntrys(undoManager, weakNode, entries, range, kind, openTrees);
+                     });
 }
 
 void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, StepEntries entries, qsizetype location,
                      StepKind kind, const OpenTrees& openTrees)
 {
-    undoManager.registerUndo(
-        [&undoManager, weakNode = WeakEntry(node), entries = std::move(entries), location, kind, openTrees] {
-            putBackRemovedEntrys(undoManager, weakNode, entries, location, kind, openTrees);
-        });
-    nameStep(undoManager);
+    registerOpposite(undoManager,
+                     [&undoManager, weakNode = WeakEntry(node), entries = std::move(entries), location, kind, openTrees] {
+                         putBackRemovedEntrys(undoManager, weakNode, entries, location, kind, openTrees);
+                     });
 }
 
 // One entry of a move with the node at its other end: for the undo the node it was taken out of
@@ -332,14 +332,12 @@ void moveAgain(UndoManager& undoManager, const Move& move)
 
 void registerMoveBack(UndoManager& undoManager, Move move)
 {
-    undoManager.registerUndo([&undoManager, move = std::move(move)] { moveBack(undoManager, move); });
-    nameStep(undoManager);
+    registerOpposite(undoManager, [&undoManager, move = std::move(move)] { moveBack(undoManager, move); });
 }
 
 void registerMoveAgain(UndoManager& undoManager, Move move)
 {
-    undoManager.registerUndo([&undoManager, move = std::move(move)] { moveAgain(undoManager, move); });
-    nameStep(undoManager);
+    registerOpposite(undoManager, [&undoManager, move = std::move(move)] { moveAgain(undoManager, move); });
 }
 
 } // namespace

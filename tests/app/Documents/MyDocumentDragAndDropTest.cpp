@@ -8,6 +8,7 @@
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
 #include "ShownAlert.h"
+#include "WindowMenuItem.h"
 #include "UserDefaults/UserDefaults.h"
 
 #include <QAction>
@@ -145,6 +146,22 @@ protected:
         if (where.name)
             revealRows(target, named(target, QString::fromLatin1(where.name)));
         return drop(drag->mimeData(), target, where);
+    }
+
+    // Undo and Redo as the Edit menu runs them; false when there is nothing to undo or redo.
+    static bool undoLatestStep(MyDocument* document)
+    {
+        if (!document->undoManager().canUndo())
+            return false;
+        document->undoManager().undo();
+        return true;
+    }
+    static bool redoLatestStep(MyDocument* document)
+    {
+        if (!document->undoManager().canRedo())
+            return false;
+        document->undoManager().redo();
+        return true;
     }
 
     static QString moveName() { return Bundle::mainBundle().localizedString(QStringLiteral("MoveEntryUndoName"), QStringLiteral("DocumentStrings")); }
@@ -690,14 +707,8 @@ TEST_F(MyDocumentDragAndDropTest, UndoAndRedoOfMovesBetweenDocumentsMoveEachEntr
             QString error;
             switch (step.kind) {
             case S::Drag: ASSERT_TRUE(dragRows(document, step.names, documents[step.target], step.where)); break;
-            case S::Undo:
-                ASSERT_TRUE(document->undoManager().canUndo());
-                document->undoManager().undo();
-                break;
-            case S::Redo:
-                ASSERT_TRUE(document->undoManager().canRedo());
-                document->undoManager().redo();
-                break;
+            case S::Undo: ASSERT_TRUE(undoLatestStep(document)); break;
+            case S::Redo: ASSERT_TRUE(redoLatestStep(document)); break;
             case S::Save:
                 if (savedFiles[step.document].isEmpty())
                     savedFiles[step.document] = folder.filePath(QStringLiteral("history-%1.stvl").arg(++fileNumber));
@@ -1254,15 +1265,6 @@ struct UserStep
     const char* className = "Code128";
 };
 
-QAction* revertItemOf(const MyDocument& document)
-{
-    const QString title = Bundle::mainBundle().localizedString(QStringLiteral("FileRevert"), QStringLiteral("DocumentStrings"));
-    for (QAction* item : document.window()->findChildren<QAction*>())
-        if (item->text() == title)
-            return item;
-    return nullptr;
-}
-
 } // namespace
 
 // Throwing away a document's changes (Don't Save, Revert to Saved, the Revert answer of a Save,
@@ -1458,19 +1460,13 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
                     documents[step.target]->window()->activateWindow();
                     ASSERT_TRUE(QTest::qWaitForWindowActive(documents[step.target]->window()));
                 }
-                QAction* revert = revertItemOf(*document);
+                QAction* revert = windowMenuItem(*document->window(), "FileRevert");
                 ASSERT_NE(revert, nullptr);
                 revert->trigger();
                 break;
             }
-            case S::Undo:
-                ASSERT_TRUE(document->undoManager().canUndo());
-                document->undoManager().undo();
-                break;
-            case S::Redo:
-                ASSERT_TRUE(document->undoManager().canRedo());
-                document->undoManager().redo();
-                break;
+            case S::Undo: ASSERT_TRUE(undoLatestStep(document)); break;
+            case S::Redo: ASSERT_TRUE(redoLatestStep(document)); break;
             case S::UndoDoesNothing: {
                 ASSERT_TRUE(document->undoManager().canUndo());
                 const auto shapesOfOpenDocuments = [&] {

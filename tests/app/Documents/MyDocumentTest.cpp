@@ -6,6 +6,7 @@
 #include "Documents/DocumentLink.h"
 #include "Documents/DocumentWindow.h"
 #include "EntryFixtures.h"
+#include "WindowMenuItem.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "KeyedArchiver/RectString.h"
@@ -43,15 +44,6 @@ using namespace EntryFixtures;
 namespace {
 
 // The File menu's Revert to Saved item of the document's window.
-QAction* revertToSavedItem(const MyDocument& document)
-{
-    const QString title = Bundle::mainBundle().localizedString(QStringLiteral("FileRevert"), QStringLiteral("DocumentStrings"));
-    for (QAction* item : document.window()->findChildren<QAction*>())
-        if (item->text() == title)
-            return item;
-    return nullptr;
-}
-
 class MyDocumentAnsweringPanels : public DocumentPanels
 {
 public:
@@ -505,7 +497,7 @@ TEST_F(MyDocumentTest, RevertToSavedAsksFirstAndCancelKeepsTheChangesWithTheirUn
     QString error;
     ASSERT_TRUE(document->saveToFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
     const QString added = document->addNewBarcode(QStringLiteral("Code128"))->name();
-    QAction* revert = revertToSavedItem(*document);
+    QAction* revert = windowMenuItem(*document->window(), "FileRevert");
     ASSERT_TRUE(revert);
     const KWTDataEntryPtr root = document->documentModel()->realDataRoot();
 
@@ -538,7 +530,7 @@ TEST_F(MyDocumentTest, RevertToSavedAsksFirstAndCancelKeepsTheChangesWithTheirUn
 TEST_F(MyDocumentTest, RevertToSavedNeedsAFileWithChanges)
 {
     MyDocument* document = newDocument();
-    QAction* revert = revertToSavedItem(*document);
+    QAction* revert = windowMenuItem(*document->window(), "FileRevert");
     ASSERT_TRUE(revert);
     EXPECT_FALSE(revert->isEnabled());   // never saved
     document->documentModel()->realDataRoot()->addObject(code128(QStringLiteral("One"), QStringLiteral("1")));

@@ -434,34 +434,41 @@ KWTDataEntryUndoables::OpenTrees MyDocument::openTrees() const
     // Asked when a step of this document's history runs: a document closed or reverted since has
     // left the controller's list or has another tree by then. While this document throws its
     // changes away, its steps change its own tree alone, and give back to the others only what
-    // their moves brought from there.
+    // their moves brought from there. A tree thrown away receives nothing.
     return [document = QPointer<const MyDocument>(this)](const KWTDataEntry& root) {
         if (!document)
             return TreeAccess::Closed;
-        const bool isOwnTree = &root == document->m_model->realDataRoot().get();
-        const DocumentController* controller = document->documentController();
-        if (!controller)
-            return isOwnTree ? TreeAccess::Open : TreeAccess::Closed;
-        const QList<Document*>& documents = controller->documents();
-        const bool isOpen = std::any_of(documents.begin(), documents.end(), [&root](const Document* open) {
-            const auto* openDocument = dynamic_cast<const MyDocument*>(open);
-            return openDocument && &root == openDocument->m_model->realDataRoot().get();
-        });
-        if (!isOpen)
+        const auto isTreeOf = [&root](const MyDocument* candidate) {
+            return candidate && &root == candidate->m_model->realDataRoot().get();
+        };
+        const MyDocument* holder = nullptr;
+        if (const DocumentController* controller = document->documentController()) {
+            for (const Document* open : controller->documents())
+                if (const auto* openDocument = dynamic_cast<const MyDocument*>(open); isTreeOf(openDocument))
+                    holder = openDocument;
+        } else if (isTreeOf(document)) {
+            holder = document;
+        }
+        if (!holder)
             return TreeAccess::Closed;
-        return isOwnTree || !document->m_isDiscardingChanges ? TreeAccess::Open : TreeAccess::ReturnsOnly;
+        if (holder->m_thrownAwayTree.lock().get() == &root)
+            return TreeAccess::ThrownAway;
+        return holder == document || !document->m_isDiscardingChanges ? TreeAccess::Open : TreeAccess::ReturnsOnly;
     };
 }
 
-void MyDocument::discardChanges()
+bool MyDocument::beginDiscardingChanges()
 {
-    // Each step since the file last matched the document is undone, last first, so that what a
-    // move brought in from another document goes back there; the rest goes with the tree.
     if (m_isDiscardingChanges)
-        return;
+        return false;
     m_isDiscardingChanges = true;
-    undoManager().undoStepsAfterSavedPoint();
+    return true;
+}
+
+void MyDocument::endDiscardingChanges()
+{
     m_isDiscardingChanges = false;
+    m_thrownAwayTree = m_model->realDataRoot();
 }
 
 void MyDocument::closeLinkIfNeeded()

@@ -158,13 +158,9 @@ public:
     // Ends the edit in progress in the window's focused inspector field, as Return would. Text that
     // holds no length is refused: the field keeps the focus and the text, and says why beside it.
     bool commitEditing() override;
-    // Undoes the steps taken since the document last matched its file, acting on this document's
-    // tree alone but for the entries that moves brought in from other open documents, which go
-    // back to them. Close calls it, and so does reading a file into the document (Revert).
-    void discardChanges() override;
     // Which trees are open documents' trees, for the steps of this document's history: the real
     // trees of the controller's documents (of this document alone while it has no controller),
-    // narrowed while discardChanges() runs.
+    // narrowed while the document throws its changes away, and without the trees thrown away.
     KWTDataEntryUndoables::OpenTrees openTrees() const;
     // With a link: "LinkBackBarcodeTitle" with the item's and the application's names.
     QString displayName() const override;
@@ -494,6 +490,14 @@ public:
     // The running progress sheet's controller; null when none runs.
     std::shared_ptr<TRVProgressWindowController> progressWindowController() const { return m_progressWindowController; }
 
+protected:
+    // Throwing the changes away undoes the steps taken since the document last matched its file,
+    // acting on this document's tree alone but for the entries that moves brought in from other
+    // open documents, which go back to them. Close does it, and so does reading a file into the
+    // document (Revert). The tree is thrown away then: it receives nothing more.
+    bool beginDiscardingChanges() override;
+    void endDiscardingChanges() override;
+
 private:
     // Completes the window the interface file made, in order.
     void awakeFromNib();
@@ -613,4 +617,6 @@ private:
     qint32 m_zoomPopupTag = 100;
     bool m_rulersVisible = false;
     bool m_isDiscardingChanges = false;
+    // The tree whose changes the document threw away, until it closes or the file's tree replaces it.
+    std::weak_ptr<const KWTDataEntry> m_thrownAwayTree;
 };

@@ -89,9 +89,14 @@ public:
     // Gives up what the document changed since its file last matched it, before its content is
     // thrown away with those changes: as it closes (Don't Save, or a live-link document the other
     // application closed) and as Revert replaces it. A document whose steps reach into other
-    // documents undoes those here, so that throwing its content away takes nothing from them.
-    // Close calls it first, while the document is still listed and its windows live. Nothing here.
-    virtual void discardChanges() {}
+    // documents undoes those here (beginDiscardingChanges), so that throwing its content away takes
+    // nothing from them. Close calls it first, while the document is still listed and its windows
+    // live.
+    void discardChanges() { discardChangesOfDocuments({this}); }
+    // Gives up the changes of several documents together, as Quit does for those answered Don't
+    // Save: their steps are undone newest first across them, so that an entry carried on through
+    // several of them passes back through each in turn, whatever order they are listed in.
+    static void discardChangesOfDocuments(const QList<Document*>& documents);
 
     // Whether changes are saved into the document's own file in the background.
     virtual bool autosavesInPlace() const { return false; }
@@ -137,6 +142,13 @@ public:
     virtual void close();
 
     DocumentController* documentController() const { return m_controller; }
+
+protected:
+    // A document that undoes what it gives up answers true: its steps since the saved point are
+    // then undone, and endDiscardingChanges() follows once every document of the discard is done.
+    // A document already giving up its changes answers false. By default nothing is undone.
+    virtual bool beginDiscardingChanges() { return false; }
+    virtual void endDiscardingChanges() {}
 
 Q_SIGNALS:
     void changeCountChanged(int changeCount);

@@ -352,9 +352,13 @@ bool DocumentController::closeAllDocumentsWithReview()
     for (const QPointer<Document>& document : std::as_const(toSave))
         if (document && !save(document))
             return false;
+    QList<Document*> discarding;
     for (const QPointer<Document>& document : std::as_const(toDiscard))
         if (document)
-            document->discardChanges();
+            discarding.append(document);
+    // Together, newest step first across them: an entry carried on through several comes back
+    // whatever order they are listed in.
+    Document::discardChangesOfDocuments(discarding);
     const QList<Document*> documents = m_documentList;
     bool closesAll = true;
     for (Document* document : documents) {

@@ -3,6 +3,7 @@
 #include "NotificationCenter/NotificationCenter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 const QString UndoManager::didCloseUndoGroupNotification = QStringLiteral("NSUndoManagerDidCloseUndoGroupNotification");
@@ -15,6 +16,14 @@ void UndoManager::postDidCloseUndoGroup()
 std::vector<UndoManager::Group>& UndoManager::recordingStack()
 {
     return m_state == State::Undoing ? m_redoStack : m_undoStack;
+}
+
+void UndoManager::pushRecordedGroup(Group group)
+{
+    // Shared by every undo manager: a later step has a higher number, whichever history it is in.
+    static std::atomic<quint64> lastSequence = 0;
+    group.sequence = ++lastSequence;
+    recordingStack().push_back(std::move(group));
 }
 
 void UndoManager::registerUndo(Action inverse, const void* target)
@@ -30,7 +39,7 @@ void UndoManager::registerUndo(Action inverse, const void* target)
         clearRedoStack();
     Group group;
     group.actions.push_back({std::move(inverse), target});
-    recordingStack().push_back(std::move(group));
+    pushRecordedGroup(std::move(group));
 }
 
 void UndoManager::beginUndoGrouping()
@@ -59,7 +68,7 @@ void UndoManager::endUndoGrouping()
     if (!group.actions.empty()) {
         if (m_state == State::Idle)
             clearRedoStack();
-        recordingStack().push_back(std::move(group));
+        pushRecordedGroup(std::move(group));
     }
     postDidCloseUndoGroup();
 }
@@ -92,9 +101,9 @@ void UndoManager::redo()
 
 void UndoManager::clearRedoStack()
 {
-    // The saved point lay among the steps that go: the file holds a state no step leads back to.
-    if (!m_redoStack.empty() && m_savedDepth > undoDepth())
-        m_savedDepth = undoDepth();
+    // Each step that goes and that the file holds takes the saved point down by one; those are the
+    // steps between the current depth and the saved point, so it falls to the current depth.
+    m_savedDepth -= std::clamp(m_savedDepth - undoDepth(), qsizetype(0), redoDepth());
     m_redoStack.clear();
 }
 
@@ -126,10 +135,11 @@ void UndoManager::replay(std::vector<Group>& from, State state)
         action->action();
     endUndoGrouping();
     m_replayedActionName.clear();
-    // A step that did nothing registered no inverse and has left the history.
+    // A step that did nothing registered no inverse and has left the history; if the file held it,
+    // the file now holds one step fewer.
     const qsizetype inverseDepthAfter = state == State::Undoing ? redoDepth() : undoDepth();
     if (inverseDepthAfter == inverseDepthBefore && stepDepth <= m_savedDepth)
-        m_savedDepth = undoDepth();
+        --m_savedDepth;
     m_state = State::Idle;
 }
 
@@ -179,14 +189,12 @@ void UndoManager::removeAllActionsWithTarget(const void* target)
     const auto isEmpty = [](const Group& group) { return group.actions.empty(); };
     for (std::vector<Group>* stack : {&m_undoStack, &m_redoStack})
         std::for_each(stack->begin(), stack->end(), dropActions);
-    // Steps the file holds that go lower the saved point with them; a step that Redo needs to reach
-    // it, going, leaves it out of reach, as clearing the redo stack does.
+    // Each step the file holds that goes takes the saved point down by one: those of the undo stack
+    // up to it, and the redo steps that lead on to it (the redo stack's top is the next depth).
     const qsizetype redoStepsToSavedPoint = std::clamp(m_savedDepth - undoDepth(), qsizetype(0), redoDepth());
-    const bool losesWayToSavedPoint = std::any_of(m_redoStack.end() - redoStepsToSavedPoint, m_redoStack.end(), isEmpty);
-    m_savedDepth -= std::count_if(m_undoStack.begin(), m_undoStack.begin() + std::min(m_savedDepth, undoDepth()), isEmpty);
+    m_savedDepth -= std::count_if(m_undoStack.begin(), m_undoStack.begin() + std::min(m_savedDepth, undoDepth()), isEmpty)
+        + std::count_if(m_redoStack.end() - redoStepsToSavedPoint, m_redoStack.end(), isEmpty);
     for (std::vector<Group>* stack : {&m_undoStack, &m_redoStack})
         std::erase_if(*stack, isEmpty);
-    if (losesWayToSavedPoint)
-        m_savedDepth = undoDepth();
     std::for_each(m_openGroups.begin(), m_openGroups.end(), dropActions);
 }

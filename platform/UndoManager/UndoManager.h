@@ -58,13 +58,17 @@ public:
     qsizetype redoDepth() const { return qsizetype(m_redoStack.size()); }
     // The document's file now holds every step that Undo can go back (it was saved or read).
     void noteSavedPoint() { m_savedDepth = undoDepth(); }
-    // How many of the oldest steps the file holds. It falls to the depth of the moment when a new
-    // step drops a redo stack that still held the saved point, and when a step the file holds
-    // leaves the history because it could do nothing, so that the saved point is never beyond
-    // what Undo and Redo can reach.
+    // How many of the oldest steps the file holds. It falls by one for each step the file holds that
+    // leaves the history: an undo or redo that could do nothing, a step dropped from either stack,
+    // or a redo step a new step clears away (so that then it falls to the current depth). It is
+    // never beyond what Undo and Redo can reach.
     qsizetype savedDepth() const { return m_savedDepth; }
     // Undoes, last first, the steps taken since the saved point (closing groups still open first).
     void undoStepsAfterSavedPoint();
+    // When the step Undo would undo next was done (its recording ended), as a number that grows
+    // across all undo managers, so that several histories can be undone newest first together;
+    // 0 when Undo has nothing (open groups aside).
+    quint64 latestStepSequence() const { return m_undoStack.empty() ? 0 : m_undoStack.back().sequence; }
 
     // Open groups are dropped too, each announced as closed; the file then holds what is left.
     void removeAllActions();
@@ -85,10 +89,13 @@ private:
     {
         std::vector<RegisteredAction> actions;
         QString actionName;
+        quint64 sequence = 0;
     };
     enum class State { Idle, Undoing, Redoing };
 
     std::vector<Group>& recordingStack();
+    // Puts a finished group on the stack being recorded.
+    void pushRecordedGroup(Group group);
     void postDidCloseUndoGroup();
     void replay(std::vector<Group>& from, State state);
     // A change outside an undo or redo: what could be redone goes.

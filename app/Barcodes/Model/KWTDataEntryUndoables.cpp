@@ -3,6 +3,8 @@
 #include "UndoManager/UndoManager.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -79,47 +81,57 @@ bool holdsOnly(const KWTDataEntry& entry, const HeldEntries& heldThen)
     return !holdsOther;
 }
 
-// An entry a plain step put into its node or took out of it, with what it held then.
-struct StepEntry
+// An entry a removal took out of its node, with what it held then. The step is its only holder.
+struct RemovedEntry
 {
     KWTDataEntryPtr entry;
     HeldEntries held;
 };
-using StepEntries = std::vector<StepEntry>;
+using RemovedEntries = std::vector<RemovedEntry>;
 
-StepEntries stepEntriesOf(const KWTDataEntryList& entries)
+// An entry an insertion put into its node, with what it held then. The step can take it out again
+// only while it lies in an open tree, which holds it, so the step holds it weakly: one that has
+// gone on into a document that closed goes with that document's tree.
+struct InsertedEntry
 {
-    StepEntries stepEntries;
+    WeakEntry entry;
+    HeldEntries held;
+};
+using InsertedEntries = std::vector<InsertedEntry>;
+
+RemovedEntries removedEntriesOf(const KWTDataEntryList& entries)
+{
+    RemovedEntries removed;
     for (const KWTDataEntryPtr& entry : entries)
-        stepEntries.push_back({entry, heldEntriesOf(*entry)});
-    return stepEntries;
+        removed.push_back({entry, heldEntriesOf(*entry)});
+    return removed;
 }
 
-KWTDataEntryList entriesOf(const StepEntries& stepEntries)
+InsertedEntries insertedEntriesOf(const KWTDataEntryList& entries)
 {
-    KWTDataEntryList entries;
-    for (const StepEntry& stepEntry : stepEntries)
-        entries.push_back(stepEntry.entry);
-    return entries;
+    InsertedEntries inserted;
+    for (const KWTDataEntryPtr& entry : entries)
+        inserted.push_back({entry, heldEntriesOf(*entry)});
+    return inserted;
 }
 
 // A step acts on one entry, with the single-entry operations, or on a run of entries.
 enum class StepKind { Entry, Run };
 
-void registerTakeOut(UndoManager& undoManager, const KWTDataEntryPtr& node, StepEntries entries, TRVRange range,
+void registerTakeOut(UndoManager& undoManager, const KWTDataEntryPtr& node, InsertedEntries entries, TRVRange range,
                      StepKind kind, const OpenTrees& openTrees);
-void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, StepEntries entries, qsizetype location,
-                     StepKind kind, const OpenTrees& openTrees);
+void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, RemovedEntries entries,
+                     qsizetype location, StepKind kind, const OpenTrees& openTrees);
 
 // The plain removals: the range's or the entry's opposite registered, then the tree changed.
 void removeRange(UndoManager& undoManager, const KWTDataEntryPtr& node, TRVRange range, const OpenTrees& openTrees)
 {
-    registerPutBack(undoManager, node, stepEntriesOf(node->objectsInRange(range)), range.location, StepKind::Run,
+    registerPutBack(undoManager, node, removedEntriesOf(node->objectsInRange(range)), range.location, StepKind::Run,
                     openTrees);
     node->removeObjectsInRange(range);
 }
 
-void removeOne(UndoManager& undoManager, const KWTDataEntryPtr& node, StepEntry entry, const OpenTrees& openTrees)
+void removeOne(UndoManager& undoManager, const KWTDataEntryPtr& node, RemovedEntry entry, const OpenTrees& openTrees)
 {
     const qsizetype index = node->indexOfObject(entry.entry.get());
     const KWTDataEntryPtr removed = entry.entry;
@@ -128,45 +140,55 @@ void removeOne(UndoManager& undoManager, const KWTDataEntryPtr& node, StepEntry 
 }
 
 // The opposite of an insertion: those of its entries that may go are taken out, by the run's range
-// where the very entries all still sit there, else one by one.
-void takeOutInsertedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, const StepEntries& entries,
+// where the very entries all still sit there, else one by one. An entry that no longer exists lies
+// in no open tree.
+void takeOutInsertedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, const InsertedEntries& entries,
                            TRVRange range, StepKind kind, const OpenTrees& openTrees)
 {
     const KWTDataEntryPtr node = weakNode.lock();
     if (!isOpen(node, openTrees))
         return;
+    KWTDataEntryList inserted;
+    for (const InsertedEntry& entry : entries)
+        inserted.push_back(entry.entry.lock());
     // A run still in place is found in one pass, not by a search of the node for each entry.
     const bool sitsAsRun = kind == StepKind::Run && range.location + range.length <= node->objectCount()
-        && node->objectsInRange(range) == entriesOf(entries);
-    StepEntries taken;
-    for (const StepEntry& entry : entries)
-        if ((sitsAsRun || holds(*node, *entry.entry)) && holdsOnly(*entry.entry, entry.held))
-            taken.push_back({entry.entry, heldEntriesOf(*entry.entry)});
+        && node->objectsInRange(range) == inserted;
+    RemovedEntries taken;
+    for (size_t index = 0; index < entries.size(); ++index) {
+        const KWTDataEntryPtr& entry = inserted[index];
+        if (entry && (sitsAsRun || holds(*node, *entry)) && holdsOnly(*entry, entries[index].held))
+            taken.push_back({entry, heldEntriesOf(*entry)});
+    }
     if (taken.empty())
         return;
     if (sitsAsRun && taken.size() == entries.size()) {
         removeRange(undoManager, node, range, openTrees);
         return;
     }
-    for (StepEntry& entry : taken)
+    for (RemovedEntry& entry : taken)
         removeOne(undoManager, node, std::move(entry), openTrees);
 }
 
 // The opposite of a removal: those of its entries that may go back, as one run from the old
 // location (the node's end where the node has fewer children now).
-void putBackRemovedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, const StepEntries& entries,
+void putBackRemovedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, const RemovedEntries& entries,
                           qsizetype location, StepKind kind, const OpenTrees& openTrees)
 {
     const KWTDataEntryPtr node = weakNode.lock();
     if (!isOpen(node, openTrees))
         return;
-    StepEntries returning;
-    std::copy_if(entries.begin(), entries.end(), std::back_inserter(returning), [&node](const StepEntry& entry) {
-        return !isHeldByANode(*entry.entry) && !node->isDescendantOfNode(entry.entry.get());
-    });
-    if (returning.empty())
+    InsertedEntries returning;
+    KWTDataEntryList run;
+    for (const RemovedEntry& entry : entries) {
+        if (!isHeldByANode(*entry.entry) && !node->isDescendantOfNode(entry.entry.get())) {
+            // Taken out again only while it holds no more than when it was removed.
+            returning.push_back({entry.entry, entry.held});
+            run.push_back(entry.entry);
+        }
+    }
+    if (run.empty())
         return;
-    const KWTDataEntryList run = entriesOf(returning);
     location = std::min(location, node->objectCount());
     registerTakeOut(undoManager, node, std::move(returning), {location, qsizetype(run.size())}, kind, openTrees);
     if (kind == StepKind::Entry)
@@ -175,7 +197,7 @@ void putBackRemovedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, c
         node->insertObjectsAtIndex(run, location);
 }
 
-void registerTakeOut(UndoManager& undoManager, const KWTDataEntryPtr& node, StepEntries entries, TRVRange range,
+void registerTakeOut(UndoManager& undoManager, const KWTDataEntryPtr& node, InsertedEntries entries, TRVRange range,
                      StepKind kind, const OpenTrees& openTrees)
 {
     registerOpposite(undoManager,
@@ -184,8 +206,8 @@ void registerTakeOut(UndoManager& undoManager, const KWTDataEntryPtr& node, Step
                      });
 }
 
-void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, StepEntries entries, qsizetype location,
-                     StepKind kind, const OpenTrees& openTrees)
+void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, RemovedEntries entries,
+                     qsizetype location, StepKind kind, const OpenTrees& openTrees)
 {
     registerOpposite(undoManager,
                      [&undoManager, weakNode = WeakEntry(node), entries = std::move(entries), location, kind, openTrees] {
@@ -195,10 +217,12 @@ void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, Step
 
 // One entry of a move with the node at its other end: for the undo the node it was taken out of
 // and its index there, for the redo the node it went back into. Whether the move brought it from
-// another tree decides where it may go back while its document throws its changes away.
+// another tree decides where it may go back while its document throws its changes away. The step
+// finds the entry only in the node at one end or the other, which holds it while it lies in an
+// open tree, so the step holds it weakly.
 struct MovedEntry
 {
-    KWTDataEntryPtr entry;
+    WeakEntry entry;
     WeakEntry otherNode;
     qsizetype otherIndex = 0;
     bool isFromAnotherTree = false;
@@ -214,15 +238,96 @@ struct Move
     OpenTrees openTrees;
 };
 
-// An entry of a move that its undo or redo has found may go, with the node at its other end.
+// An entry of a move that its undo or redo has found may go, with the node at its other end and
+// its index there.
 struct DecidedEntry
 {
-    const MovedEntry* moved;
+    KWTDataEntryPtr entry;
     KWTDataEntryPtr otherNode;
+    qsizetype otherIndex = 0;
+    bool isFromAnotherTree = false;
 };
 
 void registerMoveBack(UndoManager& undoManager, Move move);
 void registerMoveAgain(UndoManager& undoManager, Move move);
+
+// The ways back that pass through trees thrown away. When a document throwing its changes away
+// undoes a move whose entry has gone on into another open tree, the entry stays there, and where
+// the undo would have put it is kept here, under the entry and the node it was to leave. A later
+// undo of the move that took it on, finding its own way back closed, follows these instead, so
+// that the entry passes back through any number of documents that threw their changes away.
+// Weak throughout, compared by owner: a way still matches once its node has gone, and keeps nothing
+// alive. Shared by every document's steps, which all run on the main thread.
+struct WayBack
+{
+    WeakEntry node;
+    qsizetype index = 0;
+};
+
+class WaysBack
+{
+public:
+    static WaysBack& shared()
+    {
+        static WaysBack ways;
+        return ways;
+    }
+
+    void note(const KWTDataEntryPtr& entry, const WeakEntry& leftNode, WayBack way)
+    {
+        m_ways[{entry, leftNode}] = std::move(way);
+        // Ways of entries that no longer exist can never be asked for again.
+        if (m_ways.size() >= 2 * m_sizeAfterSweep) {
+            std::erase_if(m_ways, [](const auto& way) { return way.first.entry.expired(); });
+            m_sizeAfterSweep = std::max<size_t>(m_ways.size(), 64);
+        }
+    }
+
+    // Where the ways noted for the entry lead from the node, followed until one ends in an open
+    // tree (a return into another one counts too: the entry came from there); none where they end
+    // elsewhere, come round to a node met before, or lead into the entry itself.
+    std::optional<WayBack> follow(const KWTDataEntryPtr& entry, const WeakEntry& from, const OpenTrees& openTrees) const
+    {
+        std::vector<WeakEntry> met{from};
+        const auto isMet = [&met](const WeakEntry& node) {
+            return std::any_of(met.begin(), met.end(), [&node](const WeakEntry& metNode) { return !metNode.owner_before(node) && !node.owner_before(metNode); });
+        };
+        for (;;) {
+            const auto way = m_ways.find({entry, met.back()});
+            if (way == m_ways.end() || isMet(way->second.node))
+                return std::nullopt;
+            met.push_back(way->second.node);
+            if (const KWTDataEntryPtr node = way->second.node.lock()) {
+                const TreeAccess access = accessToNode(*node, openTrees);
+                if (access == TreeAccess::Open || access == TreeAccess::ReturnsOnly) {
+                    if (node->isDescendantOfNode(entry.get()))
+                        return std::nullopt;
+                    return way->second;
+                }
+            }
+        }
+    }
+
+private:
+    struct Key
+    {
+        WeakEntry entry;
+        WeakEntry leftNode;
+    };
+    struct KeyLess
+    {
+        bool operator()(const Key& a, const Key& b) const
+        {
+            const std::owner_less<WeakEntry> less;
+            if (less(a.entry, b.entry) || less(b.entry, a.entry))
+                return less(a.entry, b.entry);
+            return less(a.leftNode, b.leftNode);
+        }
+    };
+
+    std::map<Key, WayBack, KeyLess> m_ways;
+    size_t m_sizeAfterSweep = 64;
+};
 
 // The run taken out of the node: by its range where it sits there whole, else entry by entry.
 void takeRunOutOfNode(const KWTDataEntryPtr& node, const KWTDataEntryList& run, qsizetype location)
@@ -250,16 +355,23 @@ qsizetype indexAmongChildrenBefore(const KWTDataEntryList& childrenBefore, const
     return std::min(index, node.objectCount());
 }
 
-// Whether a moved entry may go back into its old node: an open document's tree, or while the
-// document throws its changes away, the other tree it came from.
-bool mayReturnInto(const KWTDataEntry& oldNode, const MovedEntry& moved, const OpenTrees& openTrees)
+// Where the undo of a move puts an entry that the drop node still holds: its old node, when that
+// lies in an open document's tree (while the document throws its changes away, in another one
+// only if the entry came from there); when the old node has gone or its tree is closed or thrown
+// away, where the ways noted for it lead. None where the entry stays in the node.
+std::optional<DecidedEntry> wayBackOf(const KWTDataEntryPtr& entry, const MovedEntry& moved, const OpenTrees& openTrees)
 {
-    switch (accessToNode(oldNode, openTrees)) {
-    case TreeAccess::Open: return true;
-    case TreeAccess::ReturnsOnly: return moved.isFromAnotherTree;
-    case TreeAccess::Closed: return false;
-    }
-    return false;
+    const KWTDataEntryPtr oldNode = moved.otherNode.lock();
+    const TreeAccess access = oldNode ? accessToNode(*oldNode, openTrees) : TreeAccess::Closed;
+    std::optional<WayBack> way;
+    if (access == TreeAccess::Open || (access == TreeAccess::ReturnsOnly && moved.isFromAnotherTree))
+        way = WayBack{oldNode, moved.otherIndex};
+    else if (access != TreeAccess::ReturnsOnly)
+        way = WaysBack::shared().follow(entry, moved.otherNode, openTrees);
+    const KWTDataEntryPtr node = way ? way->node.lock() : nullptr;
+    if (!node || node->isDescendantOfNode(entry.get()))
+        return std::nullopt;
+    return DecidedEntry{entry, node, way->index, moved.isFromAnotherTree};
 }
 
 // The undo of a move. The entries that may go back leave the node as the run they were inserted
@@ -274,11 +386,19 @@ void moveBack(UndoManager& undoManager, const Move& move)
     std::vector<DecidedEntry> returning;
     KWTDataEntryList run;
     for (const MovedEntry& moved : move.entries) {
-        const KWTDataEntryPtr oldNode = moved.otherNode.lock();
-        if (oldNode && holds(*node, *moved.entry) && mayReturnInto(*oldNode, moved, move.openTrees)
-            && !oldNode->isDescendantOfNode(moved.entry.get())) {
-            returning.push_back({&moved, oldNode});
-            run.push_back(moved.entry);
+        const KWTDataEntryPtr entry = moved.entry.lock();
+        if (!entry)
+            continue;
+        if (!holds(*node, *entry)) {
+            // Gone on into another open tree while this document throws its changes away: the
+            // entry stays there, and its way back passes on to the move that took it there.
+            if (accessToNode(*entry, move.openTrees) == TreeAccess::ReturnsOnly)
+                WaysBack::shared().note(entry, move.node, {moved.otherNode, moved.otherIndex});
+            continue;
+        }
+        if (std::optional<DecidedEntry> decided = wayBackOf(entry, moved, move.openTrees)) {
+            returning.push_back(std::move(*decided));
+            run.push_back(entry);
         }
     }
     if (returning.empty())
@@ -287,13 +407,12 @@ void moveBack(UndoManager& undoManager, const Move& move)
     takeRunOutOfNode(node, run, move.location);
     Move again{node, move.location, {}, move.openTrees};
     for (auto entry = returning.rbegin(); entry != returning.rend(); ++entry) {
-        const MovedEntry& moved = *entry->moved;
-        if (entry->otherNode->isDescendantOfNode(moved.entry.get())) {
-            node->insertObjectAtIndex(moved.entry, indexAmongChildrenBefore(childrenBefore, *node, *moved.entry));
+        if (entry->otherNode->isDescendantOfNode(entry->entry.get())) {
+            node->insertObjectAtIndex(entry->entry, indexAmongChildrenBefore(childrenBefore, *node, *entry->entry));
             continue;
         }
-        entry->otherNode->insertObjectAtIndex(moved.entry, std::min(moved.otherIndex, entry->otherNode->objectCount()));
-        again.entries.insert(again.entries.begin(), {moved.entry, entry->otherNode, 0, moved.isFromAnotherTree});
+        entry->otherNode->insertObjectAtIndex(entry->entry, std::min(entry->otherIndex, entry->otherNode->objectCount()));
+        again.entries.insert(again.entries.begin(), {entry->entry, entry->otherNode, 0, entry->isFromAnotherTree});
     }
     if (!again.entries.empty())
         registerMoveAgain(undoManager, std::move(again));
@@ -309,10 +428,11 @@ void moveAgain(UndoManager& undoManager, const Move& move)
         return;
     std::vector<DecidedEntry> going;
     for (const MovedEntry& moved : move.entries) {
+        const KWTDataEntryPtr entry = moved.entry.lock();
         const KWTDataEntryPtr from = moved.otherNode.lock();
-        if (from && holds(*from, *moved.entry) && isOpen(from, move.openTrees)
-            && !node->isDescendantOfNode(moved.entry.get()))
-            going.push_back({&moved, from});
+        if (entry && from && holds(*from, *entry) && isOpen(from, move.openTrees)
+            && !node->isDescendantOfNode(entry.get()))
+            going.push_back({entry, from, 0, moved.isFromAnotherTree});
     }
     if (going.empty())
         return;
@@ -320,10 +440,10 @@ void moveAgain(UndoManager& undoManager, const Move& move)
     KWTDataEntryList run;
     for (const DecidedEntry& entry : going) {
         // Counted after the entries before it in the run left, as the undo puts them back last first.
-        const qsizetype index = entry.otherNode->indexOfObject(entry.moved->entry.get());
-        entry.otherNode->removeObject(entry.moved->entry);
-        back.entries.push_back({entry.moved->entry, entry.otherNode, index, entry.moved->isFromAnotherTree});
-        run.push_back(entry.moved->entry);
+        const qsizetype index = entry.otherNode->indexOfObject(entry.entry.get());
+        entry.otherNode->removeObject(entry.entry);
+        back.entries.push_back({entry.entry, entry.otherNode, index, entry.isFromAnotherTree});
+        run.push_back(entry.entry);
     }
     back.location = std::min(move.location, node->objectCount());
     node->insertObjectsAtIndex(run, back.location);
@@ -387,7 +507,7 @@ void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr&
 void dataEntryAddEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry,
                        const OpenTrees& openTrees)
 {
-    registerTakeOut(undoManager, node, stepEntriesOf({entry}), {node->objectCount(), 1}, StepKind::Entry, openTrees);
+    registerTakeOut(undoManager, node, insertedEntriesOf({entry}), {node->objectCount(), 1}, StepKind::Entry, openTrees);
     node->addObject(entry);
 }
 
@@ -400,14 +520,14 @@ void dataEntryAddEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, c
 void dataEntryInsertEntryAtIndex(UndoManager& undoManager, const KWTDataEntryPtr& node,
                                  const KWTDataEntryPtr& entry, qsizetype index, const OpenTrees& openTrees)
 {
-    registerTakeOut(undoManager, node, stepEntriesOf({entry}), {index, 1}, StepKind::Entry, openTrees);
+    registerTakeOut(undoManager, node, insertedEntriesOf({entry}), {index, 1}, StepKind::Entry, openTrees);
     node->insertObjectAtIndex(entry, index);
 }
 
 void dataEntryInsertEntrysAtIndex(UndoManager& undoManager, const KWTDataEntryPtr& node,
                                   const KWTDataEntryList& entries, qsizetype index, const OpenTrees& openTrees)
 {
-    registerTakeOut(undoManager, node, stepEntriesOf(entries), {index, qsizetype(entries.size())}, StepKind::Run,
+    registerTakeOut(undoManager, node, insertedEntriesOf(entries), {index, qsizetype(entries.size())}, StepKind::Run,
                     openTrees);
     node->insertObjectsAtIndex(entries, index);
 }

@@ -26,8 +26,14 @@ class UndoManager;
 // - A move is one step, whose undo and redo decide every entry before any goes: the entry goes
 //   back whole (out of the node that holds it and into its old node) or stays where it is.
 // An entry that fails the rule stays where it is, and a step that can do nothing registers no
-// opposite, so it leaves the history. Steps hold the nodes they act on weakly: a node that only a
-// step still refers to lies in no open document, and a closed document's tree stays with nobody.
+// opposite, so it leaves the history. Steps hold the nodes they act on weakly, and so do the
+// opposites that find their entries only in a node (an insertion's, both halves of a move): a node
+// or entry that only a step still refers to lies in no open document, and a closed document's tree
+// stays with nobody. Only the opposite of a removal holds its entries: it is their only holder.
+// A way back may pass through a tree thrown away: when a document throwing its changes away finds
+// that an entry one of its moves brought in has gone on into another open tree, the entry stays
+// there, and the undo of the move that took it on (by a discard or by Undo) puts it where this
+// one would have, once its own old node has gone or lies in a closed or thrown-away tree.
 // Within one document everything is where the step left it, so each opposite does exactly what
 // the plain commands would.
 namespace KWTDataEntryUndoables {
@@ -38,6 +44,8 @@ enum class TreeAccess {
     ReturnsOnly,   // another open document's tree while this document throws its changes away:
                    // only entries that a move brought from another tree go back into it
     Open,          // an open document's tree
+    ThrownAway,    // a tree whose document has thrown its changes away and is about to close
+                   // with it: left alone, and a way back into it passes on
 };
 // Answers for the root of a tree; a caller hands in what its document knows of open documents.
 using OpenTrees = std::function<TreeAccess(const KWTDataEntry& root)>;
@@ -66,9 +74,11 @@ void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPt
 // move. Undoing the step puts an entry back into its old node at its old index (clamped) only when
 // the node still holds it, its old node is not inside it, and both lie in open documents; while the
 // document throws its changes away, an entry whose move brought it from another tree goes back
-// into that tree too. Redoing it moves an entry into the node again only when the node it went back
-// into still holds it, the node is not inside it, and both lie in open documents. Any other entry
-// stays where it is, and a step that moves nothing leaves the history.
+// into that tree too. Where the old node has gone or its tree is closed or thrown away, the entry
+// goes where the discards that passed it on would have put it, if that lies in an open tree.
+// Redoing it moves an entry into the node again only when the node it went back into still holds
+// it, the node is not inside it, and both lie in open documents. Any other entry stays where it
+// is, and a step that moves nothing leaves the history.
 void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
                                 qsizetype index, const OpenTrees& openTrees);
 

@@ -505,23 +505,27 @@ TEST(KWTDataEntryUndoables, AnOppositeActsOnlyOnTheStepsOwnEntriesInOpenTrees)
 }
 
 // A closed document's tree goes with its fixture even while another history's step names one of its
-// nodes; the step then does nothing, leaves the history and lets go of its entries.
+// nodes; the step then does nothing, leaves the history and lets go of its entries. Only a removal's
+// step holds its entry meanwhile: no other node holds it. An inserted entry goes with the tree.
 TEST(KWTDataEntryUndoables, AStepKeepsNoNodeAliveAndThenDoesNothing)
 {
     struct Row {
         const char* name;
         std::function<void(TwoDocuments&, const KWTDataEntryPtr& a, const KWTDataEntryPtr& x)> step;
+        bool stepHoldsEntry;
     };
     const Row rows[] = {
         {"a removal from the node",
          [](TwoDocuments& d, const KWTDataEntryPtr& a, const KWTDataEntryPtr& x) {
              a->addObject(x);
              dataEntryRemoveEntry(d.second->undoManager, a, x, openDocuments);
-         }},
+         },
+         true},
         {"an insertion into the node",
          [](TwoDocuments& d, const KWTDataEntryPtr& a, const KWTDataEntryPtr& x) {
              dataEntryAddEntry(d.second->undoManager, a, x, openDocuments);
-         }},
+         },
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -535,7 +539,7 @@ TEST(KWTDataEntryUndoables, AStepKeepsNoNodeAliveAndThenDoesNothing)
         }
         documents.first.reset();
         EXPECT_TRUE(a.expired());
-        EXPECT_FALSE(x.expired());   // the step holds its entry
+        EXPECT_EQ(!x.expired(), row.stepHoldsEntry);
         documents.second->undoManager.undo();
         EXPECT_EQ(documents.second->outline(), "P");
         EXPECT_FALSE(documents.second->undoManager.canRedo());

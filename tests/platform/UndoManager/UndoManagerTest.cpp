@@ -283,12 +283,15 @@ TEST(UndoManager, SavedPointFallsOnlyWhenAStepItHoldsLeavesTheHistory)
         {"+a +b save +c undo +d", 2},
         // An undo that finds nothing registers no redo: the step is gone from the history.
         {"+a -b save undo", 1},
-        {"-a +b save undo undo", 0},
+        {"-a +b save undo undo", 1},
         {"+a +b save -c undo", 2},
+        // The saved point falls by the one step that left, wherever it lay.
+        {"+a -b +c save undo undo redo", 2},
         // The same for a redo that finds nothing.
         {"+a ~b save undo redo", 1},
-        {"~a +b save undo undo redo", 0},
+        {"~a +b save undo undo redo", 1},
         {"+a +b save ~c undo redo", 2},
+        {"+a ~b +c save undo undo undo redo redo redo", 2},
         {"+a +b save +c clear", 0},
         {"+a +b save +c drop:a", 1},
         {"+a save +b drop:b", 1},
@@ -320,13 +323,13 @@ TEST(UndoManager, UndoingToTheSavedPointUndoesTheLaterStepsLastFirst)
     EXPECT_EQ(history.replayed, QStringList({"undo b"}));
 }
 
-// A redo step the saved point lies beyond goes with its target: the file's state is out of reach,
-// so the saved point must fall, or the step taken after the next redo counts as saved.
+// A redo step the saved point lies beyond goes with its target: the saved point falls by that step,
+// or the step taken after the next redo counts as saved.
 TEST(UndoManager, DroppingARedoStepTheSavedPointNeedsLowersIt)
 {
     ScriptedHistory history;
     history.run(QStringLiteral("+a +b save undo undo drop:a redo +c"));
-    EXPECT_EQ(history.undoManager.savedDepth(), 0);
+    EXPECT_EQ(history.undoManager.savedDepth(), 1);
     history.undoManager.undoStepsAfterSavedPoint();
-    EXPECT_EQ(history.replayed.mid(history.replayed.size() - 2), QStringList({"undo c", "undo b"}));
+    EXPECT_EQ(history.replayed.mid(history.replayed.size() - 2), QStringList({"redo b", "undo c"}));
 }

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 
 using namespace EntryFixtures;
@@ -1284,15 +1286,68 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
     const QString a0 = QStringLiteral("GA[A000000,A000001,A000002]");
     const QString b0 = QStringLiteral("GB[B000000,B000001,B000002]");
     const UserStep moveA0 = {S::Drag, 0, {"A000000"}, 1, {DropPoint::Onto, "GB"}};
-    const struct
+    // A000000 carried on from B into C, and from C into D.
+    const QString c0 = QStringLiteral("GC[C000000,C000001,C000002]");
+    const QString d0 = QStringLiteral("GD[D000000,D000001,D000002]");
+    const UserStep moveOnToC = {S::Drag, 1, {"A000000"}, 2, {DropPoint::Onto, "GC"}};
+    const UserStep moveOnToD = {S::Drag, 2, {"A000000"}, 3, {DropPoint::Onto, "GD"}};
+    const std::vector<UserStep> savedAndCarriedToC = {{S::Save, 0}, {S::Save, 1}, {S::Save, 2}, moveA0, moveOnToC, {S::SaveKey, 0}};
+    const auto with = [](std::vector<UserStep> steps, std::initializer_list<UserStep> more) {
+        steps.insert(steps.end(), more);
+        return steps;
+    };
+    struct Row
     {
-        const char* name;
+        std::string name;
         QStringList documents;
         std::vector<UserStep> steps;
         QStringList after;
         std::optional<QStringList> asked = std::nullopt;
         qsizetype errors = 0;
-    } rows[] = {
+    };
+    std::vector<Row> rows = {
+        // An entry carried on through documents that throw their changes away passes back
+        // through each of them.
+        {"carried on from B into C, A saved, B then C closed with Don't Save",
+         {a0, b0, c0},
+         with(savedAndCarriedToC, {{S::Close, 1}, {S::Close, 2}, {S::SaveKey, 0}, {S::Close, 0}}),
+         {a0, b0, c0},
+         QStringList{"save B", "save C"}},
+        {"carried on from B into C, A saved, B then C reverted to their files",
+         {a0, b0, c0},
+         with(savedAndCarriedToC, {{S::Revert, 1}, {S::Revert, 2}, {S::SaveKey, 0}, {S::Close, 0}, {S::Close, 1}, {S::Close, 2}}),
+         {a0, b0, c0}},
+        {"carried on from B into C, B closed with Don't Save, then Undo in C",
+         {a0, b0, c0},
+         with(savedAndCarriedToC, {{S::Close, 1}, {S::Undo, 2}}),
+         {a0, b0, c0}},
+        {"carried on from B into C, B closed with Don't Save, then Undo and Redo in C",
+         {a0, b0, c0},
+         with(savedAndCarriedToC, {{S::Close, 1}, {S::Undo, 2}, {S::Redo, 2}}),
+         {"GA[A000001,A000002]", b0, "GC[A000000,C000000,C000001,C000002]"}},
+        // A way back that passes nothing on is left as it was: the other order of closing, a
+        // document the user kept as it was.
+        {"carried on from B into C, A saved, C then B closed with Don't Save",
+         {a0, b0, c0},
+         with(savedAndCarriedToC, {{S::Close, 2}, {S::Close, 1}, {S::SaveKey, 0}, {S::Close, 0}}),
+         {a0, b0, c0}},
+        {"carried on from B into C, B closed with Save, then C with Don't Save",
+         {a0, b0, c0},
+         with(savedAndCarriedToC, {{S::Close, 1, {}, -1, {}, {}, Save}, {S::Close, 2}, {S::SaveKey, 0}, {S::Close, 0}}),
+         {"GA[A000001,A000002]", b0, c0}},
+        {"carried on from B into C, A closed with Save, then B and C with Don't Save",
+         {a0, b0, c0},
+         with(savedAndCarriedToC, {{S::Close, 0, {}, -1, {}, {}, Save}, {S::Close, 1}, {S::Close, 2}}),
+         {"GA[A000001,A000002]", b0, c0}},
+        // A step the file holds that leaves the history lowers the saved point by one, and the
+        // discard then undoes no step the file holds.
+        {"a saved move that left the history, the receiver closed with Don't Save",
+         {"GA[x,y,z]", "GB[b]", "GC[c]"},
+         {{S::Save, 0}, {S::Save, 1}, {S::Save, 2}, {S::Drag, 0, {"x"}, 1, {DropPoint::Onto, "GB"}},
+          {S::Drag, 0, {"y"}, 1, {DropPoint::Onto, "GB"}}, {S::Drag, 0, {"z"}, 1, {DropPoint::Onto, "GB"}},
+          {S::Save, 1}, {S::Drag, 1, {"y"}, 2, {DropPoint::Onto, "GC"}}, {S::Undo, 1}, {S::UndoDoesNothing, 1},
+          {S::Redo, 1}, {S::Close, 2}, {S::Close, 1}, {S::SaveKey, 0}, {S::Close, 0}},
+         {"GA", "GB[z,y,x,b]", "GC[c]"}},
         {"moved, the receiver closed with Don't Save",
          {a0, b0},
          {{S::Save, 0}, {S::Save, 1}, moveA0, {S::Close, 1}, {S::SaveKey, 0}, {S::Close, 0}},
@@ -1413,7 +1468,21 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
          {"G[g1,g2]", "C-g1,b"}},
         {"a sequence in a new group undone", {"G[g]"}, {{S::Sequence, 0, {}, -1, {}, "Seq"}, {S::Undo, 0}}, {"G[g]"}},
     };
-    for (const auto& row : rows) {
+    // Carried on from B into C and from C into D, B, C and D then closed with Don't Save in every
+    // order: A000000 is back in A.
+    std::array<int, 3> closingOrder = {1, 2, 3};
+    do {
+        std::vector<UserStep> steps = {{S::Save, 0}, {S::Save, 1}, {S::Save, 2}, {S::Save, 3}, moveA0, moveOnToC, moveOnToD, {S::SaveKey, 0}};
+        std::string name = "carried on to D, closed with Don't Save in the order";
+        for (const int document : closingOrder) {
+            steps.push_back({S::Close, document});
+            name += ' ';
+            name += char('A' + document);
+        }
+        steps.insert(steps.end(), {{S::SaveKey, 0}, {S::Close, 0}});
+        rows.push_back({name, {a0, b0, c0, d0}, steps, {a0, b0, c0, d0}});
+    } while (std::next_permutation(closingOrder.begin(), closingOrder.end()));
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
@@ -1565,6 +1634,82 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TRVAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(defaults);
+}
+
+// Quit with every answer set after an entry was carried from A through B into C, with the documents
+// listed in the order A, B, C and in the order A, C, B: the order makes no difference to the files,
+// the entry is in at least one file, and with A saved and B and C not, in A's. The same for an
+// entry carried on inside a group.
+TEST_F(MyDocumentDragAndDropTest, QuitGivesBackWhatWasCarriedThroughDocumentsWhateverTheirOrder)
+{
+    auto* panels = new ScriptedPanels;
+    controller.setPanels(std::unique_ptr<DocumentPanels>(panels));
+    struct Carry
+    {
+        const char* name;
+        std::array<const char*, 3> trees;   // A's, B's and C's
+        const char* carried;
+        // Dragged from A onto B's row, then from B onto C's row.
+        std::array<const char*, 2> dragged;
+        std::array<const char*, 2> onto;
+    };
+    const Carry carries[] = {
+        {"a barcode",
+         {"GA[A000000,A000001,A000002]", "GB[B000000,B000001,B000002]", "GC[C000000,C000001,C000002]"},
+         "A000000", {"A000000", "A000000"}, {"GB", "GC"}},
+        {"a barcode inside a group", {"GA[x,a]", "H[h]", "GC[c]"}, "x", {"x", "H"}, {"H", "GC"}},
+    };
+    using Answer = DocumentPanels::SaveChangesAnswer;
+    for (const Carry& carry : carries) {
+        SCOPED_TRACE(carry.name);
+        for (int answers = 0; answers < 8; ++answers) {
+            // Bit 0 for A, 1 for B, 2 for C: set for Save.
+            const auto answerFor = [answers](int letter) { return (answers >> letter & 1) ? Answer::Save : Answer::DontSave; };
+            SCOPED_TRACE(QStringLiteral("A %1, B %2, C %3")
+                             .arg(answers & 1 ? "Save" : "Don't Save", answers & 2 ? "Save" : "Don't Save",
+                                  answers & 4 ? "Save" : "Don't Save")
+                             .toStdString());
+            std::optional<QStringList> filesOfFirstOrder;
+            for (const std::array<int, 3>& order : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 1}}) {
+                SCOPED_TRACE(order[1] == 1 ? "listed A, B, C" : "listed A, C, B");
+                QTemporaryDir folder;
+                ASSERT_TRUE(folder.isValid());
+                const auto fileOf = [&folder](int letter) { return folder.filePath(QChar(u'A' + letter) + QStringLiteral(".stvl")); };
+                std::array<MyDocument*, 3> documents{};
+                panels->answers.clear();
+                for (const int letter : order) {
+                    documents[letter] = newDocument(entriesFromShape(QString::fromLatin1(carry.trees[letter])));
+                    QString error;
+                    ASSERT_TRUE(documents[letter]->saveToFile(fileOf(letter), MyDocument::typeName, &error));
+                    panels->answers.insert(documents[letter]->displayName(), answerFor(letter));
+                }
+                ASSERT_TRUE(dragRows(documents[0], {carry.dragged[0]}, documents[1], {DropPoint::Onto, carry.onto[0]}));
+                ASSERT_TRUE(dragRows(documents[1], {carry.dragged[1]}, documents[2], {DropPoint::Onto, carry.onto[1]}));
+                ASSERT_TRUE(controller.closeAllDocumentsWithReview());
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                ASSERT_TRUE(controller.documents().isEmpty());
+
+                QStringList files;
+                int filesHoldingTheEntry = 0;
+                for (int letter = 0; letter < 3; ++letter) {
+                    MyDocument reread;
+                    QString error;
+                    ASSERT_TRUE(reread.readFromFile(fileOf(letter), MyDocument::typeName, &error));
+                    files << shape(*reread.documentModel()->realDataRoot());
+                    if (named(&reread, QString::fromLatin1(carry.carried)))
+                        ++filesHoldingTheEntry;
+                }
+                EXPECT_GE(filesHoldingTheEntry, 1) << files.join(QStringLiteral("; ")).toStdString();
+                if (answers == 1) {
+                    EXPECT_EQ(files.front(), QString::fromLatin1(carry.trees[0]));
+                }
+                if (filesOfFirstOrder) {
+                    EXPECT_EQ(files, *filesOfFirstOrder);
+                }
+                filesOfFirstOrder = files;
+            }
+        }
+    }
 }
 
 // A move holds the group its entry came from weakly: once the source document is closed and gone,

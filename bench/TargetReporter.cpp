@@ -380,16 +380,24 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
                       pageFaults, maximumFurtherFilePageFaults, verdict(met));
         out << line;
     }
-    if (const Figure* moves = figure("memory/moves out of closed trees")) {
+    const std::pair<const char*, const char*> carriedShapes[] = {
+        {"memory/moves out of closed trees", "moves out of documents that close"},
+        {"memory/moves out of closed trees/sequence moved on", "sequences moved on into documents that close"},
+        {"memory/moves out of closed trees/group moved on", "groups moved on through documents that close"},
+    };
+    for (const auto& [name, description] : carriedShapes) {
+        const Figure* moves = figure(name);
+        if (!moves)
+            continue;
         const double living = counterValue(moves->counters, "livingSourceTrees");
         const double perCycle = counterValue(moves->counters, "heapGrowthPerCycleKiB");
         const double tree = counterValue(moves->counters, "sourceTreeKiB");
         const bool met = living == 0 && perCycle <= maximumMoveCycleShareOfTree * tree;
         missed += met ? 0 : 1;
         std::snprintf(line, sizeof line,
-                      "memory of moves out of documents that close: %.0f closed trees alive, heap %+.1f KiB a cycle "
+                      "memory of %s: %.0f closed trees alive, heap %+.1f KiB a cycle "
                       "against %.0f KiB a tree   (target none alive, <= %.0f%% of a tree: %s)\n",
-                      living, perCycle, tree, maximumMoveCycleShareOfTree * 100, verdict(met));
+                      description, living, perCycle, tree, maximumMoveCycleShareOfTree * 100, verdict(met));
         out << line;
     }
     ratioLine("csv/read", maximumCsvRatio);

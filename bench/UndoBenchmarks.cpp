@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,20 +44,35 @@ KWTDataEntryPtr sourceTree(int source)
     return root;
 }
 
-// The target document keeps the 60 moves in its history while the sources close one after the
-// other. A move's steps name the source's group only weakly, so each closed source's tree must
-// be freed: the heap grows by one moved barcode and one step a cycle, not by a tree.
-void movesOutOfClosedTrees(benchmark::State& state)
+// How an entry goes on into a document that closes while another document's history keeps a step
+// that names it.
+enum class CarriedShape {
+    // A barcode moved out of each source into the target; the source closes.
+    MoveOutOfSource,
+    // The target's Sequence step inserts a group of barcodes, which is moved on into a document
+    // that is saved and closed.
+    SequenceMovedOn,
+    // A group moved from a source into the target and on into a third document; source and third
+    // document close.
+    GroupMovedOn,
+};
+
+// The target document keeps one step a cycle in its history while the other documents close one
+// after the other. Steps name what they find only in a tree weakly, so each closed document's tree
+// must be freed: the heap grows by a step a cycle (and a moved barcode for the first shape), not by
+// a tree.
+void carriedOutOfClosedTrees(benchmark::State& state, CarriedShape shape)
 {
+    using KWTDataEntryUndoables::TreeAccess;
     for (auto _ : state) {
         const KWTDataEntry* openSource = nullptr;
+        const KWTDataEntry* openThird = nullptr;
         const KWTDataEntryPtr target = KWTDataEntry::create<KWTDataEntry>();
         const KWTDataEntryUndoables::OpenTrees openTrees = [&](const KWTDataEntry& root) {
-            return &root == target.get() || &root == openSource ? KWTDataEntryUndoables::TreeAccess::Open
-                                                                : KWTDataEntryUndoables::TreeAccess::Closed;
+            return &root == target.get() || &root == openSource || &root == openThird ? TreeAccess::Open : TreeAccess::Closed;
         };
         UndoManager targetHistory;
-        std::vector<std::weak_ptr<KWTDataEntry>> closedSources;
+        std::vector<std::weak_ptr<KWTDataEntry>> closedTrees;
         double oneTreeBytes = 0;
         MemoryUsage afterFirstCycle;
         for (int source = 0; source < sourceDocuments; ++source) {
@@ -64,27 +80,50 @@ void movesOutOfClosedTrees(benchmark::State& state)
             KWTDataEntryPtr root = sourceTree(source);
             if (source == 0)
                 oneTreeBytes = double(MemoryUsage::now().heapInUseBytes) - double(beforeTree.heapInUseBytes);
-            openSource = root.get();
-            const KWTDataEntryPtr barcode = root->objectAtIndex(0)->objectAtIndex(source);
-            KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(targetHistory, target, {barcode},
-                                                              target->objectCount(), openTrees);
+            const KWTDataEntryPtr group = root->objectAtIndex(0);
+            KWTDataEntryPtr third = KWTDataEntry::create<KWTDataEntry>();
+            UndoManager thirdHistory;
+            switch (shape) {
+            case CarriedShape::MoveOutOfSource:
+                openSource = root.get();
+                KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(targetHistory, target, {group->objectAtIndex(source)},
+                                                                  target->objectCount(), openTrees);
+                closedTrees.push_back(root);
+                break;
+            case CarriedShape::SequenceMovedOn:
+                root->removeObject(group);
+                openThird = third.get();
+                KWTDataEntryUndoables::dataEntryAddEntry(targetHistory, target, group, openTrees);
+                KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(thirdHistory, third, {group}, 0, openTrees);
+                closedTrees.push_back(group);
+                break;
+            case CarriedShape::GroupMovedOn:
+                openSource = root.get();
+                openThird = third.get();
+                KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(targetHistory, target, {group}, target->objectCount(),
+                                                                  openTrees);
+                KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(thirdHistory, third, {group}, 0, openTrees);
+                closedTrees.push_back(group);
+                break;
+            }
             targetHistory.setActionName(QStringLiteral("Move"));
-            closedSources.push_back(root);
             openSource = nullptr;
+            openThird = nullptr;
             root.reset();
+            third.reset();
             if (source == 0)
                 afterFirstCycle = MemoryUsage::now();
         }
         const MemoryUsage end = MemoryUsage::now();
-        int livingSources = 0;
-        for (const std::weak_ptr<KWTDataEntry>& source : closedSources)
-            livingSources += source.expired() ? 0 : 1;
+        int livingTrees = 0;
+        for (const std::weak_ptr<KWTDataEntry>& tree : closedTrees)
+            livingTrees += tree.expired() ? 0 : 1;
         state.counters["sourceTreeKiB"] = oneTreeBytes / 1024;
         state.counters["heapGrowthPerCycleKiB"] =
             (double(end.heapInUseBytes) - double(afterFirstCycle.heapInUseBytes)) / 1024 / (sourceDocuments - 1);
         state.counters["residentGrowthKiB"] =
             (double(end.residentBytes) - double(afterFirstCycle.residentBytes)) / 1024;
-        state.counters["livingSourceTrees"] = livingSources;
+        state.counters["livingSourceTrees"] = livingTrees;
         state.counters["movedBarcodes"] = double(target->objectCount());
         state.counters["stepsKept"] = double(targetHistory.undoDepth());
     }
@@ -94,8 +133,12 @@ void movesOutOfClosedTrees(benchmark::State& state)
 
 void registerUndoBenchmarks()
 {
-    if (BenchFamilies::registers("memory/moves out of closed trees"))
-        benchmark::RegisterBenchmark("memory/moves out of closed trees", movesOutOfClosedTrees)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+    const std::pair<const char*, CarriedShape> shapes[] = {
+        {"memory/moves out of closed trees", CarriedShape::MoveOutOfSource},
+        {"memory/moves out of closed trees/sequence moved on", CarriedShape::SequenceMovedOn},
+        {"memory/moves out of closed trees/group moved on", CarriedShape::GroupMovedOn},
+    };
+    for (const auto& [name, shape] : shapes)
+        if (BenchFamilies::registers(name))
+            benchmark::RegisterBenchmark(name, carriedOutOfClosedTrees, shape)->Iterations(1)->Unit(benchmark::kMillisecond);
 }

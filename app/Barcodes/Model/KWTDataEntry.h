@@ -122,6 +122,10 @@ public:
     // YES only for a barcode that is the add-on of another barcode.
     virtual bool isAddOn() const { return false; }
 
+    // A number that no other entry of this process has, before or after: unlike the entry's address,
+    // it is never reused, so a record of it tells this entry apart without keeping it alive.
+    quint64 uniqueNumber() const { return m_uniqueNumber; }
+
     // Counts the changes, in any tree, to a name, a description, a barcode's content or a list of
     // children. What is read off these (a document's search index) stays valid while it stands still.
     static quint64 textRevision() { return s_textRevision.load(std::memory_order_relaxed); }
@@ -203,5 +207,7 @@ private:
     QDateTime m_cDate;
     QDateTime m_lDate;
     KWTDataEntryDelegate* m_delegate = nullptr;
+    const quint64 m_uniqueNumber = s_lastUniqueNumber.fetch_add(1, std::memory_order_relaxed) + 1;
     static inline std::atomic<quint64> s_textRevision = 0;
+    static inline std::atomic<quint64> s_lastUniqueNumber = 0;
 };

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 namespace KWTDataEntryUndoables {
@@ -43,9 +42,32 @@ bool isOpen(const KWTDataEntryPtr& node, const OpenTrees& openTrees)
 }
 
 // What an entry holds through its groups, by identity, add-ons aside: they are part of their
-// barcodes. Weak, so that a record of it keeps no entry alive; an entry that no longer exists is
-// none that the entry can hold now.
-using HeldEntries = std::vector<WeakEntry>;
+// barcodes. Kept as runs of the entries' unique numbers, so that a record of a large group costs
+// little and keeps no entry, nor its memory, alive; an entry that no longer exists is none that the
+// entry can hold now.
+class HeldEntries
+{
+public:
+    explicit HeldEntries(std::vector<quint64> numbers)
+    {
+        std::sort(numbers.begin(), numbers.end());
+        for (const quint64 number : numbers) {
+            if (!m_runs.empty() && m_runs.back().second + 1 == number)
+                m_runs.back().second = number;
+            else
+                m_runs.emplace_back(number, number);
+        }
+    }
+    bool contains(quint64 number) const
+    {
+        const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), number,
+                                            [](quint64 value, const std::pair<quint64, quint64>& run) { return value < run.first; });
+        return after != m_runs.begin() && std::prev(after)->second >= number;
+    }
+
+private:
+    std::vector<std::pair<quint64, quint64>> m_runs;   // first and last number of each run
+};
 
 template <class Visit>
 void visitHeldEntries(const KWTDataEntry& entry, const Visit& visit)
@@ -57,7 +79,7 @@ void visitHeldEntries(const KWTDataEntry& entry, const Visit& visit)
         for (const KWTDataEntryPtr& child : node->subObjects()) {
             if (child->isAddOn())
                 continue;
-            visit(child);
+            visit(*child);
             nodes.push_back(child.get());
         }
     }
@@ -65,19 +87,15 @@ void visitHeldEntries(const KWTDataEntry& entry, const Visit& visit)
 
 HeldEntries heldEntriesOf(const KWTDataEntry& entry)
 {
-    HeldEntries held;
-    visitHeldEntries(entry, [&held](const KWTDataEntryPtr& child) { held.push_back(child); });
-    return held;
+    std::vector<quint64> numbers;
+    visitHeldEntries(entry, [&numbers](const KWTDataEntry& child) { numbers.push_back(child.uniqueNumber()); });
+    return HeldEntries(std::move(numbers));
 }
 
 bool holdsOnly(const KWTDataEntry& entry, const HeldEntries& heldThen)
 {
-    std::unordered_set<const KWTDataEntry*> known;
-    for (const WeakEntry& weak : heldThen)
-        if (const KWTDataEntryPtr held = weak.lock())
-            known.insert(held.get());
     bool holdsOther = false;
-    visitHeldEntries(entry, [&](const KWTDataEntryPtr& child) { holdsOther = holdsOther || !known.contains(child.get()); });
+    visitHeldEntries(entry, [&](const KWTDataEntry& child) { holdsOther = holdsOther || !heldThen.contains(child.uniqueNumber()); });
     return !holdsOther;
 }
 

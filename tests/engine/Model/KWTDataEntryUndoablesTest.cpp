@@ -547,6 +547,52 @@ TEST(KWTDataEntryUndoables, AStepKeepsNoNodeAliveAndThenDoesNothing)
     }
 }
 
+// An entry that a step put into its tree and that went on into a document that closed goes with
+// that document's tree: the step can never reach it again, so it holds it weakly. Its undo then
+// does nothing and leaves the history.
+TEST(KWTDataEntryUndoables, AStepKeepsNoEntryAliveThatWentOnIntoAClosedTree)
+{
+    struct Row {
+        const char* name;
+        // Takes the step of the middle document's history and carries its entry on into the last
+        // document; answers the entry.
+        std::function<KWTDataEntryPtr(Document& first, Document& middle, Document& last)> steps;
+    };
+    const Row rows[] = {
+        {"a sequence made in one document and moved into another",
+         [](Document&, Document& middle, Document& last) {
+             const KWTDataEntryPtr sequence = entryOfOutline("S[s1,s2,s3]");
+             dataEntryAddEntry(middle.undoManager, middle.root, sequence, openDocuments);
+             dataEntryMoveEntrysToIndex(last.undoManager, last.root, {sequence}, 0, openDocuments);
+             return sequence;
+         }},
+        {"a group moved from one document through another into a third",
+         [](Document& first, Document& middle, Document& last) {
+             const KWTDataEntryPtr group = first.root->objectAtIndex(0);
+             dataEntryMoveEntrysToIndex(middle.undoManager, middle.root, {group}, 0, openDocuments);
+             dataEntryMoveEntrysToIndex(last.undoManager, last.root, {group}, 0, openDocuments);
+             return group;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto first = std::make_unique<Document>(QStringLiteral("G[g1,g2],F"));
+        Document middle(QStringLiteral("M"));
+        auto last = std::make_unique<Document>(QStringLiteral("L"));
+        std::weak_ptr<KWTDataEntry> carried = row.steps(*first, middle, *last);
+        std::weak_ptr<KWTDataEntry> member = carried.lock()->objectAtIndex(0);
+        first.reset();
+        last.reset();
+        EXPECT_TRUE(carried.expired());
+        EXPECT_TRUE(member.expired());
+        ASSERT_TRUE(middle.undoManager.canUndo());
+        middle.undoManager.undo();
+        EXPECT_EQ(middle.outline(), "M");
+        EXPECT_FALSE(middle.undoManager.canUndo());
+        EXPECT_FALSE(middle.undoManager.canRedo());
+    }
+}
+
 namespace {
 
 constexpr unsigned randomHistorySeeds = 200;

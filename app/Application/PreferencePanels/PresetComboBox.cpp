@@ -22,19 +22,16 @@ float numberOf(const QVariant& element)
     return element.toFloat();
 }
 
-// The one check of a length read for the model, whether typed or picked from a list that an
-// earlier version may have filled with anything.
-std::optional<float> lengthWithinRange(float points, PresetComboBox::LengthRange range)
+} // namespace
+
+std::optional<float> PresetComboBox::lengthWithinRange(float points, LengthRange range)
 {
-    using LengthRange = PresetComboBox::LengthRange;
     if (!std::isfinite(points) || (range == LengthRange::ZeroOrMore && points < 0)
         || (range == LengthRange::AboveZero && !(points > 0)))
         return std::nullopt;
     // "-0" reads as a negative zero, which would show as "-0.00 mm".
     return points == 0 ? 0.0f : points;
 }
-
-} // namespace
 
 PresetComboBox::PresetComboBox(QComboBox* comboBox, PresetList list,
                                std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter, LengthRange range)

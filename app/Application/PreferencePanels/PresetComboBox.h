@@ -48,6 +48,10 @@ public:
     // formatter reads it; nothing for text that holds no number and for a length outside the
     // box's range, picked or typed.
     std::optional<float> value() const;
+    // The one check of a length for the model, whether typed, picked from a list that an earlier
+    // version may have filled with anything, or read from the stored default parameters: nothing
+    // for a length outside the range. A negative zero gives 0.
+    static std::optional<float> lengthWithinRange(float points, LengthRange range);
     // A length in points as the formatter reads typed text; nothing for text that holds no number
     // (the formatter itself reads letters as 0 and no text as nil) and for a length outside the
     // range. A negative zero reads as 0.

@@ -161,23 +161,30 @@ void PresetComboBox::reload()
     m_comboBox->lineEdit()->setProperty(userEditedProperty, edited);
 }
 
-void PresetComboBox::showValue(const QVariant& value, const QString& placeholder)
+QString PresetComboBox::textForValue(const QVariant& value) const
 {
-    if (!m_comboBox)
-        return;
+    if (!value.isValid())
+        return {};
     QVariant shown = value;
-    if (value.isValid() && !keyedObjectCast<TRVNumberContainer>(value)) {
+    if (!keyedObjectCast<TRVNumberContainer>(value)) {
         const float number = value.toFloat();
         for (const QVariant& element : presets())
             if (keyedObjectCast<TRVNumberContainer>(element) && numberOf(element) == number)
                 shown = element;
     }
+    return m_formatter->stringForObjectValue(shown);
+}
+
+void PresetComboBox::showValue(const QVariant& value, const QString& placeholder)
+{
+    if (!m_comboBox)
+        return;
     const QSignalBlocker blocker(m_comboBox.data());
-    const QString text = shown.isValid() ? m_formatter->stringForObjectValue(shown) : QString();
+    const QString text = textForValue(value);
     m_comboBox->setCurrentIndex(m_comboBox->findText(text));
     m_comboBox->setEditText(text);
     m_comboBox->lineEdit()->setCursorPosition(0);   // a long text shows its start
-    m_comboBox->lineEdit()->setPlaceholderText(shown.isValid() ? QString() : placeholder);
+    m_comboBox->lineEdit()->setPlaceholderText(value.isValid() ? QString() : placeholder);
     clearUserEdit(m_comboBox->lineEdit());
 }
 

@@ -63,8 +63,10 @@ public:
 
     // Fills the items again from the list, keeping the text (after the list or the unit changed).
     void reload();
-    // Shows a value in points: the last element equal to it when there is one, else the number; an
-    // invalid value shows an empty box with the placeholder.
+    // The text the box shows for a value in points: the last element equal to it when there is one,
+    // else the number; empty for an invalid value.
+    QString textForValue(const QVariant& value) const;
+    // Shows textForValue(); an invalid value shows an empty box with the placeholder.
     void showValue(const QVariant& value, const QString& placeholder = {});
 
     // The action runs when the user picks an element or ends typing into the box; text put there

@@ -106,7 +106,7 @@ void InspectorBinding::showValue(const QVariant& value)
     } else if (auto* field = qobject_cast<QLineEdit*>(m_control)) {
         if (PresetComboBox::hasUserEdit(field))
             return;
-        const QString text = isMarker ? QString() : m_formatter ? m_formatter->stringForObjectValue(value) : value.toString();
+        const QString text = isMarker ? QString() : textForValue(value);
         const QSignalBlocker blocker(field);
         if (field->text() != text) {
             field->setText(text);
@@ -129,12 +129,26 @@ bool InspectorBinding::commitEditing()
     QLineEdit* field = textField();
     if (!PresetComboBox::hasUserEdit(field))
         return true;
+    // Text that reads as the field shows the entries' own value is no new length, whatever the
+    // field's range: a file may hold a length the field would not take from the user.
+    if (const std::optional<QVariant> bound = boundValue(valueBinding);
+        bound && !BindingMarkers::isMarker(*bound) && field->text() == textForValue(*bound)) {
+        PresetComboBox::clearUserEdit(field);
+        return true;
+    }
     // An emptied field holds nothing to lose; it shows the bound value again, as after Return.
     if (!controlValue() && !field->text().trimmed().isEmpty())
         return false;
     // The same signal as Return, so that the combo box matches its items as it does then.
     Q_EMIT field->editingFinished();
     return true;
+}
+
+QString InspectorBinding::textForValue(const QVariant& value) const
+{
+    if (m_presets)
+        return m_presets->textForValue(value);
+    return m_formatter ? m_formatter->stringForObjectValue(value) : value.toString();
 }
 
 void InspectorBinding::endEditingBeforeOtherContent()

@@ -48,7 +48,8 @@ public:
     // editing ends; null for the other controls.
     QLineEdit* textField() const;
     // Ends an edit in progress in the text field as Return would. False, with the text left as
-    // typed, when the text holds no length the control takes: Return would throw it away.
+    // typed, when the text holds no length the control takes: Return would throw it away. Text
+    // that reads as the control shows the bound value ends the edit and writes nothing.
     bool commitEditing();
     // Ends an edit in progress before the control shows other entries: the text goes to the
     // entries it was typed for, or, when it holds no length the control takes, is given up as
@@ -67,6 +68,8 @@ private:
     // The value the control holds for writing; nothing for text that holds no length it takes.
     std::optional<QVariant> controlValue() const;
     void showValue(const QVariant& value);
+    // What the control shows for a bound value that is no marker.
+    QString textForValue(const QVariant& value) const;
 
     QPointer<QWidget> m_control;
     std::shared_ptr<TRVAppMeasurementNumberFormatter> m_formatter;

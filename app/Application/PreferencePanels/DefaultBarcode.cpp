@@ -80,6 +80,34 @@ std::optional<float> floatValue(const QVariantMap& parameters, const QString& ke
     return number;
 }
 
+// The lengths of a parameter that new barcodes can use, as the pane's fields take them: a size of 0
+// or less, or a negative quiet zone, would leave a barcode without a symbol to export. Offsets take
+// any length.
+PresetComboBox::LengthRange lengthRangeOfParameter(const QString& key)
+{
+    using Range = PresetComboBox::LengthRange;
+    if (key == DefaultBarcode::barWidthKey || key == DefaultBarcode::heightKey || key == DefaultBarcode::fontKey)
+        return Range::AboveZero;
+    if (key == DefaultBarcode::quietZoneTopKey || key == DefaultBarcode::quietZoneBottomKey
+        || key == DefaultBarcode::quietZoneLeftKey || key == DefaultBarcode::quietZoneRightKey)
+        return Range::ZeroOrMore;
+    return Range::Any;
+}
+
+// A stored length within its parameter's range. Settings written by hand or by an earlier version
+// may hold any number; one outside the range is left unused, as a value of another type is.
+std::optional<float> lengthValue(const QVariantMap& parameters, const QString& key)
+{
+    const std::optional<float> number = floatValue(parameters, key);
+    return number ? PresetComboBox::lengthWithinRange(*number, lengthRangeOfParameter(key)) : std::nullopt;
+}
+
+bool isUsableFontSize(double points)
+{
+    return PresetComboBox::lengthWithinRange(float(points), lengthRangeOfParameter(DefaultBarcode::fontKey))
+        .has_value();
+}
+
 std::optional<bool> boolValue(const QVariantMap& parameters, const QString& key)
 {
     const QVariant value = parameters.value(key);
@@ -350,10 +378,10 @@ void DefaultBarcode::setDefaultParameterToBarcode(KWTGenericBarcode& barcode)
     // A value that damaged settings hold in another type is left as the barcode has it.
     if (const auto automatic = boolValue(parameters, autoCalcQuietZoneKey))
         barcode.setCalcQuietZone(*automatic);
-    const auto left = floatValue(parameters, quietZoneLeftKey);
-    const auto bottom = floatValue(parameters, quietZoneBottomKey);
-    const auto right = floatValue(parameters, quietZoneRightKey);
-    const auto top = floatValue(parameters, quietZoneTopKey);
+    const auto left = lengthValue(parameters, quietZoneLeftKey);
+    const auto bottom = lengthValue(parameters, quietZoneBottomKey);
+    const auto right = lengthValue(parameters, quietZoneRightKey);
+    const auto top = lengthValue(parameters, quietZoneTopKey);
     if (left && bottom && right && top)
         barcode.setQuietZone(QRectF(*left, *bottom, *right, *top));
     if (const auto color = colorValue(parameters, barColorKey))
@@ -362,11 +390,11 @@ void DefaultBarcode::setDefaultParameterToBarcode(KWTGenericBarcode& barcode)
         barcode.setBackgroundColor(color->color());
     if (const auto drawCaption = boolValue(parameters, drawCaptionKey))
         barcode.setDrawCaption(*drawCaption);
-    if (const auto font = fontValue(parameters); font && !font->isNull() && font->pointSize() > 0)
+    if (const auto font = fontValue(parameters); font && !font->isNull() && isUsableFontSize(font->pointSize()))
         barcode.setFont(font->font());
-    if (const auto barWidth = floatValue(parameters, barWidthKey))
+    if (const auto barWidth = lengthValue(parameters, barWidthKey))
         barcode.setBarWidth(*barWidth);
-    if (const auto height = floatValue(parameters, heightKey))
+    if (const auto height = lengthValue(parameters, heightKey))
         barcode.setHeight(*height);
     if (const auto drawBackground = boolValue(parameters, drawBackgroundKey))
         barcode.setShouldDrawBackground(*drawBackground);
@@ -374,34 +402,52 @@ void DefaultBarcode::setDefaultParameterToBarcode(KWTGenericBarcode& barcode)
         barcode.setConvertTextToVector(*asVector);
     if (const auto indicators = boolValue(parameters, drawLightMarginIndicatorsKey))
         barcode.setDrawLightMarginIndicators(*indicators);
-    if (const auto fontOffset = floatValue(parameters, fontOffsetKey))
+    if (const auto fontOffset = lengthValue(parameters, fontOffsetKey))
         barcode.setFontOffset(*fontOffset);
 }
 
 void DefaultBarcode::setBarcodeParameterAsDefault(const KWTGenericBarcode& barcode)
 {
     registerDefaultParameterSupport();
+    const QVariantMap ownBefore = storedDictionary().value(barcode.className()).toMap();
+    QVariantMap entry{
+        {barColorKey, PVAppKitExtensions::archivedDataWithColor(PlatformColor::fromColor(barcode.barColor()))},
+        {backgroundColorKey,
+         PVAppKitExtensions::archivedDataWithColor(PlatformColor::fromColor(barcode.backgroundColor()))},
+        {autoCalcQuietZoneKey, barcode.calcQuietZone()},
+        {drawCaptionKey, barcode.drawCaption()},
+        {drawBackgroundKey, barcode.shouldDrawBackground()},
+        {drawCaptionAsVectorKey, barcode.convertTextToVector()},
+        {drawLightMarginIndicatorsKey, barcode.drawLightMarginIndicators()},
+    };
+    // A file may give the barcode a size new barcodes cannot use; that key keeps what the class's
+    // entry held, if anything.
+    const auto keepOwnBefore = [&](const QString& key) {
+        if (ownBefore.contains(key))
+            entry.insert(key, ownBefore.value(key));
+    };
+    const std::pair<const QString&, double> lengths[] = {
+        {quietZoneLeftKey, barcode.quietZoneLeft()},
+        {quietZoneBottomKey, barcode.quietZoneBottom()},
+        {quietZoneRightKey, barcode.quietZoneRight()},
+        {quietZoneTopKey, barcode.quietZoneTop()},
+        {barWidthKey, barcode.barWidth()},
+        {heightKey, barcode.height()},
+        {fontOffsetKey, barcode.fontOffset()},
+    };
+    for (const auto& [key, points] : lengths) {
+        if (const auto usable = PresetComboBox::lengthWithinRange(float(points), lengthRangeOfParameter(key)))
+            entry.insert(key, *usable);
+        else
+            keepOwnBefore(key);
+    }
+    const PlatformFont font = PlatformFont::fromFont(barcode.font());
+    if (isUsableFontSize(font.pointSize()))
+        entry.insert(fontKey, PVAppKitExtensions::archivedDataWithFont(font));
+    else
+        keepOwnBefore(fontKey);
     QVariantMap dictionary = copyOfStoredDictionary(barcode.className());
-    dictionary.insert(
-        barcode.className(),
-        QVariantMap{
-            {barColorKey, PVAppKitExtensions::archivedDataWithColor(PlatformColor::fromColor(barcode.barColor()))},
-            {backgroundColorKey,
-             PVAppKitExtensions::archivedDataWithColor(PlatformColor::fromColor(barcode.backgroundColor()))},
-            {quietZoneLeftKey, float(barcode.quietZoneLeft())},
-            {quietZoneBottomKey, float(barcode.quietZoneBottom())},
-            {quietZoneRightKey, float(barcode.quietZoneRight())},
-            {quietZoneTopKey, float(barcode.quietZoneTop())},
-            {autoCalcQuietZoneKey, barcode.calcQuietZone()},
-            {drawCaptionKey, barcode.drawCaption()},
-            {fontKey, PVAppKitExtensions::archivedDataWithFont(PlatformFont::fromFont(barcode.font()))},
-            {barWidthKey, float(barcode.barWidth())},
-            {heightKey, float(barcode.height())},
-            {drawBackgroundKey, barcode.shouldDrawBackground()},
-            {drawCaptionAsVectorKey, barcode.convertTextToVector()},
-            {drawLightMarginIndicatorsKey, barcode.drawLightMarginIndicators()},
-            {fontOffsetKey, float(barcode.fontOffset())},
-        });
+    dictionary.insert(barcode.className(), entry);
     storeDictionary(dictionary);
 }
 
@@ -514,35 +560,40 @@ void DefaultBarcode::viewDidLoad()
         return formatter;
     };
     using List = PresetComboBox::PresetList;
-    using Range = PresetComboBox::LengthRange;
-    // New barcodes take these as they are: a size of 0 or less, or a negative quiet zone, would
-    // leave them without a symbol to export.
-    m_fontHeightPresets =
-        PresetComboBox(m_fontHeightComboBox, List::FontHeight, makeFormatter(TRVAppUnitFont, 2), Range::AboveZero);
-    m_fontOffsetPresets =
-        PresetComboBox(m_fontOffsetComboBox, List::FontOffset, makeFormatter(TRVAppUnitFont, 2), Range::Any);
-    m_modulWidthPresets = PresetComboBox(m_modulWidthComboBox, List::ModulWidth,
-                                         makeFormatter(TRVAppUnitLine, std::nullopt), Range::AboveZero);
-    m_barcodeHeightPresets = PresetComboBox(m_barcodeHeightComboBox, List::BarcodeHeight,
-                                            makeFormatter(TRVAppUnitLine, std::nullopt), Range::AboveZero);
+    m_fontHeightPresets = PresetComboBox(m_fontHeightComboBox, List::FontHeight, makeFormatter(TRVAppUnitFont, 2),
+                                         lengthRangeOfParameter(fontKey));
+    m_fontOffsetPresets = PresetComboBox(m_fontOffsetComboBox, List::FontOffset, makeFormatter(TRVAppUnitFont, 2),
+                                         lengthRangeOfParameter(fontOffsetKey));
+    m_modulWidthPresets =
+        PresetComboBox(m_modulWidthComboBox, List::ModulWidth, makeFormatter(TRVAppUnitLine, std::nullopt),
+                       lengthRangeOfParameter(barWidthKey));
+    m_barcodeHeightPresets =
+        PresetComboBox(m_barcodeHeightComboBox, List::BarcodeHeight, makeFormatter(TRVAppUnitLine, std::nullopt),
+                       lengthRangeOfParameter(heightKey));
     // A combo box acts when the user picks a preset or ends typing a value.
     QWidget* view = mainView();
     m_modulWidthPresets.onUserChange(view, [this] { modulWidthChanged(m_modulWidthComboBox); });
     m_barcodeHeightPresets.onUserChange(view, [this] { barcodeHeightChanged(m_barcodeHeightComboBox); });
     m_fontOffsetPresets.onUserChange(view, [this] { fontOffsetChanged(m_fontOffsetComboBox); });
     m_fontHeightPresets.onUserChange(view, [this] { parameterChanged(m_fontHeightComboBox); });
-    for (FormattedTextField* field :
-         {m_quietZoneTop.data(), m_quietZoneBottom.data(), m_quietZoneLeft.data(), m_quietZoneRight.data()}) {
+    const std::pair<FormattedTextField*, const QString&> quietZoneFields[] = {
+        {m_quietZoneTop, quietZoneTopKey},
+        {m_quietZoneBottom, quietZoneBottomKey},
+        {m_quietZoneLeft, quietZoneLeftKey},
+        {m_quietZoneRight, quietZoneRightKey},
+    };
+    for (const auto& [field, key] : quietZoneFields) {
         if (!field)
             continue;
         const auto formatter = makeFormatter(TRVAppUnitLine, 2);
         field->setFormatter(formatter);
         // An emptied field, text that holds no length and a negative one store nothing.
-        field->setTextReader([formatter](const QString& text) -> std::optional<QVariant> {
-            if (const std::optional<float> points = PresetComboBox::readLength(*formatter, text, Range::ZeroOrMore))
-                return QVariant(*points);
-            return std::nullopt;
-        });
+        field->setTextReader(
+            [formatter, range = lengthRangeOfParameter(key)](const QString& text) -> std::optional<QVariant> {
+                if (const std::optional<float> points = PresetComboBox::readLength(*formatter, text, range))
+                    return QVariant(*points);
+                return std::nullopt;
+            });
     }
 
     if (m_barcodesTableView) {

@@ -71,9 +71,11 @@ public:
     // Whether the stored dictionary has an entry of the class's own (never for "DefaultForAllKey").
     static bool hasOwnEntry(const QString& className);
 
-    // Gives a barcode the effective parameters of its class.
+    // Gives a barcode the effective parameters of its class; a stored length outside what the
+    // pane's field takes leaves the barcode's own value, as a value of another type does.
     static void setDefaultParameterToBarcode(KWTGenericBarcode& barcode);
-    // Stores the barcode's fifteen parameters as its class's own entry.
+    // Stores the barcode's fifteen parameters as its class's own entry, except a length outside
+    // what the pane's field takes: that key keeps what the entry held, if anything.
     static void setBarcodeParameterAsDefault(const KWTGenericBarcode& barcode);
     // The one writer of the dictionary: sets a parameter for a class, or for all classes, which
     // also removes that parameter from every class's own entry.

@@ -22,19 +22,16 @@ float numberOf(const QVariant& element)
     return element.toFloat();
 }
 
-// The one check of a length read for the model, whether typed or picked from a list that an
-// earlier version may have filled with anything.
-std::optional<float> lengthWithinRange(float points, PresetComboBox::LengthRange range)
+} // namespace
+
+std::optional<float> PresetComboBox::lengthWithinRange(float points, LengthRange range)
 {
-    using LengthRange = PresetComboBox::LengthRange;
     if (!std::isfinite(points) || (range == LengthRange::ZeroOrMore && points < 0)
         || (range == LengthRange::AboveZero && !(points > 0)))
         return std::nullopt;
     // "-0" reads as a negative zero, which would show as "-0.00 mm".
     return points == 0 ? 0.0f : points;
 }
-
-} // namespace
 
 PresetComboBox::PresetComboBox(QComboBox* comboBox, PresetList list,
                                std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter, LengthRange range)
@@ -164,23 +161,30 @@ void PresetComboBox::reload()
     m_comboBox->lineEdit()->setProperty(userEditedProperty, edited);
 }
 
-void PresetComboBox::showValue(const QVariant& value, const QString& placeholder)
+QString PresetComboBox::textForValue(const QVariant& value) const
 {
-    if (!m_comboBox)
-        return;
+    if (!value.isValid())
+        return {};
     QVariant shown = value;
-    if (value.isValid() && !keyedObjectCast<TRVNumberContainer>(value)) {
+    if (!keyedObjectCast<TRVNumberContainer>(value)) {
         const float number = value.toFloat();
         for (const QVariant& element : presets())
             if (keyedObjectCast<TRVNumberContainer>(element) && numberOf(element) == number)
                 shown = element;
     }
+    return m_formatter->stringForObjectValue(shown);
+}
+
+void PresetComboBox::showValue(const QVariant& value, const QString& placeholder)
+{
+    if (!m_comboBox)
+        return;
     const QSignalBlocker blocker(m_comboBox.data());
-    const QString text = shown.isValid() ? m_formatter->stringForObjectValue(shown) : QString();
+    const QString text = textForValue(value);
     m_comboBox->setCurrentIndex(m_comboBox->findText(text));
     m_comboBox->setEditText(text);
     m_comboBox->lineEdit()->setCursorPosition(0);   // a long text shows its start
-    m_comboBox->lineEdit()->setPlaceholderText(shown.isValid() ? QString() : placeholder);
+    m_comboBox->lineEdit()->setPlaceholderText(value.isValid() ? QString() : placeholder);
     clearUserEdit(m_comboBox->lineEdit());
 }
 

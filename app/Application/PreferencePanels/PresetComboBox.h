@@ -48,6 +48,10 @@ public:
     // formatter reads it; nothing for text that holds no number and for a length outside the
     // box's range, picked or typed.
     std::optional<float> value() const;
+    // The one check of a length for the model, whether typed, picked from a list that an earlier
+    // version may have filled with anything, or read from the stored default parameters: nothing
+    // for a length outside the range. A negative zero gives 0.
+    static std::optional<float> lengthWithinRange(float points, LengthRange range);
     // A length in points as the formatter reads typed text; nothing for text that holds no number
     // (the formatter itself reads letters as 0 and no text as nil) and for a length outside the
     // range. A negative zero reads as 0.
@@ -59,8 +63,10 @@ public:
 
     // Fills the items again from the list, keeping the text (after the list or the unit changed).
     void reload();
-    // Shows a value in points: the last element equal to it when there is one, else the number; an
-    // invalid value shows an empty box with the placeholder.
+    // The text the box shows for a value in points: the last element equal to it when there is one,
+    // else the number; empty for an invalid value.
+    QString textForValue(const QVariant& value) const;
+    // Shows textForValue(); an invalid value shows an empty box with the placeholder.
     void showValue(const QVariant& value, const QString& placeholder = {});
 
     // The action runs when the user picks an element or ends typing into the box; text put there

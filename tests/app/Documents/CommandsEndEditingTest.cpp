@@ -692,3 +692,54 @@ TEST_F(CommandsEndEditingTest, AStoredPresetOutsideTheLimitsIsRefusedWhenChosen)
     EXPECT_EQ(Preferences::modulWidthArray().size(), presets);
     EXPECT_FALSE(document->isDocumentEdited());
 }
+
+// A size the file holds, though the field would not take it from the user, is no edit of the
+// user's while its text reads as the field showed it: a command that ends the edit goes on.
+// Text typed over it is checked as ever.
+TEST_F(CommandsEndEditingTest, ASizeTheFileHoldsStaysWhenItsFieldIsTouchedAndLeftAsItWas)
+{
+    const auto touch = [](QComboBox* box) {
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Space);
+        QTest::keyClick(box, Qt::Key_Backspace);
+    };
+    const auto typeMinusOne = [](QComboBox* box) { typeWithoutConfirming(box, QStringLiteral("-1")); };
+    const struct
+    {
+        const char* name;
+        double fileMillimetres;
+        const char* shown;
+        std::function<void(QComboBox*)> edit;
+        bool isSaved;
+    } rows[] = {
+        {"touched and left as it was", -1, "-1.0000 mm", touch, true},
+        {"-1 typed over 0.33 mm", 0.33, "0.3300 mm (SC 2)", typeMinusOne, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QToolTip::hideText();
+        barcode->setName(QStringLiteral("Tag"));
+        barcode->setBarWidth(pointsOfMillimetres(row.fileMillimetres));
+        ASSERT_TRUE(document->saveToFile(fileName(), MyDocument::typeName, nullptr));
+        document->selectEntrys({});
+        document->selectEntrys({barcode});
+        ASSERT_EQ(moduleWidthBox()->currentText(), QString::fromLatin1(row.shown));
+        barcode->setName(QStringLiteral("Renamed")); // something for the save to write
+        ASSERT_TRUE(document->isDocumentEdited());
+
+        row.edit(moduleWidthBox());
+        pressOnFocus(Qt::Key_S);
+
+        const auto inFile = barcodeInFile(fileName());
+        ASSERT_TRUE(inFile);
+        EXPECT_NEAR(inFile->barWidth(), pointsOfMillimetres(row.fileMillimetres), 1e-4);
+        EXPECT_NEAR(barcode->barWidth(), pointsOfMillimetres(row.fileMillimetres), 1e-4);
+        EXPECT_EQ(inFile->name(), row.isSaved ? QStringLiteral("Renamed") : QStringLiteral("Tag"));
+        EXPECT_EQ(document->isDocumentEdited(), !row.isSaved);
+        EXPECT_EQ(QToolTip::isVisible(), !row.isSaved);
+        if (!row.isSaved)
+            QTest::keyClick(moduleWidthBox(), Qt::Key_Return);
+        EXPECT_EQ(moduleWidthBox()->currentText(), QString::fromLatin1(row.shown));
+    }
+}

@@ -8,6 +8,8 @@
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
 #include "KeyedArchiver/ClassRegistry.h"
+#include "KeyedArchiver/KeyedArchiver.h"
+#include "KeyedArchiver/KeyedUnarchiver.h"
 #include "Measurement/TRVApplicationMeasurementCenter.h"
 #include "MeasurementFields/FormattedTextField.h"
 #include "PVNSUserDefaults_AppKitExtensions.h"
@@ -29,6 +31,7 @@
 
 #include <optional>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,10 +53,16 @@ QVariantMap storedDictionary()
     return defaultBarcodeDefaults().dictionaryForKey(KWTSVDefaultBarcodeDictKey);
 }
 
-std::shared_ptr<KWTGenericBarcode> newBarcode(const QString& className)
+// A barcode as its class makes it, without the default parameters.
+std::shared_ptr<KWTGenericBarcode> builtInBarcode(const QString& className)
 {
     registerBarcodeClasses();
-    auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(className));
+    return std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(className));
+}
+
+std::shared_ptr<KWTGenericBarcode> newBarcode(const QString& className)
+{
+    auto barcode = builtInBarcode(className);
     if (barcode)
         DefaultBarcode::setDefaultParameterToBarcode(*barcode);
     return barcode;
@@ -541,5 +550,139 @@ TEST_F(DefaultBarcodeTest, ALengthOutsideTheFieldsLimitsStoresNothing)
         EXPECT_EQ(after, before);
         EXPECT_EQ(text->text(), shownBefore);
         EXPECT_EQ(Preferences::modulWidthArray().size() + Preferences::barcodeHeightArray().size(), presets);
+    }
+}
+
+namespace {
+
+// A length the defaults hold for a parameter, and what a new EAN-13 makes of it.
+struct StoredParameterLength
+{
+    const QString* key;
+    QVariant value;
+    const char* attribute; // of the barcode
+    std::optional<double> takenPoints; // nothing: the barcode keeps its built-in value
+};
+
+struct StoredParameterLengths
+{
+    const char* name;
+    std::vector<StoredParameterLength> lengths;
+};
+
+void PrintTo(const StoredParameterLengths& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+QByteArray archivedDejaVuSans(double points)
+{
+    return PVAppKitExtensions::archivedDataWithFont(PlatformFont(QStringLiteral("DejaVuSans"), points));
+}
+
+std::vector<StoredParameterLengths> storedParameterLengths()
+{
+    const auto millimetres = [](double length) { return QVariant(float(defaultBarcodePoints(length))); };
+    return {
+        {"ModuleWidthMinusOneMillimetre", {{&DefaultBarcode::barWidthKey, millimetres(-1), "barWidth", std::nullopt}}},
+        {"BarHeightZero", {{&DefaultBarcode::heightKey, QVariant(0.0f), "height", std::nullopt}}},
+        {"BarHeightMinusTenPoints", {{&DefaultBarcode::heightKey, QVariant(-10.0f), "height", std::nullopt}}},
+        // The font reader itself refuses a size of 0 or less.
+        {"FontSizeZero", {{&DefaultBarcode::fontKey, archivedDejaVuSans(0), "fontSize", std::nullopt}}},
+        {"QuietZoneMinusOneMillimetre",
+         {{&DefaultBarcode::quietZoneLeftKey, millimetres(-1), "quietZoneLeft", std::nullopt}}},
+        {"WithinTheLimits",
+         {{&DefaultBarcode::barWidthKey, millimetres(0.5), "barWidth", defaultBarcodePoints(0.5)},
+          {&DefaultBarcode::heightKey, QVariant(10.0f), "height", 10.0},
+          {&DefaultBarcode::fontKey, archivedDejaVuSans(12), "fontSize", 12.0},
+          {&DefaultBarcode::quietZoneLeftKey, QVariant(0.0f), "quietZoneLeft", 0.0},
+          {&DefaultBarcode::fontOffsetKey, QVariant(-2.0f), "fontOffset", -2.0}}},
+    };
+}
+
+// The lengths, stored for one class or for all ("DefaultForAllKey").
+class AStoredLength : public DefaultBarcodeTest,
+                      public ::testing::WithParamInterface<std::tuple<StoredParameterLengths, QString>>
+{
+};
+
+} // namespace
+
+// A new barcode takes a stored length only within what the pane's field for it takes: settings
+// written by an earlier version or by hand may hold any number. The settings stay as they are.
+TEST_P(AStoredLength, ReachesNewBarcodesOnlyWithinTheFieldsLimits)
+{
+    TestSupport::loadTestFonts();
+    const auto& [row, className] = GetParam();
+    // Quiet zones of their own only without the automatic one.
+    DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(false, DefaultBarcode::autoCalcQuietZoneKey,
+                                                                  className);
+    for (const StoredParameterLength& length : row.lengths)
+        DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(length.value, *length.key, className);
+    const QVariantMap stored = storedDictionary();
+    const auto builtIn = builtInBarcode(QStringLiteral("EAN13"));
+    builtIn->setCalcQuietZone(false);
+
+    const auto barcode = newBarcode(QStringLiteral("EAN13"));
+
+    for (const StoredParameterLength& length : row.lengths) {
+        SCOPED_TRACE(length.attribute);
+        const QString attribute = QString::fromLatin1(length.attribute);
+        EXPECT_NEAR(barcode->valueForKey(attribute).toDouble(),
+                    length.takenPoints.value_or(builtIn->valueForKey(attribute).toDouble()), 1e-4);
+    }
+    EXPECT_EQ(storedDictionary(), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Defaults, AStoredLength,
+                         ::testing::Combine(::testing::ValuesIn(storedParameterLengths()),
+                                            ::testing::Values(QStringLiteral("EAN13"),
+                                                              DefaultBarcode::defaultForAllKey)),
+                         [](const ::testing::TestParamInfo<std::tuple<StoredParameterLengths, QString>>& info) {
+                             const bool forAll = std::get<1>(info.param) == DefaultBarcode::defaultForAllKey;
+                             return std::string(std::get<0>(info.param).name) + (forAll ? "ForAllTypes" : "ForEAN13");
+                         });
+
+// A barcode read from a file that holds a module width new barcodes cannot use gives its other
+// parameters as defaults; the module width stays as the defaults had it, and the barcode keeps its own.
+TEST_F(DefaultBarcodeTest, ABarcodeStoredAsDefaultGivesOnlyTheSizesNewBarcodesCanUse)
+{
+    const struct
+    {
+        const char* name;
+        double fileModuleWidthMillimetres;
+        std::optional<double> ownModuleWidthBefore; // millimetres, in the EAN-13 entry
+        std::optional<double> ownModuleWidthAfter; // nothing: the entry holds none
+    } rows[] = {
+        {"the class's own width stays", -1, 0.4, 0.4},
+        {"no width of the class's own", -1, std::nullopt, std::nullopt},
+        {"a width within the limits is stored", 0.5, 0.4, 0.5},
+    };
+    const QString ean13 = QStringLiteral("EAN13");
+    const QColor red = QColor::fromCmykF(0, 1, 1, 0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        clear();
+        DefaultBarcode::registerUserDefaults();
+        if (row.ownModuleWidthBefore)
+            DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(
+                float(defaultBarcodePoints(*row.ownModuleWidthBefore)), DefaultBarcode::barWidthKey, ean13);
+        const auto written = builtInBarcode(ean13);
+        written->setBarWidth(defaultBarcodePoints(row.fileModuleWidthMillimetres));
+        written->setHeight(defaultBarcodePoints(20));
+        written->setBarColor(red);
+        const auto read = KeyedUnarchiver::unarchivedObjectOfClass<KWTGenericBarcode>(
+            KeyedArchiver::archivedDataWithRootObject(written), {QStringLiteral("KWTGenericBarcode")});
+        ASSERT_TRUE(read);
+
+        DefaultBarcode::setBarcodeParameterAsDefault(*read);
+
+        const QVariantMap own = storedDictionary().value(ean13).toMap();
+        EXPECT_EQ(own.size(), row.ownModuleWidthAfter ? 15 : 14);
+        EXPECT_NEAR(read->barWidth(), defaultBarcodePoints(row.fileModuleWidthMillimetres), 1e-4);
+        const auto made = newBarcode(ean13);
+        EXPECT_NEAR(made->barWidth(), defaultBarcodePoints(row.ownModuleWidthAfter.value_or(0.33)), 1e-4);
+        EXPECT_NEAR(made->height(), defaultBarcodePoints(20), 1e-4);
+        EXPECT_EQ(made->barColor(), red);
     }
 }

@@ -158,6 +158,21 @@ Q_SIGNALS:
 private:
     friend class DocumentController;
 
+    // While it lives, a question or panel about this document waits for the user in an event loop
+    // of its own: Quit starts no review meanwhile, which would ask about the document a second
+    // time or close it under the question.
+    class PanelScope
+    {
+    public:
+        explicit PanelScope(Document* document);
+        ~PanelScope();
+        PanelScope(const PanelScope&) = delete;
+        PanelScope& operator=(const PanelScope&) = delete;
+
+    private:
+        QPointer<Document> m_document;
+    };
+
     using FileIdentity = FileAccess::FileIdentity;
     // The document's bytes written to the file. A write of the document's own file that ends in
     // a failure after the rename still takes the new file's identity.
@@ -192,4 +207,5 @@ private:
     QList<QPointer<QWidget>> m_windows;
     DocumentController* m_controller = nullptr;
     bool m_isClosing = false;
+    int m_panelsUp = 0;
 };

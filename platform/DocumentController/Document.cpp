@@ -45,17 +45,27 @@ int makeAutosaveFolder(const QByteArray& path)
 
 } // namespace
 
-Document::PanelScope::PanelScope(Document* document)
+Document::PanelScope::PanelScope(Document* document, Kind kind)
     : m_document(document)
+    , m_kind(kind)
 {
-    if (m_document)
-        ++m_document->m_panelsUp;
+    if (!m_document)
+        return;
+    ++m_document->m_panelsUp;
+    if (m_kind == Kind::CloseOrRevertQuestion)
+        ++m_document->m_closeOrRevertQuestionsUp;
 }
 
 Document::PanelScope::~PanelScope()
 {
-    if (m_document)
-        --m_document->m_panelsUp;
+    if (!m_document)
+        return;
+    --m_document->m_panelsUp;
+    if (m_kind != Kind::CloseOrRevertQuestion)
+        return;
+    --m_document->m_closeOrRevertQuestionsUp;
+    if (m_document->m_controller)
+        m_document->m_controller->resumeAutosave();
 }
 
 Document::Document() = default;
@@ -431,7 +441,7 @@ bool Document::canCloseDocument()
         return true;
     DocumentPanels::SaveChangesAnswer answer = DocumentPanels::SaveChangesAnswer::Cancel;
     {
-        const PanelScope question(this);
+        const PanelScope question(this, PanelScope::Kind::CloseOrRevertQuestion);
         answer = m_controller->panels().askToSaveChanges(windows().value(0), displayName());
     }
     switch (answer) {

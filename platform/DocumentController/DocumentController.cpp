@@ -329,7 +329,7 @@ void DocumentController::revertDocumentToSaved(Document* documentToRevert)
     // land in the file's content once the field lost the focus.
     if (!document || document->fileName().isEmpty() || !document->commitEditing())
         return;
-    const Document::PanelScope question(document);
+    const Document::PanelScope question(document, Document::PanelScope::Kind::CloseOrRevertQuestion);
     // The changes and their undo steps go for good: the user says so first.
     if (m_panels->askToRevertToSaved(document->windows().value(0), document->displayName())
             != DocumentPanels::RevertAnswer::Revert
@@ -358,7 +358,10 @@ bool DocumentController::closeAllDocumentsWithReview()
         return false;
     }
     m_isReviewingDocuments = true;
-    const auto endReview = qScopeGuard([this] { m_isReviewingDocuments = false; });
+    const auto endReview = qScopeGuard([this] {
+        m_isReviewingDocuments = false;
+        resumeAutosave();
+    });
 
     // Every question first, with all documents open: giving up one document's changes can hand
     // entries back to another, whose file must then get them too. Each question waits in an event
@@ -434,12 +437,30 @@ void DocumentController::onDocumentChanged()
 
 void DocumentController::autosaveAllDocuments()
 {
-    const QList<Document*> documents = m_documentList;
-    for (Document* document : documents) {
+    // Written now, the changes a question is about would stay in the file whatever the answer.
+    if (m_isReviewingDocuments) {
+        m_isAutosaveHeldBack = true;
+        return;
+    }
+    for (const QPointer<Document>& document : guardedDocuments()) {
+        if (!isListed(document))
+            continue;
+        if (document->m_closeOrRevertQuestionsUp > 0) {
+            m_isAutosaveHeldBack = true;
+            continue;
+        }
         QString reason;
         if (!document->autosaveDocument(&reason))
             qWarning("Autosave of %s failed: %s", qUtf8Printable(document->displayName()), qUtf8Printable(reason));
     }
+}
+
+void DocumentController::resumeAutosave()
+{
+    // Queued: the caller of the question acts on the answer first (closes the document after
+    // Don't Save, reads its file after Revert).
+    if (std::exchange(m_isAutosaveHeldBack, false))
+        QMetaObject::invokeMethod(this, &DocumentController::autosaveAllDocuments, Qt::QueuedConnection);
 }
 
 QString DocumentController::autosaveFolder()

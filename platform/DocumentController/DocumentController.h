@@ -102,7 +102,10 @@ public:
     bool closeAllDocumentsWithReview();
 
     // Autosave: after a change, edited documents are autosaved once the delay has passed (0 turns
-    // autosaving off). autosaveAllDocuments() runs it at once.
+    // autosaving off). autosaveAllDocuments() runs it at once. It leaves a document alone while a
+    // question about closing or reverting it is up, and every document while Quit asks about
+    // them, so that each answer applies to the changes it is about; once the answer is in, it
+    // runs again for what is still open and edited.
     double autosavingDelay() const { return m_autosavingDelaySeconds; }
     void setAutosavingDelay(double seconds);
     void autosaveAllDocuments();
@@ -128,11 +131,15 @@ Q_SIGNALS:
     void recentDocumentsChanged();
 
 private:
+    friend class Document;
+
     void onDocumentChanged();
     int nextUntitledNumber() const;
     // The listed documents, guarded: a question's event loop may close any of them.
     QList<QPointer<Document>> guardedDocuments() const;
     bool isListed(Document* document) const { return document && m_documentList.contains(document); }
+    // Runs the autosave that a question or Quit held back, once the caller has acted on the answer.
+    void resumeAutosave();
 
     QList<DocumentType> m_types;
     QList<Document*> m_documentList;
@@ -141,4 +148,5 @@ private:
     QTimer m_autosaveTimer;
     double m_autosavingDelaySeconds = 30;
     bool m_isReviewingDocuments = false;
+    bool m_isAutosaveHeldBack = false;
 };

@@ -537,6 +537,77 @@ TEST_F(DocumentControllerTest, QuitWaitsWhileADocumentsOwnQuestionIsUp)
     }
 }
 
+// Autosave leaves a document alone while a question about closing or reverting it is up, and every
+// document while Quit asks about them, so that each answer applies to the changes it is about; once
+// the answers are in, what is still open and edited is autosaved.
+TEST_F(DocumentControllerTest, AutosaveWaitsForTheAnswerToAQuestionAboutClosingOrReverting)
+{
+    using Answer = DocumentPanels::SaveChangesAnswer;
+    const auto closeA = [this] {
+        TextDocument* document = openDocumentNamed('a');
+        if (document->canCloseDocument())
+            document->close();
+    };
+    const struct
+    {
+        const char* what;
+        const char* edited;
+        Answer answer;
+        std::function<void()> ask;
+        const char* whileAsked; // the files while the first question is up, after an autosave
+        const char* askedAbout;
+        const char* afterwards; // once the answers are in and autosave has had its turn
+    } rows[] = {
+        {"Close, Don't Save", "a", Answer::DontSave, closeA, "old old old", "a", "old old old"},
+        {"Close, Cancel", "a", Answer::Cancel, closeA, "old old old", "a", "new old old"},
+        {"Revert to Saved", "a", Answer::Cancel, [this] { controller.revertDocumentToSaved(openDocumentNamed('a')); },
+         "old old old", "", "old old old"},
+        {"Quit, Don't Save", "abc", Answer::DontSave, [this] { controller.closeAllDocumentsWithReview(); },
+         "old old old", "a b c", "old old old"},
+        {"Quit, Cancel", "abc", Answer::Cancel, [this] { controller.closeAllDocumentsWithReview(); }, "old old old",
+         "a", "new new new"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        openDocumentsEditing(row.edited);
+        panels->askedAbout.clear();
+        panels->panelsShown = 0;
+        panels->saveChangesAnswer = row.answer;
+        panels->revertAnswer = DocumentPanels::RevertAnswer::Revert;
+        QByteArray whileAsked;
+        panels->meanwhile = {{1, [this, &whileAsked] {
+                                  controller.autosaveAllDocuments();
+                                  whileAsked = filesOnDisk();
+                              }}};
+
+        row.ask();
+        TestSupport::deliverQueuedEvents();
+
+        EXPECT_EQ(whileAsked, QByteArray(row.whileAsked));
+        EXPECT_EQ(panels->askedAbout.join(u' '), QString::fromLatin1(row.askedAbout));
+        EXPECT_EQ(filesOnDisk(), QByteArray(row.afterwards));
+        closeAllDocuments();
+        TestSupport::deliverQueuedEvents();
+    }
+}
+
+// A question about closing one document holds back that document's autosave alone.
+TEST_F(DocumentControllerTest, AnotherDocumentIsAutosavedWhileACloseQuestionIsUp)
+{
+    openDocumentsEditing("ab");
+    panels->saveChangesAnswer = DocumentPanels::SaveChangesAnswer::DontSave;
+    QByteArray otherFileWhileAsked;
+    panels->meanwhile = {{1, [this, &otherFileWhileAsked] {
+                              controller.autosaveAllDocuments();
+                              otherFileWhileAsked = contents(openDocumentNamed('b')->fileName());
+                          }}};
+    TextDocument* document = openDocumentNamed('a');
+    ASSERT_TRUE(document->canCloseDocument());
+    document->close();
+    EXPECT_EQ(otherFileWhileAsked, "text:new");
+    closeAllDocuments();
+}
+
 // Save, Save As, Close, Quit and Revert to Saved end the edit in progress before anything else; a
 // refused edit stops them. Autosave leaves the edit alone.
 TEST_F(DocumentControllerTest, CommandsEndTheEditInProgressFirstAndAutosaveLeavesIt)

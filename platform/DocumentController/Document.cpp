@@ -45,6 +45,29 @@ int makeAutosaveFolder(const QByteArray& path)
 
 } // namespace
 
+Document::PanelScope::PanelScope(Document* document, Kind kind)
+    : m_document(document)
+    , m_kind(kind)
+{
+    if (!m_document)
+        return;
+    ++m_document->m_panelsUp;
+    if (m_kind == Kind::CloseOrRevertQuestion)
+        ++m_document->m_closeOrRevertQuestionsUp;
+}
+
+Document::PanelScope::~PanelScope()
+{
+    if (!m_document)
+        return;
+    --m_document->m_panelsUp;
+    if (m_kind != Kind::CloseOrRevertQuestion)
+        return;
+    --m_document->m_closeOrRevertQuestionsUp;
+    if (m_document->m_controller)
+        m_document->m_controller->resumeAutosave();
+}
+
 Document::Document() = default;
 
 Document::~Document()
@@ -157,6 +180,7 @@ bool Document::presentSaveFailure(const FileAccess::WriteResult& result)
 {
     if (!m_controller)
         return false;
+    const PanelScope panel(this);
     QWidget* window = windows().value(0);
     if (!result.isReadOnly) {
         m_controller->panels().presentError(window, DocumentController::couldNotSaveMessage(displayName()),
@@ -174,6 +198,7 @@ bool Document::mayOverwriteChangedFile()
         return true;
     if (!m_controller)
         return false;
+    const PanelScope panel(this);
     QWidget* window = windows().value(0);
     switch (m_controller->panels().askToSaveOverChangedFile(window, displayName())) {
     case DocumentPanels::ChangedFileAnswer::SaveAnyway:
@@ -211,6 +236,7 @@ bool Document::saveDocumentAs()
     QString suggested = m_fileName.isEmpty() ? displayName() : m_fileName;
     if (m_fileName.isEmpty() && !extensions.isEmpty())
         suggested += QLatin1Char('.') + extensions.front();
+    const PanelScope panel(this);
     QString chosen = m_controller->panels().runSavePanel(windows().value(0), suggested, m_controller->nameFilters());
     if (chosen.isEmpty())
         return false;
@@ -413,7 +439,12 @@ bool Document::canCloseDocument()
         return false;
     if (!isDocumentEdited() || !m_controller)
         return true;
-    switch (m_controller->panels().askToSaveChanges(windows().value(0), displayName())) {
+    DocumentPanels::SaveChangesAnswer answer = DocumentPanels::SaveChangesAnswer::Cancel;
+    {
+        const PanelScope question(this, PanelScope::Kind::CloseOrRevertQuestion);
+        answer = m_controller->panels().askToSaveChanges(windows().value(0), displayName());
+    }
+    switch (answer) {
     case DocumentPanels::SaveChangesAnswer::Save:
         // Reverting to another program's version instead of saving leaves nothing to lose.
         return saveDocument() || !isDocumentEdited();

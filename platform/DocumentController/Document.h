@@ -136,6 +136,7 @@ public:
 
     // Whether the document may close: an edited document asks the user (save, don't save, cancel)
     // through the controller's panels. Answers false when the user cancels or the save fails.
+    // Autosave leaves the document alone while the question is up.
     virtual bool canCloseDocument();
     // Gives up the unsaved changes (discardChanges), closes the windows and leaves the
     // controller's document list. Does not ask.
@@ -157,6 +158,24 @@ Q_SIGNALS:
 
 private:
     friend class DocumentController;
+
+    // While it lives, a question or panel about this document waits for the user in an event loop
+    // of its own: Quit starts no review meanwhile, which would ask about the document a second
+    // time or close it under the question. A question about closing or reverting the document
+    // also holds back its autosave, so that the answer applies to the changes it is about.
+    class PanelScope
+    {
+    public:
+        enum class Kind { Panel, CloseOrRevertQuestion };
+        explicit PanelScope(Document* document, Kind kind = Kind::Panel);
+        ~PanelScope();
+        PanelScope(const PanelScope&) = delete;
+        PanelScope& operator=(const PanelScope&) = delete;
+
+    private:
+        QPointer<Document> m_document;
+        Kind m_kind;
+    };
 
     using FileIdentity = FileAccess::FileIdentity;
     // The document's bytes written to the file. A write of the document's own file that ends in
@@ -192,4 +211,6 @@ private:
     QList<QPointer<QWidget>> m_windows;
     DocumentController* m_controller = nullptr;
     bool m_isClosing = false;
+    int m_panelsUp = 0;
+    int m_closeOrRevertQuestionsUp = 0;
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -160,6 +161,15 @@ Document* DocumentController::documentForWindow(const QWidget* window) const
     return nullptr;
 }
 
+QList<QPointer<Document>> DocumentController::guardedDocuments() const
+{
+    QList<QPointer<Document>> documents;
+    documents.reserve(m_documentList.size());
+    for (Document* document : m_documentList)
+        documents.append(document);
+    return documents;
+}
+
 bool DocumentController::hasEditedDocuments() const
 {
     return std::any_of(m_documentList.begin(), m_documentList.end(),
@@ -271,7 +281,13 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& file
 void DocumentController::openDocument()
 {
     Document* current = currentDocument();
-    openDocumentsWithContentsOfFiles(m_panels->runOpenPanel(current ? current->windows().value(0) : nullptr, nameFilters()));
+    QStringList fileNames;
+    {
+        // The panel hangs on the current document's window, which must outlive it.
+        const Document::PanelScope panel(current);
+        fileNames = m_panels->runOpenPanel(current ? current->windows().value(0) : nullptr, nameFilters());
+    }
+    openDocumentsWithContentsOfFiles(fileNames);
 }
 
 qsizetype DocumentController::openDocumentsWithContentsOfFiles(const QStringList& fileNames)
@@ -313,6 +329,7 @@ void DocumentController::revertDocumentToSaved(Document* documentToRevert)
     // land in the file's content once the field lost the focus.
     if (!document || document->fileName().isEmpty() || !document->commitEditing())
         return;
+    const Document::PanelScope question(document, Document::PanelScope::Kind::CloseOrRevertQuestion);
     // The changes and their undo steps go for good: the user says so first.
     if (m_panels->askToRevertToSaved(document->windows().value(0), document->displayName())
             != DocumentPanels::RevertAnswer::Revert
@@ -332,42 +349,77 @@ void DocumentController::closeCurrentDocument()
 
 bool DocumentController::closeAllDocumentsWithReview()
 {
+    // One review at a time, and none while a question or panel about a document waits for its
+    // answer: the review would ask about that document a second time, or close it under the
+    // question. The user answers that first, then quits again.
+    const auto hasPanelUp = [](const Document* document) { return document->m_panelsUp > 0; };
+    if (m_isReviewingDocuments || std::any_of(m_documentList.cbegin(), m_documentList.cend(), hasPanelUp)) {
+        QApplication::beep();
+        return false;
+    }
+    m_isReviewingDocuments = true;
+    const auto endReview = qScopeGuard([this] {
+        m_isReviewingDocuments = false;
+        resumeAutosave();
+    });
+
     // Every question first, with all documents open: giving up one document's changes can hand
-    // entries back to another, whose file must then get them too.
+    // entries back to another, whose file must then get them too. Each question waits in an event
+    // loop of its own, where the user may close, open and edit documents in other windows: each
+    // pass walks a list taken before it, and the passes go on until no edited document is left
+    // unanswered.
     QList<QPointer<Document>> toSave;
     QList<QPointer<Document>> toDiscard;
-    for (Document* document : std::as_const(m_documentList)) {
-        if (!document->commitEditing())
-            return false;
-        if (!document->isDocumentEdited())
-            continue;
-        switch (m_panels->askToSaveChanges(document->windows().value(0), document->displayName())) {
-        case DocumentPanels::SaveChangesAnswer::Save: toSave.append(document); break;
-        case DocumentPanels::SaveChangesAnswer::DontSave: toDiscard.append(document); break;
-        case DocumentPanels::SaveChangesAnswer::Cancel: return false;
+    for (bool asked = true; asked;) {
+        asked = false;
+        for (const QPointer<Document>& document : guardedDocuments()) {
+            if (!isListed(document) || toSave.contains(document) || toDiscard.contains(document))
+                continue;
+            if (!document->commitEditing())
+                return false;
+            if (!document->isDocumentEdited())
+                continue;
+            asked = true;
+            switch (m_panels->askToSaveChanges(document->windows().value(0), document->displayName())) {
+            case DocumentPanels::SaveChangesAnswer::Save: toSave.append(document); break;
+            case DocumentPanels::SaveChangesAnswer::DontSave: toDiscard.append(document); break;
+            case DocumentPanels::SaveChangesAnswer::Cancel: return false;
+            }
         }
     }
     // Reverting to another program's version instead of saving leaves nothing to lose.
     const auto save = [](Document* document) { return document->saveDocument() || !document->isDocumentEdited(); };
     for (const QPointer<Document>& document : std::as_const(toSave))
-        if (document && !save(document))
+        if (isListed(document) && !save(document))
             return false;
-    QList<Document*> discarding;
-    for (const QPointer<Document>& document : std::as_const(toDiscard))
-        if (document)
-            discarding.append(document);
     // Together, newest step first across them: an entry carried on through several comes back
-    // whatever order they are listed in.
-    Document::discardChangesOfDocuments(discarding);
-    const QList<Document*> documents = m_documentList;
-    bool closesAll = true;
-    for (Document* document : documents) {
-        if (toDiscard.contains(document) || !document->isDocumentEdited() || save(document))
-            document->close();
+    // whatever order they are listed in. Another document whose change count moves meanwhile got
+    // entries back.
+    QList<Document*> discarding;
+    QList<std::pair<QPointer<Document>, int>> changeCountsBefore;
+    for (const QPointer<Document>& document : guardedDocuments()) {
+        if (toDiscard.contains(document))
+            discarding.append(document);
         else
-            closesAll = false;
+            changeCountsBefore.append({document, document->changeCount()});
     }
-    return closesAll;
+    Document::discardChangesOfDocuments(discarding);
+    QList<QPointer<Document>> gotEntriesBack;
+    for (const auto& [document, changeCount] : std::as_const(changeCountsBefore))
+        if (isListed(document) && document->changeCount() != changeCount)
+            gotEntriesBack.append(document);
+    // Nothing is saved or closed unasked but what got entries back: an edited document nobody was
+    // asked about (edited or opened while a save's panel was up) stays open, and so does one whose
+    // save fails.
+    for (const QPointer<Document>& document : guardedDocuments()) {
+        if (!isListed(document))
+            continue;
+        const bool mayClose = toDiscard.contains(document) || !document->isDocumentEdited()
+            || ((toSave.contains(document) || gotEntriesBack.contains(document)) && save(document));
+        if (mayClose && isListed(document))
+            document->close();
+    }
+    return m_documentList.isEmpty();
 }
 
 void DocumentController::setAutosavingDelay(double seconds)
@@ -385,12 +437,30 @@ void DocumentController::onDocumentChanged()
 
 void DocumentController::autosaveAllDocuments()
 {
-    const QList<Document*> documents = m_documentList;
-    for (Document* document : documents) {
+    // Written now, the changes a question is about would stay in the file whatever the answer.
+    if (m_isReviewingDocuments) {
+        m_isAutosaveHeldBack = true;
+        return;
+    }
+    for (const QPointer<Document>& document : guardedDocuments()) {
+        if (!isListed(document))
+            continue;
+        if (document->m_closeOrRevertQuestionsUp > 0) {
+            m_isAutosaveHeldBack = true;
+            continue;
+        }
         QString reason;
         if (!document->autosaveDocument(&reason))
             qWarning("Autosave of %s failed: %s", qUtf8Printable(document->displayName()), qUtf8Printable(reason));
     }
+}
+
+void DocumentController::resumeAutosave()
+{
+    // Queued: the caller of the question acts on the answer first (closes the document after
+    // Don't Save, reads its file after Revert).
+    if (std::exchange(m_isAutosaveHeldBack, false))
+        QMetaObject::invokeMethod(this, &DocumentController::autosaveAllDocuments, Qt::QueuedConnection);
 }
 
 QString DocumentController::autosaveFolder()

@@ -91,13 +91,21 @@ public:
     void closeCurrentDocument();
     // For quitting: asks about each edited document while all stay open, saves those the user
     // said to save, gives up the changes of those answered Don't Save, saves each other document
-    // that this gave entries back to, and closes all. False, with every document still open, when
-    // the user cancels or a save fails before any changes were given up; a save that fails after
-    // that keeps its document open.
+    // that this gave entries back to, and closes all. Each question waits for its answer while the
+    // user works on in the other windows: a document closed meanwhile is left alone, one opened
+    // meanwhile or edited after Quit passed over it is asked about too, and each is asked about
+    // once. False, with every document still open, when the user cancels or a save fails before
+    // any changes were given up; false too when a document stays open: a save that fails after
+    // that, or an edited document nobody was asked about (edited or opened while a save's panel
+    // was up). While a review runs, or a question or panel about a document waits for its answer,
+    // it beeps and answers false without asking.
     bool closeAllDocumentsWithReview();
 
     // Autosave: after a change, edited documents are autosaved once the delay has passed (0 turns
-    // autosaving off). autosaveAllDocuments() runs it at once.
+    // autosaving off). autosaveAllDocuments() runs it at once. It leaves a document alone while a
+    // question about closing or reverting it is up, and every document while Quit asks about
+    // them, so that each answer applies to the changes it is about; once the answer is in, it
+    // runs again for what is still open and edited.
     double autosavingDelay() const { return m_autosavingDelaySeconds; }
     void setAutosavingDelay(double seconds);
     void autosaveAllDocuments();
@@ -123,8 +131,15 @@ Q_SIGNALS:
     void recentDocumentsChanged();
 
 private:
+    friend class Document;
+
     void onDocumentChanged();
     int nextUntitledNumber() const;
+    // The listed documents, guarded: a question's event loop may close any of them.
+    QList<QPointer<Document>> guardedDocuments() const;
+    bool isListed(Document* document) const { return document && m_documentList.contains(document); }
+    // Runs the autosave that a question or Quit held back, once the caller has acted on the answer.
+    void resumeAutosave();
 
     QList<DocumentType> m_types;
     QList<Document*> m_documentList;
@@ -132,4 +147,6 @@ private:
     std::unique_ptr<DocumentPanels> m_panels;
     QTimer m_autosaveTimer;
     double m_autosavingDelaySeconds = 30;
+    bool m_isReviewingDocuments = false;
+    bool m_isAutosaveHeldBack = false;
 };

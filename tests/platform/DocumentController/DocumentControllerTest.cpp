@@ -5,13 +5,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -77,14 +80,36 @@ public:
     QList<std::pair<AutosaveProblem, QString>> autosaveProblems;
     QList<std::function<void()>> autosaveSaveAs;
 
+    RevertAnswer revertAnswer = RevertAnswer::Cancel;
+    // The documents the unsaved-changes question was about, in turn.
+    QStringList askedAbout;
+    // What the user does in other windows while a panel is up, by the panel's number in the order
+    // the panels came up (from 1).
+    std::map<int, std::function<void()>> meanwhile;
+    int panelsShown = 0;
+
     QStringList runOpenPanel(QWidget*, const QStringList&) override { return openAnswer; }
-    QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return saveAnswer; }
-    // Answers taken in turn, before saveChangesAnswer.
+    QString runSavePanel(QWidget*, const QString&, const QStringList&) override
+    {
+        waitForAnswer();
+        return saveAnswer;
+    }
+    // Answers by document, before the answers taken in turn, before saveChangesAnswer.
+    QHash<QString, SaveChangesAnswer> saveChangesAnswerFor;
     QList<SaveChangesAnswer> nextSaveChangesAnswers;
-    SaveChangesAnswer askToSaveChanges(QWidget*, const QString&) override
+    SaveChangesAnswer askToSaveChanges(QWidget*, const QString& displayName) override
     {
         ++saveQuestions;
+        askedAbout << displayName;
+        waitForAnswer();
+        if (const auto answer = saveChangesAnswerFor.constFind(displayName); answer != saveChangesAnswerFor.cend())
+            return *answer;
         return nextSaveChangesAnswers.isEmpty() ? saveChangesAnswer : nextSaveChangesAnswers.takeFirst();
+    }
+    RevertAnswer askToRevertToSaved(QWidget*, const QString&) override
+    {
+        waitForAnswer();
+        return revertAnswer;
     }
     void presentError(QWidget*, const QString& message, const QString&) override { errors << message; }
     ChangedFileAnswer askToSaveOverChangedFile(QWidget*, const QString&) override
@@ -102,6 +127,28 @@ public:
     {
         autosaveProblems.append({problem, reason});
         autosaveSaveAs.append(std::move(saveAs));
+    }
+
+private:
+    // As a dialog does, the panel waits in an event loop of its own: what the user does meanwhile
+    // runs there, and a document closed there is deleted there.
+    void waitForAnswer()
+    {
+        const auto found = meanwhile.find(++panelsShown);
+        if (found == meanwhile.end())
+            return;
+        const std::function<void()> action = std::move(found->second);
+        meanwhile.erase(found);
+        QEventLoop loop;
+        QMetaObject::invokeMethod(
+            &loop,
+            [&loop, &action] {
+                action();
+                // Queued after what the action left, which the loop delivers first.
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+        loop.exec();
     }
 };
 
@@ -167,6 +214,41 @@ protected:
     {
         QFile file(fileName);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Documents a, b and c on files that hold "old", opened in that order; those named in edited
+    // then hold "new", unsaved.
+    void openDocumentsEditing(const char* edited)
+    {
+        QFile::remove(folder.filePath(QStringLiteral("d.txd")));
+        for (const char name : QByteArrayView("abc")) {
+            const QString fileName = writeFile(QLatin1Char(name) + QStringLiteral(".txd"), "text:old");
+            auto* document =
+                static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr));
+            ASSERT_TRUE(document);
+            if (std::strchr(edited, name))
+                document->edit("new");
+        }
+    }
+    TextDocument* openDocumentNamed(char name) const
+    {
+        return static_cast<TextDocument*>(
+            controller.documentForFileName(folder.filePath(QLatin1Char(name) + QStringLiteral(".txd"))));
+    }
+    // What the files of a, b, c and d hold, one word each: "new old old".
+    QByteArray filesOnDisk() const
+    {
+        QByteArrayList words;
+        for (const char name : QByteArrayView("abcd"))
+            if (const QString fileName = folder.filePath(QLatin1Char(name) + QStringLiteral(".txd"));
+                QFile::exists(fileName))
+                words << contents(fileName).mid(5);
+        return words.join(' ');
+    }
+    void closeAllDocuments()
+    {
+        for (Document* document : QList<Document*>(controller.documents()))
+            document->close();
     }
 
     QTemporaryDir folder;
@@ -353,6 +435,177 @@ TEST_F(DocumentControllerTest, QuitAsksAboutEveryEditedDocumentBeforeItSavesOrCl
         for (Document* document : QList<Document*>(controller.documents()))
             document->close();
     }
+}
+
+// Each question of Quit waits in an event loop of its own, where the user works on in the other
+// windows: a document closed there is not touched again, one opened or edited there after Quit
+// passed over it is asked about too, each document is asked about once, and a second Quit starts
+// no second review. Answers: a and d Save, b and c Don't Save.
+TEST_F(DocumentControllerTest, QuitAsksAboutEachDocumentOnceWhateverTheUserDoesUnderItsQuestions)
+{
+    using Answer = DocumentPanels::SaveChangesAnswer;
+    const auto closeWithItsQuestion = [this](char name) {
+        TextDocument* document = openDocumentNamed(name);
+        if (document->canCloseDocument())
+            document->close();
+    };
+    const struct
+    {
+        const char* what;
+        const char* edited; // of a, b and c, before Quit
+        int question; // the one during which the user acts
+        std::function<void()> meanwhile;
+        const char* askedAbout;
+        const char* onDisk;
+    } rows[] = {
+        {"the last document closed during the first question", "abc", 1, [&] { closeWithItsQuestion('c'); }, "a c b",
+         "new old old"},
+        {"the middle document closed during the first question", "abc", 1, [&] { closeWithItsQuestion('b'); }, "a b c",
+         "new old old"},
+        {"a document opened and edited during the first question", "abc", 1,
+         [this] {
+             const QString fileName = writeFile(QStringLiteral("d.txd"), "text:old");
+             static_cast<TextDocument*>(controller.openDocumentWithContentsOfFile(fileName, false, nullptr))
+                 ->edit("new");
+         },
+         "a b c d", "new old old new"},
+        {"Quit again during the first question", "abc", 1,
+         [this] { EXPECT_FALSE(controller.closeAllDocumentsWithReview()); }, "a b c", "new old old"},
+        {"a document passed over unedited, edited during a later question", "ac", 2,
+         [this] { openDocumentNamed('b')->edit("new"); }, "a c b", "new old old"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        openDocumentsEditing(row.edited);
+        panels->askedAbout.clear();
+        panels->panelsShown = 0;
+        panels->meanwhile = {{row.question, row.meanwhile}};
+        panels->saveChangesAnswerFor = {{QStringLiteral("a"), Answer::Save},
+                                        {QStringLiteral("b"), Answer::DontSave},
+                                        {QStringLiteral("c"), Answer::DontSave},
+                                        {QStringLiteral("d"), Answer::Save}};
+
+        EXPECT_TRUE(controller.closeAllDocumentsWithReview());
+
+        EXPECT_EQ(panels->askedAbout.join(u' '), QString::fromLatin1(row.askedAbout));
+        EXPECT_EQ(filesOnDisk(), QByteArray(row.onDisk));
+        EXPECT_TRUE(controller.documents().isEmpty());
+        closeAllDocuments();
+        TestSupport::deliverQueuedEvents();
+    }
+}
+
+// Quit while a document's own question or panel is up would ask about it a second time, or close
+// it under the question: it answers no and leaves every document to the user.
+TEST_F(DocumentControllerTest, QuitWaitsWhileADocumentsOwnQuestionIsUp)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(TextDocument& document)> ask;
+        const char* askedAbout;
+        qsizetype openAfterwards;
+    } rows[] = {
+        {"Close, Don't Save",
+         [](TextDocument& document) {
+             if (document.canCloseDocument())
+                 document.close();
+         },
+         "c", 2},
+        {"Revert to Saved", [this](TextDocument& document) { controller.revertDocumentToSaved(&document); }, "", 3},
+        {"Save As, cancelled", [](TextDocument& document) { document.saveDocumentAs(); }, "", 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        openDocumentsEditing("abc");
+        panels->askedAbout.clear();
+        panels->panelsShown = 0;
+        panels->saveChangesAnswer = DocumentPanels::SaveChangesAnswer::DontSave;
+        panels->revertAnswer = DocumentPanels::RevertAnswer::Revert;
+        panels->saveAnswer.clear();
+        std::optional<bool> quits;
+        panels->meanwhile = {{1, [this, &quits] { quits = controller.closeAllDocumentsWithReview(); }}};
+
+        row.ask(*openDocumentNamed('c'));
+
+        EXPECT_EQ(quits, false);
+        EXPECT_EQ(panels->askedAbout.join(u' '), QString::fromLatin1(row.askedAbout));
+        EXPECT_EQ(controller.documents().size(), row.openAfterwards);
+        EXPECT_EQ(filesOnDisk(), "old old old");
+        closeAllDocuments();
+        TestSupport::deliverQueuedEvents();
+    }
+}
+
+// Autosave leaves a document alone while a question about closing or reverting it is up, and every
+// document while Quit asks about them, so that each answer applies to the changes it is about; once
+// the answers are in, what is still open and edited is autosaved.
+TEST_F(DocumentControllerTest, AutosaveWaitsForTheAnswerToAQuestionAboutClosingOrReverting)
+{
+    using Answer = DocumentPanels::SaveChangesAnswer;
+    const auto closeA = [this] {
+        TextDocument* document = openDocumentNamed('a');
+        if (document->canCloseDocument())
+            document->close();
+    };
+    const struct
+    {
+        const char* what;
+        const char* edited;
+        Answer answer;
+        std::function<void()> ask;
+        const char* whileAsked; // the files while the first question is up, after an autosave
+        const char* askedAbout;
+        const char* afterwards; // once the answers are in and autosave has had its turn
+    } rows[] = {
+        {"Close, Don't Save", "a", Answer::DontSave, closeA, "old old old", "a", "old old old"},
+        {"Close, Cancel", "a", Answer::Cancel, closeA, "old old old", "a", "new old old"},
+        {"Revert to Saved", "a", Answer::Cancel, [this] { controller.revertDocumentToSaved(openDocumentNamed('a')); },
+         "old old old", "", "old old old"},
+        {"Quit, Don't Save", "abc", Answer::DontSave, [this] { controller.closeAllDocumentsWithReview(); },
+         "old old old", "a b c", "old old old"},
+        {"Quit, Cancel", "abc", Answer::Cancel, [this] { controller.closeAllDocumentsWithReview(); }, "old old old",
+         "a", "new new new"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        openDocumentsEditing(row.edited);
+        panels->askedAbout.clear();
+        panels->panelsShown = 0;
+        panels->saveChangesAnswer = row.answer;
+        panels->revertAnswer = DocumentPanels::RevertAnswer::Revert;
+        QByteArray whileAsked;
+        panels->meanwhile = {{1, [this, &whileAsked] {
+                                  controller.autosaveAllDocuments();
+                                  whileAsked = filesOnDisk();
+                              }}};
+
+        row.ask();
+        TestSupport::deliverQueuedEvents();
+
+        EXPECT_EQ(whileAsked, QByteArray(row.whileAsked));
+        EXPECT_EQ(panels->askedAbout.join(u' '), QString::fromLatin1(row.askedAbout));
+        EXPECT_EQ(filesOnDisk(), QByteArray(row.afterwards));
+        closeAllDocuments();
+        TestSupport::deliverQueuedEvents();
+    }
+}
+
+// A question about closing one document holds back that document's autosave alone.
+TEST_F(DocumentControllerTest, AnotherDocumentIsAutosavedWhileACloseQuestionIsUp)
+{
+    openDocumentsEditing("ab");
+    panels->saveChangesAnswer = DocumentPanels::SaveChangesAnswer::DontSave;
+    QByteArray otherFileWhileAsked;
+    panels->meanwhile = {{1, [this, &otherFileWhileAsked] {
+                              controller.autosaveAllDocuments();
+                              otherFileWhileAsked = contents(openDocumentNamed('b')->fileName());
+                          }}};
+    TextDocument* document = openDocumentNamed('a');
+    ASSERT_TRUE(document->canCloseDocument());
+    document->close();
+    EXPECT_EQ(otherFileWhileAsked, "text:new");
+    closeAllDocuments();
 }
 
 // Save, Save As, Close, Quit and Revert to Saved end the edit in progress before anything else; a

@@ -1138,14 +1138,16 @@ private:
         History* history = anyHistoryThatCan(isUndo);
         if (!history)
             return move();
-        m_log.append(QStringLiteral("%1 in %2")
-                         .arg(isUndo ? QStringLiteral("undo") : QStringLiteral("redo"))
-                         .arg(history->letter));
-        return replayIn(*history, isUndo);
+        return replayIn(*history, isUndo, {});
     }
 
-    QString replayIn(History& history, bool isUndo)
+    // The log shows the undo or redo indented under the command that runs it.
+    QString replayIn(History& history, bool isUndo, const QString& indent)
     {
+        m_log.append(indent
+                     + QStringLiteral("%1 in %2")
+                           .arg(isUndo ? QStringLiteral("undo") : QStringLiteral("redo"))
+                           .arg(history.letter));
         std::vector<ExpectedReplay>& from = isUndo ? history.undoSteps : history.redoSteps;
         std::vector<ExpectedReplay>& inverses = isUndo ? history.redoSteps : history.undoSteps;
         if (from.empty())
@@ -1502,9 +1504,8 @@ private:
             }
             if (!latest)
                 return {};
-            m_log.append(QStringLiteral("  undo in %1").arg(latest->letter));
             const qsizetype depthBefore = latest->undoManager().undoDepth();
-            if (QString problem = replayIn(*latest, true); !problem.isEmpty())
+            if (QString problem = replayIn(*latest, true, QStringLiteral("  ")); !problem.isEmpty())
                 return problem;
             if (QString problem = checkTrees(); !problem.isEmpty())
                 return problem;
@@ -1605,10 +1606,7 @@ private:
             History* history = anyHistoryThatCan(isUndo);
             if (!history)
                 continue;
-            m_log.append(QStringLiteral("  %1 in %2")
-                             .arg(isUndo ? QStringLiteral("undo") : QStringLiteral("redo"))
-                             .arg(history->letter));
-            QString problem = replayIn(*history, isUndo);
+            QString problem = replayIn(*history, isUndo, QStringLiteral("  "));
             if (problem.isEmpty())
                 problem = checkTrees();
             for (size_t index = 0; index < discarding.size() && problem.isEmpty(); ++index)

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -598,9 +599,14 @@ namespace {
 constexpr unsigned randomHistorySeeds = 200;
 constexpr int stepsPerRandomHistory = 60;
 constexpr size_t mostOpenDocuments = 4;
+// Histories that also save and throw changes away run longer: their checks need moves carried on
+// through documents and the discards after them.
+constexpr unsigned discardingHistorySeeds = 200;
+constexpr int stepsPerDiscardingHistory = 80;
 
 using EntrySet = std::unordered_set<const KWTDataEntry*>;
-using WeakEntries = std::vector<std::weak_ptr<KWTDataEntry>>;
+using WeakEntry = std::weak_ptr<KWTDataEntry>;
+using WeakEntries = std::vector<WeakEntry>;
 
 void collectEntriesBelow(const KWTDataEntry& node, KWTDataEntryList& entries)
 {
@@ -617,6 +623,23 @@ KWTDataEntryList entriesBelow(const KWTDataEntry& node)
     return entries;
 }
 
+// Whether two references name the same entry, also once it has gone.
+bool isSameEntryOwner(const WeakEntry& first, const WeakEntry& second)
+{
+    return !first.owner_before(second) && !second.owner_before(first);
+}
+
+// An entry of a move as the test saw it go: the node at its other end (where an undo takes it back,
+// where a redo takes it from), whether the move first brought it from another tree, and, for an
+// undo, which run of a step had put it into that node.
+struct MovedEntryRecord
+{
+    WeakEntry entry;
+    WeakEntry otherNode;
+    bool isFromAnotherTree = false;
+    quint64 placedBy = 0;
+};
+
 // What the latest step of a history will do when it is replayed, as the rules have it: take its own
 // entries out (and with them only what they held when the step put them there or took them out),
 // put its own entries back, or move entries between open trees.
@@ -625,7 +648,18 @@ struct ExpectedReplay {
     Kind kind = Kind::Move;
     WeakEntries entries;
     WeakEntries held;   // for a take-out
+    WeakEntry node{}; // for a move: the drop node
+    std::vector<MovedEntryRecord> moved{}; // for a move: its entries
+    quint64 run = 0; // the run of a step that registered it, counted by the test
 };
+
+ExpectedReplay expectedMove(const WeakEntry& node, std::vector<MovedEntryRecord> moved)
+{
+    ExpectedReplay expected{ExpectedReplay::Kind::Move, {}, {}, node, std::move(moved)};
+    for (const MovedEntryRecord& record : expected.moved)
+        expected.entries.push_back(record.entry);
+    return expected;
+}
 
 WeakEntries weakEntries(const KWTDataEntryList& entries)
 {
@@ -650,26 +684,60 @@ QString namesOf(const EntrySet& entries)
     return names.join(u',');
 }
 
+// Where an entry sits: the node that links to it and its index there (-1 once taken out).
+struct EntryPlace
+{
+    KWTDataEntryPtr parent;
+    qsizetype index = -1;
+    bool operator==(const EntryPlace&) const = default;
+};
+
+EntryPlace placeOfEntry(const KWTDataEntry& entry)
+{
+    KWTDataEntryPtr parent = entry.parent();
+    const qsizetype index = parent ? parent->indexOfObject(&entry) : -1;
+    return {std::move(parent), index};
+}
+
+// An entry and the node its way back leads to, where a step must leave it.
+struct WayHome
+{
+    WeakEntry entry;
+    WeakEntry node;
+};
+
 // Documents, each with its own history, whose steps reach into each other's trees: random moves
 // within and between trees, insertions of new entries and groups, removals, undo and redo in any
 // document, documents closing and opening. After every step it checks the rules each opposite
-// keeps, and that every entry is in one place at most with a true parent link.
+// keeps, that every entry is in one place at most with a true parent link, and that each history's
+// saved point lies where the test's own record of saves and steps puts it.
+// With discards, documents are also saved and throw their changes away: closed with Don't Save,
+// reverted to their files, or several together as Quit does; and moves often carry an entry that a
+// move brought from another document on into a third. The test keeps its own record of the ways
+// back that discards pass on, and after each discard, and each Undo whose entry's old node has
+// gone or lies in a tree closed or thrown away, checks that every entry whose way back is certain
+// lies where that way leads.
 class RandomHistory
 {
 public:
-    explicit RandomHistory(unsigned seed)
+    enum class Mix { Edits, EditsSavesAndDiscards };
+
+    RandomHistory(unsigned seed, Mix mix)
         : m_random(seed)
+        , m_mix(mix)
     {
         const size_t count = 2 + pick(3);
         while (m_documents.size() < count)
             openDocument();
     }
+    RandomHistory(const RandomHistory&) = delete;
+    RandomHistory& operator=(const RandomHistory&) = delete;
 
     // Answers what the first step that broke a rule did wrong, or nothing.
     QString run(int steps)
     {
         for (int step = 0; step < steps; ++step) {
-            QString problem = takeStep();
+            QString problem = m_mix == Mix::Edits ? takeStep() : takeStepWithDiscards();
             if (problem.isEmpty())
                 problem = checkTrees();
             m_log.append(QStringLiteral("      ") + outlines());
@@ -684,14 +752,34 @@ private:
     struct History {
         std::unique_ptr<Document> document;
         QChar letter;
+        int number = 0; // names the history to its steps' open-tree check
         std::vector<ExpectedReplay> undoSteps;
         std::vector<ExpectedReplay> redoSteps;
+        // How many of the oldest steps the file holds, by the test's own rule, and what it holds.
+        qsizetype savedDepth = 0;
+        QString savedOutline;
+        bool isDiscarding = false;
+        bool isThrownAway = false; // its changes thrown away at Quit, not yet closed
         UndoManager& undoManager() const { return document->undoManager; }
     };
     struct Snapshot {
         KWTDataEntryList entries;   // keeps them alive while they are compared
         EntrySet set;
         QString outlines;
+    };
+    // A way back that a discard passed on: from the entry's drop node to where its undo would have
+    // put it.
+    struct PassedWay
+    {
+        WeakEntry entry;
+        WeakEntry leftNode;
+        WeakEntry node;
+    };
+    // A step that a discard undoes, with its history.
+    struct UndoneStep
+    {
+        const History* history;
+        const ExpectedReplay* step;
     };
 
     size_t pick(size_t count) { return size_t(m_random() % count); }
@@ -700,11 +788,67 @@ private:
     {
         static constexpr char letters[] = "pqrstuvwxyzabcdefghijklmo";   // n names the new entries
         const QChar letter = QLatin1Char(letters[m_documentsOpened++ % (sizeof letters - 1)]);
-        auto document = std::make_unique<Document>(
-            QStringLiteral("%1a[%1b,%1c],%1d,%1e[%1f[%1g]]").arg(letter));
-        document->root->setName(QString(letter.toUpper()));
-        m_documents.push_back({std::move(document), letter, {}, {}});
+        const QString outline = QStringLiteral("%1a[%1b,%1c],%1d,%1e[%1f[%1g]]").arg(letter);
+        m_documents.push_back({documentOf(letter, outline), letter, m_documentsOpened, {}, {}, 0, outline});
         m_log.append(QStringLiteral("open %1").arg(letter));
+    }
+
+    static std::unique_ptr<Document> documentOf(QChar letter, const QString& outline)
+    {
+        auto document = std::make_unique<Document>(outline);
+        document->root->setName(QString(letter.toUpper()));
+        return document;
+    }
+
+    void closeHistory(int number)
+    {
+        std::erase_if(m_documents, [number](const History& history) { return history.number == number; });
+    }
+
+    const History* historyNumbered(int number) const
+    {
+        const auto found = std::find_if(m_documents.begin(), m_documents.end(),
+                                        [number](const History& history) { return history.number == number; });
+        return found == m_documents.end() ? nullptr : &*found;
+    }
+
+    const History* historyWithRoot(const KWTDataEntry& root) const
+    {
+        const auto found = std::find_if(m_documents.begin(), m_documents.end(), [&root](const History& history) {
+            return history.document->root.get() == &root;
+        });
+        return found == m_documents.end() ? nullptr : &*found;
+    }
+
+    // The history whose tree holds the node now, by true parent links; none for a node outside every
+    // listed tree.
+    const History* holderOf(const KWTDataEntry& node) const
+    {
+        const KWTDataEntry* current = &node;
+        KWTDataEntryPtr ancestor;
+        while (KWTDataEntryPtr parent = current->parent()) {
+            if (parent->indexOfObject(current) < 0)
+                return nullptr;
+            ancestor = std::move(parent);
+            current = ancestor.get();
+        }
+        return historyWithRoot(*current);
+    }
+
+    // How a history's steps see a tree, as the application answers them: the trees of listed
+    // documents are open, but while the history throws its changes away the others' take back only
+    // what moves brought from them; a tree thrown away at Quit is left alone until it closes.
+    OpenTrees treesSeenBy(const History& history) const
+    {
+        return [this, number = history.number](const KWTDataEntry& root) {
+            const History* asking = historyNumbered(number);
+            const History* holder = historyWithRoot(root);
+            if (!asking || !holder)
+                return TreeAccess::Closed;
+            if (holder->isThrownAway)
+                return TreeAccess::ThrownAway;
+            return holder == asking || !asking->isDiscarding ? TreeAccess::Open : TreeAccess::ReturnsOnly;
+        };
     }
 
     KWTDataEntryPtr newEntry() { return named(QStringLiteral("n%1").arg(++m_newEntries).toLatin1().constData()); }
@@ -718,11 +862,13 @@ private:
         return nodes[pick(nodes.size())];
     }
 
+    // The entries of the trees that steps may change: those not thrown away.
     Snapshot snapshot() const
     {
         Snapshot snapshot;
         for (const History& history : m_documents)
-            collectEntriesBelow(*history.document->root, snapshot.entries);
+            if (!history.isThrownAway)
+                collectEntriesBelow(*history.document->root, snapshot.entries);
         snapshot.set = EntrySet(snapshot.entries.size());
         for (const KWTDataEntryPtr& entry : snapshot.entries)
             snapshot.set.insert(entry.get());
@@ -734,7 +880,10 @@ private:
     {
         QStringList parts;
         for (const History& history : m_documents)
-            parts.append(QStringLiteral("%1: %2").arg(history.letter).arg(history.document->outline()));
+            parts.append(QStringLiteral("%1%2: %3")
+                             .arg(history.letter)
+                             .arg(history.isThrownAway ? QStringLiteral(" (thrown away)") : QString())
+                             .arg(history.document->outline()));
         return parts.join(QStringLiteral("; "));
     }
 
@@ -764,6 +913,51 @@ private:
         return move();
     }
 
+    QString takeStepWithDiscards()
+    {
+        QString problem = takeStepOfDiscardingMix();
+        while (m_documents.size() < 3)
+            openDocument();
+        return problem;
+    }
+
+    QString takeStepOfDiscardingMix()
+    {
+        const size_t roll = pick(100);
+        if (roll < 10)
+            return move();
+        if (roll < 38)
+            return carryOn();
+        if (roll < 46)
+            return insert();
+        if (roll < 51)
+            return remove();
+        if (roll < 61)
+            return replay(true);
+        if (roll < 67)
+            return replay(false);
+        if (roll < 73)
+            return save(anyDocument());
+        if (roll < 81)
+            return closeWithDontSave();
+        if (roll < 86)
+            return revert();
+        if (roll < 93)
+            return quit();
+        if (roll < 95) {
+            // Closed with Save: its steps stay as they were, and pass nothing on.
+            const History& closing = anyDocument();
+            m_log.append(QStringLiteral("close %1, Save").arg(closing.letter));
+            closeHistory(closing.number);
+            return {};
+        }
+        if (m_documents.size() < mostOpenDocuments) {
+            openDocument();
+            return {};
+        }
+        return carryOn();
+    }
+
     QString move()
     {
         History& history = anyDocument();
@@ -780,17 +974,60 @@ private:
             candidates.erase(candidates.begin() + qsizetype(chosen));
         }
         const qsizetype index = qsizetype(pick(size_t(node->objectCount()) + 1));
+        return moveEntries(history, node, entries, index);
+    }
+
+    // Carries an entry that a move brought from another document on into a further one, or now and
+    // then the group that holds it, as drags from window to window do.
+    QString carryOn()
+    {
+        std::erase_if(m_broughtIn, [](const WeakEntry& entry) { return entry.expired(); });
+        KWTDataEntryList candidates;
+        for (const WeakEntry& brought : m_broughtIn)
+            if (const KWTDataEntryPtr entry = brought.lock(); entry && holderOf(*entry))
+                candidates.push_back(entry);
+        if (candidates.empty())
+            return move();
+        // Mostly one of the latest, so that chains grow long.
+        const size_t latest = std::min<size_t>(candidates.size(), 3);
+        KWTDataEntryPtr entry =
+            candidates[pick(4) == 0 ? pick(candidates.size()) : candidates.size() - 1 - pick(latest)];
+        if (const KWTDataEntryPtr group = entry->parent(); pick(4) == 0 && group->parent())
+            entry = group;
+        const History* from = holderOf(*entry);
+        std::vector<History*> others;
+        for (History& history : m_documents)
+            if (&history != from)
+                others.push_back(&history);
+        if (others.empty())
+            return move();
+        History& history = *others[pick(others.size())];
+        const KWTDataEntryPtr node = anyNodeOf(history);
+        return moveEntries(history, node, {entry}, qsizetype(pick(size_t(node->objectCount()) + 1)));
+    }
+
+    QString moveEntries(History& history, const KWTDataEntryPtr& node, const KWTDataEntryList& entries, qsizetype index)
+    {
         m_log.append(QStringLiteral("move %1 into %2 at %3 (history %4)")
                          .arg(RecordingDelegate::names(entries), node->name())
                          .arg(index)
                          .arg(history.letter));
+        std::vector<MovedEntryRecord> moved;
+        for (const KWTDataEntryPtr& entry : entries)
+            moved.push_back({entry, entry->parent(), entry->rootObject() != node->rootObject(), placedBy(entry)});
         const Snapshot before = snapshot();
         const qsizetype depthBefore = history.undoManager().undoDepth();
-        dataEntryMoveEntrysToIndex(history.undoManager(), node, entries, index, openDocuments);
+        dataEntryMoveEntrysToIndex(history.undoManager(), node, entries, index, treesSeenBy(history));
         const Snapshot after = snapshot();
         if (after.set != before.set)
             return QStringLiteral("the move changed which entries the open trees hold");
-        return noteNewStep(history, depthBefore, before, {ExpectedReplay::Kind::Move, {}, {}});
+        std::erase_if(moved, [&node](const MovedEntryRecord& record) {
+            return node->indexOfObject(record.entry.lock().get()) < 0;
+        });
+        for (const MovedEntryRecord& record : moved)
+            if (record.isFromAnotherTree)
+                m_broughtIn.push_back(record.entry);
+        return noteNewStep(history, depthBefore, before, expectedMove(node, std::move(moved)));
     }
 
     QString insert()
@@ -813,9 +1050,9 @@ private:
         const Snapshot before = snapshot();
         const qsizetype depthBefore = history.undoManager().undoDepth();
         if (entries.size() == 1)
-            dataEntryInsertEntryAtIndex(history.undoManager(), node, entries.front(), index, openDocuments);
+            dataEntryInsertEntryAtIndex(history.undoManager(), node, entries.front(), index, treesSeenBy(history));
         else
-            dataEntryInsertEntrysAtIndex(history.undoManager(), node, entries, index, openDocuments);
+            dataEntryInsertEntrysAtIndex(history.undoManager(), node, entries, index, treesSeenBy(history));
         return noteNewStep(history, depthBefore, before, expected);
     }
 
@@ -839,21 +1076,39 @@ private:
         const Snapshot before = snapshot();
         const qsizetype depthBefore = history.undoManager().undoDepth();
         if (removesOne)
-            dataEntryRemoveEntry(history.undoManager(), node, entries.front(), openDocuments);
+            dataEntryRemoveEntry(history.undoManager(), node, entries.front(), treesSeenBy(history));
         else
-            dataEntryRemoveEntrysInRange(history.undoManager(), node, range, openDocuments);
+            dataEntryRemoveEntrysInRange(history.undoManager(), node, range, treesSeenBy(history));
         return noteNewStep(history, depthBefore, before, {ExpectedReplay::Kind::PutBack, weakEntries(entries), {}});
     }
 
-    QString noteNewStep(History& history, qsizetype depthBefore, const Snapshot& before, const ExpectedReplay& expected)
+    QString noteNewStep(History& history, qsizetype depthBefore, const Snapshot& before, ExpectedReplay expected)
     {
         if (history.undoManager().undoDepth() > depthBefore) {
-            history.undoSteps.push_back(expected);
+            // What could be redone goes, and with it those steps of the file beyond this depth.
+            history.savedDepth = std::min(history.savedDepth, depthBefore);
             history.redoSteps.clear();
+            noteRegisteredStep(history.undoSteps, std::move(expected));
         } else if (outlines() != before.outlines) {
             return QStringLiteral("the step changed the trees but registered no step");
         }
         return checkRecords(history);
+    }
+
+    // A step that this run registered; the run put its entries where they are, unless it took them out.
+    void noteRegisteredStep(std::vector<ExpectedReplay>& steps, ExpectedReplay step)
+    {
+        step.run = ++m_runs;
+        if (step.kind != ExpectedReplay::Kind::PutBack)
+            for (const WeakEntry& entry : step.entries)
+                m_placedBy[entry] = step.run;
+        steps.push_back(std::move(step));
+    }
+
+    quint64 placedBy(const KWTDataEntryPtr& entry) const
+    {
+        const auto found = m_placedBy.find(entry);
+        return found == m_placedBy.end() ? 0 : found->second;
     }
 
     QString checkRecords(const History& history) const
@@ -861,24 +1116,57 @@ private:
         if (qsizetype(history.undoSteps.size()) != history.undoManager().undoDepth()
             || qsizetype(history.redoSteps.size()) != history.undoManager().redoDepth())
             return QStringLiteral("history %1 holds other steps than those taken").arg(history.letter);
+        if (history.undoManager().savedDepth() != history.savedDepth)
+            return QStringLiteral("history %1 has its saved point at %2, but its file holds %3 of its steps")
+                .arg(history.letter)
+                .arg(history.undoManager().savedDepth())
+                .arg(history.savedDepth);
         return {};
+    }
+
+    History* anyHistoryThatCan(bool isUndo)
+    {
+        std::vector<History*> candidates;
+        for (History& history : m_documents)
+            if (!history.isThrownAway && (isUndo ? history.undoManager().canUndo() : history.undoManager().canRedo()))
+                candidates.push_back(&history);
+        return candidates.empty() ? nullptr : candidates[pick(candidates.size())];
     }
 
     QString replay(bool isUndo)
     {
-        std::vector<History*> candidates;
-        for (History& history : m_documents)
-            if (isUndo ? history.undoManager().canUndo() : history.undoManager().canRedo())
-                candidates.push_back(&history);
-        if (candidates.empty())
+        History* history = anyHistoryThatCan(isUndo);
+        if (!history)
             return move();
-        History& history = *candidates[pick(candidates.size())];
+        return replayIn(*history, isUndo, {});
+    }
+
+    // The log shows the undo or redo indented under the command that runs it.
+    QString replayIn(History& history, bool isUndo, const QString& indent)
+    {
+        m_log.append(indent
+                     + QStringLiteral("%1 in %2")
+                           .arg(isUndo ? QStringLiteral("undo") : QStringLiteral("redo"))
+                           .arg(history.letter));
         std::vector<ExpectedReplay>& from = isUndo ? history.undoSteps : history.redoSteps;
         std::vector<ExpectedReplay>& inverses = isUndo ? history.redoSteps : history.undoSteps;
+        if (from.empty())
+            return QStringLiteral("history %1 holds other steps than those taken").arg(history.letter);
         const ExpectedReplay expected = from.back();
         from.pop_back();
-        m_log.append(QStringLiteral("%1 in %2").arg(isUndo ? QStringLiteral("undo") : QStringLiteral("redo"))
-                         .arg(history.letter));
+        // Where the step stood, counted as an undo depth: its own for an undo, the next for a redo.
+        const qsizetype stepDepth = qsizetype(history.undoSteps.size()) + 1;
+        std::vector<WayHome> waysHome;
+        if (expected.kind == ExpectedReplay::Kind::Move && isUndo) {
+            if (history.isDiscarding)
+                noteWaysPassedOn(history, expected);
+            else
+                waysHome = waysHomeOfUndo(expected);
+        }
+        std::vector<std::pair<KWTDataEntryPtr, EntryPlace>> placesBefore;
+        for (const MovedEntryRecord& record : expected.moved)
+            if (KWTDataEntryPtr entry = record.entry.lock())
+                placesBefore.emplace_back(entry, placeOfEntry(*entry));
 
         const Snapshot before = snapshot();
         UndoManager& undoManager = history.undoManager();
@@ -888,6 +1176,9 @@ private:
         else
             undoManager.redo();
         const bool registeredInverse = (isUndo ? undoManager.redoDepth() : undoManager.undoDepth()) > inversesBefore;
+        // A step that did nothing has left the history: if the file held it, it holds one fewer now.
+        if (!registeredInverse && stepDepth <= history.savedDepth)
+            --history.savedDepth;
         const Snapshot after = snapshot();
         EntrySet removed;
         EntrySet added;
@@ -907,8 +1198,21 @@ private:
             if (!removed.empty() || !added.empty())
                 return QStringLiteral("the move took %1 out of the open trees and brought %2 in")
                     .arg(namesOf(removed), namesOf(added));
-            if (registeredInverse)
-                inverses.push_back(expected);
+            if (registeredInverse) {
+                // The undo took each entry that went back to the node that holds it now; the redo took
+                // each from where it was.
+                std::vector<MovedEntryRecord> moved;
+                for (const auto& [entry, place] : placesBefore) {
+                    if (placeOfEntry(*entry) == place)
+                        continue;
+                    const auto record = std::find_if(
+                        expected.moved.begin(), expected.moved.end(),
+                        [&entry](const MovedEntryRecord& moved) { return isSameEntryOwner(moved.entry, entry); });
+                    moved.push_back({entry, isUndo ? entry->parent() : place.parent, record->isFromAnotherTree,
+                                     isUndo ? 0 : placedBy(entry)});
+                }
+                noteRegisteredStep(inverses, expectedMove(expected.node, std::move(moved)));
+            }
             break;
         case ExpectedReplay::Kind::TakeOut: {
             EntrySet allowed;
@@ -928,7 +1232,7 @@ private:
                     .arg(namesOf(removed), registeredInverse ? QStringLiteral("an opposite") : QStringLiteral("none"));
             if (registeredInverse) {
                 std::erase_if(own, [&removed](const KWTDataEntryPtr& entry) { return !removed.contains(entry.get()); });
-                inverses.push_back({ExpectedReplay::Kind::PutBack, weakEntries(own), {}});
+                noteRegisteredStep(inverses, {ExpectedReplay::Kind::PutBack, weakEntries(own), {}});
             }
             break;
         }
@@ -950,12 +1254,374 @@ private:
                     .arg(namesOf(added), registeredInverse ? QStringLiteral("an opposite") : QStringLiteral("none"));
             if (registeredInverse) {
                 std::erase_if(own, [&added](const KWTDataEntryPtr& entry) { return !added.contains(entry.get()); });
-                inverses.push_back({ExpectedReplay::Kind::TakeOut, weakEntries(own), weakEntriesBelow(own)});
+                noteRegisteredStep(inverses, {ExpectedReplay::Kind::TakeOut, weakEntries(own), weakEntriesBelow(own)});
             }
             break;
         }
         }
+        if (QString problem = checkWaysHome(waysHome, QStringLiteral("the undo")); !problem.isEmpty())
+            return problem;
         return checkRecords(history);
+    }
+
+    // The test's own record of what a discard passes on: an entry that the move brought in (or moved
+    // within its tree) and that has gone on into another open tree stays there, and its way back
+    // from the drop node leads where this undo would have put it.
+    void noteWaysPassedOn(const History& history, const ExpectedReplay& expected)
+    {
+        const KWTDataEntryPtr node = expected.node.lock();
+        if (!node || holderOf(*node) != &history)
+            return;
+        for (const MovedEntryRecord& record : expected.moved) {
+            const KWTDataEntryPtr entry = record.entry.lock();
+            if (!entry || node->indexOfObject(entry.get()) >= 0)
+                continue;
+            const History* holder = holderOf(*entry);
+            if (!holder || holder == &history || holder->isThrownAway)
+                continue;
+            const auto noted = std::find_if(m_passedWays.begin(), m_passedWays.end(), [&](const PassedWay& way) {
+                return isSameEntryOwner(way.entry, entry) && isSameEntryOwner(way.leftNode, expected.node);
+            });
+            if (noted != m_passedWays.end())
+                noted->node = record.otherNode;
+            else
+                m_passedWays.push_back({entry, expected.node, record.otherNode});
+        }
+    }
+
+    // Where the ways passed on for the entry lead from the node: to the first node on them that lies
+    // in a listed tree not thrown away; none where they end first, come round to a node met before,
+    // or lead into the entry itself.
+    KWTDataEntryPtr followPassedWays(const KWTDataEntryPtr& entry, const WeakEntry& from) const
+    {
+        std::vector<WeakEntry> met{from};
+        for (;;) {
+            const auto way = std::find_if(m_passedWays.begin(), m_passedWays.end(), [&](const PassedWay& passed) {
+                return isSameEntryOwner(passed.entry, entry) && isSameEntryOwner(passed.leftNode, met.back());
+            });
+            if (way == m_passedWays.end() || std::any_of(met.begin(), met.end(), [&way](const WeakEntry& node) {
+                    return isSameEntryOwner(node, way->node);
+                }))
+                return nullptr;
+            met.push_back(way->node);
+            const KWTDataEntryPtr node = way->node.lock();
+            if (const History* holder = node ? holderOf(*node) : nullptr; holder && !holder->isThrownAway)
+                return node->isDescendantOfNode(entry.get()) ? nullptr : node;
+        }
+    }
+
+    // Where a plain Undo of the move must put those entries of it whose old node has gone or lies in
+    // a tree closed or thrown away: where the ways passed on lead. Only where no entry of the step lies
+    // above that node, so that none of them can carry it along.
+    std::vector<WayHome> waysHomeOfUndo(const ExpectedReplay& expected) const
+    {
+        std::vector<WayHome> ways;
+        const KWTDataEntryPtr node = expected.node.lock();
+        const History* dropHolder = node ? holderOf(*node) : nullptr;
+        if (!dropHolder || dropHolder->isThrownAway)
+            return ways;
+        for (const MovedEntryRecord& record : expected.moved) {
+            const KWTDataEntryPtr entry = record.entry.lock();
+            const KWTDataEntryPtr oldNode = record.otherNode.lock();
+            const History* oldHolder = oldNode ? holderOf(*oldNode) : nullptr;
+            if (!entry || node->indexOfObject(entry.get()) < 0 || (oldHolder && !oldHolder->isThrownAway))
+                continue;
+            const KWTDataEntryPtr home = followPassedWays(entry, record.otherNode);
+            if (home
+                && std::none_of(expected.moved.begin(), expected.moved.end(), [&home](const MovedEntryRecord& other) {
+                       const KWTDataEntryPtr otherEntry = other.entry.lock();
+                       return otherEntry && home->isDescendantOfNode(otherEntry.get());
+                   }))
+                ways.push_back({entry, home});
+        }
+        return ways;
+    }
+
+    // What a discard of these histories must give back for certain: each entry that a move among the
+    // steps it undoes put where it lies now, with the node it goes back to. The way goes back from
+    // move to move, through the nodes each took the entry from, for as long as they lie in discarding
+    // trees, and on through the ways passed on where a node has gone or lies in a closed tree, to a
+    // node in an open tree that keeps its changes. Only where each of those moves finds its drop node
+    // in its own tree, where the entry came from another tree wherever it goes back into one, and
+    // where no other step being undone names the entry, nor any node on its way or above one.
+    std::vector<WayHome> waysHomeOfDiscard(const std::vector<History*>& discarding) const
+    {
+        std::vector<UndoneStep> undone;
+        for (const History* history : discarding)
+            for (size_t index = size_t(history->savedDepth); index < history->undoSteps.size(); ++index)
+                undone.push_back({history, &history->undoSteps[index]});
+        std::vector<WayHome> ways;
+        EntrySet asked;
+        for (const UndoneStep& step : undone)
+            for (const MovedEntryRecord& record : step.step->moved)
+                if (const KWTDataEntryPtr entry = record.entry.lock(); entry && asked.insert(entry.get()).second)
+                    if (std::optional<WayHome> way = wayHomeOfDiscard(entry, undone))
+                        ways.push_back(std::move(*way));
+        return ways;
+    }
+
+    std::optional<WayHome> wayHomeOfDiscard(const KWTDataEntryPtr& entry, const std::vector<UndoneStep>& undone) const
+    {
+        const auto stepOfRun = [&undone](quint64 run) -> const UndoneStep* {
+            const auto found = std::find_if(undone.begin(), undone.end(),
+                                            [run](const UndoneStep& step) { return step.step->run == run; });
+            return run == 0 || found == undone.end() ? nullptr : &*found;
+        };
+        KWTDataEntryPtr node = entry->parent();
+        if (!node || node->indexOfObject(entry.get()) < 0)
+            return std::nullopt;
+        std::vector<const UndoneStep*> chain;
+        KWTDataEntryList nodes; // the drop nodes on the way, then its end
+        const UndoneStep* link = stepOfRun(placedBy(entry));
+        KWTDataEntryPtr home;
+        while (!home) {
+            if (!link || link->step->kind != ExpectedReplay::Kind::Move || link->step->node.lock() != node
+                || holderOf(*node) != link->history || std::find(chain.begin(), chain.end(), link) != chain.end())
+                return std::nullopt;
+            const auto record =
+                std::find_if(link->step->moved.begin(), link->step->moved.end(),
+                             [&entry](const MovedEntryRecord& moved) { return isSameEntryOwner(moved.entry, entry); });
+            if (record == link->step->moved.end())
+                return std::nullopt;
+            chain.push_back(link);
+            nodes.push_back(node);
+            const KWTDataEntryPtr oldNode = record->otherNode.lock();
+            const History* oldHolder = oldNode ? holderOf(*oldNode) : nullptr;
+            if (oldHolder && !oldHolder->isThrownAway) {
+                // Another document's tree takes back only what a move brought from another tree.
+                if (oldHolder != link->history && !record->isFromAnotherTree)
+                    return std::nullopt;
+                if (oldHolder->isDiscarding) {
+                    node = oldNode;
+                    link = stepOfRun(record->placedBy);
+                } else {
+                    home = oldNode;
+                }
+            } else {
+                home = followPassedWays(entry, record->otherNode);
+                if (!home || holderOf(*home)->isDiscarding)
+                    return std::nullopt;
+            }
+        }
+        nodes.push_back(home);
+        for (const KWTDataEntryPtr& onTheWay : nodes)
+            if (onTheWay->isDescendantOfNode(entry.get()))
+                return std::nullopt;
+        for (const UndoneStep& step : undone) {
+            const bool isOnTheWay = std::find(chain.begin(), chain.end(), &step) != chain.end();
+            for (const WeakEntry& named : step.step->entries) {
+                const KWTDataEntryPtr namedEntry = named.lock();
+                if (!namedEntry || (isOnTheWay && namedEntry == entry))
+                    continue;
+                if (namedEntry == entry
+                    || std::any_of(nodes.begin(), nodes.end(), [&namedEntry](const KWTDataEntryPtr& onTheWay) {
+                           return onTheWay->isDescendantOfNode(namedEntry.get());
+                       }))
+                    return std::nullopt;
+            }
+        }
+        return WayHome{entry, home};
+    }
+
+    // Each entry lies in the node its way leads to, where that node still lies in a listed tree not
+    // thrown away and outside the entry.
+    QString checkWaysHome(const std::vector<WayHome>& ways, const QString& step) const
+    {
+        for (const WayHome& way : ways) {
+            const KWTDataEntryPtr entry = way.entry.lock();
+            const KWTDataEntryPtr home = way.node.lock();
+            const History* holder = home ? holderOf(*home) : nullptr;
+            if (!holder || holder->isThrownAway || (entry && home->isDescendantOfNode(entry.get())))
+                continue;
+            if (!entry)
+                return QStringLiteral("%1 let an entry go that it had to put into %2 of %3")
+                    .arg(step, home->name())
+                    .arg(holder->letter);
+            if (home->indexOfObject(entry.get()) < 0) {
+                const KWTDataEntryPtr parent = entry->parent();
+                const History* entryHolder = holderOf(*entry);
+                return QStringLiteral("%1 left %2 in %3, not where its way back leads, %4 of %5")
+                    .arg(step, entry->name(),
+                         parent && entryHolder ? QStringLiteral("%1 of %2").arg(parent->name()).arg(entryHolder->letter)
+                                               : QStringLiteral("no open tree"),
+                         home->name())
+                    .arg(holder->letter);
+            }
+        }
+        return {};
+    }
+
+    QString save(History& history)
+    {
+        m_log.append(QStringLiteral("save %1").arg(history.letter));
+        history.undoManager().noteSavedPoint();
+        history.savedDepth = qsizetype(history.undoSteps.size());
+        history.savedOutline = history.document->outline();
+        return checkRecords(history);
+    }
+
+    // Throws the changes of the histories away together, as closing with Don't Save, Revert and Quit
+    // do: the steps after each one's saved point undone newest first across them, each seeing its own
+    // tree open and the others' taking back only what moves brought from them. Each undo is checked
+    // as any other; then each history must stand at its saved point, and each entry whose way back is
+    // certain must lie where that way leads.
+    QString discard(const std::vector<History*>& discarding)
+    {
+        std::vector<qsizetype> depthsBefore;
+        for (History* history : discarding) {
+            history->isDiscarding = true;
+            depthsBefore.push_back(qsizetype(history->undoSteps.size()));
+        }
+        const std::vector<WayHome> waysHome = waysHomeOfDiscard(discarding);
+        QString problem = undoNewestFirst(discarding);
+        for (History* history : discarding)
+            history->isDiscarding = false;
+        if (!problem.isEmpty())
+            return problem;
+        for (size_t index = 0; index < discarding.size(); ++index) {
+            const History& history = *discarding[index];
+            const qsizetype depth = qsizetype(history.undoSteps.size());
+            if (depth != std::min(depthsBefore[index], history.savedDepth))
+                return QStringLiteral("the discard left %1 steps in history %2, whose file holds %3")
+                    .arg(depth)
+                    .arg(history.letter)
+                    .arg(history.savedDepth);
+        }
+        return checkWaysHome(waysHome, QStringLiteral("the discard"));
+    }
+
+    // As the document controller gives up several documents' changes: each time, the latest step
+    // after a saved point, whichever history holds it.
+    QString undoNewestFirst(const std::vector<History*>& discarding)
+    {
+        for (;;) {
+            History* latest = nullptr;
+            for (History* history : discarding) {
+                const UndoManager& undoManager = history->undoManager();
+                if (undoManager.undoDepth() > undoManager.savedDepth()
+                    && (!latest || undoManager.latestStepSequence() > latest->undoManager().latestStepSequence()))
+                    latest = history;
+            }
+            if (!latest)
+                return {};
+            const qsizetype depthBefore = latest->undoManager().undoDepth();
+            if (QString problem = replayIn(*latest, true, QStringLiteral("  ")); !problem.isEmpty())
+                return problem;
+            if (QString problem = checkTrees(); !problem.isEmpty())
+                return problem;
+            if (latest->undoManager().undoDepth() >= depthBefore)
+                return QStringLiteral("an undo in %1 took no step off its history").arg(latest->letter);
+        }
+    }
+
+    // Mostly a document whose unsaved moves have a way to pass on or to follow: an entry one of them
+    // brought in has gone on into another document, or the node it took an entry from has closed.
+    History& anyDocumentToDiscard()
+    {
+        std::vector<History*> passing;
+        for (History& history : m_documents) {
+            for (size_t index = size_t(history.savedDepth); index < history.undoSteps.size(); ++index) {
+                const ExpectedReplay& step = history.undoSteps[index];
+                const KWTDataEntryPtr node = step.node.lock();
+                if (node && std::any_of(step.moved.begin(), step.moved.end(), [&](const MovedEntryRecord& record) {
+                        const KWTDataEntryPtr entry = record.entry.lock();
+                        const KWTDataEntryPtr oldNode = record.otherNode.lock();
+                        const History* holder = entry ? holderOf(*entry) : nullptr;
+                        return holder && (holder != &history || !oldNode || !holderOf(*oldNode));
+                    })) {
+                    passing.push_back(&history);
+                    break;
+                }
+            }
+        }
+        return passing.empty() || pick(3) == 0 ? anyDocument() : *passing[pick(passing.size())];
+    }
+
+    QString closeWithDontSave()
+    {
+        History& history = anyDocumentToDiscard();
+        m_log.append(QStringLiteral("close %1, Don't Save").arg(history.letter));
+        if (QString problem = discard({&history}); !problem.isEmpty())
+            return problem;
+        closeHistory(history.number);
+        return {};
+    }
+
+    QString revert()
+    {
+        History& history = anyDocumentToDiscard();
+        m_log.append(QStringLiteral("revert %1").arg(history.letter));
+        if (QString problem = discard({&history}); !problem.isEmpty())
+            return problem;
+        // The file's tree replaces the one thrown away, and its history starts afresh. Its entries are
+        // new ones, named apart from those of the file that moves took elsewhere.
+        history.document = documentOf(history.letter, history.savedOutline);
+        ++m_reverts;
+        for (const KWTDataEntryPtr& entry : entriesBelow(*history.document->root))
+            entry->setName(entry->name() + QStringLiteral("v%1").arg(m_reverts));
+        history.undoSteps.clear();
+        history.redoSteps.clear();
+        history.savedDepth = 0;
+        return checkRecords(history);
+    }
+
+    // Quit, with Don't Save for some documents and Save for some others, the documents listed in any
+    // order: those to be saved are saved first, then the others' changes thrown away together. Their
+    // trees stay thrown away until they close, and steps run meanwhile (a question's event loop lets
+    // Undo run in another window) leave them alone. Every other document that got entries back is
+    // saved.
+    QString quit()
+    {
+        std::vector<History*> listed;
+        for (History& history : m_documents)
+            listed.push_back(&history);
+        std::shuffle(listed.begin(), listed.end(), m_random);
+        const auto firstKept = listed.begin() + qsizetype(1 + pick(listed.size()));
+        const std::vector<History*> discarding(listed.begin(), firstKept);
+        const std::vector<History*> others(firstKept, listed.end());
+        QStringList letters;
+        for (const History* history : discarding)
+            letters.append(history->letter);
+        m_log.append(QStringLiteral("quit, Don't Save for %1").arg(letters.join(u',')));
+        for (History* other : others)
+            if (pick(2) == 0)
+                if (QString problem = save(*other); !problem.isEmpty())
+                    return problem;
+        QStringList othersBefore;
+        for (const History* other : others)
+            othersBefore.append(other->document->outline());
+        if (QString problem = discard(discarding); !problem.isEmpty())
+            return problem;
+        for (History* history : discarding)
+            history->isThrownAway = true;
+        for (size_t index = 0; index < others.size(); ++index)
+            if (others[index]->document->outline() != othersBefore[qsizetype(index)])
+                if (QString problem = save(*others[index]); !problem.isEmpty())
+                    return problem;
+        QStringList thrownAway;
+        for (const History* history : discarding)
+            thrownAway.append(history->document->outline());
+        for (size_t steps = pick(3); steps > 0; --steps) {
+            const bool isUndo = pick(2) == 0;
+            History* history = anyHistoryThatCan(isUndo);
+            if (!history)
+                continue;
+            QString problem = replayIn(*history, isUndo, QStringLiteral("  "));
+            if (problem.isEmpty())
+                problem = checkTrees();
+            for (size_t index = 0; index < discarding.size() && problem.isEmpty(); ++index)
+                if (discarding[index]->document->outline() != thrownAway[qsizetype(index)])
+                    problem = QStringLiteral("the step changed %1's tree, which was thrown away")
+                                  .arg(discarding[index]->letter);
+            if (!problem.isEmpty())
+                return problem;
+        }
+        std::vector<int> closing;
+        for (const History* history : discarding)
+            closing.push_back(history->number);
+        for (const int number : closing)
+            closeHistory(number);
+        return {};
     }
 
     // Every entry of the open trees is in one place, and its parent link names the node holding it.
@@ -981,23 +1647,43 @@ private:
     }
 
     std::mt19937 m_random;
+    Mix m_mix;
     std::vector<History> m_documents;
     int m_documentsOpened = 0;
     int m_newEntries = 0;
+    int m_reverts = 0;
     QStringList m_log;
+    // The test's own records: which run of a step put each entry where it is, the entries that moves
+    // brought from another tree, and the ways back that discards passed on.
+    quint64 m_runs = 0;
+    std::map<WeakEntry, quint64, std::owner_less<WeakEntry>> m_placedBy;
+    WeakEntries m_broughtIn;
+    std::vector<PassedWay> m_passedWays;
 };
 
-} // namespace
-
-TEST(KWTDataEntryUndoables, RandomHistoriesAcrossDocumentsKeepTheRules)
+void runRandomHistories(RandomHistory::Mix mix, unsigned seeds, int steps)
 {
-    for (unsigned seed = 1; seed <= randomHistorySeeds; ++seed) {
-        RandomHistory history(seed);
-        const QString problem = history.run(stepsPerRandomHistory);
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+        RandomHistory history(seed, mix);
+        const QString problem = history.run(steps);
         if (!problem.isEmpty()) {
             ADD_FAILURE() << "seed " << seed << ": " << problem.toStdString() << "\nsteps:\n"
                           << history.log().toStdString();
             return;
         }
     }
+}
+
+} // namespace
+
+TEST(KWTDataEntryUndoables, RandomHistoriesAcrossDocumentsKeepTheRules)
+{
+    runRandomHistories(RandomHistory::Mix::Edits, randomHistorySeeds, stepsPerRandomHistory);
+}
+
+// Moves carried on through several documents, saves, and discards of one document or of several
+// together in any order: every entry whose way back is certain lies where it leads afterwards.
+TEST(KWTDataEntryUndoables, RandomHistoriesWithSavesAndDiscardsGiveEntriesBackAlongTheirWays)
+{
+    runRandomHistories(RandomHistory::Mix::EditsSavesAndDiscards, discardingHistorySeeds, stepsPerDiscardingHistory);
 }

@@ -956,9 +956,10 @@ bool isSameEntry(const std::weak_ptr<KWTDataEntry>& one, const std::weak_ptr<KWT
 class ExpectedPlacesAfterUndo
 {
 public:
-    ExpectedPlacesAfterUndo(const QList<MyDocument*>& listed, std::vector<NotedWayBack>& ways,
-                            QSet<const MyDocument*> discarding)
-        : m_ways(ways)
+    ExpectedPlacesAfterUndo(const QList<MyDocument*>& listed, const QHash<const MyDocument*, QString>& labels,
+                            std::vector<NotedWayBack>& ways, QSet<const MyDocument*> discarding)
+        : m_labels(labels)
+        , m_ways(ways)
         , m_discarding(std::move(discarding))
     {
         for (MyDocument* document : listed)
@@ -1030,17 +1031,23 @@ public:
         }
     }
 
-    // Empty when every entry whose place the rules fix is there.
+    // Empty when every entry whose place the rules fix lies where it should, as far as a document
+    // that stays shows it: one that is open, or at Quit one that is kept and saved.
     QString problem() const
     {
         for (const auto& [entry, node] : m_expected) {
-            if (nodeHolding(*entry) == node)
-                continue;
+            const MyDocument* keeper = m_documentOfRoot.value(node->rootObject());
             const KWTDataEntryPtr holder = nodeHolding(*entry);
-            const auto nameOf = [](const KWTDataEntryPtr& group) {
+            if (!keeper || m_discarding.contains(keeper) || holder == node)
+                continue;
+            const auto nameOf = [this](const KWTDataEntryPtr& group) {
                 if (!group)
                     return QStringLiteral("no group");
-                return group->parent() ? group->name() : QStringLiteral("a top level");
+                if (group->parent())
+                    return group->name();
+                const MyDocument* document = m_documentOfRoot.value(group.get());
+                return document ? m_labels.value(document) + QStringLiteral("'s top level")
+                                : QStringLiteral("a closed top level");
             };
             return QStringLiteral("%1 is in %2, not back in %3 where undoing its move puts it")
                 .arg(entry->name(), nameOf(holder), nameOf(node));
@@ -1153,6 +1160,7 @@ private:
         m_expected.remove(entry);
     }
 
+    const QHash<const MyDocument*, QString>& m_labels;
     std::vector<NotedWayBack>& m_ways;
     QSet<const MyDocument*> m_discarding;
     QHash<const KWTDataEntry*, const MyDocument*> m_documentOfRoot;
@@ -1164,21 +1172,21 @@ private:
 
 } // namespace
 
-// Short random histories over two to four documents, taken through the windows' own commands:
-// drags of one or more rows within and between documents, groups into groups and back, entries
-// that a drag brought in dragged on into a third document, alone or inside their group, new
-// barcodes, groups, duplicates and sequences, removals, undo and redo in any document, saving,
-// autosaving, closing with Save or Don't Save, Revert to Saved, and Quit with Save or Don't Save
-// for each document. After every step each entry is in one place with a true parent link, and
-// the entries that the open documents hold together change only as the step says: a move, its
-// undo and its redo never change them; the undo of a creation or the redo of a removal takes out
-// only entries that step made or removed, the undo of a removal or the redo of a creation brings
-// back only those, or the step does nothing and leaves the menu. The undo of a move puts each
-// entry back where the rules say, through documents that threw their changes away. Documents
-// thrown away with their changes (since the saved point this test keeps itself) give the others
-// back only entries of their own trees, each into a group that a move took it from, with every
-// entry that the rules give back, and move nothing else of theirs; a document kept at Quit is
-// saved as it then is, and one thrown away keeps its file.
+// Short random histories over three or four documents at a time, taken through the windows' own
+// commands: drags of one or more rows within and between documents, groups into groups and back,
+// entries that a drag brought in dragged on into a third document, alone or inside their group,
+// new barcodes, groups, duplicates and sequences, removals, undo and redo in any document,
+// saving, autosaving, closing with Save or Don't Save, Revert to Saved, and Quit with Save or
+// Don't Save for each document; in the end every document closes. After every step each entry is
+// in one place with a true parent link, and the entries that the open documents hold together
+// change only as the step says: a move, its undo and its redo never change them; the undo of a
+// creation or the redo of a removal takes out only entries that step made or removed, the undo of
+// a removal or the redo of a creation brings back only those, or the step does nothing and leaves
+// the menu. The undo of a move puts each entry back where the rules say, through documents that
+// threw their changes away. Documents thrown away with their changes (since the saved point this
+// test keeps itself) give the others back only entries of their own trees, each into a group that
+// a move took it from, with every entry that the rules give back, and move nothing else of
+// theirs; a document kept at Quit is saved as it then is, and one thrown away keeps its file.
 TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEveryEntryInOnePlace)
 {
     auto* panels = new ScriptedPanels;
@@ -1244,7 +1252,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             open.append(document);
             steps << QStringLiteral("open %1: %2").arg(name, shape(*document->documentModel()->realDataRoot()));
         };
-        for (qsizetype count = 2 + below(3); open.size() < count;)
+        for (qsizetype count = 3 + below(2); open.size() < count;)
             openNewDocument();
         const auto entriesOf = [](MyDocument* document) {
             return document->documentModel()->realDataRoot()->filteredFlatObjectTreeWithPredicate<KWTDataEntry>(
@@ -1291,7 +1299,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
         // Undoes in this test's reckoning the steps above the saved point of each document thrown
         // away, newest first across them, as they are undone.
         const auto expectedDiscard = [&](const QList<MyDocument*>& throwingAway) {
-            ExpectedPlacesAfterUndo expected(open, waysBack,
+            ExpectedPlacesAfterUndo expected(open, label, waysBack,
                                              QSet<const MyDocument*>(throwingAway.begin(), throwingAway.end()));
             std::vector<std::pair<const MyDocument*, const RecordedStep*>> undone;
             for (const MyDocument* shown : throwingAway) {
@@ -1304,6 +1312,27 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             for (const auto& [shown, step] : undone)
                 expected.undo(shown, *step);
             return expected;
+        };
+        // Whether a drag of the document's unsaved steps brought in an entry that has gone on into
+        // another document.
+        const auto passesEntriesOn = [&](MyDocument* shown) {
+            const std::vector<RecordedStep>& records = undoRecords[shown];
+            for (size_t index = size_t(savedPoint.value(shown)); index < records.size(); ++index)
+                for (const RecordedMove& moved : records[index].moves)
+                    if (const MyDocument* holder = documentOf(moved.entry);
+                        moved.isFromAnotherDocument && holder && holder != shown)
+                        return true;
+            return false;
+        };
+        // Whether undoing the steps from the depth would take an entry out of its drop node back
+        // into a document that has closed.
+        const auto takesEntriesBackThroughClosed = [&](MyDocument* shown, qsizetype depth) {
+            const std::vector<RecordedStep>& records = undoRecords[shown];
+            for (size_t index = size_t(std::max(depth, qsizetype(0))); index < records.size(); ++index)
+                for (const RecordedMove& moved : records[index].moves)
+                    if (nodeHolding(*moved.entry) == moved.dropNode.lock() && !documentOf(moved.otherEnd.lock()))
+                        return true;
+            return false;
         };
         // The groups that drags into another document took each entry out of.
         QHash<const KWTDataEntry*, QSet<const KWTDataEntry*>> movedOutOf;
@@ -1329,13 +1358,42 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
         };
 
         QString problem;
-        for (int stepNumber = 0; stepNumber < stepsPerHistory && problem.isEmpty(); ++stepNumber) {
-            MyDocument* document = open[below(open.size())];
-            const QString name = label[document];
-            const qsizetype choice = below(100);
+        // In the end the user carries an entry from one document into a group of a second and on
+        // into a third, alone or inside that group, and then closes every document, one by one or
+        // by Quit.
+        const bool quitsInTheEnd = below(3) != 0;
+        MyDocument* carrier = nullptr;
+        for (int stepNumber = 0; (stepNumber < stepsPerHistory || !open.isEmpty()) && problem.isEmpty(); ++stepNumber) {
+            const int endingStep = stepNumber - stepsPerHistory;
+            const bool isEnding = endingStep >= 0;
+            const bool carriesIntoAGroup = endingStep == 0 && open.size() >= 3;
+            const bool carriesOn = endingStep == 1 && carrier;
+            qsizetype choice = quitsInTheEnd ? 99 : 90;
+            if (!isEnding)
+                choice = below(100);
+            else if (carriesIntoAGroup || carriesOn)
+                choice = 0;
+            const bool undoes = choice >= 47 && choice < 70;
             const bool closes = choice >= 89 && choice < 95;
             const bool reverts = choice >= 95 && choice < 98;
             const bool quits = choice >= 98;
+            // Often a close or revert goes to a document that an entry passed through, and an Undo to
+            // one whose latest step takes an entry back through documents that have closed, so that
+            // ways back are kept and followed.
+            const auto isFavoured = [&](MyDocument* shown) {
+                if (closes || reverts)
+                    return passesEntriesOn(shown) || takesEntriesBackThroughClosed(shown, savedPoint.value(shown));
+                return undoes && takesEntriesBackThroughClosed(shown, qsizetype(undoRecords[shown].size()) - 1);
+            };
+            QList<MyDocument*> favoured;
+            for (MyDocument* shown : std::as_const(open))
+                if (isFavoured(shown))
+                    favoured << shown;
+            MyDocument* document =
+                !favoured.isEmpty() && below(3) != 0 ? favoured[below(favoured.size())] : open[below(open.size())];
+            if (carriesOn)
+                document = std::exchange(carrier, nullptr);
+            const QString name = label[document];
             if (reverts && !savedFile.contains(document))
                 continue;
             // The documents that close or take another tree, and of those the ones whose changes
@@ -1354,7 +1412,17 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             panels->asked.clear();
             for (MyDocument* shown : leaving) {
                 const bool isAsked = !reverts && shown->window()->isWindowModified();
-                const bool saves = isAsked && below(3) == 0;
+                // At Quit a document whose unsaved drags brought entries in is mostly thrown away,
+                // the others mostly kept, so that what comes back often has a file to go to.
+                bool bringsEntriesIn = false;
+                for (size_t index = size_t(savedPoint.value(shown)); index < undoRecords[shown].size(); ++index)
+                    for (const RecordedMove& moved : undoRecords[shown][index].moves)
+                        bringsEntriesIn = bringsEntriesIn || moved.isFromAnotherDocument;
+                bool saves = false;
+                if (isAsked && !quits)
+                    saves = below(3) == 0;
+                else if (isAsked)
+                    saves = bringsEntriesIn ? below(5) == 0 : below(4) != 0;
                 if (isAsked) {
                     questions << QStringLiteral("save ") + shown->displayName();
                     answers << label[shown] + (saves ? QStringLiteral(" Save") : QStringLiteral(" Don't Save"));
@@ -1399,26 +1467,42 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             if (choice < 33) {
                 KWTDataEntryList dragged = pickEntries(document);
                 MyDocument* target = below(3) == 0 ? document : open[below(open.size())];
+                // Often into a document that has undone steps its file holds: the drop clears them
+                // from the history, and the saved point falls to where the history then stands.
+                QList<MyDocument*> behindTheirFiles;
+                for (MyDocument* shown : std::as_const(open))
+                    if (savedPoint.value(shown) > qsizetype(undoRecords[shown].size()))
+                        behindTheirFiles << shown;
+                if (!behindTheirFiles.isEmpty() && below(2) == 0)
+                    target = behindTheirFiles[below(behindTheirFiles.size())];
+                if (carriesIntoAGroup) {
+                    QList<MyDocument*> others = open;
+                    others.removeOne(document);
+                    target = others[below(others.size())];
+                }
                 // Often an entry that a drag brought in goes on into a third document, alone or
                 // inside its group, so that ways back lead through several documents; or a group
                 // that a plain step of this document made or removed entries in goes into another
                 // document, so that the step's opposite may find it closed.
                 std::vector<std::pair<KWTDataEntryPtr, MyDocument*>> carried;
-                for (const RecordedStep& record : undoRecords[document])
-                    for (const RecordedMove& moved : record.moves)
+                // An entry carried on in the end is one of the drag just before.
+                const std::vector<RecordedStep>& ownRecords = undoRecords[document];
+                for (size_t index = carriesOn ? ownRecords.size() - 1 : 0; index < ownRecords.size(); ++index)
+                    for (const RecordedMove& moved : ownRecords[index].moves)
                         if (moved.isFromAnotherDocument && ownBefore.parentOf.contains(moved.entry.get()))
                             carried.emplace_back(moved.entry, documentOf(moved.otherEnd.lock()));
                 for (const std::vector<RecordedStep>* records : {&undoRecords[document], &redoRecords[document]})
                     for (const RecordedStep& record : *records)
                         for (const std::weak_ptr<KWTDataEntry>& weakNode : record.nodes) {
                             const KWTDataEntryPtr node = weakNode.lock();
-                            if (node && ownBefore.parentOf.contains(node.get()))
+                            if (!carriesOn && node && ownBefore.parentOf.contains(node.get()))
                                 carried.emplace_back(node, document);
                         }
-                if (!carried.empty() && below(2) == 0) {
+                if (!carried.empty() && (carriesOn || below(3) != 0)) {
                     const auto& [entry, source] = carried[size_t(below(qsizetype(carried.size())))];
                     const KWTDataEntryPtr holder = nodeHolding(*entry);
-                    dragged = {below(3) == 0 && holder && holder->parent() ? holder : entry};
+                    const bool insideItsGroup = carriesOn ? quitsInTheEnd || below(2) == 0 : below(3) == 0;
+                    dragged = {insideItsGroup && holder && holder->parent() ? holder : entry};
                     QList<MyDocument*> onward = open;
                     onward.removeOne(document);
                     if (onward.size() > 1)
@@ -1432,7 +1516,9 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 const KWTDataEntryList groups =
                     target->documentModel()->realDataRoot()->filteredFlatObjectTreeWithPredicate<KWTDataGroupEntry>(
                         [](const KWTDataEntry&) { return true; });
-                const qsizetype pickedGroup = below(qsizetype(groups.size()) + 1);
+                // An entry to be carried on goes into a group, which may then go on with it.
+                const bool dropsIntoAGroup = carriesIntoAGroup && !groups.empty();
+                const qsizetype pickedGroup = below(qsizetype(groups.size()) + (dropsIntoAGroup ? 0 : 1));
                 const KWTDataEntryPtr node = pickedGroup < qsizetype(groups.size())
                     ? groups[pickedGroup]
                     : target->documentModel()->realDataRoot();
@@ -1462,6 +1548,8 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                         if (nodeHolding(*entry) == node)
                             record.moves.push_back({entry, fromOf.value(entry.get()), node, target != document});
                     recordNewStep(target, std::move(record));
+                    if (carriesIntoAGroup && target != document)
+                        carrier = target;
                 }
             } else if (choice < 41) {
                 const KWTDataEntryList picked = pickEntries(document);
@@ -1497,7 +1585,6 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 document->removeSelectedEntry();
                 change = EntriesChange::Fewer;
             } else if (choice < 82) {
-                const bool undoes = choice < 70;
                 UndoManager& undoManager = document->undoManager();
                 if (undoes ? !undoManager.canUndo() : !undoManager.canRedo())
                     continue;
@@ -1517,7 +1604,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     for (const RecordedMove& moved : replayed->moves)
                         holdersBeforeReplay.push_back(nodeHolding(*moved.entry));
                     if (undoes && replayed->isMove) {
-                        expected.emplace(open, waysBack, QSet<const MyDocument*>());
+                        expected.emplace(open, label, waysBack, QSet<const MyDocument*>());
                         expected->undo(document, *replayed);
                     }
                 }
@@ -1552,6 +1639,8 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 atFirstClose = [&] {
                     atClose.isTaken = true;
                     atClose.problem = entriesOfDocuments(open).problem;
+                    if (atClose.problem.isEmpty() && expected)
+                        atClose.problem = expected->problem();
                     atClose.counted = entriesOfDocuments(counted);
                     for (MyDocument* shown : std::as_const(open))
                         atClose.shapes.insert(shown, shape(*shown->documentModel()->realDataRoot()));
@@ -1589,11 +1678,12 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     savedPoint.remove(shown);
                     open.removeOne(shown);
                 }
-                if (quits) {
+                if (quits)
                     waysBack.clear();
+                if (quits && !isEnding) {
                     for (qsizetype count = 2 + below(3); open.size() < count;)
                         openNewDocument();
-                } else if (open.size() < 2 || below(2) == 0) {
+                } else if (!isEnding && (open.size() < 2 || below(2) == 0)) {
                     openNewDocument();
                 }
             } else {
@@ -1614,7 +1704,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     QStringLiteral("%1: %2; ").arg(label[shown], shape(*shown->documentModel()->realDataRoot()));
             problem = atClose.isTaken ? atClose.problem : entriesOfDocuments(open).problem;
             const EntriesOfDocuments after = atClose.isTaken ? atClose.counted : entriesOfDocuments(counted);
-            if (problem.isEmpty() && expected)
+            if (problem.isEmpty() && expected && !atClose.isTaken)
                 problem = expected->problem();
             if (problem.isEmpty() && !leaving.isEmpty())
                 problem = problemWithDiscard(before, after, leavingBefore, everHeldByLeaving, movedOutOf);

@@ -13,8 +13,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -25,7 +27,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <optional>
 #include <random>
+#include <utility>
 
 using namespace EntryFixtures;
 
@@ -849,28 +854,354 @@ QString problemWithDiscard(const EntriesOfDocuments& before, const EntriesOfDocu
     return {};
 }
 
+// Answers the save question by document name (Don't Save unless told otherwise), Revert to the
+// Revert question and to a file another program changed; keeps what it was asked and shown. With
+// a save folder, the save panel names a file there after the document.
+class ScriptedPanels : public DocumentPanels
+{
+public:
+    QHash<QString, SaveChangesAnswer> answers;
+    QStringList asked;
+    QStringList errors;
+    QString saveFolder;
+
+    QStringList runOpenPanel(QWidget*, const QStringList&) override { return {}; }
+    QString runSavePanel(QWidget*, const QString& suggested, const QStringList&) override
+    {
+        return saveFolder.isEmpty() ? QString() : QDir(saveFolder).filePath(QFileInfo(suggested).fileName());
+    }
+    SaveChangesAnswer askToSaveChanges(QWidget*, const QString& displayName) override
+    {
+        asked << QStringLiteral("save ") + displayName;
+        return answers.value(displayName, SaveChangesAnswer::DontSave);
+    }
+    ChangedFileAnswer askToSaveOverChangedFile(QWidget*, const QString& displayName) override
+    {
+        asked << QStringLiteral("changed ") + displayName;
+        return ChangedFileAnswer::Revert;
+    }
+    RevertAnswer askToRevertToSaved(QWidget*, const QString& displayName) override
+    {
+        asked << QStringLiteral("revert ") + displayName;
+        return RevertAnswer::Revert;
+    }
+    void presentError(QWidget*, const QString& message, const QString&) override { errors << message; }
+};
+
+// The node that holds the entry now: the one its parent link names, if that lists it.
+KWTDataEntryPtr nodeHolding(const KWTDataEntry& entry)
+{
+    const KWTDataEntryPtr parent = entry.parent();
+    return parent && parent->indexOfObject(&entry) >= 0 ? parent : nullptr;
+}
+
+// One entry of a move as this test records it: the node it was dropped into, and the node at the
+// other end (for a step Undo would take, where Undo puts it back; for a step Redo would take,
+// where Redo takes it from); whether the drag brought it from another document.
+struct RecordedMove
+{
+    KWTDataEntryPtr entry;
+    std::weak_ptr<KWTDataEntry> otherEnd;
+    std::weak_ptr<KWTDataEntry> dropNode;
+    bool isFromAnotherDocument = false;
+};
+
+// A step of a document's history as this test records it: the entries a plain step made or
+// removed, with the nodes it made or removed them in, or each entry of a move; numbered across
+// all documents in the order the steps were recorded, as the undo managers number them.
+struct RecordedStep
+{
+    bool isMove = false;
+    QSet<const KWTDataEntry*> entries;
+    std::vector<RecordedMove> moves;
+    quint64 order = 0;
+    std::vector<std::weak_ptr<KWTDataEntry>> nodes;
+};
+
+// The nodes that hold (or, once removed, held) the entries and lie outside them.
+std::vector<std::weak_ptr<KWTDataEntry>> nodesAbove(const QSet<const KWTDataEntry*>& entries)
+{
+    std::vector<std::weak_ptr<KWTDataEntry>> nodes;
+    for (const KWTDataEntry* entry : entries)
+        if (const KWTDataEntryPtr parent = entry->parent(); parent && !entries.contains(parent.get()))
+            nodes.push_back(parent);
+    return nodes;
+}
+
+// A way back kept while a document threw its changes away: where an undo of a move that takes the
+// entry out of the left node goes instead once that node's document has closed. Unknown where this
+// test cannot tell whether one was kept or where it leads.
+struct NotedWayBack
+{
+    std::weak_ptr<KWTDataEntry> entry;
+    std::weak_ptr<KWTDataEntry> leftNode;
+    std::weak_ptr<KWTDataEntry> node;
+    bool isKnown = true;
+};
+
+bool isSameEntry(const std::weak_ptr<KWTDataEntry>& one, const std::weak_ptr<KWTDataEntry>& other)
+{
+    return !one.owner_before(other) && !other.owner_before(one);
+}
+
+// Where the rules put the entries of moves that an Undo, or the throwing away of documents'
+// changes, undoes: worked out over the trees as they stand before, step by step in the order the
+// steps are undone. An entry that the drop node holds goes back into the node at the other end
+// when that lies in an open document (while its document throws its changes away, in another
+// document only if its drag brought it from there), or where the ways kept by earlier discards
+// lead when that node's document has closed, unless the node lies inside the entry. While a
+// document throws its changes away, an entry of its move that has gone on into another open
+// document stays there, and its way back is kept. An entry whose place this test can no longer
+// tell (a plain step undone around it, a way it does not know) is left unchecked.
+class ExpectedPlacesAfterUndo
+{
+public:
+    ExpectedPlacesAfterUndo(const QList<MyDocument*>& listed, const QHash<const MyDocument*, QString>& labels,
+                            std::vector<NotedWayBack>& ways, QSet<const MyDocument*> discarding)
+        : m_labels(labels)
+        , m_ways(ways)
+        , m_discarding(std::move(discarding))
+    {
+        for (MyDocument* document : listed)
+            m_documentOfRoot.insert(document->documentModel()->realDataRoot().get(), document);
+    }
+
+    void undo(const MyDocument* document, const RecordedStep& step)
+    {
+        if (!step.isMove) {
+            for (const KWTDataEntry* entry : step.entries)
+                forget(entry);
+            return;
+        }
+        const KWTDataEntryPtr node = step.moves.empty() ? nullptr : step.moves.front().dropNode.lock();
+        if (!node)
+            return;
+        const bool isDiscarding = m_discarding.contains(document);
+        const Access nodeAccess = accessTo(*node, document);
+        if (nodeAccess == Access::Unknown) {
+            for (const RecordedMove& moved : step.moves) {
+                forget(moved.entry.get());
+                if (isDiscarding)
+                    noteWay(moved, {}, false);
+            }
+        }
+        if (nodeAccess != Access::Open)
+            return;
+        std::vector<std::pair<KWTDataEntryPtr, KWTDataEntryPtr>> returning;
+        for (const RecordedMove& moved : step.moves) {
+            const KWTDataEntry& entry = *moved.entry;
+            if (m_unknown.contains(&entry)) {
+                if (isDiscarding)
+                    noteWay(moved, {}, false);
+                continue;
+            }
+            if (holderOf(entry) != node) {
+                if (isDiscarding) {
+                    const Access access = accessTo(entry, document);
+                    if (access == Access::Unknown || access == Access::ReturnsOnly)
+                        noteWay(moved, moved.otherEnd, access == Access::ReturnsOnly);
+                }
+                continue;
+            }
+            const KWTDataEntryPtr oldNode = moved.otherEnd.lock();
+            const Access oldAccess = oldNode ? accessTo(*oldNode, document) : Access::Closed;
+            std::optional<KWTDataEntryPtr> way{KWTDataEntryPtr()}; // empty: unknown; null: the entry stays
+            if (oldAccess == Access::Unknown)
+                way.reset();
+            else if (oldAccess == Access::Open || (oldAccess == Access::ReturnsOnly && moved.isFromAnotherDocument))
+                way = oldNode;
+            else if (oldAccess == Access::Closed)
+                way = follow(moved.entry, moved.otherEnd, document);
+            const Inside inside = way && *way ? isInside(**way, entry) : Inside::No;
+            if (!way || inside == Inside::Unknown)
+                forget(&entry);
+            else if (*way && inside == Inside::No)
+                returning.emplace_back(moved.entry, *way);
+        }
+        // Put back last first, each checked again as it comes: an earlier one may have taken
+        // another's node inside it, and then that one stays.
+        for (auto entry = returning.rbegin(); entry != returning.rend(); ++entry) {
+            const Inside inside = isInside(*entry->second, *entry->first);
+            if (inside == Inside::Unknown) {
+                forget(entry->first.get());
+            } else if (inside == Inside::No) {
+                m_movedInto.insert(entry->first.get(), entry->second);
+                m_expected.insert(entry->first.get(), *entry);
+            }
+        }
+    }
+
+    // Empty when every entry whose place the rules fix lies where it should, as far as a document
+    // that stays shows it: one that is open, or at Quit one that is kept and saved.
+    QString problem() const
+    {
+        for (const auto& [entry, node] : m_expected) {
+            const MyDocument* keeper = m_documentOfRoot.value(node->rootObject());
+            const KWTDataEntryPtr holder = nodeHolding(*entry);
+            if (!keeper || m_discarding.contains(keeper) || holder == node)
+                continue;
+            const auto nameOf = [this](const KWTDataEntryPtr& group) {
+                if (!group)
+                    return QStringLiteral("no group");
+                if (group->parent())
+                    return group->name();
+                const MyDocument* document = m_documentOfRoot.value(group.get());
+                return document ? m_labels.value(document) + QStringLiteral("'s top level")
+                                : QStringLiteral("a closed top level");
+            };
+            return QStringLiteral("%1 is in %2, not back in %3 where undoing its move puts it")
+                .arg(entry->name(), nameOf(holder), nameOf(node));
+        }
+        return {};
+    }
+
+private:
+    enum class Access { Closed, ReturnsOnly, Open, Unknown };
+    enum class Inside { No, Yes, Unknown };
+
+    KWTDataEntryPtr linkOf(const KWTDataEntry& entry) const
+    {
+        const auto moved = m_movedInto.constFind(&entry);
+        return moved != m_movedInto.cend() ? moved.value() : entry.parent();
+    }
+    KWTDataEntryPtr holderOf(const KWTDataEntry& entry) const
+    {
+        const auto moved = m_movedInto.constFind(&entry);
+        return moved != m_movedInto.cend() ? moved.value() : nodeHolding(entry);
+    }
+
+    // How the undoing document's steps may treat the tree the node lies in: the walk up its
+    // parent links, each parent holding the node, ends at the root of a listed document.
+    Access accessTo(const KWTDataEntry& node, const MyDocument* undoing) const
+    {
+        KWTDataEntryPtr kept;
+        const KWTDataEntry* current = &node;
+        for (;;) {
+            if (m_unknown.contains(current))
+                return Access::Unknown;
+            const KWTDataEntryPtr parent = linkOf(*current);
+            if (!parent)
+                break;
+            if (holderOf(*current) != parent)
+                return Access::Closed;
+            kept = parent;
+            current = kept.get();
+        }
+        const MyDocument* holder = m_documentOfRoot.value(current);
+        if (!holder)
+            return Access::Closed;
+        return holder == undoing || !m_discarding.contains(undoing) ? Access::Open : Access::ReturnsOnly;
+    }
+
+    Inside isInside(const KWTDataEntry& node, const KWTDataEntry& entry) const
+    {
+        KWTDataEntryPtr kept;
+        for (const KWTDataEntry* current = &node; current; current = kept.get()) {
+            if (current == &entry)
+                return Inside::Yes;
+            if (m_unknown.contains(current))
+                return Inside::Unknown;
+            kept = linkOf(*current);
+        }
+        return Inside::No;
+    }
+
+    // Where the ways kept for the entry lead from the node: the first node in an open document,
+    // null where they end elsewhere, come round or lead into the entry; none where unknown.
+    std::optional<KWTDataEntryPtr> follow(const KWTDataEntryPtr& entry, const std::weak_ptr<KWTDataEntry>& from,
+                                          const MyDocument* undoing) const
+    {
+        std::vector<std::weak_ptr<KWTDataEntry>> met{from};
+        for (;;) {
+            const NotedWayBack* way = wayOf(entry, met.back());
+            if (!way)
+                return nullptr;
+            if (!way->isKnown)
+                return std::nullopt;
+            if (std::any_of(met.begin(), met.end(), [way](const auto& node) { return isSameEntry(node, way->node); }))
+                return nullptr;
+            met.push_back(way->node);
+            if (const KWTDataEntryPtr node = way->node.lock()) {
+                const Access access = accessTo(*node, undoing);
+                if (access == Access::Unknown)
+                    return std::nullopt;
+                if (access != Access::Closed) {
+                    const Inside inside = isInside(*node, *entry);
+                    if (inside == Inside::Unknown)
+                        return std::nullopt;
+                    return inside == Inside::Yes ? nullptr : node;
+                }
+            }
+        }
+    }
+
+    NotedWayBack* wayOf(const KWTDataEntryPtr& entry, const std::weak_ptr<KWTDataEntry>& leftNode) const
+    {
+        const std::weak_ptr<KWTDataEntry> weakEntry = entry;
+        for (NotedWayBack& way : m_ways)
+            if (isSameEntry(way.entry, weakEntry) && isSameEntry(way.leftNode, leftNode))
+                return &way;
+        return nullptr;
+    }
+
+    void noteWay(const RecordedMove& moved, const std::weak_ptr<KWTDataEntry>& node, bool isKnown)
+    {
+        if (NotedWayBack* way = wayOf(moved.entry, moved.dropNode)) {
+            way->node = node;
+            way->isKnown = isKnown;
+            return;
+        }
+        m_ways.push_back({moved.entry, moved.dropNode, node, isKnown});
+    }
+
+    void forget(const KWTDataEntry* entry)
+    {
+        m_unknown.insert(entry);
+        m_expected.remove(entry);
+    }
+
+    const QHash<const MyDocument*, QString>& m_labels;
+    std::vector<NotedWayBack>& m_ways;
+    QSet<const MyDocument*> m_discarding;
+    QHash<const KWTDataEntry*, const MyDocument*> m_documentOfRoot;
+    // Where the steps undone so far have put their entries.
+    QHash<const KWTDataEntry*, KWTDataEntryPtr> m_movedInto;
+    QSet<const KWTDataEntry*> m_unknown;
+    QHash<const KWTDataEntry*, std::pair<KWTDataEntryPtr, KWTDataEntryPtr>> m_expected;
+};
+
 } // namespace
 
-// Short random histories over two to four documents, taken through the windows' own commands:
-// drags of one or more rows within and between documents, groups into groups and back, new
-// barcodes, groups, duplicates and sequences, removals, undo and redo in any document, saving,
-// closing with Don't Save and Revert to Saved. After every step each entry is in one place with a
-// true parent link, and the entries that the open documents hold together change only as the step
-// says: a move, its undo and its redo never change them; the undo of a creation or the redo of a
-// removal takes out only entries that step made or removed, the undo of a removal or the redo of a
-// creation brings back only those, or the step does nothing and leaves the menu. A document closed
-// or reverted gives the others back only entries of its own tree, each into a group that a move
-// took it from, and moves nothing else of theirs.
+// Short random histories over three or four documents at a time, taken through the windows' own
+// commands: drags of one or more rows within and between documents, groups into groups and back,
+// entries that a drag brought in dragged on into a third document, alone or inside their group,
+// new barcodes, groups, duplicates and sequences, removals, undo and redo in any document,
+// saving, autosaving, closing with Save or Don't Save, Revert to Saved, and Quit with Save or
+// Don't Save for each document; in the end every document closes. After every step each entry is
+// in one place with a true parent link, and the entries that the open documents hold together
+// change only as the step says: a move, its undo and its redo never change them; the undo of a
+// creation or the redo of a removal takes out only entries that step made or removed, the undo of
+// a removal or the redo of a creation brings back only those, or the step does nothing and leaves
+// the menu. The undo of a move puts each entry back where the rules say, through documents that
+// threw their changes away. Documents thrown away with their changes (since the saved point this
+// test keeps itself) give the others back only entries of their own trees, each into a group that
+// a move took it from, with every entry that the rules give back, and move nothing else of
+// theirs; a document kept at Quit is saved as it then is, and one thrown away keeps its file.
 TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEveryEntryInOnePlace)
 {
-    controller.setPanels(std::make_unique<DiscardingPanels>());
+    auto* panels = new ScriptedPanels;
+    controller.setPanels(std::unique_ptr<DocumentPanels>(panels));
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     TRVAppKitSuppressAlertsAndWarnings::setShowStateForAlertWithIdentifier(
         defaults, false, MyDocument::removeSelectedItemsAlertIdentifier);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    // An untitled document answered Save goes into the folder under its own name.
+    panels->saveFolder = folder.path();
+    using Answer = DocumentPanels::SaveChangesAnswer;
     constexpr unsigned historyCount = 120;
     constexpr int stepsPerHistory = 40;
+    quint64 recordedSteps = 0;
     for (unsigned seed = 1; seed <= historyCount; ++seed) {
         std::mt19937 random(seed);
         const auto below = [&random](qsizetype count) {
@@ -881,8 +1212,13 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
         QHash<const MyDocument*, QString> label;
         QHash<const MyDocument*, QString> savedFile; // of the open documents
         QStringList savedFiles; // of the closed ones
+        QHash<QString, QString> shapeInFile; // as this test saw each file written
         int madeDocuments = 0;
         int madeEntries = 0;
+        // Run when the first document of a close or of Quit closes: every document is still there,
+        // and what is thrown away has gone.
+        std::function<void()> atFirstClose;
+        QHash<const MyDocument*, QString> fileAtClose;
         const auto openNewDocument = [&] {
             const QString name = QStringLiteral("D%1").arg(++madeDocuments);
             KWTDataEntryList top;
@@ -907,11 +1243,16 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 top.push_back(made);
             }
             MyDocument* document = newDocument(top);
+            QObject::connect(document, &Document::documentClosed, document, [&, document] {
+                fileAtClose.insert(document, document->fileName());
+                if (const std::function<void()> run = std::exchange(atFirstClose, nullptr))
+                    run();
+            });
             label.insert(document, name);
             open.append(document);
             steps << QStringLiteral("open %1: %2").arg(name, shape(*document->documentModel()->realDataRoot()));
         };
-        for (qsizetype count = 2 + below(3); open.size() < count;)
+        for (qsizetype count = 3 + below(2); open.size() < count;)
             openNewDocument();
         const auto entriesOf = [](MyDocument* document) {
             return document->documentModel()->realDataRoot()->filteredFlatObjectTreeWithPredicate<KWTDataEntry>(
@@ -931,25 +1272,68 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 names << entry->name();
             return names.join(QLatin1Char(','));
         };
+        const auto documentOf = [&open](const KWTDataEntryPtr& node) -> MyDocument* {
+            for (MyDocument* shown : open)
+                if (node && node->rootObject() == shown->documentModel()->realDataRoot().get())
+                    return shown;
+            return nullptr;
+        };
 
-        // The entries each document's steps made or removed (a move's: none), as its undo and redo
-        // stacks hold the steps.
-        // An entry that a drag brought from another document, with the group it came from and the
-        // drop's group.
-        struct BroughtIn
-        {
-            KWTDataEntryPtr entry;
-            std::weak_ptr<KWTDataEntry> from;
-            std::weak_ptr<KWTDataEntry> into;
+        // Each document's steps as its undo and redo stacks hold them.
+        QHash<const MyDocument*, std::vector<RecordedStep>> undoRecords;
+        QHash<const MyDocument*, std::vector<RecordedStep>> redoRecords;
+        // How many of the oldest steps each document's file holds, by this test's own count: the
+        // depth of its undo stack when the file was written, lowered by one for each step at or
+        // below it that leaves the history, and to the current depth when a new step clears the
+        // redo stack.
+        QHash<const MyDocument*, qsizetype> savedPoint;
+        const auto recordNewStep = [&](const MyDocument* recorder, RecordedStep record) {
+            std::vector<RecordedStep>& records = undoRecords[recorder];
+            savedPoint[recorder] = std::min(savedPoint.value(recorder), qsizetype(records.size()));
+            record.order = ++recordedSteps;
+            records.push_back(std::move(record));
+            redoRecords[recorder].clear();
         };
-        struct StepRecord
-        {
-            bool isMove = false;
-            QSet<const KWTDataEntry*> entries;
-            std::vector<BroughtIn> broughtIn;
+        // The ways back this test expects the discards so far to have kept.
+        std::vector<NotedWayBack> waysBack;
+        // Undoes in this test's reckoning the steps above the saved point of each document thrown
+        // away, newest first across them, as they are undone.
+        const auto expectedDiscard = [&](const QList<MyDocument*>& throwingAway) {
+            ExpectedPlacesAfterUndo expected(open, label, waysBack,
+                                             QSet<const MyDocument*>(throwingAway.begin(), throwingAway.end()));
+            std::vector<std::pair<const MyDocument*, const RecordedStep*>> undone;
+            for (const MyDocument* shown : throwingAway) {
+                const std::vector<RecordedStep>& records = undoRecords[shown];
+                for (size_t index = size_t(savedPoint.value(shown)); index < records.size(); ++index)
+                    undone.emplace_back(shown, &records[index]);
+            }
+            std::sort(undone.begin(), undone.end(),
+                      [](const auto& one, const auto& other) { return one.second->order > other.second->order; });
+            for (const auto& [shown, step] : undone)
+                expected.undo(shown, *step);
+            return expected;
         };
-        QHash<const MyDocument*, std::vector<StepRecord>> undoRecords;
-        QHash<const MyDocument*, std::vector<StepRecord>> redoRecords;
+        // Whether a drag of the document's unsaved steps brought in an entry that has gone on into
+        // another document.
+        const auto passesEntriesOn = [&](MyDocument* shown) {
+            const std::vector<RecordedStep>& records = undoRecords[shown];
+            for (size_t index = size_t(savedPoint.value(shown)); index < records.size(); ++index)
+                for (const RecordedMove& moved : records[index].moves)
+                    if (const MyDocument* holder = documentOf(moved.entry);
+                        moved.isFromAnotherDocument && holder && holder != shown)
+                        return true;
+            return false;
+        };
+        // Whether undoing the steps from the depth would take an entry out of its drop node back
+        // into a document that has closed.
+        const auto takesEntriesBackThroughClosed = [&](MyDocument* shown, qsizetype depth) {
+            const std::vector<RecordedStep>& records = undoRecords[shown];
+            for (size_t index = size_t(std::max(depth, qsizetype(0))); index < records.size(); ++index)
+                for (const RecordedMove& moved : records[index].moves)
+                    if (nodeHolding(*moved.entry) == moved.dropNode.lock() && !documentOf(moved.otherEnd.lock()))
+                        return true;
+            return false;
+        };
         // The groups that drags into another document took each entry out of.
         QHash<const KWTDataEntry*, QSet<const KWTDataEntry*>> movedOutOf;
         // Every entry each document's tree held after some step.
@@ -962,60 +1346,169 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             }
         };
         noteHeldEntries();
+        const auto problemWithFile = [](const QString& fileName, const QString& expectedShape) -> QString {
+            MyDocument reread;
+            QString error;
+            if (!reread.readFromFile(fileName, MyDocument::typeName, &error))
+                return fileName + QStringLiteral(" did not read back: ") + error;
+            const QString read = shape(*reread.documentModel()->realDataRoot());
+            if (read != expectedShape)
+                return QStringLiteral("%1 holds %2, not %3").arg(QFileInfo(fileName).fileName(), read, expectedShape);
+            return {};
+        };
 
         QString problem;
-        for (int stepNumber = 0; stepNumber < stepsPerHistory && problem.isEmpty(); ++stepNumber) {
-            MyDocument* document = open[below(open.size())];
+        // In the end the user carries an entry from one document into a group of a second and on
+        // into a third, alone or inside that group, and then closes every document, one by one or
+        // by Quit.
+        const bool quitsInTheEnd = below(3) != 0;
+        MyDocument* carrier = nullptr;
+        for (int stepNumber = 0; (stepNumber < stepsPerHistory || !open.isEmpty()) && problem.isEmpty(); ++stepNumber) {
+            const int endingStep = stepNumber - stepsPerHistory;
+            const bool isEnding = endingStep >= 0;
+            const bool carriesIntoAGroup = endingStep == 0 && open.size() >= 3;
+            const bool carriesOn = endingStep == 1 && carrier;
+            qsizetype choice = quitsInTheEnd ? 99 : 90;
+            if (!isEnding)
+                choice = below(100);
+            else if (carriesIntoAGroup || carriesOn)
+                choice = 0;
+            const bool undoes = choice >= 47 && choice < 70;
+            const bool closes = choice >= 89 && choice < 95;
+            const bool reverts = choice >= 95 && choice < 98;
+            const bool quits = choice >= 98;
+            // Often a close or revert goes to a document that an entry passed through, and an Undo to
+            // one whose latest step takes an entry back through documents that have closed, so that
+            // ways back are kept and followed.
+            const auto isFavoured = [&](MyDocument* shown) {
+                if (closes || reverts)
+                    return passesEntriesOn(shown) || takesEntriesBackThroughClosed(shown, savedPoint.value(shown));
+                return undoes && takesEntriesBackThroughClosed(shown, qsizetype(undoRecords[shown].size()) - 1);
+            };
+            QList<MyDocument*> favoured;
+            for (MyDocument* shown : std::as_const(open))
+                if (isFavoured(shown))
+                    favoured << shown;
+            MyDocument* document =
+                !favoured.isEmpty() && below(3) != 0 ? favoured[below(favoured.size())] : open[below(open.size())];
+            if (carriesOn)
+                document = std::exchange(carrier, nullptr);
             const QString name = label[document];
-            const qsizetype choice = below(100);
-            // The documents whose entries, counted together, change only as the step says: all
-            // but the one that closes or reverts.
-            QList<MyDocument*> counted = open;
-            if (choice >= 92)
-                counted.removeOne(document);
-            const EntriesOfDocuments before = entriesOfDocuments(counted);
-            const EntriesOfDocuments leavingBefore = entriesOfDocuments({document});
-            // What closing or reverting the document must give back: each entry that a drag since its
-            // last save brought from another document, still in that drag's group here, whose old
-            // group lies in another open document and not inside it. Only entries that one such drag
-            // brought, and that no other entry brought in holds, are told for sure.
-            std::vector<std::pair<KWTDataEntryPtr, const KWTDataEntry*>> mustReturnInto;
-            if (choice >= 92) {
-                const std::vector<StepRecord>& records = undoRecords[document];
-                std::vector<const BroughtIn*> candidates;
-                for (size_t index = size_t(document->undoManager().savedDepth()); index < records.size(); ++index)
-                    for (const BroughtIn& brought : records[index].broughtIn)
-                        candidates.push_back(&brought);
-                const KWTDataEntry* ownRoot = document->documentModel()->realDataRoot().get();
-                for (const BroughtIn* brought : candidates) {
-                    const KWTDataEntryPtr from = brought->from.lock();
-                    const KWTDataEntryPtr into = brought->into.lock();
-                    const KWTDataEntry* entry = brought->entry.get();
-                    const bool isAlone = std::none_of(candidates.begin(), candidates.end(), [&](const BroughtIn* other) {
-                        return other != brought
-                            && (other->entry.get() == entry || (into && into->isDescendantOfNode(other->entry.get())));
-                    });
-                    const bool fromIsOpen = from
-                        && (before.parentOf.contains(from.get())
-                            || std::any_of(counted.begin(), counted.end(), [&](MyDocument* other) {
-                                   return other->documentModel()->realDataRoot() == from;
-                               }));
-                    if (isAlone && into && fromIsOpen && entry->parent() == into
-                        && (into.get() == ownRoot || leavingBefore.parentOf.contains(into.get()))
-                        && !from->isDescendantOfNode(entry))
-                        mustReturnInto.emplace_back(brought->entry, from.get());
+            if (reverts && !savedFile.contains(document))
+                continue;
+            // The documents that close or take another tree, and of those the ones whose changes
+            // are thrown away: all but those that the user answers Save, when asked because their
+            // window shows changes.
+            QList<MyDocument*> leaving;
+            if (quits)
+                leaving = open;
+            else if (closes || reverts)
+                leaving = {document};
+            QList<MyDocument*> throwingAway;
+            QStringList questions;
+            QStringList answers;
+            bool isQuitForeseen = true;
+            panels->answers.clear();
+            panels->asked.clear();
+            for (MyDocument* shown : leaving) {
+                const bool isAsked = !reverts && shown->window()->isWindowModified();
+                // At Quit a document whose unsaved drags brought entries in is mostly thrown away,
+                // the others mostly kept, so that what comes back often has a file to go to.
+                bool bringsEntriesIn = false;
+                for (size_t index = size_t(savedPoint.value(shown)); index < undoRecords[shown].size(); ++index)
+                    for (const RecordedMove& moved : undoRecords[shown][index].moves)
+                        bringsEntriesIn = bringsEntriesIn || moved.isFromAnotherDocument;
+                bool saves = false;
+                if (isAsked && !quits)
+                    saves = below(3) == 0;
+                else if (isAsked)
+                    saves = bringsEntriesIn ? below(5) == 0 : below(4) != 0;
+                if (isAsked) {
+                    questions << QStringLiteral("save ") + shown->displayName();
+                    answers << label[shown] + (saves ? QStringLiteral(" Save") : QStringLiteral(" Don't Save"));
                 }
+                panels->answers.insert(shown->displayName(), saves ? Answer::Save : Answer::DontSave);
+                if (saves) // the file is written before anything is thrown away
+                    savedPoint[shown] = qsizetype(undoRecords[shown].size());
+                else if (!quits || isAsked)
+                    throwingAway << shown;
+                else if (savedPoint.value(shown) < qsizetype(undoRecords[shown].size()))
+                    isQuitForeseen = false; // its steps are undone as it closes, after the others'
             }
+            // The documents whose entries, counted together, change only as the step says: all but
+            // those that close or revert, at Quit all but those thrown away.
+            QList<MyDocument*> counted = open;
+            for (MyDocument* shown : quits ? throwingAway : leaving)
+                counted.removeOne(shown);
+            const EntriesOfDocuments before = entriesOfDocuments(counted);
+            const EntriesOfDocuments leavingBefore = entriesOfDocuments(throwingAway);
+            const EntriesOfDocuments ownBefore = entriesOfDocuments({document});
+            QSet<const KWTDataEntry*> everHeldByLeaving;
+            for (MyDocument* shown : std::as_const(throwingAway))
+                everHeldByLeaving.unite(everHeld.value(shown));
+            std::optional<ExpectedPlacesAfterUndo> expected;
+            if (!leaving.isEmpty() && isQuitForeseen)
+                expected.emplace(expectedDiscard(throwingAway));
+            struct AtClose
+            {
+                bool isTaken = false;
+                QString problem;
+                EntriesOfDocuments counted;
+                QHash<const MyDocument*, QString> shapes;
+            } atClose;
             EntriesChange change = EntriesChange::None;
             // The history that takes the step, and where its stacks stood.
             MyDocument* recorder = document;
             const qsizetype undoDepthBefore = document->undoManager().undoDepth();
             const qsizetype redoDepthBefore = document->undoManager().redoDepth();
             enum class Replay { None, Undo, Redo } replay = Replay::None;
-            std::optional<StepRecord> replayed;
-            if (choice < 35) {
-                const KWTDataEntryList dragged = pickEntries(document);
+            std::optional<RecordedStep> replayed;
+            KWTDataEntryList holdersBeforeReplay;
+            if (choice < 33) {
+                KWTDataEntryList dragged = pickEntries(document);
                 MyDocument* target = below(3) == 0 ? document : open[below(open.size())];
+                // Often into a document that has undone steps its file holds: the drop clears them
+                // from the history, and the saved point falls to where the history then stands.
+                QList<MyDocument*> behindTheirFiles;
+                for (MyDocument* shown : std::as_const(open))
+                    if (savedPoint.value(shown) > qsizetype(undoRecords[shown].size()))
+                        behindTheirFiles << shown;
+                if (!behindTheirFiles.isEmpty() && below(2) == 0)
+                    target = behindTheirFiles[below(behindTheirFiles.size())];
+                if (carriesIntoAGroup) {
+                    QList<MyDocument*> others = open;
+                    others.removeOne(document);
+                    target = others[below(others.size())];
+                }
+                // Often an entry that a drag brought in goes on into a third document, alone or
+                // inside its group, so that ways back lead through several documents; or a group
+                // that a plain step of this document made or removed entries in goes into another
+                // document, so that the step's opposite may find it closed.
+                std::vector<std::pair<KWTDataEntryPtr, MyDocument*>> carried;
+                // An entry carried on in the end is one of the drag just before.
+                const std::vector<RecordedStep>& ownRecords = undoRecords[document];
+                for (size_t index = carriesOn ? ownRecords.size() - 1 : 0; index < ownRecords.size(); ++index)
+                    for (const RecordedMove& moved : ownRecords[index].moves)
+                        if (moved.isFromAnotherDocument && ownBefore.parentOf.contains(moved.entry.get()))
+                            carried.emplace_back(moved.entry, documentOf(moved.otherEnd.lock()));
+                for (const std::vector<RecordedStep>* records : {&undoRecords[document], &redoRecords[document]})
+                    for (const RecordedStep& record : *records)
+                        for (const std::weak_ptr<KWTDataEntry>& weakNode : record.nodes) {
+                            const KWTDataEntryPtr node = weakNode.lock();
+                            if (!carriesOn && node && ownBefore.parentOf.contains(node.get()))
+                                carried.emplace_back(node, document);
+                        }
+                if (!carried.empty() && (carriesOn || below(3) != 0)) {
+                    const auto& [entry, source] = carried[size_t(below(qsizetype(carried.size())))];
+                    const KWTDataEntryPtr holder = nodeHolding(*entry);
+                    const bool insideItsGroup = carriesOn ? quitsInTheEnd || below(2) == 0 : below(3) == 0;
+                    dragged = {insideItsGroup && holder && holder->parent() ? holder : entry};
+                    QList<MyDocument*> onward = open;
+                    onward.removeOne(document);
+                    if (onward.size() > 1)
+                        onward.removeOne(source);
+                    target = onward.isEmpty() ? document : onward[below(onward.size())];
+                }
                 if (dragged.empty())
                     continue;
                 document->selectEntrys(dragged);
@@ -1023,7 +1516,9 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 const KWTDataEntryList groups =
                     target->documentModel()->realDataRoot()->filteredFlatObjectTreeWithPredicate<KWTDataGroupEntry>(
                         [](const KWTDataEntry&) { return true; });
-                const qsizetype pickedGroup = below(qsizetype(groups.size()) + 1);
+                // An entry to be carried on goes into a group, which may then go on with it.
+                const bool dropsIntoAGroup = carriesIntoAGroup && !groups.empty();
+                const qsizetype pickedGroup = below(qsizetype(groups.size()) + (dropsIntoAGroup ? 0 : 1));
                 const KWTDataEntryPtr node = pickedGroup < qsizetype(groups.size())
                     ? groups[pickedGroup]
                     : target->documentModel()->realDataRoot();
@@ -1038,7 +1533,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 const qsizetype targetDepthBefore = target->undoManager().undoDepth();
                 QHash<const KWTDataEntry*, std::weak_ptr<KWTDataEntry>> fromOf;
                 for (const KWTDataEntryPtr& entry : dragged)
-                    fromOf.insert(entry.get(), entry->parent());
+                    fromOf.insert(entry.get(), nodeHolding(*entry));
                 if (target != document)
                     for (const KWTDataEntryPtr& entry : dragged)
                         if (const KWTDataEntryPtr parent = entry->parent())
@@ -1048,15 +1543,15 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 else
                     steps.back() += QStringLiteral(" (refused)");
                 if (target->undoManager().undoDepth() > targetDepthBefore) {
-                    StepRecord record{true, {}, {}};
-                    if (target != document)
-                        for (const KWTDataEntryPtr& entry : KWTDataEntry::minimumNodeCoverFromNodesInArray(dragged))
-                            if (entry->parent() == node)
-                                record.broughtIn.push_back({entry, fromOf.value(entry.get()), node});
-                    undoRecords[target].push_back(std::move(record));
-                    redoRecords[target].clear();
+                    RecordedStep record{true, {}, {}, 0, {}};
+                    for (const KWTDataEntryPtr& entry : KWTDataEntry::minimumNodeCoverFromNodesInArray(dragged))
+                        if (nodeHolding(*entry) == node)
+                            record.moves.push_back({entry, fromOf.value(entry.get()), node, target != document});
+                    recordNewStep(target, std::move(record));
+                    if (carriesIntoAGroup && target != document)
+                        carrier = target;
                 }
-            } else if (choice < 43) {
+            } else if (choice < 41) {
                 const KWTDataEntryList picked = pickEntries(document);
                 document->selectEntrys(below(2) ? picked : KWTDataEntryList());
                 change = EntriesChange::More;
@@ -1081,7 +1576,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                          code128(QStringLiteral("S%1").arg(++madeEntries), QStringLiteral("5"))},
                         document->openTrees(), below(2) ? QStringLiteral("Sequence %1").arg(++madeEntries) : QString());
                 }
-            } else if (choice < 49) {
+            } else if (choice < 47) {
                 const KWTDataEntryList picked = pickEntries(document);
                 if (picked.empty())
                     continue;
@@ -1089,8 +1584,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 document->selectEntrys(picked);
                 document->removeSelectedEntry();
                 change = EntriesChange::Fewer;
-            } else if (choice < 87) {
-                const bool undoes = choice < 73;
+            } else if (choice < 82) {
                 UndoManager& undoManager = document->undoManager();
                 if (undoes ? !undoManager.canUndo() : !undoManager.canRedo())
                     continue;
@@ -1103,59 +1597,117 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     break;
                 }
                 change = undoes ? *undoing : reversed(*undoing);
-                std::vector<StepRecord>& records = undoes ? undoRecords[document] : redoRecords[document];
+                std::vector<RecordedStep>& records = undoes ? undoRecords[document] : redoRecords[document];
                 if (!records.empty()) {
                     replayed = records.back();
                     records.pop_back();
+                    for (const RecordedMove& moved : replayed->moves)
+                        holdersBeforeReplay.push_back(nodeHolding(*moved.entry));
+                    if (undoes && replayed->isMove) {
+                        expected.emplace(open, label, waysBack, QSet<const MyDocument*>());
+                        expected->undo(document, *replayed);
+                    }
                 }
                 replay = undoes ? Replay::Undo : Replay::Redo;
                 undoes ? undoManager.undo() : undoManager.redo();
-            } else if (choice < 92) {
+            } else if (choice < 87) {
                 if (!savedFile.contains(document))
                     savedFile.insert(document, folder.filePath(QStringLiteral("%1.stvl").arg(name)));
                 steps << QStringLiteral("save %1").arg(name);
                 QString error;
                 if (!document->saveToFile(savedFile[document], MyDocument::typeName, &error))
                     problem = QStringLiteral("not saved: ") + error;
-            } else if (choice < 97) {
-                steps << QStringLiteral("close %1").arg(name);
-                if (!document->window()->close()) {
-                    problem = QStringLiteral("the window did not close");
+                savedPoint[document] = qsizetype(undoRecords[document].size());
+                shapeInFile.insert(savedFile[document], shape(*document->documentModel()->realDataRoot()));
+            } else if (choice < 89) {
+                steps << QStringLiteral("autosave");
+                // Each document with a file whose window shows changes is written in place.
+                for (MyDocument* shown : std::as_const(open)) {
+                    if (!savedFile.contains(shown) || !shown->window()->isWindowModified())
+                        continue;
+                    savedPoint[shown] = qsizetype(undoRecords[shown].size());
+                    shapeInFile.insert(savedFile[shown], shape(*shown->documentModel()->realDataRoot()));
+                }
+                controller.autosaveAllDocuments();
+            } else if (closes || quits) {
+                QStringList listed;
+                for (MyDocument* shown : std::as_const(open))
+                    listed << label[shown];
+                steps << (quits ? QStringLiteral("quit, %1 listed, answering %2").arg(listed.join(QLatin1Char(',')))
+                                : QStringLiteral("close %1 answering %2").arg(name))
+                             .arg(answers.isEmpty() ? QStringLiteral("nothing") : answers.join(QLatin1Char(',')));
+                atFirstClose = [&] {
+                    atClose.isTaken = true;
+                    atClose.problem = entriesOfDocuments(open).problem;
+                    if (atClose.problem.isEmpty() && expected)
+                        atClose.problem = expected->problem();
+                    atClose.counted = entriesOfDocuments(counted);
+                    for (MyDocument* shown : std::as_const(open))
+                        atClose.shapes.insert(shown, shape(*shown->documentModel()->realDataRoot()));
+                };
+                if (quits ? !controller.closeAllDocumentsWithReview() : !document->window()->close()) {
+                    problem = QStringLiteral("not closed");
                     break;
                 }
-                // As the event loop does in the application: the closed document goes.
+                atFirstClose = nullptr;
+                if (!atClose.isTaken) {
+                    problem = QStringLiteral("no document closed");
+                    break;
+                }
+                if (panels->asked != questions)
+                    problem = QStringLiteral("asked %1").arg(panels->asked.join(QStringLiteral(", ")));
+                // A document kept is saved as it is when it closes; one thrown away keeps its file.
+                for (MyDocument* shown : leaving) {
+                    const QString fileName = fileAtClose.value(shown);
+                    if (fileName.isEmpty())
+                        continue;
+                    const QString inFile =
+                        throwingAway.contains(shown) ? shapeInFile.value(fileName) : atClose.shapes.value(shown);
+                    if (problem.isEmpty())
+                        problem = problemWithFile(fileName, inFile);
+                    shapeInFile.insert(fileName, inFile);
+                    if (!savedFiles.contains(fileName))
+                        savedFiles << fileName;
+                    savedFile.remove(shown);
+                }
+                // As the event loop does in the application: the closed documents go.
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                undoRecords.remove(document);
-                redoRecords.remove(document);
-                open.removeOne(document);
-                if (savedFile.contains(document))
-                    savedFiles << savedFile.take(document);
-                if (open.size() < 2 || below(2) == 0)
+                for (MyDocument* shown : leaving) {
+                    undoRecords.remove(shown);
+                    redoRecords.remove(shown);
+                    savedPoint.remove(shown);
+                    open.removeOne(shown);
+                }
+                if (quits)
+                    waysBack.clear();
+                if (quits && !isEnding) {
+                    for (qsizetype count = 2 + below(3); open.size() < count;)
+                        openNewDocument();
+                } else if (!isEnding && (open.size() < 2 || below(2) == 0)) {
                     openNewDocument();
+                }
             } else {
-                if (!savedFile.contains(document))
-                    continue;
                 steps << QStringLiteral("revert %1").arg(name);
                 QString error;
                 if (!document->revertDocumentToSaved(&error)) // what File > Revert does once the user agrees
                     problem = QStringLiteral("not reverted: ") + error;
                 undoRecords.remove(document);
                 redoRecords.remove(document);
+                savedPoint.remove(document);
             }
             if (!problem.isEmpty())
                 break;
             QCoreApplication::sendPostedEvents();
             steps.back() += QStringLiteral(" -> ");
-            for (MyDocument* shown : open)
+            for (MyDocument* shown : std::as_const(open))
                 steps.back() +=
                     QStringLiteral("%1: %2; ").arg(label[shown], shape(*shown->documentModel()->realDataRoot()));
-            problem = entriesOfDocuments(open).problem;
-            const EntriesOfDocuments after = entriesOfDocuments(counted);
-            for (const auto& [entry, oldGroup] : mustReturnInto)
-                if (problem.isEmpty() && after.parentOf.value(entry.get()) != oldGroup)
-                    problem = entry->name() + QStringLiteral(" did not go back where a drag took it from");
-            if (problem.isEmpty() && choice >= 92)
-                problem = problemWithDiscard(before, after, leavingBefore, everHeld.value(document), movedOutOf);
+            problem = atClose.isTaken ? atClose.problem : entriesOfDocuments(open).problem;
+            const EntriesOfDocuments after = atClose.isTaken ? atClose.counted : entriesOfDocuments(counted);
+            if (problem.isEmpty() && expected && !atClose.isTaken)
+                problem = expected->problem();
+            if (problem.isEmpty() && !leaving.isEmpty())
+                problem = problemWithDiscard(before, after, leavingBefore, everHeldByLeaving, movedOutOf);
             else if (problem.isEmpty())
                 problem = problemWithChange(before, after, change);
             noteHeldEntries();
@@ -1166,10 +1718,8 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             for (auto entry = after.heldEntries.cbegin(); entry != after.heldEntries.cend(); ++entry)
                 if (!before.heldEntries.contains(entry.key()))
                     changed.insert(entry.key());
-            if (choice >= 35 && choice < 49 && recorder->undoManager().undoDepth() > undoDepthBefore) {
-                undoRecords[recorder].push_back({false, changed, {}});
-                redoRecords[recorder].clear();
-            }
+            if (choice >= 33 && choice < 47 && recorder->undoManager().undoDepth() > undoDepthBefore)
+                recordNewStep(recorder, {false, changed, {}, 0, nodesAbove(changed)});
             if (problem.isEmpty() && replay != Replay::None) {
                 UndoManager& undoManager = document->undoManager();
                 const bool leftTheMenu = replay == Replay::Undo ? undoManager.redoDepth() == redoDepthBefore
@@ -1177,14 +1727,38 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 const bool isMove = replayed && replayed->isMove;
                 if (leftTheMenu && !changed.isEmpty())
                     problem = QStringLiteral("the step changed entries and left the menu");
+                if (problem.isEmpty() && !leftTheMenu && !isMove && changed.isEmpty())
+                    problem = QStringLiteral("the step stayed in the menu but changed nothing in the open documents");
                 for (const KWTDataEntry* entry : std::as_const(changed))
                     if (problem.isEmpty() && replayed && !isMove && !replayed->entries.contains(entry))
                         problem = entry->name() + QStringLiteral(" went or came, though the step did not make or remove it");
-                if (!leftTheMenu)
-                    (replay == Replay::Undo ? redoRecords : undoRecords)[document].push_back(
-                        {isMove, changed, replayed ? replayed->broughtIn : std::vector<BroughtIn>()});
+                if (leftTheMenu) {
+                    // The step leaves the history: the file holds one step fewer if it held it.
+                    const qsizetype stepDepth = replay == Replay::Undo ? undoDepthBefore : undoDepthBefore + 1;
+                    if (stepDepth <= savedPoint.value(document))
+                        --savedPoint[document];
+                } else {
+                    // The opposite moves the entries that went, each with the node it left or
+                    // entered at the other end.
+                    RecordedStep opposite{isMove, changed, {}, ++recordedSteps, nodesAbove(changed)};
+                    for (size_t index = 0; replayed && index < replayed->moves.size(); ++index) {
+                        RecordedMove moved = replayed->moves[index];
+                        const KWTDataEntryPtr into = moved.dropNode.lock();
+                        const KWTDataEntryPtr holderBefore = holdersBeforeReplay[index];
+                        const KWTDataEntryPtr holderAfter = nodeHolding(*moved.entry);
+                        const bool isWithinItsNode = into && moved.otherEnd.lock() == into;
+                        const bool went = replay == Replay::Undo
+                            ? into && holderBefore == into && (holderAfter != into || isWithinItsNode)
+                            : into && holderAfter == into && (holderBefore != into || isWithinItsNode);
+                        if (!went)
+                            continue;
+                        moved.otherEnd = replay == Replay::Undo ? holderAfter : holderBefore;
+                        opposite.moves.push_back(std::move(moved));
+                    }
+                    (replay == Replay::Undo ? redoRecords : undoRecords)[document].push_back(std::move(opposite));
+                }
             }
-            for (MyDocument* shown : open)
+            for (MyDocument* shown : std::as_const(open))
                 if (problem.isEmpty()
                     && (qsizetype(undoRecords[shown].size()) != shown->undoManager().undoDepth()
                         || qsizetype(redoRecords[shown].size()) != shown->undoManager().redoDepth()))
@@ -1193,7 +1767,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
         if (problem.isEmpty())
             problem = problemSavingAndReadingBack(open, folder.filePath(QStringLiteral("check.stvl")));
         EXPECT_EQ(problem, QString()) << "seed " << seed << ", steps:\n" << steps.join(QLatin1Char('\n')).toStdString();
-        for (MyDocument* document : open)
+        for (MyDocument* document : std::as_const(open))
             document->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const QString& fileName : savedFiles + savedFile.values())
@@ -1205,35 +1779,6 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
 }
 
 namespace {
-
-// Answers the save question by document name (Don't Save unless told otherwise), Revert to the
-// Revert question and to a file another program changed; keeps what it was asked and shown.
-class ScriptedPanels : public DocumentPanels
-{
-public:
-    QHash<QString, SaveChangesAnswer> answers;
-    QStringList asked;
-    QStringList errors;
-
-    QStringList runOpenPanel(QWidget*, const QStringList&) override { return {}; }
-    QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return {}; }
-    SaveChangesAnswer askToSaveChanges(QWidget*, const QString& displayName) override
-    {
-        asked << QStringLiteral("save ") + displayName;
-        return answers.value(displayName, SaveChangesAnswer::DontSave);
-    }
-    ChangedFileAnswer askToSaveOverChangedFile(QWidget*, const QString& displayName) override
-    {
-        asked << QStringLiteral("changed ") + displayName;
-        return ChangedFileAnswer::Revert;
-    }
-    RevertAnswer askToRevertToSaved(QWidget*, const QString& displayName) override
-    {
-        asked << QStringLiteral("revert ") + displayName;
-        return RevertAnswer::Revert;
-    }
-    void presentError(QWidget*, const QString& message, const QString&) override { errors << message; }
-};
 
 // One step of a row below, taken as the user takes it in the documents' windows.
 struct UserStep

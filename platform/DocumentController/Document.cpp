@@ -267,34 +267,14 @@ bool Document::revertDocumentToSaved(QString* errorMessage)
 void Document::discardChangesOfDocuments(const QList<Document*>& documents)
 {
     QList<QPointer<Document>> discarding;
+    std::vector<UndoManager*> histories;
     for (Document* document : documents) {
         if (document && !discarding.contains(document) && document->beginDiscardingChanges()) {
-            UndoManager& undoManager = document->undoManager();
-            // A group still open is the latest step of its history.
-            while (undoManager.groupingLevel() > 0)
-                undoManager.endUndoGrouping();
             discarding.append(document);
+            histories.push_back(&document->m_undoManager);
         }
     }
-    for (;;) {
-        Document* latest = nullptr;
-        for (const QPointer<Document>& document : std::as_const(discarding)) {
-            if (!document)
-                continue;
-            const UndoManager& undoManager = document->m_undoManager;
-            if (undoManager.undoDepth() > undoManager.savedDepth()
-                && (!latest || undoManager.latestStepSequence() > latest->m_undoManager.latestStepSequence()))
-                latest = document;
-        }
-        if (!latest)
-            break;
-        // Each undo takes one step off the history, whatever it registers; one that cannot run
-        // (an undo already under way) ends the discard rather than looping.
-        const qsizetype depthBefore = latest->m_undoManager.undoDepth();
-        latest->m_undoManager.undo();
-        if (latest->m_undoManager.undoDepth() >= depthBefore)
-            break;
-    }
+    UndoManager::undoStepsAfterSavedPoints(histories);
     for (const QPointer<Document>& document : std::as_const(discarding))
         if (document)
             document->endDiscardingChanges();

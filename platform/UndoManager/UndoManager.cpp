@@ -103,17 +103,27 @@ void UndoManager::clearRedoStack()
 {
     // Each step that goes and that the file holds takes the saved point down by one; those are the
     // steps between the current depth and the saved point, so it falls to the current depth.
-    m_savedDepth -= std::clamp(m_savedDepth - undoDepth(), qsizetype(0), redoDepth());
+    m_savedDepth -= redoStepsToSavedPoint();
     m_redoStack.clear();
 }
 
-void UndoManager::undoStepsAfterSavedPoint()
+void UndoManager::undoStepsAfterSavedPoints(const std::vector<UndoManager*>& histories)
 {
-    while (!m_openGroups.empty())
-        endUndoGrouping();
-    // Each undo takes one step off the undo stack, whatever it registers.
-    while (undoDepth() > m_savedDepth && m_state == State::Idle)
-        undo();
+    // A group still open is the latest step of its history.
+    for (UndoManager* history : histories)
+        while (!history->m_openGroups.empty())
+            history->endUndoGrouping();
+    for (;;) {
+        UndoManager* latest = nullptr;
+        for (UndoManager* history : histories)
+            if (history->m_state == State::Idle && history->undoDepth() > history->m_savedDepth
+                && (!latest || history->latestStepSequence() > latest->latestStepSequence()))
+                latest = history;
+        if (!latest)
+            return;
+        // Each undo takes one step off the undo stack, whatever it registers.
+        latest->undo();
+    }
 }
 
 void UndoManager::replay(std::vector<Group>& from, State state)
@@ -191,9 +201,8 @@ void UndoManager::removeAllActionsWithTarget(const void* target)
         std::for_each(stack->begin(), stack->end(), dropActions);
     // Each step the file holds that goes takes the saved point down by one: those of the undo stack
     // up to it, and the redo steps that lead on to it (the redo stack's top is the next depth).
-    const qsizetype redoStepsToSavedPoint = std::clamp(m_savedDepth - undoDepth(), qsizetype(0), redoDepth());
     m_savedDepth -= std::count_if(m_undoStack.begin(), m_undoStack.begin() + std::min(m_savedDepth, undoDepth()), isEmpty)
-        + std::count_if(m_redoStack.end() - redoStepsToSavedPoint, m_redoStack.end(), isEmpty);
+        + std::count_if(m_redoStack.end() - redoStepsToSavedPoint(), m_redoStack.end(), isEmpty);
     for (std::vector<Group>* stack : {&m_undoStack, &m_redoStack})
         std::erase_if(*stack, isEmpty);
     std::for_each(m_openGroups.begin(), m_openGroups.end(), dropActions);

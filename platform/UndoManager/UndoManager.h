@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -64,7 +65,10 @@ public:
     // never beyond what Undo and Redo can reach.
     qsizetype savedDepth() const { return m_savedDepth; }
     // Undoes, last first, the steps taken since the saved point (closing groups still open first).
-    void undoStepsAfterSavedPoint();
+    void undoStepsAfterSavedPoint() { undoStepsAfterSavedPoints({this}); }
+    // The same for several histories together, newest step first across them, so that a change
+    // carried on through several of them is undone in the order it was made.
+    static void undoStepsAfterSavedPoints(const std::vector<UndoManager*>& histories);
     // When the step Undo would undo next was done (its recording ended), as a number that grows
     // across all undo managers, so that several histories can be undone newest first together;
     // 0 when Undo has nothing (open groups aside).
@@ -98,6 +102,8 @@ private:
     void pushRecordedGroup(Group group);
     void postDidCloseUndoGroup();
     void replay(std::vector<Group>& from, State state);
+    // How many steps of the redo stack Redo takes to reach the saved point.
+    qsizetype redoStepsToSavedPoint() const { return std::clamp(m_savedDepth - undoDepth(), qsizetype(0), redoDepth()); }
     // A change outside an undo or redo: what could be redone goes.
     void clearRedoStack();
 

@@ -117,20 +117,14 @@ struct InsertedEntry
 };
 using InsertedEntries = std::vector<InsertedEntry>;
 
-RemovedEntries removedEntriesOf(const KWTDataEntryList& entries)
+// The entries with what each holds now, as a step records them (RemovedEntries or InsertedEntries).
+template <class StepEntries>
+StepEntries stepEntriesOf(const KWTDataEntryList& entries)
 {
-    RemovedEntries removed;
+    StepEntries recorded;
     for (const KWTDataEntryPtr& entry : entries)
-        removed.push_back({entry, heldEntriesOf(*entry)});
-    return removed;
-}
-
-InsertedEntries insertedEntriesOf(const KWTDataEntryList& entries)
-{
-    InsertedEntries inserted;
-    for (const KWTDataEntryPtr& entry : entries)
-        inserted.push_back({entry, heldEntriesOf(*entry)});
-    return inserted;
+        recorded.push_back({entry, heldEntriesOf(*entry)});
+    return recorded;
 }
 
 // A step acts on one entry, with the single-entry operations, or on a run of entries.
@@ -144,7 +138,7 @@ void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, Remo
 // The plain removals: the range's or the entry's opposite registered, then the tree changed.
 void removeRange(UndoManager& undoManager, const KWTDataEntryPtr& node, TRVRange range, const OpenTrees& openTrees)
 {
-    registerPutBack(undoManager, node, removedEntriesOf(node->objectsInRange(range)), range.location, StepKind::Run,
+    registerPutBack(undoManager, node, stepEntriesOf<RemovedEntries>(node->objectsInRange(range)), range.location, StepKind::Run,
                     openTrees);
     node->removeObjectsInRange(range);
 }
@@ -308,7 +302,7 @@ public:
     {
         std::vector<WeakEntry> met{from};
         const auto isMet = [&met](const WeakEntry& node) {
-            return std::any_of(met.begin(), met.end(), [&node](const WeakEntry& metNode) { return !metNode.owner_before(node) && !node.owner_before(metNode); });
+            return std::any_of(met.begin(), met.end(), [&node](const WeakEntry& metNode) { return isSameOwner(metNode, node); });
         };
         for (;;) {
             const auto way = m_ways.find({entry, met.back()});
@@ -336,12 +330,11 @@ private:
     {
         bool operator()(const Key& a, const Key& b) const
         {
-            const std::owner_less<WeakEntry> less;
-            if (less(a.entry, b.entry) || less(b.entry, a.entry))
-                return less(a.entry, b.entry);
-            return less(a.leftNode, b.leftNode);
+            return isSameOwner(a.entry, b.entry) ? a.leftNode.owner_before(b.leftNode) : a.entry.owner_before(b.entry);
         }
     };
+    // Weak references compared by what they refer to, also once it has gone.
+    static bool isSameOwner(const WeakEntry& a, const WeakEntry& b) { return !a.owner_before(b) && !b.owner_before(a); }
 
     std::map<Key, WayBack, KeyLess> m_ways;
     size_t m_sizeAfterSweep = 64;
@@ -525,7 +518,7 @@ void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr&
 void dataEntryAddEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry,
                        const OpenTrees& openTrees)
 {
-    registerTakeOut(undoManager, node, insertedEntriesOf({entry}), {node->objectCount(), 1}, StepKind::Entry, openTrees);
+    registerTakeOut(undoManager, node, stepEntriesOf<InsertedEntries>({entry}), {node->objectCount(), 1}, StepKind::Entry, openTrees);
     node->addObject(entry);
 }
 
@@ -538,14 +531,14 @@ void dataEntryAddEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, c
 void dataEntryInsertEntryAtIndex(UndoManager& undoManager, const KWTDataEntryPtr& node,
                                  const KWTDataEntryPtr& entry, qsizetype index, const OpenTrees& openTrees)
 {
-    registerTakeOut(undoManager, node, insertedEntriesOf({entry}), {index, 1}, StepKind::Entry, openTrees);
+    registerTakeOut(undoManager, node, stepEntriesOf<InsertedEntries>({entry}), {index, 1}, StepKind::Entry, openTrees);
     node->insertObjectAtIndex(entry, index);
 }
 
 void dataEntryInsertEntrysAtIndex(UndoManager& undoManager, const KWTDataEntryPtr& node,
                                   const KWTDataEntryList& entries, qsizetype index, const OpenTrees& openTrees)
 {
-    registerTakeOut(undoManager, node, insertedEntriesOf(entries), {index, qsizetype(entries.size())}, StepKind::Run,
+    registerTakeOut(undoManager, node, stepEntriesOf<InsertedEntries>(entries), {index, qsizetype(entries.size())}, StepKind::Run,
                     openTrees);
     node->insertObjectsAtIndex(entries, index);
 }

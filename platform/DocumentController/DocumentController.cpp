@@ -28,6 +28,30 @@ void setError(QString* errorMessage, const QString& message, const QString& reas
         *errorMessage = reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
 }
 
+// Brings the document's window to the front with the question or panel over it, which takes the
+// focus; where another hangs on that one (the save panel's question about replacing a file), that.
+void bringDocumentQuestionForward(const Document& document)
+{
+    QWidget* window = document.windows().value(0);
+    if (!window)
+        return;
+    QWidget* front = window;
+    for (bool isDeeper = true; isDeeper;) {
+        isDeeper = false;
+        for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+            if (topLevel != front && topLevel->isVisible() && topLevel->isModal() && topLevel->parentWidget()
+                && topLevel->parentWidget()->window() == front) {
+                front = topLevel;
+                isDeeper = true;
+                break;
+            }
+        }
+    }
+    window->raise();
+    front->raise();
+    front->activateWindow();
+}
+
 } // namespace
 
 DocumentController::DocumentController(QObject* parent)
@@ -353,8 +377,13 @@ bool DocumentController::closeAllDocumentsWithReview()
     // answer: the review would ask about that document a second time, or close it under the
     // question. The user answers that first, then quits again.
     const auto hasPanelUp = [](const Document* document) { return document->m_panelsUp > 0; };
-    if (m_isReviewingDocuments || std::any_of(m_documentList.cbegin(), m_documentList.cend(), hasPanelUp)) {
+    const auto asking = std::find_if(m_documentList.cbegin(), m_documentList.cend(), hasPanelUp);
+    if (m_isReviewingDocuments || asking != m_documentList.cend()) {
         QApplication::beep();
+        // Without a sound, or with the question behind another window, the user would be left to
+        // guess what stops Quit.
+        if (asking != m_documentList.cend())
+            bringDocumentQuestionForward(**asking);
         return false;
     }
     m_isReviewingDocuments = true;
@@ -380,7 +409,12 @@ bool DocumentController::closeAllDocumentsWithReview()
             if (!document->isDocumentEdited())
                 continue;
             asked = true;
-            switch (m_panels->askToSaveChanges(document->windows().value(0), document->displayName())) {
+            DocumentPanels::SaveChangesAnswer answer = DocumentPanels::SaveChangesAnswer::Cancel;
+            {
+                const Document::PanelScope question(document);
+                answer = m_panels->askToSaveChanges(document->windows().value(0), document->displayName());
+            }
+            switch (answer) {
             case DocumentPanels::SaveChangesAnswer::Save: toSave.append(document); break;
             case DocumentPanels::SaveChangesAnswer::DontSave: toDiscard.append(document); break;
             case DocumentPanels::SaveChangesAnswer::Cancel: return false;

@@ -98,7 +98,7 @@ public:
     // any changes were given up; false too when a document stays open: a save that fails after
     // that, or an edited document nobody was asked about (edited or opened while a save's panel
     // was up). While a review runs, or a question or panel about a document waits for its answer,
-    // it beeps and answers false without asking.
+    // it beeps, brings the window with that question to the front and answers false without asking.
     bool closeAllDocumentsWithReview();
 
     // Autosave: after a change, edited documents are autosaved once the delay has passed (0 turns

@@ -14,8 +14,11 @@
 #include "UserDefaults/UserDefaults.h"
 #include "Windows/TRVWindow.h"
 
+#include "QuestionPanels.h"
+
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -23,6 +26,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -519,5 +523,75 @@ TEST_F(AppControllerTest, TheSharedFontAndColourPanelsDoNotKeepTheApplicationRun
     fontPanel->hide();
     colourPanel->hide();
 }
+
+// A question or panel about a document that stops Quit, asked about document c (Quit's own about a).
+struct QuitRefusedUnder
+{
+    const char* name;
+    std::function<void(AppController& controller, MyDocument& c)> ask;
+    char askedAbout;
+};
+
+void PrintTo(const QuitRefusedUnder& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ARefusedQuit : public AppControllerFixture, public ::testing::WithParamInterface<QuitRefusedUnder>
+{
+};
+
+const QuitRefusedUnder quitsRefusedUnderAQuestion[] = {
+    {"QuitsOwnQuestion", [](AppController& controller, MyDocument&) { controller.terminate(); }, 'a'},
+    {"CloseQuestion", [](AppController&, MyDocument& c) { c.window()->close(); }, 'c'},
+    {"RevertQuestion", [](AppController& controller, MyDocument& c) { controller.revertDocumentToSaved(&c); }, 'c'},
+    {"SavePanel", [](AppController&, MyDocument& c) { c.saveDocumentAs(); }, 'c'},
+};
+
+// Quit pressed in another window while a question stops it: besides the beep, which may go
+// unheard, the window with that question comes to the front and the question takes the focus.
+TEST_P(ARefusedQuit, BringsTheQuestionThatStopsItToTheFront)
+{
+    const QuitRefusedUnder& row = GetParam();
+    launch(WithoutUntitledDocument);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto answering = std::make_unique<QuestionPanels>();
+    QuestionPanels* panels = answering.get();
+    m_controller->setPanels(std::move(answering));
+    QHash<char, MyDocument*> documents;
+    for (const char name : {'a', 'b', 'c'}) {
+        auto* document = qobject_cast<MyDocument*>(m_controller->openUntitledDocumentAndDisplay(true, nullptr));
+        ASSERT_TRUE(document);
+        ASSERT_TRUE(document->saveToFile(folder.filePath(QLatin1Char(name) + QStringLiteral(".stvl")),
+                                         MyDocument::typeName, nullptr));
+        ASSERT_TRUE(document->createNewGroup());
+        documents.insert(name, document);
+    }
+    QWidget* other = documents.value('b')->window();
+    bool wasAsked = false;
+    bool isQuestionActiveAfterwards = false;
+    panels->meanwhileWindow = documents.value(row.askedAbout)->window();
+    panels->meanwhile = [&](QDialog& question) {
+        wasAsked = true;
+        other->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+        m_controller->terminate();
+        // The window system makes a window active, in an event of its own.
+        isQuestionActiveAfterwards = QTest::qWaitFor([&] { return QApplication::activeWindow() == &question; });
+    };
+
+    row.ask(*m_controller, *documents.value('c'));
+
+    ASSERT_TRUE(wasAsked);
+    EXPECT_TRUE(isQuestionActiveAfterwards);
+    EXPECT_FALSE(m_trace.contains(QStringLiteral("quit")));
+    EXPECT_EQ(m_controller->documents().size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, ARefusedQuit, ::testing::ValuesIn(quitsRefusedUnderAQuestion),
+                         [](const ::testing::TestParamInfo<QuitRefusedUnder>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

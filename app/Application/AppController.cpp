@@ -329,8 +329,13 @@ void AppController::linkBackClientDidRequestEdit(const std::shared_ptr<LinkBack>
 
 void AppController::linkBackDidClose(const std::shared_ptr<LinkBack>& link)
 {
-    if (auto* document = qobject_cast<Document*>(link->representedObject()))
-        document->close();
+    auto* document = qobject_cast<MyDocument*>(link->representedObject());
+    if (!document)
+        return;
+    // Under a question or panel about the document, its close waits for the answer, and the
+    // changes the answer keeps stay with a document that saves as any other.
+    document->detachLink();
+    document->closeOnceAnswered();
 }
 
 void AppController::newDocumentFromSelection(QObject*)

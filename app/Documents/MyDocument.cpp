@@ -481,6 +481,22 @@ void MyDocument::closeLinkIfNeeded()
     link->closeLink();
 }
 
+void MyDocument::detachLink()
+{
+    if (!m_link)
+        return;
+    // A link its client ended sends nothing on closing.
+    closeLinkIfNeeded();
+    if (!m_window)
+        return;
+    m_window->updateTitle();
+    barcodeOutlineView()->setAllowsEmptySelection(true);
+    // Held off while the document edited the other application's one barcode.
+    m_addBarcodeButton->setEnabled(true);
+    m_actionButton->setEnabled(true);
+    updateUI();
+}
+
 void MyDocument::makeWindowControllers()
 {
     if (m_window)

@@ -166,6 +166,9 @@ public:
     QString displayName() const override;
     void close() override;
     void closeLinkIfNeeded();
+    // The other application ended the link, or went away: the document goes on as an ordinary
+    // untitled document, whose Save asks for a file, and its window no longer names the link.
+    void detachLink();
     void makeWindowControllers() override;
 
     // The size of a new window within the available area of a screen: the inspector's whole form

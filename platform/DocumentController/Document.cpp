@@ -5,6 +5,7 @@
 #include "DocumentController/DocumentController.h"
 #include "FileAccess/FileAccess.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,7 +61,18 @@ Document::PanelScope::~PanelScope()
 {
     if (!m_document)
         return;
-    --m_document->m_panelsUp;
+    // Queued: the caller of the question acts on the answer first (closes the document after
+    // Don't Save, saves it after Save).
+    if (--m_document->m_panelsUp == 0 && m_document->m_isCloseHeld) {
+        const QPointer<Document> document = m_document;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [document] {
+                if (document)
+                    document->runHeldClose();
+            },
+            Qt::QueuedConnection);
+    }
     if (m_kind != Kind::CloseOrRevertQuestion)
         return;
     --m_document->m_closeOrRevertQuestionsUp;
@@ -434,6 +446,25 @@ bool Document::canCloseDocument()
         return false;
     }
     return false;
+}
+
+void Document::closeOnceAnswered()
+{
+    if (m_panelsUp == 0) {
+        close();
+        return;
+    }
+    m_isCloseHeld = true;
+}
+
+void Document::runHeldClose()
+{
+    // Another panel may have come up meanwhile (the save panel after Save): its end runs this again.
+    if (!m_isCloseHeld || m_isClosing || m_panelsUp > 0)
+        return;
+    m_isCloseHeld = false;
+    if (!isDocumentEdited())
+        close();
 }
 
 void Document::close()

@@ -141,6 +141,13 @@ public:
     // Gives up the unsaved changes (discardChanges), closes the windows and leaves the
     // controller's document list. Does not ask.
     virtual void close();
+    // Closes the document at once unless a question or panel about it waits for its answer; then
+    // the close waits until the last of them has ended, and runs only if the document has not
+    // closed meanwhile and is no longer edited. An answer that threw the changes away has closed
+    // the document; one that kept them (Cancel, or a save that did not happen) leaves it open, so
+    // that nothing the user has not given up is lost. For a close the user did not ask for, such as
+    // the end of the live link a document edits.
+    void closeOnceAnswered();
 
     DocumentController* documentController() const { return m_controller; }
 
@@ -161,8 +168,9 @@ private:
 
     // While it lives, a question or panel about this document waits for the user in an event loop
     // of its own: Quit starts no review meanwhile, which would ask about the document a second
-    // time or close it under the question. A question about closing or reverting the document
-    // also holds back its autosave, so that the answer applies to the changes it is about.
+    // time or close it under the question, and closeOnceAnswered() waits until the last one has
+    // ended. A question about closing or reverting the document also holds back its autosave, so
+    // that the answer applies to the changes it is about.
     class PanelScope
     {
     public:
@@ -194,6 +202,8 @@ private:
     // Before writing over the document's own file: true when it is unchanged or the user says to
     // save anyway; false when the user cancels or reverts to the file.
     bool mayOverwriteChangedFile();
+    // The close closeOnceAnswered() held back, once no question or panel about the document is up.
+    void runHeldClose();
 
     QString m_fileName;
     QString m_fileType;
@@ -211,6 +221,8 @@ private:
     QList<QPointer<QWidget>> m_windows;
     DocumentController* m_controller = nullptr;
     bool m_isClosing = false;
+    // A close held back by closeOnceAnswered() until the questions and panels about the document end.
+    bool m_isCloseHeld = false;
     int m_panelsUp = 0;
     int m_closeOrRevertQuestionsUp = 0;
 };

@@ -7,7 +7,11 @@
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "LinkBackTestClient.h"
 #include "PropertyList/PropertyList.h"
+#include "QuestionPanels.h"
+#include "SplitView/TRVSplitViewToolbarButton.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace {
@@ -36,9 +40,14 @@ protected:
         m_client.requestEdit(QStringLiteral("figure-1"), archivedEAN13(QStringLiteral("400638133393")),
                              {{QStringLiteral("sourceName"), QStringLiteral("Figure 1")},
                               {QStringLiteral("sourceApplicationName"), QStringLiteral("Layout")}});
-        if (!spinEventsUntil([this] { return !m_controller->documents().isEmpty(); }))
-            return nullptr;
-        return qobject_cast<MyDocument*>(m_controller->documents().first());
+        MyDocument* linked = nullptr;
+        spinEventsUntil([this, &linked] {
+            for (Document* document : m_controller->documents())
+                if (auto* candidate = qobject_cast<MyDocument*>(document); candidate && candidate->link())
+                    linked = candidate;
+            return linked != nullptr;
+        });
+        return linked;
     }
 
     LinkBackTestClient m_client;
@@ -105,4 +114,139 @@ TEST_F(LiveLinkEditTest, TheClientClosingTheLinkClosesItsDocument)
     EXPECT_TRUE(spinEventsUntil([this] { return m_controller->documents().isEmpty(); }));
 }
 
+QByteArray fileBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// How the other application ends the link while a question or panel about its document is up,
+// and what the user answers then.
+struct LinkEndUnderAQuestion
+{
+    const char* name;
+    bool isQuitsQuestion; // else the document's own close question
+    bool clientGoesAway; // else the client closes the item
+    DocumentPanels::SaveChangesAnswer answer;
+    bool savePanelChoosesAFile;
+    bool staysOpen; // the linked document, as an ordinary one
+};
+
+void PrintTo(const LinkEndUnderAQuestion& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class LiveLinkEndTest : public LiveLinkEditTest, public ::testing::WithParamInterface<LinkEndUnderAQuestion>
+{
+};
+
+using LinkEndAnswer = DocumentPanels::SaveChangesAnswer;
+const LinkEndUnderAQuestion linkEndsUnderAQuestion[] = {
+    {"CloseQuestionDontSave", false, false, LinkEndAnswer::DontSave, false, false},
+    {"CloseQuestionSaveInTheSavePanel", false, false, LinkEndAnswer::Save, true, false},
+    {"CloseQuestionSaveCancelledInTheSavePanel", false, false, LinkEndAnswer::Save, false, true},
+    {"CloseQuestionCancel", false, false, LinkEndAnswer::Cancel, false, true},
+    {"QuitsQuestionDontSave", true, false, LinkEndAnswer::DontSave, false, false},
+    {"QuitsQuestionSaveInTheSavePanel", true, false, LinkEndAnswer::Save, true, false},
+    {"QuitsQuestionCancel", true, false, LinkEndAnswer::Cancel, false, true},
+    {"ConnectionDropsUnderTheCloseQuestion", false, true, LinkEndAnswer::Cancel, false, true},
+};
+
 } // namespace
+
+// The other application ends the link while a question about its document waits for the user: the
+// document drops the link at once, so that Save asks for a file, and closes once the answer is in
+// only if that threw its changes away or left nothing unsaved; kept, the changes stay in an
+// ordinary document. The other documents go their own way.
+TEST_P(LiveLinkEndTest, WaitsForTheAnswerToAQuestionAboutItsDocument)
+{
+    const LinkEndUnderAQuestion& row = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto answering = std::make_unique<QuestionPanels>();
+    QuestionPanels* panels = answering.get();
+    m_controller->setPanels(std::move(answering));
+    // A document of the user's own, open first, with an unsaved New Group.
+    const QPointer<MyDocument> own =
+        qobject_cast<MyDocument*>(m_controller->openUntitledDocumentAndDisplay(true, nullptr));
+    ASSERT_TRUE(own);
+    const QString ownFile = folder.filePath(QStringLiteral("A.stvl"));
+    ASSERT_TRUE(own->saveToFile(ownFile, MyDocument::typeName, nullptr));
+    const QByteArray ownFileBefore = fileBytes(ownFile);
+    ASSERT_TRUE(own->createNewGroup());
+    const QPointer<MyDocument> linked = requestEditAndWait();
+    ASSERT_TRUE(linked);
+    // Its barcode came in as a change, as a user's edit of it would be.
+    ASSERT_TRUE(linked->isDocumentEdited());
+    const QString linkTitle = linked->displayName();
+    const QString linkedFile = folder.filePath(QStringLiteral("Figure 1.stvl"));
+    panels->answers = {{linkTitle, row.answer}, {QStringLiteral("A"), LinkEndAnswer::Save}};
+    if (row.savePanelChoosesAFile)
+        panels->savePanelFile = linkedFile;
+    bool isListedWhileAsked = false;
+    bool hasLinkWhileAsked = true;
+    panels->meanwhileWindow = linked->window();
+    panels->meanwhile = [&](QDialog&) {
+        if (row.clientGoesAway)
+            m_client.hangUp();
+        else
+            m_client.send({{QStringLiteral("message"), QStringLiteral("close")},
+                           {QStringLiteral("item"), QStringLiteral("figure-1")}});
+        spinEventsUntil([&] { return !linked || !linked->link(); });
+        isListedWhileAsked = linked && m_controller->documents().contains(linked.data());
+        hasLinkWhileAsked = linked && linked->link();
+    };
+
+    if (row.isQuitsQuestion)
+        m_controller->terminate();
+    else
+        linked->window()->close();
+    TestSupport::deliverQueuedEvents();
+
+    EXPECT_TRUE(isListedWhileAsked);
+    EXPECT_FALSE(hasLinkWhileAsked);
+    const QString askedAboutLinked = QStringLiteral("save ") + linkTitle;
+    QStringList asked =
+        row.isQuitsQuestion ? QStringList{QStringLiteral("save A"), askedAboutLinked} : QStringList{askedAboutLinked};
+    if (row.answer == LinkEndAnswer::Save)
+        asked << QStringLiteral("save panel");
+    EXPECT_EQ(panels->asked, asked);
+    const bool quits = row.isQuitsQuestion && !row.staysOpen;
+    EXPECT_EQ(m_trace.contains(QStringLiteral("quit")), quits);
+    EXPECT_EQ(bool(linked), row.staysOpen);
+    if (linked) {
+        EXPECT_TRUE(m_controller->documents().contains(linked.data()));
+        EXPECT_FALSE(linked->link());
+        EXPECT_TRUE(linked->isDocumentEdited());
+        EXPECT_NE(linked->displayName(), linkTitle);
+        EXPECT_FALSE(linked->window()->windowTitle().contains(linkTitle));
+        EXPECT_TRUE(linked->addBarcodeButton()->isEnabled());
+        EXPECT_TRUE(linked->actionButton()->isEnabled());
+    }
+    EXPECT_EQ(QFile::exists(linkedFile), row.savePanelChoosesAFile);
+    if (row.savePanelChoosesAFile) {
+        QString error;
+        const std::unique_ptr<Document> read =
+            m_controller->makeDocumentWithContentsOfFile(linkedFile, MyDocument::typeName, &error);
+        ASSERT_TRUE(read) << error.toStdString();
+        const KWTDataEntryList entries =
+            static_cast<MyDocument*>(read.get())->documentModel()->realDataRoot()->subObjects();
+        ASSERT_EQ(entries.size(), 1u);
+        auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(entries.front());
+        ASSERT_TRUE(barcode);
+        EXPECT_EQ(barcode->content(), QStringLiteral("400638133393"));
+    }
+    // The user's own document: saved and closed by a Quit that ends, left as it was otherwise.
+    EXPECT_EQ(bool(own), !quits);
+    EXPECT_EQ(fileBytes(ownFile) != ownFileBefore, quits);
+    if (own) {
+        EXPECT_TRUE(m_controller->documents().contains(own.data()));
+        EXPECT_TRUE(own->isDocumentEdited());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkEnds, LiveLinkEndTest, ::testing::ValuesIn(linkEndsUnderAQuestion),
+                         [](const ::testing::TestParamInfo<LinkEndUnderAQuestion>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -23,6 +23,8 @@ public:
     std::optional<QVariantMap> receive();
     // Whether the server hangs up.
     bool waitForHangUp();
+    // Goes away without a word, as a client that quits or crashes does.
+    void hangUp() { m_socket.abort(); }
 
 private:
     QLocalSocket m_socket;

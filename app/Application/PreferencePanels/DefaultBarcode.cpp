@@ -16,6 +16,7 @@
 #include "PVNSUserDefaults_AppKitExtensions.h"
 #include "Preferences/TRVInterfaceFiles.h"
 #include "Preferences/TRVNamedImage.h"
+#include "TRVNSNumber_Extensions.h"
 #include "TRVUnitConversion.h"
 #include "UserDefaults/UserDefaults.h"
 
@@ -70,14 +71,15 @@ QByteArray defaultFontData()
     return PVAppKitExtensions::archivedDataWithFont(PlatformFont::fromFont(font));
 }
 
+// A length is stored as an integer or a real number. Anything else in its place (a switch, a date,
+// a text, data, an array, a dictionary) reads as none, also where Qt would make a number of it, as
+// it does of a switch.
 std::optional<float> floatValue(const QVariantMap& parameters, const QString& key)
 {
     const QVariant value = parameters.value(key);
-    bool ok = false;
-    const float number = value.toFloat(&ok);
-    if (!ok || value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+    if (!TRVNSNumberExtensions::isNumber(value, TRVNSNumberExtensions::Booleans::AreNotNumbers))
         return std::nullopt;
-    return number;
+    return value.toFloat();
 }
 
 // The lengths of a parameter that new barcodes can use, as the pane's fields take them: a size of 0

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimeZone>
 
 #include <optional>
 #include <tuple>
@@ -591,6 +593,14 @@ std::vector<StoredParameterLengths> storedParameterLengths()
         {"FontSizeZero", {{&DefaultBarcode::fontKey, archivedDejaVuSans(0), "fontSize", std::nullopt}}},
         {"QuietZoneMinusOneMillimetre",
          {{&DefaultBarcode::quietZoneLeftKey, millimetres(-1), "quietZoneLeft", std::nullopt}}},
+        // Only a number is a length: Qt reads true as 1 (false, as 0, is out of range anyway).
+        {"ModuleWidthTrue", {{&DefaultBarcode::barWidthKey, QVariant(true), "barWidth", std::nullopt}}},
+        {"ModuleWidthFalse", {{&DefaultBarcode::barWidthKey, QVariant(false), "barWidth", std::nullopt}}},
+        {"ModuleWidthDate",
+         {{&DefaultBarcode::barWidthKey, QVariant(QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1), QTimeZone::utc())),
+           "barWidth", std::nullopt}}},
+        {"ModuleWidthArray",
+         {{&DefaultBarcode::barWidthKey, QVariant(QVariantList{millimetres(0.5)}), "barWidth", std::nullopt}}},
         {"WithinTheLimits",
          {{&DefaultBarcode::barWidthKey, millimetres(0.5), "barWidth", defaultBarcodePoints(0.5)},
           {&DefaultBarcode::heightKey, QVariant(10.0f), "height", 10.0},

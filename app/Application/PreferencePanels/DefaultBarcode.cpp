@@ -104,6 +104,13 @@ std::optional<float> lengthValue(const QVariantMap& parameters, const QString& k
     return number ? PresetComboBox::lengthWithinRange(*number, lengthRangeOfParameter(key)) : std::nullopt;
 }
 
+// The length the pane shows: the stored one where new barcodes take it, else the built-in one.
+float shownLength(const QVariantMap& parameters, const QString& key)
+{
+    return lengthValue(parameters, key)
+        .value_or(lengthValue(DefaultBarcode::builtInParametersForAllClasses(), key).value_or(0.0f));
+}
+
 bool isUsableFontSize(double points)
 {
     return PresetComboBox::lengthWithinRange(float(points), lengthRangeOfParameter(DefaultBarcode::fontKey))
@@ -133,6 +140,15 @@ std::optional<PlatformFont> fontValue(const QVariantMap& parameters)
     if (value.typeId() != QMetaType::QByteArray)
         return std::nullopt;
     return PVAppKitExtensions::fontWithArchivedData(value.toByteArray());
+}
+
+// The stored caption font where new barcodes can draw with it.
+std::optional<PlatformFont> usableFontValue(const QVariantMap& parameters)
+{
+    const std::optional<PlatformFont> font = fontValue(parameters);
+    if (!font || font->isNull() || !isUsableFontSize(font->pointSize()))
+        return std::nullopt;
+    return font;
 }
 
 // A copy of the stored dictionary, without the entry of `withoutClassName` when one is given.
@@ -392,7 +408,7 @@ void DefaultBarcode::setDefaultParameterToBarcode(KWTGenericBarcode& barcode)
         barcode.setBackgroundColor(color->color());
     if (const auto drawCaption = boolValue(parameters, drawCaptionKey))
         barcode.setDrawCaption(*drawCaption);
-    if (const auto font = fontValue(parameters); font && !font->isNull() && isUsableFontSize(font->pointSize()))
+    if (const auto font = usableFontValue(parameters))
         barcode.setFont(font->font());
     if (const auto barWidth = lengthValue(parameters, barWidthKey))
         barcode.setBarWidth(*barWidth);
@@ -695,7 +711,7 @@ void DefaultBarcode::willSelect()
                                                                   {m_quietZoneLeft, quietZoneLeftKey}};
     for (const auto& [field, key] : quietZones) {
         if (field) {
-            field->setObjectValue(floatValue(parameters, key).value_or(0.0f));
+            field->setObjectValue(shownLength(parameters, key));
             PresetComboBox::clearUserEdit(field);
         }
     }
@@ -709,7 +725,11 @@ void DefaultBarcode::willSelect()
             checkBox->setChecked(boolValue(parameters, key).value_or(false));
     }
 
-    if (const auto font = fontValue(parameters)) {
+    // A font new barcodes cannot use shows as the one they take instead.
+    std::optional<PlatformFont> font = usableFontValue(parameters);
+    if (!font)
+        font = usableFontValue(builtInParametersForAllClasses());
+    if (font) {
         m_selectedFont = *font;
         m_fontHeightPresets.showValue(float(font->pointSize()));
         if (m_fontTextField)
@@ -726,9 +746,9 @@ void DefaultBarcode::willSelect()
     }
 
     // A value equal to a preset shows as that preset, with its label.
-    m_modulWidthPresets.showValue(floatValue(parameters, barWidthKey).value_or(0.0f));
-    m_barcodeHeightPresets.showValue(floatValue(parameters, heightKey).value_or(0.0f));
-    m_fontOffsetPresets.showValue(floatValue(parameters, fontOffsetKey).value_or(0.0f));
+    m_modulWidthPresets.showValue(shownLength(parameters, barWidthKey));
+    m_barcodeHeightPresets.showValue(shownLength(parameters, heightKey));
+    m_fontOffsetPresets.showValue(shownLength(parameters, fontOffsetKey));
     m_isFilling = false;
 }
 

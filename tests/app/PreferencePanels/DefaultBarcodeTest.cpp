@@ -653,6 +653,56 @@ INSTANTIATE_TEST_SUITE_P(Defaults, AStoredLength,
                              return std::string(std::get<0>(info.param).name) + (forAll ? "ForAllTypes" : "ForEAN13");
                          });
 
+// The pane shows what new barcodes take: a stored size outside what its field takes shows as the
+// built-in value (with its preset's label where it is one), and stays stored as it is until a value
+// is typed there.
+TEST_F(DefaultBarcodeTest, AStoredSizeNewBarcodesCannotUseShowsAsTheBuiltInValue)
+{
+    TestSupport::loadTestFonts();
+    const auto millimetres = [](double length) { return QVariant(float(defaultBarcodePoints(length))); };
+    const struct
+    {
+        const char* what;
+        const char* outletKey;
+        const QString& key;
+        QVariant stored;
+        const char* shown;
+    } rows[] = {
+        {"module width -1 mm", "modulWidthComboBox", DefaultBarcode::barWidthKey, millimetres(-1), "0.3300 mm (SC 2)"},
+        {"module width true", "modulWidthComboBox", DefaultBarcode::barWidthKey, true, "0.3300 mm (SC 2)"},
+        {"module width 0.5 mm", "modulWidthComboBox", DefaultBarcode::barWidthKey, millimetres(0.5), "0.5000 mm"},
+        {"bar height 0", "barcodeHeightComboBox", DefaultBarcode::heightKey, 0.0f, "26.2600 mm (SC 2 GTIN-13)"},
+        {"top quiet zone -1 mm", "quietZoneTop", DefaultBarcode::quietZoneTopKey, millimetres(-1), "1.25 mm"},
+        // Not the 12 pt font for all classes, which the class's own font replaces.
+        {"font size 0", "fontHeightComboBox", DefaultBarcode::fontKey, archivedDejaVuSans(0), "10.00 pt"},
+    };
+    const QString ean13 = QStringLiteral("EAN13");
+    DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(archivedDejaVuSans(12), DefaultBarcode::fontKey,
+                                                                  DefaultBarcode::defaultForAllKey);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        selectClass(DefaultBarcode::defaultForAllKey);
+        DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(row.stored, row.key, ean13);
+        const QVariantMap stored = storedDictionary();
+
+        selectClass(ean13);
+
+        QWidget* control = outlet<QWidget>(row.outletKey);
+        const auto* box = qobject_cast<QComboBox*>(control);
+        const QString shown = box ? box->currentText() : qobject_cast<QLineEdit*>(control)->text();
+        EXPECT_EQ(shown.trimmed(), QString::fromLatin1(row.shown));
+        EXPECT_EQ(storedDictionary(), stored);
+        pane().resetToForAllAction();
+    }
+
+    // A width typed there replaces the stored one.
+    DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(millimetres(-1), DefaultBarcode::barWidthKey, ean13);
+    selectClass(ean13);
+    TypedSizes::typeIntoSizeBox(outlet<QComboBox>("modulWidthComboBox"), QStringLiteral("0.4"));
+    EXPECT_FLOAT_EQ(storedDictionary().value(ean13).toMap().value(DefaultBarcode::barWidthKey).toFloat(),
+                    float(defaultBarcodePoints(0.4)));
+}
+
 // A barcode read from a file that holds a module width new barcodes cannot use gives its other
 // parameters as defaults; the module width stays as the defaults had it, and the barcode keeps its own.
 TEST_F(DefaultBarcodeTest, ABarcodeStoredAsDefaultGivesOnlyTheSizesNewBarcodesCanUse)

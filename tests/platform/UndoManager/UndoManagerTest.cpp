@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
@@ -208,6 +209,7 @@ class ScriptedHistory
 public:
     UndoManager undoManager;
     QStringList replayed;   // "undo a", "redo a", in the order they ran
+    QStringList* log = &replayed; // where they are noted: several histories may share one
 
     // Runs a script of space-separated words: "+a" a step a, "-a" a step a whose undo finds
     // nothing, "~a" a step a whose redo finds nothing, "save", "undo", "redo", "clear" (all
@@ -246,7 +248,7 @@ private:
     {
         undoManager.registerUndo(
             [this, step, kind] {
-                replayed.append(QStringLiteral("undo ") + step);
+                log->append(QStringLiteral("undo ") + step);
                 if (kind != Kind::FindsNothingOnUndo)
                     registerRedo(step, kind);
             },
@@ -256,7 +258,7 @@ private:
     {
         undoManager.registerUndo(
             [this, step, kind] {
-                replayed.append(QStringLiteral("redo ") + step);
+                log->append(QStringLiteral("redo ") + step);
                 if (kind != Kind::FindsNothingOnRedo)
                     registerUndo(step, kind);
             },
@@ -332,4 +334,47 @@ TEST(UndoManager, DroppingARedoStepTheSavedPointNeedsLowersIt)
     EXPECT_EQ(history.undoManager.savedDepth(), 1);
     history.undoManager.undoStepsAfterSavedPoint();
     EXPECT_EQ(history.replayed.mid(history.replayed.size() - 2), QStringList({"redo b", "undo c"}));
+}
+
+// Several documents thrown away together: their steps after each one's saved point are undone newest
+// first across them, a group still open counting as its history's newest step, and none of a
+// history whose saved point lies among its redo steps.
+TEST(UndoManager, SeveralHistoriesUndoTheirStepsAfterTheirSavedPointsNewestFirstAcrossThem)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<std::pair<int, const char*>> scripts; // run in turn, each by its history
+        QStringList undone;
+    };
+    const Row rows[] = {
+        {"interleaved steps",
+         {{0, "+a save"}, {1, "+b"}, {0, "+c"}, {2, "+d"}, {1, "save +e"}, {0, "-f"}, {2, "+g"}},
+         {"undo g", "undo f", "undo e", "undo d", "undo c"}},
+        {"a group still open", {{0, "+a"}, {1, "+b open +c"}, {0, "+d"}}, {"undo c", "undo d", "undo b", "undo a"}},
+        {"a history back before its saved point",
+         {{0, "+a +b save undo undo"}, {1, "+c"}, {0, "redo"}, {1, "+d"}},
+         {"undo d", "undo c"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::array<ScriptedHistory, 3> histories;
+        QStringList log;
+        for (ScriptedHistory& history : histories)
+            history.log = &log;
+        for (const auto& [history, script] : row.scripts)
+            histories[size_t(history)].run(QString::fromLatin1(script));
+        std::array<qsizetype, 3> expectedDepths{};
+        for (size_t history = 0; history < histories.size(); ++history)
+            expectedDepths[history] =
+                std::min(histories[history].undoManager.undoDepth(), histories[history].undoManager.savedDepth());
+        log.clear();
+        UndoManager::undoStepsAfterSavedPoints(
+            {&histories[0].undoManager, &histories[1].undoManager, &histories[2].undoManager});
+        EXPECT_EQ(log, row.undone);
+        for (size_t history = 0; history < histories.size(); ++history) {
+            EXPECT_EQ(histories[history].undoManager.undoDepth(), expectedDepths[history]) << history;
+            EXPECT_EQ(histories[history].undoManager.groupingLevel(), 0);
+        }
+    }
 }

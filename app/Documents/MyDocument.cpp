@@ -433,8 +433,8 @@ KWTDataEntryUndoables::OpenTrees MyDocument::openTrees() const
     using KWTDataEntryUndoables::TreeAccess;
     // Asked when a step of this document's history runs: a document closed or reverted since has
     // left the controller's list or has another tree by then. While this document throws its
-    // changes away, its steps change its own tree alone, and give back to the others only what
-    // their moves brought from there. A tree thrown away receives nothing.
+    // changes away, its steps take entries out of its own tree alone; the others' trees only
+    // receive what goes back along its way. A tree thrown away receives nothing.
     return [document = QPointer<const MyDocument>(this)](const KWTDataEntry& root) {
         if (!document)
             return TreeAccess::Closed;
@@ -453,7 +453,9 @@ KWTDataEntryUndoables::OpenTrees MyDocument::openTrees() const
             return TreeAccess::Closed;
         if (holder->m_thrownAwayTree.lock().get() == &root)
             return TreeAccess::ThrownAway;
-        return holder == document || !document->m_isDiscardingChanges ? TreeAccess::Open : TreeAccess::ReturnsOnly;
+        if (!document->m_isDiscardingChanges)
+            return TreeAccess::Open;
+        return holder == document ? TreeAccess::ThrowingAway : TreeAccess::ReturnsOnly;
     };
 }
 
@@ -469,6 +471,16 @@ void MyDocument::endDiscardingChanges()
 {
     m_isDiscardingChanges = false;
     m_thrownAwayTree = m_model->realDataRoot();
+}
+
+void MyDocument::giveBackThrownAwayContent()
+{
+    KWTDataEntryUndoables::giveBackEntriesOfThrownAwayTree(*m_model->realDataRoot(), openTrees());
+}
+
+void MyDocument::didNoteSavedPoint()
+{
+    KWTDataEntryUndoables::noteSavedTree(*m_model->realDataRoot());
 }
 
 void MyDocument::closeLinkIfNeeded()

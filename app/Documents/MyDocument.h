@@ -495,11 +495,15 @@ public:
 
 protected:
     // Throwing the changes away undoes the steps taken since the document last matched its file,
-    // acting on this document's tree alone but for the entries that moves brought in from other
-    // open documents, which go back to them. Close does it, and so does reading a file into the
-    // document (Revert). The tree is thrown away then: it receives nothing more.
+    // taking nothing out of the other open documents' trees; entries go back into them along their
+    // ways. Close does it, and so does reading a file into the document (Revert). The tree is thrown
+    // away then: it receives nothing more, and before it goes, each entry in it whose placing move
+    // has been undone goes along its way into another open document.
     bool beginDiscardingChanges() override;
     void endDiscardingChanges() override;
+    void giveBackThrownAwayContent() override;
+    // Where the file holds an entry now, no way back noted before leads it elsewhere.
+    void didNoteSavedPoint() override;
 
 private:
     // Completes the window the interface file made, in order.

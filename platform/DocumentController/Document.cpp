@@ -290,6 +290,9 @@ void Document::discardChangesOfDocuments(const QList<Document*>& documents)
     for (const QPointer<Document>& document : std::as_const(discarding))
         if (document)
             document->endDiscardingChanges();
+    for (const QPointer<Document>& document : std::as_const(discarding))
+        if (document)
+            document->giveBackThrownAwayContent();
 }
 
 bool Document::checkAutosavingSafetyAfterChange(QString* errorMessage)
@@ -382,6 +385,7 @@ void Document::updateChangeCount(ChangeType change)
     case ChangeType::ChangeCleared:
         m_changeCount = 0;
         m_undoManager.noteSavedPoint();
+        didNoteSavedPoint();
         break;
     }
     if (m_changeCount != before) {

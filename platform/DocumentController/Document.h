@@ -157,6 +157,12 @@ protected:
     // A document already giving up its changes answers false. By default nothing is undone.
     virtual bool beginDiscardingChanges() { return false; }
     virtual void endDiscardingChanges() {}
+    // Then, once every document of the discard has ended it, each hands back to the other open
+    // documents what its content thrown away still holds of theirs, never into content thrown away
+    // with it, whatever the order of the documents.
+    virtual void giveBackThrownAwayContent() { }
+    // The document's file now holds what the document holds: it was saved, read or sent back.
+    virtual void didNoteSavedPoint() { }
 
 Q_SIGNALS:
     void changeCountChanged(int changeCount);

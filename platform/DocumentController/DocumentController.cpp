@@ -438,6 +438,11 @@ bool DocumentController::closeAllDocumentsWithReview()
             changeCountsBefore.append({document, document->changeCount()});
     }
     Document::discardChangesOfDocuments(discarding);
+    // Closed at once: a save below may run a panel, in whose event loop nothing may go into a
+    // document thrown away, nor come out of it by a Redo of what the discard undid.
+    for (Document* document : std::as_const(discarding))
+        if (isListed(document))
+            document->close();
     QList<QPointer<Document>> gotEntriesBack;
     for (const auto& [document, changeCount] : std::as_const(changeCountsBefore))
         if (isListed(document) && document->changeCount() != changeCount)

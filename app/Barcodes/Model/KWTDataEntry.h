@@ -13,6 +13,9 @@
 #include <memory>
 #include <type_traits>
 
+// What the undoable tree commands note of the step that put an entry where it is (their own type).
+class KWTDataEntryPlacement;
+
 // Put in the public section of every class of the entry tree (groups, barcodes, symbologies).
 // archiveName is the name documents, saved defaults and messages use for the class; it is stated
 // here as a literal so that renaming the C++ class changes no stored byte. The macro gives the
@@ -126,6 +129,12 @@ public:
     // it is never reused, so a record of it tells this entry apart without keeping it alive.
     quint64 uniqueNumber() const { return m_uniqueNumber; }
 
+    // The step that last put the entry where it is, as the undoable tree commands note it; none
+    // where the entry lies as its document's file holds it (read, or saved since) or as it was
+    // made. Neither archived nor copied.
+    const std::shared_ptr<KWTDataEntryPlacement>& placement() const { return m_placement; }
+    void setPlacement(std::shared_ptr<KWTDataEntryPlacement> placement) { m_placement = std::move(placement); }
+
     // Counts the changes, in any tree, to a name, a description, a barcode's content or a list of
     // children. What is read off these (a document's search index) stays valid while it stands still.
     static quint64 textRevision() { return s_textRevision.load(std::memory_order_relaxed); }
@@ -207,6 +216,7 @@ private:
     QDateTime m_cDate;
     QDateTime m_lDate;
     KWTDataEntryDelegate* m_delegate = nullptr;
+    std::shared_ptr<KWTDataEntryPlacement> m_placement;
     const quint64 m_uniqueNumber = s_lastUniqueNumber.fetch_add(1, std::memory_order_relaxed) + 1;
     static inline std::atomic<quint64> s_textRevision = 0;
     static inline std::atomic<quint64> s_lastUniqueNumber = 0;

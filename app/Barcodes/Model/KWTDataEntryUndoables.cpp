@@ -3,15 +3,76 @@
 #include "UndoManager/UndoManager.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
+
+// A move as its entries note it: the step that last put them where they are. Its undo notes each
+// of its entries as undone, and where it left one elsewhere, the way back it would have taken. A move
+// also carries what the entries it moves hold: each entry inside them that an earlier move had put
+// where it is notes, in that earlier move, that this one carried it there. A move lives while an
+// entry notes it or a step names it (as the place one of its entries came from, or as a move that
+// carried one), and what it noted with it. All of it runs on the main thread.
+class KWTDataEntryPlacement
+{
+public:
+    struct WayBack
+    {
+        std::weak_ptr<KWTDataEntry> node;
+        qsizetype index = 0;
+        // What had put the entry into that node: the way goes on from there while that move has
+        // itself been undone and no move that carried the entry there stands. Always an older
+        // move, so a way ends.
+        std::shared_ptr<KWTDataEntryPlacement> placement;
+    };
+
+    void noteUndone(quint64 entry) { m_undone.insert(entry); }
+    bool isUndone(quint64 entry) const { return m_undone.contains(entry); }
+    void noteWayBack(quint64 entry, WayBack way)
+    {
+        noteUndone(entry);
+        m_waysBack.insert_or_assign(entry, std::move(way));
+    }
+    void forgetWayBack(quint64 entry) { m_waysBack.erase(entry); }
+    void noteCarried(quint64 entry, const std::shared_ptr<KWTDataEntryPlacement>& carrier, quint64 group)
+    {
+        m_carriers[entry].push_back({carrier, group});
+    }
+    // Where the entry goes on from the place this move put it: none while the move stands, or a
+    // move that carried the entry from there inside a group stands (the entry is where that one
+    // put the group).
+    const WayBack* wayOnFrom(quint64 entry) const
+    {
+        const auto way = m_waysBack.find(entry);
+        if (way == m_waysBack.end())
+            return nullptr;
+        if (const auto carriers = m_carriers.find(entry); carriers != m_carriers.end())
+            for (const auto& [carrier, group] : carriers->second)
+                if (!carrier->isUndone(group))
+                    return nullptr;
+        return &way->second;
+    }
+
+private:
+    struct Carrier
+    {
+        std::shared_ptr<KWTDataEntryPlacement> placement; // always a later move
+        quint64 group = 0;
+    };
+    std::unordered_set<quint64> m_undone;
+    std::unordered_map<quint64, WayBack> m_waysBack;
+    std::unordered_map<quint64, std::vector<Carrier>> m_carriers;
+};
 
 namespace KWTDataEntryUndoables {
 
 namespace {
 
 using WeakEntry = std::weak_ptr<KWTDataEntry>;
+using PlacementPtr = std::shared_ptr<KWTDataEntryPlacement>;
+using WayBack = KWTDataEntryPlacement::WayBack;
 
 // Registers the opposite of a change. The step an undo registers carries the name of the step
 // being undone, the step a redo registers the name of the step being redone, so the menu shows the
@@ -36,9 +97,48 @@ bool isHeldByANode(const KWTDataEntry& entry)
     return parent && holds(*parent, entry);
 }
 
+bool isOpen(TreeAccess access)
+{
+    return access == TreeAccess::Open || access == TreeAccess::ThrowingAway;
+}
+
+// Whether entries may go into a tree: an open one, or while this document throws its changes
+// away, another open document's.
+bool isReceiving(TreeAccess access)
+{
+    return isOpen(access) || access == TreeAccess::ReturnsOnly;
+}
+
 bool isOpen(const KWTDataEntryPtr& node, const OpenTrees& openTrees)
 {
-    return node && accessToNode(*node, openTrees) == TreeAccess::Open;
+    return node && isOpen(accessToNode(*node, openTrees));
+}
+
+// Weak references compared by what they refer to, also once it has gone.
+bool isSameNode(const WeakEntry& a, const WeakEntry& b)
+{
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+// The node's children that have the numbers, in the numbers' order; null for a number that no
+// child has. One pass over the node, however many numbers.
+KWTDataEntryList childrenNumbered(const KWTDataEntry& node, const std::vector<quint64>& numbers)
+{
+    KWTDataEntryList found(numbers.size());
+    if (numbers.size() == 1) {
+        for (const KWTDataEntryPtr& child : node.subObjects())
+            if (child->uniqueNumber() == numbers.front())
+                found.front() = child;
+        return found;
+    }
+    std::unordered_map<quint64, size_t> positions;
+    positions.reserve(numbers.size());
+    for (size_t position = 0; position < numbers.size(); ++position)
+        positions.emplace(numbers[position], position);
+    for (const KWTDataEntryPtr& child : node.subObjects())
+        if (const auto position = positions.find(child->uniqueNumber()); position != positions.end())
+            found[position->second] = child;
+    return found;
 }
 
 // What an entry holds through its groups, by identity, add-ons aside: they are part of their
@@ -99,6 +199,16 @@ bool holdsOnly(const KWTDataEntry& entry, const HeldEntries& heldThen)
     return !holdsOther;
 }
 
+// The move carries what the entry holds: each entry inside it that an earlier move put where it is
+// notes the carrier there.
+void noteCarriedEntries(const KWTDataEntry& entry, const PlacementPtr& carrier)
+{
+    visitHeldEntries(entry, [&](const KWTDataEntry& inner) {
+        if (const PlacementPtr& placement = inner.placement())
+            placement->noteCarried(inner.uniqueNumber(), carrier, entry.uniqueNumber());
+    });
+}
+
 // An entry a removal took out of its node, with what it held then. The step is its only holder.
 struct RemovedEntry
 {
@@ -108,11 +218,16 @@ struct RemovedEntry
 using RemovedEntries = std::vector<RemovedEntry>;
 
 // An entry an insertion put into its node, with what it held then. The step can take it out again
-// only while it lies in an open tree, which holds it, so the step holds it weakly: one that has
+// only while the node, in an open tree, holds it, so it keeps the entry's number alone: one that has
 // gone on into a document that closed goes with that document's tree.
 struct InsertedEntry
 {
-    WeakEntry entry;
+    InsertedEntry(const KWTDataEntryPtr& entry, HeldEntries heldThen)
+        : number(entry->uniqueNumber())
+        , held(std::move(heldThen))
+    {
+    }
+    quint64 number = 0;
     HeldEntries held;
 };
 using InsertedEntries = std::vector<InsertedEntry>;
@@ -152,24 +267,24 @@ void removeOne(UndoManager& undoManager, const KWTDataEntryPtr& node, RemovedEnt
 }
 
 // The opposite of an insertion: those of its entries that may go are taken out, by the run's range
-// where the very entries all still sit there, else one by one. An entry that no longer exists lies
-// in no open tree.
+// where the very entries all still sit there, else one by one.
 void takeOutInsertedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, const InsertedEntries& entries,
                            TRVRange range, StepKind kind, const OpenTrees& openTrees)
 {
     const KWTDataEntryPtr node = weakNode.lock();
     if (!isOpen(node, openTrees))
         return;
-    KWTDataEntryList inserted;
+    std::vector<quint64> numbers;
     for (const InsertedEntry& entry : entries)
-        inserted.push_back(entry.entry.lock());
-    // A run still in place is found in one pass, not by a search of the node for each entry.
-    const bool sitsAsRun = kind == StepKind::Run && range.location + range.length <= node->objectCount()
-        && node->objectsInRange(range) == inserted;
+        numbers.push_back(entry.number);
+    const KWTDataEntryList inserted = childrenNumbered(*node, numbers);
+    bool sitsAsRun = kind == StepKind::Run && range.location + range.length <= node->objectCount();
+    for (qsizetype index = 0; sitsAsRun && index < range.length; ++index)
+        sitsAsRun = node->objectAtIndex(range.location + index) == inserted[size_t(index)];
     RemovedEntries taken;
     for (size_t index = 0; index < entries.size(); ++index) {
         const KWTDataEntryPtr& entry = inserted[index];
-        if (entry && (sitsAsRun || holds(*node, *entry)) && holdsOnly(*entry, entries[index].held))
+        if (entry && holdsOnly(*entry, entries[index].held))
             taken.push_back({entry, heldEntriesOf(*entry)});
     }
     if (taken.empty())
@@ -182,13 +297,45 @@ void takeOutInsertedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, 
         removeOne(undoManager, node, std::move(entry), openTrees);
 }
 
+// The entries that documents throwing their changes away have put back into other documents'
+// trees, kept weakly until the discard is over: a later undo of the same discard may undo a move
+// that had carried one there, or had put it where a removal took it from, and then it, or what it
+// holds, lies where no standing move put it.
+class ReturnedEntries
+{
+public:
+    static ReturnedEntries& shared()
+    {
+        static ReturnedEntries returned;
+        return returned;
+    }
+    void note(const KWTDataEntryPtr& entry)
+    {
+        std::erase_if(m_entries, [](const WeakEntry& returned) { return returned.expired(); });
+        m_entries.push_back(entry);
+    }
+    KWTDataEntryList take()
+    {
+        KWTDataEntryList entries;
+        for (const WeakEntry& returned : std::exchange(m_entries, {}))
+            if (KWTDataEntryPtr entry = returned.lock())
+                entries.push_back(std::move(entry));
+        return entries;
+    }
+
+private:
+    std::vector<WeakEntry> m_entries;
+};
+
 // The opposite of a removal: those of its entries that may go back, as one run from the old
-// location (the node's end where the node has fewer children now).
+// location (the node's end where the node has fewer children now). While the document throws its
+// changes away, they go back into their node in another document's tree too, as a move's entries do.
 void putBackRemovedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, const RemovedEntries& entries,
                           qsizetype location, StepKind kind, const OpenTrees& openTrees)
 {
     const KWTDataEntryPtr node = weakNode.lock();
-    if (!isOpen(node, openTrees))
+    const TreeAccess access = node ? accessToNode(*node, openTrees) : TreeAccess::Closed;
+    if (!isReceiving(access))
         return;
     InsertedEntries returning;
     KWTDataEntryList run;
@@ -207,6 +354,9 @@ void putBackRemovedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, c
         node->insertObjectAtIndex(run.front(), location);
     else
         node->insertObjectsAtIndex(run, location);
+    if (access == TreeAccess::ReturnsOnly)
+        for (const KWTDataEntryPtr& entry : run)
+            ReturnedEntries::shared().note(entry);
 }
 
 void registerTakeOut(UndoManager& undoManager, const KWTDataEntryPtr& node, InsertedEntries entries, TRVRange range,
@@ -227,118 +377,140 @@ void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, Remo
                      });
 }
 
-// One entry of a move with the node at its other end: for the undo the node it was taken out of
-// and its index there, for the redo the node it went back into. Whether the move brought it from
-// another tree decides where it may go back while its document throws its changes away. The step
-// finds the entry only in the node at one end or the other, which holds it while it lies in an
-// open tree, so the step holds it weakly.
+// One entry of a move, by its unique number, with the node at its other end: for the undo the node
+// it was taken out of, its index there and what had put it there; for the redo the node it went
+// back into.
 struct MovedEntry
 {
-    WeakEntry entry;
+    quint64 number = 0;
     WeakEntry otherNode;
     qsizetype otherIndex = 0;
-    bool isFromAnotherTree = false;
+    PlacementPtr placement;
 };
 
-// A move as its undo or redo finds it: the node of the drop, where the run starts in it, and the
-// entries in run order.
-struct Move
+// The entries of a move in run order, kept as runs of consecutive unique numbers that share the
+// rest: a selection of thousands of barcodes moved out of one group costs one run, and nothing of
+// an entry that went on into a document that closed stays alive.
+class MovedEntries
+{
+public:
+    void append(MovedEntry entry)
+    {
+        if (!m_runs.empty()) {
+            Run& last = m_runs.back();
+            if (last.first.number + last.count == entry.number && isSameNode(last.first.otherNode, entry.otherNode)
+                && last.first.otherIndex == entry.otherIndex && last.first.placement == entry.placement) {
+                ++last.count;
+                return;
+            }
+        }
+        m_runs.push_back({std::move(entry), 1});
+    }
+    bool isEmpty() const { return m_runs.empty(); }
+    std::vector<MovedEntry> entries() const
+    {
+        std::vector<MovedEntry> entries;
+        for (const Run& run : m_runs)
+            for (quint64 offset = 0; offset < run.count; ++offset)
+                entries.push_back(
+                    {run.first.number + offset, run.first.otherNode, run.first.otherIndex, run.first.placement});
+        return entries;
+    }
+
+private:
+    struct Run
+    {
+        MovedEntry first;
+        quint64 count = 0;
+    };
+    std::vector<Run> m_runs;
+};
+
+// Entries a move put into one node: the run of the drop, and for a redo also each inner entry that
+// the undo had sent on its way, back into the group it left.
+struct MovePart
 {
     WeakEntry node;
-    qsizetype location = 0;
-    std::vector<MovedEntry> entries;
-    OpenTrees openTrees;
+    qsizetype location = 0; // where the entries start in the node
+    MovedEntries entries;
 };
 
-// An entry of a move that its undo or redo has found may go, with the node at its other end and
-// its index there.
-struct DecidedEntry
+// A move as its undo or redo finds it. An undo's move carries its own placement: what its entries
+// note while they lie where the move put them.
+struct Move
 {
-    KWTDataEntryPtr entry;
-    KWTDataEntryPtr otherNode;
-    qsizetype otherIndex = 0;
-    bool isFromAnotherTree = false;
+    std::vector<MovePart> parts;
+    PlacementPtr placement;
+    OpenTrees openTrees;
 };
 
 void registerMoveBack(UndoManager& undoManager, Move move);
 void registerMoveAgain(UndoManager& undoManager, Move move);
 
-// The ways back that pass through trees thrown away. When a document throwing its changes away
-// undoes a move whose entry has gone on into another open tree, the entry stays there, and where
-// the undo would have put it is kept here, under the entry and the node it was to leave. A later
-// undo of the move that took it on, finding its own way back closed, follows these instead, so
-// that the entry passes back through any number of documents that threw their changes away.
-// Weak throughout, compared by owner: a way still matches once its node has gone, and keeps nothing
-// alive. Shared by every document's steps, which all run on the main thread.
-struct WayBack
+// Where an entry's way back ends: on from each place whose move has been undone without taking the
+// entry back, to where that undo would have put it.
+WayBack endOfWayBack(quint64 entry, WayBack way)
 {
-    WeakEntry node;
+    while (way.placement) {
+        const WayBack* next = way.placement->wayOnFrom(entry);
+        if (!next)
+            break;
+        way = *next;
+    }
+    return way;
+}
+
+// The node where the way ends, if the entry may go there: it lies in an open tree (while the
+// document throws its changes away, another document's too) and outside the entry.
+KWTDataEntryPtr receivingNode(const KWTDataEntry& entry, const WayBack& end, const OpenTrees& openTrees)
+{
+    KWTDataEntryPtr node = end.node.lock();
+    if (!node || node->isDescendantOfNode(&entry))
+        return nullptr;
+    return isReceiving(accessToNode(*node, openTrees)) ? node : nullptr;
+}
+
+// An inner entry sent along its way: the group it left, its index there and the node it went into.
+struct SentEntry
+{
+    KWTDataEntryPtr entry;
+    KWTDataEntryPtr group;
     qsizetype index = 0;
+    KWTDataEntryPtr into;
 };
 
-class WaysBack
+// Visits every entry below the top, inner ones first, whose placing move has been undone, with the
+// end of its way back.
+template <class Visit>
+void visitEntriesWithUndonePlacement(const KWTDataEntry& top, const Visit& visit)
 {
-public:
-    static WaysBack& shared()
-    {
-        static WaysBack ways;
-        return ways;
-    }
-
-    void note(const KWTDataEntryPtr& entry, const WeakEntry& leftNode, WayBack way)
-    {
-        m_ways[{entry, leftNode}] = std::move(way);
-        // Ways of entries that no longer exist can never be asked for again.
-        if (m_ways.size() >= 2 * m_sizeAfterSweep) {
-            std::erase_if(m_ways, [](const auto& way) { return way.first.entry.expired(); });
-            m_sizeAfterSweep = std::max<size_t>(m_ways.size(), 64);
+    KWTDataEntryList below;
+    std::vector<std::pair<const KWTDataEntry*, size_t>> path{{&top, 0}};
+    while (!path.empty()) {
+        auto& [node, next] = path.back();
+        if (next < size_t(node->objectCount())) {
+            const KWTDataEntryPtr child = node->subObjects()[next++];
+            below.push_back(child);
+            path.emplace_back(child.get(), 0);
+            continue;
         }
+        path.pop_back();
     }
-
-    // Where the ways noted for the entry lead from the node, followed until one ends in an open
-    // tree (a return into another one counts too: the entry came from there); none where they end
-    // elsewhere, come round to a node met before, or lead into the entry itself.
-    std::optional<WayBack> follow(const KWTDataEntryPtr& entry, const WeakEntry& from, const OpenTrees& openTrees) const
-    {
-        std::vector<WeakEntry> met{from};
-        const auto isMet = [&met](const WeakEntry& node) {
-            return std::any_of(met.begin(), met.end(), [&node](const WeakEntry& metNode) { return isSameOwner(metNode, node); });
-        };
-        for (;;) {
-            const auto way = m_ways.find({entry, met.back()});
-            if (way == m_ways.end() || isMet(way->second.node))
-                return std::nullopt;
-            met.push_back(way->second.node);
-            if (const KWTDataEntryPtr node = way->second.node.lock()) {
-                const TreeAccess access = accessToNode(*node, openTrees);
-                if (access == TreeAccess::Open || access == TreeAccess::ReturnsOnly) {
-                    if (node->isDescendantOfNode(entry.get()))
-                        return std::nullopt;
-                    return way->second;
-                }
-            }
-        }
+    for (auto entry = below.rbegin(); entry != below.rend(); ++entry) {
+        const PlacementPtr& placement = (*entry)->placement();
+        const WayBack* way = placement ? placement->wayOnFrom((*entry)->uniqueNumber()) : nullptr;
+        const KWTDataEntryPtr group = (*entry)->parent();
+        if (way && group && holds(*group, **entry) && (*entry)->isDescendantOfNode(&top))
+            visit(*entry, group, endOfWayBack((*entry)->uniqueNumber(), *way));
     }
+}
 
-private:
-    struct Key
-    {
-        WeakEntry entry;
-        WeakEntry leftNode;
-    };
-    struct KeyLess
-    {
-        bool operator()(const Key& a, const Key& b) const
-        {
-            return isSameOwner(a.entry, b.entry) ? a.leftNode.owner_before(b.leftNode) : a.entry.owner_before(b.entry);
-        }
-    };
-    // Weak references compared by what they refer to, also once it has gone.
-    static bool isSameOwner(const WeakEntry& a, const WeakEntry& b) { return !a.owner_before(b) && !b.owner_before(a); }
-
-    std::map<Key, WayBack, KeyLess> m_ways;
-    size_t m_sizeAfterSweep = 64;
-};
+// Moves the entry out of its group into the node at the index (clamped).
+void moveEntry(const KWTDataEntryPtr& entry, const KWTDataEntryPtr& group, const KWTDataEntryPtr& into, qsizetype index)
+{
+    group->removeObject(entry);
+    into->insertObjectAtIndex(entry, std::min(index, into->objectCount()));
+}
 
 // The run taken out of the node: by its range where it sits there whole, else entry by entry.
 void takeRunOutOfNode(const KWTDataEntryPtr& node, const KWTDataEntryList& run, qsizetype location)
@@ -366,99 +538,245 @@ qsizetype indexAmongChildrenBefore(const KWTDataEntryList& childrenBefore, const
     return std::min(index, node.objectCount());
 }
 
-// Where the undo of a move puts an entry that the drop node still holds: its old node, when that
-// lies in an open document's tree (while the document throws its changes away, in another one
-// only if the entry came from there); when the old node has gone or its tree is closed or thrown
-// away, where the ways noted for it lead. None where the entry stays in the node.
-std::optional<DecidedEntry> wayBackOf(const KWTDataEntryPtr& entry, const MovedEntry& moved, const OpenTrees& openTrees)
+// An entry of a part that its undo found in the part's node, with the first place of its way back
+// and where that way ends.
+struct FoundEntry
 {
-    const KWTDataEntryPtr oldNode = moved.otherNode.lock();
-    const TreeAccess access = oldNode ? accessToNode(*oldNode, openTrees) : TreeAccess::Closed;
-    std::optional<WayBack> way;
-    if (access == TreeAccess::Open || (access == TreeAccess::ReturnsOnly && moved.isFromAnotherTree))
-        way = WayBack{oldNode, moved.otherIndex};
-    else if (access != TreeAccess::ReturnsOnly)
-        way = WaysBack::shared().follow(entry, moved.otherNode, openTrees);
-    const KWTDataEntryPtr node = way ? way->node.lock() : nullptr;
-    if (!node || node->isDescendantOfNode(entry.get()))
-        return std::nullopt;
-    return DecidedEntry{entry, node, way->index, moved.isFromAnotherTree};
+    KWTDataEntryPtr entry;
+    size_t position = 0; // in the part's run
+    WayBack first;
+    WayBack end;
+};
+
+// The part of an undo that puts an entry back, noted for its redo.
+void noteSentEntry(const SentEntry& sent, std::vector<MovePart>& parts)
+{
+    MovePart part{sent.group, sent.index, {}};
+    part.entries.append({sent.entry->uniqueNumber(), sent.into, 0, nullptr});
+    parts.push_back(std::move(part));
 }
 
-// The undo of a move. The entries that may go back leave the node as the run they were inserted
-// as and go back one by one, last first, so that a group regains its old order. Deciding them all
-// before any goes can still find an old node inside its entry when it comes to it (two entries
-// whose old nodes have moved into each other): that entry stays in the node.
+// Decides the entries inside the entry, inner ones first, that lie where no standing move put them:
+// their placing move has been undone and no standing move has carried them on since. Each goes
+// along its way where a node may receive it. One whose way ends nowhere open stays where it is, but
+// in another document's tree, while documents throw their changes away, it goes with what is
+// thrown away rather than stay there as a copy of what a closed document's file holds; so do those
+// inside an entry that goes on into another document. The tree thrown away itself receives nothing,
+// so what goes on from it goes into another document. Answers those that went on, for a redo to
+// put back.
+enum class InnerEntries { InTheTree, InAnotherTree, InTheTreeThrownAway };
+std::vector<SentEntry> decideInnerEntries(const KWTDataEntry& entry, InnerEntries where, const OpenTrees& openTrees)
+{
+    std::vector<SentEntry> sent;
+    visitEntriesWithUndonePlacement(
+        entry, [&](const KWTDataEntryPtr& inner, const KWTDataEntryPtr& holder, const WayBack& end) {
+            if (const KWTDataEntryPtr receiving = receivingNode(*inner, end, openTrees)) {
+                const qsizetype index = holder->indexOfObject(inner.get());
+                moveEntry(inner, holder, receiving, end.index);
+                inner->setPlacement(end.placement);
+                sent.push_back({inner, holder, index, receiving});
+                if (where == InnerEntries::InTheTreeThrownAway
+                    || accessToNode(*receiving, openTrees) == TreeAccess::ReturnsOnly)
+                    decideInnerEntries(*inner, InnerEntries::InAnotherTree, openTrees);
+            } else if (where == InnerEntries::InAnotherTree) {
+                holder->removeObject(inner);
+            }
+        });
+    return sent;
+}
+
+// The undo of one part of a move. Every entry is decided before any goes: one that the node holds,
+// in an open tree, goes back along its way where a node may receive it; any other stays, and the
+// move keeps where it would have gone back. While this document throws its changes away, another
+// document's tree gives up only entries that lie where this move put them and that no standing move
+// carried on from the node since; one of those whose way ends nowhere open goes with what is thrown
+// away. The entries that go leave the
+// node as the run they were inserted as and go back one by one, last first, so that a group
+// regains its old order. Deciding them all before any goes can still find an old node inside its
+// entry when it comes to it (two entries whose old nodes have moved into each other): that entry
+// stays in the node. A move carries what the entries it moved held then, and its undo carries that
+// back; the inner entries that lie where no standing move put them are decided (decideInnerEntries)
+// in each entry that goes back or stays, and an entry that stays is then decided again, since its
+// way may have led inside one of them.
+void moveBackPart(const MovePart& part, const Move& move, Move& again)
+{
+    const std::vector<MovedEntry> moved = part.entries.entries();
+    const KWTDataEntryPtr node = part.node.lock();
+    const TreeAccess nodeAccess = node ? accessToNode(*node, move.openTrees) : TreeAccess::Closed;
+    const bool isAnotherTree = nodeAccess == TreeAccess::ReturnsOnly;
+    KWTDataEntryList held(moved.size());
+    if (isReceiving(nodeAccess)) {
+        std::vector<quint64> numbers;
+        for (const MovedEntry& entry : moved)
+            numbers.push_back(entry.number);
+        held = childrenNumbered(*node, numbers);
+    }
+    for (const MovedEntry& entry : moved)
+        move.placement->noteUndone(entry.number);
+    std::vector<FoundEntry> returning;
+    std::vector<FoundEntry> staying;
+    std::vector<SentEntry> sent;
+    for (size_t position = 0; position < moved.size(); ++position) {
+        const WayBack first{moved[position].otherNode, moved[position].otherIndex, moved[position].placement};
+        move.placement->noteWayBack(moved[position].number, first);
+        if (!held[position])
+            continue;
+        if (nodeAccess == TreeAccess::ThrowingAway && held[position]->placement() != move.placement)
+            continue;
+        if (isAnotherTree
+            && (held[position]->placement() != move.placement || !move.placement->wayOnFrom(moved[position].number))) {
+            // Put there by a later move, a save, or carried on by a standing move: the entry stays,
+            // and what it holds is decided anew.
+            for (const SentEntry& inner :
+                 decideInnerEntries(*held[position], InnerEntries::InAnotherTree, move.openTrees))
+                sent.push_back(inner);
+            continue;
+        }
+        FoundEntry found{held[position], position, first, endOfWayBack(moved[position].number, first)};
+        if (receivingNode(*found.entry, found.end, move.openTrees)) {
+            returning.push_back(std::move(found));
+        } else if (isAnotherTree) {
+            decideInnerEntries(*found.entry, InnerEntries::InAnotherTree, move.openTrees);
+            node->removeObject(found.entry);
+        } else {
+            staying.push_back(std::move(found));
+        }
+    }
+    std::vector<std::optional<MovedEntry>> goneBack(moved.size());
+    for (const FoundEntry& entry : returning) {
+        const KWTDataEntryPtr into = entry.end.node.lock();
+        const bool isIntoAnotherTree = accessToNode(*into, move.openTrees) == TreeAccess::ReturnsOnly;
+        for (const SentEntry& inner :
+             decideInnerEntries(*entry.entry, isIntoAnotherTree ? InnerEntries::InAnotherTree : InnerEntries::InTheTree,
+                                move.openTrees))
+            sent.push_back(inner);
+    }
+    if (!returning.empty()) {
+        const KWTDataEntryList childrenBefore = node->subObjects();
+        KWTDataEntryList run;
+        for (const FoundEntry& entry : returning)
+            run.push_back(entry.entry);
+        takeRunOutOfNode(node, run, part.location);
+        for (auto entry = returning.rbegin(); entry != returning.rend(); ++entry) {
+            const KWTDataEntryPtr into = entry->end.node.lock();
+            if (!into || into->isDescendantOfNode(entry->entry.get())) {
+                node->insertObjectAtIndex(entry->entry, indexAmongChildrenBefore(childrenBefore, *node, *entry->entry));
+                staying.push_back(*entry);
+                continue;
+            }
+            into->insertObjectAtIndex(entry->entry, std::min(entry->end.index, into->objectCount()));
+            entry->entry->setPlacement(entry->end.placement);
+            move.placement->forgetWayBack(entry->entry->uniqueNumber());
+            goneBack[entry->position] = MovedEntry{entry->entry->uniqueNumber(), into, 0, nullptr};
+            if (accessToNode(*into, move.openTrees) == TreeAccess::ReturnsOnly)
+                ReturnedEntries::shared().note(entry->entry);
+        }
+    }
+    for (const FoundEntry& entry : staying)
+        for (const SentEntry& inner : decideInnerEntries(*entry.entry, InnerEntries::InTheTree, move.openTrees))
+            sent.push_back(inner);
+    for (const FoundEntry& entry : staying) {
+        const KWTDataEntryPtr into = receivingNode(*entry.entry, entry.end, move.openTrees);
+        if (!into || !holds(*node, *entry.entry))
+            continue;
+        node->removeObject(entry.entry);
+        into->insertObjectAtIndex(entry.entry, std::min(entry.end.index, into->objectCount()));
+        entry.entry->setPlacement(entry.end.placement);
+        move.placement->forgetWayBack(entry.entry->uniqueNumber());
+        goneBack[entry.position] = MovedEntry{entry.entry->uniqueNumber(), into, 0, nullptr};
+    }
+    MovePart redo{part.node, part.location, {}};
+    for (std::optional<MovedEntry>& entry : goneBack)
+        if (entry)
+            redo.entries.append(std::move(*entry));
+    if (!redo.entries.isEmpty())
+        again.parts.push_back(std::move(redo));
+    for (const SentEntry& inner : sent)
+        noteSentEntry(inner, again.parts);
+}
+
 void moveBack(UndoManager& undoManager, const Move& move)
 {
-    const KWTDataEntryPtr node = move.node.lock();
-    if (!isOpen(node, move.openTrees))
-        return;
-    std::vector<DecidedEntry> returning;
-    KWTDataEntryList run;
-    for (const MovedEntry& moved : move.entries) {
-        const KWTDataEntryPtr entry = moved.entry.lock();
-        if (!entry)
-            continue;
-        if (!holds(*node, *entry)) {
-            // Gone on into another open tree while this document throws its changes away: the
-            // entry stays there, and its way back passes on to the move that took it there.
-            if (accessToNode(*entry, move.openTrees) == TreeAccess::ReturnsOnly)
-                WaysBack::shared().note(entry, move.node, {moved.otherNode, moved.otherIndex});
-            continue;
-        }
-        if (std::optional<DecidedEntry> decided = wayBackOf(entry, moved, move.openTrees)) {
-            returning.push_back(std::move(*decided));
-            run.push_back(entry);
-        }
-    }
-    if (returning.empty())
-        return;
-    const KWTDataEntryList childrenBefore = node->subObjects();
-    takeRunOutOfNode(node, run, move.location);
-    Move again{node, move.location, {}, move.openTrees};
-    for (auto entry = returning.rbegin(); entry != returning.rend(); ++entry) {
-        if (entry->otherNode->isDescendantOfNode(entry->entry.get())) {
-            node->insertObjectAtIndex(entry->entry, indexAmongChildrenBefore(childrenBefore, *node, *entry->entry));
-            continue;
-        }
-        entry->otherNode->insertObjectAtIndex(entry->entry, std::min(entry->otherIndex, entry->otherNode->objectCount()));
-        again.entries.insert(again.entries.begin(), {entry->entry, entry->otherNode, 0, entry->isFromAnotherTree});
-    }
-    if (!again.entries.empty())
+    Move again{{}, nullptr, move.openTrees};
+    for (const MovePart& part : move.parts)
+        moveBackPart(part, move, again);
+    if (!again.parts.empty())
         registerMoveAgain(undoManager, std::move(again));
 }
 
-// The redo of a move: every entry is decided where the undo left them all, then those that may go
+// Takes the entry out of the node it is in, at the index, for a move whose placement it takes: the
+// part notes where it came from and what had put it there.
+void takeOutForMove(const KWTDataEntryPtr& entry, const KWTDataEntryPtr& from, qsizetype index,
+                    const PlacementPtr& placement, MovePart& part, KWTDataEntryList& run)
+{
+    from->removeObject(entry);
+    part.entries.append({entry->uniqueNumber(), from, index, entry->placement()});
+    entry->setPlacement(placement);
+    noteCarriedEntries(*entry, placement);
+    run.push_back(entry);
+}
+
+// Inserts what a move took out into the part's node as one run at the location; the move keeps the
+// part unless it moved nothing.
+void insertRunOfMove(const KWTDataEntryList& run, qsizetype location, MovePart part, Move& move)
+{
+    if (run.empty())
+        return;
+    part.location = location;
+    part.node.lock()->insertObjectsAtIndex(run, location);
+    move.parts.push_back(std::move(part));
+}
+
+// The redo of one part: every entry is decided where the undo left them all, then those that may go
 // are taken out where the undo put them, in run order, and inserted into the node as one run again.
 // None of them lies above the node, so taking the others out moves none of them.
+void moveAgainPart(const MovePart& part, Move& back)
+{
+    const KWTDataEntryPtr node = part.node.lock();
+    if (!isOpen(node, back.openTrees))
+        return;
+    const std::vector<MovedEntry> moved = part.entries.entries();
+    // Each node the undo put entries into is searched once for all of them.
+    std::vector<std::pair<KWTDataEntryPtr, std::vector<size_t>>> positionsByNode;
+    for (size_t position = 0; position < moved.size(); ++position) {
+        const KWTDataEntryPtr from = moved[position].otherNode.lock();
+        if (!isOpen(from, back.openTrees))
+            continue;
+        const auto same = std::find_if(positionsByNode.begin(), positionsByNode.end(),
+                                       [&from](const auto& byNode) { return byNode.first == from; });
+        if (same == positionsByNode.end())
+            positionsByNode.push_back({from, {position}});
+        else
+            same->second.push_back(position);
+    }
+    std::vector<std::pair<KWTDataEntryPtr, KWTDataEntryPtr>> going(moved.size()); // the entry and where it is
+    for (const auto& [from, positions] : positionsByNode) {
+        std::vector<quint64> numbers;
+        for (const size_t position : positions)
+            numbers.push_back(moved[position].number);
+        const KWTDataEntryList found = childrenNumbered(*from, numbers);
+        for (size_t index = 0; index < positions.size(); ++index)
+            if (found[index] && !node->isDescendantOfNode(found[index].get()))
+                going[positions[index]] = {found[index], from};
+    }
+    MovePart backPart{node, 0, {}};
+    KWTDataEntryList run;
+    for (const auto& [entry, from] : going) {
+        if (!entry)
+            continue;
+        // Counted after the entries before it in the run left, as the undo puts them back last first.
+        takeOutForMove(entry, from, from->indexOfObject(entry.get()), back.placement, backPart, run);
+    }
+    insertRunOfMove(run, std::min(part.location, node->objectCount()), std::move(backPart), back);
+}
+
 void moveAgain(UndoManager& undoManager, const Move& move)
 {
-    const KWTDataEntryPtr node = move.node.lock();
-    if (!isOpen(node, move.openTrees))
-        return;
-    std::vector<DecidedEntry> going;
-    for (const MovedEntry& moved : move.entries) {
-        const KWTDataEntryPtr entry = moved.entry.lock();
-        const KWTDataEntryPtr from = moved.otherNode.lock();
-        if (entry && from && holds(*from, *entry) && isOpen(from, move.openTrees)
-            && !node->isDescendantOfNode(entry.get()))
-            going.push_back({entry, from, 0, moved.isFromAnotherTree});
-    }
-    if (going.empty())
-        return;
-    Move back{node, 0, {}, move.openTrees};
-    KWTDataEntryList run;
-    for (const DecidedEntry& entry : going) {
-        // Counted after the entries before it in the run left, as the undo puts them back last first.
-        const qsizetype index = entry.otherNode->indexOfObject(entry.entry.get());
-        entry.otherNode->removeObject(entry.entry);
-        back.entries.push_back({entry.entry, entry.otherNode, index, entry.isFromAnotherTree});
-        run.push_back(entry.entry);
-    }
-    back.location = std::min(move.location, node->objectCount());
-    node->insertObjectsAtIndex(run, back.location);
-    registerMoveBack(undoManager, std::move(back));
+    Move back{{}, std::make_shared<KWTDataEntryPlacement>(), move.openTrees};
+    for (const MovePart& part : move.parts)
+        moveAgainPart(part, back);
+    if (!back.parts.empty())
+        registerMoveBack(undoManager, std::move(back));
 }
 
 void registerMoveBack(UndoManager& undoManager, Move move)
@@ -489,30 +807,21 @@ TreeAccess accessToNode(const KWTDataEntry& node, const OpenTrees& openTrees)
 void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
                                 qsizetype index, const OpenTrees& openTrees)
 {
-    // Which tree each entry comes from, before any of them leaves its place.
-    const KWTDataEntry* dropTree = node->rootObject();
-    std::vector<bool> isFromAnotherTree;
-    for (const KWTDataEntryPtr& entry : entries)
-        isFromAnotherTree.push_back(entry->rootObject() != dropTree);
-    Move move{node, 0, {}, openTrees};
+    Move move{{}, std::make_shared<KWTDataEntryPlacement>(), openTrees};
+    MovePart part{node, 0, {}};
     KWTDataEntryList run;
-    for (size_t entryIndex = 0; entryIndex < entries.size(); ++entryIndex) {
-        const KWTDataEntryPtr& entry = entries[entryIndex];
+    for (const KWTDataEntryPtr& entry : entries) {
         const KWTDataEntryPtr parent = entry->parent();
         const qsizetype from = parent ? parent->indexOfObject(entry.get()) : -1;
         if (from < 0 || node->isDescendantOfNode(entry.get()))
             continue;
         if (parent == node && from < index)
             --index;
-        parent->removeObject(entry);
-        move.entries.push_back({entry, parent, from, isFromAnotherTree[entryIndex]});
-        run.push_back(entry);
+        takeOutForMove(entry, parent, from, move.placement, part, run);
     }
-    if (run.empty())
-        return;
-    move.location = std::clamp(index, qsizetype(0), node->objectCount());
-    node->insertObjectsAtIndex(run, move.location);
-    registerMoveBack(undoManager, std::move(move));
+    insertRunOfMove(run, std::clamp(index, qsizetype(0), node->objectCount()), std::move(part), move);
+    if (!move.parts.empty())
+        registerMoveBack(undoManager, std::move(move));
 }
 
 void dataEntryAddEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry,
@@ -556,6 +865,44 @@ void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPt
                                   const OpenTrees& openTrees)
 {
     removeRange(undoManager, node, range, openTrees);
+}
+
+void noteSavedTree(const KWTDataEntry& root)
+{
+    std::vector<const KWTDataEntry*> nodes{&root};
+    while (!nodes.empty()) {
+        const KWTDataEntry* node = nodes.back();
+        nodes.pop_back();
+        for (const KWTDataEntryPtr& child : node->subObjects()) {
+            child->setPlacement(nullptr);
+            nodes.push_back(child.get());
+        }
+    }
+}
+
+void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& openTrees)
+{
+    decideInnerEntries(root, InnerEntries::InTheTreeThrownAway, openTrees);
+    // What the discard put back into other documents is decided again, with all it holds, now that
+    // all its steps are undone.
+    for (const KWTDataEntryPtr& entry : ReturnedEntries::shared().take()) {
+        const KWTDataEntryPtr holder = entry->parent();
+        const TreeAccess access = accessToNode(*entry, openTrees);
+        if (!holder || !holds(*holder, *entry) || !isReceiving(access))
+            continue;
+        decideInnerEntries(*entry, InnerEntries::InAnotherTree, openTrees);
+        const PlacementPtr& placement = entry->placement();
+        const WayBack* way = placement ? placement->wayOnFrom(entry->uniqueNumber()) : nullptr;
+        if (!way)
+            continue;
+        const WayBack end = endOfWayBack(entry->uniqueNumber(), *way);
+        if (const KWTDataEntryPtr into = receivingNode(*entry, end, openTrees)) {
+            moveEntry(entry, holder, into, end.index);
+            entry->setPlacement(end.placement);
+        } else {
+            holder->removeObject(entry);
+        }
+    }
 }
 
 } // namespace KWTDataEntryUndoables

@@ -10,7 +10,7 @@ class UndoManager;
 // with the document's undo manager, names the step after the step being undone or redone, and then
 // performs the plain tree operation, whose delegate message updates the window. The opposite of an
 // opposite is the first command again, so undo and redo alternate while they can act, and every
-// step holds the very entries it took out of the tree (never copies). The caller names the user's
+// step acts on the very entries it took out of the tree (never copies). The caller names the user's
 // step afterwards and opens an undo group when one gesture runs several commands.
 //
 // A step undoes what it did to its entries, not to positions: a move between documents is recorded
@@ -22,30 +22,45 @@ class UndoManager;
 //   while the node holds it and the entry holds nothing, through its groups, that it did not hold
 //   when it was put there (for a removal, when it was removed). An add-on is part of its barcode.
 // - The opposite of a removal (undo of a removal, redo of a creation) puts an entry back, at its old
-//   index or the node's end, only while no node holds it and the node does not lie inside it.
+//   index or the node's end, only while no node holds it and the node does not lie inside it; while
+//   the document throws its changes away, into a node in another open document's tree too.
 // - A move is one step, whose undo and redo decide every entry before any goes: the entry goes
 //   back whole (out of the node that holds it and into its old node) or stays where it is.
 // An entry that fails the rule stays where it is, and a step that can do nothing registers no
-// opposite, so it leaves the history. Steps hold the nodes they act on weakly, and so do the
-// opposites that find their entries only in a node (an insertion's, both halves of a move): a node
-// or entry that only a step still refers to lies in no open document, and a closed document's tree
-// stays with nobody. Only the opposite of a removal holds its entries: it is their only holder.
-// A way back may pass through a tree thrown away: when a document throwing its changes away finds
-// that an entry one of its moves brought in has gone on into another open tree, the entry stays
-// there, and the undo of the move that took it on (by a discard or by Undo) puts it where this
-// one would have, once its own old node has gone or lies in a closed or thrown-away tree.
-// Within one document everything is where the step left it, so each opposite does exactly what
-// the plain commands would.
+// opposite, so it leaves the history.
+//
+// Moves keep a way back for every entry. Each entry notes the move that last put it where it is
+// (KWTDataEntry::placement), and each move notes, for each of its entries, the node it took the
+// entry from, its index there and what had put it there. When the undo of a move leaves an entry
+// where it is (it has gone on, lies in another document that throws nothing of its own away, or its
+// way back is closed), the move notes that way back instead. The undo of a later move that would
+// put the entry back where this one had put it then follows it on: a place counts only while the
+// move that put the entry there still stands. The way ends at the first place whose move stands,
+// or where the entry lay as its file was read or saved; the entry goes there if that lies in an
+// open tree and outside the entry, else it stays. Whether it went on alone or inside a group, an
+// entry thus finds its way back through any number of moves undone or thrown away, in any order.
+//
+// Steps keep the entries they find only in a tree by their unique numbers, never by reference: an
+// entry that went on into a document that closed goes with that document's tree, and the step keeps
+// a few bytes of it. The nodes they act on they hold weakly; a weak reference keeps the node's own
+// storage (made in one piece with its reference counts) until the step goes, but nothing the node
+// holds. Only the opposite of a removal holds its entries: it is their only holder. Within one
+// document everything is where the step left it, so each opposite does exactly what the plain
+// commands would.
 namespace KWTDataEntryUndoables {
 
 // How the steps of a document's history may treat a tree when they run.
 enum class TreeAccess {
-    Closed,        // no open document's tree: left alone
-    ReturnsOnly,   // another open document's tree while this document throws its changes away:
-                   // only entries that a move brought from another tree go back into it
-    Open,          // an open document's tree
-    ThrownAway,    // a tree whose document has thrown its changes away and is about to close
-                   // with it: left alone, and a way back into it passes on
+    Closed, // no open document's tree: left alone
+    ReturnsOnly, // another open document's tree while this document throws its changes away:
+                 // entries may go back into it; none leaves it but what lies there where no
+                 // standing move put it
+    Open, // an open document's tree
+    ThrownAway, // a tree whose document has thrown its changes away and is about to close
+                // with it: left alone
+    ThrowingAway, // the document's own tree while it throws its changes away: open, but a move's
+                  // undo takes back only entries that lie where that move put them (a later move,
+                  // a save or a return to a place that stands may have put them there since)
 };
 // Answers for the root of a tree; a caller hands in what its document knows of open documents.
 using OpenTrees = std::function<TreeAccess(const KWTDataEntry& root)>;
@@ -71,15 +86,28 @@ void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPt
 // Takes each entry out of the node that holds it and inserts them all into the node as one run at
 // the index (an index in the node counts the entries taken out of it before it, as a drop's does),
 // as one step. Entries that no node holds, and entries that the node lies inside, stay out of the
-// move. Undoing the step puts an entry back into its old node at its old index (clamped) only when
-// the node still holds it, its old node is not inside it, and both lie in open documents; while the
-// document throws its changes away, an entry whose move brought it from another tree goes back
-// into that tree too. Where the old node has gone or its tree is closed or thrown away, the entry
-// goes where the discards that passed it on would have put it, if that lies in an open tree.
-// Redoing it moves an entry into the node again only when the node it went back into still holds
-// it, the node is not inside it, and both lie in open documents. Any other entry stays where it
+// move.
+// Undoing the step takes an entry that the node still holds, in an open tree, back along its way
+// (see above), starting at its old node and index (clamped). While the document throws its changes
+// away, entries may go back into the other open documents' trees but none is taken out of them.
+// When the undo leaves an entry in the node, each entry inside it whose own placing move has been
+// undone follows its way; the entry is then decided again if its way led inside itself.
+// Redoing it moves each entry into the node again while the node it went back into still holds it,
+// the node is not inside it, and both lie in open documents; an inner entry that the undo sent on
+// goes back into the group it left, at its index, on the same terms. Any other entry stays where it
 // is, and a step that moves nothing leaves the history.
 void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
                                 qsizetype index, const OpenTrees& openTrees);
+
+// The document's file now holds the tree as it is (it was saved): every entry in it lies where it
+// was read, as far as a way back is concerned, and no way noted before leads it elsewhere. The ways
+// that steps still name for their entries stay.
+void noteSavedTree(const KWTDataEntry& root);
+
+// Before a tree thrown away with its document's changes goes (Don't Save, Revert, Quit): every entry
+// in it whose placing move has been undone follows its way into the open trees, inner entries
+// first, where the way ends in one outside the entry. openTrees answers for the tree going as
+// thrown away; it registers no step.
+void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& openTrees);
 
 } // namespace KWTDataEntryUndoables

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -646,7 +647,7 @@ TEST_F(MyDocumentDragAndDropTest, UndoAndRedoOfMovesBetweenDocumentsMoveEachEntr
           {S::Undo, 1},
           {S::Save, 0},
           {S::Save, 1}},
-         {"", "e[N[x]],b"}},
+         {"e[N[x]]", "b"}},
         {"undone after the source closed",
          {"GA[A000000,A000001,A000002]", "GB[B000000,B000001,B000002]"},
          {{S::Drag, 0, {"A000000"}, 1, {DropPoint::Onto, "GB"}},
@@ -827,18 +828,28 @@ QString problemWithChange(const EntriesOfDocuments& before, const EntriesOfDocum
 }
 
 // Empty when a document thrown away with its changes gave the other open documents back only
-// entries that its tree held at some time, each into a group that a move took it from (or inside
-// another entry coming back), and took or moved nothing else of theirs. leaving: the entries of
-// the document thrown away, before; everHeld: every entry its tree held after some step.
+// entries that its tree held at some time, each into a group that a move or removal took it from
+// (or inside another entry coming back), and of theirs took or moved only what its tree once held or
+// its moves moved (or what lies inside such an entry), moved only into a group that a move or
+// removal took it from. leaving: the entries of the document thrown away, before; everHeld: every
+// entry its tree held after some step, and those that its unsaved moves moved.
 QString problemWithDiscard(const EntriesOfDocuments& before, const EntriesOfDocuments& after,
                            const EntriesOfDocuments& leaving, const QSet<const KWTDataEntry*>& everHeld,
                            const QHash<const KWTDataEntry*, QSet<const KWTDataEntry*>>& movedOutOf)
 {
+    const auto isOfTheDocument = [&](const KWTDataEntry* entry) {
+        for (; entry; entry = before.parentOf.value(entry))
+            if (everHeld.contains(entry))
+                return true;
+        return false;
+    };
     for (auto entry = before.parentOf.cbegin(); entry != before.parentOf.cend(); ++entry) {
-        if (!after.parentOf.contains(entry.key()))
-            return entry.key()->name() + QStringLiteral(" left another document");
-        if (after.parentOf.value(entry.key()) != entry.value())
-            return entry.key()->name() + QStringLiteral(" moved in another document");
+        const bool isMoved = after.parentOf.contains(entry.key()) && after.parentOf.value(entry.key()) != entry.value();
+        if ((!after.parentOf.contains(entry.key()) || isMoved) && !isOfTheDocument(entry.key()))
+            return entry.key()->name()
+                + (isMoved ? QStringLiteral(" moved in another document") : QStringLiteral(" left another document"));
+        if (isMoved && !movedOutOf.value(entry.key()).contains(after.parentOf.value(entry.key())))
+            return entry.key()->name() + QStringLiteral(" moved in another document into a group no move took it from");
     }
     for (auto entry = after.parentOf.cbegin(); entry != after.parentOf.cend(); ++entry) {
         if (before.parentOf.contains(entry.key()))
@@ -916,6 +927,7 @@ struct RecordedStep
     std::vector<RecordedMove> moves;
     quint64 order = 0;
     std::vector<std::weak_ptr<KWTDataEntry>> nodes;
+    quint64 userStep = 0; // the user's step it undoes or redoes, the same through every replay
 };
 
 // The nodes that hold (or, once removed, held) the entries and lie outside them.
@@ -927,248 +939,6 @@ std::vector<std::weak_ptr<KWTDataEntry>> nodesAbove(const QSet<const KWTDataEntr
             nodes.push_back(parent);
     return nodes;
 }
-
-// A way back kept while a document threw its changes away: where an undo of a move that takes the
-// entry out of the left node goes instead once that node's document has closed. Unknown where this
-// test cannot tell whether one was kept or where it leads.
-struct NotedWayBack
-{
-    std::weak_ptr<KWTDataEntry> entry;
-    std::weak_ptr<KWTDataEntry> leftNode;
-    std::weak_ptr<KWTDataEntry> node;
-    bool isKnown = true;
-};
-
-bool isSameEntry(const std::weak_ptr<KWTDataEntry>& one, const std::weak_ptr<KWTDataEntry>& other)
-{
-    return !one.owner_before(other) && !other.owner_before(one);
-}
-
-// Where the rules put the entries of moves that an Undo, or the throwing away of documents'
-// changes, undoes: worked out over the trees as they stand before, step by step in the order the
-// steps are undone. An entry that the drop node holds goes back into the node at the other end
-// when that lies in an open document (while its document throws its changes away, in another
-// document only if its drag brought it from there), or where the ways kept by earlier discards
-// lead when that node's document has closed, unless the node lies inside the entry. While a
-// document throws its changes away, an entry of its move that has gone on into another open
-// document stays there, and its way back is kept. An entry whose place this test can no longer
-// tell (a plain step undone around it, a way it does not know) is left unchecked.
-class ExpectedPlacesAfterUndo
-{
-public:
-    ExpectedPlacesAfterUndo(const QList<MyDocument*>& listed, const QHash<const MyDocument*, QString>& labels,
-                            std::vector<NotedWayBack>& ways, QSet<const MyDocument*> discarding)
-        : m_labels(labels)
-        , m_ways(ways)
-        , m_discarding(std::move(discarding))
-    {
-        for (MyDocument* document : listed)
-            m_documentOfRoot.insert(document->documentModel()->realDataRoot().get(), document);
-    }
-
-    void undo(const MyDocument* document, const RecordedStep& step)
-    {
-        if (!step.isMove) {
-            for (const KWTDataEntry* entry : step.entries)
-                forget(entry);
-            return;
-        }
-        const KWTDataEntryPtr node = step.moves.empty() ? nullptr : step.moves.front().dropNode.lock();
-        if (!node)
-            return;
-        const bool isDiscarding = m_discarding.contains(document);
-        const Access nodeAccess = accessTo(*node, document);
-        if (nodeAccess == Access::Unknown) {
-            for (const RecordedMove& moved : step.moves) {
-                forget(moved.entry.get());
-                if (isDiscarding)
-                    noteWay(moved, {}, false);
-            }
-        }
-        if (nodeAccess != Access::Open)
-            return;
-        std::vector<std::pair<KWTDataEntryPtr, KWTDataEntryPtr>> returning;
-        for (const RecordedMove& moved : step.moves) {
-            const KWTDataEntry& entry = *moved.entry;
-            if (m_unknown.contains(&entry)) {
-                if (isDiscarding)
-                    noteWay(moved, {}, false);
-                continue;
-            }
-            if (holderOf(entry) != node) {
-                if (isDiscarding) {
-                    const Access access = accessTo(entry, document);
-                    if (access == Access::Unknown || access == Access::ReturnsOnly)
-                        noteWay(moved, moved.otherEnd, access == Access::ReturnsOnly);
-                }
-                continue;
-            }
-            const KWTDataEntryPtr oldNode = moved.otherEnd.lock();
-            const Access oldAccess = oldNode ? accessTo(*oldNode, document) : Access::Closed;
-            std::optional<KWTDataEntryPtr> way{KWTDataEntryPtr()}; // empty: unknown; null: the entry stays
-            if (oldAccess == Access::Unknown)
-                way.reset();
-            else if (oldAccess == Access::Open || (oldAccess == Access::ReturnsOnly && moved.isFromAnotherDocument))
-                way = oldNode;
-            else if (oldAccess == Access::Closed)
-                way = follow(moved.entry, moved.otherEnd, document);
-            const Inside inside = way && *way ? isInside(**way, entry) : Inside::No;
-            if (!way || inside == Inside::Unknown)
-                forget(&entry);
-            else if (*way && inside == Inside::No)
-                returning.emplace_back(moved.entry, *way);
-        }
-        // Put back last first, each checked again as it comes: an earlier one may have taken
-        // another's node inside it, and then that one stays.
-        for (auto entry = returning.rbegin(); entry != returning.rend(); ++entry) {
-            const Inside inside = isInside(*entry->second, *entry->first);
-            if (inside == Inside::Unknown) {
-                forget(entry->first.get());
-            } else if (inside == Inside::No) {
-                m_movedInto.insert(entry->first.get(), entry->second);
-                m_expected.insert(entry->first.get(), *entry);
-            }
-        }
-    }
-
-    // Empty when every entry whose place the rules fix lies where it should, as far as a document
-    // that stays shows it: one that is open, or at Quit one that is kept and saved.
-    QString problem() const
-    {
-        for (const auto& [entry, node] : m_expected) {
-            const MyDocument* keeper = m_documentOfRoot.value(node->rootObject());
-            const KWTDataEntryPtr holder = nodeHolding(*entry);
-            if (!keeper || m_discarding.contains(keeper) || holder == node)
-                continue;
-            const auto nameOf = [this](const KWTDataEntryPtr& group) {
-                if (!group)
-                    return QStringLiteral("no group");
-                if (group->parent())
-                    return group->name();
-                const MyDocument* document = m_documentOfRoot.value(group.get());
-                return document ? m_labels.value(document) + QStringLiteral("'s top level")
-                                : QStringLiteral("a closed top level");
-            };
-            return QStringLiteral("%1 is in %2, not back in %3 where undoing its move puts it")
-                .arg(entry->name(), nameOf(holder), nameOf(node));
-        }
-        return {};
-    }
-
-private:
-    enum class Access { Closed, ReturnsOnly, Open, Unknown };
-    enum class Inside { No, Yes, Unknown };
-
-    KWTDataEntryPtr linkOf(const KWTDataEntry& entry) const
-    {
-        const auto moved = m_movedInto.constFind(&entry);
-        return moved != m_movedInto.cend() ? moved.value() : entry.parent();
-    }
-    KWTDataEntryPtr holderOf(const KWTDataEntry& entry) const
-    {
-        const auto moved = m_movedInto.constFind(&entry);
-        return moved != m_movedInto.cend() ? moved.value() : nodeHolding(entry);
-    }
-
-    // How the undoing document's steps may treat the tree the node lies in: the walk up its
-    // parent links, each parent holding the node, ends at the root of a listed document.
-    Access accessTo(const KWTDataEntry& node, const MyDocument* undoing) const
-    {
-        KWTDataEntryPtr kept;
-        const KWTDataEntry* current = &node;
-        for (;;) {
-            if (m_unknown.contains(current))
-                return Access::Unknown;
-            const KWTDataEntryPtr parent = linkOf(*current);
-            if (!parent)
-                break;
-            if (holderOf(*current) != parent)
-                return Access::Closed;
-            kept = parent;
-            current = kept.get();
-        }
-        const MyDocument* holder = m_documentOfRoot.value(current);
-        if (!holder)
-            return Access::Closed;
-        return holder == undoing || !m_discarding.contains(undoing) ? Access::Open : Access::ReturnsOnly;
-    }
-
-    Inside isInside(const KWTDataEntry& node, const KWTDataEntry& entry) const
-    {
-        KWTDataEntryPtr kept;
-        for (const KWTDataEntry* current = &node; current; current = kept.get()) {
-            if (current == &entry)
-                return Inside::Yes;
-            if (m_unknown.contains(current))
-                return Inside::Unknown;
-            kept = linkOf(*current);
-        }
-        return Inside::No;
-    }
-
-    // Where the ways kept for the entry lead from the node: the first node in an open document,
-    // null where they end elsewhere, come round or lead into the entry; none where unknown.
-    std::optional<KWTDataEntryPtr> follow(const KWTDataEntryPtr& entry, const std::weak_ptr<KWTDataEntry>& from,
-                                          const MyDocument* undoing) const
-    {
-        std::vector<std::weak_ptr<KWTDataEntry>> met{from};
-        for (;;) {
-            const NotedWayBack* way = wayOf(entry, met.back());
-            if (!way)
-                return nullptr;
-            if (!way->isKnown)
-                return std::nullopt;
-            if (std::any_of(met.begin(), met.end(), [way](const auto& node) { return isSameEntry(node, way->node); }))
-                return nullptr;
-            met.push_back(way->node);
-            if (const KWTDataEntryPtr node = way->node.lock()) {
-                const Access access = accessTo(*node, undoing);
-                if (access == Access::Unknown)
-                    return std::nullopt;
-                if (access != Access::Closed) {
-                    const Inside inside = isInside(*node, *entry);
-                    if (inside == Inside::Unknown)
-                        return std::nullopt;
-                    return inside == Inside::Yes ? nullptr : node;
-                }
-            }
-        }
-    }
-
-    NotedWayBack* wayOf(const KWTDataEntryPtr& entry, const std::weak_ptr<KWTDataEntry>& leftNode) const
-    {
-        const std::weak_ptr<KWTDataEntry> weakEntry = entry;
-        for (NotedWayBack& way : m_ways)
-            if (isSameEntry(way.entry, weakEntry) && isSameEntry(way.leftNode, leftNode))
-                return &way;
-        return nullptr;
-    }
-
-    void noteWay(const RecordedMove& moved, const std::weak_ptr<KWTDataEntry>& node, bool isKnown)
-    {
-        if (NotedWayBack* way = wayOf(moved.entry, moved.dropNode)) {
-            way->node = node;
-            way->isKnown = isKnown;
-            return;
-        }
-        m_ways.push_back({moved.entry, moved.dropNode, node, isKnown});
-    }
-
-    void forget(const KWTDataEntry* entry)
-    {
-        m_unknown.insert(entry);
-        m_expected.remove(entry);
-    }
-
-    const QHash<const MyDocument*, QString>& m_labels;
-    std::vector<NotedWayBack>& m_ways;
-    QSet<const MyDocument*> m_discarding;
-    QHash<const KWTDataEntry*, const MyDocument*> m_documentOfRoot;
-    // Where the steps undone so far have put their entries.
-    QHash<const KWTDataEntry*, KWTDataEntryPtr> m_movedInto;
-    QSet<const KWTDataEntry*> m_unknown;
-    QHash<const KWTDataEntry*, std::pair<KWTDataEntryPtr, KWTDataEntryPtr>> m_expected;
-};
 
 } // namespace
 
@@ -1219,6 +989,39 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
         // and what is thrown away has gone.
         std::function<void()> atFirstClose;
         QHash<const MyDocument*, QString> fileAtClose;
+        // This test's own record for the check that nothing is lost: for each entry (by its unique
+        // number) where it lay when its document's file last held it, or as its document was
+        // opened (its origin), the user's steps since then that moved or removed it, and the step
+        // that made it; and which of the user's steps stand (done, neither undone nor thrown away).
+        struct EntryRecord
+        {
+            std::weak_ptr<KWTDataEntry> entry;
+            QString name;
+            std::weak_ptr<KWTDataEntry> origin;
+            QSet<quint64> steps;
+            quint64 madeBy = 0;
+            bool wasOriginGone = false; // its origin left the open documents at some time since
+        };
+        QHash<quint64, EntryRecord> entryRecords;
+        QHash<quint64, bool> isStanding;
+        quint64 userSteps = 0;
+        const auto recordOf = [&](const KWTDataEntryPtr& entry) -> EntryRecord& {
+            EntryRecord& record = entryRecords[entry->uniqueNumber()];
+            record.entry = entry;
+            record.name = entry->name();
+            return record;
+        };
+        // The document's file holds its tree as it is now.
+        const auto noteOrigins = [&](MyDocument* shown) {
+            for (const KWTDataEntryPtr& entry :
+                 shown->documentModel()->realDataRoot()->filteredFlatObjectTreeWithPredicate<KWTDataEntry>(
+                     [](const KWTDataEntry&) { return true; })) {
+                EntryRecord& record = recordOf(entry);
+                record.origin = nodeHolding(*entry);
+                record.steps.clear();
+                record.wasOriginGone = false;
+            }
+        };
         const auto openNewDocument = [&] {
             const QString name = QStringLiteral("D%1").arg(++madeDocuments);
             KWTDataEntryList top;
@@ -1250,6 +1053,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             });
             label.insert(document, name);
             open.append(document);
+            noteOrigins(document);
             steps << QStringLiteral("open %1: %2").arg(name, shape(*document->documentModel()->realDataRoot()));
         };
         for (qsizetype count = 3 + below(2); open.size() < count;)
@@ -1291,27 +1095,61 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             std::vector<RecordedStep>& records = undoRecords[recorder];
             savedPoint[recorder] = std::min(savedPoint.value(recorder), qsizetype(records.size()));
             record.order = ++recordedSteps;
+            record.userStep = ++userSteps;
+            isStanding.insert(record.userStep, true);
+            for (const RecordedMove& moved : record.moves)
+                recordOf(moved.entry).steps.insert(record.userStep);
             records.push_back(std::move(record));
             redoRecords[recorder].clear();
         };
-        // The ways back this test expects the discards so far to have kept.
-        std::vector<NotedWayBack> waysBack;
-        // Undoes in this test's reckoning the steps above the saved point of each document thrown
-        // away, newest first across them, as they are undone.
-        const auto expectedDiscard = [&](const QList<MyDocument*>& throwingAway) {
-            ExpectedPlacesAfterUndo expected(open, label, waysBack,
-                                             QSet<const MyDocument*>(throwingAway.begin(), throwingAway.end()));
-            std::vector<std::pair<const MyDocument*, const RecordedStep*>> undone;
-            for (const MyDocument* shown : throwingAway) {
-                const std::vector<RecordedStep>& records = undoRecords[shown];
-                for (size_t index = size_t(savedPoint.value(shown)); index < records.size(); ++index)
-                    undone.emplace_back(shown, &records[index]);
+        // The open document's tree the node lies in, by true parent links; null where none.
+        const auto openRootOf = [&open](const KWTDataEntry& node) -> const KWTDataEntry* {
+            KWTDataEntryPtr kept;
+            const KWTDataEntry* current = &node;
+            while (const KWTDataEntryPtr parent = current->parent()) {
+                if (parent->indexOfObject(current) < 0)
+                    return nullptr;
+                kept = parent;
+                current = kept.get();
             }
-            std::sort(undone.begin(), undone.end(),
-                      [](const auto& one, const auto& other) { return one.second->order > other.second->order; });
-            for (const auto& [shown, step] : undone)
-                expected.undo(shown, *step);
-            return expected;
+            for (MyDocument* shown : open)
+                if (shown->documentModel()->realDataRoot().get() == current)
+                    return current;
+            return nullptr;
+        };
+        // An entry whose every move and removal since its origin has been undone or thrown away,
+        // whose maker stands and whose origin has lain in an open document ever since, outside it,
+        // lies in an open document or in a file: nothing the user kept is lost.
+        const auto problemWithLoss = [&]() -> QString {
+            QSet<QString> namesInFiles;
+            for (const QString& inFile : std::as_const(shapeInFile))
+                for (const QString& entryName :
+                     inFile.split(QRegularExpression(QStringLiteral("[\\[\\],]")), Qt::SkipEmptyParts))
+                    namesInFiles.insert(entryName);
+            for (auto record = entryRecords.begin(); record != entryRecords.end(); ++record) {
+                const KWTDataEntryPtr entry = record->entry.lock();
+                const KWTDataEntryPtr origin = record->origin.lock();
+                record->wasOriginGone = record->wasOriginGone || !origin || !openRootOf(*origin);
+                if (record->wasOriginGone || (entry && origin->isDescendantOfNode(entry.get()))
+                    || (record->madeBy && !isStanding.value(record->madeBy)))
+                    continue;
+                const bool isKept = std::any_of(record->steps.cbegin(), record->steps.cend(),
+                                                [&](quint64 step) { return isStanding.value(step); });
+                if (isKept || (entry && openRootOf(*entry)) || namesInFiles.contains(record->name))
+                    continue;
+                return QStringLiteral(
+                           "%1 is lost: every step that moved or removed it since it lay in %2 was undone or "
+                           "thrown away, and it is in no open document and no file")
+                    .arg(record->name, origin->parent() ? origin->name() : QStringLiteral("a top level"));
+            }
+            return {};
+        };
+        // The steps that a document throwing its changes away undoes: those after its saved point.
+        const auto throwAwayStepsOf = [&](const MyDocument* shown) {
+            const std::vector<RecordedStep>& records = undoRecords[shown];
+            for (size_t index = size_t(std::max(savedPoint.value(shown), qsizetype(0))); index < records.size();
+                 ++index)
+                isStanding.insert(records[index].userStep, false);
         };
         // Whether a drag of the document's unsaved steps brought in an entry that has gone on into
         // another document.
@@ -1334,7 +1172,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                         return true;
             return false;
         };
-        // The groups that drags into another document took each entry out of.
+        // The groups that drags and removals took each entry out of.
         QHash<const KWTDataEntry*, QSet<const KWTDataEntry*>> movedOutOf;
         // Every entry each document's tree held after some step.
         QHash<const MyDocument*, QSet<const KWTDataEntry*>> everHeld;
@@ -1407,7 +1245,6 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             QList<MyDocument*> throwingAway;
             QStringList questions;
             QStringList answers;
-            bool isQuitForeseen = true;
             panels->answers.clear();
             panels->asked.clear();
             for (MyDocument* shown : leaving) {
@@ -1432,8 +1269,6 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     savedPoint[shown] = qsizetype(undoRecords[shown].size());
                 else if (!quits || isAsked)
                     throwingAway << shown;
-                else if (savedPoint.value(shown) < qsizetype(undoRecords[shown].size()))
-                    isQuitForeseen = false; // its steps are undone as it closes, after the others'
             }
             // The documents whose entries, counted together, change only as the step says: all but
             // those that close or revert, at Quit all but those thrown away.
@@ -1444,11 +1279,14 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             const EntriesOfDocuments leavingBefore = entriesOfDocuments(throwingAway);
             const EntriesOfDocuments ownBefore = entriesOfDocuments({document});
             QSet<const KWTDataEntry*> everHeldByLeaving;
-            for (MyDocument* shown : std::as_const(throwingAway))
+            for (MyDocument* shown : std::as_const(throwingAway)) {
                 everHeldByLeaving.unite(everHeld.value(shown));
-            std::optional<ExpectedPlacesAfterUndo> expected;
-            if (!leaving.isEmpty() && isQuitForeseen)
-                expected.emplace(expectedDiscard(throwingAway));
+                const std::vector<RecordedStep>& records = undoRecords[shown];
+                for (size_t index = size_t(std::max(savedPoint.value(shown), qsizetype(0))); index < records.size();
+                     ++index)
+                    for (const RecordedMove& moved : records[index].moves)
+                        everHeldByLeaving.insert(moved.entry.get());
+            }
             struct AtClose
             {
                 bool isTaken = false;
@@ -1534,10 +1372,9 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 QHash<const KWTDataEntry*, std::weak_ptr<KWTDataEntry>> fromOf;
                 for (const KWTDataEntryPtr& entry : dragged)
                     fromOf.insert(entry.get(), nodeHolding(*entry));
-                if (target != document)
-                    for (const KWTDataEntryPtr& entry : dragged)
-                        if (const KWTDataEntryPtr parent = entry->parent())
-                            movedOutOf[entry.get()].insert(parent.get());
+                for (const KWTDataEntryPtr& entry : dragged)
+                    if (const KWTDataEntryPtr parent = entry->parent())
+                        movedOutOf[entry.get()].insert(parent.get());
                 if (drag && target->outlineViewValidateDrop(drag->mimeData(), item, childIndex) == Qt::MoveAction)
                     target->outlineViewAcceptDrop(drag->mimeData(), item, childIndex);
                 else
@@ -1581,6 +1418,10 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 if (picked.empty())
                     continue;
                 steps << QStringLiteral("remove %1 in %2").arg(namesOf(picked), name);
+                // Throwing the removal away puts each entry back into the group it came from.
+                for (const KWTDataEntryPtr& entry : picked)
+                    if (const KWTDataEntryPtr parent = entry->parent())
+                        movedOutOf[entry.get()].insert(parent.get());
                 document->selectEntrys(picked);
                 document->removeSelectedEntry();
                 change = EntriesChange::Fewer;
@@ -1603,10 +1444,6 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     records.pop_back();
                     for (const RecordedMove& moved : replayed->moves)
                         holdersBeforeReplay.push_back(nodeHolding(*moved.entry));
-                    if (undoes && replayed->isMove) {
-                        expected.emplace(open, label, waysBack, QSet<const MyDocument*>());
-                        expected->undo(document, *replayed);
-                    }
                 }
                 replay = undoes ? Replay::Undo : Replay::Redo;
                 undoes ? undoManager.undo() : undoManager.redo();
@@ -1619,6 +1456,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     problem = QStringLiteral("not saved: ") + error;
                 savedPoint[document] = qsizetype(undoRecords[document].size());
                 shapeInFile.insert(savedFile[document], shape(*document->documentModel()->realDataRoot()));
+                noteOrigins(document);
             } else if (choice < 89) {
                 steps << QStringLiteral("autosave");
                 // Each document with a file whose window shows changes is written in place.
@@ -1627,6 +1465,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                         continue;
                     savedPoint[shown] = qsizetype(undoRecords[shown].size());
                     shapeInFile.insert(savedFile[shown], shape(*shown->documentModel()->realDataRoot()));
+                    noteOrigins(shown);
                 }
                 controller.autosaveAllDocuments();
             } else if (closes || quits) {
@@ -1639,12 +1478,12 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 atFirstClose = [&] {
                     atClose.isTaken = true;
                     atClose.problem = entriesOfDocuments(open).problem;
-                    if (atClose.problem.isEmpty() && expected)
-                        atClose.problem = expected->problem();
                     atClose.counted = entriesOfDocuments(counted);
                     for (MyDocument* shown : std::as_const(open))
                         atClose.shapes.insert(shown, shape(*shown->documentModel()->realDataRoot()));
                 };
+                for (MyDocument* shown : std::as_const(leaving))
+                    throwAwayStepsOf(shown);
                 if (quits ? !controller.closeAllDocumentsWithReview() : !document->window()->close()) {
                     problem = QStringLiteral("not closed");
                     break;
@@ -1678,8 +1517,6 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     savedPoint.remove(shown);
                     open.removeOne(shown);
                 }
-                if (quits)
-                    waysBack.clear();
                 if (quits && !isEnding) {
                     for (qsizetype count = 2 + below(3); open.size() < count;)
                         openNewDocument();
@@ -1689,8 +1526,10 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             } else {
                 steps << QStringLiteral("revert %1").arg(name);
                 QString error;
+                throwAwayStepsOf(document);
                 if (!document->revertDocumentToSaved(&error)) // what File > Revert does once the user agrees
                     problem = QStringLiteral("not reverted: ") + error;
+                noteOrigins(document);
                 undoRecords.remove(document);
                 redoRecords.remove(document);
                 savedPoint.remove(document);
@@ -1704,8 +1543,6 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     QStringLiteral("%1: %2; ").arg(label[shown], shape(*shown->documentModel()->realDataRoot()));
             problem = atClose.isTaken ? atClose.problem : entriesOfDocuments(open).problem;
             const EntriesOfDocuments after = atClose.isTaken ? atClose.counted : entriesOfDocuments(counted);
-            if (problem.isEmpty() && expected && !atClose.isTaken)
-                problem = expected->problem();
             if (problem.isEmpty() && !leaving.isEmpty())
                 problem = problemWithDiscard(before, after, leavingBefore, everHeldByLeaving, movedOutOf);
             else if (problem.isEmpty())
@@ -1718,13 +1555,38 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             for (auto entry = after.heldEntries.cbegin(); entry != after.heldEntries.cend(); ++entry)
                 if (!before.heldEntries.contains(entry.key()))
                     changed.insert(entry.key());
-            if (choice >= 33 && choice < 47 && recorder->undoManager().undoDepth() > undoDepthBefore)
+            if (choice >= 33 && choice < 47 && recorder->undoManager().undoDepth() > undoDepthBefore) {
                 recordNewStep(recorder, {false, changed, {}, 0, nodesAbove(changed)});
+                for (const KWTDataEntry* entry : std::as_const(changed)) {
+                    EntryRecord& record = recordOf(const_cast<KWTDataEntry*>(entry)->shared_from_this());
+                    if (change == EntriesChange::More)
+                        record.madeBy = userSteps;
+                    else
+                        record.steps.insert(userSteps);
+                }
+            }
             if (problem.isEmpty() && replay != Replay::None) {
                 UndoManager& undoManager = document->undoManager();
                 const bool leftTheMenu = replay == Replay::Undo ? undoManager.redoDepth() == redoDepthBefore
                                                                 : undoManager.undoDepth() == undoDepthBefore;
                 const bool isMove = replayed && replayed->isMove;
+                // Undone, the user's step no longer stands; redone, it stands again if it did something.
+                // One taken before an entry's origin that moves it takes it away from there; one that
+                // removes an entry again or puts it back counts among the steps since its origin.
+                if (replayed) {
+                    isStanding.insert(replayed->userStep, replay == Replay::Redo && !leftTheMenu);
+                    for (const KWTDataEntry* entry : std::as_const(changed))
+                        if (EntryRecord& record = recordOf(const_cast<KWTDataEntry*>(entry)->shared_from_this());
+                            record.madeBy != replayed->userStep)
+                            record.steps.insert(replayed->userStep);
+                    for (size_t index = 0; index < replayed->moves.size(); ++index) {
+                        const KWTDataEntryPtr& entry = replayed->moves[index].entry;
+                        EntryRecord& record = recordOf(entry);
+                        if (nodeHolding(*entry) != holdersBeforeReplay[index]
+                            && !record.steps.contains(replayed->userStep))
+                            record.wasOriginGone = true;
+                    }
+                }
                 if (leftTheMenu && !changed.isEmpty())
                     problem = QStringLiteral("the step changed entries and left the menu");
                 if (problem.isEmpty() && !leftTheMenu && !isMove && changed.isEmpty())
@@ -1740,7 +1602,8 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 } else {
                     // The opposite moves the entries that went, each with the node it left or
                     // entered at the other end.
-                    RecordedStep opposite{isMove, changed, {}, ++recordedSteps, nodesAbove(changed)};
+                    RecordedStep opposite{
+                        isMove, changed, {}, ++recordedSteps, nodesAbove(changed), replayed ? replayed->userStep : 0};
                     for (size_t index = 0; replayed && index < replayed->moves.size(); ++index) {
                         RecordedMove moved = replayed->moves[index];
                         const KWTDataEntryPtr into = moved.dropNode.lock();
@@ -1758,6 +1621,8 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     (replay == Replay::Undo ? redoRecords : undoRecords)[document].push_back(std::move(opposite));
                 }
             }
+            if (problem.isEmpty())
+                problem = problemWithLoss();
             for (MyDocument* shown : std::as_const(open))
                 if (problem.isEmpty()
                     && (qsizetype(undoRecords[shown].size()) != shown->undoManager().undoDepth()
@@ -1860,7 +1725,8 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
          QStringList{"save B", "save C"}},
         {"carried on from B into C, A saved, B then C reverted to their files",
          {a0, b0, c0},
-         with(savedAndCarriedToC, {{S::Revert, 1}, {S::Revert, 2}, {S::SaveKey, 0}, {S::Close, 0}, {S::Close, 1}, {S::Close, 2}}),
+         with(savedAndCarriedToC,
+              {{S::Revert, 1}, {S::Revert, 2}, {S::SaveKey, 0}, {S::Close, 0}, {S::Close, 1}, {S::Close, 2}}),
          {a0, b0, c0}},
         {"carried on from B into C, B closed with Don't Save, then Undo in C",
          {a0, b0, c0},
@@ -1888,10 +1754,21 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
         // discard then undoes no step the file holds.
         {"a saved move that left the history, the receiver closed with Don't Save",
          {"GA[x,y,z]", "GB[b]", "GC[c]"},
-         {{S::Save, 0}, {S::Save, 1}, {S::Save, 2}, {S::Drag, 0, {"x"}, 1, {DropPoint::Onto, "GB"}},
-          {S::Drag, 0, {"y"}, 1, {DropPoint::Onto, "GB"}}, {S::Drag, 0, {"z"}, 1, {DropPoint::Onto, "GB"}},
-          {S::Save, 1}, {S::Drag, 1, {"y"}, 2, {DropPoint::Onto, "GC"}}, {S::Undo, 1}, {S::UndoDoesNothing, 1},
-          {S::Redo, 1}, {S::Close, 2}, {S::Close, 1}, {S::SaveKey, 0}, {S::Close, 0}},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Drag, 0, {"x"}, 1, {DropPoint::Onto, "GB"}},
+          {S::Drag, 0, {"y"}, 1, {DropPoint::Onto, "GB"}},
+          {S::Drag, 0, {"z"}, 1, {DropPoint::Onto, "GB"}},
+          {S::Save, 1},
+          {S::Drag, 1, {"y"}, 2, {DropPoint::Onto, "GC"}},
+          {S::Undo, 1},
+          {S::UndoDoesNothing, 1},
+          {S::Redo, 1},
+          {S::Close, 2},
+          {S::Close, 1},
+          {S::SaveKey, 0},
+          {S::Close, 0}},
          {"GA", "GB[z,y,x,b]", "GC[c]"}},
         {"moved, the receiver closed with Don't Save",
          {a0, b0},
@@ -1905,17 +1782,37 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
          QStringList{"revert B"}},
         {"moved, the receiver's Save answered Revert for a file another program changed",
          {a0, b0},
-         {{S::Save, 0}, {S::Save, 1}, moveA0, {S::TouchFile, 1}, {S::SaveKey, 1}, {S::SaveKey, 0}, {S::Close, 0}, {S::Close, 1}},
+         {{S::Save, 0},
+          {S::Save, 1},
+          moveA0,
+          {S::TouchFile, 1},
+          {S::SaveKey, 1},
+          {S::SaveKey, 0},
+          {S::Close, 0},
+          {S::Close, 1}},
          {a0, b0},
          QStringList{"changed B"}},
         {"moved and saved, a second one moved, the receiver closed with Don't Save",
          {a0, b0},
-         {{S::Save, 0}, {S::Save, 1}, moveA0, {S::Save, 0}, {S::Save, 1},
-          {S::Drag, 0, {"A000001"}, 1, {DropPoint::Onto, "GB"}}, {S::Close, 1}, {S::SaveKey, 0}, {S::Close, 0}},
+         {{S::Save, 0},
+          {S::Save, 1},
+          moveA0,
+          {S::Save, 0},
+          {S::Save, 1},
+          {S::Drag, 0, {"A000001"}, 1, {DropPoint::Onto, "GB"}},
+          {S::Close, 1},
+          {S::SaveKey, 0},
+          {S::Close, 0}},
          {"GA[A000001,A000002]", "GB[A000000,B000000,B000001,B000002]"}},
         {"moved and removed in the receiver, which is closed with Don't Save",
          {a0, b0},
-         {{S::Save, 0}, {S::Save, 1}, moveA0, {S::Remove, 1, {"A000000"}}, {S::Close, 1}, {S::SaveKey, 0}, {S::Close, 0}},
+         {{S::Save, 0},
+          {S::Save, 1},
+          moveA0,
+          {S::Remove, 1, {"A000000"}},
+          {S::Close, 1},
+          {S::SaveKey, 0},
+          {S::Close, 0}},
          {a0, b0}},
         {"moved into an untitled receiver autosaved aside, closed with Don't Save",
          {a0, b0},
@@ -1933,29 +1830,42 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
          QStringList{"save Untitled 2"}},
         {"Revert in the first window's menu while the second is active",
          {a0, b0},
-         {{S::Save, 0}, {S::Save, 1}, {S::NewGroup, 0, {}, -1, {}, "NA"}, {S::NewGroup, 1, {}, -1, {}, "NB"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::NewGroup, 0, {}, -1, {}, "NA"},
+          {S::NewGroup, 1, {}, -1, {}, "NB"},
           {S::Revert, 0, {}, 1}},
          {a0, b0 + ",NB"},
          QStringList{"revert A"}},
         {"a new group that received an entry in another document is not undone",
          {"P[p0]", "Z[z0]"},
-         {{S::NewGroup, 0, {"P"}, -1, {}, "NG"}, {S::Drag, 0, {"P"}, 1, {DropPoint::Onto, "Z"}},
-          {S::Drag, 1, {"z0"}, 1, {DropPoint::Onto, "NG"}}, {S::UndoDoesNothing, 0}},
+         {{S::NewGroup, 0, {"P"}, -1, {}, "NG"},
+          {S::Drag, 0, {"P"}, 1, {DropPoint::Onto, "Z"}},
+          {S::Drag, 1, {"z0"}, 1, {DropPoint::Onto, "NG"}},
+          {S::UndoDoesNothing, 0}},
          {"", "Z[P[p0,NG[z0]]]"}},
         {"a removal from a group that went into a document closed with Save is not undone",
          {"G[X,Y]", "c"},
-         {{S::Save, 1}, {S::Remove, 0, {"X"}}, {S::Drag, 0, {"G"}, 1, {DropPoint::Between, nullptr, 0}},
-          {S::Close, 1, {}, -1, {}, {}, Save}, {S::UndoDoesNothing, 0}},
+         {{S::Save, 1},
+          {S::Remove, 0, {"X"}},
+          {S::Drag, 0, {"G"}, 1, {DropPoint::Between, nullptr, 0}},
+          {S::Close, 1, {}, -1, {}, {}, Save},
+          {S::UndoDoesNothing, 0}},
          {"", "G[Y],c"}},
         {"a removal from a group that went into a document closed with Don't Save is undone there",
          {"G[X,Y]", "c"},
-         {{S::Save, 1}, {S::Remove, 0, {"X"}}, {S::Drag, 0, {"G"}, 1, {DropPoint::Between, nullptr, 0}},
-          {S::Close, 1}, {S::Undo, 0}},
+         {{S::Save, 1},
+          {S::Remove, 0, {"X"}},
+          {S::Drag, 0, {"G"}, 1, {DropPoint::Between, nullptr, 0}},
+          {S::Close, 1},
+          {S::Undo, 0}},
          {"G[X,Y]", "c"}},
         {"a redo decides every entry before any moves",
          {"E1[e],O2[E2]", "N[n]"},
-         {{S::Drag, 0, {"E1", "E2"}, 1, {DropPoint::Onto, "N"}}, {S::Undo, 1},
-          {S::Drag, 0, {"O2"}, 0, {DropPoint::Onto, "E1"}}, {S::Redo, 1}},
+         {{S::Drag, 0, {"E1", "E2"}, 1, {DropPoint::Onto, "N"}},
+          {S::Undo, 1},
+          {S::Drag, 0, {"O2"}, 0, {DropPoint::Onto, "E1"}},
+          {S::Redo, 1}},
          {"", "N[E1[O2,e],E2,n]"}},
         // Guards: what the user kept stays kept.
         {"moved, autosaved in place, the receiver closed without a question",
@@ -1965,8 +1875,13 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
          QStringList{}},
         {"one move saved, one undone, a new group, the receiver closed with Don't Save",
          {"GA[y,z]", "GB[b]"},
-         {{S::Save, 0}, {S::Save, 1}, {S::Drag, 0, {"z"}, 1, {DropPoint::Onto, "GB"}}, {S::Save, 1},
-          {S::Drag, 0, {"y"}, 1, {DropPoint::Onto, "GB"}}, {S::Undo, 1}, {S::NewGroup, 1, {}, -1, {}, "NB"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Drag, 0, {"z"}, 1, {DropPoint::Onto, "GB"}},
+          {S::Save, 1},
+          {S::Drag, 0, {"y"}, 1, {DropPoint::Onto, "GB"}},
+          {S::Undo, 1},
+          {S::NewGroup, 1, {}, -1, {}, "NB"},
           {S::Close, 1}},
          {"GA[y]", "GB[z,b]"}},
         {"moved and saved, undone, the receiver closed with Don't Save",
@@ -1981,18 +1896,20 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
          1},
         {"a new barcode in a group that went to another document",
          {"a", "P[p]"},
-         {{S::NewBarcode, 1, {"P"}, -1, {}, "nb"}, {S::Drag, 1, {"P"}, 0, {DropPoint::Between, nullptr, 0}},
+         {{S::NewBarcode, 1, {"P"}, -1, {}, "nb"},
+          {S::Drag, 1, {"P"}, 0, {DropPoint::Between, nullptr, 0}},
           {S::Close, 1}},
          {"P[p,nb],a", "-"}},
         {"an entry moved into a group that went on to another document",
          {"a", "N[n]", "x"},
-         {{S::Drag, 2, {"x"}, 1, {DropPoint::Onto, "N"}}, {S::Drag, 1, {"N"}, 0, {DropPoint::Between, nullptr, 0}},
+         {{S::Drag, 2, {"x"}, 1, {DropPoint::Onto, "N"}},
+          {S::Drag, 1, {"N"}, 0, {DropPoint::Between, nullptr, 0}},
           {S::Close, 1}},
          {"N[x,n],a", "-", ""}},
         {"an entry removed from a group that went on to another document",
          {"a", "Q[r,s]"},
          {{S::Remove, 1, {"r"}}, {S::Drag, 1, {"Q"}, 0, {DropPoint::Between, nullptr, 0}}, {S::Close, 1}},
-         {"Q[s],a", "-"}},
+         {"Q[r,s],a", "-"}},
         {"moved, the source closed with Save, the receiver with Don't Save",
          {a0, b0},
          {{S::Save, 0}, {S::Save, 1}, moveA0, {S::Close, 0, {}, -1, {}, {}, Save}, {S::Close, 1}},
@@ -2003,15 +1920,253 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
          {"G[g]"}},
         {"a removal redone after an add-on was typed",
          {"G[g]"},
-         {{S::NewBarcode, 0, {"G"}, -1, {}, "E", {}, "EAN13"}, {S::Remove, 0, {"E"}}, {S::Undo, 0},
-          {S::AddOn, 0, {"E"}, -1, {}, "12"}, {S::Redo, 0}},
+         {{S::NewBarcode, 0, {"G"}, -1, {}, "E", {}, "EAN13"},
+          {S::Remove, 0, {"E"}},
+          {S::Undo, 0},
+          {S::AddOn, 0, {"E"}, -1, {}, "12"},
+          {S::Redo, 0}},
          {"G[g]"}},
         {"a duplicate undone after one of its barcodes went to another document",
          {"G[g1,g2]", "b"},
-         {{S::Duplicate, 0, {"G"}, -1, {}, "C"}, {S::Drag, 0, {"C-g1"}, 1, {DropPoint::Between, nullptr, 0}},
+         {{S::Duplicate, 0, {"G"}, -1, {}, "C"},
+          {S::Drag, 0, {"C-g1"}, 1, {DropPoint::Between, nullptr, 0}},
           {S::Undo, 0}},
          {"G[g1,g2]", "C-g1,b"}},
         {"a sequence in a new group undone", {"G[g]"}, {{S::Sequence, 0, {}, -1, {}, "Seq"}, {S::Undo, 0}}, {"G[g]"}},
+        // Back and forth through one document: the way the newer move noted is the one followed.
+        {"carried from B into C and back into B, then into A, B and A closed with Don't Save",
+         {a0, b0, c0},
+         with(savedAndCarriedToC,
+              {{S::Drag, 2, {"A000000"}, 1, {DropPoint::Onto, "GB"}},
+               {S::SaveKey, 0},
+               {S::Drag, 1, {"A000000"}, 0, {DropPoint::Onto, "GA"}},
+               {S::Close, 1},
+               {S::Close, 0},
+               {S::SaveKey, 2},
+               {S::Close, 2}}),
+         {"GA[A000001,A000002]", b0, "GC[A000000,C000000,C000001,C000002]"}},
+        {"carried from B into C, back into B and on into D, A closed with Save, B and D with Don't Save",
+         {a0, b0, c0, d0},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Save, 3},
+          moveA0,
+          moveOnToC,
+          {S::Drag, 2, {"A000000"}, 1, {DropPoint::Onto, "GB"}},
+          {S::SaveKey, 0},
+          {S::Drag, 1, {"A000000"}, 3, {DropPoint::Onto, "GD"}},
+          {S::Close, 0, {}, -1, {}, {}, Save},
+          {S::Close, 1},
+          {S::Close, 3},
+          {S::SaveKey, 2},
+          {S::Close, 2}},
+         {"GA[A000001,A000002]", b0, "GC[A000000,C000000,C000001,C000002]", d0}},
+        // Carried on inside a group: the entry goes back when the document that holds the group last
+        // throws its tree away, whatever the order.
+        {"carried inside a group, B then C closed with Don't Save",
+         {"A0[x0,a1]", "H[h0]", "Big[c0]"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Drag, 0, {"x0"}, 1, {DropPoint::Onto, "H"}},
+          {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "Big"}},
+          {S::SaveKey, 0},
+          {S::Close, 1},
+          {S::Close, 2},
+          {S::SaveKey, 0},
+          {S::Close, 0}},
+         {"A0[x0,a1]", "H[h0]", "Big[c0]"}},
+        {"carried inside a group, C then B closed with Don't Save",
+         {"A0[x0,a1]", "H[h0]", "Big[c0]"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Drag, 0, {"x0"}, 1, {DropPoint::Onto, "H"}},
+          {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "Big"}},
+          {S::SaveKey, 0},
+          {S::Close, 2},
+          {S::Close, 1},
+          {S::SaveKey, 0},
+          {S::Close, 0}},
+         {"A0[x0,a1]", "H[h0]", "Big[c0]"}},
+        {"a group carried out of its group and that group into it, B then C closed with Don't Save",
+         {"P[Q[q0,q1],p0]", "S[s0]", "Big[c0]"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Drag, 0, {"Q"}, 1, {DropPoint::Onto, "S"}},
+          {S::Drag, 0, {"P"}, 1, {DropPoint::Onto, "Q"}},
+          {S::Drag, 1, {"Q"}, 2, {DropPoint::Onto, "Big"}},
+          {S::SaveKey, 0},
+          {S::Close, 1},
+          {S::Close, 2},
+          {S::SaveKey, 0},
+          {S::Close, 0}},
+         {"P[Q[q0,q1],p0]", "S[s0]", "Big[c0]"}},
+        {"a group carried out of its group and that group into it, C then B closed with Don't Save",
+         {"P[Q[q0,q1],p0]", "S[s0]", "Big[c0]"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Drag, 0, {"Q"}, 1, {DropPoint::Onto, "S"}},
+          {S::Drag, 0, {"P"}, 1, {DropPoint::Onto, "Q"}},
+          {S::Drag, 1, {"Q"}, 2, {DropPoint::Onto, "Big"}},
+          {S::SaveKey, 0},
+          {S::Close, 2},
+          {S::Close, 1},
+          {S::SaveKey, 0},
+          {S::Close, 0}},
+         {"P[Q[q0,q1],p0]", "S[s0]", "Big[c0]"}},
+        {"a group from E carried through B into C with an entry of A, B, C and E closed with Don't Save",
+         {"A0[x0,a1]", "Big[b0]", "Big[c0]", "Big[H[h0]]"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Save, 3},
+          {S::Drag, 3, {"H"}, 1, {DropPoint::Onto, "Big"}},
+          {S::Drag, 0, {"x0"}, 1, {DropPoint::Onto, "H"}},
+          {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "Big"}},
+          {S::SaveKey, 0},
+          {S::Close, 1},
+          {S::Close, 2},
+          {S::Close, 3},
+          {S::SaveKey, 0},
+          {S::Close, 0}},
+         {"A0[x0,a1]", "Big[b0]", "Big[c0]", "Big[H[h0]]"}},
+        // A group whose move stands takes the entry with it.
+        {"a group carried through B and E into C with an entry of A, B then C closed with Don't Save",
+         {"A0[x0,a1]", "H[h0]", "Big[e0]", "Big[c0]"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Save, 3},
+          {S::Drag, 0, {"x0"}, 1, {DropPoint::Onto, "H"}},
+          {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "Big"}},
+          {S::Drag, 2, {"H"}, 3, {DropPoint::Onto, "Big"}},
+          {S::SaveKey, 0},
+          {S::Close, 1},
+          {S::Close, 3},
+          {S::SaveKey, 0},
+          {S::SaveKey, 2},
+          {S::Close, 0},
+          {S::Close, 2}},
+         {"A0[a1]", "H[h0]", "Big[H[x0,h0],e0]", "Big[c0]"}},
+        {"a group carried through B and E into C with an entry of A, C then B closed with Don't Save",
+         {"A0[x0,a1]", "H[h0]", "Big[e0]", "Big[c0]"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Save, 3},
+          {S::Drag, 0, {"x0"}, 1, {DropPoint::Onto, "H"}},
+          {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "Big"}},
+          {S::Drag, 2, {"H"}, 3, {DropPoint::Onto, "Big"}},
+          {S::SaveKey, 0},
+          {S::Close, 3},
+          {S::Close, 1},
+          {S::SaveKey, 0},
+          {S::SaveKey, 2},
+          {S::Close, 0},
+          {S::Close, 2}},
+         {"A0[a1]", "H[h0]", "Big[H[x0,h0],e0]", "Big[c0]"}},
+        {"a group carried on, B closed with Don't Save, C saved, the group on into D, C and D closed with Don't Save",
+         {"A0[x,a1]", "H[h0]", "Big[c0]", "Big[d0]"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Save, 3},
+          {S::Drag, 0, {"x"}, 1, {DropPoint::Onto, "H"}},
+          {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "Big"}},
+          {S::Close, 1},
+          {S::SaveKey, 2},
+          {S::Drag, 2, {"H"}, 3, {DropPoint::Onto, "Big"}},
+          {S::Close, 2},
+          {S::Close, 3},
+          {S::SaveKey, 0},
+          {S::Close, 0}},
+         {"A0[a1]", "H[h0]", "Big[H[x,h0],c0]", "Big[d0]"}},
+        // A plain Undo that found the entry gone on: the move it undid no longer counts.
+        {"carried on from B into C, Undo in B, A saved, B then C closed with Don't Save",
+         {a0, b0, c0},
+         with(savedAndCarriedToC,
+              {{S::UndoDoesNothing, 1}, {S::SaveKey, 0}, {S::Close, 1}, {S::Close, 2}, {S::SaveKey, 0}, {S::Close, 0}}),
+         {a0, b0, c0}},
+        {"carried on from B into C, Undo in B, A saved, C then B closed with Don't Save",
+         {a0, b0, c0},
+         with(savedAndCarriedToC,
+              {{S::UndoDoesNothing, 1}, {S::SaveKey, 0}, {S::Close, 2}, {S::Close, 1}, {S::SaveKey, 0}, {S::Close, 0}}),
+         {a0, b0, c0}},
+        {"carried on from B into C, Undo in B, then Undo in C",
+         {a0, b0, c0},
+         with(savedAndCarriedToC, {{S::UndoDoesNothing, 1}, {S::Undo, 2}}),
+         {a0, b0, c0}},
+        {"carried on from B into C, Undo in B, then Undo and Redo in C",
+         {a0, b0, c0},
+         with(savedAndCarriedToC, {{S::UndoDoesNothing, 1}, {S::Undo, 2}, {S::Redo, 2}}),
+         {"GA[A000001,A000002]", b0, "GC[A000000,C000000,C000001,C000002]"}},
+        {"carried on from B into C, Undo in B, carried back into B and on into C, Undo in C",
+         {a0, b0, c0},
+         with(
+             savedAndCarriedToC,
+             {{S::UndoDoesNothing, 1}, {S::Drag, 2, {"A000000"}, 1, {DropPoint::Onto, "GB"}}, moveOnToC, {S::Undo, 2}}),
+         {"GA[A000001,A000002]", "GB[A000000,B000000,B000001,B000002]", c0}},
+        {"carried inside a group, B closed with Don't Save, then Undo in C",
+         {"A0[x0,a1]", "H[h0]", "Big[c0]"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Drag, 0, {"x0"}, 1, {DropPoint::Onto, "H"}},
+          {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "Big"}},
+          {S::Close, 1},
+          {S::Undo, 2}},
+         {"A0[x0,a1]", "H[h0]", "Big[H[h0],c0]"}},
+        {"carried inside a group, B closed with Don't Save, then Undo and Redo in C",
+         {"A0[x0,a1]", "H[h0]", "Big[c0]"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Drag, 0, {"x0"}, 1, {DropPoint::Onto, "H"}},
+          {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "Big"}},
+          {S::Close, 1},
+          {S::Undo, 2},
+          {S::Redo, 2}},
+         {"A0[a1]", "H[h0]", "Big[H[x0,h0],c0]"}},
+        // Removed and put back in between.
+        {"carried on from B into C, removed in C, B closed with Don't Save, the removal undone, C closed",
+         {a0, b0, c0},
+         with(
+             savedAndCarriedToC,
+             {{S::Remove, 2, {"A000000"}}, {S::Close, 1}, {S::Undo, 2}, {S::Close, 2}, {S::SaveKey, 0}, {S::Close, 0}}),
+         {a0, b0, c0}},
+        // The old group went on too: G goes back into P wherever P is, and with it into A.
+        {"a group carried into B, one of its members moved out of it there, the group on into C, B then C closed",
+         {"P[G[g0],p0]", "Big[b0]", "Big[c0]"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Drag, 0, {"P"}, 1, {DropPoint::Onto, "Big"}},
+          {S::Drag, 1, {"G"}, 1, {DropPoint::Onto, "Big"}},
+          {S::Drag, 1, {"P"}, 2, {DropPoint::Onto, "Big"}},
+          {S::SaveKey, 0},
+          {S::Close, 1},
+          {S::Close, 2},
+          {S::SaveKey, 0},
+          {S::Close, 0}},
+         {"P[G[g0],p0]", "Big[b0]", "Big[c0]"}},
+        {"a group carried into B, one of its members moved out of it there, the group on into C, C then B closed",
+         {"P[G[g0],p0]", "Big[b0]", "Big[c0]"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Drag, 0, {"P"}, 1, {DropPoint::Onto, "Big"}},
+          {S::Drag, 1, {"G"}, 1, {DropPoint::Onto, "Big"}},
+          {S::Drag, 1, {"P"}, 2, {DropPoint::Onto, "Big"}},
+          {S::SaveKey, 0},
+          {S::Close, 2},
+          {S::Close, 1},
+          {S::SaveKey, 0},
+          {S::Close, 0}},
+         {"P[G[g0],p0]", "Big[b0]", "Big[c0]"}},
     };
     // Carried on from B into C and from C into D, B, C and D then closed with Don't Save in every
     // order: A000000 is back in A.
@@ -2197,12 +2352,22 @@ TEST_F(MyDocumentDragAndDropTest, QuitGivesBackWhatWasCarriedThroughDocumentsWha
         // Dragged from A onto B's row, then from B onto C's row.
         std::array<const char*, 2> dragged;
         std::array<const char*, 2> onto;
+        // Undo in B afterwards, which finds the entry gone on.
+        bool isUndoneInB = false;
     };
     const Carry carries[] = {
         {"a barcode",
          {"GA[A000000,A000001,A000002]", "GB[B000000,B000001,B000002]", "GC[C000000,C000001,C000002]"},
-         "A000000", {"A000000", "A000000"}, {"GB", "GC"}},
+         "A000000",
+         {"A000000", "A000000"},
+         {"GB", "GC"}},
         {"a barcode inside a group", {"GA[x,a]", "H[h]", "GC[c]"}, "x", {"x", "H"}, {"H", "GC"}},
+        {"a barcode whose move into B was undone",
+         {"GA[A000000,A000001,A000002]", "GB[B000000,B000001,B000002]", "GC[C000000,C000001,C000002]"},
+         "A000000",
+         {"A000000", "A000000"},
+         {"GB", "GC"},
+         true},
     };
     using Answer = DocumentPanels::SaveChangesAnswer;
     for (const Carry& carry : carries) {
@@ -2230,6 +2395,10 @@ TEST_F(MyDocumentDragAndDropTest, QuitGivesBackWhatWasCarriedThroughDocumentsWha
                 }
                 ASSERT_TRUE(dragRows(documents[0], {carry.dragged[0]}, documents[1], {DropPoint::Onto, carry.onto[0]}));
                 ASSERT_TRUE(dragRows(documents[1], {carry.dragged[1]}, documents[2], {DropPoint::Onto, carry.onto[1]}));
+                if (carry.isUndoneInB) {
+                    ASSERT_TRUE(undoLatestStep(documents[1]));
+                    ASSERT_FALSE(documents[1]->undoManager().canRedo());
+                }
                 ASSERT_TRUE(controller.closeAllDocumentsWithReview());
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 ASSERT_TRUE(controller.documents().isEmpty());
@@ -2255,6 +2424,70 @@ TEST_F(MyDocumentDragAndDropTest, QuitGivesBackWhatWasCarriedThroughDocumentsWha
             }
         }
     }
+}
+
+// Quit closes the documents it throws away before it saves any other. A save may ask something (here
+// whether to overwrite a file another program changed), and its question waits in an event loop of
+// its own, where the user can still drag into the other windows: one into a document whose changes
+// are gone would take the entry with it.
+TEST_F(MyDocumentDragAndDropTest, QuitClosesWhatItThrowsAwayBeforeASaveCanAskAnything)
+{
+    class DraggingPanels : public ScriptedPanels
+    {
+    public:
+        std::function<void()> whileAsked;
+        ChangedFileAnswer askToSaveOverChangedFile(QWidget*, const QString& displayName) override
+        {
+            asked << QStringLiteral("changed ") + displayName;
+            whileAsked();
+            return ChangedFileAnswer::SaveAnyway;
+        }
+    };
+    auto* panels = new DraggingPanels;
+    controller.setPanels(std::unique_ptr<DocumentPanels>(panels));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Listed U, A, B. U gets u0 back from B, which Quit throws away; U's file changed meanwhile, so
+    // its save asks, after A was saved.
+    MyDocument* u = newDocument(entriesFromShape(u"GU[u0]"));
+    MyDocument* a = newDocument(entriesFromShape(u"GA[x,a1]"));
+    const QPointer<MyDocument> b = newDocument(entriesFromShape(u"GB[b0]"));
+    const QString uFile = folder.filePath(QStringLiteral("U.stvl"));
+    const QString aFile = folder.filePath(QStringLiteral("A.stvl"));
+    QString error;
+    for (const auto& [document, fileName] :
+         {std::pair{u, uFile}, {a, aFile}, {b.data(), folder.filePath(QStringLiteral("B.stvl"))}})
+        ASSERT_TRUE(document->saveToFile(fileName, MyDocument::typeName, &error)) << error.toStdString();
+    ASSERT_TRUE(dragRows(u, {QStringLiteral("u0")}, b, {DropPoint::Onto, "GB"}));
+    ASSERT_TRUE(u->saveToFile(uFile, MyDocument::typeName, &error));
+    ASSERT_TRUE(dragRows(a, {QStringLiteral("a1")}, a, {DropPoint::Between, nullptr, 1}));
+    {
+        QFile file(uFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        file.close();
+        ASSERT_TRUE(QFile::remove(uFile));
+        QFile anew(uFile);
+        ASSERT_TRUE(anew.open(QIODevice::WriteOnly));
+        anew.write(content);
+    }
+    panels->answers.insert(QStringLiteral("A"), DocumentPanels::SaveChangesAnswer::Save);
+    panels->answers.insert(QStringLiteral("B"), DocumentPanels::SaveChangesAnswer::DontSave);
+    bool wasBOpen = true;
+    panels->whileAsked = [&] {
+        wasBOpen = b && controller.documents().contains(b.data());
+        if (wasBOpen)
+            dragRows(a, {QStringLiteral("x")}, b, {DropPoint::Onto, "GB"});
+    };
+    ASSERT_TRUE(controller.closeAllDocumentsWithReview());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(panels->asked, QStringList({"save A", "save B", "changed U"}));
+    EXPECT_FALSE(wasBOpen);
+    MyDocument reread;
+    ASSERT_TRUE(reread.readFromFile(aFile, MyDocument::typeName, &error)) << error.toStdString();
+    EXPECT_EQ(shape(*reread.documentModel()->realDataRoot()), QStringLiteral("GA[x],a1"));
+    ASSERT_TRUE(reread.readFromFile(uFile, MyDocument::typeName, &error)) << error.toStdString();
+    EXPECT_EQ(shape(*reread.documentModel()->realDataRoot()), QStringLiteral("GU[u0]"));
 }
 
 // A move holds the group its entry came from weakly: once the source document is closed and gone,

@@ -1,5 +1,6 @@
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Barcodes/Symbologies/EAN13.h"
+#include "NotificationCenter/NotificationCenter.h"
 #include "UndoManager/UndoManager.h"
 
 #include "RecordingDelegate.h"
@@ -17,6 +18,7 @@
 #include <random>
 #include <span>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 using namespace KWTDataEntryUndoables;
@@ -423,16 +425,16 @@ TEST(KWTDataEntryUndoables, AMoveGoesBackAndAgainWholeForEachEntryThatMay)
              d.second->undoManager.redo();
          },
          "", "N[E1[O2,e],E2,n]", true, false},
-        // While the second document throws its changes away, the first takes back x, which the move
-        // brought from it, but not y, whose old node went there after the move.
-        {"undone while discarding: only what came from the other tree returns to it", "A[x]", "P,Q[y]",
+        // While the second document throws its changes away, each entry goes back into the node it
+        // came from, y too, whose old node went into the first document after the move.
+        {"undone while discarding: an entry follows its old node into another tree", "A[x]", "P,Q[y]",
          [](TwoDocuments& d) {
              d.move(*d.second, d.entry("P"), {"x", "y"}, 0);
              d.move(*d.first, d.first->root, {"Q"}, 1);
              discardingRoot = d.second->root.get();
              d.second->undoManager.undo();
          },
-         "A[x],Q", "P[y]", false, true},
+         "A[x],Q[y]", "P", false, true},
     };
     runHistoryRows(rows);
 }
@@ -549,7 +551,7 @@ TEST(KWTDataEntryUndoables, AStepKeepsNoNodeAliveAndThenDoesNothing)
 }
 
 // An entry that a step put into its tree and that went on into a document that closed goes with
-// that document's tree: the step can never reach it again, so it holds it weakly. Its undo then
+// that document's tree: the step can never reach it again, so it keeps only its number. Its undo then
 // does nothing and leaves the history.
 TEST(KWTDataEntryUndoables, AStepKeepsNoEntryAliveThatWentOnIntoAClosedTree)
 {
@@ -596,6 +598,116 @@ TEST(KWTDataEntryUndoables, AStepKeepsNoEntryAliveThatWentOnIntoAClosedTree)
 
 namespace {
 
+// Documents named by letters whose histories reach into each other's trees, saved and closed with
+// Don't Save as the application does it: the steps of those closed together (one, or several at
+// Quit) undone newest first across them, their trees then thrown away and what those still hold of
+// the others given back, and the documents closed.
+class LetteredDocuments
+{
+public:
+    explicit LetteredDocuments(std::initializer_list<std::pair<char, const char*>> outlines)
+    {
+        for (const auto& [letter, outline] : outlines) {
+            m_open[letter] = std::make_unique<Document>(QString::fromLatin1(outline));
+            m_files[letter] = m_open[letter]->outline();
+        }
+    }
+    KWTDataEntryPtr entry(const char* name) const
+    {
+        for (const auto& [letter, document] : m_open)
+            if (KWTDataEntryPtr found = entryNamed(*document->root, QString::fromLatin1(name)))
+                return found;
+        ADD_FAILURE() << "no entry " << name;
+        return nullptr;
+    }
+    // The history's drag of the entry onto the node.
+    void move(char history, const char* name, const char* node)
+    {
+        dataEntryMoveEntrysToIndex(m_open.at(history)->undoManager, entry(node), {entry(name)}, 0,
+                                   treesSeenBy(history));
+    }
+    void save(char letter)
+    {
+        Document& document = *m_open.at(letter);
+        document.undoManager.noteSavedPoint();
+        noteSavedTree(*document.root);
+        m_files[letter] = document.outline();
+    }
+    void closeWithDontSave(const std::vector<char>& letters)
+    {
+        std::vector<UndoManager*> histories;
+        for (const char letter : letters) {
+            m_discarding.push_back(letter);
+            histories.push_back(&m_open.at(letter)->undoManager);
+        }
+        UndoManager::undoStepsAfterSavedPoints(histories);
+        m_thrownAway = std::exchange(m_discarding, {});
+        for (const char letter : letters)
+            giveBackEntriesOfThrownAwayTree(*m_open.at(letter)->root, treesSeenBy(letter));
+        for (const char letter : letters)
+            m_open.erase(letter);
+        m_thrownAway.clear();
+    }
+    // What the document shows, or its file once it is closed.
+    QString outline(char letter) const
+    {
+        return m_open.contains(letter) ? m_open.at(letter)->outline() : m_files.at(letter);
+    }
+
+private:
+    bool isIn(const std::vector<char>& letters, char letter) const
+    {
+        return std::find(letters.begin(), letters.end(), letter) != letters.end();
+    }
+    OpenTrees treesSeenBy(char history) const
+    {
+        return [this, history](const KWTDataEntry& root) {
+            for (const auto& [letter, document] : m_open) {
+                if (document->root.get() != &root)
+                    continue;
+                if (isIn(m_thrownAway, letter))
+                    return TreeAccess::ThrownAway;
+                if (!isIn(m_discarding, history))
+                    return TreeAccess::Open;
+                return letter == history ? TreeAccess::ThrowingAway : TreeAccess::ReturnsOnly;
+            }
+            return TreeAccess::Closed;
+        };
+    }
+
+    std::map<char, std::unique_ptr<Document>> m_open;
+    std::map<char, QString> m_files;
+    std::vector<char> m_discarding;
+    std::vector<char> m_thrownAway;
+};
+
+} // namespace
+
+// x goes from A into B, on into C, which is saved, back into B and on into D. Whichever order B and D
+// throw their changes away in, or together, x ends in C, whose move stands: undoing B's second move
+// finds it gone on, and its way back leads to C, not to where B's first move took it from.
+TEST(KWTDataEntryUndoables, AnEntryCarriedBackAndForthThroughOneDocumentEndsWhereTheLatestStandingMovePutIt)
+{
+    for (const std::vector<std::vector<char>>& closes :
+         {std::vector<std::vector<char>>{{'D'}, {'B'}}, {{'B'}, {'D'}}, {{'B', 'D'}}, {{'D', 'B'}}}) {
+        SCOPED_TRACE(closes.size() == 1 ? "together" : closes.front().front() == 'D' ? "D, then B" : "B, then D");
+        LetteredDocuments documents({{'A', "GA[x,a1]"}, {'B', "GB[b0]"}, {'C', "GC[c0]"}, {'D', "GD[d0]"}});
+        documents.move('B', "x", "GB");
+        documents.move('C', "x", "GC");
+        documents.save('C');
+        documents.move('B', "x", "GB");
+        documents.move('D', "x", "GD");
+        for (const std::vector<char>& letters : closes)
+            documents.closeWithDontSave(letters);
+        EXPECT_EQ(documents.outline('A'), "GA[a1]");
+        EXPECT_EQ(documents.outline('C'), "GC[x,c0]");
+        EXPECT_EQ(documents.outline('B'), "GB[b0]");
+        EXPECT_EQ(documents.outline('D'), "GD[d0]");
+    }
+}
+
+namespace {
+
 constexpr unsigned randomHistorySeeds = 200;
 constexpr int stepsPerRandomHistory = 60;
 constexpr size_t mostOpenDocuments = 4;
@@ -603,10 +715,15 @@ constexpr size_t mostOpenDocuments = 4;
 // through documents and the discards after them.
 constexpr unsigned discardingHistorySeeds = 200;
 constexpr int stepsPerDiscardingHistory = 80;
+// The first of those also run again up to each run of closes with Don't Save and each Quit, to
+// take the documents in other orders: each such run costs the history's steps once more.
+constexpr unsigned orderCheckedSeeds = 100;
 
 using EntrySet = std::unordered_set<const KWTDataEntry*>;
 using WeakEntry = std::weak_ptr<KWTDataEntry>;
 using WeakEntries = std::vector<WeakEntry>;
+// Each file or tree by its name, with the places of its entries (see placementsBelow).
+using FilesAndTrees = std::map<QString, QStringList>;
 
 void collectEntriesBelow(const KWTDataEntry& node, KWTDataEntryList& entries)
 {
@@ -623,43 +740,56 @@ KWTDataEntryList entriesBelow(const KWTDataEntry& node)
     return entries;
 }
 
-// Whether two references name the same entry, also once it has gone.
-bool isSameEntryOwner(const WeakEntry& first, const WeakEntry& second)
+// Where each entry below the root lies, as "entry<group" by name, sorted: what a file of the tree
+// holds, sibling order aside. Entries that go back into one node from several documents may land
+// there in another order, and that is no difference.
+QStringList placementsBelow(const KWTDataEntry& root)
 {
-    return !first.owner_before(second) && !second.owner_before(first);
+    QStringList placements;
+    for (const KWTDataEntryPtr& entry : entriesBelow(root))
+        placements.append(entry->name() + u'<' + entry->parent()->name());
+    placements.sort();
+    return placements;
 }
 
-// An entry of a move as the test saw it go: the node at its other end (where an undo takes it back,
-// where a redo takes it from), whether the move first brought it from another tree, and, for an
-// undo, which run of a step had put it into that node.
-struct MovedEntryRecord
+QString differenceOfFiles(const FilesAndTrees& history, const FilesAndTrees& other)
 {
-    WeakEntry entry;
-    WeakEntry otherNode;
-    bool isFromAnotherTree = false;
-    quint64 placedBy = 0;
-};
+    QStringList names;
+    for (const FilesAndTrees* files : {&history, &other})
+        for (const auto& [name, placements] : *files)
+            if (!names.contains(name))
+                names.append(name);
+    QStringList differences;
+    for (const QString& name : std::as_const(names)) {
+        const QStringList first = history.contains(name) ? history.at(name) : QStringList();
+        const QStringList second = other.contains(name) ? other.at(name) : QStringList();
+        if (first == second)
+            continue;
+        QStringList onlyFirst;
+        QStringList onlySecond;
+        std::set_difference(first.begin(), first.end(), second.begin(), second.end(), std::back_inserter(onlyFirst));
+        std::set_difference(second.begin(), second.end(), first.begin(), first.end(), std::back_inserter(onlySecond));
+        const auto listed = [](const QStringList& placements) {
+            return placements.isEmpty() ? QStringLiteral("none") : placements.join(u' ');
+        };
+        differences.append(QStringLiteral("%1 holds %2 in the history's order where this one holds %3")
+                               .arg(name, listed(onlyFirst), listed(onlySecond)));
+    }
+    return differences.join(QStringLiteral("; "));
+}
 
 // What the latest step of a history will do when it is replayed, as the rules have it: take its own
 // entries out (and with them only what they held when the step put them there or took them out),
-// put its own entries back, or move entries between open trees.
-struct ExpectedReplay {
+// put its own entries back, or move entries between open trees. It names the user's step that it
+// undoes or redoes.
+struct ExpectedReplay
+{
     enum class Kind { TakeOut, PutBack, Move };
     Kind kind = Kind::Move;
     WeakEntries entries;
-    WeakEntries held;   // for a take-out
-    WeakEntry node{}; // for a move: the drop node
-    std::vector<MovedEntryRecord> moved{}; // for a move: its entries
-    quint64 run = 0; // the run of a step that registered it, counted by the test
+    WeakEntries held{}; // for a take-out
+    size_t userStep = 0;
 };
-
-ExpectedReplay expectedMove(const WeakEntry& node, std::vector<MovedEntryRecord> moved)
-{
-    ExpectedReplay expected{ExpectedReplay::Kind::Move, {}, {}, node, std::move(moved)};
-    for (const MovedEntryRecord& record : expected.moved)
-        expected.entries.push_back(record.entry);
-    return expected;
-}
 
 WeakEntries weakEntries(const KWTDataEntryList& entries)
 {
@@ -684,51 +814,67 @@ QString namesOf(const EntrySet& entries)
     return names.join(u',');
 }
 
-// Where an entry sits: the node that links to it and its index there (-1 once taken out).
-struct EntryPlace
+// One step of a random history as the user takes it, naming documents by number and entries and
+// nodes by name (no two alike in a history), so that the history can run again from its steps
+// with some of them in another order.
+struct HistoryStep
 {
-    KWTDataEntryPtr parent;
-    qsizetype index = -1;
-    bool operator==(const EntryPlace&) const = default;
+    enum class Kind {
+        Open,
+        Close,
+        Move,
+        Insert,
+        Remove,
+        Undo,
+        Redo,
+        Save,
+        CloseWithSave,
+        CloseWithDontSave,
+        Revert,
+        Quit
+    };
+    enum class Answer { Save, DontSave, NotAsked };
+    Kind kind = Kind::Open;
+    int document = 0;
+    QString node{};
+    QStringList entries{}; // moved or removed, by name; inserted, as outlines
+    qsizetype index = 0; // where a move or an insertion drops, where a removal starts
+    qsizetype length = 0; // how many a removal takes by its range; 0 takes the one entry
+    std::vector<std::pair<int, Answer>> answers{}; // Quit: each document's answer, in list order
 };
-
-EntryPlace placeOfEntry(const KWTDataEntry& entry)
-{
-    KWTDataEntryPtr parent = entry.parent();
-    const qsizetype index = parent ? parent->indexOfObject(&entry) : -1;
-    return {std::move(parent), index};
-}
-
-// An entry and the node its way back leads to, where a step must leave it.
-struct WayHome
-{
-    WeakEntry entry;
-    WeakEntry node;
-};
+using HistoryScript = std::vector<HistoryStep>;
 
 // Documents, each with its own history, whose steps reach into each other's trees: random moves
 // within and between trees, insertions of new entries and groups, removals, undo and redo in any
 // document, documents closing and opening. After every step it checks the rules each opposite
 // keeps, that every entry is in one place at most with a true parent link, and that each history's
 // saved point lies where the test's own record of saves and steps puts it.
-// With discards, documents are also saved and throw their changes away: closed with Don't Save,
-// reverted to their files, or several together as Quit does; and moves often carry an entry that a
-// move brought from another document on into a third. The test keeps its own record of the ways
-// back that discards pass on, and after each discard, and each Undo whose entry's old node has
-// gone or lies in a tree closed or thrown away, checks that every entry whose way back is certain
-// lies where that way leads.
+// With discards, documents are also saved and throw their changes away as the application has them
+// do: closed with Don't Save, reverted to their files, or several together at Quit; and moves often
+// carry an entry that a move brought from another document on into a third. The test keeps its own
+// record of the files, and checks two outcomes without saying where an entry goes back: closes with
+// Don't Save that follow each other, and the documents of a Quit, give the same files in any order
+// (the history runs again from its steps to compare); and no entry is lost: one whose file placed
+// it in a node that lies in an open tree comes back, once every step that moved it or took it out
+// since has been undone or thrown away, into an open tree or at least stays in some file.
 class RandomHistory
 {
 public:
     enum class Mix { Edits, EditsSavesAndDiscards };
 
-    RandomHistory(unsigned seed, Mix mix)
+    // Draws its steps from the seed; a run again takes them from a script instead.
+    RandomHistory(unsigned seed, Mix mix, bool isRunAgain = false)
         : m_random(seed)
+        , m_orderRandom(seed)
+        , m_seed(seed)
         , m_mix(mix)
+        , m_isRunAgain(isRunAgain)
     {
+        if (isRunAgain)
+            return;
         const size_t count = 2 + pick(3);
         while (m_documents.size() < count)
-            openDocument();
+            takeStep({HistoryStep::Kind::Open});
     }
     RandomHistory(const RandomHistory&) = delete;
     RandomHistory& operator=(const RandomHistory&) = delete;
@@ -737,66 +883,152 @@ public:
     QString run(int steps)
     {
         for (int step = 0; step < steps; ++step) {
-            QString problem = m_mix == Mix::Edits ? takeStep() : takeStepWithDiscards();
+            const HistoryStep next = m_mix == Mix::Edits ? drawEdit() : drawStepWithDiscards();
+            QString problem = next.kind == HistoryStep::Kind::Open || next.kind == HistoryStep::Kind::CloseWithDontSave
+                ? QString()
+                : checkOrderOfCloses();
             if (problem.isEmpty())
-                problem = checkTrees();
-            m_log.append(QStringLiteral("      ") + outlines());
+                problem = takeStep(next);
+            if (problem.isEmpty() && next.kind == HistoryStep::Kind::Quit)
+                problem = checkOrderOfQuit();
+            while (problem.isEmpty() && m_mix == Mix::EditsSavesAndDiscards && m_documents.size() < 3)
+                problem = takeStep({HistoryStep::Kind::Open});
             if (!problem.isEmpty())
                 return problem;
         }
-        return {};
+        return checkOrderOfCloses();
     }
     QString log() const { return m_log.join(u'\n'); }
 
 private:
-    struct History {
+    struct History
+    {
         std::unique_ptr<Document> document;
-        QChar letter;
-        int number = 0; // names the history to its steps' open-tree check
+        QString name; // its entries' prefix, as the log names it
+        int number = 0; // names the history to its steps' open-tree check and to the script
         std::vector<ExpectedReplay> undoSteps;
         std::vector<ExpectedReplay> redoSteps;
         // How many of the oldest steps the file holds, by the test's own rule, and what it holds.
         qsizetype savedDepth = 0;
         QString savedOutline;
         bool isDiscarding = false;
-        bool isThrownAway = false; // its changes thrown away at Quit, not yet closed
+        bool isThrownAway = false; // its changes thrown away, about to close or be read again
         UndoManager& undoManager() const { return document->undoManager; }
     };
-    struct Snapshot {
-        KWTDataEntryList entries;   // keeps them alive while they are compared
+    struct Snapshot
+    {
+        KWTDataEntryList entries; // keeps them alive while they are compared
+        std::vector<const KWTDataEntry*> parents; // of the entries, in their order
         EntrySet set;
-        QString outlines;
+        // Whether the trees are as they were: the same entries in the same order with the same parents.
+        bool operator==(const Snapshot& other) const { return entries == other.entries && parents == other.parents; }
     };
-    // A way back that a discard passed on: from the entry's drop node to where its undo would have
-    // put it.
-    struct PassedWay
+    // A step the user took, as the log names it, and whether it is done now: not once undone, nor
+    // once a discard threw it away.
+    struct UserStep
+    {
+        enum class Kind { Move, Insertion, Removal };
+        Kind kind = Kind::Move;
+        QString description;
+        bool isDone = true;
+    };
+    // What the test knows of an entry for the check that none is lost: the node that held it when a
+    // file last took it in (its document's file read, or saved with it in the tree), and each user
+    // step since that moved it or took it out, with the state in which that step keeps it away: done
+    // (a move, a removal) or undone (an insertion, or a move made before the file took it in).
+    struct EntryRecord
     {
         WeakEntry entry;
-        WeakEntry leftNode;
-        WeakEntry node;
+        WeakEntry origin{};
+        QString originName{};
+        std::vector<std::pair<size_t, bool>> steps{};
     };
-    // A step that a discard undoes, with its history.
-    struct UndoneStep
+    // A file as the test records it: the document's tree as read or as last saved.
+    struct FileRecord
     {
-        const History* history;
-        const ExpectedReplay* step;
+        QString name;
+        QStringList placements;
     };
 
     size_t pick(size_t count) { return size_t(m_random() % count); }
 
-    void openDocument()
+    bool isOrderChecked() const
     {
-        static constexpr char letters[] = "pqrstuvwxyzabcdefghijklmo";   // n names the new entries
-        const QChar letter = QLatin1Char(letters[m_documentsOpened++ % (sizeof letters - 1)]);
-        const QString outline = QStringLiteral("%1a[%1b,%1c],%1d,%1e[%1f[%1g]]").arg(letter);
-        m_documents.push_back({documentOf(letter, outline), letter, m_documentsOpened, {}, {}, 0, outline});
-        m_log.append(QStringLiteral("open %1").arg(letter));
+        return !m_isRunAgain && m_mix == Mix::EditsSavesAndDiscards && m_seed <= orderCheckedSeeds;
     }
 
-    static std::unique_ptr<Document> documentOf(QChar letter, const QString& outline)
+    // Runs one step as it names its documents, entries and nodes, and checks the trees after it.
+    QString takeStep(const HistoryStep& step)
+    {
+        m_script.push_back(step);
+        QString problem = performStep(step);
+        if (problem.isEmpty() && !m_isRunningAgainAsBefore)
+            problem = checkTrees();
+        // Run even where nothing else is checked: it lets go of each entry as it goes.
+        if (problem.isEmpty() && m_mix == Mix::EditsSavesAndDiscards)
+            problem = checkNoEntryLost();
+        if (step.kind != HistoryStep::Kind::Open && !m_isRunningAgainAsBefore)
+            m_log.append(QStringLiteral("      ") + outlines());
+        return problem;
+    }
+
+    QString performStep(const HistoryStep& step)
+    {
+        using Kind = HistoryStep::Kind;
+        if (step.kind == Kind::Open) {
+            openDocument();
+            return {};
+        }
+        if (step.kind == Kind::Quit)
+            return quit(step);
+        History* history = historyNumbered(step.document);
+        if (!history)
+            return QStringLiteral("the steps name document %1, which is not open").arg(step.document);
+        switch (step.kind) {
+        case Kind::Open:
+        case Kind::Quit: break;
+        case Kind::Close:
+            m_log.append(QStringLiteral("close %1").arg(history->name));
+            closeHistory(history->number);
+            break;
+        case Kind::Move: return moveNamed(*history, step);
+        case Kind::Insert: return insertNamed(*history, step);
+        case Kind::Remove: return removeNamed(*history, step);
+        case Kind::Undo: return replayIn(*history, true);
+        case Kind::Redo: return replayIn(*history, false);
+        case Kind::Save: m_log.append(QStringLiteral("save %1").arg(history->name)); return save(*history);
+        case Kind::CloseWithSave: {
+            m_log.append(QStringLiteral("close %1, Save").arg(history->name));
+            QString problem = save(*history);
+            closeHistory(history->number);
+            return problem;
+        }
+        case Kind::CloseWithDontSave: return closeWithDontSave(*history);
+        case Kind::Revert: return revert(*history);
+        }
+        return {};
+    }
+
+    void openDocument()
+    {
+        static constexpr char letters[] = "pqrstuvwxyzabcdefghijklmo"; // n names the new entries
+        constexpr int letterCount = int(sizeof letters - 1);
+        const int opened = m_documentsOpened++;
+        // The letters come round again in a long history; a number then keeps the names apart.
+        QString name{QLatin1Char(letters[opened % letterCount])};
+        if (opened >= letterCount)
+            name += QString::number(opened / letterCount + 1);
+        const QString outline = QStringLiteral("%1a[%1b,%1c],%1d,%1e[%1f[%1g]]").arg(name);
+        m_documents.push_back({documentOf(name, outline), name, m_documentsOpened, {}, {}, 0, outline});
+        m_documentNames.emplace(m_documentsOpened, name);
+        m_log.append(QStringLiteral("open %1").arg(name));
+        noteFile(m_documents.back());
+    }
+
+    static std::unique_ptr<Document> documentOf(const QString& name, const QString& outline)
     {
         auto document = std::make_unique<Document>(outline);
-        document->root->setName(QString(letter.toUpper()));
+        document->root->setName(name.toUpper());
         return document;
     }
 
@@ -811,6 +1043,8 @@ private:
                                         [number](const History& history) { return history.number == number; });
         return found == m_documents.end() ? nullptr : &*found;
     }
+
+    History* historyNumbered(int number) { return const_cast<History*>(std::as_const(*this).historyNumbered(number)); }
 
     const History* historyWithRoot(const KWTDataEntry& root) const
     {
@@ -836,8 +1070,8 @@ private:
     }
 
     // How a history's steps see a tree, as the application answers them: the trees of listed
-    // documents are open, but while the history throws its changes away the others' take back only
-    // what moves brought from them; a tree thrown away at Quit is left alone until it closes.
+    // documents are open, but while the history throws its changes away the others' only take
+    // entries back; a tree whose changes were thrown away is left alone.
     OpenTrees treesSeenBy(const History& history) const
     {
         return [this, number = history.number](const KWTDataEntry& root) {
@@ -847,11 +1081,27 @@ private:
                 return TreeAccess::Closed;
             if (holder->isThrownAway)
                 return TreeAccess::ThrownAway;
-            return holder == asking || !asking->isDiscarding ? TreeAccess::Open : TreeAccess::ReturnsOnly;
+            if (!asking->isDiscarding)
+                return TreeAccess::Open;
+            return holder == asking ? TreeAccess::ThrowingAway : TreeAccess::ReturnsOnly;
         };
     }
 
-    KWTDataEntryPtr newEntry() { return named(QStringLiteral("n%1").arg(++m_newEntries).toLatin1().constData()); }
+    // The node of that name in the history's tree, its root included.
+    static KWTDataEntryPtr nodeNamed(const History& history, const QString& name)
+    {
+        const KWTDataEntryPtr& root = history.document->root;
+        return root->name() == name ? root : entryNamed(*root, name);
+    }
+
+    KWTDataEntryPtr entryInOpenTrees(const QString& name) const
+    {
+        for (const History& history : m_documents)
+            if (!history.isThrownAway)
+                if (KWTDataEntryPtr entry = entryNamed(*history.document->root, name))
+                    return entry;
+        return nullptr;
+    }
 
     History& anyDocument() { return m_documents[pick(m_documents.size())]; }
 
@@ -866,13 +1116,16 @@ private:
     Snapshot snapshot() const
     {
         Snapshot snapshot;
+        snapshot.entries.reserve(128);
         for (const History& history : m_documents)
             if (!history.isThrownAway)
                 collectEntriesBelow(*history.document->root, snapshot.entries);
         snapshot.set = EntrySet(snapshot.entries.size());
-        for (const KWTDataEntryPtr& entry : snapshot.entries)
+        snapshot.parents.reserve(snapshot.entries.size());
+        for (const KWTDataEntryPtr& entry : snapshot.entries) {
             snapshot.set.insert(entry.get());
-        snapshot.outlines = outlines();
+            snapshot.parents.push_back(entry->parent().get());
+        }
         return snapshot;
     }
 
@@ -881,105 +1134,85 @@ private:
         QStringList parts;
         for (const History& history : m_documents)
             parts.append(QStringLiteral("%1%2: %3")
-                             .arg(history.letter)
+                             .arg(history.name)
                              .arg(history.isThrownAway ? QStringLiteral(" (thrown away)") : QString())
                              .arg(history.document->outline()));
         return parts.join(QStringLiteral("; "));
     }
 
-    QString takeStep()
+    HistoryStep drawEdit()
     {
         const size_t roll = pick(100);
         if (roll < 30)
-            return move();
+            return drawMove();
         if (roll < 45)
-            return insert();
+            return drawInsert();
         if (roll < 57)
-            return remove();
+            return drawRemove();
         if (roll < 77)
-            return replay(true);
+            return drawReplay(true);
         if (roll < 93)
-            return replay(false);
-        if (roll < 97 && m_documents.size() > 1) {
-            const size_t closing = pick(m_documents.size());
-            m_log.append(QStringLiteral("close %1").arg(m_documents[closing].letter));
-            m_documents.erase(m_documents.begin() + qsizetype(closing));
-            return {};
-        }
-        if (m_documents.size() < mostOpenDocuments) {
-            openDocument();
-            return {};
-        }
-        return move();
+            return drawReplay(false);
+        if (roll < 97 && m_documents.size() > 1)
+            return {HistoryStep::Kind::Close, m_documents[pick(m_documents.size())].number};
+        if (m_documents.size() < mostOpenDocuments)
+            return {HistoryStep::Kind::Open};
+        return drawMove();
     }
 
-    QString takeStepWithDiscards()
+    HistoryStep drawStepWithDiscards()
     {
-        QString problem = takeStepOfDiscardingMix();
-        while (m_documents.size() < 3)
-            openDocument();
-        return problem;
-    }
-
-    QString takeStepOfDiscardingMix()
-    {
+        using Kind = HistoryStep::Kind;
         const size_t roll = pick(100);
         if (roll < 10)
-            return move();
+            return drawMove();
         if (roll < 38)
-            return carryOn();
+            return drawCarryOn();
         if (roll < 46)
-            return insert();
+            return drawInsert();
         if (roll < 51)
-            return remove();
+            return drawRemove();
         if (roll < 61)
-            return replay(true);
+            return drawReplay(true);
         if (roll < 67)
-            return replay(false);
+            return drawReplay(false);
         if (roll < 73)
-            return save(anyDocument());
+            return {Kind::Save, anyDocument().number};
         if (roll < 81)
-            return closeWithDontSave();
+            return {Kind::CloseWithDontSave, anyDocumentToDiscard().number};
         if (roll < 86)
-            return revert();
+            return {Kind::Revert, anyDocumentToDiscard().number};
         if (roll < 93)
-            return quit();
-        if (roll < 95) {
-            // Closed with Save: its steps stay as they were, and pass nothing on.
-            const History& closing = anyDocument();
-            m_log.append(QStringLiteral("close %1, Save").arg(closing.letter));
-            closeHistory(closing.number);
-            return {};
-        }
-        if (m_documents.size() < mostOpenDocuments) {
-            openDocument();
-            return {};
-        }
-        return carryOn();
+            return drawQuit();
+        if (roll < 95)
+            return {Kind::CloseWithSave, anyDocument().number};
+        if (m_documents.size() < mostOpenDocuments)
+            return {Kind::Open};
+        return drawCarryOn();
     }
 
-    QString move()
+    HistoryStep drawMove()
     {
-        History& history = anyDocument();
+        const History& history = anyDocument();
         const KWTDataEntryPtr node = anyNodeOf(history);
         KWTDataEntryList candidates;
         for (const History& other : m_documents)
             collectEntriesBelow(*other.document->root, candidates);
         if (candidates.empty())
-            return insert();
-        KWTDataEntryList entries;
+            return drawInsert();
+        QStringList entries;
         for (size_t count = 1 + pick(3); count > 0 && !candidates.empty(); --count) {
             const size_t chosen = pick(candidates.size());
-            entries.push_back(candidates[chosen]);
+            entries.append(candidates[chosen]->name());
             candidates.erase(candidates.begin() + qsizetype(chosen));
         }
         const qsizetype index = qsizetype(pick(size_t(node->objectCount()) + 1));
-        return moveEntries(history, node, entries, index);
+        return {HistoryStep::Kind::Move, history.number, node->name(), entries, index};
     }
 
     // Carries an entry that a move brought from another document on into a further one, or now and
     // then the group that holds it, as drags from window to window do.
-    QString carryOn()
+    HistoryStep drawCarryOn()
     {
         std::erase_if(m_broughtIn, [](const WeakEntry& entry) { return entry.expired(); });
         KWTDataEntryList candidates;
@@ -987,7 +1220,7 @@ private:
             if (const KWTDataEntryPtr entry = brought.lock(); entry && holderOf(*entry))
                 candidates.push_back(entry);
         if (candidates.empty())
-            return move();
+            return drawMove();
         // Mostly one of the latest, so that chains grow long.
         const size_t latest = std::min<size_t>(candidates.size(), 3);
         KWTDataEntryPtr entry =
@@ -995,224 +1228,273 @@ private:
         if (const KWTDataEntryPtr group = entry->parent(); pick(4) == 0 && group->parent())
             entry = group;
         const History* from = holderOf(*entry);
-        std::vector<History*> others;
-        for (History& history : m_documents)
+        std::vector<const History*> others;
+        for (const History& history : m_documents)
             if (&history != from)
                 others.push_back(&history);
         if (others.empty())
-            return move();
-        History& history = *others[pick(others.size())];
+            return drawMove();
+        const History& history = *others[pick(others.size())];
         const KWTDataEntryPtr node = anyNodeOf(history);
-        return moveEntries(history, node, {entry}, qsizetype(pick(size_t(node->objectCount()) + 1)));
+        const qsizetype index = qsizetype(pick(size_t(node->objectCount()) + 1));
+        return {HistoryStep::Kind::Move, history.number, node->name(), {entry->name()}, index};
     }
 
-    QString moveEntries(History& history, const KWTDataEntryPtr& node, const KWTDataEntryList& entries, qsizetype index)
+    HistoryStep drawInsert()
     {
-        m_log.append(QStringLiteral("move %1 into %2 at %3 (history %4)")
-                         .arg(RecordingDelegate::names(entries), node->name())
-                         .arg(index)
-                         .arg(history.letter));
-        std::vector<MovedEntryRecord> moved;
-        for (const KWTDataEntryPtr& entry : entries)
-            moved.push_back({entry, entry->parent(), entry->rootObject() != node->rootObject(), placedBy(entry)});
-        const Snapshot before = snapshot();
-        const qsizetype depthBefore = history.undoManager().undoDepth();
-        dataEntryMoveEntrysToIndex(history.undoManager(), node, entries, index, treesSeenBy(history));
-        const Snapshot after = snapshot();
-        if (after.set != before.set)
-            return QStringLiteral("the move changed which entries the open trees hold");
-        std::erase_if(moved, [&node](const MovedEntryRecord& record) {
-            return node->indexOfObject(record.entry.lock().get()) < 0;
-        });
-        for (const MovedEntryRecord& record : moved)
-            if (record.isFromAnotherTree)
-                m_broughtIn.push_back(record.entry);
-        return noteNewStep(history, depthBefore, before, expectedMove(node, std::move(moved)));
-    }
-
-    QString insert()
-    {
-        History& history = anyDocument();
+        const History& history = anyDocument();
         const KWTDataEntryPtr node = anyNodeOf(history);
-        KWTDataEntryList entries;
+        QStringList outlines;
         for (size_t count = 1 + pick(2); count > 0; --count) {
-            const KWTDataEntryPtr entry = newEntry();
-            for (size_t members = pick(3); members > 0; --members)
-                entry->addObject(newEntry());
-            entries.push_back(entry);
+            QString outline = QStringLiteral("n%1").arg(++m_newEntries);
+            QStringList members;
+            for (size_t memberCount = pick(3); memberCount > 0; --memberCount)
+                members.append(QStringLiteral("n%1").arg(++m_newEntries));
+            if (!members.isEmpty())
+                outline += u'[' + members.join(u',') + u']';
+            outlines.append(outline);
         }
         const qsizetype index = qsizetype(pick(size_t(node->objectCount()) + 1));
-        m_log.append(QStringLiteral("insert %1 into %2 at %3 (history %4)")
-                         .arg(RecordingDelegate::names(entries), node->name())
-                         .arg(index)
-                         .arg(history.letter));
-        const ExpectedReplay expected{ExpectedReplay::Kind::TakeOut, weakEntries(entries), weakEntriesBelow(entries)};
-        const Snapshot before = snapshot();
-        const qsizetype depthBefore = history.undoManager().undoDepth();
-        if (entries.size() == 1)
-            dataEntryInsertEntryAtIndex(history.undoManager(), node, entries.front(), index, treesSeenBy(history));
-        else
-            dataEntryInsertEntrysAtIndex(history.undoManager(), node, entries, index, treesSeenBy(history));
-        return noteNewStep(history, depthBefore, before, expected);
+        return {HistoryStep::Kind::Insert, history.number, node->name(), outlines, index};
     }
 
-    QString remove()
+    HistoryStep drawRemove()
     {
-        History& history = anyDocument();
+        const History& history = anyDocument();
         KWTDataEntryList nodes = entriesBelow(*history.document->root);
         nodes.push_back(history.document->root);
         std::erase_if(nodes, [](const KWTDataEntryPtr& node) { return node->objectCount() == 0; });
         if (nodes.empty())
-            return insert();
+            return drawInsert();
         const KWTDataEntryPtr node = nodes[pick(nodes.size())];
         const qsizetype location = qsizetype(pick(size_t(node->objectCount())));
-        const TRVRange range{location, 1 + qsizetype(pick(size_t(node->objectCount() - location)))};
+        const qsizetype length = 1 + qsizetype(pick(size_t(node->objectCount() - location)));
         const bool removesOne = pick(2) == 0;
-        const KWTDataEntryList entries = removesOne ? KWTDataEntryList{node->objectAtIndex(location)}
-                                                    : node->objectsInRange(range);
-        m_log.append(QStringLiteral("remove %1 from %2 (history %3)")
-                         .arg(RecordingDelegate::names(entries), node->name())
-                         .arg(history.letter));
+        return {HistoryStep::Kind::Remove, history.number, node->name(), {}, location, removesOne ? 0 : length};
+    }
+
+    HistoryStep drawReplay(bool isUndo)
+    {
+        std::vector<const History*> candidates;
+        for (const History& history : m_documents)
+            if (isUndo ? history.undoManager().canUndo() : history.undoManager().canRedo())
+                candidates.push_back(&history);
+        if (candidates.empty())
+            return drawMove();
+        return {isUndo ? HistoryStep::Kind::Undo : HistoryStep::Kind::Redo,
+                candidates[pick(candidates.size())]->number};
+    }
+
+    // Quit with Don't Save for some documents, Save for some others and no question for the rest
+    // (as if unedited), listed in any order.
+    HistoryStep drawQuit()
+    {
+        std::vector<int> listed;
+        for (const History& history : m_documents)
+            listed.push_back(history.number);
+        std::shuffle(listed.begin(), listed.end(), m_random);
+        const size_t discarding = 1 + pick(listed.size());
+        HistoryStep quit{HistoryStep::Kind::Quit};
+        for (size_t index = 0; index < listed.size(); ++index) {
+            using Answer = HistoryStep::Answer;
+            const Answer answer = index < discarding ? Answer::DontSave
+                : pick(2) == 0                       ? Answer::Save
+                                                     : Answer::NotAsked;
+            quit.answers.emplace_back(listed[index], answer);
+        }
+        std::shuffle(quit.answers.begin(), quit.answers.end(), m_random);
+        return quit;
+    }
+
+    // Mostly a document whose unsaved moves carried entries that lie elsewhere now: its discard has
+    // ways to follow, or to leave for another document's discard.
+    History& anyDocumentToDiscard()
+    {
+        std::vector<History*> passing;
+        for (History& history : m_documents) {
+            const auto hasGoneOn = [this, &history](const WeakEntry& moved) {
+                const KWTDataEntryPtr entry = moved.lock();
+                return entry && holderOf(*entry) != &history;
+            };
+            for (size_t index = size_t(history.savedDepth); index < history.undoSteps.size(); ++index) {
+                const ExpectedReplay& step = history.undoSteps[index];
+                if (step.kind == ExpectedReplay::Kind::Move
+                    && std::any_of(step.entries.begin(), step.entries.end(), hasGoneOn)) {
+                    passing.push_back(&history);
+                    break;
+                }
+            }
+        }
+        return passing.empty() || pick(3) == 0 ? anyDocument() : *passing[pick(passing.size())];
+    }
+
+    QString moveNamed(History& history, const HistoryStep& step)
+    {
+        const KWTDataEntryPtr node = nodeNamed(history, step.node);
+        KWTDataEntryList entries;
+        for (const QString& name : step.entries)
+            if (KWTDataEntryPtr entry = entryInOpenTrees(name))
+                entries.push_back(std::move(entry));
+        if (!node || entries.size() != size_t(step.entries.size()))
+            return QStringLiteral("the steps name a node or an entry that is not there");
+        const QString description = QStringLiteral("move %1 into %2 at %3 (history %4)")
+                                        .arg(RecordingDelegate::names(entries), node->name())
+                                        .arg(step.index)
+                                        .arg(history.name);
+        m_log.append(description);
+        KWTDataEntryList fromOtherTrees;
+        for (const KWTDataEntryPtr& entry : entries)
+            if (entry->rootObject() != node->rootObject())
+                fromOtherTrees.push_back(entry);
         const Snapshot before = snapshot();
         const qsizetype depthBefore = history.undoManager().undoDepth();
-        if (removesOne)
+        dataEntryMoveEntrysToIndex(history.undoManager(), node, entries, step.index, treesSeenBy(history));
+        const Snapshot after = snapshot();
+        if (after.set != before.set)
+            return QStringLiteral("the move changed which entries the open trees hold");
+        std::erase_if(entries, [&node](const KWTDataEntryPtr& entry) { return node->indexOfObject(entry.get()) < 0; });
+        for (const KWTDataEntryPtr& entry : fromOtherTrees)
+            if (node->indexOfObject(entry.get()) >= 0)
+                m_broughtIn.push_back(entry);
+        return noteNewStep(history, depthBefore, before, after, {UserStep::Kind::Move, description},
+                           {ExpectedReplay::Kind::Move, weakEntries(entries)});
+    }
+
+    QString insertNamed(History& history, const HistoryStep& step)
+    {
+        const KWTDataEntryPtr node = nodeNamed(history, step.node);
+        if (!node)
+            return QStringLiteral("the steps name a node that is not there");
+        qsizetype position = 0;
+        const KWTDataEntryList entries = entriesOfOutline(step.entries.join(u','), position);
+        const QString description = QStringLiteral("insert %1 into %2 at %3 (history %4)")
+                                        .arg(RecordingDelegate::names(entries), node->name())
+                                        .arg(step.index)
+                                        .arg(history.name);
+        m_log.append(description);
+        const ExpectedReplay expected{ExpectedReplay::Kind::TakeOut, weakEntries(entries), weakEntriesBelow(entries)};
+        const Snapshot before = snapshot();
+        const qsizetype depthBefore = history.undoManager().undoDepth();
+        if (entries.size() == 1)
+            dataEntryInsertEntryAtIndex(history.undoManager(), node, entries.front(), step.index, treesSeenBy(history));
+        else
+            dataEntryInsertEntrysAtIndex(history.undoManager(), node, entries, step.index, treesSeenBy(history));
+        return noteNewStep(history, depthBefore, before, snapshot(), {UserStep::Kind::Insertion, description},
+                           expected);
+    }
+
+    QString removeNamed(History& history, const HistoryStep& step)
+    {
+        const KWTDataEntryPtr node = nodeNamed(history, step.node);
+        if (!node || step.index + std::max<qsizetype>(step.length, 1) > node->objectCount())
+            return QStringLiteral("the steps name a node or a range that is not there");
+        const TRVRange range{step.index, step.length};
+        const KWTDataEntryList entries =
+            step.length == 0 ? KWTDataEntryList{node->objectAtIndex(step.index)} : node->objectsInRange(range);
+        const QString description = QStringLiteral("remove %1 from %2 (history %3)")
+                                        .arg(RecordingDelegate::names(entries), node->name())
+                                        .arg(history.name);
+        m_log.append(description);
+        const Snapshot before = snapshot();
+        const qsizetype depthBefore = history.undoManager().undoDepth();
+        if (step.length == 0)
             dataEntryRemoveEntry(history.undoManager(), node, entries.front(), treesSeenBy(history));
         else
             dataEntryRemoveEntrysInRange(history.undoManager(), node, range, treesSeenBy(history));
-        return noteNewStep(history, depthBefore, before, {ExpectedReplay::Kind::PutBack, weakEntries(entries), {}});
+        return noteNewStep(history, depthBefore, before, snapshot(), {UserStep::Kind::Removal, description},
+                           {ExpectedReplay::Kind::PutBack, weakEntries(entries), {}});
     }
 
-    QString noteNewStep(History& history, qsizetype depthBefore, const Snapshot& before, ExpectedReplay expected)
+    QString noteNewStep(History& history, qsizetype depthBefore, const Snapshot& before, const Snapshot& after,
+                        UserStep userStep, ExpectedReplay expected)
     {
         if (history.undoManager().undoDepth() > depthBefore) {
             // What could be redone goes, and with it those steps of the file beyond this depth.
             history.savedDepth = std::min(history.savedDepth, depthBefore);
             history.redoSteps.clear();
-            noteRegisteredStep(history.undoSteps, std::move(expected));
-        } else if (outlines() != before.outlines) {
+            expected.userStep = m_userSteps.size();
+            m_userSteps.push_back(std::move(userStep));
+            noteEntriesMovedOrTakenOut(expected, before, after);
+            history.undoSteps.push_back(std::move(expected));
+        } else if (after != before) {
             return QStringLiteral("the step changed the trees but registered no step");
         }
         return checkRecords(history);
-    }
-
-    // A step that this run registered; the run put its entries where they are, unless it took them out.
-    void noteRegisteredStep(std::vector<ExpectedReplay>& steps, ExpectedReplay step)
-    {
-        step.run = ++m_runs;
-        if (step.kind != ExpectedReplay::Kind::PutBack)
-            for (const WeakEntry& entry : step.entries)
-                m_placedBy[entry] = step.run;
-        steps.push_back(std::move(step));
-    }
-
-    quint64 placedBy(const KWTDataEntryPtr& entry) const
-    {
-        const auto found = m_placedBy.find(entry);
-        return found == m_placedBy.end() ? 0 : found->second;
     }
 
     QString checkRecords(const History& history) const
     {
         if (qsizetype(history.undoSteps.size()) != history.undoManager().undoDepth()
             || qsizetype(history.redoSteps.size()) != history.undoManager().redoDepth())
-            return QStringLiteral("history %1 holds other steps than those taken").arg(history.letter);
+            return QStringLiteral("history %1 holds other steps than those taken").arg(history.name);
         if (history.undoManager().savedDepth() != history.savedDepth)
             return QStringLiteral("history %1 has its saved point at %2, but its file holds %3 of its steps")
-                .arg(history.letter)
+                .arg(history.name)
                 .arg(history.undoManager().savedDepth())
                 .arg(history.savedDepth);
         return {};
     }
 
-    History* anyHistoryThatCan(bool isUndo)
+    QString replayIn(History& history, bool isUndo)
     {
-        std::vector<History*> candidates;
-        for (History& history : m_documents)
-            if (!history.isThrownAway && (isUndo ? history.undoManager().canUndo() : history.undoManager().canRedo()))
-                candidates.push_back(&history);
-        return candidates.empty() ? nullptr : candidates[pick(candidates.size())];
+        const Snapshot before = snapshot();
+        if (isUndo)
+            history.undoManager().undo();
+        else
+            history.undoManager().redo();
+        return noteReplay(history, isUndo, before, snapshot(), {});
     }
 
-    QString replay(bool isUndo)
-    {
-        History* history = anyHistoryThatCan(isUndo);
-        if (!history)
-            return move();
-        return replayIn(*history, isUndo, {});
-    }
-
-    // The log shows the undo or redo indented under the command that runs it.
-    QString replayIn(History& history, bool isUndo, const QString& indent)
+    // The undo or redo of the history's latest step has run: checks what it did against the test's
+    // record of that step, and keeps the record. The log shows an undo that a discard runs indented
+    // under it.
+    QString noteReplay(History& history, bool isUndo, const Snapshot& before, const Snapshot& after,
+                       const QString& indent)
     {
         m_log.append(indent
                      + QStringLiteral("%1 in %2")
                            .arg(isUndo ? QStringLiteral("undo") : QStringLiteral("redo"))
-                           .arg(history.letter));
+                           .arg(history.name));
         std::vector<ExpectedReplay>& from = isUndo ? history.undoSteps : history.redoSteps;
         std::vector<ExpectedReplay>& inverses = isUndo ? history.redoSteps : history.undoSteps;
         if (from.empty())
-            return QStringLiteral("history %1 holds other steps than those taken").arg(history.letter);
+            return QStringLiteral("history %1 holds other steps than those taken").arg(history.name);
         const ExpectedReplay expected = from.back();
         from.pop_back();
         // Where the step stood, counted as an undo depth: its own for an undo, the next for a redo.
         const qsizetype stepDepth = qsizetype(history.undoSteps.size()) + 1;
-        std::vector<WayHome> waysHome;
-        if (expected.kind == ExpectedReplay::Kind::Move && isUndo) {
-            if (history.isDiscarding)
-                noteWaysPassedOn(history, expected);
-            else
-                waysHome = waysHomeOfUndo(expected);
-        }
-        std::vector<std::pair<KWTDataEntryPtr, EntryPlace>> placesBefore;
-        for (const MovedEntryRecord& record : expected.moved)
-            if (KWTDataEntryPtr entry = record.entry.lock())
-                placesBefore.emplace_back(entry, placeOfEntry(*entry));
-
-        const Snapshot before = snapshot();
-        UndoManager& undoManager = history.undoManager();
-        const qsizetype inversesBefore = isUndo ? undoManager.redoDepth() : undoManager.undoDepth();
-        if (isUndo)
-            undoManager.undo();
-        else
-            undoManager.redo();
-        const bool registeredInverse = (isUndo ? undoManager.redoDepth() : undoManager.undoDepth()) > inversesBefore;
+        const UndoManager& undoManager = history.undoManager();
+        const bool registeredInverse =
+            (isUndo ? undoManager.redoDepth() : undoManager.undoDepth()) > qsizetype(inverses.size());
         // A step that did nothing has left the history: if the file held it, it holds one fewer now.
         if (!registeredInverse && stepDepth <= history.savedDepth)
             --history.savedDepth;
-        const Snapshot after = snapshot();
         EntrySet removed;
         EntrySet added;
         std::copy_if(before.set.begin(), before.set.end(), std::inserter(removed, removed.end()),
                      [&after](const KWTDataEntry* entry) { return !after.set.contains(entry); });
         std::copy_if(after.set.begin(), after.set.end(), std::inserter(added, added.end()),
                      [&before](const KWTDataEntry* entry) { return !before.set.contains(entry); });
-        if (!registeredInverse && after.outlines != before.outlines)
+        // While documents throw their changes away, an undo of a move may decide what lies in
+        // another document where no standing move put it: nothing a redo could come back to.
+        if (!registeredInverse && after != before
+            && !(history.isDiscarding && expected.kind == ExpectedReplay::Kind::Move))
             return QStringLiteral("the step changed the trees but left the history");
 
         KWTDataEntryList own;
         for (const std::weak_ptr<KWTDataEntry>& entry : expected.entries)
             if (KWTDataEntryPtr alive = entry.lock())
                 own.push_back(alive);
+        std::optional<ExpectedReplay> inverse;
         switch (expected.kind) {
         case ExpectedReplay::Kind::Move:
-            if (!removed.empty() || !added.empty())
+            // Entries inside a group that stays may follow their own ways, but only between open trees.
+            // While documents throw their changes away, what lies in another document where no
+            // standing move put it and has nowhere open to go goes with what they throw away.
+            if ((!removed.empty() && !history.isDiscarding) || !added.empty())
                 return QStringLiteral("the move took %1 out of the open trees and brought %2 in")
                     .arg(namesOf(removed), namesOf(added));
-            if (registeredInverse) {
-                // The undo took each entry that went back to the node that holds it now; the redo took
-                // each from where it was.
-                std::vector<MovedEntryRecord> moved;
-                for (const auto& [entry, place] : placesBefore) {
-                    if (placeOfEntry(*entry) == place)
-                        continue;
-                    const auto record = std::find_if(
-                        expected.moved.begin(), expected.moved.end(),
-                        [&entry](const MovedEntryRecord& moved) { return isSameEntryOwner(moved.entry, entry); });
-                    moved.push_back({entry, isUndo ? entry->parent() : place.parent, record->isFromAnotherTree,
-                                     isUndo ? 0 : placedBy(entry)});
-                }
-                noteRegisteredStep(inverses, expectedMove(expected.node, std::move(moved)));
-            }
+            inverse = expected;
             break;
         case ExpectedReplay::Kind::TakeOut: {
             EntrySet allowed;
@@ -1230,10 +1512,8 @@ private:
             if (registeredInverse == removed.empty())
                 return QStringLiteral("taking the step's entries out took %1 and registered %2")
                     .arg(namesOf(removed), registeredInverse ? QStringLiteral("an opposite") : QStringLiteral("none"));
-            if (registeredInverse) {
-                std::erase_if(own, [&removed](const KWTDataEntryPtr& entry) { return !removed.contains(entry.get()); });
-                noteRegisteredStep(inverses, {ExpectedReplay::Kind::PutBack, weakEntries(own), {}});
-            }
+            std::erase_if(own, [&removed](const KWTDataEntryPtr& entry) { return !removed.contains(entry.get()); });
+            inverse = ExpectedReplay{ExpectedReplay::Kind::PutBack, weakEntries(own), {}, expected.userStep};
             break;
         }
         case ExpectedReplay::Kind::PutBack: {
@@ -1252,375 +1532,409 @@ private:
             if (registeredInverse == added.empty())
                 return QStringLiteral("putting the step's entries back brought %1 and registered %2")
                     .arg(namesOf(added), registeredInverse ? QStringLiteral("an opposite") : QStringLiteral("none"));
-            if (registeredInverse) {
-                std::erase_if(own, [&added](const KWTDataEntryPtr& entry) { return !added.contains(entry.get()); });
-                noteRegisteredStep(inverses, {ExpectedReplay::Kind::TakeOut, weakEntries(own), weakEntriesBelow(own)});
-            }
+            std::erase_if(own, [&added](const KWTDataEntryPtr& entry) { return !added.contains(entry.get()); });
+            inverse = ExpectedReplay{ExpectedReplay::Kind::TakeOut, weakEntries(own), weakEntriesBelow(own),
+                                     expected.userStep};
             break;
         }
         }
-        if (QString problem = checkWaysHome(waysHome, QStringLiteral("the undo")); !problem.isEmpty())
-            return problem;
+        if (registeredInverse)
+            inverses.push_back(std::move(*inverse));
+        // An undo leaves the user's step undone even where it could do nothing; a redo that could do
+        // nothing leaves it so too.
+        UserStep& userStep = m_userSteps[expected.userStep];
+        userStep.isDone = !isUndo && registeredInverse;
+        noteEntriesMovedOrTakenOut(expected, before, after);
         return checkRecords(history);
     }
 
-    // The test's own record of what a discard passes on: an entry that the move brought in (or moved
-    // within its tree) and that has gone on into another open tree stays there, and its way back
-    // from the drop node leads where this undo would have put it.
-    void noteWaysPassedOn(const History& history, const ExpectedReplay& expected)
+    // Notes, for the loss check, the entries that the user's step has just moved to another group or
+    // taken out of the open trees: it has taken them from where it found them while it stays done,
+    // or undone. Where the opposite is noted already, the entry has come back. The undo of a move
+    // that sends other entries than its own on along their ways brings them back too. A move, done,
+    // carries the entries inside those it moves as well.
+    void noteEntriesMovedOrTakenOut(const ExpectedReplay& replayed, const Snapshot& before, const Snapshot& after)
     {
-        const KWTDataEntryPtr node = expected.node.lock();
-        if (!node || holderOf(*node) != &history)
-            return;
-        for (const MovedEntryRecord& record : expected.moved) {
-            const KWTDataEntryPtr entry = record.entry.lock();
-            if (!entry || node->indexOfObject(entry.get()) >= 0)
-                continue;
-            const History* holder = holderOf(*entry);
-            if (!holder || holder == &history || holder->isThrownAway)
-                continue;
-            const auto noted = std::find_if(m_passedWays.begin(), m_passedWays.end(), [&](const PassedWay& way) {
-                return isSameEntryOwner(way.entry, entry) && isSameEntryOwner(way.leftNode, expected.node);
-            });
-            if (noted != m_passedWays.end())
-                noted->node = record.otherNode;
-            else
-                m_passedWays.push_back({entry, expected.node, record.otherNode});
-        }
-    }
-
-    // Where the ways passed on for the entry lead from the node: to the first node on them that lies
-    // in a listed tree not thrown away; none where they end first, come round to a node met before,
-    // or lead into the entry itself.
-    KWTDataEntryPtr followPassedWays(const KWTDataEntryPtr& entry, const WeakEntry& from) const
-    {
-        std::vector<WeakEntry> met{from};
-        for (;;) {
-            const auto way = std::find_if(m_passedWays.begin(), m_passedWays.end(), [&](const PassedWay& passed) {
-                return isSameEntryOwner(passed.entry, entry) && isSameEntryOwner(passed.leftNode, met.back());
-            });
-            if (way == m_passedWays.end() || std::any_of(met.begin(), met.end(), [&way](const WeakEntry& node) {
-                    return isSameEntryOwner(node, way->node);
-                }))
-                return nullptr;
-            met.push_back(way->node);
-            const KWTDataEntryPtr node = way->node.lock();
-            if (const History* holder = node ? holderOf(*node) : nullptr; holder && !holder->isThrownAway)
-                return node->isDescendantOfNode(entry.get()) ? nullptr : node;
-        }
-    }
-
-    // Where a plain Undo of the move must put those entries of it whose old node has gone or lies in
-    // a tree closed or thrown away: where the ways passed on lead. Only where no entry of the step lies
-    // above that node, so that none of them can carry it along.
-    std::vector<WayHome> waysHomeOfUndo(const ExpectedReplay& expected) const
-    {
-        std::vector<WayHome> ways;
-        const KWTDataEntryPtr node = expected.node.lock();
-        const History* dropHolder = node ? holderOf(*node) : nullptr;
-        if (!dropHolder || dropHolder->isThrownAway)
-            return ways;
-        for (const MovedEntryRecord& record : expected.moved) {
-            const KWTDataEntryPtr entry = record.entry.lock();
-            const KWTDataEntryPtr oldNode = record.otherNode.lock();
-            const History* oldHolder = oldNode ? holderOf(*oldNode) : nullptr;
-            if (!entry || node->indexOfObject(entry.get()) < 0 || (oldHolder && !oldHolder->isThrownAway))
-                continue;
-            const KWTDataEntryPtr home = followPassedWays(entry, record.otherNode);
-            if (home
-                && std::none_of(expected.moved.begin(), expected.moved.end(), [&home](const MovedEntryRecord& other) {
-                       const KWTDataEntryPtr otherEntry = other.entry.lock();
-                       return otherEntry && home->isDescendantOfNode(otherEntry.get());
-                   }))
-                ways.push_back({entry, home});
-        }
-        return ways;
-    }
-
-    // What a discard of these histories must give back for certain: each entry that a move among the
-    // steps it undoes put where it lies now, with the node it goes back to. The way goes back from
-    // move to move, through the nodes each took the entry from, for as long as they lie in discarding
-    // trees, and on through the ways passed on where a node has gone or lies in a closed tree, to a
-    // node in an open tree that keeps its changes. Only where each of those moves finds its drop node
-    // in its own tree, where the entry came from another tree wherever it goes back into one, and
-    // where no other step being undone names the entry, nor any node on its way or above one.
-    std::vector<WayHome> waysHomeOfDiscard(const std::vector<History*>& discarding) const
-    {
-        std::vector<UndoneStep> undone;
-        for (const History* history : discarding)
-            for (size_t index = size_t(history->savedDepth); index < history->undoSteps.size(); ++index)
-                undone.push_back({history, &history->undoSteps[index]});
-        std::vector<WayHome> ways;
-        EntrySet asked;
-        for (const UndoneStep& step : undone)
-            for (const MovedEntryRecord& record : step.step->moved)
-                if (const KWTDataEntryPtr entry = record.entry.lock(); entry && asked.insert(entry.get()).second)
-                    if (std::optional<WayHome> way = wayHomeOfDiscard(entry, undone))
-                        ways.push_back(std::move(*way));
-        return ways;
-    }
-
-    std::optional<WayHome> wayHomeOfDiscard(const KWTDataEntryPtr& entry, const std::vector<UndoneStep>& undone) const
-    {
-        const auto stepOfRun = [&undone](quint64 run) -> const UndoneStep* {
-            const auto found = std::find_if(undone.begin(), undone.end(),
-                                            [run](const UndoneStep& step) { return step.step->run == run; });
-            return run == 0 || found == undone.end() ? nullptr : &*found;
+        const UserStep& step = m_userSteps[replayed.userStep];
+        const bool isMove = step.kind == UserStep::Kind::Move;
+        EntrySet moved;
+        for (size_t index = 0; index < before.entries.size(); ++index)
+            if (after.set.contains(before.entries[index].get())
+                && before.entries[index]->parent().get() != before.parents[index])
+                moved.insert(before.entries[index].get());
+        const auto isCarried = [&moved](const KWTDataEntry& entry) {
+            for (KWTDataEntryPtr holder = entry.parent(); holder; holder = holder->parent())
+                if (moved.contains(holder.get()))
+                    return true;
+            return false;
         };
-        KWTDataEntryPtr node = entry->parent();
-        if (!node || node->indexOfObject(entry.get()) < 0)
-            return std::nullopt;
-        std::vector<const UndoneStep*> chain;
-        KWTDataEntryList nodes; // the drop nodes on the way, then its end
-        const UndoneStep* link = stepOfRun(placedBy(entry));
-        KWTDataEntryPtr home;
-        while (!home) {
-            if (!link || link->step->kind != ExpectedReplay::Kind::Move || link->step->node.lock() != node
-                || holderOf(*node) != link->history || std::find(chain.begin(), chain.end(), link) != chain.end())
-                return std::nullopt;
-            const auto record =
-                std::find_if(link->step->moved.begin(), link->step->moved.end(),
-                             [&entry](const MovedEntryRecord& moved) { return isSameEntryOwner(moved.entry, entry); });
-            if (record == link->step->moved.end())
-                return std::nullopt;
-            chain.push_back(link);
-            nodes.push_back(node);
-            const KWTDataEntryPtr oldNode = record->otherNode.lock();
-            const History* oldHolder = oldNode ? holderOf(*oldNode) : nullptr;
-            if (oldHolder && !oldHolder->isThrownAway) {
-                // Another document's tree takes back only what a move brought from another tree.
-                if (oldHolder != link->history && !record->isFromAnotherTree)
-                    return std::nullopt;
-                if (oldHolder->isDiscarding) {
-                    node = oldNode;
-                    link = stepOfRun(record->placedBy);
-                } else {
-                    home = oldNode;
-                }
-            } else {
-                home = followPassedWays(entry, record->otherNode);
-                if (!home || holderOf(*home)->isDiscarding)
-                    return std::nullopt;
-            }
+        for (size_t index = 0; index < before.entries.size(); ++index) {
+            const KWTDataEntryPtr& entry = before.entries[index];
+            const bool isTakenOut = !after.set.contains(entry.get());
+            const bool isMoved =
+                moved.contains(entry.get()) || (isMove && step.isDone && !isTakenOut && isCarried(*entry));
+            if (isMove ? !isMoved : !isTakenOut)
+                continue;
+            if (isMove && !step.isDone
+                && std::none_of(replayed.entries.begin(), replayed.entries.end(),
+                                [&entry](const WeakEntry& own) { return own.lock() == entry; }))
+                continue;
+            EntryRecord& record = recordOf(entry);
+            const auto noted = [&record, &replayed](bool isDone) {
+                return std::find(record.steps.begin(), record.steps.end(), std::pair(replayed.userStep, isDone))
+                    != record.steps.end();
+            };
+            if (!noted(!step.isDone) && !noted(step.isDone))
+                record.steps.emplace_back(replayed.userStep, step.isDone);
         }
-        nodes.push_back(home);
-        for (const KWTDataEntryPtr& onTheWay : nodes)
-            if (onTheWay->isDescendantOfNode(entry.get()))
-                return std::nullopt;
-        for (const UndoneStep& step : undone) {
-            const bool isOnTheWay = std::find(chain.begin(), chain.end(), &step) != chain.end();
-            for (const WeakEntry& named : step.step->entries) {
-                const KWTDataEntryPtr namedEntry = named.lock();
-                if (!namedEntry || (isOnTheWay && namedEntry == entry))
-                    continue;
-                if (namedEntry == entry
-                    || std::any_of(nodes.begin(), nodes.end(), [&namedEntry](const KWTDataEntryPtr& onTheWay) {
-                           return onTheWay->isDescendantOfNode(namedEntry.get());
-                       }))
-                    return std::nullopt;
-            }
-        }
-        return WayHome{entry, home};
     }
 
-    // Each entry lies in the node its way leads to, where that node still lies in a listed tree not
-    // thrown away and outside the entry.
-    QString checkWaysHome(const std::vector<WayHome>& ways, const QString& step) const
+    EntryRecord& recordOf(const KWTDataEntryPtr& entry)
     {
-        for (const WayHome& way : ways) {
-            const KWTDataEntryPtr entry = way.entry.lock();
-            const KWTDataEntryPtr home = way.node.lock();
-            const History* holder = home ? holderOf(*home) : nullptr;
-            if (!holder || holder->isThrownAway || (entry && home->isDescendantOfNode(entry.get())))
-                continue;
-            if (!entry)
-                return QStringLiteral("%1 let an entry go that it had to put into %2 of %3")
-                    .arg(step, home->name())
-                    .arg(holder->letter);
-            if (home->indexOfObject(entry.get()) < 0) {
-                const KWTDataEntryPtr parent = entry->parent();
-                const History* entryHolder = holderOf(*entry);
-                return QStringLiteral("%1 left %2 in %3, not where its way back leads, %4 of %5")
-                    .arg(step, entry->name(),
-                         parent && entryHolder ? QStringLiteral("%1 of %2").arg(parent->name()).arg(entryHolder->letter)
-                                               : QStringLiteral("no open tree"),
-                         home->name())
-                    .arg(holder->letter);
-            }
-        }
-        return {};
+        return m_entries.try_emplace(entry->name(), EntryRecord{entry}).first->second;
     }
 
     QString save(History& history)
     {
-        m_log.append(QStringLiteral("save %1").arg(history.letter));
         history.undoManager().noteSavedPoint();
+        noteSavedTree(*history.document->root);
         history.savedDepth = qsizetype(history.undoSteps.size());
         history.savedOutline = history.document->outline();
+        noteFile(history);
         return checkRecords(history);
     }
 
-    // Throws the changes of the histories away together, as closing with Don't Save, Revert and Quit
-    // do: the steps after each one's saved point undone newest first across them, each seeing its own
-    // tree open and the others' taking back only what moves brought from them. Each undo is checked
-    // as any other; then each history must stand at its saved point, and each entry whose way back is
-    // certain must lie where that way leads.
+    // The document's file now holds its tree (read or saved): each entry's place there stands, and
+    // the steps that brought it there count no more.
+    void noteFile(const History& history)
+    {
+        const KWTDataEntry& root = *history.document->root;
+        m_files[history.number] = {root.name(), placementsBelow(root)};
+        noteEntriesAsRead(history);
+    }
+
+    void noteEntriesAsRead(const History& history)
+    {
+        for (const KWTDataEntryPtr& entry : entriesBelow(*history.document->root)) {
+            const KWTDataEntryPtr parent = entry->parent();
+            m_entries.insert_or_assign(
+                entry->name(),
+                EntryRecord{entry, parent, QStringLiteral("%1 of %2").arg(parent->name(), history.name)});
+        }
+    }
+
+    FilesAndTrees filesAndTrees() const
+    {
+        FilesAndTrees files;
+        for (const auto& [number, file] : m_files)
+            files.emplace(QStringLiteral("the file of %1").arg(file.name), file.placements);
+        for (const History& history : m_documents)
+            files.emplace(QStringLiteral("the tree of %1").arg(history.document->root->name()),
+                          placementsBelow(*history.document->root));
+        return files;
+    }
+
+    // Throws the changes of the histories away together, as the application does for closing with
+    // Don't Save, Revert and Quit: the undo manager undoes the steps after their saved points (each
+    // undo checked as any other, the other documents' trees only taking entries back), then the
+    // trees count as thrown away and give back what their entries' ways lead elsewhere.
     QString discard(const std::vector<History*>& discarding)
     {
         std::vector<qsizetype> depthsBefore;
+        std::vector<UndoManager*> undoManagers;
         for (History* history : discarding) {
             history->isDiscarding = true;
             depthsBefore.push_back(qsizetype(history->undoSteps.size()));
+            undoManagers.push_back(&history->undoManager());
         }
-        const std::vector<WayHome> waysHome = waysHomeOfDiscard(discarding);
-        QString problem = undoNewestFirst(discarding);
-        for (History* history : discarding)
+        m_discarding = discarding;
+        m_beforeDiscardUndo = snapshot();
+        m_discardProblem.clear();
+        const NotificationObserver observer = NotificationCenter::defaultCenter().addObserver(
+            UndoManager::didCloseUndoGroupNotification, nullptr,
+            [this](const Notification& notification) { noteUndoOfDiscard(notification.object); });
+        UndoManager::undoStepsAfterSavedPoints(undoManagers);
+        m_discarding.clear();
+        m_beforeDiscardUndo = {}; // keeps no entry alive
+        for (History* history : discarding) {
             history->isDiscarding = false;
-        if (!problem.isEmpty())
-            return problem;
+            history->isThrownAway = true;
+        }
+        if (!m_discardProblem.isEmpty())
+            return m_discardProblem;
         for (size_t index = 0; index < discarding.size(); ++index) {
             const History& history = *discarding[index];
-            const qsizetype depth = qsizetype(history.undoSteps.size());
-            if (depth != std::min(depthsBefore[index], history.savedDepth))
-                return QStringLiteral("the discard left %1 steps in history %2, whose file holds %3")
-                    .arg(depth)
-                    .arg(history.letter)
+            if (history.undoManager().undoDepth() != std::min(depthsBefore[index], history.savedDepth))
+                return QStringLiteral("the discard left %1 of %2 steps in history %3, whose file holds %4")
+                    .arg(history.undoManager().undoDepth())
+                    .arg(depthsBefore[index])
+                    .arg(history.name)
                     .arg(history.savedDepth);
         }
-        return checkWaysHome(waysHome, QStringLiteral("the discard"));
-    }
-
-    // As the document controller gives up several documents' changes: each time, the latest step
-    // after a saved point, whichever history holds it.
-    QString undoNewestFirst(const std::vector<History*>& discarding)
-    {
-        for (;;) {
-            History* latest = nullptr;
-            for (History* history : discarding) {
-                const UndoManager& undoManager = history->undoManager();
-                if (undoManager.undoDepth() > undoManager.savedDepth()
-                    && (!latest || undoManager.latestStepSequence() > latest->undoManager().latestStepSequence()))
-                    latest = history;
-            }
-            if (!latest)
-                return {};
-            const qsizetype depthBefore = latest->undoManager().undoDepth();
-            if (QString problem = replayIn(*latest, true, QStringLiteral("  ")); !problem.isEmpty())
+        EntrySet thrownAway;
+        for (const History* history : discarding)
+            for (const KWTDataEntryPtr& entry : entriesBelow(*history->document->root))
+                thrownAway.insert(entry.get());
+        const Snapshot before = snapshot();
+        for (const History* history : discarding)
+            giveBackEntriesOfThrownAwayTree(*history->document->root, treesSeenBy(*history));
+        const Snapshot after = snapshot();
+        // What the discard put back into the open trees and that lies where no standing move put it
+        // may go with what is thrown away; nothing comes from elsewhere.
+        EntrySet foreign;
+        std::copy_if(
+            after.set.begin(), after.set.end(), std::inserter(foreign, foreign.end()),
+            [&](const KWTDataEntry* entry) { return !before.set.contains(entry) && !thrownAway.contains(entry); });
+        if (!foreign.empty())
+            return QStringLiteral("giving back the entries of the trees thrown away brought %1 from elsewhere")
+                .arg(namesOf(foreign));
+        for (const History& history : m_documents)
+            if (QString problem = checkRecords(history); !problem.isEmpty())
                 return problem;
-            if (QString problem = checkTrees(); !problem.isEmpty())
-                return problem;
-            if (latest->undoManager().undoDepth() >= depthBefore)
-                return QStringLiteral("an undo in %1 took no step off its history").arg(latest->letter);
-        }
-    }
-
-    // Mostly a document whose unsaved moves have a way to pass on or to follow: an entry one of them
-    // brought in has gone on into another document, or the node it took an entry from has closed.
-    History& anyDocumentToDiscard()
-    {
-        std::vector<History*> passing;
-        for (History& history : m_documents) {
-            for (size_t index = size_t(history.savedDepth); index < history.undoSteps.size(); ++index) {
-                const ExpectedReplay& step = history.undoSteps[index];
-                const KWTDataEntryPtr node = step.node.lock();
-                if (node && std::any_of(step.moved.begin(), step.moved.end(), [&](const MovedEntryRecord& record) {
-                        const KWTDataEntryPtr entry = record.entry.lock();
-                        const KWTDataEntryPtr oldNode = record.otherNode.lock();
-                        const History* holder = entry ? holderOf(*entry) : nullptr;
-                        return holder && (holder != &history || !oldNode || !holderOf(*oldNode));
-                    })) {
-                    passing.push_back(&history);
-                    break;
-                }
-            }
-        }
-        return passing.empty() || pick(3) == 0 ? anyDocument() : *passing[pick(passing.size())];
-    }
-
-    QString closeWithDontSave()
-    {
-        History& history = anyDocumentToDiscard();
-        m_log.append(QStringLiteral("close %1, Don't Save").arg(history.letter));
-        if (QString problem = discard({&history}); !problem.isEmpty())
-            return problem;
-        closeHistory(history.number);
         return {};
     }
 
-    QString revert()
+    // Each undo the undo manager runs for a discard, as it announces it.
+    void noteUndoOfDiscard(const void* undoManager)
     {
-        History& history = anyDocumentToDiscard();
-        m_log.append(QStringLiteral("revert %1").arg(history.letter));
+        if (m_discarding.empty() || !m_discardProblem.isEmpty())
+            return;
+        const auto undone =
+            std::find_if(m_discarding.begin(), m_discarding.end(),
+                         [undoManager](const History* history) { return &history->undoManager() == undoManager; });
+        if (undone == m_discarding.end()) {
+            m_discardProblem = QStringLiteral("the discard undid a step of a document that keeps its changes");
+            return;
+        }
+        Snapshot after = snapshot();
+        m_discardProblem = noteReplay(**undone, true, m_beforeDiscardUndo, after, QStringLiteral("  "));
+        if (m_discardProblem.isEmpty())
+            m_discardProblem = checkTrees();
+        m_beforeDiscardUndo = std::move(after);
+    }
+
+    QString closeWithDontSave(History& history)
+    {
+        m_log.append(QStringLiteral("close %1, Don't Save").arg(history.name));
+        QString problem = discard({&history});
+        closeHistory(history.number);
+        return problem;
+    }
+
+    QString revert(History& history)
+    {
+        m_log.append(QStringLiteral("revert %1").arg(history.name));
         if (QString problem = discard({&history}); !problem.isEmpty())
             return problem;
         // The file's tree replaces the one thrown away, and its history starts afresh. Its entries are
         // new ones, named apart from those of the file that moves took elsewhere.
-        history.document = documentOf(history.letter, history.savedOutline);
+        history.document = documentOf(history.name, history.savedOutline);
+        history.isThrownAway = false;
         ++m_reverts;
         for (const KWTDataEntryPtr& entry : entriesBelow(*history.document->root))
             entry->setName(entry->name() + QStringLiteral("v%1").arg(m_reverts));
+        // The file holds these entries too, under the names of those it was read into before.
+        m_files[history.number].placements.append(placementsBelow(*history.document->root));
         history.undoSteps.clear();
         history.redoSteps.clear();
         history.savedDepth = 0;
+        noteEntriesAsRead(history);
         return checkRecords(history);
     }
 
-    // Quit, with Don't Save for some documents and Save for some others, the documents listed in any
-    // order: those to be saved are saved first, then the others' changes thrown away together. Their
-    // trees stay thrown away until they close, and steps run meanwhile (a question's event loop lets
-    // Undo run in another window) leave them alone. Every other document that got entries back is
-    // saved.
-    QString quit()
+    // Quit: the documents answered Save are saved first; then those answered Don't Save throw their
+    // changes away together and close at once; then every other document that got entries back is
+    // saved. The others stay open, as after a Quit that a later question cancelled.
+    QString quit(const HistoryStep& step)
     {
-        std::vector<History*> listed;
-        for (History& history : m_documents)
-            listed.push_back(&history);
-        std::shuffle(listed.begin(), listed.end(), m_random);
-        const auto firstKept = listed.begin() + qsizetype(1 + pick(listed.size()));
-        const std::vector<History*> discarding(listed.begin(), firstKept);
-        const std::vector<History*> others(firstKept, listed.end());
-        QStringList letters;
-        for (const History* history : discarding)
-            letters.append(history->letter);
-        m_log.append(QStringLiteral("quit, Don't Save for %1").arg(letters.join(u',')));
-        for (History* other : others)
-            if (pick(2) == 0)
-                if (QString problem = save(*other); !problem.isEmpty())
-                    return problem;
-        QStringList othersBefore;
-        for (const History* other : others)
-            othersBefore.append(other->document->outline());
-        if (QString problem = discard(discarding); !problem.isEmpty())
-            return problem;
-        for (History* history : discarding)
-            history->isThrownAway = true;
-        for (size_t index = 0; index < others.size(); ++index)
-            if (others[index]->document->outline() != othersBefore[qsizetype(index)])
-                if (QString problem = save(*others[index]); !problem.isEmpty())
-                    return problem;
-        QStringList thrownAway;
-        for (const History* history : discarding)
-            thrownAway.append(history->document->outline());
-        for (size_t steps = pick(3); steps > 0; --steps) {
-            const bool isUndo = pick(2) == 0;
-            History* history = anyHistoryThatCan(isUndo);
+        using Answer = HistoryStep::Answer;
+        QStringList answers;
+        for (const auto& [number, answer] : step.answers) {
+            const History* history = historyNumbered(number);
             if (!history)
-                continue;
-            QString problem = replayIn(*history, isUndo, QStringLiteral("  "));
-            if (problem.isEmpty())
-                problem = checkTrees();
-            for (size_t index = 0; index < discarding.size() && problem.isEmpty(); ++index)
-                if (discarding[index]->document->outline() != thrownAway[qsizetype(index)])
-                    problem = QStringLiteral("the step changed %1's tree, which was thrown away")
-                                  .arg(discarding[index]->letter);
-            if (!problem.isEmpty())
-                return problem;
+                return QStringLiteral("the steps name document %1, which is not open").arg(number);
+            answers.append(history->name
+                           + (answer == Answer::Save           ? QStringLiteral(" Save")
+                                  : answer == Answer::DontSave ? QStringLiteral(" Don't Save")
+                                                               : QString()));
         }
+        m_log.append(QStringLiteral("quit: %1").arg(answers.join(QStringLiteral(", "))));
+        for (const auto& [number, answer] : step.answers)
+            if (answer == Answer::Save)
+                if (QString problem = save(*historyNumbered(number)); !problem.isEmpty())
+                    return problem;
+        std::vector<History*> discarding;
+        std::vector<std::pair<int, QString>> others; // with their outlines before
+        for (const auto& [number, answer] : step.answers) {
+            History* history = historyNumbered(number);
+            if (answer == Answer::DontSave)
+                discarding.push_back(history);
+            else
+                others.emplace_back(number, history->document->outline());
+        }
+        QString problem = discard(discarding);
         std::vector<int> closing;
         for (const History* history : discarding)
             closing.push_back(history->number);
         for (const int number : closing)
             closeHistory(number);
+        for (const auto& [number, outline] : others) {
+            History& other = *historyNumbered(number);
+            if (problem.isEmpty() && other.document->outline() != outline) {
+                m_log.append(QStringLiteral("  save %1").arg(other.name));
+                problem = save(other);
+            }
+        }
+        return problem;
+    }
+
+    // The test's own record of the files: where each entry lies in some file, by name.
+    bool isInSomeFile(const QString& name) const
+    {
+        const QString placed = name + u'<';
+        return std::any_of(m_files.begin(), m_files.end(), [&placed](const auto& file) {
+            const QStringList& placements = file.second.placements;
+            return std::any_of(placements.begin(), placements.end(),
+                               [&placed](const QString& placement) { return placement.startsWith(placed); });
+        });
+    }
+
+    // No entry is lost: one whose file placed it in a node that lies in an open tree, and not inside
+    // the entry, must come back once every step that moved it or took it out since has been undone
+    // or thrown away. It then lies in an open tree, or at least in some file. An entry that went for
+    // good while that did not hold is let go: nothing could bring it back then.
+    QString checkNoEntryLost()
+    {
+        for (auto recorded = m_entries.begin(); recorded != m_entries.end();) {
+            const auto& [name, record] = *recorded;
+            const KWTDataEntryPtr entry = record.entry.lock();
+            const History* entryHolder = entry ? holderOf(*entry) : nullptr;
+            if (entryHolder && !entryHolder->isThrownAway) {
+                ++recorded;
+                continue;
+            }
+            const KWTDataEntryPtr origin = record.origin.lock();
+            const History* holder = origin ? holderOf(*origin) : nullptr;
+            const bool mustComeBack = holder && !holder->isThrownAway
+                && !(entry && origin->isDescendantOfNode(entry.get()))
+                && std::none_of(record.steps.begin(), record.steps.end(), [this](const std::pair<size_t, bool>& step) {
+                                          return m_userSteps[step.first].isDone == step.second;
+                                      });
+            if (!mustComeBack && !entry) {
+                recorded = m_entries.erase(recorded);
+                continue;
+            }
+            ++recorded;
+            if (!mustComeBack || isInSomeFile(name))
+                continue;
+            QStringList steps;
+            for (const auto& [userStep, standsWhileDone] : record.steps)
+                steps.append(m_userSteps[userStep].description
+                             + (standsWhileDone ? QStringLiteral(" (undone)") : QStringLiteral(" (redone)")));
+            return QStringLiteral(
+                       "%1 lies in no open tree and in no file, though its file placed it in %2, which lies in "
+                       "%3, and every step that moved it or took it out since has been undone or thrown away: %4")
+                .arg(name, record.originName, holder->name,
+                     steps.isEmpty() ? QStringLiteral("none") : steps.join(QStringLiteral("; ")));
+        }
+        return {};
+    }
+
+    // Closing documents with Don't Save one after another, no other step between them, gives the same
+    // files in any order: the history runs again from its steps up to the first of those closes, then
+    // takes them reversed and in one shuffled order. Documents opened among them are opened first.
+    QString checkOrderOfCloses()
+    {
+        if (!isOrderChecked())
+            return {};
+        using Kind = HistoryStep::Kind;
+        size_t start = m_script.size();
+        while (start > 0
+               && (m_script[start - 1].kind == Kind::Open || m_script[start - 1].kind == Kind::CloseWithDontSave))
+            --start;
+        HistoryScript opens;
+        HistoryScript closes;
+        for (size_t index = start; index < m_script.size(); ++index)
+            (m_script[index].kind == Kind::Open ? opens : closes).push_back(m_script[index]);
+        if (closes.size() < 2)
+            return {};
+        std::vector<size_t> reversed(closes.size());
+        for (size_t position = 0; position < closes.size(); ++position)
+            reversed[position] = closes.size() - 1 - position;
+        std::vector<std::vector<size_t>> orders{reversed};
+        if (closes.size() > 2)
+            if (std::vector<size_t> shuffled = shuffledOrderOf(closes.size()); shuffled != reversed)
+                orders.push_back(std::move(shuffled));
+        for (const std::vector<size_t>& order : orders) {
+            HistoryScript script(m_script.begin(), m_script.begin() + qsizetype(start));
+            script.insert(script.end(), opens.begin(), opens.end());
+            QStringList names;
+            for (const size_t position : order) {
+                script.push_back(closes[position]);
+                names.append(m_documentNames.at(closes[position].document));
+            }
+            const QString closing = QStringLiteral("closing %1 with Don't Save").arg(names.join(QStringLiteral(", ")));
+            if (QString problem = compareWithRunAgain(script, start, closing); !problem.isEmpty())
+                return problem;
+        }
+        return {};
+    }
+
+    // The order in which Quit lists its documents does not matter either: the history runs again up
+    // to it and quits with the documents listed in a shuffled order.
+    QString checkOrderOfQuit()
+    {
+        const HistoryStep& quitStep = m_script.back();
+        const auto discards = std::count_if(quitStep.answers.begin(), quitStep.answers.end(), [](const auto& answer) {
+            return answer.second == HistoryStep::Answer::DontSave;
+        });
+        if (!isOrderChecked() || discards < 2)
+            return {};
+        HistoryScript script(m_script.begin(), m_script.end() - 1);
+        HistoryStep listedOtherwise = quitStep;
+        const std::vector<size_t> order = shuffledOrderOf(quitStep.answers.size());
+        QStringList names;
+        for (size_t position = 0; position < order.size(); ++position) {
+            listedOtherwise.answers[position] = quitStep.answers[order[position]];
+            names.append(m_documentNames.at(listedOtherwise.answers[position].first));
+        }
+        script.push_back(listedOtherwise);
+        return compareWithRunAgain(script, m_script.size() - 1,
+                                   QStringLiteral("Quit listing %1").arg(names.join(QStringLiteral(", "))));
+    }
+
+    // Another order of as many positions (at least two), drawn until it differs from theirs.
+    std::vector<size_t> shuffledOrderOf(size_t count)
+    {
+        std::vector<size_t> order(count);
+        for (size_t position = 0; position < count; ++position)
+            order[position] = position;
+        while (std::is_sorted(order.begin(), order.end()))
+            std::shuffle(order.begin(), order.end(), m_orderRandom);
+        return order;
+    }
+
+    // Runs the history again from the script and compares the files and trees it ends with with
+    // those of this history now; the steps from the first reordered one show where it went wrong.
+    QString compareWithRunAgain(const HistoryScript& script, size_t firstReordered, const QString& order)
+    {
+        RandomHistory again(m_seed, m_mix, true);
+        qsizetype logFrom = 0;
+        QString problem;
+        // The steps before the reordered ones are those this history took and checked.
+        again.m_isRunningAgainAsBefore = true;
+        for (size_t index = 0; index < script.size() && problem.isEmpty(); ++index) {
+            if (index == firstReordered) {
+                again.m_isRunningAgainAsBefore = false;
+                logFrom = again.m_log.size();
+            }
+            problem = again.takeStep(script[index]);
+        }
+        const QString steps = again.m_log.mid(logFrom).join(u'\n');
+        if (!problem.isEmpty())
+            return QStringLiteral("%1 fails: %2\nsteps in that order:\n%3").arg(order, problem, steps);
+        if (const QString difference = differenceOfFiles(filesAndTrees(), again.filesAndTrees()); !difference.isEmpty())
+            return QStringLiteral("%1 gives other files: %2\nsteps in that order:\n%3").arg(order, difference, steps);
         return {};
     }
 
@@ -1647,18 +1961,29 @@ private:
     }
 
     std::mt19937 m_random;
+    std::mt19937 m_orderRandom; // for the other orders, so that they change no step drawn
+    unsigned m_seed;
     Mix m_mix;
+    bool m_isRunAgain;
+    bool m_isRunningAgainAsBefore = false;
     std::vector<History> m_documents;
     int m_documentsOpened = 0;
     int m_newEntries = 0;
     int m_reverts = 0;
     QStringList m_log;
-    // The test's own records: which run of a step put each entry where it is, the entries that moves
-    // brought from another tree, and the ways back that discards passed on.
-    quint64 m_runs = 0;
-    std::map<WeakEntry, quint64, std::owner_less<WeakEntry>> m_placedBy;
+    HistoryScript m_script;
+    std::map<int, QString> m_documentNames;
+    // The entries that moves brought from another tree, for the moves that carry them on.
     WeakEntries m_broughtIn;
-    std::vector<PassedWay> m_passedWays;
+    // The test's own records: the user's steps, each entry's place as some file took it in and the
+    // steps since, and each document's file.
+    std::vector<UserStep> m_userSteps;
+    std::map<QString, EntryRecord> m_entries;
+    std::map<int, FileRecord> m_files;
+    // While the undo manager undoes the steps of a discard.
+    std::vector<History*> m_discarding;
+    Snapshot m_beforeDiscardUndo;
+    QString m_discardProblem;
 };
 
 void runRandomHistories(RandomHistory::Mix mix, unsigned seeds, int steps)
@@ -1682,7 +2007,8 @@ TEST(KWTDataEntryUndoables, RandomHistoriesAcrossDocumentsKeepTheRules)
 }
 
 // Moves carried on through several documents, saves, and discards of one document or of several
-// together in any order: every entry whose way back is certain lies where it leads afterwards.
+// together: closes with Don't Save give the same files in any order, and every entry whose steps
+// since its file took it in have all been undone or thrown away comes back, or stays in some file.
 TEST(KWTDataEntryUndoables, RandomHistoriesWithSavesAndDiscardsGiveEntriesBackAlongTheirWays)
 {
     runRandomHistories(RandomHistory::Mix::EditsSavesAndDiscards, discardingHistorySeeds, stepsPerDiscardingHistory);

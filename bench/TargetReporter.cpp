@@ -384,6 +384,8 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
         {"memory/moves out of closed trees", "moves out of documents that close"},
         {"memory/moves out of closed trees/sequence moved on", "sequences moved on into documents that close"},
         {"memory/moves out of closed trees/group moved on", "groups moved on through documents that close"},
+        {"memory/moves out of closed trees/selection moved on",
+         "selections of barcodes moved on through documents that close"},
     };
     for (const auto& [name, description] : carriedShapes) {
         const Figure* moves = figure(name);

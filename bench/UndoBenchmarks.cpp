@@ -55,12 +55,16 @@ enum class CarriedShape {
     // A group moved from a source into the target and on into a third document; source and third
     // document close.
     GroupMovedOn,
+    // Every barcode of a source moved as one selection into the target and on into a third
+    // document; source and third document close.
+    SelectionMovedOn,
 };
 
 // The target document keeps one step a cycle in its history while the other documents close one
-// after the other. Steps name what they find only in a tree weakly, so each closed document's tree
-// must be freed: the heap grows by a step a cycle (and a moved barcode for the first shape), not by
-// a tree.
+// after the other. Steps keep the entries they find only in a tree by number, and the nodes they
+// act on by weak references, which keep a node's own storage but nothing it holds; so each closed
+// document's tree must be freed: the heap grows by a step a cycle (and a moved barcode for the
+// first shape), not by a tree.
 void carriedOutOfClosedTrees(benchmark::State& state, CarriedShape shape)
 {
     using KWTDataEntryUndoables::TreeAccess;
@@ -97,6 +101,16 @@ void carriedOutOfClosedTrees(benchmark::State& state, CarriedShape shape)
                 KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(thirdHistory, third, {group}, 0, openTrees);
                 closedTrees.push_back(group);
                 break;
+            case CarriedShape::SelectionMovedOn: {
+                openSource = root.get();
+                openThird = third.get();
+                const KWTDataEntryList selection = group->subObjects();
+                KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(targetHistory, target, selection,
+                                                                  target->objectCount(), openTrees);
+                KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(thirdHistory, third, selection, 0, openTrees);
+                closedTrees.push_back(selection.back());
+                break;
+            }
             case CarriedShape::GroupMovedOn:
                 openSource = root.get();
                 openThird = third.get();
@@ -137,6 +151,7 @@ void registerUndoBenchmarks()
         {"memory/moves out of closed trees", CarriedShape::MoveOutOfSource},
         {"memory/moves out of closed trees/sequence moved on", CarriedShape::SequenceMovedOn},
         {"memory/moves out of closed trees/group moved on", CarriedShape::GroupMovedOn},
+        {"memory/moves out of closed trees/selection moved on", CarriedShape::SelectionMovedOn},
     };
     for (const auto& [name, shape] : shapes)
         if (BenchFamilies::registers(name))

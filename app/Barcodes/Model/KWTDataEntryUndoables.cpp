@@ -448,7 +448,7 @@ void registerMoveBack(UndoManager& undoManager, Move move);
 void registerMoveAgain(UndoManager& undoManager, Move move);
 
 // Where an entry's way back ends: on from each place whose move has been undone without taking the
-// entry back, to where that undo would have put it.
+// entry back, and from which no standing move carried it on, to where that undo would have put it.
 WayBack endOfWayBack(quint64 entry, WayBack way)
 {
     while (way.placement) {
@@ -587,17 +587,17 @@ std::vector<SentEntry> decideInnerEntries(const KWTDataEntry& entry, InnerEntrie
 
 // The undo of one part of a move. Every entry is decided before any goes: one that the node holds,
 // in an open tree, goes back along its way where a node may receive it; any other stays, and the
-// move keeps where it would have gone back. While this document throws its changes away, another
-// document's tree gives up only entries that lie where this move put them and that no standing move
-// carried on from the node since; one of those whose way ends nowhere open goes with what is thrown
-// away. The entries that go leave the
-// node as the run they were inserted as and go back one by one, last first, so that a group
-// regains its old order. Deciding them all before any goes can still find an old node inside its
-// entry when it comes to it (two entries whose old nodes have moved into each other): that entry
-// stays in the node. A move carries what the entries it moved held then, and its undo carries that
-// back; the inner entries that lie where no standing move put them are decided (decideInnerEntries)
-// in each entry that goes back or stays, and an entry that stays is then decided again, since its
-// way may have led inside one of them.
+// move keeps where it would have gone back. While this document throws its changes away, its own
+// tree gives up only entries that lie where this move put them, and another document's tree only
+// those that, besides, no standing move carried on from the node since; one of these whose way ends
+// nowhere open goes with what is thrown away. The entries that go leave the node as the run they
+// were inserted as and go back one by one, last first, so that a group regains its old order.
+// Deciding them all before any goes can still find an old node inside its entry when it comes to
+// it (two entries whose old nodes have moved into each other): that entry stays in the node. A move
+// carries what the entries it moved held then, and its undo carries that back; the inner entries
+// that lie where no standing move put them are decided (decideInnerEntries) in each entry that goes
+// back or stays, and an entry that stays is then decided again, since its way may have led inside
+// one of them.
 void moveBackPart(const MovePart& part, const Move& move, Move& again)
 {
     const std::vector<MovedEntry> moved = part.entries.entries();

@@ -31,14 +31,19 @@ class UndoManager;
 //
 // Moves keep a way back for every entry. Each entry notes the move that last put it where it is
 // (KWTDataEntry::placement), and each move notes, for each of its entries, the node it took the
-// entry from, its index there and what had put it there. When the undo of a move leaves an entry
-// where it is (it has gone on, lies in another document that throws nothing of its own away, or its
-// way back is closed), the move notes that way back instead. The undo of a later move that would
-// put the entry back where this one had put it then follows it on: a place counts only while the
-// move that put the entry there still stands. The way ends at the first place whose move stands,
-// or where the entry lay as its file was read or saved; the entry goes there if that lies in an
-// open tree and outside the entry, else it stays. Whether it went on alone or inside a group, an
-// entry thus finds its way back through any number of moves undone or thrown away, in any order.
+// entry from, its index there and what had put it there. A move also carries what its entries
+// hold, and notes so in the moves that had put those inner entries where they are. When the undo of
+// a move leaves an entry where it is (it has gone on, lies in another document, or its way back is
+// closed), the move notes that way back instead. The undo of a later move that would put the entry
+// back where this one had put it then follows it on: a place counts only while the move that put
+// the entry there stands, or a standing move has carried the entry on from there inside a group.
+// The way ends at the first place that counts, or where the entry lay as its file was read or
+// saved; the entry goes there if that lies in an open tree and outside the entry, else it stays.
+// An entry inside a group that lies where no standing move put it is decided the same way when
+// its group goes back or stays, and before a tree thrown away goes. Whether it went on alone or
+// inside a group, an entry thus finds its way back through any number of moves undone or thrown
+// away, and documents that throw their changes away one after another give the same files in
+// whatever order they do it.
 //
 // Steps keep the entries they find only in a tree by their unique numbers, never by reference: an
 // entry that went on into a document that closed goes with that document's tree, and the step keeps
@@ -51,16 +56,19 @@ namespace KWTDataEntryUndoables {
 
 // How the steps of a document's history may treat a tree when they run.
 enum class TreeAccess {
-    Closed, // no open document's tree: left alone
-    ReturnsOnly, // another open document's tree while this document throws its changes away:
-                 // entries may go back into it; none leaves it but what lies there where no
-                 // standing move put it
-    Open, // an open document's tree
-    ThrownAway, // a tree whose document has thrown its changes away and is about to close
-                // with it: left alone
-    ThrowingAway, // the document's own tree while it throws its changes away: open, but a move's
-                  // undo takes back only entries that lie where that move put them (a later move,
-                  // a save or a return to a place that stands may have put them there since)
+    // No open document's tree: left alone.
+    Closed,
+    // Another open document's tree while this document throws its changes away: entries may go
+    // back into it; none leaves it but what lies there where no standing move put it.
+    ReturnsOnly,
+    // An open document's tree.
+    Open,
+    // A tree whose document has thrown its changes away and is about to close with it: left alone.
+    ThrownAway,
+    // The document's own tree while it throws its changes away: open, but a move's undo takes back
+    // only entries that lie where that move put them (a later move, a save or a return to a place
+    // that stands may have put them there since).
+    ThrowingAway,
 };
 // Answers for the root of a tree; a caller hands in what its document knows of open documents.
 using OpenTrees = std::function<TreeAccess(const KWTDataEntry& root)>;
@@ -89,9 +97,11 @@ void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPt
 // move.
 // Undoing the step takes an entry that the node still holds, in an open tree, back along its way
 // (see above), starting at its old node and index (clamped). While the document throws its changes
-// away, entries may go back into the other open documents' trees but none is taken out of them.
-// When the undo leaves an entry in the node, each entry inside it whose own placing move has been
-// undone follows its way; the entry is then decided again if its way led inside itself.
+// away, entries may go back into the other open documents' trees, and leave them only where one of
+// this document's moves put them and no standing move carried them on since; such an entry whose
+// way ends nowhere open goes with what is thrown away rather than stay there as a copy. In an entry
+// that goes back or stays, each inner entry that lies where no standing move put it follows its
+// way; an entry that stays is then decided again, since its way may have led inside one of them.
 // Redoing it moves each entry into the node again while the node it went back into still holds it,
 // the node is not inside it, and both lie in open documents; an inner entry that the undo sent on
 // goes back into the group it left, at its index, on the same terms. Any other entry stays where it
@@ -104,10 +114,12 @@ void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr&
 // that steps still name for their entries stay.
 void noteSavedTree(const KWTDataEntry& root);
 
-// Before a tree thrown away with its document's changes goes (Don't Save, Revert, Quit): every entry
-// in it whose placing move has been undone follows its way into the open trees, inner entries
-// first, where the way ends in one outside the entry. openTrees answers for the tree going as
-// thrown away; it registers no step.
+// Before a tree thrown away with its document's changes goes (Don't Save, Revert, Quit), once every
+// document of the discard has undone its steps: every entry in it that lies where no standing move
+// put it follows its way into the open trees, inner entries first, where the way ends in one
+// outside the entry; and what the discard put back into other documents' trees is decided again,
+// since a later undo of the same discard may have undone the move that had carried it there.
+// openTrees answers for the tree going as thrown away; it registers no step.
 void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& openTrees);
 
 } // namespace KWTDataEntryUndoables

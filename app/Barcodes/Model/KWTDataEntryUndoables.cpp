@@ -13,8 +13,9 @@
 // of its entries as undone, and where it left one elsewhere, the way back it would have taken. A move
 // also carries what the entries it moves hold: each entry inside them that an earlier move had put
 // where it is notes, in that earlier move, that this one carried it there. A move lives while an
-// entry notes it or a step names it (as the place one of its entries came from, or as a move that
-// carried one), and what it noted with it. All of it runs on the main thread.
+// entry notes it or a step names it (as the place one of its entries came from), and what it noted
+// with it; what its undo has undone lives on while an earlier move notes it as a carrier. All of it
+// runs on the main thread.
 class KWTDataEntryPlacement
 {
 public:
@@ -28,17 +29,16 @@ public:
         std::shared_ptr<KWTDataEntryPlacement> placement;
     };
 
-    void noteUndone(quint64 entry) { m_undone.insert(entry); }
-    bool isUndone(quint64 entry) const { return m_undone.contains(entry); }
+    void noteUndone(quint64 entry) { m_undone->insert(entry); }
     void noteWayBack(quint64 entry, WayBack way)
     {
         noteUndone(entry);
         m_waysBack.insert_or_assign(entry, std::move(way));
     }
     void forgetWayBack(quint64 entry) { m_waysBack.erase(entry); }
-    void noteCarried(quint64 entry, const std::shared_ptr<KWTDataEntryPlacement>& carrier, quint64 group)
+    void noteCarried(quint64 entry, const KWTDataEntryPlacement& carrier, quint64 group)
     {
-        m_carriers[entry].push_back({carrier, group});
+        m_carriers[entry].push_back({carrier.m_undone, group});
     }
     // Where the entry goes on from the place this move put it: none while the move stands, or a
     // move that carried the entry from there inside a group stands (the entry is where that one
@@ -49,19 +49,22 @@ public:
         if (way == m_waysBack.end())
             return nullptr;
         if (const auto carriers = m_carriers.find(entry); carriers != m_carriers.end())
-            for (const auto& [carrier, group] : carriers->second)
-                if (!carrier->isUndone(group))
+            for (const auto& [undone, group] : carriers->second)
+                if (!undone->contains(group))
                     return nullptr;
         return &way->second;
     }
 
 private:
+    // What a later move carried the entry with: what that move's undo has undone (kept apart from
+    // the move, so that no move keeps a later one alive and none outlives its use), and the group.
+    using Undone = std::unordered_set<quint64>;
     struct Carrier
     {
-        std::shared_ptr<KWTDataEntryPlacement> placement; // always a later move
+        std::shared_ptr<const Undone> undone;
         quint64 group = 0;
     };
-    std::unordered_set<quint64> m_undone;
+    std::shared_ptr<Undone> m_undone = std::make_shared<Undone>();
     std::unordered_map<quint64, WayBack> m_waysBack;
     std::unordered_map<quint64, std::vector<Carrier>> m_carriers;
 };
@@ -205,7 +208,7 @@ void noteCarriedEntries(const KWTDataEntry& entry, const PlacementPtr& carrier)
 {
     visitHeldEntries(entry, [&](const KWTDataEntry& inner) {
         if (const PlacementPtr& placement = inner.placement())
-            placement->noteCarried(inner.uniqueNumber(), carrier, entry.uniqueNumber());
+            placement->noteCarried(inner.uniqueNumber(), *carrier, entry.uniqueNumber());
     });
 }
 

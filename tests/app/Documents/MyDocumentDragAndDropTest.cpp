@@ -1962,62 +1962,6 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
           {S::SaveKey, 2},
           {S::Close, 2}},
          {"GA[A000001,A000002]", b0, "GC[A000000,C000000,C000001,C000002]", d0}},
-        // Carried on inside a group: the entry goes back when the document that holds the group last
-        // throws its tree away, whatever the order.
-        {"carried inside a group, B then C closed with Don't Save",
-         {"A0[x0,a1]", "H[h0]", "Big[c0]"},
-         {{S::Save, 0},
-          {S::Save, 1},
-          {S::Save, 2},
-          {S::Drag, 0, {"x0"}, 1, {DropPoint::Onto, "H"}},
-          {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "Big"}},
-          {S::SaveKey, 0},
-          {S::Close, 1},
-          {S::Close, 2},
-          {S::SaveKey, 0},
-          {S::Close, 0}},
-         {"A0[x0,a1]", "H[h0]", "Big[c0]"}},
-        {"carried inside a group, C then B closed with Don't Save",
-         {"A0[x0,a1]", "H[h0]", "Big[c0]"},
-         {{S::Save, 0},
-          {S::Save, 1},
-          {S::Save, 2},
-          {S::Drag, 0, {"x0"}, 1, {DropPoint::Onto, "H"}},
-          {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "Big"}},
-          {S::SaveKey, 0},
-          {S::Close, 2},
-          {S::Close, 1},
-          {S::SaveKey, 0},
-          {S::Close, 0}},
-         {"A0[x0,a1]", "H[h0]", "Big[c0]"}},
-        {"a group carried out of its group and that group into it, B then C closed with Don't Save",
-         {"P[Q[q0,q1],p0]", "S[s0]", "Big[c0]"},
-         {{S::Save, 0},
-          {S::Save, 1},
-          {S::Save, 2},
-          {S::Drag, 0, {"Q"}, 1, {DropPoint::Onto, "S"}},
-          {S::Drag, 0, {"P"}, 1, {DropPoint::Onto, "Q"}},
-          {S::Drag, 1, {"Q"}, 2, {DropPoint::Onto, "Big"}},
-          {S::SaveKey, 0},
-          {S::Close, 1},
-          {S::Close, 2},
-          {S::SaveKey, 0},
-          {S::Close, 0}},
-         {"P[Q[q0,q1],p0]", "S[s0]", "Big[c0]"}},
-        {"a group carried out of its group and that group into it, C then B closed with Don't Save",
-         {"P[Q[q0,q1],p0]", "S[s0]", "Big[c0]"},
-         {{S::Save, 0},
-          {S::Save, 1},
-          {S::Save, 2},
-          {S::Drag, 0, {"Q"}, 1, {DropPoint::Onto, "S"}},
-          {S::Drag, 0, {"P"}, 1, {DropPoint::Onto, "Q"}},
-          {S::Drag, 1, {"Q"}, 2, {DropPoint::Onto, "Big"}},
-          {S::SaveKey, 0},
-          {S::Close, 2},
-          {S::Close, 1},
-          {S::SaveKey, 0},
-          {S::Close, 0}},
-         {"P[Q[q0,q1],p0]", "S[s0]", "Big[c0]"}},
         {"a group from E carried through B into C with an entry of A, B, C and E closed with Don't Save",
          {"A0[x0,a1]", "Big[b0]", "Big[c0]", "Big[H[h0]]"},
          {{S::Save, 0},
@@ -2034,41 +1978,6 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
           {S::SaveKey, 0},
           {S::Close, 0}},
          {"A0[x0,a1]", "Big[b0]", "Big[c0]", "Big[H[h0]]"}},
-        // A group whose move stands takes the entry with it.
-        {"a group carried through B and E into C with an entry of A, B then C closed with Don't Save",
-         {"A0[x0,a1]", "H[h0]", "Big[e0]", "Big[c0]"},
-         {{S::Save, 0},
-          {S::Save, 1},
-          {S::Save, 2},
-          {S::Save, 3},
-          {S::Drag, 0, {"x0"}, 1, {DropPoint::Onto, "H"}},
-          {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "Big"}},
-          {S::Drag, 2, {"H"}, 3, {DropPoint::Onto, "Big"}},
-          {S::SaveKey, 0},
-          {S::Close, 1},
-          {S::Close, 3},
-          {S::SaveKey, 0},
-          {S::SaveKey, 2},
-          {S::Close, 0},
-          {S::Close, 2}},
-         {"A0[a1]", "H[h0]", "Big[H[x0,h0],e0]", "Big[c0]"}},
-        {"a group carried through B and E into C with an entry of A, C then B closed with Don't Save",
-         {"A0[x0,a1]", "H[h0]", "Big[e0]", "Big[c0]"},
-         {{S::Save, 0},
-          {S::Save, 1},
-          {S::Save, 2},
-          {S::Save, 3},
-          {S::Drag, 0, {"x0"}, 1, {DropPoint::Onto, "H"}},
-          {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "Big"}},
-          {S::Drag, 2, {"H"}, 3, {DropPoint::Onto, "Big"}},
-          {S::SaveKey, 0},
-          {S::Close, 3},
-          {S::Close, 1},
-          {S::SaveKey, 0},
-          {S::SaveKey, 2},
-          {S::Close, 0},
-          {S::Close, 2}},
-         {"A0[a1]", "H[h0]", "Big[H[x0,h0],e0]", "Big[c0]"}},
         {"a group carried on, B closed with Don't Save, C saved, the group on into D, C and D closed with Don't Save",
          {"A0[x,a1]", "H[h0]", "Big[c0]", "Big[d0]"},
          {{S::Save, 0},
@@ -2086,16 +1995,6 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
           {S::Close, 0}},
          {"A0[a1]", "H[h0]", "Big[H[x,h0],c0]", "Big[d0]"}},
         // A plain Undo that found the entry gone on: the move it undid no longer counts.
-        {"carried on from B into C, Undo in B, A saved, B then C closed with Don't Save",
-         {a0, b0, c0},
-         with(savedAndCarriedToC,
-              {{S::UndoDoesNothing, 1}, {S::SaveKey, 0}, {S::Close, 1}, {S::Close, 2}, {S::SaveKey, 0}, {S::Close, 0}}),
-         {a0, b0, c0}},
-        {"carried on from B into C, Undo in B, A saved, C then B closed with Don't Save",
-         {a0, b0, c0},
-         with(savedAndCarriedToC,
-              {{S::UndoDoesNothing, 1}, {S::SaveKey, 0}, {S::Close, 2}, {S::Close, 1}, {S::SaveKey, 0}, {S::Close, 0}}),
-         {a0, b0, c0}},
         {"carried on from B into C, Undo in B, then Undo in C",
          {a0, b0, c0},
          with(savedAndCarriedToC, {{S::UndoDoesNothing, 1}, {S::Undo, 2}}),
@@ -2138,36 +2037,57 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
              savedAndCarriedToC,
              {{S::Remove, 2, {"A000000"}}, {S::Close, 1}, {S::Undo, 2}, {S::Close, 2}, {S::SaveKey, 0}, {S::Close, 0}}),
          {a0, b0, c0}},
-        // The old group went on too: G goes back into P wherever P is, and with it into A.
-        {"a group carried into B, one of its members moved out of it there, the group on into C, B then C closed",
-         {"P[G[g0],p0]", "Big[b0]", "Big[c0]"},
-         {{S::Save, 0},
-          {S::Save, 1},
-          {S::Save, 2},
-          {S::Drag, 0, {"P"}, 1, {DropPoint::Onto, "Big"}},
-          {S::Drag, 1, {"G"}, 1, {DropPoint::Onto, "Big"}},
-          {S::Drag, 1, {"P"}, 2, {DropPoint::Onto, "Big"}},
-          {S::SaveKey, 0},
-          {S::Close, 1},
-          {S::Close, 2},
-          {S::SaveKey, 0},
-          {S::Close, 0}},
-         {"P[G[g0],p0]", "Big[b0]", "Big[c0]"}},
-        {"a group carried into B, one of its members moved out of it there, the group on into C, C then B closed",
-         {"P[G[g0],p0]", "Big[b0]", "Big[c0]"},
-         {{S::Save, 0},
-          {S::Save, 1},
-          {S::Save, 2},
-          {S::Drag, 0, {"P"}, 1, {DropPoint::Onto, "Big"}},
-          {S::Drag, 1, {"G"}, 1, {DropPoint::Onto, "Big"}},
-          {S::Drag, 1, {"P"}, 2, {DropPoint::Onto, "Big"}},
-          {S::SaveKey, 0},
-          {S::Close, 2},
-          {S::Close, 1},
-          {S::SaveKey, 0},
-          {S::Close, 0}},
-         {"P[G[g0],p0]", "Big[b0]", "Big[c0]"}},
     };
+    // The same steps with the documents closed with Don't Save in each order, then the rest: every
+    // order gives the same files.
+    const auto addInEachOrder = [&rows](const std::string& name, const QStringList& documents,
+                                        const std::vector<UserStep>& before, std::vector<std::vector<int>> orders,
+                                        const std::vector<UserStep>& rest, const QStringList& after) {
+        for (const std::vector<int>& order : orders) {
+            std::vector<UserStep> steps = before;
+            std::string closed = ", closed with Don't Save in the order";
+            for (const int document : order) {
+                steps.push_back({S::Close, document});
+                closed += ' ';
+                closed += char('A' + document);
+            }
+            steps.insert(steps.end(), rest.begin(), rest.end());
+            rows.push_back({name + closed, documents, steps, after});
+        }
+    };
+    const std::vector<std::vector<int>> bAndC = {{1, 2}, {2, 1}};
+    const std::vector<UserStep> thenSaveA = {{S::SaveKey, 0}, {S::Close, 0}};
+    const std::vector<UserStep> savedThree = {{S::Save, 0}, {S::Save, 1}, {S::Save, 2}};
+    // Carried on inside a group: the entry goes back when the document that holds the group last
+    // throws its tree away, whatever the order.
+    addInEachOrder("carried inside a group", {"A0[x0,a1]", "H[h0]", "Big[c0]"},
+                   with(savedThree, {{S::Drag, 0, {"x0"}, 1, {DropPoint::Onto, "H"}},
+                                     {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "Big"}}, {S::SaveKey, 0}}),
+                   bAndC, thenSaveA, {"A0[x0,a1]", "H[h0]", "Big[c0]"});
+    addInEachOrder("a group carried out of its group and that group into it", {"P[Q[q0,q1],p0]", "S[s0]", "Big[c0]"},
+                   with(savedThree, {{S::Drag, 0, {"Q"}, 1, {DropPoint::Onto, "S"}},
+                                     {S::Drag, 0, {"P"}, 1, {DropPoint::Onto, "Q"}},
+                                     {S::Drag, 1, {"Q"}, 2, {DropPoint::Onto, "Big"}}, {S::SaveKey, 0}}),
+                   bAndC, thenSaveA, {"P[Q[q0,q1],p0]", "S[s0]", "Big[c0]"});
+    // A group whose move stands takes the entry with it.
+    addInEachOrder("a group carried through B and E into C with an entry of A",
+                   {"A0[x0,a1]", "H[h0]", "Big[e0]", "Big[c0]"},
+                   {{S::Save, 0}, {S::Save, 1}, {S::Save, 2}, {S::Save, 3},
+                    {S::Drag, 0, {"x0"}, 1, {DropPoint::Onto, "H"}}, {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "Big"}},
+                    {S::Drag, 2, {"H"}, 3, {DropPoint::Onto, "Big"}}, {S::SaveKey, 0}},
+                   {{1, 3}, {3, 1}}, {{S::SaveKey, 0}, {S::SaveKey, 2}, {S::Close, 0}, {S::Close, 2}},
+                   {"A0[a1]", "H[h0]", "Big[H[x0,h0],e0]", "Big[c0]"});
+    // A plain Undo that found the entry gone on: the move it undid no longer counts.
+    addInEachOrder("carried on from B into C, Undo in B, A saved", {a0, b0, c0},
+                   with(savedAndCarriedToC, {{S::UndoDoesNothing, 1}, {S::SaveKey, 0}}), bAndC, thenSaveA,
+                   {a0, b0, c0});
+    // The old group went on too: G goes back into P wherever P is, and with it into A.
+    addInEachOrder("a group carried into B, one of its members moved out of it there, the group on into C",
+                   {"P[G[g0],p0]", "Big[b0]", "Big[c0]"},
+                   with(savedThree, {{S::Drag, 0, {"P"}, 1, {DropPoint::Onto, "Big"}},
+                                     {S::Drag, 1, {"G"}, 1, {DropPoint::Onto, "Big"}},
+                                     {S::Drag, 1, {"P"}, 2, {DropPoint::Onto, "Big"}}, {S::SaveKey, 0}}),
+                   bAndC, thenSaveA, {"P[G[g0],p0]", "Big[b0]", "Big[c0]"});
     // Carried on from B into C and from C into D, B, C and D then closed with Don't Save in every
     // order: A000000 is back in A.
     std::array<int, 3> closingOrder = {1, 2, 3};

@@ -433,8 +433,8 @@ KWTDataEntryUndoables::OpenTrees MyDocument::openTrees() const
     using KWTDataEntryUndoables::TreeAccess;
     // Asked when a step of this document's history runs: a document closed or reverted since has
     // left the controller's list or has another tree by then. While this document throws its
-    // changes away, its steps take entries out of its own tree alone; the others' trees only
-    // receive what goes back along its way. A tree thrown away receives nothing.
+    // changes away, the others' trees receive what goes back along its ways and give up only what
+    // its moves put there. A tree thrown away receives nothing.
     return [document = QPointer<const MyDocument>(this)](const KWTDataEntry& root) {
         if (!document)
             return TreeAccess::Closed;

@@ -494,11 +494,12 @@ public:
     std::shared_ptr<TRVProgressWindowController> progressWindowController() const { return m_progressWindowController; }
 
 protected:
-    // Throwing the changes away undoes the steps taken since the document last matched its file,
-    // taking nothing out of the other open documents' trees; entries go back into them along their
-    // ways. Close does it, and so does reading a file into the document (Revert). The tree is thrown
-    // away then: it receives nothing more, and before it goes, each entry in it whose placing move
-    // has been undone goes along its way into another open document.
+    // Throwing the changes away undoes the steps taken since the document last matched its file;
+    // entries go back into the other open documents' trees along their ways, and leave them only
+    // where this document's moves put them. Close does it, and so does reading a file into the
+    // document (Revert). The tree is thrown away then: it receives nothing more, and before it
+    // goes, each entry in it whose placing move has been undone goes along its way into another
+    // open document.
     bool beginDiscardingChanges() override;
     void endDiscardingChanges() override;
     void giveBackThrownAwayContent() override;

@@ -453,7 +453,7 @@ bool DocumentController::closeAllDocumentsWithReview()
     for (const QPointer<Document>& document : guardedDocuments()) {
         if (!isListed(document))
             continue;
-        const bool mayClose = toDiscard.contains(document) || !document->isDocumentEdited()
+        const bool mayClose = !document->isDocumentEdited()
             || ((toSave.contains(document) || gotEntriesBack.contains(document)) && save(document));
         if (mayClose && isListed(document))
             document->close();

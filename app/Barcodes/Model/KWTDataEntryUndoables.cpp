@@ -29,10 +29,10 @@ public:
         std::shared_ptr<KWTDataEntryPlacement> placement;
     };
 
-    void noteUndone(quint64 entry) { m_undone->insert(entry); }
+    // The move's undo has undone it for the entry, which goes on from here along the way.
     void noteWayBack(quint64 entry, WayBack way)
     {
-        noteUndone(entry);
+        m_undone->insert(entry);
         m_waysBack.insert_or_assign(entry, std::move(way));
     }
     void forgetWayBack(quint64 entry) { m_waysBack.erase(entry); }
@@ -128,12 +128,6 @@ bool isSameNode(const WeakEntry& a, const WeakEntry& b)
 KWTDataEntryList childrenNumbered(const KWTDataEntry& node, const std::vector<quint64>& numbers)
 {
     KWTDataEntryList found(numbers.size());
-    if (numbers.size() == 1) {
-        for (const KWTDataEntryPtr& child : node.subObjects())
-            if (child->uniqueNumber() == numbers.front())
-                found.front() = child;
-        return found;
-    }
     std::unordered_map<quint64, size_t> positions;
     positions.reserve(numbers.size());
     for (size_t position = 0; position < numbers.size(); ++position)
@@ -182,7 +176,7 @@ void visitHeldEntries(const KWTDataEntry& entry, const Visit& visit)
         for (const KWTDataEntryPtr& child : node->subObjects()) {
             if (child->isAddOn())
                 continue;
-            visit(*child);
+            visit(child);
             nodes.push_back(child.get());
         }
     }
@@ -191,14 +185,14 @@ void visitHeldEntries(const KWTDataEntry& entry, const Visit& visit)
 HeldEntries heldEntriesOf(const KWTDataEntry& entry)
 {
     std::vector<quint64> numbers;
-    visitHeldEntries(entry, [&numbers](const KWTDataEntry& child) { numbers.push_back(child.uniqueNumber()); });
+    visitHeldEntries(entry, [&numbers](const KWTDataEntryPtr& child) { numbers.push_back(child->uniqueNumber()); });
     return HeldEntries(std::move(numbers));
 }
 
 bool holdsOnly(const KWTDataEntry& entry, const HeldEntries& heldThen)
 {
     bool holdsOther = false;
-    visitHeldEntries(entry, [&](const KWTDataEntry& child) { holdsOther = holdsOther || !heldThen.contains(child.uniqueNumber()); });
+    visitHeldEntries(entry, [&](const KWTDataEntryPtr& child) { holdsOther = holdsOther || !heldThen.contains(child->uniqueNumber()); });
     return !holdsOther;
 }
 
@@ -206,9 +200,9 @@ bool holdsOnly(const KWTDataEntry& entry, const HeldEntries& heldThen)
 // notes the carrier there.
 void noteCarriedEntries(const KWTDataEntry& entry, const PlacementPtr& carrier)
 {
-    visitHeldEntries(entry, [&](const KWTDataEntry& inner) {
-        if (const PlacementPtr& placement = inner.placement())
-            placement->noteCarried(inner.uniqueNumber(), *carrier, entry.uniqueNumber());
+    visitHeldEntries(entry, [&](const KWTDataEntryPtr& inner) {
+        if (const PlacementPtr& placement = inner->placement())
+            placement->noteCarried(inner->uniqueNumber(), *carrier, entry.uniqueNumber());
     });
 }
 
@@ -483,22 +477,13 @@ struct SentEntry
 };
 
 // Visits every entry below the top, inner ones first, whose placing move has been undone, with the
-// end of its way back.
+// group that holds it and the end of its way back.
 template <class Visit>
 void visitEntriesWithUndonePlacement(const KWTDataEntry& top, const Visit& visit)
 {
+    // Each entry comes after the group that holds it; backwards, inner ones come first.
     KWTDataEntryList below;
-    std::vector<std::pair<const KWTDataEntry*, size_t>> path{{&top, 0}};
-    while (!path.empty()) {
-        auto& [node, next] = path.back();
-        if (next < size_t(node->objectCount())) {
-            const KWTDataEntryPtr child = node->subObjects()[next++];
-            below.push_back(child);
-            path.emplace_back(child.get(), 0);
-            continue;
-        }
-        path.pop_back();
-    }
+    visitHeldEntries(top, [&below](const KWTDataEntryPtr& entry) { below.push_back(entry); });
     for (auto entry = below.rbegin(); entry != below.rend(); ++entry) {
         const PlacementPtr& placement = (*entry)->placement();
         const WayBack* way = placement ? placement->wayOnFrom((*entry)->uniqueNumber()) : nullptr;
@@ -568,22 +553,33 @@ void noteSentEntry(const SentEntry& sent, std::vector<MovePart>& parts)
 // so what goes on from it goes into another document. Answers those that went on, for a redo to
 // put back.
 enum class InnerEntries { InTheTree, InAnotherTree, InTheTreeThrownAway };
+std::vector<SentEntry> decideInnerEntries(const KWTDataEntry& entry, InnerEntries where, const OpenTrees& openTrees);
+
+// Decides one such entry, which its group holds, with the end of its way back (as above).
+std::optional<SentEntry> decideEntry(const KWTDataEntryPtr& entry, const KWTDataEntryPtr& holder, const WayBack& end,
+                                     InnerEntries where, const OpenTrees& openTrees)
+{
+    const KWTDataEntryPtr receiving = receivingNode(*entry, end, openTrees);
+    if (!receiving) {
+        if (where == InnerEntries::InAnotherTree)
+            holder->removeObject(entry);
+        return std::nullopt;
+    }
+    const qsizetype index = holder->indexOfObject(entry.get());
+    moveEntry(entry, holder, receiving, end.index);
+    entry->setPlacement(end.placement);
+    if (where == InnerEntries::InTheTreeThrownAway || accessToNode(*receiving, openTrees) == TreeAccess::ReturnsOnly)
+        decideInnerEntries(*entry, InnerEntries::InAnotherTree, openTrees);
+    return SentEntry{entry, holder, index, receiving};
+}
+
 std::vector<SentEntry> decideInnerEntries(const KWTDataEntry& entry, InnerEntries where, const OpenTrees& openTrees)
 {
     std::vector<SentEntry> sent;
     visitEntriesWithUndonePlacement(
         entry, [&](const KWTDataEntryPtr& inner, const KWTDataEntryPtr& holder, const WayBack& end) {
-            if (const KWTDataEntryPtr receiving = receivingNode(*inner, end, openTrees)) {
-                const qsizetype index = holder->indexOfObject(inner.get());
-                moveEntry(inner, holder, receiving, end.index);
-                inner->setPlacement(end.placement);
-                sent.push_back({inner, holder, index, receiving});
-                if (where == InnerEntries::InTheTreeThrownAway
-                    || accessToNode(*receiving, openTrees) == TreeAccess::ReturnsOnly)
-                    decideInnerEntries(*inner, InnerEntries::InAnotherTree, openTrees);
-            } else if (where == InnerEntries::InAnotherTree) {
-                holder->removeObject(inner);
-            }
+            if (std::optional<SentEntry> decided = decideEntry(inner, holder, end, where, openTrees))
+                sent.push_back(std::move(*decided));
         });
     return sent;
 }
@@ -614,14 +610,15 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
             numbers.push_back(entry.number);
         held = childrenNumbered(*node, numbers);
     }
+    // Every entry's way back is noted before any is decided: a move that carried what one of them
+    // holds no longer stands for it.
     for (const MovedEntry& entry : moved)
-        move.placement->noteUndone(entry.number);
+        move.placement->noteWayBack(entry.number, {entry.otherNode, entry.otherIndex, entry.placement});
     std::vector<FoundEntry> returning;
     std::vector<FoundEntry> staying;
     std::vector<SentEntry> sent;
     for (size_t position = 0; position < moved.size(); ++position) {
         const WayBack first{moved[position].otherNode, moved[position].otherIndex, moved[position].placement};
-        move.placement->noteWayBack(moved[position].number, first);
         if (!held[position])
             continue;
         if (nodeAccess == TreeAccess::ThrowingAway && held[position]->placement() != move.placement)
@@ -895,16 +892,8 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
             continue;
         decideInnerEntries(*entry, InnerEntries::InAnotherTree, openTrees);
         const PlacementPtr& placement = entry->placement();
-        const WayBack* way = placement ? placement->wayOnFrom(entry->uniqueNumber()) : nullptr;
-        if (!way)
-            continue;
-        const WayBack end = endOfWayBack(entry->uniqueNumber(), *way);
-        if (const KWTDataEntryPtr into = receivingNode(*entry, end, openTrees)) {
-            moveEntry(entry, holder, into, end.index);
-            entry->setPlacement(end.placement);
-        } else {
-            holder->removeObject(entry);
-        }
+        if (const WayBack* way = placement ? placement->wayOnFrom(entry->uniqueNumber()) : nullptr)
+            decideEntry(entry, holder, endOfWayBack(entry->uniqueNumber(), *way), InnerEntries::InAnotherTree, openTrees);
     }
 }
 

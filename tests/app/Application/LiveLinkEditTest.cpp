@@ -1,16 +1,26 @@
 #include "AppControllerFixture.h"
 
+#include "../Documents/ShownAlert.h"
+#include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Documents/MyDocument.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "LinkBackTestClient.h"
+#include "Outline/TRVOutlineModel.h"
+#include "Outline/TRVOutlineView.h"
 #include "PropertyList/PropertyList.h"
 #include "QuestionPanels.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
+#include "Toolbar/TRVToolbar.h"
+#include "Toolbar/TRVToolbarItem.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QDrag>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -104,6 +114,83 @@ TEST_F(LiveLinkEditTest, SavingSendsTheEditedBarcodeBackAndWritesNoFile)
 
     EXPECT_TRUE(document->fileName().isEmpty());
     EXPECT_FALSE(document->isDocumentEdited());
+}
+
+// The other application waits for the one barcode it sent: the linked window's Remove, in the
+// toolbar and in the menus, leaves it there even when answered Yes, and so does a drag of its row
+// onto another document's group. Save then has it to send.
+TEST_F(LiveLinkEditTest, TheLinkedBarcodeStaysInItsWindowSoThatSaveSendsTheEdit)
+{
+    auto* other = qobject_cast<MyDocument*>(m_controller->openUntitledDocumentAndDisplay(true, nullptr));
+    ASSERT_TRUE(other);
+    const auto shelf = KWTDataEntry::create<KWTDataGroupEntry>();
+    shelf->setName(QStringLiteral("Shelf"));
+    other->documentModel()->realDataRoot()->addObject(shelf);
+    MyDocument* linked = requestEditAndWait();
+    ASSERT_TRUE(linked);
+    const KWTDataEntryList selected = linked->selectedEntrys();
+    ASSERT_EQ(selected.size(), 1u);
+    const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(selected.front());
+    ASSERT_TRUE(barcode);
+    const auto stillLinked = [&] {
+        return linked->documentModel()->realDataRoot()->subObjects() == KWTDataEntryList{barcode};
+    };
+    // What the user does, answering Yes wherever Remove asks.
+    const auto answerYes = [&] {
+        if (TRVAlert* question = shownAlertOnWindow(*linked->window(), 200))
+            question->buttons().front()->click();
+    };
+
+    linked->toolbar()->validateVisibleItems();
+    TRVToolbarItem* removeItem = linked->toolbar()->itemWithIdentifier(QStringLiteral("RemoveItem"));
+    ASSERT_TRUE(removeItem);
+    EXPECT_FALSE(removeItem->isEnabled());
+    if (removeItem->isEnabled())
+        removeItem->sendAction();
+    answerYes();
+    EXPECT_TRUE(stillLinked());
+
+    QAction* menuItem = nullptr;
+    for (QAction* item : linked->window()->findChildren<QAction*>())
+        if (MyDocument::selectorOfMenuItem(item) == MyDocument::removeSelectedEntryAction)
+            menuItem = item;
+    ASSERT_TRUE(menuItem);
+    EXPECT_FALSE(linked->validateMenuItem(static_cast<const QAction*>(menuItem)));
+    linked->performAction(menuItem);
+    answerYes();
+    EXPECT_TRUE(stillLinked());
+
+    // The row dropped onto the other document's group.
+    if (const std::unique_ptr<QDrag> drag = linked->barcodeOutlineView()->dragOfSelectedItems()) {
+        QWidget* viewport = other->barcodeOutlineView()->viewport();
+        const QPoint point = other->barcodeOutlineView()->visualRect(other->outlineModel()->indexForItem(shelf.get())).center();
+        QDragEnterEvent enter(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        EXPECT_FALSE(move.isAccepted());
+        QDropEvent drop(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        EXPECT_FALSE(drop.isAccepted());
+    }
+    EXPECT_TRUE(stillLinked());
+    EXPECT_EQ(shelf->objectCount(), 0);
+
+    barcode->setContent(QStringLiteral("501234567890"));
+    ASSERT_TRUE(linked->saveDocument());
+    const std::optional<QVariantMap> answer = m_client.receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->value(QStringLiteral("message")).toString(), QStringLiteral("edited"));
+    const QVariantList pasteboard = answer->value(QStringLiteral("pasteboard")).toList();
+    ASSERT_EQ(pasteboard.size(), 2);
+    const std::optional<QVariant> linkBackData =
+        readPropertyList(pasteboard[1].toMap().value(QStringLiteral("data")).toByteArray());
+    ASSERT_TRUE(linkBackData);
+    const auto edited = KeyedUnarchiver::unarchivedObjectOfClass<KWTGenericBarcode>(
+        linkBackData->toMap().value(QStringLiteral("appData")).toByteArray(), {QStringLiteral("KWTGenericBarcode")});
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->content(), QStringLiteral("501234567890"));
+    EXPECT_FALSE(linked->isDocumentEdited());
 }
 
 TEST_F(LiveLinkEditTest, TheClientClosingTheLinkClosesItsDocument)

@@ -396,12 +396,10 @@ void DefaultBarcode::setDefaultParameterToBarcode(KWTGenericBarcode& barcode)
     // A value that damaged settings hold in another type is left as the barcode has it.
     if (const auto automatic = boolValue(parameters, autoCalcQuietZoneKey))
         barcode.setCalcQuietZone(*automatic);
-    const auto left = lengthValue(parameters, quietZoneLeftKey);
-    const auto bottom = lengthValue(parameters, quietZoneBottomKey);
-    const auto right = lengthValue(parameters, quietZoneRightKey);
-    const auto top = lengthValue(parameters, quietZoneTopKey);
-    if (left && bottom && right && top)
-        barcode.setQuietZone(QRectF(*left, *bottom, *right, *top));
+    // Each side on its own, as the pane shows it: a side the settings hold no usable length for
+    // takes the built-in one rather than whatever the barcode had before.
+    barcode.setQuietZone(QRectF(shownLength(parameters, quietZoneLeftKey), shownLength(parameters, quietZoneBottomKey),
+                                shownLength(parameters, quietZoneRightKey), shownLength(parameters, quietZoneTopKey)));
     if (const auto color = colorValue(parameters, barColorKey))
         barcode.setBarColor(color->color());
     if (const auto color = colorValue(parameters, backgroundColorKey))

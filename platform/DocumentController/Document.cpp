@@ -12,7 +12,9 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -50,9 +52,11 @@ Document::PanelScope::PanelScope(Document* document, Kind kind)
     : m_document(document)
     , m_kind(kind)
 {
+    static quint64 lastSequence = 0;
+    m_sequence = ++lastSequence;
     if (!m_document)
         return;
-    ++m_document->m_panelsUp;
+    m_document->m_panelsUp.push_back(m_sequence);
     if (m_kind == Kind::CloseOrRevertQuestion)
         ++m_document->m_closeOrRevertQuestionsUp;
 }
@@ -61,9 +65,10 @@ Document::PanelScope::~PanelScope()
 {
     if (!m_document)
         return;
+    std::erase(m_document->m_panelsUp, m_sequence);
     // Queued: the caller of the question acts on the answer first (closes the document after
     // Don't Save, saves it after Save).
-    if (--m_document->m_panelsUp == 0 && m_document->m_isCloseHeld) {
+    if (m_document->m_panelsUp.empty() && m_document->m_isCloseHeld) {
         const QPointer<Document> document = m_document;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -78,6 +83,11 @@ Document::PanelScope::~PanelScope()
     --m_document->m_closeOrRevertQuestionsUp;
     if (m_document->m_controller)
         m_document->m_controller->resumeAutosave();
+}
+
+quint64 Document::latestPanelSequence() const
+{
+    return m_panelsUp.empty() ? 0 : *std::max_element(m_panelsUp.cbegin(), m_panelsUp.cend());
 }
 
 Document::Document() = default;
@@ -454,7 +464,7 @@ bool Document::canCloseDocument()
 
 void Document::closeOnceAnswered()
 {
-    if (m_panelsUp == 0) {
+    if (m_panelsUp.empty()) {
         close();
         return;
     }
@@ -464,7 +474,7 @@ void Document::closeOnceAnswered()
 void Document::runHeldClose()
 {
     // Another panel may have come up meanwhile (the save panel after Save): its end runs this again.
-    if (!m_isCloseHeld || m_isClosing || m_panelsUp > 0)
+    if (!m_isCloseHeld || m_isClosing || !m_panelsUp.empty())
         return;
     m_isCloseHeld = false;
     if (!isDocumentEdited())

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class DocumentController;
 class QWidget;
@@ -189,7 +190,13 @@ private:
     private:
         QPointer<Document> m_document;
         Kind m_kind;
+        // When it came up, by a number that grows across all documents.
+        quint64 m_sequence = 0;
     };
+    // When the latest of the questions and panels about the document still up came up (0: none):
+    // the one up last is the innermost, whose event loop must end before any other's answer can
+    // take effect.
+    quint64 latestPanelSequence() const;
 
     using FileIdentity = FileAccess::FileIdentity;
     // The document's bytes written to the file. A write of the document's own file that ends in
@@ -229,6 +236,7 @@ private:
     bool m_isClosing = false;
     // A close held back by closeOnceAnswered() until the questions and panels about the document end.
     bool m_isCloseHeld = false;
-    int m_panelsUp = 0;
+    // The questions and panels up, by when each came up.
+    std::vector<quint64> m_panelsUp;
     int m_closeOrRevertQuestionsUp = 0;
 };

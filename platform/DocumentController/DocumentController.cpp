@@ -375,15 +375,19 @@ bool DocumentController::closeAllDocumentsWithReview()
 {
     // One review at a time, and none while a question or panel about a document waits for its
     // answer: the review would ask about that document a second time, or close it under the
-    // question. The user answers that first, then quits again.
-    const auto hasPanelUp = [](const Document* document) { return document->m_panelsUp > 0; };
-    const auto asking = std::find_if(m_documentList.cbegin(), m_documentList.cend(), hasPanelUp);
-    if (m_isReviewingDocuments || asking != m_documentList.cend()) {
+    // question. The user answers that first, then quits again: the innermost question first, the
+    // one up last, since the answers to those around it wait for its event loop to end.
+    const auto cameUpEarlier = [](const Document* first, const Document* second) {
+        return first->latestPanelSequence() < second->latestPanelSequence();
+    };
+    const auto latest = std::max_element(m_documentList.cbegin(), m_documentList.cend(), cameUpEarlier);
+    Document* asking = latest != m_documentList.cend() && (*latest)->latestPanelSequence() > 0 ? *latest : nullptr;
+    if (m_isReviewingDocuments || asking) {
         QApplication::beep();
         // Without a sound, or with the question behind another window, the user would be left to
         // guess what stops Quit.
-        if (asking != m_documentList.cend())
-            bringDocumentQuestionForward(**asking);
+        if (asking)
+            bringDocumentQuestionForward(*asking);
         return false;
     }
     m_isReviewingDocuments = true;

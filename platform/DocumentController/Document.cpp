@@ -57,8 +57,8 @@ Document::PanelScope::PanelScope(Document* document, Kind kind)
     if (!m_document)
         return;
     m_document->m_panelsUp.push_back(m_sequence);
-    if (m_kind == Kind::CloseOrRevertQuestion)
-        ++m_document->m_closeOrRevertQuestionsUp;
+    if (m_kind == Kind::ChangesQuestion)
+        ++m_document->m_changesQuestionsUp;
 }
 
 Document::PanelScope::~PanelScope()
@@ -66,6 +66,9 @@ Document::PanelScope::~PanelScope()
     if (!m_document)
         return;
     std::erase(m_document->m_panelsUp, m_sequence);
+    // Whether the answer kept the changes shows once the caller has acted on it.
+    if (m_kind == Kind::ChangesQuestion && m_document->m_isCloseHeld)
+        m_document->m_isHeldCloseQuestioned = true;
     // Queued: the caller of the question acts on the answer first (closes the document after
     // Don't Save, saves it after Save).
     if (m_document->m_panelsUp.empty() && m_document->m_isCloseHeld) {
@@ -78,9 +81,9 @@ Document::PanelScope::~PanelScope()
             },
             Qt::QueuedConnection);
     }
-    if (m_kind != Kind::CloseOrRevertQuestion)
+    if (m_kind != Kind::ChangesQuestion)
         return;
-    --m_document->m_closeOrRevertQuestionsUp;
+    --m_document->m_changesQuestionsUp;
     if (m_document->m_controller)
         m_document->m_controller->resumeAutosave();
 }
@@ -447,7 +450,7 @@ bool Document::canCloseDocument()
         return true;
     DocumentPanels::SaveChangesAnswer answer = DocumentPanels::SaveChangesAnswer::Cancel;
     {
-        const PanelScope question(this, PanelScope::Kind::CloseOrRevertQuestion);
+        const PanelScope question(this, PanelScope::Kind::ChangesQuestion);
         answer = m_controller->panels().askToSaveChanges(windows().value(0), displayName());
     }
     switch (answer) {
@@ -468,6 +471,8 @@ void Document::closeOnceAnswered()
         close();
         return;
     }
+    if (!m_isCloseHeld)
+        m_isHeldCloseQuestioned = false;
     m_isCloseHeld = true;
 }
 
@@ -477,7 +482,8 @@ void Document::runHeldClose()
     if (!m_isCloseHeld || m_isClosing || !m_panelsUp.empty())
         return;
     m_isCloseHeld = false;
-    if (!isDocumentEdited())
+    // Changes a question about them left in the document stay; any other panel has no say.
+    if (!std::exchange(m_isHeldCloseQuestioned, false) || !isDocumentEdited())
         close();
 }
 

@@ -353,7 +353,7 @@ void DocumentController::revertDocumentToSaved(Document* documentToRevert)
     // land in the file's content once the field lost the focus.
     if (!document || document->fileName().isEmpty() || !document->commitEditing())
         return;
-    const Document::PanelScope question(document, Document::PanelScope::Kind::CloseOrRevertQuestion);
+    const Document::PanelScope question(document, Document::PanelScope::Kind::ChangesQuestion);
     // The changes and their undo steps go for good: the user says so first.
     if (m_panels->askToRevertToSaved(document->windows().value(0), document->displayName())
             != DocumentPanels::RevertAnswer::Revert
@@ -415,7 +415,7 @@ bool DocumentController::closeAllDocumentsWithReview()
             asked = true;
             DocumentPanels::SaveChangesAnswer answer = DocumentPanels::SaveChangesAnswer::Cancel;
             {
-                const Document::PanelScope question(document);
+                const Document::PanelScope question(document, Document::PanelScope::Kind::ChangesQuestion);
                 answer = m_panels->askToSaveChanges(document->windows().value(0), document->displayName());
             }
             switch (answer) {
@@ -488,7 +488,7 @@ void DocumentController::autosaveAllDocuments()
     for (const QPointer<Document>& document : guardedDocuments()) {
         if (!isListed(document))
             continue;
-        if (document->m_closeOrRevertQuestionsUp > 0) {
+        if (document->m_changesQuestionsUp > 0) {
             m_isAutosaveHeldBack = true;
             continue;
         }

@@ -211,8 +211,11 @@ QByteArray fileBytes(const QString& fileName)
 // and what the user answers then.
 struct LinkEndUnderAQuestion
 {
+    // What is up over the linked window: its close question, Quit's question about it, the Open
+    // panel, or the alert of a Save As that could not write.
+    enum class Under { CloseQuestion, QuitsQuestion, OpenPanel, SaveErrorAlert };
     const char* name;
-    bool isQuitsQuestion; // else the document's own close question
+    Under under;
     bool clientGoesAway; // else the client closes the item
     DocumentPanels::SaveChangesAnswer answer;
     bool savePanelChoosesAFile;
@@ -229,22 +232,26 @@ class LiveLinkEndTest : public LiveLinkEditTest, public ::testing::WithParamInte
 };
 
 using LinkEndAnswer = DocumentPanels::SaveChangesAnswer;
+using LinkEndUnder = LinkEndUnderAQuestion::Under;
 const LinkEndUnderAQuestion linkEndsUnderAQuestion[] = {
-    {"CloseQuestionDontSave", false, false, LinkEndAnswer::DontSave, false, false},
-    {"CloseQuestionSaveInTheSavePanel", false, false, LinkEndAnswer::Save, true, false},
-    {"CloseQuestionSaveCancelledInTheSavePanel", false, false, LinkEndAnswer::Save, false, true},
-    {"CloseQuestionCancel", false, false, LinkEndAnswer::Cancel, false, true},
-    {"QuitsQuestionDontSave", true, false, LinkEndAnswer::DontSave, false, false},
-    {"QuitsQuestionSaveInTheSavePanel", true, false, LinkEndAnswer::Save, true, false},
-    {"QuitsQuestionCancel", true, false, LinkEndAnswer::Cancel, false, true},
-    {"ConnectionDropsUnderTheCloseQuestion", false, true, LinkEndAnswer::Cancel, false, true},
+    {"CloseQuestionDontSave", LinkEndUnder::CloseQuestion, false, LinkEndAnswer::DontSave, false, false},
+    {"CloseQuestionSaveInTheSavePanel", LinkEndUnder::CloseQuestion, false, LinkEndAnswer::Save, true, false},
+    {"CloseQuestionSaveCancelledInTheSavePanel", LinkEndUnder::CloseQuestion, false, LinkEndAnswer::Save, false, true},
+    {"CloseQuestionCancel", LinkEndUnder::CloseQuestion, false, LinkEndAnswer::Cancel, false, true},
+    {"QuitsQuestionDontSave", LinkEndUnder::QuitsQuestion, false, LinkEndAnswer::DontSave, false, false},
+    {"QuitsQuestionSaveInTheSavePanel", LinkEndUnder::QuitsQuestion, false, LinkEndAnswer::Save, true, false},
+    {"QuitsQuestionCancel", LinkEndUnder::QuitsQuestion, false, LinkEndAnswer::Cancel, false, true},
+    {"ConnectionDropsUnderTheCloseQuestion", LinkEndUnder::CloseQuestion, true, LinkEndAnswer::Cancel, false, true},
+    // No question about its changes: it closes once the panel ends, as it would with none up.
+    {"UnderTheOpenPanel", LinkEndUnder::OpenPanel, false, LinkEndAnswer::Cancel, false, false},
+    {"UnderASaveErrorAlert", LinkEndUnder::SaveErrorAlert, false, LinkEndAnswer::Cancel, false, false},
 };
 
 } // namespace
 
-// The other application ends the link while a question about its document waits for the user: the
-// document drops the link at once, so that Save asks for a file, and closes once the answer is in
-// only if that threw its changes away or left nothing unsaved; kept, the changes stay in an
+// The other application ends the link while a question or panel about its document waits for the
+// user: the document drops the link at once, so that Save asks for a file, and closes once the
+// answer is in, unless a question about its changes kept them; kept, the changes stay in an
 // ordinary document. The other documents go their own way.
 TEST_P(LiveLinkEndTest, WaitsForTheAnswerToAQuestionAboutItsDocument)
 {
@@ -271,6 +278,10 @@ TEST_P(LiveLinkEndTest, WaitsForTheAnswerToAQuestionAboutItsDocument)
     panels->answers = {{linkTitle, row.answer}, {QStringLiteral("A"), LinkEndAnswer::Save}};
     if (row.savePanelChoosesAFile)
         panels->savePanelFile = linkedFile;
+    if (row.under == LinkEndUnder::SaveErrorAlert) {
+        panels->savePanelFile = folder.filePath(QStringLiteral("No such folder/Figure 1.stvl"));
+        panels->meanwhileUnder = QStringLiteral("error");
+    }
     bool isListedWhileAsked = false;
     bool hasLinkWhileAsked = true;
     panels->meanwhileWindow = linked->window();
@@ -285,21 +296,35 @@ TEST_P(LiveLinkEndTest, WaitsForTheAnswerToAQuestionAboutItsDocument)
         hasLinkWhileAsked = linked && linked->link();
     };
 
-    if (row.isQuitsQuestion)
-        m_controller->terminate();
-    else
+    const QString askedAboutLinked = QStringLiteral("save ") + linkTitle;
+    QStringList asked;
+    switch (row.under) {
+    case LinkEndUnder::CloseQuestion:
         linked->window()->close();
+        asked = {askedAboutLinked};
+        break;
+    case LinkEndUnder::QuitsQuestion:
+        m_controller->terminate();
+        asked = {QStringLiteral("save A"), askedAboutLinked};
+        break;
+    case LinkEndUnder::OpenPanel:
+        m_controller->setCurrentDocument(linked);
+        m_controller->openDocument();
+        asked = {QStringLiteral("open panel")};
+        break;
+    case LinkEndUnder::SaveErrorAlert:
+        linked->saveDocumentAs();
+        asked = {QStringLiteral("save panel"), QStringLiteral("error")};
+        break;
+    }
     TestSupport::deliverQueuedEvents();
 
     EXPECT_TRUE(isListedWhileAsked);
     EXPECT_FALSE(hasLinkWhileAsked);
-    const QString askedAboutLinked = QStringLiteral("save ") + linkTitle;
-    QStringList asked =
-        row.isQuitsQuestion ? QStringList{QStringLiteral("save A"), askedAboutLinked} : QStringList{askedAboutLinked};
     if (row.answer == LinkEndAnswer::Save)
         asked << QStringLiteral("save panel");
     EXPECT_EQ(panels->asked, asked);
-    const bool quits = row.isQuitsQuestion && !row.staysOpen;
+    const bool quits = row.under == LinkEndUnder::QuitsQuestion && !row.staysOpen;
     EXPECT_EQ(m_trace.contains(QStringLiteral("quit")), quits);
     EXPECT_EQ(bool(linked), row.staysOpen);
     if (linked) {

@@ -5,6 +5,7 @@
 #include "Application/PreferencePanels/dummyFirstResponderView.h"
 #include "Controls/STVColorWell.h"
 
+#include "Barcodes/Model/BarcodeKeys.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/StringFormat.h"
@@ -82,18 +83,24 @@ std::optional<float> floatValue(const QVariantMap& parameters, const QString& ke
     return value.toFloat();
 }
 
-// The lengths of a parameter that new barcodes can use, as the pane's fields take them: a size of 0
-// or less, or a negative quiet zone, would leave a barcode without a symbol to export. Offsets take
-// any length.
+// The lengths of a parameter that new barcodes can use, as the pane's fields take them: those the
+// barcode attribute it sets takes in the inspector.
 PresetComboBox::LengthRange lengthRangeOfParameter(const QString& key)
 {
-    using Range = PresetComboBox::LengthRange;
-    if (key == DefaultBarcode::barWidthKey || key == DefaultBarcode::heightKey || key == DefaultBarcode::fontKey)
-        return Range::AboveZero;
-    if (key == DefaultBarcode::quietZoneTopKey || key == DefaultBarcode::quietZoneBottomKey
-        || key == DefaultBarcode::quietZoneLeftKey || key == DefaultBarcode::quietZoneRightKey)
-        return Range::ZeroOrMore;
-    return Range::Any;
+    static const std::pair<const QString&, const QString&> attributes[] = {
+        {DefaultBarcode::barWidthKey, BarcodeKeys::barWidth},
+        {DefaultBarcode::heightKey, BarcodeKeys::height},
+        {DefaultBarcode::fontKey, BarcodeKeys::fontSize},
+        {DefaultBarcode::fontOffsetKey, BarcodeKeys::fontOffset},
+        {DefaultBarcode::quietZoneTopKey, BarcodeKeys::quietZoneTop},
+        {DefaultBarcode::quietZoneBottomKey, BarcodeKeys::quietZoneBottom},
+        {DefaultBarcode::quietZoneLeftKey, BarcodeKeys::quietZoneLeft},
+        {DefaultBarcode::quietZoneRightKey, BarcodeKeys::quietZoneRight},
+    };
+    for (const auto& [parameter, attribute] : attributes)
+        if (parameter == key)
+            return PresetComboBox::lengthRangeOfAttribute(attribute);
+    return PresetComboBox::LengthRange::Any;
 }
 
 // A stored length within its parameter's range. Settings written by hand or by an earlier version

@@ -671,9 +671,6 @@ QString DefaultBarcode::selectedClassName() const
 
 void DefaultBarcode::panelDidBecomeMain()
 {
-    if (const auto font = fontValue(effectiveParameters(selectedClassName())))
-        m_selectedFont = *font;
-    showSelectedFontInFontPanel();
     willSelect();
 }
 

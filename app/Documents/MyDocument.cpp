@@ -401,8 +401,13 @@ bool MyDocument::saveDocument()
 bool MyDocument::sendBarcodeToLink()
 {
     const std::shared_ptr<KWTGenericBarcode> barcode = previewBarcode();
+    if (!barcode) {
+        // Save would otherwise end without a word while the edited mark stays.
+        alertNothingToSendToLink();
+        return false;
+    }
     QMimeData* pasteboard = m_link->pasteboard();
-    if (!barcode || !pasteboard)
+    if (!pasteboard)
         return false;
     // The PDF of the preview and the live-link data of its barcode, as a copy would write them.
     KWTBarcodeView offscreenView(barcode);
@@ -412,6 +417,25 @@ bool MyDocument::sendBarcodeToLink()
         return false;
     }
     return m_link->sendEdit();
+}
+
+void MyDocument::alertNothingToSendToLink()
+{
+    const QString title =
+        stringWithFormat(myDocumentString(QStringLiteral("ALinkNothingToSendTitle")), {m_link->sourceApplicationName()});
+    if (!m_window) {
+        qWarning("%s", qUtf8Printable(title));
+        return;
+    }
+    const bool holdsBarcode = !m_model->realDataRoot()
+                                   ->filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>(
+                                       [](const KWTDataEntry& entry) { return !entry.isAddOn(); })
+                                   .empty();
+    TRVBeginAlertSheet(title, myDocumentLocalizableString("LSOK"), QString(), QString(), m_window, QString(), 0,
+                       nullptr,
+                       myDocumentString(holdsBarcode ? QStringLiteral("ALinkSelectABarcodeText")
+                                                     : QStringLiteral("ALinkNoBarcodeText")),
+                       {m_link->sourceApplicationName()});
 }
 
 QString MyDocument::displayName() const
@@ -1294,7 +1318,7 @@ bool MyDocument::hasSelectedEntrysForCommands() const
 void MyDocument::removeSelectedEntry()
 {
     const KWTDataEntryList selection = selectedEntrysForCommands();
-    if (selection.empty() || !m_window)
+    if (selection.empty() || !m_window || m_link)
         return;
     QString title = myDocumentString(QStringLiteral("ARemoveBarcodesTitle"));
     QString message = myDocumentString(QStringLiteral("ARemoveBarcodesText"));
@@ -1418,7 +1442,10 @@ bool MyDocument::validateMenuItem(const QAction* item) const
     const QString action = selectorOfMenuItem(item);
     if (!commands().contains(action))
         return false;
-    if (action == removeSelectedEntryAction || action == duplicateSelectedEntryAction)
+    // A linked document keeps the one barcode the other application waits for.
+    if (action == removeSelectedEntryAction)
+        return !m_link && hasSelectedEntrysForCommands();
+    if (action == duplicateSelectedEntryAction)
         return hasSelectedEntrysForCommands();
     if (action == printDocumentAction || action == exportAction || action == sendAsEmailAction
         || action == exportAsPDFDocumetAction)
@@ -1540,6 +1567,14 @@ MyDocument* MyDocument::draggingSourceDocument(const QMimeData* pasteboard)
     return model ? dynamic_cast<MyDocument*>(model->dataSource()) : nullptr;
 }
 
+const MyDocument* MyDocument::draggingSourceToTakeFrom(const QMimeData* pasteboard) const
+{
+    // A linked document keeps the one barcode the other application waits for; within its own
+    // window its rows still move.
+    const MyDocument* source = draggingSourceDocument(pasteboard);
+    return source && (source == this || !source->m_link) ? source : nullptr;
+}
+
 Qt::DropAction MyDocument::outlineViewValidateDrop(const QMimeData* pasteboard, Item proposedItem,
                                                    qsizetype proposedChildIndex)
 {
@@ -1552,7 +1587,7 @@ Qt::DropAction MyDocument::outlineViewValidateDrop(const QMimeData* pasteboard, 
     if (!target && proposedChildIndex < 0)
         return Qt::IgnoreAction;
     // Only rows dragged from an outline of this process carry entries to move.
-    const MyDocument* source = pasteboard->hasFormat(draggedType) ? draggingSourceDocument(pasteboard) : nullptr;
+    const MyDocument* source = pasteboard->hasFormat(draggedType) ? draggingSourceToTakeFrom(pasteboard) : nullptr;
     if (!source || source->draggedNodes().empty())
         return Qt::IgnoreAction;
     // A group cannot move onto itself or into its own members.
@@ -1573,7 +1608,7 @@ bool MyDocument::performDropOperationOnNodeAtIndex(const QMimeData* pasteboard, 
 {
     if (!pasteboard->hasFormat(draggedType))
         return false;
-    const MyDocument* source = draggingSourceDocument(pasteboard);
+    const MyDocument* source = draggingSourceToTakeFrom(pasteboard);
     if (!source)
         return false;
     KWTDataEntryList cover = KWTDataEntry::minimumNodeCoverFromNodesInArray(source->draggedNodes());

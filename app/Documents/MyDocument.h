@@ -588,7 +588,11 @@ private:
     void storeViewState();
     void restoreViewState();
     void previewedBarcodeChanged(KWTGenericBarcode* barcode);
+    // The document the rows of the drag come from, when this document may take them.
+    const MyDocument* draggingSourceToTakeFrom(const QMimeData* pasteboard) const;
+    // Sends the previewed barcode back; without one, an alert on the window says why nothing went.
     bool sendBarcodeToLink();
+    void alertNothingToSendToLink();
 
     std::shared_ptr<DocumentModel> m_model;
     std::shared_ptr<DocumentLink> m_link;

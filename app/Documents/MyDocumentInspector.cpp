@@ -47,35 +47,30 @@ constexpr BoundControl boundControls[] = {
 };
 
 // The unit formatters of the length fields and combo boxes: the application unit slot each
-// follows and its digits after the point (none given: the formatter's own four); the lengths each
-// takes, and the reason given for a length outside them. The barcode's setters take any finite
-// length, since files may hold one; a size of 0 or less, or a negative quiet zone, leaves no
-// symbol to export.
+// follows and its digits after the point (none given: the formatter's own four), and the reason
+// given for a length outside what its attribute takes.
 struct FormattedControl
 {
     const char* outletKey;
     TRVAppUnitType unitSlot;
     std::optional<quint32> digits;
     std::optional<PresetComboBox::PresetList> presets;
-    PresetComboBox::LengthRange range;
     const char* outsideRangeReasonKey;
 };
 using LengthRange = PresetComboBox::LengthRange;
 using PresetList = PresetComboBox::PresetList;
 const FormattedControl formattedControls[] = {
-    {"fontHeightComboBox", TRVAppUnitFont, 2, PresetList::FontHeight, LengthRange::AboveZero,
-     "InspectorFontSizeNotAboveZero"},
-    {"fontOffsetComboBox", TRVAppUnitFont, 2, PresetList::FontOffset, LengthRange::Any, nullptr},
-    {"modulWidthComboBox", TRVAppUnitLine, std::nullopt, PresetList::ModulWidth, LengthRange::AboveZero,
-     "InspectorModulWidthNotAboveZero"},
-    {"barcodeHeightComboBox", TRVAppUnitLine, std::nullopt, PresetList::BarcodeHeight, LengthRange::AboveZero,
+    {"fontHeightComboBox", TRVAppUnitFont, 2, PresetList::FontHeight, "InspectorFontSizeNotAboveZero"},
+    {"fontOffsetComboBox", TRVAppUnitFont, 2, PresetList::FontOffset, nullptr},
+    {"modulWidthComboBox", TRVAppUnitLine, std::nullopt, PresetList::ModulWidth, "InspectorModulWidthNotAboveZero"},
+    {"barcodeHeightComboBox", TRVAppUnitLine, std::nullopt, PresetList::BarcodeHeight,
      "InspectorBarHeightNotAboveZero"},
-    {"quietZoneTop", TRVAppUnitLine, 2, std::nullopt, LengthRange::ZeroOrMore, "InspectorQuietZoneNegative"},
-    {"quietZoneBottom", TRVAppUnitLine, 2, std::nullopt, LengthRange::ZeroOrMore, "InspectorQuietZoneNegative"},
-    {"quietZoneLeft", TRVAppUnitLine, 2, std::nullopt, LengthRange::ZeroOrMore, "InspectorQuietZoneNegative"},
-    {"quietZoneRight", TRVAppUnitLine, 2, std::nullopt, LengthRange::ZeroOrMore, "InspectorQuietZoneNegative"},
-    {"barcodeWidthTextField", TRVAppUnitLine, 2, std::nullopt, LengthRange::AboveZero, "InspectorWidthNotAboveZero"},
-    {"addOffsetTextField", TRVAppUnitLine, 2, std::nullopt, LengthRange::Any, nullptr},
+    {"quietZoneTop", TRVAppUnitLine, 2, std::nullopt, "InspectorQuietZoneNegative"},
+    {"quietZoneBottom", TRVAppUnitLine, 2, std::nullopt, "InspectorQuietZoneNegative"},
+    {"quietZoneLeft", TRVAppUnitLine, 2, std::nullopt, "InspectorQuietZoneNegative"},
+    {"quietZoneRight", TRVAppUnitLine, 2, std::nullopt, "InspectorQuietZoneNegative"},
+    {"barcodeWidthTextField", TRVAppUnitLine, 2, std::nullopt, "InspectorWidthNotAboveZero"},
+    {"addOffsetTextField", TRVAppUnitLine, 2, std::nullopt, nullptr},
 };
 
 QString key(const char* latin1)
@@ -83,12 +78,13 @@ QString key(const char* latin1)
     return QString::fromLatin1(latin1);
 }
 
-const FormattedControl* formattedControl(const QString& outletKey)
+// The lengths the control takes: those of the attribute it is bound to.
+LengthRange lengthRangeOfControl(const char* outletKey)
 {
-    for (const FormattedControl& control : formattedControls)
-        if (key(control.outletKey) == outletKey)
-            return &control;
-    return nullptr;
+    for (const BoundControl& bound : boundControls)
+        if (qstrcmp(bound.outletKey, outletKey) == 0)
+            return PresetComboBox::lengthRangeOfAttribute(key(bound.keyPath));
+    return LengthRange::Any;
 }
 
 // Gives the entry, when it is of the setter's class, the text of the field or the state of the
@@ -137,7 +133,8 @@ void MyDocument::setupFormatters()
         if (control.presets)
             if (auto* comboBox = outlet<QComboBox>(key(control.outletKey)))
                 m_presetComboBoxes.insert_or_assign(
-                    key(control.outletKey), PresetComboBox(comboBox, *control.presets, formatter, control.range));
+                    key(control.outletKey),
+                    PresetComboBox(comboBox, *control.presets, formatter, lengthRangeOfControl(control.outletKey)));
     }
 }
 
@@ -150,12 +147,11 @@ void MyDocument::bindInspectorControls()
             continue;
         const auto formatter = m_formatters.find(key(bound.outletKey));
         const auto presets = m_presetComboBoxes.find(key(bound.outletKey));
-        const FormattedControl* formatted = formattedControl(key(bound.outletKey));
         m_inspectorBindings.push_back(std::make_unique<InspectorBinding>(
             control, controller, QStringLiteral("selection.") + QLatin1String(bound.keyPath),
             formatter != m_formatters.end() ? formatter->second : nullptr,
             presets != m_presetComboBoxes.end() ? &presets->second : nullptr,
-            formatted ? formatted->range : LengthRange::Any));
+            lengthRangeOfControl(bound.outletKey)));
     }
     const std::pair<const char*, void (MyDocument::*)()> actions[] = {
         {"calculateCecksumButton", &MyDocument::calculateChecksumButtonChanged},
@@ -336,7 +332,7 @@ void MyDocument::quietZoneChanged()
         const auto formatter = m_formatters.find(key(outletKey));
         if (!field || formatter == m_formatters.end())
             return float(current);
-        return PresetComboBox::readLength(*formatter->second, field->text(), formattedControl(key(outletKey))->range)
+        return PresetComboBox::readLength(*formatter->second, field->text(), lengthRangeOfControl(outletKey))
             .value_or(float(current));
     };
     const QRectF zone(side("quietZoneLeft", barcode->quietZoneLeft()), side("quietZoneBottom", barcode->quietZoneBottom()),

@@ -159,8 +159,9 @@ TRVToolbarItem* MyDocument::toolbarItemForItemIdentifier(TRVToolbar&, const QStr
 bool MyDocument::validateToolbarItem(const TRVToolbarItem& item) const
 {
     const QString identifier = item.itemIdentifier();
+    // A linked document keeps the one barcode the other application waits for.
     if (identifier == QLatin1String("RemoveItem"))
-        return hasSelectedEntrys();
+        return !link() && hasSelectedEntrys();
     if (identifier == QLatin1String("export") || identifier == QLatin1String("Print")
         || identifier == QLatin1String("SendEmail"))
         return !effectiveSelectedBarcodes(1).empty();

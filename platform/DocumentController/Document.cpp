@@ -12,7 +12,9 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -50,20 +52,26 @@ Document::PanelScope::PanelScope(Document* document, Kind kind)
     : m_document(document)
     , m_kind(kind)
 {
+    static quint64 lastSequence = 0;
+    m_sequence = ++lastSequence;
     if (!m_document)
         return;
-    ++m_document->m_panelsUp;
-    if (m_kind == Kind::CloseOrRevertQuestion)
-        ++m_document->m_closeOrRevertQuestionsUp;
+    m_document->m_panelsUp.push_back(m_sequence);
+    if (m_kind == Kind::ChangesQuestion)
+        ++m_document->m_changesQuestionsUp;
 }
 
 Document::PanelScope::~PanelScope()
 {
     if (!m_document)
         return;
+    std::erase(m_document->m_panelsUp, m_sequence);
+    // Whether the answer kept the changes shows once the caller has acted on it.
+    if (m_kind == Kind::ChangesQuestion && m_document->m_isCloseHeld)
+        m_document->m_isHeldCloseQuestioned = true;
     // Queued: the caller of the question acts on the answer first (closes the document after
     // Don't Save, saves it after Save).
-    if (--m_document->m_panelsUp == 0 && m_document->m_isCloseHeld) {
+    if (m_document->m_panelsUp.empty() && m_document->m_isCloseHeld) {
         const QPointer<Document> document = m_document;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -73,11 +81,16 @@ Document::PanelScope::~PanelScope()
             },
             Qt::QueuedConnection);
     }
-    if (m_kind != Kind::CloseOrRevertQuestion)
+    if (m_kind != Kind::ChangesQuestion)
         return;
-    --m_document->m_closeOrRevertQuestionsUp;
+    --m_document->m_changesQuestionsUp;
     if (m_document->m_controller)
         m_document->m_controller->resumeAutosave();
+}
+
+quint64 Document::latestPanelSequence() const
+{
+    return m_panelsUp.empty() ? 0 : *std::max_element(m_panelsUp.cbegin(), m_panelsUp.cend());
 }
 
 Document::Document() = default;
@@ -437,7 +450,7 @@ bool Document::canCloseDocument()
         return true;
     DocumentPanels::SaveChangesAnswer answer = DocumentPanels::SaveChangesAnswer::Cancel;
     {
-        const PanelScope question(this, PanelScope::Kind::CloseOrRevertQuestion);
+        const PanelScope question(this, PanelScope::Kind::ChangesQuestion);
         answer = m_controller->panels().askToSaveChanges(windows().value(0), displayName());
     }
     switch (answer) {
@@ -454,20 +467,23 @@ bool Document::canCloseDocument()
 
 void Document::closeOnceAnswered()
 {
-    if (m_panelsUp == 0) {
+    if (m_panelsUp.empty()) {
         close();
         return;
     }
+    if (!m_isCloseHeld)
+        m_isHeldCloseQuestioned = false;
     m_isCloseHeld = true;
 }
 
 void Document::runHeldClose()
 {
     // Another panel may have come up meanwhile (the save panel after Save): its end runs this again.
-    if (!m_isCloseHeld || m_isClosing || m_panelsUp > 0)
+    if (!m_isCloseHeld || m_isClosing || !m_panelsUp.empty())
         return;
     m_isCloseHeld = false;
-    if (!isDocumentEdited())
+    // Changes a question about them left in the document stay; any other panel has no say.
+    if (!std::exchange(m_isHeldCloseQuestioned, false) || !isDocumentEdited())
         close();
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class DocumentController;
 class QWidget;
@@ -142,11 +143,12 @@ public:
     // controller's document list. Does not ask.
     virtual void close();
     // Closes the document at once unless a question or panel about it waits for its answer; then
-    // the close waits until the last of them has ended, and runs only if the document has not
-    // closed meanwhile and is no longer edited. An answer that threw the changes away has closed
-    // the document; one that kept them (Cancel, or a save that did not happen) leaves it open, so
-    // that nothing the user has not given up is lost. For a close the user did not ask for, such as
-    // the end of the live link a document edits.
+    // the close waits until the last of them has ended, and runs as it would have with none up,
+    // unless the document has closed meanwhile or a question about its changes (close, Revert,
+    // Quit) ended meanwhile with them still unsaved in it (Cancel, or a save that did not happen):
+    // then it stays open, so that nothing the user chose to keep is lost. An answer that threw the
+    // changes away has closed the document. For a close the user did not ask for, such as the end
+    // of the live link a document edits.
     void closeOnceAnswered();
 
     DocumentController* documentController() const { return m_controller; }
@@ -175,12 +177,12 @@ private:
     // While it lives, a question or panel about this document waits for the user in an event loop
     // of its own: Quit starts no review meanwhile, which would ask about the document a second
     // time or close it under the question, and closeOnceAnswered() waits until the last one has
-    // ended. A question about closing or reverting the document also holds back its autosave, so
-    // that the answer applies to the changes it is about.
+    // ended. A question about the document's changes (closing it, reverting it, quitting) also
+    // holds back its autosave, so that the answer applies to the changes it is about.
     class PanelScope
     {
     public:
-        enum class Kind { Panel, CloseOrRevertQuestion };
+        enum class Kind { Panel, ChangesQuestion };
         explicit PanelScope(Document* document, Kind kind = Kind::Panel);
         ~PanelScope();
         PanelScope(const PanelScope&) = delete;
@@ -189,7 +191,13 @@ private:
     private:
         QPointer<Document> m_document;
         Kind m_kind;
+        // When it came up, by a number that grows across all documents.
+        quint64 m_sequence = 0;
     };
+    // When the latest of the questions and panels about the document still up came up (0: none):
+    // the one up last is the innermost, whose event loop must end before any other's answer can
+    // take effect.
+    quint64 latestPanelSequence() const;
 
     using FileIdentity = FileAccess::FileIdentity;
     // The document's bytes written to the file. A write of the document's own file that ends in
@@ -229,6 +237,9 @@ private:
     bool m_isClosing = false;
     // A close held back by closeOnceAnswered() until the questions and panels about the document end.
     bool m_isCloseHeld = false;
-    int m_panelsUp = 0;
-    int m_closeOrRevertQuestionsUp = 0;
+    // Whether a question about the changes ended while the close was held.
+    bool m_isHeldCloseQuestioned = false;
+    // The questions and panels up, by when each came up.
+    std::vector<quint64> m_panelsUp;
+    int m_changesQuestionsUp = 0;
 };

@@ -353,7 +353,7 @@ void DocumentController::revertDocumentToSaved(Document* documentToRevert)
     // land in the file's content once the field lost the focus.
     if (!document || document->fileName().isEmpty() || !document->commitEditing())
         return;
-    const Document::PanelScope question(document, Document::PanelScope::Kind::CloseOrRevertQuestion);
+    const Document::PanelScope question(document, Document::PanelScope::Kind::ChangesQuestion);
     // The changes and their undo steps go for good: the user says so first.
     if (m_panels->askToRevertToSaved(document->windows().value(0), document->displayName())
             != DocumentPanels::RevertAnswer::Revert
@@ -375,15 +375,19 @@ bool DocumentController::closeAllDocumentsWithReview()
 {
     // One review at a time, and none while a question or panel about a document waits for its
     // answer: the review would ask about that document a second time, or close it under the
-    // question. The user answers that first, then quits again.
-    const auto hasPanelUp = [](const Document* document) { return document->m_panelsUp > 0; };
-    const auto asking = std::find_if(m_documentList.cbegin(), m_documentList.cend(), hasPanelUp);
-    if (m_isReviewingDocuments || asking != m_documentList.cend()) {
+    // question. The user answers that first, then quits again: the innermost question first, the
+    // one up last, since the answers to those around it wait for its event loop to end.
+    const auto cameUpEarlier = [](const Document* first, const Document* second) {
+        return first->latestPanelSequence() < second->latestPanelSequence();
+    };
+    const auto latest = std::max_element(m_documentList.cbegin(), m_documentList.cend(), cameUpEarlier);
+    Document* asking = latest != m_documentList.cend() && (*latest)->latestPanelSequence() > 0 ? *latest : nullptr;
+    if (m_isReviewingDocuments || asking) {
         QApplication::beep();
         // Without a sound, or with the question behind another window, the user would be left to
         // guess what stops Quit.
-        if (asking != m_documentList.cend())
-            bringDocumentQuestionForward(**asking);
+        if (asking)
+            bringDocumentQuestionForward(*asking);
         return false;
     }
     m_isReviewingDocuments = true;
@@ -411,7 +415,7 @@ bool DocumentController::closeAllDocumentsWithReview()
             asked = true;
             DocumentPanels::SaveChangesAnswer answer = DocumentPanels::SaveChangesAnswer::Cancel;
             {
-                const Document::PanelScope question(document);
+                const Document::PanelScope question(document, Document::PanelScope::Kind::ChangesQuestion);
                 answer = m_panels->askToSaveChanges(document->windows().value(0), document->displayName());
             }
             switch (answer) {
@@ -484,7 +488,7 @@ void DocumentController::autosaveAllDocuments()
     for (const QPointer<Document>& document : guardedDocuments()) {
         if (!isListed(document))
             continue;
-        if (document->m_closeOrRevertQuestionsUp > 0) {
+        if (document->m_changesQuestionsUp > 0) {
             m_isAutosaveHeldBack = true;
             continue;
         }

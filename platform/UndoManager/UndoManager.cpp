@@ -26,19 +26,19 @@ void UndoManager::pushRecordedGroup(Group group)
     recordingStack().push_back(std::move(group));
 }
 
-void UndoManager::registerUndo(Action inverse, const void* target)
+void UndoManager::registerUndo(Action inverse)
 {
     if (!inverse)
         return;
     if (!m_openGroups.empty()) {
-        m_openGroups.back().actions.push_back({std::move(inverse), target});
+        m_openGroups.back().actions.push_back(std::move(inverse));
         return;
     }
     // A change made outside an undo or redo invalidates what could be redone.
     if (m_state == State::Idle)
         clearRedoStack();
     Group group;
-    group.actions.push_back({std::move(inverse), target});
+    group.actions.push_back(std::move(inverse));
     pushRecordedGroup(std::move(group));
 }
 
@@ -58,7 +58,7 @@ void UndoManager::endUndoGrouping()
         // A nested group becomes part of its parent; replaying the parent backwards replays the
         // nested actions backwards too.
         Group& parent = m_openGroups.back();
-        for (RegisteredAction& action : group.actions)
+        for (Action& action : group.actions)
             parent.actions.push_back(std::move(action));
         if (parent.actionName.isEmpty())
             parent.actionName = group.actionName;
@@ -142,7 +142,7 @@ void UndoManager::replay(std::vector<Group>& from, State state)
     beginUndoGrouping();
     m_openGroups.back().actionName = group.actionName;
     for (auto action = group.actions.rbegin(); action != group.actions.rend(); ++action)
-        action->action();
+        (*action)();
     endUndoGrouping();
     m_replayedActionName.clear();
     // A step that did nothing registered no inverse and has left the history; if the file held it,
@@ -187,23 +187,4 @@ void UndoManager::removeAllActions()
     m_openGroups.clear();
     for (size_t group = 0; group < openGroups; ++group)
         postDidCloseUndoGroup();
-}
-
-void UndoManager::removeAllActionsWithTarget(const void* target)
-{
-    if (!target)
-        return;
-    const auto dropActions = [target](Group& group) {
-        std::erase_if(group.actions, [target](const RegisteredAction& action) { return action.target == target; });
-    };
-    const auto isEmpty = [](const Group& group) { return group.actions.empty(); };
-    for (std::vector<Group>* stack : {&m_undoStack, &m_redoStack})
-        std::for_each(stack->begin(), stack->end(), dropActions);
-    // Each step the file holds that goes takes the saved point down by one: those of the undo stack
-    // up to it, and the redo steps that lead on to it (the redo stack's top is the next depth).
-    m_savedDepth -= std::count_if(m_undoStack.begin(), m_undoStack.begin() + std::min(m_savedDepth, undoDepth()), isEmpty)
-        + std::count_if(m_redoStack.end() - redoStepsToSavedPoint(), m_redoStack.end(), isEmpty);
-    for (std::vector<Group>* stack : {&m_undoStack, &m_redoStack})
-        std::erase_if(*stack, isEmpty);
-    std::for_each(m_openGroups.begin(), m_openGroups.end(), dropActions);
 }

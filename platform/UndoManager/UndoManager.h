@@ -14,8 +14,6 @@
 //   endUndoGrouping() is undone in one step, last registered first. A registration made while no
 //   group is open forms a group of its own;
 // - each group carries an action name for the Undo/Redo menu items;
-// - each registration may name its target (whatever the inverse acts on), so that the actions
-//   reaching into something that goes away can be dropped;
 // - it keeps how many of its oldest steps the document's file holds (the saved point), so that a
 //   document throwing its changes away can undo exactly those it did not save.
 // Main thread only, like the document it belongs to.
@@ -30,9 +28,8 @@ public:
     UndoManager(const UndoManager&) = delete;
     UndoManager& operator=(const UndoManager&) = delete;
 
-    // Records an inverse on the stack that is being recorded (see the class comment); the target
-    // is what the inverse acts on, or null.
-    void registerUndo(Action inverse, const void* target = nullptr);
+    // Records an inverse on the stack that is being recorded (see the class comment).
+    void registerUndo(Action inverse);
 
     void beginUndoGrouping();
     void endUndoGrouping();
@@ -60,38 +57,23 @@ public:
     // The document's file now holds every step that Undo can go back (it was saved or read).
     void noteSavedPoint() { m_savedDepth = undoDepth(); }
     // How many of the oldest steps the file holds. It falls by one for each step the file holds that
-    // leaves the history: an undo or redo that could do nothing, a step dropped from either stack,
-    // or a redo step a new step clears away (so that then it falls to the current depth). It is
-    // never beyond what Undo and Redo can reach.
+    // leaves the history: an undo or redo that could do nothing, or a redo step a new step clears
+    // away (so that then it falls to the current depth). It is never beyond what Undo and Redo can
+    // reach.
     qsizetype savedDepth() const { return m_savedDepth; }
     // Undoes, last first, the steps taken since the saved point (closing groups still open first).
     void undoStepsAfterSavedPoint() { undoStepsAfterSavedPoints({this}); }
     // The same for several histories together, newest step first across them, so that a change
     // carried on through several of them is undone in the order it was made.
     static void undoStepsAfterSavedPoints(const std::vector<UndoManager*>& histories);
-    // When the step Undo would undo next was done (its recording ended), as a number that grows
-    // across all undo managers, so that several histories can be undone newest first together;
-    // 0 when Undo has nothing (open groups aside).
-    quint64 latestStepSequence() const { return m_undoStack.empty() ? 0 : m_undoStack.back().sequence; }
 
     // Open groups are dropped too, each announced as closed; the file then holds what is left.
     void removeAllActions();
-    // Drops every action registered against the target, from both stacks and the open groups;
-    // a step left without actions goes. The other actions of a step stay and still run without
-    // the dropped ones, so this suits only steps whose actions each stand on their own. A change
-    // whose parts must act together or not at all (taking an entry out of one place and putting
-    // it into another) belongs in one action, which decides when it runs.
-    void removeAllActionsWithTarget(const void* target);
 
 private:
-    struct RegisteredAction
-    {
-        Action action;
-        const void* target = nullptr;
-    };
     struct Group
     {
-        std::vector<RegisteredAction> actions;
+        std::vector<Action> actions;
         QString actionName;
         quint64 sequence = 0;
     };
@@ -106,6 +88,10 @@ private:
     qsizetype redoStepsToSavedPoint() const { return std::clamp(m_savedDepth - undoDepth(), qsizetype(0), redoDepth()); }
     // A change outside an undo or redo: what could be redone goes.
     void clearRedoStack();
+    // When the step Undo would undo next was done (its recording ended), as a number that grows
+    // across all undo managers, so that several histories can be undone newest first together;
+    // 0 when Undo has nothing (open groups aside).
+    quint64 latestStepSequence() const { return m_undoStack.empty() ? 0 : m_undoStack.back().sequence; }
 
     std::vector<Group> m_undoStack;
     std::vector<Group> m_redoStack;

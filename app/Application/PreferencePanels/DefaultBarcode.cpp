@@ -5,6 +5,7 @@
 #include "Application/PreferencePanels/dummyFirstResponderView.h"
 #include "Controls/STVColorWell.h"
 
+#include "Barcodes/Model/BarcodeKeys.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/StringFormat.h"
@@ -82,18 +83,24 @@ std::optional<float> floatValue(const QVariantMap& parameters, const QString& ke
     return value.toFloat();
 }
 
-// The lengths of a parameter that new barcodes can use, as the pane's fields take them: a size of 0
-// or less, or a negative quiet zone, would leave a barcode without a symbol to export. Offsets take
-// any length.
+// The lengths of a parameter that new barcodes can use, as the pane's fields take them: those the
+// barcode attribute it sets takes in the inspector.
 PresetComboBox::LengthRange lengthRangeOfParameter(const QString& key)
 {
-    using Range = PresetComboBox::LengthRange;
-    if (key == DefaultBarcode::barWidthKey || key == DefaultBarcode::heightKey || key == DefaultBarcode::fontKey)
-        return Range::AboveZero;
-    if (key == DefaultBarcode::quietZoneTopKey || key == DefaultBarcode::quietZoneBottomKey
-        || key == DefaultBarcode::quietZoneLeftKey || key == DefaultBarcode::quietZoneRightKey)
-        return Range::ZeroOrMore;
-    return Range::Any;
+    static const std::pair<const QString&, const QString&> attributes[] = {
+        {DefaultBarcode::barWidthKey, BarcodeKeys::barWidth},
+        {DefaultBarcode::heightKey, BarcodeKeys::height},
+        {DefaultBarcode::fontKey, BarcodeKeys::fontSize},
+        {DefaultBarcode::fontOffsetKey, BarcodeKeys::fontOffset},
+        {DefaultBarcode::quietZoneTopKey, BarcodeKeys::quietZoneTop},
+        {DefaultBarcode::quietZoneBottomKey, BarcodeKeys::quietZoneBottom},
+        {DefaultBarcode::quietZoneLeftKey, BarcodeKeys::quietZoneLeft},
+        {DefaultBarcode::quietZoneRightKey, BarcodeKeys::quietZoneRight},
+    };
+    for (const auto& [parameter, attribute] : attributes)
+        if (parameter == key)
+            return PresetComboBox::lengthRangeOfAttribute(attribute);
+    return PresetComboBox::LengthRange::Any;
 }
 
 // A stored length within its parameter's range. Settings written by hand or by an earlier version
@@ -396,12 +403,10 @@ void DefaultBarcode::setDefaultParameterToBarcode(KWTGenericBarcode& barcode)
     // A value that damaged settings hold in another type is left as the barcode has it.
     if (const auto automatic = boolValue(parameters, autoCalcQuietZoneKey))
         barcode.setCalcQuietZone(*automatic);
-    const auto left = lengthValue(parameters, quietZoneLeftKey);
-    const auto bottom = lengthValue(parameters, quietZoneBottomKey);
-    const auto right = lengthValue(parameters, quietZoneRightKey);
-    const auto top = lengthValue(parameters, quietZoneTopKey);
-    if (left && bottom && right && top)
-        barcode.setQuietZone(QRectF(*left, *bottom, *right, *top));
+    // Each side on its own, as the pane shows it: a side the settings hold no usable length for
+    // takes the built-in one rather than whatever the barcode had before.
+    barcode.setQuietZone(QRectF(shownLength(parameters, quietZoneLeftKey), shownLength(parameters, quietZoneBottomKey),
+                                shownLength(parameters, quietZoneRightKey), shownLength(parameters, quietZoneTopKey)));
     if (const auto color = colorValue(parameters, barColorKey))
         barcode.setBarColor(color->color());
     if (const auto color = colorValue(parameters, backgroundColorKey))
@@ -666,9 +671,6 @@ QString DefaultBarcode::selectedClassName() const
 
 void DefaultBarcode::panelDidBecomeMain()
 {
-    if (const auto font = fontValue(effectiveParameters(selectedClassName())))
-        m_selectedFont = *font;
-    showSelectedFontInFontPanel();
     willSelect();
 }
 

@@ -72,7 +72,8 @@ public:
     static bool hasOwnEntry(const QString& className);
 
     // Gives a barcode the effective parameters of its class; a stored length outside what the
-    // pane's field takes leaves the barcode's own value, as a value of another type does.
+    // pane's field takes leaves the barcode's own value, as a value of another type does, but for
+    // a quiet zone side, which takes the built-in length the pane shows for it.
     static void setDefaultParameterToBarcode(KWTGenericBarcode& barcode);
     // Stores the barcode's fifteen parameters as its class's own entry, except a length outside
     // what the pane's field takes: that key keeps what the entry held, if anything.

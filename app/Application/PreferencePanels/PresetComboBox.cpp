@@ -1,6 +1,7 @@
 #include "Application/PreferencePanels/PresetComboBox.h"
 
 #include "Application/PreferencePanels/Preferences.h"
+#include "Barcodes/Model/BarcodeKeys.h"
 #include "Measurement/TRVNumberContainer.h"
 
 #include <QComboBox>
@@ -23,6 +24,23 @@ float numberOf(const QVariant& element)
 }
 
 } // namespace
+
+PresetComboBox::LengthRange PresetComboBox::lengthRangeOfAttribute(const QString& attribute)
+{
+    // The barcode's setters take any finite length, since files may hold one; a size of 0 or less,
+    // or a negative quiet zone, leaves no symbol to export. Offsets take any length.
+    static const std::pair<const QString&, LengthRange> ranges[] = {
+        {BarcodeKeys::barWidth, LengthRange::AboveZero},         {BarcodeKeys::height, LengthRange::AboveZero},
+        {BarcodeKeys::width, LengthRange::AboveZero},            {BarcodeKeys::fontSize, LengthRange::AboveZero},
+        {BarcodeKeys::quietZoneTop, LengthRange::ZeroOrMore},    {BarcodeKeys::quietZoneBottom, LengthRange::ZeroOrMore},
+        {BarcodeKeys::quietZoneLeft, LengthRange::ZeroOrMore},   {BarcodeKeys::quietZoneRight, LengthRange::ZeroOrMore},
+        {BarcodeKeys::fontOffset, LengthRange::Any},             {BarcodeKeys::addonOffset, LengthRange::Any},
+    };
+    for (const auto& [key, range] : ranges)
+        if (key == attribute)
+            return range;
+    return LengthRange::Any;
+}
 
 std::optional<float> PresetComboBox::lengthWithinRange(float points, LengthRange range)
 {

@@ -56,6 +56,10 @@ public:
     // (the formatter itself reads letters as 0 and no text as nil) and for a length outside the
     // range. A negative zero reads as 0.
     static std::optional<float> readLength(const NumberFormatter& formatter, const QString& text, LengthRange range);
+    // The lengths a barcode attribute (by its key, "barWidth", "quietZoneTop", …) takes where the
+    // user gives it, in the document's inspector and in the default parameters alike; Any for an
+    // attribute that is no length.
+    static LengthRange lengthRangeOfAttribute(const QString& attribute);
     // Adds the value to the box's preset list (unless an equal one is there).
     void addToPresets(float points) const;
     // Adds the value the box shows, if it is one the box takes, to its presets.

@@ -528,8 +528,8 @@ TEST_F(AppControllerTest, TheSharedFontAndColourPanelsDoNotKeepTheApplicationRun
 struct QuitRefusedUnder
 {
     const char* name;
-    std::function<void(AppController& controller, MyDocument& c)> ask;
-    char askedAbout;
+    std::function<void(AppController& controller, MyDocument& a, MyDocument& c)> ask;
+    char askedAbout; // the document of the question Quit is refused under, the innermost
 };
 
 void PrintTo(const QuitRefusedUnder& row, std::ostream* out)
@@ -542,10 +542,18 @@ class ARefusedQuit : public AppControllerFixture, public ::testing::WithParamInt
 };
 
 const QuitRefusedUnder quitsRefusedUnderAQuestion[] = {
-    {"QuitsOwnQuestion", [](AppController& controller, MyDocument&) { controller.terminate(); }, 'a'},
-    {"CloseQuestion", [](AppController&, MyDocument& c) { c.window()->close(); }, 'c'},
-    {"RevertQuestion", [](AppController& controller, MyDocument& c) { controller.revertDocumentToSaved(&c); }, 'c'},
-    {"SavePanel", [](AppController&, MyDocument& c) { c.saveDocumentAs(); }, 'c'},
+    {"QuitsOwnQuestion", [](AppController& controller, MyDocument&, MyDocument&) { controller.terminate(); }, 'a'},
+    {"CloseQuestion", [](AppController&, MyDocument&, MyDocument& c) { c.window()->close(); }, 'c'},
+    {"RevertQuestion",
+     [](AppController& controller, MyDocument&, MyDocument& c) { controller.revertDocumentToSaved(&c); }, 'c'},
+    {"SavePanel", [](AppController&, MyDocument&, MyDocument& c) { c.saveDocumentAs(); }, 'c'},
+    // a's close question first; from its loop, c's: the answer to a's waits for c's loop to end.
+    {"ASecondQuestionFromTheFirstsLoop",
+     [](AppController&, MyDocument& a, MyDocument& c) {
+         QMetaObject::invokeMethod(&c, [&c] { c.window()->close(); }, Qt::QueuedConnection);
+         a.window()->close();
+     },
+     'c'},
 };
 
 // Quit pressed in another window while a question stops it: besides the beep, which may go
@@ -581,7 +589,7 @@ TEST_P(ARefusedQuit, BringsTheQuestionThatStopsItToTheFront)
         isQuestionActiveAfterwards = QTest::qWaitFor([&] { return QApplication::activeWindow() == &question; });
     };
 
-    row.ask(*m_controller, *documents.value('c'));
+    row.ask(*m_controller, *documents.value('a'), *documents.value('c'));
 
     ASSERT_TRUE(wasAsked);
     EXPECT_TRUE(isQuestionActiveAfterwards);

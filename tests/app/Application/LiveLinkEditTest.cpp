@@ -1,16 +1,26 @@
 #include "AppControllerFixture.h"
 
+#include "../Documents/ShownAlert.h"
+#include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Documents/MyDocument.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "LinkBackTestClient.h"
+#include "Outline/TRVOutlineModel.h"
+#include "Outline/TRVOutlineView.h"
 #include "PropertyList/PropertyList.h"
 #include "QuestionPanels.h"
 #include "SplitView/TRVSplitViewToolbarButton.h"
+#include "Toolbar/TRVToolbar.h"
+#include "Toolbar/TRVToolbarItem.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QDrag>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -106,6 +116,83 @@ TEST_F(LiveLinkEditTest, SavingSendsTheEditedBarcodeBackAndWritesNoFile)
     EXPECT_FALSE(document->isDocumentEdited());
 }
 
+// The other application waits for the one barcode it sent: the linked window's Remove, in the
+// toolbar and in the menus, leaves it there even when answered Yes, and so does a drag of its row
+// onto another document's group. Save then has it to send.
+TEST_F(LiveLinkEditTest, TheLinkedBarcodeStaysInItsWindowSoThatSaveSendsTheEdit)
+{
+    auto* other = qobject_cast<MyDocument*>(m_controller->openUntitledDocumentAndDisplay(true, nullptr));
+    ASSERT_TRUE(other);
+    const auto shelf = KWTDataEntry::create<KWTDataGroupEntry>();
+    shelf->setName(QStringLiteral("Shelf"));
+    other->documentModel()->realDataRoot()->addObject(shelf);
+    MyDocument* linked = requestEditAndWait();
+    ASSERT_TRUE(linked);
+    const KWTDataEntryList selected = linked->selectedEntrys();
+    ASSERT_EQ(selected.size(), 1u);
+    const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(selected.front());
+    ASSERT_TRUE(barcode);
+    const auto stillLinked = [&] {
+        return linked->documentModel()->realDataRoot()->subObjects() == KWTDataEntryList{barcode};
+    };
+    // What the user does, answering Yes wherever Remove asks.
+    const auto answerYes = [&] {
+        if (TRVAlert* question = shownAlertOnWindow(*linked->window(), 200))
+            question->buttons().front()->click();
+    };
+
+    linked->toolbar()->validateVisibleItems();
+    TRVToolbarItem* removeItem = linked->toolbar()->itemWithIdentifier(QStringLiteral("RemoveItem"));
+    ASSERT_TRUE(removeItem);
+    EXPECT_FALSE(removeItem->isEnabled());
+    if (removeItem->isEnabled())
+        removeItem->sendAction();
+    answerYes();
+    EXPECT_TRUE(stillLinked());
+
+    QAction* menuItem = nullptr;
+    for (QAction* item : linked->window()->findChildren<QAction*>())
+        if (MyDocument::selectorOfMenuItem(item) == MyDocument::removeSelectedEntryAction)
+            menuItem = item;
+    ASSERT_TRUE(menuItem);
+    EXPECT_FALSE(linked->validateMenuItem(static_cast<const QAction*>(menuItem)));
+    linked->performAction(menuItem);
+    answerYes();
+    EXPECT_TRUE(stillLinked());
+
+    // The row dropped onto the other document's group.
+    if (const std::unique_ptr<QDrag> drag = linked->barcodeOutlineView()->dragOfSelectedItems()) {
+        QWidget* viewport = other->barcodeOutlineView()->viewport();
+        const QPoint point = other->barcodeOutlineView()->visualRect(other->outlineModel()->indexForItem(shelf.get())).center();
+        QDragEnterEvent enter(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        EXPECT_FALSE(move.isAccepted());
+        QDropEvent drop(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        EXPECT_FALSE(drop.isAccepted());
+    }
+    EXPECT_TRUE(stillLinked());
+    EXPECT_EQ(shelf->objectCount(), 0);
+
+    barcode->setContent(QStringLiteral("501234567890"));
+    ASSERT_TRUE(linked->saveDocument());
+    const std::optional<QVariantMap> answer = m_client.receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->value(QStringLiteral("message")).toString(), QStringLiteral("edited"));
+    const QVariantList pasteboard = answer->value(QStringLiteral("pasteboard")).toList();
+    ASSERT_EQ(pasteboard.size(), 2);
+    const std::optional<QVariant> linkBackData =
+        readPropertyList(pasteboard[1].toMap().value(QStringLiteral("data")).toByteArray());
+    ASSERT_TRUE(linkBackData);
+    const auto edited = KeyedUnarchiver::unarchivedObjectOfClass<KWTGenericBarcode>(
+        linkBackData->toMap().value(QStringLiteral("appData")).toByteArray(), {QStringLiteral("KWTGenericBarcode")});
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->content(), QStringLiteral("501234567890"));
+    EXPECT_FALSE(linked->isDocumentEdited());
+}
+
 TEST_F(LiveLinkEditTest, TheClientClosingTheLinkClosesItsDocument)
 {
     MyDocument* document = requestEditAndWait();
@@ -124,8 +211,11 @@ QByteArray fileBytes(const QString& fileName)
 // and what the user answers then.
 struct LinkEndUnderAQuestion
 {
+    // What is up over the linked window: its close question, Quit's question about it, the Open
+    // panel, or the alert of a Save As that could not write.
+    enum class Under { CloseQuestion, QuitsQuestion, OpenPanel, SaveErrorAlert };
     const char* name;
-    bool isQuitsQuestion; // else the document's own close question
+    Under under;
     bool clientGoesAway; // else the client closes the item
     DocumentPanels::SaveChangesAnswer answer;
     bool savePanelChoosesAFile;
@@ -142,22 +232,26 @@ class LiveLinkEndTest : public LiveLinkEditTest, public ::testing::WithParamInte
 };
 
 using LinkEndAnswer = DocumentPanels::SaveChangesAnswer;
+using LinkEndUnder = LinkEndUnderAQuestion::Under;
 const LinkEndUnderAQuestion linkEndsUnderAQuestion[] = {
-    {"CloseQuestionDontSave", false, false, LinkEndAnswer::DontSave, false, false},
-    {"CloseQuestionSaveInTheSavePanel", false, false, LinkEndAnswer::Save, true, false},
-    {"CloseQuestionSaveCancelledInTheSavePanel", false, false, LinkEndAnswer::Save, false, true},
-    {"CloseQuestionCancel", false, false, LinkEndAnswer::Cancel, false, true},
-    {"QuitsQuestionDontSave", true, false, LinkEndAnswer::DontSave, false, false},
-    {"QuitsQuestionSaveInTheSavePanel", true, false, LinkEndAnswer::Save, true, false},
-    {"QuitsQuestionCancel", true, false, LinkEndAnswer::Cancel, false, true},
-    {"ConnectionDropsUnderTheCloseQuestion", false, true, LinkEndAnswer::Cancel, false, true},
+    {"CloseQuestionDontSave", LinkEndUnder::CloseQuestion, false, LinkEndAnswer::DontSave, false, false},
+    {"CloseQuestionSaveInTheSavePanel", LinkEndUnder::CloseQuestion, false, LinkEndAnswer::Save, true, false},
+    {"CloseQuestionSaveCancelledInTheSavePanel", LinkEndUnder::CloseQuestion, false, LinkEndAnswer::Save, false, true},
+    {"CloseQuestionCancel", LinkEndUnder::CloseQuestion, false, LinkEndAnswer::Cancel, false, true},
+    {"QuitsQuestionDontSave", LinkEndUnder::QuitsQuestion, false, LinkEndAnswer::DontSave, false, false},
+    {"QuitsQuestionSaveInTheSavePanel", LinkEndUnder::QuitsQuestion, false, LinkEndAnswer::Save, true, false},
+    {"QuitsQuestionCancel", LinkEndUnder::QuitsQuestion, false, LinkEndAnswer::Cancel, false, true},
+    {"ConnectionDropsUnderTheCloseQuestion", LinkEndUnder::CloseQuestion, true, LinkEndAnswer::Cancel, false, true},
+    // No question about its changes: it closes once the panel ends, as it would with none up.
+    {"UnderTheOpenPanel", LinkEndUnder::OpenPanel, false, LinkEndAnswer::Cancel, false, false},
+    {"UnderASaveErrorAlert", LinkEndUnder::SaveErrorAlert, false, LinkEndAnswer::Cancel, false, false},
 };
 
 } // namespace
 
-// The other application ends the link while a question about its document waits for the user: the
-// document drops the link at once, so that Save asks for a file, and closes once the answer is in
-// only if that threw its changes away or left nothing unsaved; kept, the changes stay in an
+// The other application ends the link while a question or panel about its document waits for the
+// user: the document drops the link at once, so that Save asks for a file, and closes once the
+// answer is in, unless a question about its changes kept them; kept, the changes stay in an
 // ordinary document. The other documents go their own way.
 TEST_P(LiveLinkEndTest, WaitsForTheAnswerToAQuestionAboutItsDocument)
 {
@@ -184,6 +278,10 @@ TEST_P(LiveLinkEndTest, WaitsForTheAnswerToAQuestionAboutItsDocument)
     panels->answers = {{linkTitle, row.answer}, {QStringLiteral("A"), LinkEndAnswer::Save}};
     if (row.savePanelChoosesAFile)
         panels->savePanelFile = linkedFile;
+    if (row.under == LinkEndUnder::SaveErrorAlert) {
+        panels->savePanelFile = folder.filePath(QStringLiteral("No such folder/Figure 1.stvl"));
+        panels->meanwhileUnder = QStringLiteral("error");
+    }
     bool isListedWhileAsked = false;
     bool hasLinkWhileAsked = true;
     panels->meanwhileWindow = linked->window();
@@ -198,21 +296,35 @@ TEST_P(LiveLinkEndTest, WaitsForTheAnswerToAQuestionAboutItsDocument)
         hasLinkWhileAsked = linked && linked->link();
     };
 
-    if (row.isQuitsQuestion)
-        m_controller->terminate();
-    else
+    const QString askedAboutLinked = QStringLiteral("save ") + linkTitle;
+    QStringList asked;
+    switch (row.under) {
+    case LinkEndUnder::CloseQuestion:
         linked->window()->close();
+        asked = {askedAboutLinked};
+        break;
+    case LinkEndUnder::QuitsQuestion:
+        m_controller->terminate();
+        asked = {QStringLiteral("save A"), askedAboutLinked};
+        break;
+    case LinkEndUnder::OpenPanel:
+        m_controller->setCurrentDocument(linked);
+        m_controller->openDocument();
+        asked = {QStringLiteral("open panel")};
+        break;
+    case LinkEndUnder::SaveErrorAlert:
+        linked->saveDocumentAs();
+        asked = {QStringLiteral("save panel"), QStringLiteral("error")};
+        break;
+    }
     TestSupport::deliverQueuedEvents();
 
     EXPECT_TRUE(isListedWhileAsked);
     EXPECT_FALSE(hasLinkWhileAsked);
-    const QString askedAboutLinked = QStringLiteral("save ") + linkTitle;
-    QStringList asked =
-        row.isQuitsQuestion ? QStringList{QStringLiteral("save A"), askedAboutLinked} : QStringList{askedAboutLinked};
     if (row.answer == LinkEndAnswer::Save)
         asked << QStringLiteral("save panel");
     EXPECT_EQ(panels->asked, asked);
-    const bool quits = row.isQuitsQuestion && !row.staysOpen;
+    const bool quits = row.under == LinkEndUnder::QuitsQuestion && !row.staysOpen;
     EXPECT_EQ(m_trace.contains(QStringLiteral("quit")), quits);
     EXPECT_EQ(bool(linked), row.staysOpen);
     if (linked) {

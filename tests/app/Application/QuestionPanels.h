@@ -21,42 +21,48 @@ public:
     QHash<QString, SaveChangesAnswer> answers;
     // The file the save panel chooses; empty: the panel is cancelled.
     QString savePanelFile;
-    // What runs while the first question or panel over this window is up.
+    // What runs while the first question or panel over this window is up, or the first of the
+    // kind named as asked ("save panel", "error", …).
     QPointer<QWidget> meanwhileWindow;
+    QString meanwhileUnder;
     std::function<void(QDialog& question)> meanwhile;
-    // "save <name>", "revert <name>" and "save panel", in the order they came up.
+    // "save <name>", "revert <name>", "open panel", "save panel" and "error", in the order they came up.
     QStringList asked;
 
-    QStringList runOpenPanel(QWidget*, const QStringList&) override { return {}; }
+    QStringList runOpenPanel(QWidget* parent, const QStringList&) override
+    {
+        ask(parent, QStringLiteral("open panel"));
+        return {};
+    }
     QString runSavePanel(QWidget* parent, const QString&, const QStringList&) override
     {
-        asked << QStringLiteral("save panel");
-        waitForAnswer(parent);
+        ask(parent, QStringLiteral("save panel"));
         return savePanelFile;
     }
     SaveChangesAnswer askToSaveChanges(QWidget* parent, const QString& displayName) override
     {
-        asked << QStringLiteral("save ") + displayName;
-        waitForAnswer(parent);
+        ask(parent, QStringLiteral("save ") + displayName);
         return answers.value(displayName, SaveChangesAnswer::Cancel);
     }
     RevertAnswer askToRevertToSaved(QWidget* parent, const QString& displayName) override
     {
-        asked << QStringLiteral("revert ") + displayName;
-        waitForAnswer(parent);
+        ask(parent, QStringLiteral("revert ") + displayName);
         return RevertAnswer::Cancel;
     }
-    void presentError(QWidget*, const QString&, const QString&) override {}
+    void presentError(QWidget* parent, const QString&, const QString&) override { ask(parent, QStringLiteral("error")); }
 
 private:
-    void waitForAnswer(QWidget* parent)
+    // Notes the question and waits for its answer.
+    void ask(QWidget* parent, const QString& asking)
     {
+        asked << asking;
+        const bool runsMeanwhile = meanwhileUnder.isEmpty() || asking == meanwhileUnder;
         QDialog question(parent);
         question.setWindowModality(Qt::WindowModal);
         QMetaObject::invokeMethod(
             &question,
-            [this, parent, &question] {
-                if (parent && parent == meanwhileWindow && meanwhile)
+            [this, parent, runsMeanwhile, &question] {
+                if (runsMeanwhile && parent && parent == meanwhileWindow && meanwhile)
                     std::exchange(meanwhile, {})(question);
                 // Queued after what the action left to do, which the question's loop delivers first.
                 QMetaObject::invokeMethod(&question, &QDialog::accept, Qt::QueuedConnection);

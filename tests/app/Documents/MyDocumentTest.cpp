@@ -629,7 +629,7 @@ TEST_F(MyDocumentTest, ALiveLinkSaveSendsTheSizeTypedWithoutReturn)
     document->close();
 }
 
-TEST_F(MyDocumentTest, ALiveLinkWindowKeepsItsSelectionAndSendsNothingWithoutAPreviewedBarcode)
+TEST_F(MyDocumentTest, ALiveLinkWindowKeepsItsSelectionAndSaysWhyItSendsNothingWithoutAPreviewedBarcode)
 {
     auto link = std::make_shared<FakeLink>();
     link->board.setData(LinkBackData::pasteboardType,
@@ -651,10 +651,32 @@ TEST_F(MyDocumentTest, ALiveLinkWindowKeepsItsSelectionAndSendsNothingWithoutAPr
     document->documentModel()->realDataRoot()->addObject(added);
     ASSERT_EQ(document->selectedEntrys(), KWTDataEntryList{added});
     link->board.clear();
-    EXPECT_FALSE(document->saveDocument());
-    EXPECT_EQ(link->editsSent, 0);
-    EXPECT_FALSE(link->board.hasFormat(LinkBackData::pasteboardType));
-    EXPECT_TRUE(document->isDocumentEdited());
+    const auto linkString = [](const char* key) {
+        return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
+    };
+    // Save tells why nothing went: the barcode is there, but not shown; then there is none at all.
+    const struct
+    {
+        const char* name;
+        bool removesTheBarcode;
+        const char* textKey;
+    } saves[] = {{"a group selected", false, "ALinkSelectABarcodeText"},
+                 {"no barcode left", true, "ALinkNoBarcodeText"}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        if (save.removesTheBarcode)
+            document->documentModel()->realDataRoot()->removeObject(selection.front());
+        EXPECT_FALSE(document->saveDocument());
+        EXPECT_EQ(link->editsSent, 0);
+        EXPECT_FALSE(link->board.hasFormat(LinkBackData::pasteboardType));
+        EXPECT_TRUE(document->isDocumentEdited());
+        TRVAlert* alert = shownAlertOnWindow(*document->window(), 1000);
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->messageText(), linkString("ALinkNothingToSendTitle").replace(QStringLiteral("%@"), QStringLiteral("Layouter")));
+        EXPECT_EQ(alert->informativeText(), linkString(save.textKey).replace(QStringLiteral("%@"), QStringLiteral("Layouter")));
+        alert->buttons().front()->click();
+        QCoreApplication::processEvents();
+    }
     document->close();
 }
 

@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <array>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -591,8 +593,9 @@ std::vector<StoredParameterLengths> storedParameterLengths()
         {"BarHeightMinusTenPoints", {{&DefaultBarcode::heightKey, QVariant(-10.0f), "height", std::nullopt}}},
         // The font reader itself refuses a size of 0 or less.
         {"FontSizeZero", {{&DefaultBarcode::fontKey, archivedDejaVuSans(0), "fontSize", std::nullopt}}},
+        // A quiet zone side takes the built-in length for all classes instead, as the pane shows it.
         {"QuietZoneMinusOneMillimetre",
-         {{&DefaultBarcode::quietZoneLeftKey, millimetres(-1), "quietZoneLeft", std::nullopt}}},
+         {{&DefaultBarcode::quietZoneLeftKey, millimetres(-1), "quietZoneLeft", defaultBarcodePoints(2.5)}}},
         // Only a number is a length: Qt reads true as 1 (false, as 0, is out of range anyway).
         {"ModuleWidthTrue", {{&DefaultBarcode::barWidthKey, QVariant(true), "barWidth", std::nullopt}}},
         {"ModuleWidthFalse", {{&DefaultBarcode::barWidthKey, QVariant(false), "barWidth", std::nullopt}}},
@@ -692,6 +695,53 @@ TEST_F(DefaultBarcodeTest, AStoredSizeNewBarcodesCannotUseShowsAsTheBuiltInValue
         const QString shown = box ? box->currentText() : qobject_cast<QLineEdit*>(control)->text();
         EXPECT_EQ(shown.trimmed(), QString::fromLatin1(row.shown));
         EXPECT_EQ(storedDictionary(), stored);
+        pane().resetToForAllAction();
+    }
+
+    // Quiet zones of their own, each side shown on its own: the stored length where new barcodes
+    // can use it, else the built-in one. A new barcode gets exactly what the pane shows.
+    const QVariant three = millimetres(3);
+    const QVariant nan = std::numeric_limits<float>::quiet_NaN();
+    const QVariant infinite = std::numeric_limits<float>::infinity();
+    const QVariant text = QStringLiteral("3 mm");
+    const struct
+    {
+        const char* what;
+        QVariant top, bottom, left, right;
+        std::array<const char*, 4> shown; // top, bottom, left, right
+    } quietZoneRows[] = {
+        {"top -1 mm", millimetres(-1), three, three, three, {"1.25 mm", "3.00 mm", "3.00 mm", "3.00 mm"}},
+        {"top NaN", nan, three, three, three, {"1.25 mm", "3.00 mm", "3.00 mm", "3.00 mm"}},
+        {"top infinite", infinite, three, three, three, {"1.25 mm", "3.00 mm", "3.00 mm", "3.00 mm"}},
+        {"top true", true, three, three, three, {"1.25 mm", "3.00 mm", "3.00 mm", "3.00 mm"}},
+        {"top a text", text, three, three, three, {"1.25 mm", "3.00 mm", "3.00 mm", "3.00 mm"}},
+        {"all four unusable", millimetres(-1), nan, true, text, {"1.25 mm", "1.25 mm", "2.50 mm", "2.50 mm"}},
+    };
+    for (const auto& row : quietZoneRows) {
+        SCOPED_TRACE(row.what);
+        selectClass(DefaultBarcode::defaultForAllKey);
+        DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(false, DefaultBarcode::autoCalcQuietZoneKey, ean13);
+        const std::pair<const QString&, const QVariant&> sides[] = {{DefaultBarcode::quietZoneTopKey, row.top},
+                                                                    {DefaultBarcode::quietZoneBottomKey, row.bottom},
+                                                                    {DefaultBarcode::quietZoneLeftKey, row.left},
+                                                                    {DefaultBarcode::quietZoneRightKey, row.right}};
+        for (const auto& [key, value] : sides)
+            DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(value, key, ean13);
+
+        selectClass(ean13);
+        const auto barcode = newBarcode(ean13);
+
+        EXPECT_FALSE(barcode->calcQuietZone());
+        const std::pair<const char*, double> made[] = {{"quietZoneTop", barcode->quietZoneTop()},
+                                                       {"quietZoneBottom", barcode->quietZoneBottom()},
+                                                       {"quietZoneLeft", barcode->quietZoneLeft()},
+                                                       {"quietZoneRight", barcode->quietZoneRight()}};
+        for (size_t side = 0; side < 4; ++side) {
+            SCOPED_TRACE(made[side].first);
+            const auto* field = outlet<FormattedTextField>(made[side].first);
+            EXPECT_EQ(field->text().trimmed(), QString::fromLatin1(row.shown[side]));
+            EXPECT_NEAR(made[side].second, field->objectValue().toDouble(), 1e-4);
+        }
         pane().resetToForAllAction();
     }
 

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -397,6 +398,93 @@ TEST_F(DocumentControllerTest, ClosingAnEditedDocumentAsksFirst)
     EXPECT_TRUE(controller.closeAllDocumentsWithReview());
     EXPECT_EQ(panels->saveQuestions, 0);
     EXPECT_TRUE(controller.documents().isEmpty());
+}
+
+// A close nobody asked for (the end of the live link a document edits) waits for the questions and
+// panels about the document to end, then goes on as it would have with none up; only a question
+// about the document's changes that ended with them still unsaved in it keeps the document open.
+TEST_F(DocumentControllerTest, AHeldCloseRunsOnceTheLastPanelEndsUnlessAQuestionKeptTheChanges)
+{
+    using Answer = DocumentPanels::SaveChangesAnswer;
+    QPointer<TextDocument> document;
+    std::optional<bool> openUnderFirstPanel;
+    const auto isOpen = [&] { return document && controller.documents().contains(document.data()); };
+    const std::function<void()> closeOnceAnswered = [&] { document->closeOnceAnswered(); };
+    const std::function<void()> saveAs = [&] { document->saveDocumentAs(); };
+    const std::function<void()> askToClose = [&] {
+        if (document->canCloseDocument())
+            document->close();
+    };
+    // Runs under the first panel, noting whether the document is still open afterwards.
+    const auto underFirstPanel = [&](std::function<void()> action) -> std::function<void()> {
+        return [&, action] {
+            action();
+            QCoreApplication::processEvents();
+            openUnderFirstPanel = isOpen();
+        };
+    };
+    const struct
+    {
+        const char* name;
+        bool hasFile; // else untitled
+        std::function<void()> start;
+        std::map<int, std::function<void()>> meanwhile; // by panel, from 1
+        Answer answer;
+        bool savePanelChoosesAFile;
+        std::optional<bool> openUnderFirstPanel;
+        bool closes;
+    } rows[] = {
+        {"no panel", false, closeOnceAnswered, {}, Answer::Cancel, false, std::nullopt, true},
+        {"one panel", false, saveAs, {{1, underFirstPanel(closeOnceAnswered)}}, Answer::Cancel, false, true, true},
+        {"a second panel raised from the first", false, saveAs,
+         {{1, underFirstPanel(saveAs)}, {2, closeOnceAnswered}}, Answer::Cancel, false, true, true},
+        {"the document closed meanwhile", false, saveAs, {{1, underFirstPanel([&] {
+                                                               closeOnceAnswered();
+                                                               document->close();
+                                                           })}},
+         Answer::Cancel, false, false, true},
+        // A question about the changes that kept them keeps the document.
+        {"close question, Cancel", false, askToClose, {{1, underFirstPanel(closeOnceAnswered)}}, Answer::Cancel,
+         false, true, false},
+        {"close question, Don't Save", false, askToClose, {{1, underFirstPanel(closeOnceAnswered)}}, Answer::DontSave,
+         false, true, true},
+        {"close question, Save written", false, askToClose, {{1, underFirstPanel(closeOnceAnswered)}}, Answer::Save,
+         true, true, true},
+        {"close question, Save cancelled in the save panel", false, askToClose,
+         {{1, underFirstPanel(closeOnceAnswered)}}, Answer::Save, false, true, false},
+        {"revert question, Cancel", true, [&] { controller.revertDocumentToSaved(document); },
+         {{1, underFirstPanel(closeOnceAnswered)}}, Answer::Cancel, false, true, false},
+        {"Quit's question, Cancel", false, [&] { controller.closeAllDocumentsWithReview(); },
+         {{1, underFirstPanel(closeOnceAnswered)}}, Answer::Cancel, false, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        document = newDocument();
+        if (row.hasFile) {
+            ASSERT_TRUE(document->saveToFile(folder.filePath(QStringLiteral("held.txd")), QStringLiteral("Text Format"),
+                                             nullptr));
+        }
+        document->edit("changed");
+        int closes = 0;
+        QObject::connect(document, &Document::documentClosed, [&closes] { ++closes; });
+        panels->panelsShown = 0;
+        panels->meanwhile = row.meanwhile;
+        panels->saveChangesAnswer = row.answer;
+        panels->saveAnswer = row.savePanelChoosesAFile ? folder.filePath(QStringLiteral("saved.txd")) : QString();
+        openUnderFirstPanel.reset();
+
+        row.start();
+        TestSupport::deliverQueuedEvents();
+
+        EXPECT_EQ(openUnderFirstPanel, row.openUnderFirstPanel);
+        EXPECT_EQ(closes, row.closes ? 1 : 0);
+        EXPECT_EQ(isOpen(), !row.closes);
+        if (isOpen()) {
+            EXPECT_TRUE(document->isDocumentEdited());
+            document->close();
+            TestSupport::deliverQueuedEvents();
+        }
+    }
 }
 
 // Quit asks about every edited document while all stay open: Cancel at a later question leaves

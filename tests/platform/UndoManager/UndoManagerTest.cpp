@@ -124,57 +124,6 @@ TEST(UndoManager, NameAskedForWhileUndoingIsTheUndoneStep)
     EXPECT_FALSE(undoManager.canRedo());
 }
 
-TEST(UndoManager, RemovingATargetDropsOnlyItsActionsAndTheStepsLeftWithout)
-{
-    // Two lists in one history; each change registers its inverse, by index, against its list.
-    UndoManager undoManager;
-    Words mine;
-    Words other;
-    std::function<void(Words&, const QString&, int)> insert;
-    std::function<void(Words&, int)> remove;
-    insert = [&](Words& list, const QString& word, int index) {
-        undoManager.registerUndo([&, index] { remove(list, index); }, &list);
-        list.insert(list.begin() + index, word);
-    };
-    remove = [&](Words& list, int index) {
-        const QString word = list.at(index);
-        undoManager.registerUndo([&, word, index] { insert(list, word, index); }, &list);
-        list.erase(list.begin() + index);
-    };
-    const auto step = [&undoManager](const char* name, const std::function<void()>& change) {
-        undoManager.beginUndoGrouping();
-        change();
-        undoManager.setActionName(QString::fromLatin1(name));
-        undoManager.endUndoGrouping();
-    };
-    other = {"x", "y"};
-    step("first", [&] { insert(mine, "a", 0); });
-    step("across", [&] { remove(other, 0); insert(mine, "x", 0); });
-    step("second", [&] { insert(mine, "b", 2); });
-    step("undone", [&] { insert(other, "z", 0); });
-    undoManager.undo();
-    ASSERT_EQ(other, Words({"y"}));
-
-    int unrelated = 0;
-    undoManager.removeAllActionsWithTarget(&unrelated);   // no action reaches into it: all kept
-    EXPECT_TRUE(undoManager.canRedo());
-
-    undoManager.removeAllActionsWithTarget(&other);
-    EXPECT_FALSE(undoManager.canRedo());   // the undone step acted on the other list alone
-    EXPECT_EQ(undoManager.undoActionName(), "second");
-    undoManager.undo();
-    EXPECT_EQ(undoManager.undoActionName(), "across");
-    undoManager.undo();
-    EXPECT_EQ(mine, Words({"a"}));
-    undoManager.redo();
-    EXPECT_EQ(mine, Words({"x", "a"}));
-    undoManager.undo();
-    undoManager.undo();
-    EXPECT_TRUE(mine.empty());
-    EXPECT_FALSE(undoManager.canUndo());
-    EXPECT_EQ(other, Words({"y"}));
-}
-
 TEST(UndoManager, EveryClosedGroupIsAnnouncedWithTheLevelLeftOpen)
 {
     UndoManager undoManager;
@@ -203,7 +152,7 @@ namespace {
 
 // A history of named steps for the saved point. A step may find nothing to act on when it is
 // undone, or when it is redone, and then registers no inverse, as a document's step does whose
-// entries have gone elsewhere. Each step registers against a target of its own, its letter.
+// entries have gone elsewhere.
 class ScriptedHistory
 {
 public:
@@ -213,7 +162,7 @@ public:
 
     // Runs a script of space-separated words: "+a" a step a, "-a" a step a whose undo finds
     // nothing, "~a" a step a whose redo finds nothing, "save", "undo", "redo", "clear" (all
-    // actions go), "drop:a" (the actions against a go), "open" (a group opens and stays open).
+    // actions go), "open" (a group opens and stays open).
     void run(const QString& script)
     {
         for (const QString& word : script.split(u' ', Qt::SkipEmptyParts)) {
@@ -227,8 +176,6 @@ public:
                 undoManager.removeAllActions();
             else if (word == u"open")
                 undoManager.beginUndoGrouping();
-            else if (word.startsWith(u"drop:"))
-                undoManager.removeAllActionsWithTarget(target(word.at(5)));
             else
                 registerUndo(word.at(1), kindOf(word.at(0)));
         }
@@ -242,30 +189,23 @@ private:
         Q_ASSERT(sign == u'+' || sign == u'-' || sign == u'~');
         return sign == u'-' ? Kind::FindsNothingOnUndo : sign == u'~' ? Kind::FindsNothingOnRedo : Kind::Plain;
     }
-    const void* target(QChar letter) const { return &m_targets.at(size_t(letter.unicode() - u'a')); }
 
     void registerUndo(QChar step, Kind kind)
     {
-        undoManager.registerUndo(
-            [this, step, kind] {
-                log->append(QStringLiteral("undo ") + step);
-                if (kind != Kind::FindsNothingOnUndo)
-                    registerRedo(step, kind);
-            },
-            target(step));
+        undoManager.registerUndo([this, step, kind] {
+            log->append(QStringLiteral("undo ") + step);
+            if (kind != Kind::FindsNothingOnUndo)
+                registerRedo(step, kind);
+        });
     }
     void registerRedo(QChar step, Kind kind)
     {
-        undoManager.registerUndo(
-            [this, step, kind] {
-                log->append(QStringLiteral("redo ") + step);
-                if (kind != Kind::FindsNothingOnRedo)
-                    registerUndo(step, kind);
-            },
-            target(step));
+        undoManager.registerUndo([this, step, kind] {
+            log->append(QStringLiteral("redo ") + step);
+            if (kind != Kind::FindsNothingOnRedo)
+                registerUndo(step, kind);
+        });
     }
-
-    std::array<char, 26> m_targets{};
 };
 
 } // namespace
@@ -295,8 +235,6 @@ TEST(UndoManager, SavedPointFallsOnlyWhenAStepItHoldsLeavesTheHistory)
         {"+a +b save ~c undo redo", 2},
         {"+a ~b +c save undo undo undo redo redo redo", 2},
         {"+a +b save +c clear", 0},
-        {"+a +b save +c drop:a", 1},
-        {"+a save +b drop:b", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
@@ -323,17 +261,6 @@ TEST(UndoManager, UndoingToTheSavedPointUndoesTheLaterStepsLastFirst)
     EXPECT_TRUE(history.replayed.isEmpty());
     history.undoManager.undo();
     EXPECT_EQ(history.replayed, QStringList({"undo b"}));
-}
-
-// A redo step the saved point lies beyond goes with its target: the saved point falls by that step,
-// or the step taken after the next redo counts as saved.
-TEST(UndoManager, DroppingARedoStepTheSavedPointNeedsLowersIt)
-{
-    ScriptedHistory history;
-    history.run(QStringLiteral("+a +b save undo undo drop:a redo +c"));
-    EXPECT_EQ(history.undoManager.savedDepth(), 1);
-    history.undoManager.undoStepsAfterSavedPoint();
-    EXPECT_EQ(history.replayed.mid(history.replayed.size() - 2), QStringList({"redo b", "undo c"}));
 }
 
 // Several documents thrown away together: their steps after each one's saved point are undone newest

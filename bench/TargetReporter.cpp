@@ -2,6 +2,7 @@
 
 #include "BenchCases.h"
 #include "PairedRounds.h"
+#include "UndoBenchmarks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,10 @@ constexpr double maximumPeakRSSGrowthKiB = 1024;
 // Moves out of documents that close afterwards: the target's history keeps a barcode and a step a
 // cycle, a small share of one closed source's tree (5,000 barcodes), and no tree itself.
 constexpr double maximumMoveCycleShareOfTree = 0.01;
+// A group of barcodes moved 300 times keeps under a sixth of its tree in steps.
+constexpr double maximumCarriedGroupMoveShareOfTree = 0.0005;
+// Twice the barcodes a discard sends back may cost twice the time, and a little more.
+constexpr double maximumDiscardGrowth = 2.4;
 // A parse keeps a chunk of bytes and its text, never the file.
 constexpr double maximumCsvParsePeakGrowthKiB = 4096;
 // A further file that stv-render exports of a type finds the memory the one before it freed:
@@ -400,6 +405,29 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
                       "memory of %s: %.0f closed trees alive, heap %+.1f KiB a cycle "
                       "against %.0f KiB a tree   (target none alive, <= %.0f%% of a tree: %s)\n",
                       description, living, perCycle, tree, maximumMoveCycleShareOfTree * 100, verdict(met));
+        out << line;
+    }
+    if (const Figure* moves = figure("memory/moves of a carried group")) {
+        const double perMove = counterValue(moves->counters, "heapGrowthPerMoveKiB");
+        const double tree = counterValue(moves->counters, "treeKiB");
+        const bool met = perMove <= maximumCarriedGroupMoveShareOfTree * tree;
+        missed += met ? 0 : 1;
+        std::snprintf(line, sizeof line,
+                      "memory of a group of barcodes moved again and again: heap %+.2f KiB a move against %.0f KiB "
+                      "a tree   (target <= %.2f%% of a tree: %s)\n",
+                      perMove, tree, maximumCarriedGroupMoveShareOfTree * 100, verdict(met));
+        out << line;
+    }
+    const Figure* discardSmall = figure("document/discard returning/" + std::to_string(discardReturningSmall));
+    const Figure* discardLarge = figure("document/discard returning/" + std::to_string(discardReturningLarge));
+    if (discardSmall && discardLarge && discardSmall->nanoseconds > 0) {
+        const double growth = discardLarge->nanoseconds / discardSmall->nanoseconds;
+        const bool met = growth <= maximumDiscardGrowth;
+        missed += met ? 0 : 1;
+        std::snprintf(line, sizeof line,
+                      "a discard sending back %d barcodes: %s, %d: %s, growth %.2f   (target <= %.1f: %s)\n",
+                      discardReturningSmall, formatTime(discardSmall->nanoseconds).c_str(), discardReturningLarge,
+                      formatTime(discardLarge->nanoseconds).c_str(), growth, maximumDiscardGrowth, verdict(met));
         out << line;
     }
     ratioLine("csv/read", maximumCsvRatio);

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -143,6 +144,100 @@ void carriedOutOfClosedTrees(benchmark::State& state, CarriedShape shape)
     }
 }
 
+constexpr int carriedGroupBarcodes = 10'000;
+constexpr int carriedGroupMoves = 300;
+
+// 10,000 barcodes moved as one selection into a group, which is then moved back and forth between
+// two groups of its document, 300 times without a save. Each move keeps a record of what it carried
+// and the document keeps every step: the heap grows by a step a move, not by its barcodes.
+void movesOfACarriedGroup(benchmark::State& state)
+{
+    using KWTDataEntryUndoables::TreeAccess;
+    for (auto _ : state) {
+        const MemoryUsage beforeTree = MemoryUsage::now();
+        KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
+        KWTDataEntryList barcodes;
+        for (int index = 0; index < carriedGroupBarcodes; ++index) {
+            const auto barcode = KWTDataEntry::create<Code128>();
+            barcode->setContent(QStringLiteral("STV-%1").arg(index));
+            barcodes.push_back(barcode);
+        }
+        source->addObjects(barcodes);
+        const double treeBytes = double(MemoryUsage::now().heapInUseBytes) - double(beforeTree.heapInUseBytes);
+        const KWTDataEntryPtr target = KWTDataEntry::create<KWTDataEntry>();
+        const KWTDataEntryPtr left = KWTDataEntry::create<KWTDataGroupEntry>();
+        const KWTDataEntryPtr right = KWTDataEntry::create<KWTDataGroupEntry>();
+        const KWTDataEntryPtr carried = KWTDataEntry::create<KWTDataGroupEntry>();
+        target->addObjects({left, right});
+        left->addObject(carried);
+        const KWTDataEntryUndoables::OpenTrees openTrees = [&](const KWTDataEntry& root) {
+            return &root == target.get() || &root == source.get() ? TreeAccess::Open : TreeAccess::Closed;
+        };
+        KWTDataEntryUndoables::noteSavedTree(*source);
+        KWTDataEntryUndoables::noteSavedTree(*target);
+        UndoManager history;
+        KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, carried, barcodes, 0, openTrees);
+        barcodes.clear();
+        const MemoryUsage afterSelection = MemoryUsage::now();
+        for (int move = 0; move < carriedGroupMoves; ++move)
+            KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, move % 2 == 0 ? right : left, {carried}, 0,
+                                                              openTrees);
+        const MemoryUsage end = MemoryUsage::now();
+        state.counters["treeKiB"] = treeBytes / 1024;
+        state.counters["heapGrowthPerMoveKiB"] =
+            (double(end.heapInUseBytes) - double(afterSelection.heapInUseBytes)) / 1024 / carriedGroupMoves;
+        state.counters["stepsKept"] = double(history.undoDepth());
+    }
+}
+
+// A document that throws its changes away sends back, as one discard, every barcode that one move
+// brought it from another open document. The time grows with the barcodes, not with their square.
+void discardReturningAMove(benchmark::State& state, int count)
+{
+    using KWTDataEntryUndoables::TreeAccess;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
+        const KWTDataEntryPtr sourceGroup = KWTDataEntry::create<KWTDataGroupEntry>();
+        source->addObject(sourceGroup);
+        KWTDataEntryList barcodes;
+        for (int index = 0; index < count; ++index)
+            barcodes.push_back(KWTDataEntry::create<KWTDataEntry>());
+        sourceGroup->addObjects(barcodes);
+        const KWTDataEntryPtr target = KWTDataEntry::create<KWTDataEntry>();
+        const KWTDataEntryPtr targetGroup = KWTDataEntry::create<KWTDataGroupEntry>();
+        target->addObject(targetGroup);
+        bool isDiscarding = false;
+        bool isThrownAway = false;
+        const KWTDataEntryUndoables::OpenTrees openTrees = [&](const KWTDataEntry& root) {
+            if (&root == target.get())
+                return isThrownAway ? TreeAccess::ThrownAway
+                    : isDiscarding  ? TreeAccess::ThrowingAway
+                                    : TreeAccess::Open;
+            if (&root == source.get())
+                return isDiscarding ? TreeAccess::ReturnsOnly : TreeAccess::Open;
+            return TreeAccess::Closed;
+        };
+        KWTDataEntryUndoables::noteSavedTree(*source);
+        KWTDataEntryUndoables::noteSavedTree(*target);
+        UndoManager history;
+        history.noteSavedPoint();
+        KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, targetGroup, barcodes, 0, openTrees);
+        barcodes.clear();
+        state.ResumeTiming();
+        isDiscarding = true;
+        UndoManager::undoStepsAfterSavedPoints({&history});
+        isDiscarding = false;
+        isThrownAway = true;
+        KWTDataEntryUndoables::giveBackEntriesOfThrownAwayTree(*target, openTrees);
+        state.PauseTiming();
+        if (sourceGroup->objectCount() != count)
+            state.SkipWithError("the discard did not send every barcode back");
+        state.ResumeTiming();
+    }
+    state.counters["barcodes"] = count;
+}
+
 } // namespace
 
 void registerUndoBenchmarks()
@@ -156,4 +251,13 @@ void registerUndoBenchmarks()
     for (const auto& [name, shape] : shapes)
         if (BenchFamilies::registers(name))
             benchmark::RegisterBenchmark(name, carriedOutOfClosedTrees, shape)->Iterations(1)->Unit(benchmark::kMillisecond);
+    if (BenchFamilies::registers("memory/moves of a carried group"))
+        benchmark::RegisterBenchmark("memory/moves of a carried group", movesOfACarriedGroup)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    for (const int count : {discardReturningSmall, discardReturningLarge}) {
+        const std::string name = "document/discard returning/" + std::to_string(count);
+        if (BenchFamilies::registers(name))
+            benchmark::RegisterBenchmark(name.c_str(), discardReturningAMove, count)->Unit(benchmark::kMillisecond);
+    }
 }

@@ -358,6 +358,7 @@ bool MyDocument::readFromData(const QByteArray& data, const QString& typeName, Q
     // The tree the file replaces goes with its unsaved changes; what those took from other
     // documents goes back first.
     discardChanges();
+    KWTDataEntryUndoables::noteFileReadAnew(*m_model->realDataRoot());
     // The outline lists the entries of the tree it shows until restoreViewState() reloads it, and
     // walks its open groups as it does: that tree goes only then.
     const std::shared_ptr<DocumentModel> shownModel = m_model;

@@ -129,11 +129,15 @@ public:
     // it is never reused, so a record of it tells this entry apart without keeping it alive.
     quint64 uniqueNumber() const { return m_uniqueNumber; }
 
-    // The step that last put the entry where it is, as the undoable tree commands note it; none
-    // where the entry lies as its document's file holds it (read, or saved since) or as it was
-    // made. Neither archived nor copied.
+    // The step that last put the entry where it is, as the undoable tree commands note it: a move,
+    // the insertion that made it, or its document's file as read or last saved with it; none where
+    // the entry was made outside those commands. Neither archived nor copied.
     const std::shared_ptr<KWTDataEntryPlacement>& placement() const { return m_placement; }
     void setPlacement(std::shared_ptr<KWTDataEntryPlacement> placement) { m_placement = std::move(placement); }
+    // The insertion that made the entry, until a document's file holds it (read or saved); none for
+    // an entry that some file has held. Neither archived nor copied.
+    const std::shared_ptr<KWTDataEntryPlacement>& creation() const { return m_creation; }
+    void setCreation(std::shared_ptr<KWTDataEntryPlacement> creation) { m_creation = std::move(creation); }
 
     // Counts the changes, in any tree, to a name, a description, a barcode's content or a list of
     // children. What is read off these (a document's search index) stays valid while it stands still.
@@ -217,6 +221,7 @@ private:
     QDateTime m_lDate;
     KWTDataEntryDelegate* m_delegate = nullptr;
     std::shared_ptr<KWTDataEntryPlacement> m_placement;
+    std::shared_ptr<KWTDataEntryPlacement> m_creation;
     const quint64 m_uniqueNumber = s_lastUniqueNumber.fetch_add(1, std::memory_order_relaxed) + 1;
     static inline std::atomic<quint64> s_textRevision = 0;
     static inline std::atomic<quint64> s_lastUniqueNumber = 0;

@@ -9,64 +9,122 @@
 #include <utility>
 #include <vector>
 
-// A move as its entries note it: the step that last put them where they are. Its undo notes each
-// of its entries as undone, and where it left one elsewhere, the way back it would have taken. A move
-// also carries what the entries it moves hold: each entry inside them that an earlier move had put
-// where it is notes, in that earlier move, that this one carried it there. A move lives while an
-// entry notes it or a step names it (as the place one of its entries came from), and what it noted
-// with it; what its undo has undone lives on while an earlier move notes it as a carrier. All of it
-// runs on the main thread.
+// The step that put an entry where it is, as its entries note it: a move, the insertion that made
+// them, or a document's file as read or saved. A move's undo, and an insertion's, notes the step as
+// undone (an insertion's redo as done again); a move's undo also notes, for each entry it left
+// elsewhere, the way back it would have taken. A move carries what the entries it moves hold, and
+// keeps one record of what it carried from each step that had put those inner entries where they
+// are; that step keeps a weak link to the record, which goes with the carrying move. A file notes
+// whether its document has saved since, which leaves it holding none of these entries. A step's
+// record lives while an entry notes it or a step names it. All of it runs on the main thread.
 class KWTDataEntryPlacement
 {
 public:
+    enum class Kind { Move, Insertion, File };
+
+    // Entries by their unique numbers, kept as runs of consecutive numbers, so that a record of a
+    // large group costs little and keeps no entry, nor its memory, alive.
+    class EntryNumbers
+    {
+    public:
+        explicit EntryNumbers(std::vector<quint64> numbers)
+        {
+            std::sort(numbers.begin(), numbers.end());
+            for (const quint64 number : numbers) {
+                if (!m_runs.empty() && m_runs.back().second + 1 >= number)
+                    m_runs.back().second = std::max(m_runs.back().second, number);
+                else
+                    m_runs.emplace_back(number, number);
+            }
+        }
+        bool contains(quint64 number) const
+        {
+            const auto after = std::upper_bound(
+                m_runs.begin(), m_runs.end(), number,
+                [](quint64 value, const std::pair<quint64, quint64>& run) { return value < run.first; });
+            return after != m_runs.begin() && std::prev(after)->second >= number;
+        }
+
+    private:
+        std::vector<std::pair<quint64, quint64>> m_runs; // first and last number of each run
+    };
+
     struct WayBack
     {
         std::weak_ptr<KWTDataEntry> node;
         qsizetype index = 0;
-        // What had put the entry into that node: the way goes on from there while that move has
-        // itself been undone and no move that carried the entry there stands. Always an older
-        // move, so a way ends.
+        // What had put the entry into that node: the way goes on from there while that step does
+        // not stand for the entry. Always an older step, so a way ends.
         std::shared_ptr<KWTDataEntryPlacement> placement;
     };
 
-    // The move's undo has undone it for the entry, which goes on from here along the way.
-    void noteWayBack(quint64 entry, WayBack way)
+    explicit KWTDataEntryPlacement(Kind kind, std::weak_ptr<const KWTDataEntry> fileRoot = {})
+        : m_kind(kind)
+        , m_fileRoot(std::move(fileRoot))
     {
-        m_undone->insert(entry);
-        m_waysBack.insert_or_assign(entry, std::move(way));
     }
+    KWTDataEntryPlacement(const KWTDataEntryPlacement&) = delete;
+    KWTDataEntryPlacement& operator=(const KWTDataEntryPlacement&) = delete;
+
+    Kind kind() const { return m_kind; }
+    bool isUndone() const { return m_isUndone; }
+    void setUndone(bool isUndone) { m_isUndone = isUndone; }
+
+    // A file: the root of the tree its document read it into, and whether the document saved since.
+    const std::weak_ptr<const KWTDataEntry>& fileRoot() const { return m_fileRoot; }
+    bool isStale() const { return m_isStale; }
+    void makeStale() { m_isStale = true; }
+
+    // The move's undo has left the entry elsewhere; it goes on from here along the way.
+    void noteWayBack(quint64 entry, WayBack way) { m_waysBack.insert_or_assign(entry, std::move(way)); }
     void forgetWayBack(quint64 entry) { m_waysBack.erase(entry); }
-    void noteCarried(quint64 entry, const KWTDataEntryPlacement& carrier, quint64 group)
+    // The move carried the entries, which this step had put where they were, inside one of its own.
+    void noteCarriedBy(KWTDataEntryPlacement& carrier, EntryNumbers entries)
     {
-        m_carriers[entry].push_back({carrier.m_undone, group});
+        auto record = std::make_shared<const Carried>(Carried{&carrier, std::move(entries)});
+        carrier.m_carried.push_back(record);
+        if (m_carriers.size() >= 2 * m_carriersAfterSweep + 8) {
+            std::erase_if(m_carriers, [](const std::weak_ptr<const Carried>& carried) { return carried.expired(); });
+            m_carriersAfterSweep = m_carriers.size();
+        }
+        m_carriers.push_back(record);
     }
-    // Where the entry goes on from the place this move put it: none while the move stands, or a
-    // move that carried the entry from there inside a group stands (the entry is where that one
-    // put the group).
+    // Whether the entry's place counts: this step stands (a file always does), or a move that
+    // carried the entry on from here inside a group stands (the entry is where that one put it).
+    bool standsFor(quint64 entry) const
+    {
+        if (m_kind == Kind::File || !m_isUndone)
+            return true;
+        for (const std::weak_ptr<const Carried>& weakCarried : m_carriers)
+            if (const std::shared_ptr<const Carried> carried = weakCarried.lock())
+                if (!carried->carrier->isUndone() && carried->entries.contains(entry))
+                    return true;
+        return false;
+    }
+    // Where the entry goes on from the place this step put it: none while the place counts.
     const WayBack* wayOnFrom(quint64 entry) const
     {
-        const auto way = m_waysBack.find(entry);
-        if (way == m_waysBack.end())
+        if (m_waysBack.empty() || standsFor(entry))
             return nullptr;
-        if (const auto carriers = m_carriers.find(entry); carriers != m_carriers.end())
-            for (const auto& [undone, group] : carriers->second)
-                if (!undone->contains(group))
-                    return nullptr;
-        return &way->second;
+        const auto way = m_waysBack.find(entry);
+        return way == m_waysBack.end() ? nullptr : &way->second;
     }
 
 private:
-    // What a later move carried the entry with: what that move's undo has undone (kept apart from
-    // the move, so that no move keeps a later one alive and none outlives its use), and the group.
-    using Undone = std::unordered_set<quint64>;
-    struct Carrier
+    struct Carried
     {
-        std::shared_ptr<const Undone> undone;
-        quint64 group = 0;
+        const KWTDataEntryPlacement* carrier = nullptr; // which owns the record
+        EntryNumbers entries;
     };
-    std::shared_ptr<Undone> m_undone = std::make_shared<Undone>();
+
+    Kind m_kind;
+    bool m_isUndone = false;
+    bool m_isStale = false;
+    std::weak_ptr<const KWTDataEntry> m_fileRoot;
     std::unordered_map<quint64, WayBack> m_waysBack;
-    std::unordered_map<quint64, std::vector<Carrier>> m_carriers;
+    std::vector<std::shared_ptr<const Carried>> m_carried;
+    std::vector<std::weak_ptr<const Carried>> m_carriers;
+    size_t m_carriersAfterSweep = 0;
 };
 
 namespace KWTDataEntryUndoables {
@@ -76,6 +134,8 @@ namespace {
 using WeakEntry = std::weak_ptr<KWTDataEntry>;
 using PlacementPtr = std::shared_ptr<KWTDataEntryPlacement>;
 using WayBack = KWTDataEntryPlacement::WayBack;
+using HeldEntries = KWTDataEntryPlacement::EntryNumbers;
+using PlacementKind = KWTDataEntryPlacement::Kind;
 
 // Registers the opposite of a change. The step an undo registers carries the name of the step
 // being undone, the step a redo registers the name of the step being redone, so the menu shows the
@@ -98,6 +158,23 @@ bool isHeldByANode(const KWTDataEntry& entry)
 {
     const KWTDataEntryPtr parent = entry.parent();
     return parent && holds(*parent, entry);
+}
+
+// The top of the walk up the node's parent links while each parent lists the node: a tree's root,
+// or an entry that no node holds (isRoot false).
+const KWTDataEntry& topOfNode(const KWTDataEntry& node, KWTDataEntryPtr& keptAlive, bool& isRoot)
+{
+    const KWTDataEntry* current = &node;
+    isRoot = true;
+    while (KWTDataEntryPtr parent = current->parent()) {
+        if (!holds(*parent, *current)) {
+            isRoot = false;
+            break;
+        }
+        keptAlive = std::move(parent);
+        current = keptAlive.get();
+    }
+    return *current;
 }
 
 bool isOpen(TreeAccess access)
@@ -138,34 +215,8 @@ KWTDataEntryList childrenNumbered(const KWTDataEntry& node, const std::vector<qu
     return found;
 }
 
-// What an entry holds through its groups, by identity, add-ons aside: they are part of their
-// barcodes. Kept as runs of the entries' unique numbers, so that a record of a large group costs
-// little and keeps no entry, nor its memory, alive; an entry that no longer exists is none that the
-// entry can hold now.
-class HeldEntries
-{
-public:
-    explicit HeldEntries(std::vector<quint64> numbers)
-    {
-        std::sort(numbers.begin(), numbers.end());
-        for (const quint64 number : numbers) {
-            if (!m_runs.empty() && m_runs.back().second + 1 == number)
-                m_runs.back().second = number;
-            else
-                m_runs.emplace_back(number, number);
-        }
-    }
-    bool contains(quint64 number) const
-    {
-        const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), number,
-                                            [](quint64 value, const std::pair<quint64, quint64>& run) { return value < run.first; });
-        return after != m_runs.begin() && std::prev(after)->second >= number;
-    }
-
-private:
-    std::vector<std::pair<quint64, quint64>> m_runs;   // first and last number of each run
-};
-
+// Visits what an entry holds through its groups, add-ons aside: they are part of their barcodes.
+// Each entry comes after the group that holds it.
 template <class Visit>
 void visitHeldEntries(const KWTDataEntry& entry, const Visit& visit)
 {
@@ -182,6 +233,8 @@ void visitHeldEntries(const KWTDataEntry& entry, const Visit& visit)
     }
 }
 
+// What an entry holds through its groups, by identity; an entry that no longer exists is none that
+// the entry can hold now.
 HeldEntries heldEntriesOf(const KWTDataEntry& entry)
 {
     std::vector<quint64> numbers;
@@ -196,15 +249,139 @@ bool holdsOnly(const KWTDataEntry& entry, const HeldEntries& heldThen)
     return !holdsOther;
 }
 
-// The move carries what the entry holds: each entry inside it that an earlier move put where it is
-// notes the carrier there.
-void noteCarriedEntries(const KWTDataEntry& entry, const PlacementPtr& carrier)
+// The move carries what the entry holds: the steps that put the entries inside it where they are
+// (a file's place always counts) each note one record of what it carried.
+void noteCarriedEntries(const KWTDataEntry& entry, KWTDataEntryPlacement& carrier)
 {
+    std::unordered_map<KWTDataEntryPlacement*, std::vector<quint64>> byPlacement;
     visitHeldEntries(entry, [&](const KWTDataEntryPtr& inner) {
-        if (const PlacementPtr& placement = inner->placement())
-            placement->noteCarried(inner->uniqueNumber(), *carrier, entry.uniqueNumber());
+        if (const PlacementPtr& placement = inner->placement(); placement && placement->kind() != PlacementKind::File)
+            byPlacement[placement.get()].push_back(inner->uniqueNumber());
     });
+    for (auto& [placement, numbers] : byPlacement)
+        placement->noteCarriedBy(carrier, HeldEntries(std::move(numbers)));
 }
+
+// The insertion makes the entries, and what they hold that no step has placed: it notes itself as
+// their creation until a file holds them.
+PlacementPtr noteCreated(const KWTDataEntryList& entries)
+{
+    auto creation = std::make_shared<KWTDataEntryPlacement>(PlacementKind::Insertion);
+    for (const KWTDataEntryPtr& entry : entries) {
+        entry->setPlacement(creation);
+        entry->setCreation(creation);
+        visitHeldEntries(*entry, [&creation](const KWTDataEntryPtr& inner) {
+            if (!inner->placement() && !inner->creation()) {
+                inner->setPlacement(creation);
+                inner->setCreation(creation);
+            }
+        });
+    }
+    return creation;
+}
+
+// Whether the entry lies where no standing step put it.
+bool liesWhereNoStandingStepPutIt(const KWTDataEntry& entry)
+{
+    const PlacementPtr& placement = entry.placement();
+    return placement && !placement->standsFor(entry.uniqueNumber());
+}
+
+// A new entry (no file has held it) whose making has been undone or thrown away, lying where only
+// undone or thrown-away steps put it.
+bool isNewEntryThrownAway(const KWTDataEntry& entry)
+{
+    const PlacementPtr& creation = entry.creation();
+    return creation && creation->isUndone() && liesWhereNoStandingStepPutIt(entry);
+}
+
+// Whether the file the placement names still holds the entry there, its document being closed: it
+// has not saved since, and no open tree is the one it read it into.
+bool isHeldByAClosedFile(const PlacementPtr& placement, const OpenTrees& openTrees)
+{
+    if (!placement || placement->kind() != PlacementKind::File || placement->isStale())
+        return false;
+    const std::shared_ptr<const KWTDataEntry> root = placement->fileRoot().lock();
+    if (!root)
+        return true;
+    const TreeAccess access = openTrees ? openTrees(*root) : TreeAccess::Closed;
+    return access == TreeAccess::Closed || access == TreeAccess::ThrownAway;
+}
+
+// Whether the entry may go with what is thrown away, with all it holds: nothing in it is lost that
+// way, each inner entry being new and thrown away too, or held where it is by a closed file.
+bool holdsOnlyWhatMayGo(const KWTDataEntry& entry, const OpenTrees& openTrees)
+{
+    bool holdsOther = false;
+    visitHeldEntries(entry, [&](const KWTDataEntryPtr& inner) {
+        holdsOther =
+            holdsOther || !(isNewEntryThrownAway(*inner) || isHeldByAClosedFile(inner->placement(), openTrees));
+    });
+    return !holdsOther;
+}
+
+// The entries that removal steps hold, each with the node it goes back into and the tree of the
+// document whose history holds the step, found by the entry while the step lives.
+class RemovalHolds
+{
+public:
+    class Hold
+    {
+    public:
+        Hold(WeakEntry node, std::weak_ptr<const KWTDataEntry> root, std::vector<const KWTDataEntry*> entries)
+            : node(std::move(node))
+            , root(std::move(root))
+            , m_entries(std::move(entries))
+        {
+        }
+        ~Hold()
+        {
+            for (const KWTDataEntry* entry : m_entries)
+                if (const auto held = shared().m_holds.find(entry);
+                    held != shared().m_holds.end() && held->second == this)
+                    shared().m_holds.erase(held);
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+        const WeakEntry node;
+        const std::weak_ptr<const KWTDataEntry> root;
+
+    private:
+        std::vector<const KWTDataEntry*> m_entries;
+    };
+
+    static RemovalHolds& shared()
+    {
+        // Never destroyed: a step may go after the statics, at exit.
+        static RemovalHolds* const holds = new RemovalHolds;
+        return *holds;
+    }
+    // The removal took the entries out of the node, which lies in the tree of its document.
+    std::shared_ptr<const Hold> hold(const KWTDataEntryPtr& node, const KWTDataEntryList& entries)
+    {
+        KWTDataEntryPtr keptAlive;
+        bool isRoot = false;
+        const KWTDataEntry& root = topOfNode(*node, keptAlive, isRoot);
+        if (!isRoot)
+            return nullptr;
+        std::vector<const KWTDataEntry*> held;
+        for (const KWTDataEntryPtr& entry : entries)
+            held.push_back(entry.get());
+        auto hold = std::make_shared<const Hold>(node, root.weak_from_this(), held);
+        for (const KWTDataEntry* entry : held)
+            m_holds.insert_or_assign(entry, hold.get());
+        return hold;
+    }
+    const Hold* holdOf(const KWTDataEntry& entry) const
+    {
+        const auto held = m_holds.find(&entry);
+        return held == m_holds.end() ? nullptr : held->second;
+    }
+
+private:
+    std::unordered_map<const KWTDataEntry*, const Hold*> m_holds;
+};
 
 // An entry a removal took out of its node, with what it held then. The step is its only holder.
 struct RemovedEntry
@@ -242,56 +419,90 @@ StepEntries stepEntriesOf(const KWTDataEntryList& entries)
 // A step acts on one entry, with the single-entry operations, or on a run of entries.
 enum class StepKind { Entry, Run };
 
+// What an insertion's opposites share: the node, how they act, the document's open trees and the
+// insertion that made the entries (none for a removal's opposites).
+struct StepPlace
+{
+    WeakEntry node;
+    StepKind kind = StepKind::Entry;
+    OpenTrees openTrees;
+    PlacementPtr creation;
+};
+
 void registerTakeOut(UndoManager& undoManager, const KWTDataEntryPtr& node, InsertedEntries entries, TRVRange range,
-                     StepKind kind, const OpenTrees& openTrees);
-void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, RemovedEntries entries,
-                     qsizetype location, StepKind kind, const OpenTrees& openTrees);
+                     const StepPlace& place);
+void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, RemovedEntries entries, qsizetype location,
+                     const StepPlace& place);
+
+// Takes the run out of the node: by its range where it still sits there whole from the location,
+// else entry by entry.
+template <class ByRange, class ByEntry>
+void takeRunOut(const KWTDataEntry& node, const KWTDataEntryList& run, qsizetype location, const ByRange& byRange,
+                const ByEntry& byEntry)
+{
+    const TRVRange range{location, qsizetype(run.size())};
+    if (range.location >= 0 && range.location + range.length <= node.objectCount()
+        && std::equal(run.begin(), run.end(), node.subObjects().begin() + range.location)) {
+        byRange(range);
+        return;
+    }
+    for (const KWTDataEntryPtr& entry : run)
+        byEntry(entry);
+}
 
 // The plain removals: the range's or the entry's opposite registered, then the tree changed.
-void removeRange(UndoManager& undoManager, const KWTDataEntryPtr& node, TRVRange range, const OpenTrees& openTrees)
+void removeRange(UndoManager& undoManager, const KWTDataEntryPtr& node, TRVRange range, StepPlace place)
 {
-    registerPutBack(undoManager, node, stepEntriesOf<RemovedEntries>(node->objectsInRange(range)), range.location, StepKind::Run,
-                    openTrees);
+    place.kind = StepKind::Run;
+    registerPutBack(undoManager, node, stepEntriesOf<RemovedEntries>(node->objectsInRange(range)), range.location,
+                    place);
     node->removeObjectsInRange(range);
 }
 
-void removeOne(UndoManager& undoManager, const KWTDataEntryPtr& node, RemovedEntry entry, const OpenTrees& openTrees)
+void removeOne(UndoManager& undoManager, const KWTDataEntryPtr& node, RemovedEntry entry, StepPlace place)
 {
     const qsizetype index = node->indexOfObject(entry.entry.get());
     const KWTDataEntryPtr removed = entry.entry;
-    registerPutBack(undoManager, node, {std::move(entry)}, index, StepKind::Entry, openTrees);
+    place.kind = StepKind::Entry;
+    registerPutBack(undoManager, node, {std::move(entry)}, index, place);
     node->removeObject(removed);
 }
 
 // The opposite of an insertion: those of its entries that may go are taken out, by the run's range
-// where the very entries all still sit there, else one by one.
-void takeOutInsertedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, const InsertedEntries& entries,
-                           TRVRange range, StepKind kind, const OpenTrees& openTrees)
+// where the very entries all still sit there, else one by one. An insertion's making counts as
+// undone even where it can take nothing out. While its document throws its changes away, another
+// document's tree gives up the entries the insertion made where they lie as new entries thrown away
+// (with nothing in them that would be lost).
+void takeOutInsertedEntrys(UndoManager& undoManager, const InsertedEntries& entries, TRVRange range,
+                           const StepPlace& place)
 {
-    const KWTDataEntryPtr node = weakNode.lock();
-    if (!isOpen(node, openTrees))
+    if (place.creation)
+        place.creation->setUndone(true);
+    const KWTDataEntryPtr node = place.node.lock();
+    const TreeAccess access = node ? accessToNode(*node, place.openTrees) : TreeAccess::Closed;
+    const bool isAnotherTree = access == TreeAccess::ReturnsOnly && place.creation;
+    if (!isOpen(access) && !isAnotherTree)
         return;
     std::vector<quint64> numbers;
     for (const InsertedEntry& entry : entries)
         numbers.push_back(entry.number);
     const KWTDataEntryList inserted = childrenNumbered(*node, numbers);
-    bool sitsAsRun = kind == StepKind::Run && range.location + range.length <= node->objectCount();
-    for (qsizetype index = 0; sitsAsRun && index < range.length; ++index)
-        sitsAsRun = node->objectAtIndex(range.location + index) == inserted[size_t(index)];
-    RemovedEntries taken;
+    KWTDataEntryList taken;
     for (size_t index = 0; index < entries.size(); ++index) {
         const KWTDataEntryPtr& entry = inserted[index];
-        if (entry && holdsOnly(*entry, entries[index].held))
-            taken.push_back({entry, heldEntriesOf(*entry)});
+        if (entry && holdsOnly(*entry, entries[index].held)
+            && (!isAnotherTree || (isNewEntryThrownAway(*entry) && holdsOnlyWhatMayGo(*entry, place.openTrees))))
+            taken.push_back(entry);
     }
-    if (taken.empty())
-        return;
-    if (sitsAsRun && taken.size() == entries.size()) {
-        removeRange(undoManager, node, range, openTrees);
-        return;
-    }
-    for (RemovedEntry& entry : taken)
-        removeOne(undoManager, node, std::move(entry), openTrees);
+    const auto takeOne = [&](const KWTDataEntryPtr& entry) {
+        removeOne(undoManager, node, {entry, heldEntriesOf(*entry)}, place);
+    };
+    if (place.kind == StepKind::Run && taken.size() == entries.size())
+        takeRunOut(
+            *node, taken, range.location, [&](TRVRange whole) { removeRange(undoManager, node, whole, place); },
+            takeOne);
+    else
+        std::for_each(taken.begin(), taken.end(), takeOne);
 }
 
 // The entries that documents throwing their changes away have put back into other documents'
@@ -306,16 +517,14 @@ public:
         static ReturnedEntries returned;
         return returned;
     }
-    void note(const KWTDataEntryPtr& entry)
-    {
-        std::erase_if(m_entries, [](const WeakEntry& returned) { return returned.expired(); });
-        m_entries.push_back(entry);
-    }
+    void note(const KWTDataEntryPtr& entry) { m_entries.push_back(entry); }
+    // Each entry once, in the order returned; those gone since are swept out here, once a discard.
     KWTDataEntryList take()
     {
         KWTDataEntryList entries;
+        std::unordered_set<const KWTDataEntry*> taken;
         for (const WeakEntry& returned : std::exchange(m_entries, {}))
-            if (KWTDataEntryPtr entry = returned.lock())
+            if (KWTDataEntryPtr entry = returned.lock(); entry && taken.insert(entry.get()).second)
                 entries.push_back(std::move(entry));
         return entries;
     }
@@ -324,14 +533,41 @@ private:
     std::vector<WeakEntry> m_entries;
 };
 
+// The entries that documents throwing their changes away took out of other documents' trees, each
+// with the node it left, its index there and the step that had put it there. Once every step of the
+// discard is undone, one that left a document the discard keeps open and now lies in a tree thrown
+// away, where no closed file holds it with all it holds, goes back where it lay: the discard keeps
+// what the documents it keeps open hold.
+class EntriesTakenIntoTreesThrownAway
+{
+public:
+    struct Taken
+    {
+        WeakEntry entry;
+        WeakEntry from;
+        qsizetype index = 0;
+        PlacementPtr placement;
+    };
+    static EntriesTakenIntoTreesThrownAway& shared()
+    {
+        static EntriesTakenIntoTreesThrownAway taken;
+        return taken;
+    }
+    void note(Taken taken) { m_taken.push_back(std::move(taken)); }
+    std::vector<Taken> take() { return std::exchange(m_taken, {}); }
+
+private:
+    std::vector<Taken> m_taken;
+};
+
 // The opposite of a removal: those of its entries that may go back, as one run from the old
 // location (the node's end where the node has fewer children now). While the document throws its
 // changes away, they go back into their node in another document's tree too, as a move's entries do.
-void putBackRemovedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, const RemovedEntries& entries,
-                          qsizetype location, StepKind kind, const OpenTrees& openTrees)
+void putBackRemovedEntrys(UndoManager& undoManager, const RemovedEntries& entries, qsizetype location,
+                          const StepPlace& place)
 {
-    const KWTDataEntryPtr node = weakNode.lock();
-    const TreeAccess access = node ? accessToNode(*node, openTrees) : TreeAccess::Closed;
+    const KWTDataEntryPtr node = place.node.lock();
+    const TreeAccess access = node ? accessToNode(*node, place.openTrees) : TreeAccess::Closed;
     if (!isReceiving(access))
         return;
     InsertedEntries returning;
@@ -345,9 +581,11 @@ void putBackRemovedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, c
     }
     if (run.empty())
         return;
+    if (place.creation)
+        place.creation->setUndone(false);
     location = std::min(location, node->objectCount());
-    registerTakeOut(undoManager, node, std::move(returning), {location, qsizetype(run.size())}, kind, openTrees);
-    if (kind == StepKind::Entry)
+    registerTakeOut(undoManager, node, std::move(returning), {location, qsizetype(run.size())}, place);
+    if (place.kind == StepKind::Entry)
         node->insertObjectAtIndex(run.front(), location);
     else
         node->insertObjectsAtIndex(run, location);
@@ -357,21 +595,32 @@ void putBackRemovedEntrys(UndoManager& undoManager, const WeakEntry& weakNode, c
 }
 
 void registerTakeOut(UndoManager& undoManager, const KWTDataEntryPtr& node, InsertedEntries entries, TRVRange range,
-                     StepKind kind, const OpenTrees& openTrees)
+                     const StepPlace& place)
 {
-    registerOpposite(undoManager,
-                     [&undoManager, weakNode = WeakEntry(node), entries = std::move(entries), range, kind, openTrees] {
-                         takeOutInsertedEntrys(undoManager, weakNode, entries, range, kind, openTrees);
-                     });
+    StepPlace takeOutPlace = place;
+    takeOutPlace.node = node;
+    registerOpposite(undoManager, [&undoManager, entries = std::move(entries), range, takeOutPlace] {
+        takeOutInsertedEntrys(undoManager, entries, range, takeOutPlace);
+    });
 }
 
-void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, RemovedEntries entries,
-                     qsizetype location, StepKind kind, const OpenTrees& openTrees)
+// A removal's opposite, on the undo stack, holds its entries for the rule's removed groups; that of
+// an undone insertion does not.
+void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, RemovedEntries entries, qsizetype location,
+                     const StepPlace& place)
 {
-    registerOpposite(undoManager,
-                     [&undoManager, weakNode = WeakEntry(node), entries = std::move(entries), location, kind, openTrees] {
-                         putBackRemovedEntrys(undoManager, weakNode, entries, location, kind, openTrees);
-                     });
+    std::shared_ptr<const RemovalHolds::Hold> hold;
+    if (!undoManager.isUndoing()) {
+        KWTDataEntryList removed;
+        for (const RemovedEntry& entry : entries)
+            removed.push_back(entry.entry);
+        hold = RemovalHolds::shared().hold(node, removed);
+    }
+    StepPlace putBackPlace = place;
+    putBackPlace.node = node;
+    registerOpposite(undoManager, [&undoManager, entries = std::move(entries), location, putBackPlace, hold] {
+        putBackRemovedEntrys(undoManager, entries, location, putBackPlace);
+    });
 }
 
 // One entry of a move, by its unique number, with the node at its other end: for the undo the node
@@ -444,8 +693,9 @@ struct Move
 void registerMoveBack(UndoManager& undoManager, Move move);
 void registerMoveAgain(UndoManager& undoManager, Move move);
 
-// Where an entry's way back ends: on from each place whose move has been undone without taking the
-// entry back, and from which no standing move carried it on, to where that undo would have put it.
+// Where an entry's way back ends: on from each place that does not count (its step undone without
+// taking the entry back, and no standing move carried it on from there), to where that undo would
+// have put it.
 WayBack endOfWayBack(quint64 entry, WayBack way)
 {
     while (way.placement) {
@@ -457,14 +707,148 @@ WayBack endOfWayBack(quint64 entry, WayBack way)
     return way;
 }
 
-// The node where the way ends, if the entry may go there: it lies in an open tree (while the
-// document throws its changes away, another document's too) and outside the entry.
+// Where the end of the entry's way lies from the entry's place, if anywhere.
+std::optional<WayBack> endOfWayOf(const KWTDataEntry& entry)
+{
+    const PlacementPtr& placement = entry.placement();
+    const WayBack* way = placement ? placement->wayOnFrom(entry.uniqueNumber()) : nullptr;
+    if (!way)
+        return std::nullopt;
+    return endOfWayBack(entry.uniqueNumber(), *way);
+}
+
+// Where the entry lies as it is decided, which sets what may happen to it.
+enum class Holding {
+    // A tree of an open document, the step's own while it throws its changes away included.
+    OpenTree,
+    // Another open document's tree while a document throws its changes away.
+    AnotherTree,
+    // The tree of a document whose changes are thrown away, before it goes.
+    TreeThrownAway,
+    // A removed group that a removal step of an open document holds (or one inside it): what a move
+    // put there goes on along its way from there, but nothing is thrown away from it.
+    RemovedGroup,
+};
+
+// What the rule decides for an entry.
+struct Decision
+{
+    enum class Fate { Stays, GoesBack, GoesWithWhatIsThrownAway };
+    Fate fate = Fate::Stays;
+    KWTDataEntryPtr into{};
+    WayBack end{};
+};
+
+// The node where the way ends, if it lies in a tree that may receive the entry and outside it.
 KWTDataEntryPtr receivingNode(const KWTDataEntry& entry, const WayBack& end, const OpenTrees& openTrees)
 {
     KWTDataEntryPtr node = end.node.lock();
     if (!node || node->isDescendantOfNode(&entry))
         return nullptr;
     return isReceiving(accessToNode(*node, openTrees)) ? node : nullptr;
+}
+
+// Where the undo of the removal step that holds the entry the node is, or lies inside, would put it
+// back, if that lies in an open document's tree and the step's document is open; null else.
+KWTDataEntryPtr nodeOfRemovalKeptOpen(const KWTDataEntry& node, const OpenTrees& openTrees)
+{
+    KWTDataEntryPtr keptAlive;
+    bool isRoot = false;
+    const KWTDataEntry& top = topOfNode(node, keptAlive, isRoot);
+    const RemovalHolds::Hold* hold = isRoot ? nullptr : RemovalHolds::shared().holdOf(top);
+    KWTDataEntryPtr holdNode = hold ? hold->node.lock() : nullptr;
+    const std::shared_ptr<const KWTDataEntry> holdRoot = hold ? hold->root.lock() : nullptr;
+    if (!holdNode || !holdRoot || !openTrees || !isReceiving(accessToNode(*holdNode, openTrees))
+        || !isReceiving(openTrees(*holdRoot)))
+        return nullptr;
+    return holdNode;
+}
+
+// The node where the way ends, if it is, or lies inside, an entry that a removal step of an open
+// document holds, whose undo would bring it back into an open tree outside the entry.
+KWTDataEntryPtr removedNodeKeptOpen(const KWTDataEntry& entry, const WayBack& end, const OpenTrees& openTrees)
+{
+    KWTDataEntryPtr node = end.node.lock();
+    if (!node || node->isDescendantOfNode(&entry))
+        return nullptr;
+    const KWTDataEntryPtr holdNode = nodeOfRemovalKeptOpen(*node, openTrees);
+    return holdNode && !holdNode->isDescendantOfNode(&entry) ? node : nullptr;
+}
+
+// The newest place on the way from the entry's place that lies in a tree that may receive it, outside
+// the entry.
+std::optional<WayBack> openPlaceOnWayOf(const KWTDataEntry& entry, const OpenTrees& openTrees)
+{
+    const PlacementPtr& placement = entry.placement();
+    for (const WayBack* way = placement ? placement->wayOnFrom(entry.uniqueNumber()) : nullptr; way;
+         way = way->placement ? way->placement->wayOnFrom(entry.uniqueNumber()) : nullptr)
+        if (receivingNode(entry, *way, openTrees))
+            return *way;
+    return std::nullopt;
+}
+
+// The rule of the header, for an entry that lies where no standing step put it, with the end of its
+// way if it has one.
+Decision decide(const KWTDataEntry& entry, const std::optional<WayBack>& end, Holding holding,
+                const OpenTrees& openTrees)
+{
+    using Fate = Decision::Fate;
+    if ((holding == Holding::AnotherTree || holding == Holding::TreeThrownAway) && isNewEntryThrownAway(entry))
+        return {holding == Holding::AnotherTree ? Fate::GoesWithWhatIsThrownAway : Fate::Stays};
+    if (!end)
+        return {};
+    if (KWTDataEntryPtr into = receivingNode(entry, *end, openTrees))
+        return {Fate::GoesBack, std::move(into), *end};
+    const bool isHeldByFile = isHeldByAClosedFile(end->placement, openTrees);
+    if (holding == Holding::AnotherTree && isHeldByFile)
+        return {Fate::GoesWithWhatIsThrownAway};
+    if (holding != Holding::TreeThrownAway || (isHeldByFile && holdsOnlyWhatMayGo(entry, openTrees)))
+        return {};
+    if (KWTDataEntryPtr into = removedNodeKeptOpen(entry, *end, openTrees))
+        return {Fate::GoesBack, std::move(into), *end};
+    // Rather than be lost with the tree, the entry goes to the newest place on its way that lies open.
+    if (const std::optional<WayBack> place = openPlaceOnWayOf(entry, openTrees))
+        return {Fate::GoesBack, place->node.lock(), *place};
+    return {};
+}
+
+// Whether the entry may still go where it was decided to: decided again now, it goes there.
+bool mayGoNow(const KWTDataEntry& entry, const Decision& decision, Holding holding, const OpenTrees& openTrees)
+{
+    const Decision now = decide(entry, decision.end, holding, openTrees);
+    return now.fate == Decision::Fate::GoesBack && now.into == decision.into;
+}
+
+// Whether an entry going into the node arrives in another document's tree: a discard's return, or
+// the give-back of a tree thrown away. What it holds is decided there as in another document.
+bool arrivesInAnotherTree(const KWTDataEntry& node, Holding holding, const OpenTrees& openTrees)
+{
+    return holding == Holding::TreeThrownAway || accessToNode(node, openTrees) == TreeAccess::ReturnsOnly;
+}
+
+// Where an entry that goes came from: the node that held it and its index there.
+struct Departure
+{
+    KWTDataEntryPtr from;
+    qsizetype index = 0;
+};
+
+// The entry has gone where the decision sent it, from where it lay: it lies where its way's end puts
+// it (the undone move that sent it keeps no way for it). A return into another document's tree, and
+// what left another document's tree, are noted for the discard's give-back.
+void noteArrival(const KWTDataEntryPtr& entry, const Decision& decision, Holding holding, const Departure& departure,
+                 const OpenTrees& openTrees, KWTDataEntryPlacement* undoneMove)
+{
+    if (undoneMove)
+        undoneMove->forgetWayBack(entry->uniqueNumber());
+    const TreeAccess access = accessToNode(*decision.into, openTrees);
+    // Another document's tree may be thrown away by the same discard (Quit), though the step sees it
+    // as one to return to: the give-back tells them apart.
+    if (holding == Holding::AnotherTree)
+        EntriesTakenIntoTreesThrownAway::shared().note({entry, departure.from, departure.index, entry->placement()});
+    entry->setPlacement(decision.end.placement);
+    if (access == TreeAccess::ReturnsOnly)
+        ReturnedEntries::shared().note(entry);
 }
 
 // An inner entry sent along its way: the group it left, its index there and the node it went into.
@@ -476,40 +860,57 @@ struct SentEntry
     KWTDataEntryPtr into;
 };
 
-// Visits every entry below the top, inner ones first, whose placing move has been undone, with the
-// group that holds it and the end of its way back.
-template <class Visit>
-void visitEntriesWithUndonePlacement(const KWTDataEntry& top, const Visit& visit)
+std::vector<SentEntry> decideInnerEntries(const KWTDataEntry& entry, Holding holding, const OpenTrees& openTrees);
+
+// Carries out the decision for an entry that its holder holds: it goes (checked again now) with the
+// entries inside it decided where it arrives, or goes with what is thrown away (what it holds decided
+// first, and only while nothing in it is lost that way), or stays. Answers where it went, for a redo.
+std::optional<SentEntry> carryOut(const KWTDataEntryPtr& entry, const KWTDataEntryPtr& holder, const Decision& decision,
+                                  Holding holding, const OpenTrees& openTrees,
+                                  KWTDataEntryPlacement* undoneMove = nullptr)
+{
+    switch (decision.fate) {
+    case Decision::Fate::Stays: break;
+    case Decision::Fate::GoesWithWhatIsThrownAway:
+        decideInnerEntries(*entry, Holding::AnotherTree, openTrees);
+        if (holdsOnlyWhatMayGo(*entry, openTrees))
+            holder->removeObject(entry);
+        break;
+    case Decision::Fate::GoesBack: {
+        if (!mayGoNow(*entry, decision, holding, openTrees))
+            break;
+        const qsizetype index = holder->indexOfObject(entry.get());
+        holder->removeObject(entry);
+        decision.into->insertObjectAtIndex(entry, std::min(decision.end.index, decision.into->objectCount()));
+        noteArrival(entry, decision, holding, {holder, index}, openTrees, undoneMove);
+        if (arrivesInAnotherTree(*decision.into, holding, openTrees))
+            decideInnerEntries(*entry, Holding::AnotherTree, openTrees);
+        return SentEntry{entry, holder, index, decision.into};
+    }
+    }
+    return std::nullopt;
+}
+
+// Decides the entries inside the entry that lie where no standing step put them, inner ones first,
+// each where its group holds it when its turn comes. Answers those that went, for a redo to put back.
+std::vector<SentEntry> decideInnerEntries(const KWTDataEntry& entry, Holding holding, const OpenTrees& openTrees)
 {
     // Each entry comes after the group that holds it; backwards, inner ones come first.
     KWTDataEntryList below;
-    visitHeldEntries(top, [&below](const KWTDataEntryPtr& entry) { below.push_back(entry); });
-    for (auto entry = below.rbegin(); entry != below.rend(); ++entry) {
-        const PlacementPtr& placement = (*entry)->placement();
-        const WayBack* way = placement ? placement->wayOnFrom((*entry)->uniqueNumber()) : nullptr;
-        const KWTDataEntryPtr group = (*entry)->parent();
-        if (way && group && holds(*group, **entry) && (*entry)->isDescendantOfNode(&top))
-            visit(*entry, group, endOfWayBack((*entry)->uniqueNumber(), *way));
+    visitHeldEntries(entry, [&below](const KWTDataEntryPtr& inner) {
+        if (liesWhereNoStandingStepPutIt(*inner))
+            below.push_back(inner);
+    });
+    std::vector<SentEntry> sent;
+    for (auto inner = below.rbegin(); inner != below.rend(); ++inner) {
+        const KWTDataEntryPtr holder = (*inner)->parent();
+        if (!holder || !holds(*holder, **inner) || !(*inner)->isDescendantOfNode(&entry))
+            continue;
+        const Decision decision = decide(**inner, endOfWayOf(**inner), holding, openTrees);
+        if (std::optional<SentEntry> went = carryOut(*inner, holder, decision, holding, openTrees))
+            sent.push_back(std::move(*went));
     }
-}
-
-// Moves the entry out of its group into the node at the index (clamped).
-void moveEntry(const KWTDataEntryPtr& entry, const KWTDataEntryPtr& group, const KWTDataEntryPtr& into, qsizetype index)
-{
-    group->removeObject(entry);
-    into->insertObjectAtIndex(entry, std::min(index, into->objectCount()));
-}
-
-// The run taken out of the node: by its range where it sits there whole, else entry by entry.
-void takeRunOutOfNode(const KWTDataEntryPtr& node, const KWTDataEntryList& run, qsizetype location)
-{
-    const TRVRange range{location, qsizetype(run.size())};
-    if (range.location + range.length <= node->objectCount() && node->objectsInRange(range) == run) {
-        node->removeObjectsInRange(range);
-        return;
-    }
-    for (const KWTDataEntryPtr& entry : run)
-        node->removeObject(entry);
+    return sent;
 }
 
 // Where the entry goes back among the node's children that it came after before.
@@ -526,14 +927,13 @@ qsizetype indexAmongChildrenBefore(const KWTDataEntryList& childrenBefore, const
     return std::min(index, node.objectCount());
 }
 
-// An entry of a part that its undo found in the part's node, with the first place of its way back
-// and where that way ends.
+// An entry of a part that its undo found in the part's node, with its place in the part's run and
+// what the rule decided for it.
 struct FoundEntry
 {
     KWTDataEntryPtr entry;
-    size_t position = 0; // in the part's run
-    WayBack first;
-    WayBack end;
+    size_t position = 0;
+    Decision decision;
 };
 
 // The part of an undo that puts an entry back, noted for its redo.
@@ -544,146 +944,160 @@ void noteSentEntry(const SentEntry& sent, std::vector<MovePart>& parts)
     parts.push_back(std::move(part));
 }
 
-// Decides the entries inside the entry, inner ones first, that lie where no standing move put them:
-// their placing move has been undone and no standing move has carried them on since. Each goes
-// along its way where a node may receive it. One whose way ends nowhere open stays where it is, but
-// in another document's tree, while documents throw their changes away, it goes with what is
-// thrown away rather than stay there as a copy of what a closed document's file holds; so do those
-// inside an entry that goes on into another document. The tree thrown away itself receives nothing,
-// so what goes on from it goes into another document. Answers those that went on, for a redo to
-// put back.
-enum class InnerEntries { InTheTree, InAnotherTree, InTheTreeThrownAway };
-std::vector<SentEntry> decideInnerEntries(const KWTDataEntry& entry, InnerEntries where, const OpenTrees& openTrees);
-
-// Decides one such entry, which its group holds, with the end of its way back (as above).
-std::optional<SentEntry> decideEntry(const KWTDataEntryPtr& entry, const KWTDataEntryPtr& holder, const WayBack& end,
-                                     InnerEntries where, const OpenTrees& openTrees)
+// Inserts the entries that go back out of the run taken from the part's node: last first, so that
+// entries going into one node regain their old order there, each one as its turn comes (those that
+// go into one node at one index together, in one insertion). An end that fails then is tried once
+// more after the others went, since its group may be one of them; an entry that fails again goes
+// back into the node, among the children it came after, and stays. Answers those that stay.
+std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, const KWTDataEntryPtr& node,
+                                        const KWTDataEntryList& childrenBefore, Holding holding, const Move& move,
+                                        std::vector<std::optional<MovedEntry>>& goneBack)
 {
-    const KWTDataEntryPtr receiving = receivingNode(*entry, end, openTrees);
-    if (!receiving) {
-        if (where == InnerEntries::InAnotherTree)
-            holder->removeObject(entry);
-        return std::nullopt;
+    const OpenTrees& openTrees = move.openTrees;
+    // Where each entry lay in the node, found once for the run where some entry needs it.
+    std::unordered_map<const KWTDataEntry*, qsizetype> indexesBefore;
+    const auto departureOf = [&](const KWTDataEntry& entry) {
+        if (holding != Holding::AnotherTree)
+            return Departure{node, 0};
+        if (indexesBefore.empty())
+            for (qsizetype index = 0; index < qsizetype(childrenBefore.size()); ++index)
+                indexesBefore.emplace(childrenBefore[size_t(index)].get(), index);
+        return Departure{node, indexesBefore.at(&entry)};
+    };
+    std::vector<const FoundEntry*> block; // last first
+    const auto flush = [&] {
+        if (block.empty())
+            return;
+        const Decision& decision = block.front()->decision;
+        KWTDataEntryList run;
+        for (auto entry = block.rbegin(); entry != block.rend(); ++entry)
+            run.push_back((*entry)->entry);
+        decision.into->insertObjectsAtIndex(run, std::min(decision.end.index, decision.into->objectCount()));
+        for (const FoundEntry* entry : block) {
+            noteArrival(entry->entry, entry->decision, holding, departureOf(*entry->entry), openTrees,
+                        move.placement.get());
+            goneBack[entry->position] = MovedEntry{entry->entry->uniqueNumber(), decision.into, 0, nullptr};
+        }
+        block.clear();
+    };
+    std::vector<const FoundEntry*> turns;
+    for (auto entry = going.rbegin(); entry != going.rend(); ++entry)
+        turns.push_back(&*entry);
+    for (const bool isLastTry : {false, true}) {
+        std::vector<const FoundEntry*> failed;
+        for (const FoundEntry* entry : turns) {
+            if (!mayGoNow(*entry->entry, entry->decision, holding, openTrees)) {
+                flush();
+                failed.push_back(entry);
+                continue;
+            }
+            if (!block.empty()
+                && (block.front()->decision.into != entry->decision.into
+                    || block.front()->decision.end.index != entry->decision.end.index))
+                flush();
+            block.push_back(entry);
+        }
+        flush();
+        turns = std::move(failed);
+        if (turns.empty() || isLastTry)
+            break;
     }
-    const qsizetype index = holder->indexOfObject(entry.get());
-    moveEntry(entry, holder, receiving, end.index);
-    entry->setPlacement(end.placement);
-    if (where == InnerEntries::InTheTreeThrownAway || accessToNode(*receiving, openTrees) == TreeAccess::ReturnsOnly)
-        decideInnerEntries(*entry, InnerEntries::InAnotherTree, openTrees);
-    return SentEntry{entry, holder, index, receiving};
-}
-
-std::vector<SentEntry> decideInnerEntries(const KWTDataEntry& entry, InnerEntries where, const OpenTrees& openTrees)
-{
-    std::vector<SentEntry> sent;
-    visitEntriesWithUndonePlacement(
-        entry, [&](const KWTDataEntryPtr& inner, const KWTDataEntryPtr& holder, const WayBack& end) {
-            if (std::optional<SentEntry> decided = decideEntry(inner, holder, end, where, openTrees))
-                sent.push_back(std::move(*decided));
-        });
-    return sent;
+    std::vector<FoundEntry> staying;
+    for (const FoundEntry* entry : turns) {
+        node->insertObjectAtIndex(entry->entry, indexAmongChildrenBefore(childrenBefore, *node, *entry->entry));
+        staying.push_back(*entry);
+    }
+    return staying;
 }
 
 // The undo of one part of a move. Every entry is decided before any goes: one that the node holds,
-// in an open tree, goes back along its way where a node may receive it; any other stays, and the
-// move keeps where it would have gone back. While this document throws its changes away, its own
-// tree gives up only entries that lie where this move put them, and another document's tree only
-// those that, besides, no standing move carried on from the node since; one of these whose way ends
-// nowhere open goes with what is thrown away. The entries that go leave the node as the run they
-// were inserted as and go back one by one, last first, so that a group regains its old order.
-// Deciding them all before any goes can still find an old node inside its entry when it comes to
-// it (two entries whose old nodes have moved into each other): that entry stays in the node. A move
-// carries what the entries it moved held then, and its undo carries that back; the inner entries
-// that lie where no standing move put them are decided (decideInnerEntries) in each entry that goes
-// back or stays, and an entry that stays is then decided again, since its way may have led inside
-// one of them.
+// in an open tree, is decided by the rule of the header along its way; the move keeps the way of
+// each that stays. While this document throws its changes away, its own tree gives up only entries
+// that lie where this move put them, and another document's tree only those that, besides, no
+// standing move carried on from the node since. The entries that go back leave the node as the run
+// they were inserted as (sendTakenOutRun). A move carries what the entries it moved held then, and
+// its undo carries that back; the inner entries that lie where no standing step put them are decided
+// in each entry that goes back or stays, and an entry that stays is then decided again, since its
+// way may have led inside one of them.
 void moveBackPart(const MovePart& part, const Move& move, Move& again)
 {
     const std::vector<MovedEntry> moved = part.entries.entries();
     const KWTDataEntryPtr node = part.node.lock();
     const TreeAccess nodeAccess = node ? accessToNode(*node, move.openTrees) : TreeAccess::Closed;
-    const bool isAnotherTree = nodeAccess == TreeAccess::ReturnsOnly;
+    const bool isInRemovedGroup = node && !isReceiving(nodeAccess) && nodeOfRemovalKeptOpen(*node, move.openTrees);
+    const Holding holding = nodeAccess == TreeAccess::ReturnsOnly ? Holding::AnotherTree
+        : isInRemovedGroup                                        ? Holding::RemovedGroup
+                                                                  : Holding::OpenTree;
     KWTDataEntryList held(moved.size());
-    if (isReceiving(nodeAccess)) {
+    if (isReceiving(nodeAccess) || isInRemovedGroup) {
         std::vector<quint64> numbers;
         for (const MovedEntry& entry : moved)
             numbers.push_back(entry.number);
         held = childrenNumbered(*node, numbers);
     }
-    // Every entry's way back is noted before any is decided: a move that carried what one of them
-    // holds no longer stands for it.
     for (const MovedEntry& entry : moved)
         move.placement->noteWayBack(entry.number, {entry.otherNode, entry.otherIndex, entry.placement});
-    std::vector<FoundEntry> returning;
+    std::vector<FoundEntry> going;
     std::vector<FoundEntry> staying;
     std::vector<SentEntry> sent;
+    const auto noteSent = [&sent](std::vector<SentEntry> more) { sent.insert(sent.end(), more.begin(), more.end()); };
     for (size_t position = 0; position < moved.size(); ++position) {
-        const WayBack first{moved[position].otherNode, moved[position].otherIndex, moved[position].placement};
-        if (!held[position])
+        const KWTDataEntryPtr& entry = held[position];
+        if (!entry)
             continue;
-        if (nodeAccess == TreeAccess::ThrowingAway && held[position]->placement() != move.placement)
+        if (nodeAccess == TreeAccess::ThrowingAway && entry->placement() != move.placement)
             continue;
-        if (isAnotherTree
-            && (held[position]->placement() != move.placement || !move.placement->wayOnFrom(moved[position].number))) {
+        if (holding != Holding::OpenTree
+            && (entry->placement() != move.placement || !move.placement->wayOnFrom(moved[position].number))) {
             // Put there by a later move, a save, or carried on by a standing move: the entry stays,
-            // and what it holds is decided anew.
-            for (const SentEntry& inner :
-                 decideInnerEntries(*held[position], InnerEntries::InAnotherTree, move.openTrees))
-                sent.push_back(inner);
+            // and what it holds in another document is decided anew.
+            if (holding == Holding::AnotherTree)
+                noteSent(decideInnerEntries(*entry, Holding::AnotherTree, move.openTrees));
             continue;
         }
-        FoundEntry found{held[position], position, first, endOfWayBack(moved[position].number, first)};
-        if (receivingNode(*found.entry, found.end, move.openTrees)) {
-            returning.push_back(std::move(found));
-        } else if (isAnotherTree) {
-            decideInnerEntries(*found.entry, InnerEntries::InAnotherTree, move.openTrees);
-            node->removeObject(found.entry);
-        } else {
-            staying.push_back(std::move(found));
+        const WayBack first{moved[position].otherNode, moved[position].otherIndex, moved[position].placement};
+        FoundEntry found{entry, position,
+                         decide(*entry, endOfWayBack(moved[position].number, first), holding, move.openTrees)};
+        switch (found.decision.fate) {
+        case Decision::Fate::GoesBack: going.push_back(std::move(found)); break;
+        case Decision::Fate::Stays: staying.push_back(std::move(found)); break;
+        case Decision::Fate::GoesWithWhatIsThrownAway:
+            carryOut(entry, node, found.decision, holding, move.openTrees);
+            break;
         }
     }
     std::vector<std::optional<MovedEntry>> goneBack(moved.size());
-    for (const FoundEntry& entry : returning) {
-        const KWTDataEntryPtr into = entry.end.node.lock();
-        const bool isIntoAnotherTree = accessToNode(*into, move.openTrees) == TreeAccess::ReturnsOnly;
-        for (const SentEntry& inner :
-             decideInnerEntries(*entry.entry, isIntoAnotherTree ? InnerEntries::InAnotherTree : InnerEntries::InTheTree,
-                                move.openTrees))
-            sent.push_back(inner);
-    }
-    if (!returning.empty()) {
+    for (const FoundEntry& entry : going)
+        noteSent(decideInnerEntries(*entry.entry,
+                                    arrivesInAnotherTree(*entry.decision.into, holding, move.openTrees)
+                                        ? Holding::AnotherTree
+                                        : Holding::OpenTree,
+                                    move.openTrees));
+    if (!going.empty()) {
         const KWTDataEntryList childrenBefore = node->subObjects();
         KWTDataEntryList run;
-        for (const FoundEntry& entry : returning)
+        for (const FoundEntry& entry : going)
             run.push_back(entry.entry);
-        takeRunOutOfNode(node, run, part.location);
-        for (auto entry = returning.rbegin(); entry != returning.rend(); ++entry) {
-            const KWTDataEntryPtr into = entry->end.node.lock();
-            if (!into || into->isDescendantOfNode(entry->entry.get())) {
-                node->insertObjectAtIndex(entry->entry, indexAmongChildrenBefore(childrenBefore, *node, *entry->entry));
-                staying.push_back(*entry);
-                continue;
-            }
-            into->insertObjectAtIndex(entry->entry, std::min(entry->end.index, into->objectCount()));
-            entry->entry->setPlacement(entry->end.placement);
-            move.placement->forgetWayBack(entry->entry->uniqueNumber());
-            goneBack[entry->position] = MovedEntry{entry->entry->uniqueNumber(), into, 0, nullptr};
-            if (accessToNode(*into, move.openTrees) == TreeAccess::ReturnsOnly)
-                ReturnedEntries::shared().note(entry->entry);
-        }
+        takeRunOut(
+            *node, run, part.location, [&node](TRVRange range) { node->removeObjectsInRange(range); },
+            [&node](const KWTDataEntryPtr& entry) { node->removeObject(entry); });
+        for (FoundEntry& entry : sendTakenOutRun(going, node, childrenBefore, holding, move, goneBack))
+            staying.push_back(std::move(entry));
     }
     for (const FoundEntry& entry : staying)
-        for (const SentEntry& inner : decideInnerEntries(*entry.entry, InnerEntries::InTheTree, move.openTrees))
-            sent.push_back(inner);
+        noteSent(decideInnerEntries(*entry.entry, holding, move.openTrees));
     for (const FoundEntry& entry : staying) {
-        const KWTDataEntryPtr into = receivingNode(*entry.entry, entry.end, move.openTrees);
-        if (!into || !holds(*node, *entry.entry))
+        if (!holds(*node, *entry.entry))
             continue;
-        node->removeObject(entry.entry);
-        into->insertObjectAtIndex(entry.entry, std::min(entry.end.index, into->objectCount()));
-        entry.entry->setPlacement(entry.end.placement);
-        move.placement->forgetWayBack(entry.entry->uniqueNumber());
-        goneBack[entry.position] = MovedEntry{entry.entry->uniqueNumber(), into, 0, nullptr};
+        const Decision decision =
+            decide(*entry.entry,
+                   endOfWayBack(moved[entry.position].number,
+                                {moved[entry.position].otherNode, moved[entry.position].otherIndex,
+                                 moved[entry.position].placement}),
+                   holding, move.openTrees);
+        if (std::optional<SentEntry> went =
+                carryOut(entry.entry, node, decision, holding, move.openTrees, move.placement.get()))
+            goneBack[entry.position] = MovedEntry{entry.entry->uniqueNumber(), went->into, 0, nullptr};
     }
     MovePart redo{part.node, part.location, {}};
     for (std::optional<MovedEntry>& entry : goneBack)
@@ -697,6 +1111,9 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
 
 void moveBack(UndoManager& undoManager, const Move& move)
 {
+    // Undone for every entry before any is decided: a move that carried what one of them holds no
+    // longer stands for it.
+    move.placement->setUndone(true);
     Move again{{}, nullptr, move.openTrees};
     for (const MovePart& part : move.parts)
         moveBackPart(part, move, again);
@@ -712,7 +1129,7 @@ void takeOutForMove(const KWTDataEntryPtr& entry, const KWTDataEntryPtr& from, q
     from->removeObject(entry);
     part.entries.append({entry->uniqueNumber(), from, index, entry->placement()});
     entry->setPlacement(placement);
-    noteCarriedEntries(*entry, placement);
+    noteCarriedEntries(*entry, *placement);
     run.push_back(entry);
 }
 
@@ -772,7 +1189,7 @@ void moveAgainPart(const MovePart& part, Move& back)
 
 void moveAgain(UndoManager& undoManager, const Move& move)
 {
-    Move back{{}, std::make_shared<KWTDataEntryPlacement>(), move.openTrees};
+    Move back{{}, std::make_shared<KWTDataEntryPlacement>(PlacementKind::Move), move.openTrees};
     for (const MovePart& part : move.parts)
         moveAgainPart(part, back);
     if (!back.parts.empty())
@@ -789,25 +1206,35 @@ void registerMoveAgain(UndoManager& undoManager, Move move)
     registerOpposite(undoManager, [&undoManager, move = std::move(move)] { moveAgain(undoManager, move); });
 }
 
+// The insertions: the entries are made by the step, whose opposite takes them out again.
+void insertEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
+                  qsizetype index, StepKind kind, const OpenTrees& openTrees)
+{
+    const PlacementPtr creation = noteCreated(entries);
+    registerTakeOut(undoManager, node, stepEntriesOf<InsertedEntries>(entries), {index, qsizetype(entries.size())},
+                    {node, kind, openTrees, creation});
+    if (kind == StepKind::Entry)
+        node->insertObjectAtIndex(entries.front(), index);
+    else
+        node->insertObjectsAtIndex(entries, index);
+}
+
 } // namespace
 
 TreeAccess accessToNode(const KWTDataEntry& node, const OpenTrees& openTrees)
 {
-    const KWTDataEntry* current = &node;
-    KWTDataEntryPtr ancestor;
-    while (KWTDataEntryPtr parent = current->parent()) {
-        if (!holds(*parent, *current))
-            return TreeAccess::Closed;
-        ancestor = std::move(parent);
-        current = ancestor.get();
-    }
-    return openTrees ? openTrees(*current) : TreeAccess::Closed;
+    KWTDataEntryPtr keptAlive;
+    bool isRoot = false;
+    const KWTDataEntry& top = topOfNode(node, keptAlive, isRoot);
+    if (!isRoot)
+        return TreeAccess::Closed;
+    return openTrees ? openTrees(top) : TreeAccess::Closed;
 }
 
 void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
                                 qsizetype index, const OpenTrees& openTrees)
 {
-    Move move{{}, std::make_shared<KWTDataEntryPlacement>(), openTrees};
+    Move move{{}, std::make_shared<KWTDataEntryPlacement>(PlacementKind::Move), openTrees};
     MovePart part{node, 0, {}};
     KWTDataEntryList run;
     for (const KWTDataEntryPtr& entry : entries) {
@@ -827,8 +1254,7 @@ void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr&
 void dataEntryAddEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry,
                        const OpenTrees& openTrees)
 {
-    registerTakeOut(undoManager, node, stepEntriesOf<InsertedEntries>({entry}), {node->objectCount(), 1}, StepKind::Entry, openTrees);
-    node->addObject(entry);
+    insertEntrys(undoManager, node, {entry}, node->objectCount(), StepKind::Entry, openTrees);
 }
 
 void dataEntryAddEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
@@ -840,23 +1266,20 @@ void dataEntryAddEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, c
 void dataEntryInsertEntryAtIndex(UndoManager& undoManager, const KWTDataEntryPtr& node,
                                  const KWTDataEntryPtr& entry, qsizetype index, const OpenTrees& openTrees)
 {
-    registerTakeOut(undoManager, node, stepEntriesOf<InsertedEntries>({entry}), {index, 1}, StepKind::Entry, openTrees);
-    node->insertObjectAtIndex(entry, index);
+    insertEntrys(undoManager, node, {entry}, index, StepKind::Entry, openTrees);
 }
 
 void dataEntryInsertEntrysAtIndex(UndoManager& undoManager, const KWTDataEntryPtr& node,
                                   const KWTDataEntryList& entries, qsizetype index, const OpenTrees& openTrees)
 {
-    registerTakeOut(undoManager, node, stepEntriesOf<InsertedEntries>(entries), {index, qsizetype(entries.size())}, StepKind::Run,
-                    openTrees);
-    node->insertObjectsAtIndex(entries, index);
+    insertEntrys(undoManager, node, entries, index, StepKind::Run, openTrees);
 }
 
 void dataEntryRemoveEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry,
                           const OpenTrees& openTrees)
 {
     if (node->indexOfObject(entry.get()) >= 0)
-        removeOne(undoManager, node, {entry, heldEntriesOf(*entry)}, openTrees);
+        removeOne(undoManager, node, {entry, heldEntriesOf(*entry)}, {node, StepKind::Entry, openTrees, nullptr});
     else
         node->removeObject(entry);
 }
@@ -864,36 +1287,66 @@ void dataEntryRemoveEntry(UndoManager& undoManager, const KWTDataEntryPtr& node,
 void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPtr& node, TRVRange range,
                                   const OpenTrees& openTrees)
 {
-    removeRange(undoManager, node, range, openTrees);
+    removeRange(undoManager, node, range, {node, StepKind::Run, openTrees, nullptr});
 }
 
-void noteSavedTree(const KWTDataEntry& root)
+void noteSavedTree(KWTDataEntry& root)
 {
+    // The root keeps its file's latest read or save; what an earlier one held the file holds no more.
+    if (const PlacementPtr& earlier = root.placement(); earlier && earlier->kind() == PlacementKind::File)
+        earlier->makeStale();
+    const auto file = std::make_shared<KWTDataEntryPlacement>(PlacementKind::File, root.weak_from_this());
+    root.setPlacement(file);
     std::vector<const KWTDataEntry*> nodes{&root};
     while (!nodes.empty()) {
         const KWTDataEntry* node = nodes.back();
         nodes.pop_back();
         for (const KWTDataEntryPtr& child : node->subObjects()) {
-            child->setPlacement(nullptr);
+            child->setPlacement(file);
+            child->setCreation(nullptr);
             nodes.push_back(child.get());
         }
     }
 }
 
+void noteFileReadAnew(const KWTDataEntry& replacedRoot)
+{
+    if (const PlacementPtr& file = replacedRoot.placement(); file && file->kind() == PlacementKind::File)
+        file->makeStale();
+}
+
 void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& openTrees)
 {
-    decideInnerEntries(root, InnerEntries::InTheTreeThrownAway, openTrees);
+    decideInnerEntries(root, Holding::TreeThrownAway, openTrees);
+    // What the discard took into its trees from documents it keeps open, and that still lies in a
+    // tree thrown away where no closed file holds it, goes back where it lay, the latest first.
+    std::vector<EntriesTakenIntoTreesThrownAway::Taken> taken = EntriesTakenIntoTreesThrownAway::shared().take();
+    for (auto each = taken.rbegin(); each != taken.rend(); ++each) {
+        const KWTDataEntryPtr entry = each->entry.lock();
+        const KWTDataEntryPtr from = each->from.lock();
+        if (!entry || !from || !isHeldByANode(*entry) || accessToNode(*entry, openTrees) != TreeAccess::ThrownAway
+            || (isHeldByAClosedFile(entry->placement(), openTrees) && holdsOnlyWhatMayGo(*entry, openTrees))
+            || from->isDescendantOfNode(entry.get()) || !isReceiving(accessToNode(*from, openTrees)))
+            continue;
+        entry->parent()->removeObject(entry);
+        from->insertObjectAtIndex(entry, std::min(each->index, from->objectCount()));
+        entry->setPlacement(each->placement);
+    }
     // What the discard put back into other documents is decided again, with all it holds, now that
     // all its steps are undone.
     for (const KWTDataEntryPtr& entry : ReturnedEntries::shared().take()) {
-        const KWTDataEntryPtr holder = entry->parent();
-        const TreeAccess access = accessToNode(*entry, openTrees);
-        if (!holder || !holds(*holder, *entry) || !isReceiving(access))
+        // Most went back where a standing step put them, holding nothing: nothing to decide, and no
+        // search of their node's children to make.
+        const bool isDecided = liesWhereNoStandingStepPutIt(*entry);
+        if (!isDecided && entry->objectCount() == 0)
             continue;
-        decideInnerEntries(*entry, InnerEntries::InAnotherTree, openTrees);
-        const PlacementPtr& placement = entry->placement();
-        if (const WayBack* way = placement ? placement->wayOnFrom(entry->uniqueNumber()) : nullptr)
-            decideEntry(entry, holder, endOfWayBack(entry->uniqueNumber(), *way), InnerEntries::InAnotherTree, openTrees);
+        const KWTDataEntryPtr holder = entry->parent();
+        if (!holder || !holds(*holder, *entry) || !isReceiving(accessToNode(*entry, openTrees)))
+            continue;
+        decideInnerEntries(*entry, Holding::AnotherTree, openTrees);
+        if (isDecided && liesWhereNoStandingStepPutIt(*entry))
+            carryOut(entry, holder, decide(*entry, endOfWayOf(*entry), Holding::AnotherTree, openTrees),
+                     Holding::AnotherTree, openTrees);
     }
 }
 

@@ -16,8 +16,8 @@ class UndoManager;
 // A step undoes what it did to its entries, not to positions: a move between documents is recorded
 // in one document's history, and other histories may move the same entries on, remove them or
 // close the document that holds them before that step is undone. So each opposite decides each of
-// its entries when it runs, by one rule: it acts only on nodes that lie in open documents' trees,
-// found by walking parent links up to a root whose standing only the application knows (OpenTrees).
+// its entries when it runs: it acts only on nodes that lie in open documents' trees, found by
+// walking parent links up to a root whose standing only the application knows (OpenTrees).
 // - The opposite of an insertion (undo of a creation, redo of a removal) takes an entry out only
 //   while the node holds it and the entry holds nothing, through its groups, that it did not hold
 //   when it was put there (for a removal, when it was removed). An add-on is part of its barcode.
@@ -29,21 +29,39 @@ class UndoManager;
 // An entry that fails the rule stays where it is, and a step that can do nothing registers no
 // opposite, so it leaves the history.
 //
-// Moves keep a way back for every entry. Each entry notes the move that last put it where it is
-// (KWTDataEntry::placement), and each move notes, for each of its entries, the node it took the
-// entry from, its index there and what had put it there. A move also carries what its entries
-// hold, and notes so in the moves that had put those inner entries where they are. When the undo of
-// a move leaves an entry where it is (it has gone on, lies in another document, or its way back is
-// closed), the move notes that way back instead. The undo of a later move that would put the entry
-// back where this one had put it then follows it on: a place counts only while the move that put
-// the entry there stands, or a standing move has carried the entry on from there inside a group.
-// The way ends at the first place that counts, or where the entry lay as its file was read or
-// saved; the entry goes there if that lies in an open tree and outside the entry, else it stays.
-// An entry inside a group that lies where no standing move put it is decided the same way when
-// its group goes back or stays, and before a tree thrown away goes. Whether it went on alone or
-// inside a group, an entry thus finds its way back through any number of moves undone or thrown
-// away, and documents that throw their changes away one after another give the same files in
-// whatever order they do it.
+// Moves keep a way back for every entry. Each entry notes the step that put it where it is
+// (KWTDataEntry::placement): a move, the insertion that made it, or its document's file as read or
+// saved. Each move notes, for each of its entries, the node it took the entry from, its index there
+// and what had put it there. A move also carries what its entries hold, and notes so, as one record,
+// for the steps that had put those inner entries where they are. When the undo of a move leaves an
+// entry where it is (it has gone on, lies in another document, or its way back is closed), the move
+// notes that way back instead. A place on a way counts only while the step that put the entry there
+// stands, or a standing move has carried the entry on from there inside a group; the way goes on
+// through places that do not count and ends at the first that does, or where a file held the entry.
+//
+// Where several documents' histories meet, one function decides an entry: the undo of a move for its
+// own entries, the entries inside a group that goes back or stays, and a tree thrown away before it
+// goes. Its rule, in the order its parts win:
+// 1. No crash, and the trees stay trees: each end is checked again at the moment the entry goes
+//    (the node still exists, lies in a tree that may receive it and not inside the entry); an entry
+//    that fails then stays where it is.
+// 2. No entry is lost:
+//    - An entry goes where its way ends if that lies in an open tree (while a document throws its
+//      changes away, another open document's too) and outside the entry.
+//    - Else it stays where it is, in another document too. A discard takes an entry out of another
+//      document it keeps open only where its way ends where a closed document's file, as last read
+//      or saved with the entry there, still holds it (that avoids a copy), and only with what that
+//      entry holds where the same holds for each inner entry.
+//    - An entry of a tree thrown away whose way ends in a removed group that a removal step of an
+//      open document holds goes into that group, so that undoing the removal brings both back.
+//      Where a closed document's file holds the entry, it goes with the tree instead. Nothing else
+//      puts an entry into a removed group.
+//    - A new entry (no file ever held it) whose making was undone or thrown away, and that lies where
+//      only undone or thrown-away steps put it, goes with the changes thrown away: out of another
+//      document's tree, and out of a group before the group goes back. A plain Undo never throws an
+//      entry away, and one that a standing move of a document kept open carried stays.
+// 3. Documents that throw their changes away one after another give the same files in whatever
+//    order they do it, where (2) allows it.
 //
 // Steps keep the entries they find only in a tree by their unique numbers, never by reference: an
 // entry that went on into a document that closed goes with that document's tree, and the step keeps
@@ -98,10 +116,10 @@ void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPt
 // Undoing the step takes an entry that the node still holds, in an open tree, back along its way
 // (see above), starting at its old node and index (clamped). While the document throws its changes
 // away, entries may go back into the other open documents' trees, and leave them only where one of
-// this document's moves put them and no standing move carried them on since; such an entry whose
-// way ends nowhere open goes with what is thrown away rather than stay there as a copy. In an entry
-// that goes back or stays, each inner entry that lies where no standing move put it follows its
-// way; an entry that stays is then decided again, since its way may have led inside one of them.
+// this document's moves put them and no standing move carried them on since; such an entry is
+// decided by the rule above. In an entry that goes back or stays, each inner entry that lies where
+// no standing step put it is decided too; an entry that stays is then decided again, since its way
+// may have led inside one of them.
 // Redoing it moves each entry into the node again while the node it went back into still holds it,
 // the node is not inside it, and both lie in open documents; an inner entry that the undo sent on
 // goes back into the group it left, at its index, on the same terms. Any other entry stays where it
@@ -109,16 +127,21 @@ void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPt
 void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
                                 qsizetype index, const OpenTrees& openTrees);
 
-// The document's file now holds the tree as it is (it was saved): every entry in it lies where it
-// was read, as far as a way back is concerned, and no way noted before leads it elsewhere. The ways
-// that steps still name for their entries stay.
-void noteSavedTree(const KWTDataEntry& root);
+// The document's file now holds the tree as it is (it was read or saved): every entry in it lies
+// where that file holds it, as far as a way back is concerned, and no entry in it is new any more.
+// What the file held at the document's earlier reads and saves it no longer holds. The ways that
+// steps still name for their entries stay.
+void noteSavedTree(KWTDataEntry& root);
+// The document has read its file anew into another tree, in place of this one (Revert): that file's
+// entries lie open there now, so the file no longer counts as holding the entries that ways lead
+// to it from this tree's reads and saves, which then stay wherever they are.
+void noteFileReadAnew(const KWTDataEntry& replacedRoot);
 
 // Before a tree thrown away with its document's changes goes (Don't Save, Revert, Quit), once every
-// document of the discard has undone its steps: every entry in it that lies where no standing move
-// put it follows its way into the open trees, inner entries first, where the way ends in one
-// outside the entry; and what the discard put back into other documents' trees is decided again,
-// since a later undo of the same discard may have undone the move that had carried it there.
+// document of the discard has undone its steps: every entry in it that lies where no standing step
+// put it is decided by the rule above, inner entries first; and what the discard put back into other
+// documents' trees is decided again, since a later undo of the same discard may have undone the move
+// that had carried it there.
 // openTrees answers for the tree going as thrown away; it registers no step.
 void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& openTrees);
 

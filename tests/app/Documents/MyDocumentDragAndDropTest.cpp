@@ -1706,6 +1706,17 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
         steps.insert(steps.end(), more);
         return steps;
     };
+    const std::vector<UserStep> savedThree = {{S::Save, 0}, {S::Save, 1}, {S::Save, 2}};
+    const std::vector<UserStep> groupIntoBAndItsOldGroupRemoved = {
+        {S::Save, 0},
+        {S::Save, 1},
+        {S::Drag, 0, {"r1", "r2"}, 1, {DropPoint::Onto, "N"}},
+        {S::Drag, 0, {"G"}, 1, {DropPoint::Onto, "r1"}},
+        {S::Remove, 0, {"GA"}}};
+    const auto thenAClosedSavedBWithDontSaveAndCSaved = [](std::vector<UserStep> steps) {
+        steps.insert(steps.end(), {{S::SaveKey, 0}, {S::Close, 0}, {S::Close, 1}, {S::SaveKey, 2}, {S::Close, 2}});
+        return steps;
+    };
     struct Row
     {
         std::string name;
@@ -2037,6 +2048,49 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
              savedAndCarriedToC,
              {{S::Remove, 2, {"A000000"}}, {S::Close, 1}, {S::Undo, 2}, {S::Close, 2}, {S::SaveKey, 0}, {S::Close, 0}}),
          {a0, b0, c0}},
+        // Each entry is decided as it goes: G, dropped into r1, stays in it (its old group is
+        // removed) and rides home with it, and r2 goes into G there.
+        {"two barcodes and a group into B, the group's old group removed, two more drags, B closed with Don't Save",
+         {"X[r1[k]],GA[G[r2]],y", "N[n0]"},
+         with(groupIntoBAndItsOldGroupRemoved,
+              {{S::Drag, 0, {"y"}, 0, {DropPoint::Onto, "X"}},
+               {S::Drag, 1, {"n0"}, 1, {DropPoint::Between, nullptr, 0}},
+               {S::Close, 1},
+               {S::Undo, 0},
+               {S::Undo, 0}}),
+         {"X[r1[G[r2],k]],GA,y", "N[n0]"}},
+        {"two barcodes and a group into B, the group's old group removed, B closed with Don't Save",
+         {"X[r1[k]],GA[G[r2]],y", "N[n0]"},
+         with(groupIntoBAndItsOldGroupRemoved, {{S::Close, 1}, {S::SaveKey, 0}, {S::Close, 0}}),
+         {"X[r1[G[r2],k]],y", "N[n0]"}},
+        // A discard takes nothing out of a document it keeps open that no file holds elsewhere.
+        {"redone into a group that went on into C, A saved and closed, B closed with Don't Save",
+         {"AB[x,a1]", "BB[H[h0]]", "CB[c0]"},
+         thenAClosedSavedBWithDontSaveAndCSaved(with(savedThree,
+                                                     {{S::Drag, 0, {"x"}, 1, {DropPoint::Onto, "H"}},
+                                                      {S::Undo, 1},
+                                                      {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "CB"}},
+                                                      {S::Redo, 1}})),
+         {"AB[a1]", "BB[H[h0]]", "CB[H[x,h0],c0]"}},
+        {"removed in B, its group on into C, A saved and closed, B closed with Don't Save",
+         {"AB[x,a1]", "BB[H[h0]]", "CB[c0]"},
+         thenAClosedSavedBWithDontSaveAndCSaved(with(savedThree,
+                                                     {{S::Drag, 0, {"x"}, 1, {DropPoint::Onto, "H"}},
+                                                      {S::Remove, 1, {"x"}},
+                                                      {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "CB"}}})),
+         {"AB[a1]", "BB[H[h0]]", "CB[H[x,h0],c0]"}},
+        // An entry whose old group was removed comes back with the group.
+        {"moved into B, its old group removed, B closed with Don't Save, the removal undone",
+         {"P[x0,p1]", "Q[q0]"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Drag, 0, {"x0"}, 1, {DropPoint::Onto, "Q"}},
+          {S::Remove, 0, {"P"}},
+          {S::Close, 1},
+          {S::Undo, 0},
+          {S::SaveKey, 0},
+          {S::Close, 0}},
+         {"P[x0,p1]", "Q[q0]"}},
     };
     // The same steps with the documents closed with Don't Save in each order, then the rest: every
     // order gives the same files.
@@ -2057,7 +2111,6 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
     };
     const std::vector<std::vector<int>> bAndC = {{1, 2}, {2, 1}};
     const std::vector<UserStep> thenSaveA = {{S::SaveKey, 0}, {S::Close, 0}};
-    const std::vector<UserStep> savedThree = {{S::Save, 0}, {S::Save, 1}, {S::Save, 2}};
     // Carried on inside a group: the entry goes back when the document that holds the group last
     // throws its tree away, whatever the order.
     addInEachOrder("carried inside a group", {"A0[x0,a1]", "H[h0]", "Big[c0]"},
@@ -2088,6 +2141,16 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
                                      {S::Drag, 1, {"G"}, 1, {DropPoint::Onto, "Big"}},
                                      {S::Drag, 1, {"P"}, 2, {DropPoint::Onto, "Big"}}, {S::SaveKey, 0}}),
                    bAndC, thenSaveA, {"P[G[g0],p0]", "Big[b0]", "Big[c0]"});
+    // An entry whose old group went into C and was removed there comes back into it, whatever the
+    // order, and with it into A.
+    addInEachOrder("moved into B, its old group into C and removed there, A saved",
+                   {"A0[a00,a01],A1[a10]", "B0[b00],B1[b10,b11]", "C0[c00,c01],C1[c10]"},
+                   with(savedThree,
+                        {{S::Drag, 0, {"a00"}, 1, {DropPoint::Onto, "B0"}},
+                         {S::Drag, 0, {"A0"}, 2, {DropPoint::Onto, "C0"}},
+                         {S::Remove, 2, {"A0"}},
+                         {S::SaveKey, 0}}),
+                   bAndC, thenSaveA, {"A0[a00,a01],A1[a10]", "B0[b00],B1[b10,b11]", "C0[c00,c01],C1[c10]"});
     // Carried on from B into C and from C into D, B, C and D then closed with Don't Save in every
     // order: A000000 is back in A.
     std::array<int, 3> closingOrder = {1, 2, 3};

@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <span>
 #include <unordered_set>
 #include <utility>
@@ -605,10 +607,12 @@ namespace {
 class LetteredDocuments
 {
 public:
+    // Each document as read from its file.
     explicit LetteredDocuments(std::initializer_list<std::pair<char, const char*>> outlines)
     {
         for (const auto& [letter, outline] : outlines) {
             m_open[letter] = std::make_unique<Document>(QString::fromLatin1(outline));
+            noteSavedTree(*m_open[letter]->root);
             m_files[letter] = m_open[letter]->outline();
         }
     }
@@ -620,18 +624,47 @@ public:
         ADD_FAILURE() << "no entry " << name;
         return nullptr;
     }
-    // The history's drag of the entry onto the node.
-    void move(char history, const char* name, const char* node)
+    // The history's drag of the entries onto the node.
+    void move(char history, std::initializer_list<const char*> names, const char* node)
     {
-        dataEntryMoveEntrysToIndex(m_open.at(history)->undoManager, entry(node), {entry(name)}, 0,
+        KWTDataEntryList entries;
+        for (const char* name : names)
+            entries.push_back(entry(name));
+        dataEntryMoveEntrysToIndex(m_open.at(history)->undoManager, entry(node), entries, 0, treesSeenBy(history));
+    }
+    void move(char history, const char* name, const char* node) { move(history, {name}, node); }
+    // The history's drag of the entry to the end of its own document's top level.
+    void moveToTop(char history, const char* name)
+    {
+        const KWTDataEntryPtr& root = m_open.at(history)->root;
+        dataEntryMoveEntrysToIndex(m_open.at(history)->undoManager, root, {entry(name)}, root->objectCount(),
                                    treesSeenBy(history));
     }
+    // A new entry made in the node, or at the document's top level where no node is named.
+    void insert(char history, const char* outline, const char* node = nullptr)
+    {
+        Document& document = *m_open.at(history);
+        dataEntryAddEntry(document.undoManager, node ? entry(node) : document.root, entryOfOutline(outline),
+                          treesSeenBy(history));
+    }
+    void remove(char history, const char* name)
+    {
+        const KWTDataEntryPtr removed = entry(name);
+        dataEntryRemoveEntry(m_open.at(history)->undoManager, removed->parent(), removed, treesSeenBy(history));
+    }
+    void undo(char history) { m_open.at(history)->undoManager.undo(); }
+    void redo(char history) { m_open.at(history)->undoManager.redo(); }
     void save(char letter)
     {
         Document& document = *m_open.at(letter);
         document.undoManager.noteSavedPoint();
         noteSavedTree(*document.root);
         m_files[letter] = document.outline();
+    }
+    void closeWithSave(char letter)
+    {
+        save(letter);
+        m_open.erase(letter);
     }
     void closeWithDontSave(const std::vector<char>& letters)
     {
@@ -646,6 +679,19 @@ public:
             giveBackEntriesOfThrownAwayTree(*m_open.at(letter)->root, treesSeenBy(letter));
         for (const char letter : letters)
             m_open.erase(letter);
+        m_thrownAway.clear();
+    }
+    // Revert to Saved: the changes thrown away, then the file read anew into a new tree.
+    void revert(char letter)
+    {
+        std::vector<UndoManager*> histories{&m_open.at(letter)->undoManager};
+        m_discarding = {letter};
+        UndoManager::undoStepsAfterSavedPoints(histories);
+        m_thrownAway = std::exchange(m_discarding, {});
+        giveBackEntriesOfThrownAwayTree(*m_open.at(letter)->root, treesSeenBy(letter));
+        noteFileReadAnew(*m_open.at(letter)->root);
+        m_open[letter] = std::make_unique<Document>(m_files.at(letter));
+        noteSavedTree(*m_open[letter]->root);
         m_thrownAway.clear();
     }
     // What the document shows, or its file once it is closed.
@@ -706,11 +752,267 @@ TEST(KWTDataEntryUndoables, AnEntryCarriedBackAndForthThroughOneDocumentEndsWher
     }
 }
 
+// B's discard sends r1 home, and r2 into G, which B's own move had put into r1: G's way leads into a
+// group that A has removed, so G stays in r1 and rides home with it, and r2's end is checked as r2
+// goes. Nothing reads a node that has gone, and each entry is in A once.
+TEST(KWTDataEntryUndoables, ADiscardChecksEachEndAsTheEntryGoes)
+{
+    for (const bool withLaterDrags : {true, false}) {
+        SCOPED_TRACE(withLaterDrags ? "with two later drags" : "without them");
+        LetteredDocuments documents({{'A', "X[r1[k]],GA[G[r2]],y"}, {'B', "N[n0]"}});
+        documents.move('B', {"r1", "r2"}, "N");
+        documents.move('B', "G", "r1");
+        documents.remove('A', "GA");
+        if (withLaterDrags) {
+            documents.move('A', "y", "X");
+            documents.moveToTop('B', "n0");
+        }
+        documents.closeWithDontSave({'B'});
+        EXPECT_EQ(documents.outline('A'), withLaterDrags ? "X[r1[G[r2],k],y]" : "X[r1[G[r2],k]],y");
+        if (withLaterDrags)
+            documents.undo('A');
+        documents.undo('A');
+        EXPECT_EQ(documents.outline('A'), "X[r1[G[r2],k]],GA,y");
+    }
+}
+
+// An entry whose way back ends where no open tree and no file holds it stays in the document that
+// holds it, though a discard's undo finds it there: taking it out would lose it.
+TEST(KWTDataEntryUndoables, ADiscardLeavesInAnotherDocumentWhatNoFileHoldsAtTheEndOfItsWay)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(LetteredDocuments&)> steps;
+        char holder;
+        const char* after;
+        bool isGroupInC = false; // H starts in C rather than in B
+    };
+    const auto carriedOnInsideH = [](LetteredDocuments& documents) {
+        documents.move('B', "x", "H");
+        documents.undo('B');
+        documents.move('C', "H", "CB");
+        documents.redo('B');
+    };
+    const Row rows[] = {
+        {"redone into a group that went on, its source saved and closed",
+         [&](LetteredDocuments& documents) {
+             carriedOnInsideH(documents);
+             documents.closeWithSave('A');
+             documents.closeWithDontSave({'B'});
+         },
+         'C', "CB[H[x,h0],c0]"},
+        {"removed, its group gone on, its source saved and closed",
+         [](LetteredDocuments& documents) {
+             documents.move('B', "x", "H");
+             documents.remove('B', "x");
+             documents.move('C', "H", "CB");
+             documents.closeWithSave('A');
+             documents.closeWithDontSave({'B'});
+         },
+         'C', "CB[H[x,h0],c0]"},
+        {"its old group removed in its source, which is saved",
+         [&](LetteredDocuments& documents) {
+             carriedOnInsideH(documents);
+             documents.remove('A', "AB");
+             documents.save('A');
+             documents.closeWithDontSave({'B'});
+         },
+         'C', "CB[H[x,h0],c0]"},
+        {"a group sent home holding what B dropped into it from a source saved and closed",
+         [](LetteredDocuments& documents) {
+             documents.move('B', "H", "BB");
+             documents.move('B', "x", "H");
+             documents.closeWithSave('A');
+             documents.closeWithDontSave({'B'});
+         },
+         'C', "CB[H[x,h0],c0]", true},
+        // Guards: the source open, the holder saved since.
+        {"the source left open",
+         [&](LetteredDocuments& documents) {
+             carriedOnInsideH(documents);
+             documents.closeWithDontSave({'B'});
+         },
+         'A', "AB[x,a1]"},
+        {"the holder saved before the discard",
+         [&](LetteredDocuments& documents) {
+             carriedOnInsideH(documents);
+             documents.closeWithSave('A');
+             documents.save('C');
+             documents.closeWithDontSave({'B'});
+         },
+         'C', "CB[H[x,h0],c0]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LetteredDocuments documents({{'A', "AB[x,a1]"},
+                                     {'B', row.isGroupInC ? "BB[b0]" : "BB[H[h0]]"},
+                                     {'C', row.isGroupInC ? "CB[H[h0],c0]" : "CB[c0]"}});
+        row.steps(documents);
+        EXPECT_EQ(documents.outline(row.holder), row.after);
+    }
+}
+
+// x went from D into B's N, N on into E, and N's old group P was removed in B; E's undo leaves N
+// in E. B's discard then finds x in E: it stays there unless D's file, as last read, still holds it.
+TEST(KWTDataEntryUndoables, AnEntryWhoseWayEndsInAClosedFileLeavesAnotherDocumentOnlyWhileThatFileHoldsIt)
+{
+    for (const bool isSourceSaved : {true, false}) {
+        SCOPED_TRACE(isSourceSaved ? "D closed with Save" : "D closed with Don't Save");
+        LetteredDocuments documents({{'B', "GB[P[N[n0]]]"}, {'D', "GD[x,d0]"}, {'E', "GE[e0]"}});
+        documents.move('B', "x", "N");
+        if (isSourceSaved)
+            documents.closeWithSave('D');
+        else
+            documents.closeWithDontSave({'D'});
+        documents.move('E', "N", "GE");
+        documents.remove('B', "P");
+        documents.undo('E');
+        documents.closeWithDontSave({'B'});
+        EXPECT_EQ(documents.outline('E'), isSourceSaved ? "GE[N[x,n0],e0]" : "GE[N[n0],e0]");
+        EXPECT_EQ(documents.outline('D'), isSourceSaved ? "GD[d0]" : "GD[x,d0]");
+    }
+}
+
+// What a discard put back into another document and gives back again once it is over stays there
+// when it lay there before any of the discarding document's moves.
+TEST(KWTDataEntryUndoables, TheGiveBackLeavesWhatLayInAnotherDocumentBeforeTheDiscardsMoves)
+{
+    LetteredDocuments documents({{'A', "G7"}, {'B', "G11"}, {'C', "c0"}});
+    documents.move('B', "G7", "G11");
+    documents.closeWithSave('A');
+    documents.undo('B');
+    documents.moveToTop('C', "G11");
+    documents.moveToTop('C', "G7");
+    documents.moveToTop('B', "G11");
+    documents.closeWithDontSave({'C'});
+    EXPECT_EQ(documents.outline('B'), "G11[G7]");
+}
+
+// An entry left in a tree thrown away whose old group lies in another document's removal goes into
+// that group, so that undoing the removal brings both back, whichever document closes first.
+TEST(KWTDataEntryUndoables, AnEntryWhoseOldGroupWasRemovedComesBackWithTheGroup)
+{
+    {
+        SCOPED_TRACE("two documents");
+        LetteredDocuments documents({{'A', "P[x0,p1]"}, {'B', "Q[q0]"}});
+        documents.move('B', "x0", "Q");
+        documents.remove('A', "P");
+        documents.closeWithDontSave({'B'});
+        documents.undo('A');
+        EXPECT_EQ(documents.outline('A'), "P[x0,p1]");
+    }
+    std::vector<QString> files;
+    for (const std::vector<char>& order : {std::vector<char>{'B', 'C'}, std::vector<char>{'C', 'B'}}) {
+        SCOPED_TRACE(order.front() == 'B' ? "B, then C" : "C, then B");
+        LetteredDocuments documents(
+            {{'A', "A0[a00,a01],A1[a10]"}, {'B', "B0[b00],B1[b10,b11]"}, {'C', "C0[c00,c01],C1[c10]"}});
+        documents.move('B', "a00", "B0");
+        documents.move('C', "A0", "C0");
+        documents.remove('C', "A0");
+        documents.save('A');
+        for (const char letter : order)
+            documents.closeWithDontSave({letter});
+        documents.save('A');
+        files.push_back(documents.outline('A'));
+        EXPECT_TRUE(files.back().contains(QStringLiteral("A0[a00,a01]"))) << files.back().toStdString();
+    }
+    EXPECT_EQ(files.front(), files.back());
+}
+
+// A barcode made in a group that then went through documents that throw their changes away goes
+// with those changes, whichever closes first; one made elsewhere and moved into the group too.
+TEST(KWTDataEntryUndoables, ANewEntryGoesWithTheChangesThatMadeItWhateverTheOrder)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(LetteredDocuments&)> make;
+    };
+    const Row rows[] = {
+        {"made in the group", [](LetteredDocuments& documents) { documents.insert('C', "x", "G"); }},
+        {"made at the top level and moved into the group",
+         [](LetteredDocuments& documents) {
+             documents.insert('C', "x");
+             documents.move('C', "x", "G");
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::vector<char>& order : {std::vector<char>{'C', 'B'}, std::vector<char>{'B', 'C'}}) {
+            SCOPED_TRACE(order.front() == 'B' ? "B, then C" : "C, then B");
+            LetteredDocuments documents({{'A', "G[g0],a1"}, {'B', "b0"}, {'C', "c0"}});
+            documents.moveToTop('C', "G");
+            row.make(documents);
+            documents.moveToTop('B', "G");
+            for (const char letter : order)
+                documents.closeWithDontSave({letter});
+            EXPECT_EQ(documents.outline('A'), "G[g0],a1");
+        }
+    }
+}
+
+// x went from A into B's H, which went on into C; B's move was undone and redone. A read its file
+// anew (Revert), which shows x again. B's discard leaves x in C: a document kept open holds the
+// file's copy, so the file counts as holding x no more, and taking x out could lose it.
+TEST(KWTDataEntryUndoables, AFileReadAnewNoLongerCountsAsHoldingWhatLeftIt)
+{
+    LetteredDocuments documents({{'A', "P[x]"}, {'B', "BB[H[h0]]"}, {'C', "CB[c0]"}});
+    documents.move('B', "x", "H");
+    documents.undo('B');
+    documents.move('C', "H", "CB");
+    documents.redo('B');
+    documents.revert('A');
+    documents.closeWithDontSave({'B'});
+    EXPECT_EQ(documents.outline('C'), "CB[H[x,h0],c0]");
+    EXPECT_EQ(documents.outline('A'), "P[x]");
+}
+
+// x's way from the tree C throws away ends where A's file, saved without x, no longer holds it; VA,
+// a place on the way, went on into D. x goes there rather than be lost with C's tree, in either
+// order of the closes.
+TEST(KWTDataEntryUndoables, AnEntryOfATreeThrownAwayGoesToTheNewestOpenPlaceOnItsWayRatherThanBeLost)
+{
+    for (const std::vector<char>& order : {std::vector<char>{'B', 'C'}, std::vector<char>{'C', 'B'}}) {
+        SCOPED_TRACE(order.front() == 'B' ? "B, then C" : "C, then B");
+        LetteredDocuments documents({{'A', "A0[x,a1]"}, {'B', "VA"}, {'C', "T0"}, {'D', "W0"}});
+        documents.move('B', "x", "VA");
+        documents.move('C', "x", "T0");
+        documents.move('D', "VA", "W0");
+        documents.closeWithSave('A');
+        for (const char letter : order)
+            documents.closeWithDontSave({letter});
+        EXPECT_EQ(documents.outline('D'), "W0[VA[x]]");
+    }
+}
+
+// zc went from Z into Y's yd and on into X; yd went back into Z, which removed the group holding it.
+// X's discard puts zc into yd, where Z's undo of the removal would bring it back; Y's discard then
+// sends zc home out of the removed group, so that Z's save cannot lose it.
+TEST(KWTDataEntryUndoables, AnUndoTakesItsEntriesOutOfARemovedGroupAlongTheirWays)
+{
+    LetteredDocuments documents({{'X', "x0"}, {'Y', "yd[y0]"}, {'Z', "za[zc],ze[z0]"}});
+    documents.move('Y', "zc", "yd");
+    documents.moveToTop('X', "zc");
+    documents.move('Z', "yd", "ze");
+    documents.remove('Z', "ze");
+    documents.closeWithDontSave({'X'});
+    documents.closeWithDontSave({'Y'});
+    EXPECT_EQ(documents.outline('Z'), "za[zc]");
+    documents.undo('Z');
+    EXPECT_EQ(documents.outline('Z'), "za[zc],ze[yd[y0],z0]");
+}
+
 namespace {
 
 constexpr unsigned randomHistorySeeds = 200;
 constexpr int stepsPerRandomHistory = 60;
 constexpr size_t mostOpenDocuments = 4;
+// Longer histories among more documents show more of the shapes where several histories meet:
+// every one of them is order-checked.
+constexpr unsigned longHistorySeeds = 40;
+constexpr int stepsPerLongHistory = 160;
+constexpr size_t mostOpenDocumentsOfLongHistories = 5;
 // Histories that also save and throw changes away run longer: their checks need moves carried on
 // through documents and the discards after them.
 constexpr unsigned discardingHistorySeeds = 200;
@@ -750,6 +1052,16 @@ QStringList placementsBelow(const KWTDataEntry& root)
         placements.append(entry->name() + u'<' + entry->parent()->name());
     placements.sort();
     return placements;
+}
+
+// The entries that some file or tree holds, by name.
+std::set<QString> namesIn(const FilesAndTrees& files)
+{
+    std::set<QString> names;
+    for (const auto& [file, placements] : files)
+        for (const QString& placement : placements)
+            names.insert(placement.section(u'<', 0, 0));
+    return names;
 }
 
 QString differenceOfFiles(const FilesAndTrees& history, const FilesAndTrees& other)
@@ -862,17 +1174,19 @@ class RandomHistory
 public:
     enum class Mix { Edits, EditsSavesAndDiscards };
 
-    // Draws its steps from the seed; a run again takes them from a script instead.
-    RandomHistory(unsigned seed, Mix mix, bool isRunAgain = false)
+    // Draws its steps from the seed; a run again takes them from a script instead. Histories whose
+    // documents are more than the usual ones are all order-checked.
+    RandomHistory(unsigned seed, Mix mix, size_t mostOpen = mostOpenDocuments, bool isRunAgain = false)
         : m_random(seed)
         , m_orderRandom(seed)
         , m_seed(seed)
         , m_mix(mix)
+        , m_mostOpen(mostOpen)
         , m_isRunAgain(isRunAgain)
     {
         if (isRunAgain)
             return;
-        const size_t count = 2 + pick(3);
+        const size_t count = 2 + pick(m_mostOpen - 1);
         while (m_documents.size() < count)
             takeStep({HistoryStep::Kind::Open});
     }
@@ -899,6 +1213,9 @@ public:
         return checkOrderOfCloses();
     }
     QString log() const { return m_log.join(u'\n'); }
+    // The orders of closes that gave other files with no entry lost, where those are reported rather
+    // than failed.
+    const QStringList& orderDifferences() const { return m_orderDifferences; }
 
 private:
     struct History
@@ -954,7 +1271,8 @@ private:
 
     bool isOrderChecked() const
     {
-        return !m_isRunAgain && m_mix == Mix::EditsSavesAndDiscards && m_seed <= orderCheckedSeeds;
+        return !m_isRunAgain && m_mix == Mix::EditsSavesAndDiscards
+            && (m_seed <= orderCheckedSeeds || m_mostOpen > mostOpenDocuments);
     }
 
     // Runs one step as it names its documents, entries and nodes, and checks the trees after it.
@@ -1025,10 +1343,12 @@ private:
         noteFile(m_documents.back());
     }
 
+    // A document as read from its file.
     static std::unique_ptr<Document> documentOf(const QString& name, const QString& outline)
     {
         auto document = std::make_unique<Document>(outline);
         document->root->setName(name.toUpper());
+        noteSavedTree(*document->root);
         return document;
     }
 
@@ -1155,7 +1475,7 @@ private:
             return drawReplay(false);
         if (roll < 97 && m_documents.size() > 1)
             return {HistoryStep::Kind::Close, m_documents[pick(m_documents.size())].number};
-        if (m_documents.size() < mostOpenDocuments)
+        if (m_documents.size() < m_mostOpen)
             return {HistoryStep::Kind::Open};
         return drawMove();
     }
@@ -1186,7 +1506,7 @@ private:
             return drawQuit();
         if (roll < 95)
             return {Kind::CloseWithSave, anyDocument().number};
-        if (m_documents.size() < mostOpenDocuments)
+        if (m_documents.size() < m_mostOpen)
             return {Kind::Open};
         return drawCarryOn();
     }
@@ -1373,6 +1693,11 @@ private:
                                         .arg(history.name);
         m_log.append(description);
         const ExpectedReplay expected{ExpectedReplay::Kind::TakeOut, weakEntries(entries), weakEntriesBelow(entries)};
+        for (const KWTDataEntryPtr& entry : entries) {
+            m_madeBy.emplace(entry->name(), m_userSteps.size());
+            for (const KWTDataEntryPtr& member : entriesBelow(*entry))
+                m_madeBy.emplace(member->name(), m_userSteps.size());
+        }
         const Snapshot before = snapshot();
         const qsizetype depthBefore = history.undoManager().undoDepth();
         if (entries.size() == 1)
@@ -1487,15 +1812,24 @@ private:
                 own.push_back(alive);
         std::optional<ExpectedReplay> inverse;
         switch (expected.kind) {
-        case ExpectedReplay::Kind::Move:
+        case ExpectedReplay::Kind::Move: {
             // Entries inside a group that stays may follow their own ways, but only between open trees.
             // While documents throw their changes away, what lies in another document where no
-            // standing move put it and has nowhere open to go goes with what they throw away.
-            if ((!removed.empty() && !history.isDiscarding) || !added.empty())
+            // standing move put it and has nowhere open to go goes with what they throw away. The
+            // move's own entries may come back out of a removed group, with what they hold.
+            EntrySet foreign;
+            std::copy_if(added.begin(), added.end(), std::inserter(foreign, foreign.end()),
+                         [&own](const KWTDataEntry* entry) {
+                             return std::none_of(own.begin(), own.end(), [entry](const KWTDataEntryPtr& ownEntry) {
+                                 return ownEntry.get() == entry || entry->isDescendantOfNode(ownEntry.get());
+                             });
+                         });
+            if ((!removed.empty() && !history.isDiscarding) || !foreign.empty())
                 return QStringLiteral("the move took %1 out of the open trees and brought %2 in")
-                    .arg(namesOf(removed), namesOf(added));
+                    .arg(namesOf(removed), namesOf(foreign));
             inverse = expected;
             break;
+        }
         case ExpectedReplay::Kind::TakeOut: {
             EntrySet allowed;
             for (const KWTDataEntryPtr& entry : own)
@@ -1616,6 +1950,7 @@ private:
     void noteEntriesAsRead(const History& history)
     {
         for (const KWTDataEntryPtr& entry : entriesBelow(*history.document->root)) {
+            m_filed.insert(entry->name());
             const KWTDataEntryPtr parent = entry->parent();
             m_entries.insert_or_assign(
                 entry->name(),
@@ -1650,6 +1985,8 @@ private:
         m_discarding = discarding;
         m_beforeDiscardUndo = snapshot();
         m_discardProblem.clear();
+        m_keptOpen.clear();
+        noteEntriesKeptOpen();
         const NotificationObserver observer = NotificationCenter::defaultCenter().addObserver(
             UndoManager::didCloseUndoGroupNotification, nullptr,
             [this](const Notification& notification) { noteUndoOfDiscard(notification.object); });
@@ -1691,6 +2028,52 @@ private:
         for (const History& history : m_documents)
             if (QString problem = checkRecords(history); !problem.isEmpty())
                 return problem;
+        return checkNothingLostFromTreesKeptOpen();
+    }
+
+    // Notes the entries that lie in the trees of documents the discard keeps open: those there before
+    // it and those its undos put there.
+    void noteEntriesKeptOpen()
+    {
+        for (const History& history : m_documents) {
+            if (history.isDiscarding || history.isThrownAway)
+                continue;
+            for (const KWTDataEntryPtr& entry : entriesBelow(*history.document->root))
+                m_keptOpen.try_emplace(entry->name(), entry, history.name);
+        }
+    }
+
+    // A discard loses nothing of the documents it keeps open: each entry that lay in one of their
+    // trees lies in an open tree afterwards, or in the file of a closed document (or one thrown away)
+    // that held it there, which a copy would repeat. Only a new entry whose making is undone or thrown
+    // away may go with what is thrown away.
+    QString checkNothingLostFromTreesKeptOpen()
+    {
+        const auto isInAClosedFile = [this](const QString& name) {
+            const QString placed = name + u'<';
+            return std::any_of(m_files.begin(), m_files.end(), [&](const auto& file) {
+                const History* history = historyNumbered(file.first);
+                if (history && !history->isThrownAway)
+                    return false;
+                const QStringList& placements = file.second.placements;
+                return std::any_of(placements.begin(), placements.end(),
+                                   [&placed](const QString& placement) { return placement.startsWith(placed); });
+            });
+        };
+        for (const auto& [name, kept] : std::exchange(m_keptOpen, {})) {
+            const KWTDataEntryPtr entry = kept.first.lock();
+            const History* holder = entry ? holderOf(*entry) : nullptr;
+            if (holder && !holder->isThrownAway)
+                continue;
+            const auto made = m_madeBy.find(name);
+            if (!m_filed.contains(name) && made != m_madeBy.end() && !m_userSteps[made->second].isDone)
+                continue;
+            if (isInAClosedFile(name))
+                continue;
+            return QStringLiteral("%1 lay in the tree of %2, which the discard kept open, and lies in no open tree and "
+                                  "in no closed document's file")
+                .arg(name, kept.second);
+        }
         return {};
     }
 
@@ -1707,6 +2090,7 @@ private:
             return;
         }
         Snapshot after = snapshot();
+        noteEntriesKeptOpen();
         m_discardProblem = noteReplay(**undone, true, m_beforeDiscardUndo, after, QStringLiteral("  "));
         if (m_discardProblem.isEmpty())
             m_discardProblem = checkTrees();
@@ -1728,6 +2112,7 @@ private:
             return problem;
         // The file's tree replaces the one thrown away, and its history starts afresh. Its entries are
         // new ones, named apart from those of the file that moves took elsewhere.
+        noteFileReadAnew(*history.document->root);
         history.document = documentOf(history.name, history.savedOutline);
         history.isThrownAway = false;
         ++m_reverts;
@@ -1918,7 +2303,7 @@ private:
     // those of this history now; the steps from the first reordered one show where it went wrong.
     QString compareWithRunAgain(const HistoryScript& script, size_t firstReordered, const QString& order)
     {
-        RandomHistory again(m_seed, m_mix, true);
+        RandomHistory again(m_seed, m_mix, m_mostOpen, true);
         qsizetype logFrom = 0;
         QString problem;
         // The steps before the reordered ones are those this history took and checked.
@@ -1933,8 +2318,23 @@ private:
         const QString steps = again.m_log.mid(logFrom).join(u'\n');
         if (!problem.isEmpty())
             return QStringLiteral("%1 fails: %2\nsteps in that order:\n%3").arg(order, problem, steps);
-        if (const QString difference = differenceOfFiles(filesAndTrees(), again.filesAndTrees()); !difference.isEmpty())
-            return QStringLiteral("%1 gives other files: %2\nsteps in that order:\n%3").arg(order, difference, steps);
+        const FilesAndTrees files = filesAndTrees();
+        const FilesAndTrees filesAgain = again.filesAndTrees();
+        if (const QString difference = differenceOfFiles(files, filesAgain); !difference.isEmpty()) {
+            // Where one order keeps an entry that the other loses, the difference is a loss; else
+            // only where entries lie differs.
+            const bool losesNothing = namesIn(files) == namesIn(filesAgain);
+            const QString kind =
+                losesNothing ? QStringLiteral("with no entry lost") : QStringLiteral("losing an entry in one order");
+            const QString found = QStringLiteral("%1 gives other files, %2: %3").arg(order, kind, difference);
+            // No lost entry comes before the same files in any order: where the rules that keep every
+            // entry make the orders differ, the longer histories say so and go on.
+            if (losesNothing && m_mostOpen > mostOpenDocuments) {
+                m_orderDifferences.append(found);
+                return {};
+            }
+            return found + QStringLiteral("\nsteps in that order:\n") + steps;
+        }
         return {};
     }
 
@@ -1964,9 +2364,11 @@ private:
     std::mt19937 m_orderRandom; // for the other orders, so that they change no step drawn
     unsigned m_seed;
     Mix m_mix;
+    size_t m_mostOpen;
     bool m_isRunAgain;
     bool m_isRunningAgainAsBefore = false;
     std::vector<History> m_documents;
+    QStringList m_orderDifferences;
     int m_documentsOpened = 0;
     int m_newEntries = 0;
     int m_reverts = 0;
@@ -1980,23 +2382,35 @@ private:
     std::vector<UserStep> m_userSteps;
     std::map<QString, EntryRecord> m_entries;
     std::map<int, FileRecord> m_files;
+    // The names of the entries some file has held, and the user's step that made each new entry.
+    std::unordered_set<QString> m_filed;
+    std::map<QString, size_t> m_madeBy;
+    // While a discard runs: the entries of the trees it keeps open, with the document's name.
+    std::map<QString, std::pair<WeakEntry, QString>> m_keptOpen;
     // While the undo manager undoes the steps of a discard.
     std::vector<History*> m_discarding;
     Snapshot m_beforeDiscardUndo;
     QString m_discardProblem;
 };
 
-void runRandomHistories(RandomHistory::Mix mix, unsigned seeds, int steps)
+void runRandomHistories(RandomHistory::Mix mix, unsigned seeds, int steps, size_t mostOpen = mostOpenDocuments)
 {
+    QStringList orderDifferences;
     for (unsigned seed = 1; seed <= seeds; ++seed) {
-        RandomHistory history(seed, mix);
+        RandomHistory history(seed, mix, mostOpen);
         const QString problem = history.run(steps);
+        for (const QString& difference : history.orderDifferences())
+            orderDifferences.append(QStringLiteral("seed %1: %2").arg(seed).arg(difference));
         if (!problem.isEmpty()) {
             ADD_FAILURE() << "seed " << seed << ": " << problem.toStdString() << "\nsteps:\n"
                           << history.log().toStdString();
             return;
         }
     }
+    if (!orderDifferences.isEmpty())
+        std::cout << orderDifferences.size()
+                  << " runs of closes gave other files in another order, with no entry lost:\n"
+                  << orderDifferences.join(u'\n').toStdString() << '\n';
 }
 
 } // namespace
@@ -2012,4 +2426,12 @@ TEST(KWTDataEntryUndoables, RandomHistoriesAcrossDocumentsKeepTheRules)
 TEST(KWTDataEntryUndoables, RandomHistoriesWithSavesAndDiscardsGiveEntriesBackAlongTheirWays)
 {
     runRandomHistories(RandomHistory::Mix::EditsSavesAndDiscards, discardingHistorySeeds, stepsPerDiscardingHistory);
+}
+
+// The same over longer histories of up to five documents, each order-checked: no entry is lost in
+// any order; where closing in another order puts entries elsewhere with none lost, the test says so.
+TEST(KWTDataEntryUndoables, LongerRandomHistoriesOfFiveDocumentsLoseNothingInAnyOrder)
+{
+    runRandomHistories(RandomHistory::Mix::EditsSavesAndDiscards, longHistorySeeds, stepsPerLongHistory,
+                       mostOpenDocumentsOfLongHistories);
 }

@@ -1277,6 +1277,19 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 counted.removeOne(shown);
             const EntriesOfDocuments before = entriesOfDocuments(counted);
             const EntriesOfDocuments leavingBefore = entriesOfDocuments(throwingAway);
+            // What lies in the documents that a discard keeps open, for the check that it loses none
+            // of it: each entry with its name and number, which outlive it.
+            struct KeptOpen
+            {
+                std::weak_ptr<KWTDataEntry> entry;
+                QString name;
+                quint64 number = 0;
+            };
+            std::vector<KeptOpen> keptOpenBefore;
+            if (!throwingAway.isEmpty())
+                for (MyDocument* shown : std::as_const(counted))
+                    for (const KWTDataEntryPtr& entry : entriesOf(shown))
+                        keptOpenBefore.push_back({entry, entry->name(), entry->uniqueNumber()});
             const EntriesOfDocuments ownBefore = entriesOfDocuments({document});
             QSet<const KWTDataEntry*> everHeldByLeaving;
             for (MyDocument* shown : std::as_const(throwingAway)) {
@@ -1619,6 +1632,30 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                         opposite.moves.push_back(std::move(moved));
                     }
                     (replay == Replay::Undo ? redoRecords : undoRecords)[document].push_back(std::move(opposite));
+                }
+            }
+            // A discard loses nothing of the documents it keeps open: what lay in one lies in an open
+            // document afterwards, or in the file of one that closed or read its file anew; only a
+            // new entry whose making was undone or thrown away may go with what is thrown away.
+            if (problem.isEmpty() && !keptOpenBefore.empty()) {
+                QStringList closedFiles = savedFiles;
+                if (reverts)
+                    closedFiles << savedFile.value(document);
+                QSet<QString> namesInClosedFiles;
+                for (const QString& fileName : std::as_const(closedFiles))
+                    for (const QString& entryName : shapeInFile.value(fileName).split(
+                             QRegularExpression(QStringLiteral("[\\[\\],]")), Qt::SkipEmptyParts))
+                        namesInClosedFiles.insert(entryName);
+                for (const KeptOpen& kept : keptOpenBefore) {
+                    const KWTDataEntryPtr entry = kept.entry.lock();
+                    const quint64 madeBy = entryRecords.value(kept.number).madeBy;
+                    if ((entry && openRootOf(*entry)) || namesInClosedFiles.contains(kept.name)
+                        || (madeBy && !isStanding.value(madeBy)))
+                        continue;
+                    problem = kept.name
+                        + QStringLiteral(" lay in a document the discard kept open, and lies in no open document "
+                                         "and in no closed document's file");
+                    break;
                 }
             }
             if (problem.isEmpty())

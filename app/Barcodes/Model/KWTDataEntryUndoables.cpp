@@ -1014,7 +1014,8 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, co
 // in an open tree, is decided by the rule of the header along its way; the move keeps the way of
 // each that stays. While this document throws its changes away, its own tree gives up only entries
 // that lie where this move put them, and another document's tree only those that, besides, no
-// standing move carried on from the node since. The entries that go back leave the node as the run
+// standing move carried on from the node since; so does a removed group that a removal step of an
+// open document holds, whatever the document does. The entries that go back leave the node as the run
 // they were inserted as (sendTakenOutRun). A move carries what the entries it moved held then, and
 // its undo carries that back; the inner entries that lie where no standing step put them are decided
 // in each entry that goes back or stays, and an entry that stays is then decided again, since its

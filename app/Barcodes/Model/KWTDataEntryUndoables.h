@@ -54,8 +54,14 @@ class UndoManager;
 //      entry holds where the same holds for each inner entry.
 //    - An entry of a tree thrown away whose way ends in a removed group that a removal step of an
 //      open document holds goes into that group, so that undoing the removal brings both back.
-//      Where a closed document's file holds the entry, it goes with the tree instead. Nothing else
-//      puts an entry into a removed group.
+//      Where a closed document's file holds the entry (with all it holds), it goes with the tree
+//      instead. Nothing else puts an entry into a removed group; the undo of a move takes its own
+//      entries out of one along their ways.
+//    - An entry of a tree thrown away whose way ends nowhere it may go, and that no closed file
+//      holds, goes to the newest place on its way that lies in an open tree.
+//    - What a discard took out of a document it keeps open and that, once all its steps are undone,
+//      lies in a tree thrown away where no closed file holds it, goes back where it lay.
+//    A file that its document has read anew (Revert) counts as holding none of what left it.
 //    - A new entry (no file ever held it) whose making was undone or thrown away, and that lies where
 //      only undone or thrown-away steps put it, goes with the changes thrown away: out of another
 //      document's tree, and out of a group before the group goes back. A plain Undo never throws an

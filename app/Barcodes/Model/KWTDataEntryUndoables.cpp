@@ -308,7 +308,10 @@ public:
     }
     void note(const KWTDataEntryPtr& entry)
     {
-        std::erase_if(m_entries, [](const WeakEntry& returned) { return returned.expired(); });
+        // Those gone meanwhile are dropped when the list is full, before it grows: a discard that
+        // gives back many entries notes each at a constant cost.
+        if (m_entries.size() == m_entries.capacity())
+            std::erase_if(m_entries, [](const WeakEntry& returned) { return returned.expired(); });
         m_entries.push_back(entry);
     }
     KWTDataEntryList take()
@@ -886,9 +889,9 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
     // What the discard put back into other documents is decided again, with all it holds, now that
     // all its steps are undone.
     for (const KWTDataEntryPtr& entry : ReturnedEntries::shared().take()) {
+        // The walk up finds an entry that its parent does not hold in no tree.
         const KWTDataEntryPtr holder = entry->parent();
-        const TreeAccess access = accessToNode(*entry, openTrees);
-        if (!holder || !holds(*holder, *entry) || !isReceiving(access))
+        if (!holder || !isReceiving(accessToNode(*entry, openTrees)))
             continue;
         decideInnerEntries(*entry, InnerEntries::InAnotherTree, openTrees);
         const PlacementPtr& placement = entry->placement();

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -545,36 +546,35 @@ void moveBetweenDrop(benchmark::State& state, QString, int count)
     setDocumentCounters(state, count);
 }
 
-// Undo of that drop in B, and Redo of it.
-void moveBetweenUndoOrRedo(benchmark::State& state, int count, bool redo)
+// A step taken after the first drag, measured with the windows' layout and paint: each time the
+// drag first (untimed), then what prepares the step, the step, and what checks that it did what it
+// should and puts the barcodes back into Big (untimed). The checks answer false to stop the run.
+struct StepAfterDrop
+{
+    std::function<void(DocumentsToMoveBetween&)> prepare;
+    std::function<bool(DocumentsToMoveBetween&)> take;
+    std::function<bool(DocumentsToMoveBetween&)> checkAndRestore;
+    const char* failure;
+};
+
+void measureStepAfterDrop(benchmark::State& state, int count, const StepAfterDrop& step)
 {
     const std::unique_ptr<DocumentsToMoveBetween> documents = documentsToMoveBetween(state, count);
     if (!documents)
         return;
-    UndoManager& history = documents->b->undoManager();
     for (auto _ : state) {
         state.PauseTiming();
-        bool isReady = documents->dropBigIntoB();
-        if (redo) {
-            history.undo();
-            settle();
-            isReady = isReady && areBackInBig(*documents, count);
-        }
+        const bool isReady = documents->dropBigIntoB() && areInB(*documents, count);
+        if (step.prepare)
+            step.prepare(*documents);
         state.ResumeTiming();
-        if (redo)
-            history.redo();
-        else
-            history.undo();
+        const bool isTaken = step.take(*documents);
         QCoreApplication::processEvents();
         state.PauseTiming();
-        const bool isDone = redo ? areInB(*documents, count) : areBackInBig(*documents, count);
-        if (redo)
-            history.undo();
-        history.removeAllActions();
+        const bool isDone = isTaken && step.checkAndRestore(*documents);
         settle();
         if (!isReady || !isDone || !areBackInBig(*documents, count)) {
-            state.SkipWithError(redo ? "the redo did not move the barcodes into B again"
-                                     : "the undo did not move the barcodes back");
+            state.SkipWithError(step.failure);
             break;
         }
         state.ResumeTiming();
@@ -582,71 +582,83 @@ void moveBetweenUndoOrRedo(benchmark::State& state, int count, bool redo)
     setDocumentCounters(state, count);
 }
 
+// Undo of the drop in B.
 void moveBetweenUndo(benchmark::State& state, QString, int count)
 {
-    moveBetweenUndoOrRedo(state, count, false);
+    measureStepAfterDrop(state, count,
+                         {{},
+                          [](DocumentsToMoveBetween& documents) {
+                              documents.b->undoManager().undo();
+                              return true;
+                          },
+                          [](DocumentsToMoveBetween& documents) {
+                              documents.b->undoManager().removeAllActions();
+                              return true;
+                          },
+                          "the undo did not move the barcodes back"});
 }
 
+// Redo of the drop in B, after its Undo.
 void moveBetweenRedo(benchmark::State& state, QString, int count)
 {
-    moveBetweenUndoOrRedo(state, count, true);
+    measureStepAfterDrop(state, count,
+                         {[](DocumentsToMoveBetween& documents) {
+                              documents.b->undoManager().undo();
+                              settle();
+                          },
+                          [](DocumentsToMoveBetween& documents) {
+                              documents.b->undoManager().redo();
+                              return true;
+                          },
+                          [count](DocumentsToMoveBetween& documents) {
+                              const bool isRedone = areInB(documents, count);
+                              documents.b->undoManager().undo();
+                              documents.b->undoManager().removeAllActions();
+                              return isRedone;
+                          },
+                          "the redo did not move the barcodes into B again"});
 }
 
-// After the drop, B's group, holding the barcodes, dragged on onto C's group.
+// B's group, holding the barcodes, dragged on onto C's group.
 void moveBetweenCarryOn(benchmark::State& state, QString, int count)
 {
-    const std::unique_ptr<DocumentsToMoveBetween> documents = documentsToMoveBetween(state, count);
-    if (!documents)
-        return;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const bool isReady = documents->dropBigIntoB();
-        DocumentsToMoveBetween::selectRow(*documents->b, *documents->groupB);
-        settle();
-        state.ResumeTiming();
-        const bool dropped =
-            DocumentsToMoveBetween::dragSelectionOnto(*documents->b, *documents->c, *documents->groupC);
-        state.PauseTiming();
-        const bool carried = dropped && documents->groupC->indexOfObject(documents->groupB.get()) >= 0;
-        documents->c->undoManager().undo();
-        documents->b->undoManager().undo();
-        for (MyDocument* document : {documents->b, documents->c})
-            document->undoManager().removeAllActions();
-        settle();
-        if (!isReady || !carried || !areBackInBig(*documents, count)) {
-            state.SkipWithError("B's group was not carried on into C, or its undo and the drop's not back");
-            break;
-        }
-        state.ResumeTiming();
-    }
-    setDocumentCounters(state, count);
+    measureStepAfterDrop(state, count,
+                         {[](DocumentsToMoveBetween& documents) {
+                              DocumentsToMoveBetween::selectRow(*documents.b, *documents.groupB);
+                              settle();
+                          },
+                          [](DocumentsToMoveBetween& documents) {
+                              return DocumentsToMoveBetween::dragSelectionOnto(*documents.b, *documents.c,
+                                                                               *documents.groupC);
+                          },
+                          [](DocumentsToMoveBetween& documents) {
+                              const bool isCarried = documents.groupC->indexOfObject(documents.groupB.get()) >= 0;
+                              documents.c->undoManager().undo();
+                              documents.b->undoManager().undo();
+                              for (MyDocument* document : {documents.b, documents.c})
+                                  document->undoManager().removeAllActions();
+                              return isCarried;
+                          },
+                          "B's group was not carried on into C, or its undo and the drop's not back"});
 }
 
-// After the drop, B closed with Don't Save: its discard sends the barcodes back into Big.
+// B closed with Don't Save: its discard sends the barcodes back into Big. A new B takes its place.
 void moveBetweenDontSave(benchmark::State& state, QString, int count)
 {
-    const std::unique_ptr<DocumentsToMoveBetween> documents = documentsToMoveBetween(state, count);
-    if (!documents)
-        return;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const bool isReady = documents->dropBigIntoB();
-        state.ResumeTiming();
-        const bool mayClose = documents->b->canCloseDocument();
-        if (mayClose)
-            documents->b->close();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        const bool isSentHome = mayClose && documents->big->objectCount() == count;
-        settle();
-        documents->openNewB();
-        if (!isReady || !isSentHome || !documents->b) {
-            state.SkipWithError("Don't Save did not send the barcodes back into Big");
-            break;
-        }
-        state.ResumeTiming();
-    }
-    setDocumentCounters(state, count);
+    measureStepAfterDrop(state, count,
+                         {{},
+                          [](DocumentsToMoveBetween& documents) {
+                              if (!documents.b->canCloseDocument())
+                                  return false;
+                              documents.b->close();
+                              return true;
+                          },
+                          [](DocumentsToMoveBetween& documents) {
+                              settle();
+                              documents.openNewB();
+                              return documents.b != nullptr;
+                          },
+                          "Don't Save did not send the barcodes back into Big"});
 }
 
 // The heap in use without Qt's pixmap cache: the widget style keeps pictures of the controls it

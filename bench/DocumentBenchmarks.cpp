@@ -8,16 +8,21 @@
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Batch/SequenceBatch.h"
+#include "DocumentController/DocumentController.h"
 #include "Documents/DocumentModel.h"
 #include "Documents/MyDocument.h"
 #include "FileAccess/FileAccess.h"
+#include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
 #include "UserDefaults/UserDefaults.h"
 #include "Views/STVBarcodeView.h"
 
 #include <QCoreApplication>
+#include <QDrag>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QPixmapCache>
 #include <QThread>
 #include <QWidget>
@@ -26,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -367,6 +373,294 @@ void outlineReload(benchmark::State& state, QString outputFolder, int count)
     closeDocument(document);
 }
 
+// Answers Don't Save whenever a document asks whether to keep its changes.
+class DontSavePanels : public DocumentPanels
+{
+public:
+    QStringList runOpenPanel(QWidget*, const QStringList&) override { return {}; }
+    QString runSavePanel(QWidget*, const QString&, const QStringList&) override { return {}; }
+    SaveChangesAnswer askToSaveChanges(QWidget*, const QString&) override { return SaveChangesAnswer::DontSave; }
+    void presentError(QWidget*, const QString&, const QString&) override { }
+};
+
+// Three documents in windows, as a user has them side by side: A holds the group "Big" of count
+// EAN-13 barcodes (as a CSV import of count rows makes them), B and C a group of one barcode each.
+// Every group is open.
+class DocumentsToMoveBetween
+{
+public:
+    explicit DocumentsToMoveBetween(int count)
+    {
+        controller.registerDocumentType(MyDocument::documentType());
+        controller.setAutosavingDelay(0);
+        controller.setPanels(std::make_unique<DontSavePanels>());
+        big = KWTDataEntry::create<KWTDataGroupEntry>();
+        big->setName(QStringLiteral("Big"));
+        KWTDataEntryList barcodes;
+        for (int row = 0; row < count; ++row) {
+            const std::shared_ptr<KWTGenericBarcode> barcode = SequenceBatch::barcodeWithContentStringAndAddOnContent(
+                QString::number(400638100000LL + row), {}, QStringLiteral("EAN13"), nullptr);
+            if (!barcode)
+                return;
+            barcode->setName(QStringLiteral("Row %1").arg(row + 1));
+            barcodes.push_back(barcode);
+        }
+        big->addObjects(barcodes);
+        a = openWithGroup(big);
+        b = openWithGroup(groupB = smallGroup(QStringLiteral("Shelf B")));
+        c = openWithGroup(groupC = smallGroup(QStringLiteral("Shelf C")));
+    }
+    ~DocumentsToMoveBetween()
+    {
+        for (MyDocument* document : {a, b, c})
+            if (document && controller.documents().contains(document))
+                document->close();
+        settle();
+    }
+
+    bool isReady() const { return a && b && c; }
+
+    // A new document in place of B, holding a group of one barcode; B must be closed.
+    void openNewB() { b = openWithGroup(groupB = smallGroup(QStringLiteral("Shelf B"))); }
+
+    // Selects every row inside the group (its members, all on one level), as a click on the first and
+    // a shift-click on the last do.
+    static void selectMembers(MyDocument& document, const KWTDataEntry& group)
+    {
+        TRVOutlineModel* model = document.outlineModel();
+        const QModelIndex parent = model->indexForItem(const_cast<KWTDataEntry*>(&group));
+        const int rows = model->rowCount(parent);
+        document.barcodeOutlineView()->selectionModel()->select(
+            QItemSelection(model->index(0, 0, parent), model->index(rows - 1, 0, parent)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    static void selectRow(MyDocument& document, const KWTDataEntry& entry)
+    {
+        document.barcodeOutlineView()->selectionModel()->select(
+            document.outlineModel()->indexForItem(const_cast<KWTDataEntry*>(&entry)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    // Drags the source's selected rows over the target's outline and drops them onto the group's
+    // row, with the events a drag sends; then the windows lay out and paint. Answers whether the
+    // drop was taken.
+    static bool dragSelectionOnto(MyDocument& source, MyDocument& target, const KWTDataEntry& group)
+    {
+        const std::unique_ptr<QDrag> drag = source.barcodeOutlineView()->dragOfSelectedItems();
+        if (!drag)
+            return false;
+        TRVOutlineView* outline = target.barcodeOutlineView();
+        const QPoint point =
+            outline->visualRect(target.outlineModel()->indexForItem(const_cast<KWTDataEntry*>(&group))).center();
+        const QMimeData* pasteboard = drag->mimeData();
+        QDragEnterEvent enter(point, Qt::MoveAction, pasteboard, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(outline->viewport(), &enter);
+        QDragMoveEvent move(point, Qt::MoveAction, pasteboard, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(outline->viewport(), &move);
+        QDropEvent drop(point, Qt::MoveAction, pasteboard, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(outline->viewport(), &drop);
+        QCoreApplication::processEvents();
+        return drop.isAccepted();
+    }
+
+    // The first drag: every barcode of Big from A onto B's group.
+    bool dropBigIntoB()
+    {
+        selectMembers(*a, *big);
+        return dragSelectionOnto(*a, *b, *groupB);
+    }
+
+    DocumentController controller;
+    KWTDataEntryPtr big;
+    KWTDataEntryPtr groupB;
+    KWTDataEntryPtr groupC;
+    MyDocument* a = nullptr;
+    MyDocument* b = nullptr;
+    MyDocument* c = nullptr;
+
+private:
+    static KWTDataEntryPtr smallGroup(const QString& name)
+    {
+        const KWTDataEntryPtr group = KWTDataEntry::create<KWTDataGroupEntry>();
+        group->setName(name);
+        if (const auto barcode = SequenceBatch::barcodeWithContentStringAndAddOnContent(
+                QStringLiteral("590123412345"), {}, QStringLiteral("EAN13"), nullptr))
+            group->addObject(barcode);
+        return group;
+    }
+
+    MyDocument* openWithGroup(const KWTDataEntryPtr& group)
+    {
+        auto* document = qobject_cast<MyDocument*>(controller.openUntitledDocumentAndDisplay(true, nullptr));
+        if (!document)
+            return nullptr;
+        document->window()->resize(windowWidth / 2, windowHeight);
+        document->documentModel()->realDataRoot()->addObject(group);
+        document->barcodeOutlineView()->expand(document->outlineModel()->indexForItem(group.get()));
+        settle();
+        return document;
+    }
+};
+
+// The documents for a step of move-between; null, with the benchmark skipped, when they cannot be made.
+std::unique_ptr<DocumentsToMoveBetween> documentsToMoveBetween(benchmark::State& state, int count)
+{
+    auto documents = std::make_unique<DocumentsToMoveBetween>(count);
+    if (!documents->isReady() || documents->big->objectCount() != count) {
+        state.SkipWithError("the documents to move barcodes between were not made");
+        return nullptr;
+    }
+    return documents;
+}
+
+// Where the barcodes are after a step: in Big, in B's group beside its own barcode, or in C's group
+// inside B's group.
+bool areBackInBig(const DocumentsToMoveBetween& documents, int count)
+{
+    return documents.big->objectCount() == count && documents.groupB->objectCount() == 1;
+}
+bool areInB(const DocumentsToMoveBetween& documents, int count)
+{
+    return documents.big->objectCount() == 0 && documents.groupB->objectCount() == count + 1;
+}
+
+// Every barcode of Big, selected in A and dragged onto B's group, with the windows' layout and paint.
+void moveBetweenDrop(benchmark::State& state, QString, int count)
+{
+    const std::unique_ptr<DocumentsToMoveBetween> documents = documentsToMoveBetween(state, count);
+    if (!documents)
+        return;
+    for (auto _ : state) {
+        const bool dropped = documents->dropBigIntoB();
+        state.PauseTiming();
+        const bool moved = dropped && areInB(*documents, count);
+        documents->b->undoManager().undo();
+        documents->b->undoManager().removeAllActions();
+        settle();
+        if (!moved || !areBackInBig(*documents, count)) {
+            state.SkipWithError("the drop did not move the barcodes into B, or its undo not back");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    setDocumentCounters(state, count);
+}
+
+// A step taken after the first drag, measured with the windows' layout and paint: each time the
+// drag first (untimed), then what prepares the step, the step, and what checks that it did what it
+// should and puts the barcodes back into Big (untimed). The checks answer false to stop the run.
+struct StepAfterDrop
+{
+    std::function<void(DocumentsToMoveBetween&)> prepare;
+    std::function<bool(DocumentsToMoveBetween&)> take;
+    std::function<bool(DocumentsToMoveBetween&)> checkAndRestore;
+    const char* failure;
+};
+
+void measureStepAfterDrop(benchmark::State& state, int count, const StepAfterDrop& step)
+{
+    const std::unique_ptr<DocumentsToMoveBetween> documents = documentsToMoveBetween(state, count);
+    if (!documents)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool isReady = documents->dropBigIntoB() && areInB(*documents, count);
+        if (step.prepare)
+            step.prepare(*documents);
+        state.ResumeTiming();
+        const bool isTaken = step.take(*documents);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        const bool isDone = isTaken && step.checkAndRestore(*documents);
+        settle();
+        if (!isReady || !isDone || !areBackInBig(*documents, count)) {
+            state.SkipWithError(step.failure);
+            break;
+        }
+        state.ResumeTiming();
+    }
+    setDocumentCounters(state, count);
+}
+
+// Undo of the drop in B.
+void moveBetweenUndo(benchmark::State& state, QString, int count)
+{
+    measureStepAfterDrop(state, count,
+                         {{},
+                          [](DocumentsToMoveBetween& documents) {
+                              documents.b->undoManager().undo();
+                              return true;
+                          },
+                          [](DocumentsToMoveBetween& documents) {
+                              documents.b->undoManager().removeAllActions();
+                              return true;
+                          },
+                          "the undo did not move the barcodes back"});
+}
+
+// Redo of the drop in B, after its Undo.
+void moveBetweenRedo(benchmark::State& state, QString, int count)
+{
+    measureStepAfterDrop(state, count,
+                         {[](DocumentsToMoveBetween& documents) {
+                              documents.b->undoManager().undo();
+                              settle();
+                          },
+                          [](DocumentsToMoveBetween& documents) {
+                              documents.b->undoManager().redo();
+                              return true;
+                          },
+                          [count](DocumentsToMoveBetween& documents) {
+                              const bool isRedone = areInB(documents, count);
+                              documents.b->undoManager().undo();
+                              documents.b->undoManager().removeAllActions();
+                              return isRedone;
+                          },
+                          "the redo did not move the barcodes into B again"});
+}
+
+// B's group, holding the barcodes, dragged on onto C's group.
+void moveBetweenCarryOn(benchmark::State& state, QString, int count)
+{
+    measureStepAfterDrop(state, count,
+                         {[](DocumentsToMoveBetween& documents) {
+                              DocumentsToMoveBetween::selectRow(*documents.b, *documents.groupB);
+                              settle();
+                          },
+                          [](DocumentsToMoveBetween& documents) {
+                              return DocumentsToMoveBetween::dragSelectionOnto(*documents.b, *documents.c,
+                                                                               *documents.groupC);
+                          },
+                          [](DocumentsToMoveBetween& documents) {
+                              const bool isCarried = documents.groupC->indexOfObject(documents.groupB.get()) >= 0;
+                              documents.c->undoManager().undo();
+                              documents.b->undoManager().undo();
+                              for (MyDocument* document : {documents.b, documents.c})
+                                  document->undoManager().removeAllActions();
+                              return isCarried;
+                          },
+                          "B's group was not carried on into C, or its undo and the drop's not back"});
+}
+
+// B closed with Don't Save: its discard sends the barcodes back into Big. A new B takes its place.
+void moveBetweenDontSave(benchmark::State& state, QString, int count)
+{
+    measureStepAfterDrop(state, count,
+                         {{},
+                          [](DocumentsToMoveBetween& documents) {
+                              if (!documents.b->canCloseDocument())
+                                  return false;
+                              documents.b->close();
+                              return true;
+                          },
+                          [](DocumentsToMoveBetween& documents) {
+                              settle();
+                              documents.openNewB();
+                              return documents.b != nullptr;
+                          },
+                          "Don't Save did not send the barcodes back into Big"});
+}
+
 // The heap in use without Qt's pixmap cache: the widget style keeps pictures of the controls it
 // paints there, keyed by each window's palette, up to a fixed bound (QPixmapCache::cacheLimit, 10 MiB
 // by default). Every new window adds some until the bound is reached; that is no memory of the
@@ -422,6 +716,11 @@ void registerDocumentBenchmarks(const QString& outputFolder)
         {"document/select-all/", selectAll},
         {"document/remove-undo/", removeAndUndo},
         {"document/outline/", outlineReload},
+        {"document/move-between/drop/", moveBetweenDrop},
+        {"document/move-between/undo/", moveBetweenUndo},
+        {"document/move-between/redo/", moveBetweenRedo},
+        {"document/move-between/carry-on/", moveBetweenCarryOn},
+        {"document/move-between/dont-save/", moveBetweenDontSave},
     };
     // A core of a shared machine runs at times at half its speed for seconds on end: measured once
     // each, one build's growth factors read anywhere from 8 to 17. Each pass therefore takes both

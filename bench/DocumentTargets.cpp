@@ -15,7 +15,19 @@ struct DocumentBudget
     double budgetNanoseconds;
 };
 constexpr DocumentBudget documentBudgets[] = {
-    {"open", 300e6}, {"save", 150e6}, {"search", 30e6}, {"select-all", 50e6}, {"remove-undo", 200e6}, {"outline", 30e6},
+    {"open", 300e6},
+    {"save", 150e6},
+    {"search", 30e6},
+    {"select-all", 50e6},
+    {"remove-undo", 200e6},
+    {"outline", 30e6},
+    // Barcodes moved between documents' windows: the drop, its Undo and Redo, the group holding
+    // them dragged on into a third document, and a Don't Save that sends them home.
+    {"move-between/drop", 500e6},
+    {"move-between/undo", 500e6},
+    {"move-between/redo", 500e6},
+    {"move-between/carry-on", 500e6},
+    {"move-between/dont-save", 500e6},
 };
 constexpr int smallDocument = 1'000;
 constexpr int largeDocument = 10'000;

@@ -66,6 +66,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -90,6 +92,96 @@ QString myDocumentLocalizableString(const char* key)
 {
     return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
 }
+
+// Opens the groups that a step's entries need, each once however many of the entries lie in it.
+class OpenedGroups
+{
+public:
+    OpenedGroups(TRVOutlineView& outline, const TRVOutlineModel& model)
+        : m_outline(outline)
+        , m_model(model)
+    {
+    }
+
+    // The group's own row, where it has one.
+    void openGroup(const KWTDataEntry& group)
+    {
+        if (!m_asked.insert(&group).second)
+            return;
+        if (const QModelIndex index = m_model.indexForItem(const_cast<KWTDataEntry*>(&group)); index.isValid())
+            m_outline.expand(index);
+    }
+    // The groups from the root down to the entry, the entry excepted, where they have rows.
+    void openPathTo(const KWTDataEntry& entry)
+    {
+        // Up to the first group whose own path is open already; then down from there.
+        KWTDataEntryList path;
+        for (KWTDataEntryPtr ancestor = entry.parent(); ancestor && !m_pathsOpened.contains(ancestor.get());
+             ancestor = ancestor->parent())
+            path.push_back(ancestor);
+        for (auto ancestor = path.rbegin(); ancestor != path.rend(); ++ancestor) {
+            if (isGroup(ancestor->get()))
+                openGroup(**ancestor);
+            m_pathsOpened.insert(ancestor->get());
+        }
+    }
+
+private:
+    TRVOutlineView& m_outline;
+    const TRVOutlineModel& m_model;
+    std::unordered_set<const KWTDataEntry*> m_asked;
+    // Groups opened together with every group above them.
+    std::unordered_set<const KWTDataEntry*> m_pathsOpened;
+};
+
+// Whether entries lie in a tree, for many entries at once: each node's children are listed once,
+// and what is found for a node holds for every entry below it.
+class TreeMembership
+{
+public:
+    explicit TreeMembership(const KWTDataEntry& root)
+        : m_root(root)
+    {
+    }
+
+    bool contains(const KWTDataEntry& entry)
+    {
+        std::vector<const KWTDataEntry*> path;
+        bool isInTree = false;
+        for (const KWTDataEntry* node = &entry;;) {
+            if (node == &m_root) {
+                isInTree = !path.empty();
+                break;
+            }
+            if (const auto known = m_known.find(node); known != m_known.end()) {
+                isInTree = known->second;
+                break;
+            }
+            path.push_back(node);
+            const KWTDataEntryPtr parent = node->parent();
+            if (!parent || !childrenOf(*parent).contains(node))
+                break;
+            node = parent.get();
+        }
+        for (const KWTDataEntry* node : path)
+            m_known.emplace(node, isInTree);
+        return isInTree;
+    }
+
+private:
+    const std::unordered_set<const KWTDataEntry*>& childrenOf(const KWTDataEntry& node)
+    {
+        auto [children, isNew] = m_children.try_emplace(&node);
+        if (isNew)
+            for (const KWTDataEntryPtr& child : node.subObjects())
+                children->second.insert(child.get());
+        return children->second;
+    }
+
+    const KWTDataEntry& m_root;
+    std::unordered_map<const KWTDataEntry*, bool> m_known;
+    std::unordered_map<const KWTDataEntry*, std::unordered_set<const KWTDataEntry*>> m_children;
+};
 
 // The undo name of a command on the selection: one group, one barcode, or several entries.
 QString undoNameForSelection(const KWTDataEntryList& selection, const char* groupKey, const char* barcodeKey,
@@ -590,11 +682,9 @@ void MyDocument::awakeFromNib()
     m_unitObserver =
         NotificationCenter::defaultCenter().addObserver(TRVApplicationMeasurementCenterTRVAppUnitDidChangedNotification,
                                                         nullptr, [this](const Notification&) { updateUI(); });
-    m_undoGroupObserver = NotificationCenter::defaultCenter().addObserver(UndoManager::didCloseUndoGroupNotification,
-                                                                          &undoManager(), [this](const Notification&) {
-                                                                              if (undoManager().groupingLevel() == 0)
-                                                                                  answerPendingReactions();
-                                                                          });
+    m_stepObserver =
+        NotificationCenter::defaultCenter().addObserver(UndoManager::didCloseProcessGroupNotification, nullptr,
+                                                        [this](const Notification&) { answerPendingReactions(); });
     updateUI();
 }
 
@@ -880,15 +970,7 @@ void MyDocument::revealAndSelectEntry(const KWTDataEntryPtr& entry)
 
 void MyDocument::expandPathToEntry(const KWTDataEntry& entry)
 {
-    TRVOutlineView* outline = barcodeOutlineView();
-    KWTDataEntryList path;
-    for (KWTDataEntryPtr ancestor = entry.parent(); ancestor; ancestor = ancestor->parent())
-        path.insert(path.begin(), ancestor);
-    for (const KWTDataEntryPtr& ancestor : path) {
-        const QModelIndex index = m_outlineModel->indexForItem(ancestor.get());
-        if (index.isValid() && isGroup(ancestor.get()))
-            outline->expand(index);
-    }
+    OpenedGroups(*barcodeOutlineView(), *m_outlineModel).openPathTo(entry);
 }
 
 bool MyDocument::selectEntryRow(const KWTDataEntry& entry)
@@ -937,12 +1019,31 @@ void MyDocument::selectEntrys(const KWTDataEntryList& entries)
 {
     if (!m_window)
         return;
+    // As if each entry were revealed and selected in turn, and then all of them together: the
+    // groups above each open, the rows selected in one go, and the last row shown current and
+    // scrolled to (from the first, so that a run that fits is shown whole).
+    TRVOutlineView* outline = barcodeOutlineView();
+    OpenedGroups groups(*outline, *m_outlineModel);
     QModelIndexList items;
+    QModelIndex firstShown;
+    QModelIndex lastShown;
     for (const KWTDataEntryPtr& entry : entries) {
-        revealAndSelectEntry(entry); // opens the groups above it
-        items.append(m_outlineModel->indexForItem(entry.get()));
+        if (entry)
+            groups.openPathTo(*entry);
+        const QModelIndex index = m_outlineModel->indexForItem(entry.get());
+        items.append(index);
+        if (index.isValid() && (!index.parent().isValid() || outline->isExpanded(index.parent()))) {
+            if (!firstShown.isValid())
+                firstShown = index;
+            lastShown = index;
+        }
     }
-    barcodeOutlineView()->selectItems(items, false);
+    outline->selectItems(items, false);
+    if (!lastShown.isValid())
+        return;
+    outline->selectionModel()->setCurrentIndex(lastShown, QItemSelectionModel::NoUpdate);
+    outline->scrollTo(firstShown);
+    outline->scrollTo(lastShown);
 }
 
 KWTDataEntryPtr MyDocument::singleSelectedEntry() const
@@ -1657,7 +1758,7 @@ struct MyDocument::PendingReactions
 
 bool MyDocument::defersReactions()
 {
-    return m_window && undoManager().groupingLevel() > 0;
+    return m_window && UndoManager::processGroupingLevel() > 0;
 }
 
 MyDocument::PendingReactions& MyDocument::pendingReactions()
@@ -1680,32 +1781,30 @@ void MyDocument::answerPendingReactions()
         for (const KWTDataEntryPtr& entry : pending->redisplayed)
             m_outlineModel->reloadItem(entry.get());
     }
-    const KWTDataEntry* selectable = nullptr;
-    bool clearsSelection = false;
+    // Each group opens once, however many of the step's entries lie in it.
+    OpenedGroups groups(*barcodeOutlineView(), *m_outlineModel);
     for (const PendingReactions::Step& step : pending->steps) {
-        if (!step.reveals) {
-            const QModelIndex parentIndex = m_outlineModel->indexForItem(step.entry.get());
-            if (parentIndex.isValid())
-                barcodeOutlineView()->expand(parentIndex);
+        if (step.reveals)
+            groups.openPathTo(*step.entry);
+        else
+            groups.openGroup(*step.entry);
+    }
+    // An addition with a row took the selection. One that has left the tree since took it with it,
+    // and a later reload emptied the selection; one that never had a row (search results shown)
+    // left it alone. So the last addition that did either decides.
+    TreeMembership tree(*m_model->realDataRoot());
+    for (auto step = pending->steps.rbegin(); step != pending->steps.rend(); ++step) {
+        if (!step->reveals)
             continue;
+        if (m_outlineModel->indexForItem(step->entry.get()).isValid()) {
+            selectEntryRow(*step->entry);
+            break;
         }
-        expandPathToEntry(*step.entry);
-        // An addition with a row took the selection. One that has left the tree since took it
-        // with it, and a later reload emptied the selection; one that never had a row (search
-        // results shown) left it alone.
-        const QModelIndex index = m_outlineModel->indexForItem(step.entry.get());
-        if (index.isValid()) {
-            selectable = step.entry.get();
-            clearsSelection = false;
-        } else if (!m_model->containsEntry(step.entry.get())) {
-            selectable = nullptr;
-            clearsSelection = true;
+        if (!tree.contains(*step->entry)) {
+            barcodeOutlineView()->clearSelection();
+            break;
         }
     }
-    if (selectable)
-        selectEntryRow(*selectable);
-    else if (clearsSelection)
-        barcodeOutlineView()->clearSelection();
     if (pending->refresh)
         updateUI();
     else if (pending->validatesToolbar && m_toolbar)

@@ -576,8 +576,9 @@ private:
     // Selects exactly the entry's row and scrolls to it; false when the entry has no row shown.
     bool selectEntryRow(const KWTDataEntry& entry);
     void reloadOutline();
-    // While an undo group is open (a command, an undo or a redo) the window's reactions to tree
-    // reports are gathered here and answered once, when the outermost group closes.
+    // While a group is open anywhere in the process (a command, an undo or a redo of any
+    // document, a discard of several) the window's reactions to tree reports are gathered here and
+    // answered once, when the last group closes: one step updates each window it changes once.
     struct PendingReactions;
     bool defersReactions();
     PendingReactions& pendingReactions();
@@ -608,7 +609,7 @@ private:
     std::unique_ptr<TRVActionContextMenu> m_barcodeContextMenu;
     std::unique_ptr<TRVActionContextMenu> m_actionContextMenu; // holds the add menu as a submenu
     NotificationObserver m_unitObserver;
-    NotificationObserver m_undoGroupObserver;
+    NotificationObserver m_stepObserver;
     std::unique_ptr<PendingReactions> m_pendingReactions;
     std::shared_ptr<TRVRulerMarker> m_leftMarker;
     std::shared_ptr<TRVRulerMarker> m_rightMarker;

@@ -291,6 +291,8 @@ bool Document::revertDocumentToSaved(QString* errorMessage)
 
 void Document::discardChangesOfDocuments(const QList<Document*>& documents)
 {
+    // One step, however many histories it undoes and documents it gives entries back to.
+    const UndoManager::ProcessGroup step;
     QList<QPointer<Document>> discarding;
     std::vector<UndoManager*> histories;
     for (Document* document : documents) {

@@ -7,6 +7,53 @@
 #include <utility>
 
 const QString UndoManager::didCloseUndoGroupNotification = QStringLiteral("NSUndoManagerDidCloseUndoGroupNotification");
+const QString UndoManager::didCloseProcessGroupNotification =
+    QStringLiteral("UndoManagerDidCloseProcessGroupNotification");
+
+namespace {
+
+int openGroupsOfProcess = 0;
+
+} // namespace
+
+int UndoManager::processGroupingLevel()
+{
+    return openGroupsOfProcess;
+}
+
+void UndoManager::openProcessGroup()
+{
+    ++openGroupsOfProcess;
+}
+
+void UndoManager::closeProcessGroups(int count)
+{
+    Q_ASSERT(count >= 0 && openGroupsOfProcess >= count);
+    openGroupsOfProcess -= count;
+}
+
+void UndoManager::postDidCloseProcessGroupIfLast(int closedGroups)
+{
+    if (closedGroups > 0 && openGroupsOfProcess == 0)
+        NotificationCenter::defaultCenter().postNotification(didCloseProcessGroupNotification, nullptr);
+}
+
+UndoManager::ProcessGroup::ProcessGroup()
+{
+    openProcessGroup();
+}
+
+UndoManager::ProcessGroup::~ProcessGroup()
+{
+    closeProcessGroups(1);
+    postDidCloseProcessGroupIfLast(1);
+}
+
+UndoManager::~UndoManager()
+{
+    closeProcessGroups(groupingLevel());
+    postDidCloseProcessGroupIfLast(groupingLevel());
+}
 
 void UndoManager::postDidCloseUndoGroup()
 {
@@ -45,6 +92,7 @@ void UndoManager::registerUndo(Action inverse)
 void UndoManager::beginUndoGrouping()
 {
     m_openGroups.emplace_back();
+    openProcessGroup();
 }
 
 void UndoManager::endUndoGrouping()
@@ -54,6 +102,7 @@ void UndoManager::endUndoGrouping()
         return;
     Group group = std::move(m_openGroups.back());
     m_openGroups.pop_back();
+    closeProcessGroups(1);
     if (!m_openGroups.empty()) {
         // A nested group becomes part of its parent; replaying the parent backwards replays the
         // nested actions backwards too.
@@ -71,6 +120,7 @@ void UndoManager::endUndoGrouping()
         pushRecordedGroup(std::move(group));
     }
     postDidCloseUndoGroup();
+    postDidCloseProcessGroupIfLast(1);
 }
 
 bool UndoManager::canUndo() const
@@ -183,8 +233,10 @@ void UndoManager::removeAllActions()
     m_undoStack.clear();
     m_redoStack.clear();
     m_savedDepth = 0;
-    const size_t openGroups = m_openGroups.size();
+    const int openGroups = groupingLevel();
     m_openGroups.clear();
-    for (size_t group = 0; group < openGroups; ++group)
+    closeProcessGroups(openGroups);
+    for (int group = 0; group < openGroups; ++group)
         postDidCloseUndoGroup();
+    postDidCloseProcessGroupIfLast(openGroups);
 }

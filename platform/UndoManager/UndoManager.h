@@ -15,7 +15,11 @@
 //   group is open forms a group of its own;
 // - each group carries an action name for the Undo/Redo menu items;
 // - it keeps how many of its oldest steps the document's file holds (the saved point), so that a
-//   document throwing its changes away can undo exactly those it did not save.
+//   document throwing its changes away can undo exactly those it did not save;
+// - one step of the user may reach into several documents (a move between them, its undo, a
+//   discard that gives entries back), each in a group of one history: the open groups of every
+//   undo manager count together (processGroupingLevel), so that what reacts to changes can wait
+//   until the whole step is over.
 // Main thread only, like the document it belongs to.
 class UndoManager
 {
@@ -23,8 +27,26 @@ public:
     using Action = std::function<void()>;
 
     static const QString didCloseUndoGroupNotification;
+    // Posted, with no object, when the last group open in the process closes: processGroupingLevel()
+    // has fallen to 0.
+    static const QString didCloseProcessGroupNotification;
+
+    // Groups what runs while it lives, in whichever histories, as one step: it counts in
+    // processGroupingLevel() like an open undo group, and registers nothing. For a step that runs
+    // several groups one after the other (giving up several documents' changes together).
+    class ProcessGroup
+    {
+    public:
+        ProcessGroup();
+        ~ProcessGroup();
+        ProcessGroup(const ProcessGroup&) = delete;
+        ProcessGroup& operator=(const ProcessGroup&) = delete;
+    };
+    // The groups open now in all undo managers together, with the living ProcessGroups; 0 when none.
+    static int processGroupingLevel();
 
     UndoManager() = default;
+    ~UndoManager();
     UndoManager(const UndoManager&) = delete;
     UndoManager& operator=(const UndoManager&) = delete;
 
@@ -83,6 +105,11 @@ private:
     // Puts a finished group on the stack being recorded.
     void pushRecordedGroup(Group group);
     void postDidCloseUndoGroup();
+    // The process grouping level moves with every group opened or closed, in any undo manager;
+    // its fall to 0 is announced once the closed groups have been announced.
+    static void openProcessGroup();
+    static void closeProcessGroups(int count);
+    static void postDidCloseProcessGroupIfLast(int closedGroups);
     void replay(std::vector<Group>& from, State state);
     // How many steps of the redo stack Redo takes to reach the saved point.
     qsizetype redoStepsToSavedPoint() const { return std::clamp(m_savedDepth - undoDepth(), qsizetype(0), redoDepth()); }

@@ -1341,8 +1341,9 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
         const bool isDecided = liesWhereNoStandingStepPutIt(*entry);
         if (!isDecided && entry->objectCount() == 0)
             continue;
+        // The walk up finds an entry that its parent does not hold in no tree.
         const KWTDataEntryPtr holder = entry->parent();
-        if (!holder || !holds(*holder, *entry) || !isReceiving(accessToNode(*entry, openTrees)))
+        if (!holder || !isReceiving(accessToNode(*entry, openTrees)))
             continue;
         decideInnerEntries(*entry, Holding::AnotherTree, openTrees);
         if (isDecided && liesWhereNoStandingStepPutIt(*entry))

@@ -128,34 +128,41 @@ void TRVOutlineModel::reloadData(QTreeView* view)
         }
     };
     restoreExpanded(restoreExpanded, nullptr);
-    QItemSelection restored;
+    QModelIndexList keptRows;
     QList<TRVOutlineDataSource::Item> kept;
-    // Neighbouring rows of one parent, in the order they had, share a range: a selection of many
-    // single-row ranges makes every later question to the selection cost its size.
-    QModelIndex rangeTop;
-    QModelIndex rangeBottom;
     for (TRVOutlineDataSource::Item item : std::as_const(selected)) {
         const QModelIndex index = indexForItem(item);
         if (!index.isValid() || (index.parent().isValid() && !view->isExpanded(index.parent())))
             continue;
         kept.append(item);
-        if (rangeBottom.isValid() && index.parent() == rangeBottom.parent() && index.row() == rangeBottom.row() + 1) {
-            rangeBottom = index;
-            continue;
-        }
-        if (rangeTop.isValid())
-            restored.select(rangeTop, rangeBottom);
-        rangeTop = rangeBottom = index;
+        keptRows.append(index);
     }
-    if (rangeTop.isValid())
-        restored.select(rangeTop, rangeBottom);
-    selection->select(restored, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection->select(selectionOfRows(keptRows), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     const QModelIndex currentIndex = indexForItem(current);
     if (currentIndex.isValid())
         selection->setCurrentIndex(currentIndex, QItemSelectionModel::NoUpdate);
     selection->blockSignals(wasBlocked);
     if (kept != selected)
         Q_EMIT selection->selectionChanged(selection->selection(), {});
+}
+
+QItemSelection TRVOutlineModel::selectionOfRows(const QModelIndexList& rows)
+{
+    QItemSelection selection;
+    QModelIndex rangeTop;
+    QModelIndex rangeBottom;
+    for (const QModelIndex& row : rows) {
+        if (rangeBottom.isValid() && row.parent() == rangeBottom.parent() && row.row() == rangeBottom.row() + 1) {
+            rangeBottom = row;
+            continue;
+        }
+        if (rangeTop.isValid())
+            selection.select(rangeTop, rangeBottom);
+        rangeTop = rangeBottom = row;
+    }
+    if (rangeTop.isValid())
+        selection.select(rangeTop, rangeBottom);
+    return selection;
 }
 
 void TRVOutlineModel::reloadItem(TRVOutlineDataSource::Item item)

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QItemSelection>
 #include <QSet>
 
 class QTreeView;
@@ -28,6 +29,10 @@ public:
     QModelIndex indexForItem(TRVOutlineDataSource::Item item) const;
 
     void reloadData(QTreeView* view);
+    // The rows (of column 0) as a selection in which neighbouring rows of one parent, in the order
+    // listed, share a range: a selection of many single-row ranges makes every later question to
+    // the selection cost its size.
+    static QItemSelection selectionOfRows(const QModelIndexList& rows);
     // Redisplays the item's row.
     void reloadItem(TRVOutlineDataSource::Item item);
 

@@ -112,7 +112,7 @@ void TRVOutlineView::selectItems(const QModelIndexList& items, bool byExtendingS
     QItemSelectionModel* selection = selectionModel();
     if (!selection)
         return;
-    QItemSelection rows;
+    QModelIndexList rows;
     for (const QModelIndex& item : items) {
         if (!item.isValid() || item.model() != model())
             continue;
@@ -120,12 +120,12 @@ void TRVOutlineView::selectItems(const QModelIndexList& items, bool byExtendingS
         for (QModelIndex parent = item.parent(); parent.isValid() && parent != rootIndex(); parent = parent.parent())
             isShown = isShown && isExpanded(parent);
         if (isShown)
-            rows.select(item.siblingAtColumn(0), item.siblingAtColumn(0));
+            rows.append(item.siblingAtColumn(0));
     }
     const QItemSelectionModel::SelectionFlags command =
         (byExtendingSelection ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect)
         | QItemSelectionModel::Rows;
-    selection->select(rows, command);
+    selection->select(TRVOutlineModel::selectionOfRows(rows), command);
 }
 
 QMenu* TRVOutlineView::menuForEvent(const QContextMenuEvent* event)

@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -352,6 +353,68 @@ TEST_F(MyDocumentDragAndDropTest, ClosingTheSourceOfAMoveKeepsTheTargetsOwnSteps
     undoManager.redo();
     EXPECT_EQ(shape(*targetRoot), "b2,a1,a2," + newBarcode);
     EXPECT_FALSE(undoManager.canRedo());
+}
+
+// A step updates each window it changes once, however many rows it moves and whichever history
+// it belongs to: the drop of many rows reloads the source's outline and the target's once, so does
+// its Undo, and a Don't Save that sends rows home reloads each document they go back to once. The
+// rows that a step adds are revealed and the last one added is selected, as one addition after
+// another would leave them; moved rows go back last first.
+TEST_F(MyDocumentDragAndDropTest, AStepReloadsTheOutlineOfEachWindowItChangesOnce)
+{
+    controller.setPanels(std::make_unique<DiscardingPanels>());
+    constexpr int movedRows = 200;
+    auto big = group("Big");
+    QStringList bigNames;
+    for (int row = 0; row < movedRows; ++row) {
+        bigNames << QStringLiteral("a%1").arg(row);
+        big->addObject(code128(bigNames.back(), QStringLiteral("1")));
+    }
+    auto little = group("Little");
+    little->addObjects({code128("c1", "1"), code128("c2", "2")});
+    MyDocument* a = newDocument({big});
+    MyDocument* b = newDocument({group("GB")});
+    MyDocument* c = newDocument({little});
+    QSignalSpy aReloads(a->outlineModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy bReloads(b->outlineModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy cReloads(c->outlineModel(), &QAbstractItemModel::modelReset);
+    const auto reloads = [&] { return std::array<qsizetype, 3>{aReloads.count(), bReloads.count(), cReloads.count()}; };
+    const auto clearReloads = [&] {
+        for (QSignalSpy* spy : {&aReloads, &bReloads, &cReloads})
+            spy->clear();
+    };
+    const auto selectedNames = [](MyDocument* document) {
+        QStringList names;
+        for (const KWTDataEntryPtr& entry : document->selectedEntrys())
+            names << entry->name();
+        return names;
+    };
+
+    ASSERT_TRUE(dragRows(a, bigNames, b, {DropPoint::Onto, "GB"}));
+    EXPECT_EQ(reloads(), (std::array<qsizetype, 3>{1, 1, 0}));
+    EXPECT_EQ(selectedNames(b), bigNames);
+
+    clearReloads();
+    b->undoManager().undo();
+    EXPECT_EQ(reloads(), (std::array<qsizetype, 3>{1, 1, 0}));
+    EXPECT_EQ(shape(*a->documentModel()->realDataRoot()), "Big[" + bigNames.join(QLatin1Char(',')) + "]");
+    EXPECT_TRUE(a->barcodeOutlineView()->isExpanded(a->outlineModel()->indexForItem(big.get())));
+    EXPECT_EQ(selectedNames(a), QStringList{"a0"});
+
+    ASSERT_TRUE(dragRows(a, bigNames, b, {DropPoint::Onto, "GB"}));
+    b->barcodeOutlineView()->scrollToTop(); // the moved rows are shown, below GB's row
+    ASSERT_TRUE(dragRows(c, {"c1", "c2"}, b, {DropPoint::Onto, "GB"}));
+    a->barcodeOutlineView()->collapseAll();
+    clearReloads();
+    ASSERT_TRUE(b->canCloseDocument());
+    b->close();
+    EXPECT_EQ(aReloads.count(), 1);
+    EXPECT_EQ(cReloads.count(), 1);
+    EXPECT_EQ(shape(*a->documentModel()->realDataRoot()), "Big[" + bigNames.join(QLatin1Char(',')) + "]");
+    EXPECT_EQ(shape(*c->documentModel()->realDataRoot()), "Little[c1,c2]");
+    EXPECT_TRUE(a->barcodeOutlineView()->isExpanded(a->outlineModel()->indexForItem(big.get())));
+    EXPECT_EQ(selectedNames(a), QStringList{"a0"});
+    EXPECT_EQ(selectedNames(c), QStringList{"c1"});
 }
 
 TEST_F(MyDocumentDragAndDropTest, ForeignDragsDropsIntoSearchResultsAndAddOnOnlySelectionsChangeNothing)
@@ -904,6 +967,41 @@ KWTDataEntryPtr nodeHolding(const KWTDataEntry& entry)
 {
     const KWTDataEntryPtr parent = entry.parent();
     return parent && parent->indexOfObject(&entry) >= 0 ? parent : nullptr;
+}
+
+// What the document's outline lists that its tree does not, as the user would see it in the window
+// after a step: the rows of the top level and of each group, in order. Empty when the outline lists
+// the tree as it is. Rows are only compared, never asked about: a row the outline has kept too long
+// may show an entry that has gone.
+QString problemWithOutlineOf(MyDocument* document, const QString& label)
+{
+    const TRVOutlineModel* model = document->outlineModel();
+    std::vector<std::pair<QModelIndex, KWTDataEntryPtr>> nodes{
+        {QModelIndex(), document->documentModel()->realDataRoot()}};
+    while (!nodes.empty()) {
+        const auto [index, node] = nodes.back();
+        nodes.pop_back();
+        const QString where = index.isValid() ? node->name() : QStringLiteral("the top level");
+        if (model->rowCount(index) != node->objectCount())
+            return label
+                + QStringLiteral("'s outline lists %1 rows in %2, which holds %3")
+                      .arg(model->rowCount(index))
+                      .arg(where)
+                      .arg(node->objectCount());
+        for (int row = 0; row < model->rowCount(index); ++row) {
+            const KWTDataEntryPtr& child = node->subObjects()[size_t(row)];
+            const QModelIndex childIndex = model->index(row, 0, index);
+            if (TRVOutlineModel::itemForIndex(childIndex) != child.get())
+                return label
+                    + QStringLiteral("'s outline does not list %1 at row %2 of %3")
+                          .arg(child->name())
+                          .arg(row)
+                          .arg(where);
+            if (child->className() == QLatin1String("KWTDataGroupEntry"))
+                nodes.emplace_back(childIndex, child);
+        }
+    }
+    return {};
 }
 
 // One entry of a move as this test records it: the node it was dropped into, and the node at the
@@ -1660,6 +1758,13 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             }
             if (problem.isEmpty())
                 problem = problemWithLoss();
+            // Every window shows its document as the step left it, though the step's reactions
+            // were held back until the step was over.
+            if (problem.isEmpty() && UndoManager::processGroupingLevel() != 0)
+                problem = QStringLiteral("a group stays open after the step");
+            for (MyDocument* shown : std::as_const(open))
+                if (problem.isEmpty() && shown->window())
+                    problem = problemWithOutlineOf(shown, label[shown]);
             for (MyDocument* shown : std::as_const(open))
                 if (problem.isEmpty()
                     && (qsizetype(undoRecords[shown].size()) != shown->undoManager().undoDepth()

@@ -148,6 +148,57 @@ TEST(UndoManager, EveryClosedGroupIsAnnouncedWithTheLevelLeftOpen)
     EXPECT_EQ(levels, (std::vector<int>{0}));
 }
 
+// One step of the user may reach into several histories: the groups open in every undo manager
+// count together, with a process group around several of them, and only the close of the last one
+// is announced, once.
+TEST(UndoManager, OnlyTheCloseOfTheLastGroupOpenInTheProcessIsAnnounced)
+{
+    UndoManager first;
+    UndoManager second;
+    std::vector<int> levels; // the process's level at each announcement
+    const NotificationObserver observer = NotificationCenter::defaultCenter().addObserver(
+        UndoManager::didCloseProcessGroupNotification, nullptr,
+        [&](const Notification&) { levels.push_back(UndoManager::processGroupingLevel()); });
+    EXPECT_EQ(UndoManager::processGroupingLevel(), 0);
+
+    // A step of the second history that reaches into the first.
+    second.beginUndoGrouping();
+    first.beginUndoGrouping();
+    first.registerUndo([] {});
+    EXPECT_EQ(UndoManager::processGroupingLevel(), 2);
+    first.endUndoGrouping();
+    second.registerUndo([] {});
+    EXPECT_TRUE(levels.empty());
+    second.endUndoGrouping();
+    EXPECT_EQ(levels, (std::vector<int>{0}));
+
+    // Both undone within one process group: the undos' own groups close within it.
+    levels.clear();
+    {
+        const UndoManager::ProcessGroup step;
+        first.undo();
+        second.undo();
+        EXPECT_EQ(UndoManager::processGroupingLevel(), 1);
+        EXPECT_TRUE(levels.empty());
+    }
+    EXPECT_EQ(levels, (std::vector<int>{0}));
+
+    // Groups dropped open, or left open by an undo manager that goes, close too.
+    levels.clear();
+    first.beginUndoGrouping();
+    first.beginUndoGrouping();
+    first.removeAllActions();
+    EXPECT_EQ(levels, (std::vector<int>{0}));
+    levels.clear();
+    {
+        UndoManager gone;
+        gone.beginUndoGrouping();
+    }
+    EXPECT_EQ(levels, (std::vector<int>{0}));
+    first.removeAllActions();
+    EXPECT_EQ(levels, (std::vector<int>{0}));
+}
+
 namespace {
 
 // A history of named steps for the saved point. A step may find nothing to act on when it is

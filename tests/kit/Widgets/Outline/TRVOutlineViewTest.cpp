@@ -192,6 +192,10 @@ TEST(TRVOutlineView, SelectionOperationsSkipItemsWithoutARow)
 
     fixture.outline.selectItems({fixture.item("B")}, true);
     EXPECT_EQ(fixture.selectedNames(), (QStringList{"a1", "B", "C"}));
+    // Neighbouring rows of one parent, listed in order, share a range of the selection.
+    fixture.outline.selectItems({fixture.item("a1"), fixture.item("a2"), fixture.item("B"), fixture.item("C")}, false);
+    EXPECT_EQ(fixture.selectedNames(), (QStringList{"a1", "a2", "B", "C"}));
+    EXPECT_EQ(fixture.outline.selectionModel()->selection().size(), 2);
     fixture.outline.selectItems({}, false);
     EXPECT_TRUE(fixture.selectedNames().isEmpty());
 }

@@ -151,6 +151,22 @@ void KWTDataEntry::insertObjectsAtIndex(const KWTDataEntryList& entries, qsizety
         delegate->dataEntryDidInsertEntrysAtIndex(this, entries, index);
 }
 
+void KWTDataEntry::insertObjectsAtIndexOneByOne(const KWTDataEntryList& entries, qsizetype index)
+{
+    Q_ASSERT(index >= 0 && index <= objectCount());
+    Q_ASSERT(std::none_of(entries.begin(), entries.end(), [](const KWTDataEntryPtr& entry) { return !entry; }));
+    if (index < 0 || index > objectCount())
+        return;
+    m_subObjects.insert(m_subObjects.begin() + index, entries.begin(), entries.end());
+    textDidChange();
+    for (const KWTDataEntryPtr& entry : entries)
+        entry->m_parentObject = weak_from_this();
+    updateModficationDate();
+    if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidAddEntry))
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+            delegate->dataEntryDidAddEntry(this, *entry);
+}
+
 void KWTDataEntry::addObjects(const KWTDataEntryList& entries)
 {
     insertObjectsAtIndex(entries, objectCount());

@@ -155,6 +155,9 @@ public:
     void insertObjectAtIndex(const KWTDataEntryPtr& entry, qsizetype index);
     void addObject(const KWTDataEntryPtr& entry);
     void insertObjectsAtIndex(const KWTDataEntryList& entries, qsizetype index);
+    // Inserts the entries as one run at the index, in one pass over the children, and reports them
+    // as inserting them one by one at the index, last first, would: an addition each.
+    void insertObjectsAtIndexOneByOne(const KWTDataEntryList& entries, qsizetype index);
     void addObjects(const KWTDataEntryList& entries);
     // Removes every occurrence of that very object; reports the removal even when it was no child.
     void removeObject(const KWTDataEntryPtr& entry);

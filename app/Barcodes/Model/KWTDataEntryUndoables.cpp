@@ -946,9 +946,9 @@ void noteSentEntry(const SentEntry& sent, std::vector<MovePart>& parts)
 
 // Inserts the entries that go back out of the run taken from the part's node: last first, so that
 // entries going into one node regain their old order there, each one as its turn comes (those that
-// go into one node at one index together, in one insertion). An end that fails then is tried once
-// more after the others went, since its group may be one of them; an entry that fails again goes
-// back into the node, among the children it came after, and stays. Answers those that stay.
+// go into one node at one index together, in one pass over its children, reported one by one). An end that fails then
+// is tried once more after the others went, since its group may be one of them; an entry that fails again goes back
+// into the node, among the children it came after, and stays. Answers those that stay.
 std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, const KWTDataEntryPtr& node,
                                         const KWTDataEntryList& childrenBefore, Holding holding, const Move& move,
                                         std::vector<std::optional<MovedEntry>>& goneBack)
@@ -972,7 +972,7 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, co
         KWTDataEntryList run;
         for (auto entry = block.rbegin(); entry != block.rend(); ++entry)
             run.push_back((*entry)->entry);
-        decision.into->insertObjectsAtIndex(run, std::min(decision.end.index, decision.into->objectCount()));
+        decision.into->insertObjectsAtIndexOneByOne(run, std::min(decision.end.index, decision.into->objectCount()));
         for (const FoundEntry* entry : block) {
             noteArrival(entry->entry, entry->decision, holding, departureOf(*entry->entry), openTrees,
                         move.placement.get());

@@ -187,6 +187,14 @@ TEST(KWTDataEntry, StructureChangesReachTheRootDelegateOncePerChange)
     root->removeObject(run[2]);   // no longer a child: nothing changes, still reported
     EXPECT_EQ(delegate.messages, QStringList({"remove Z from R", "remove Z from R"}));
     EXPECT_EQ(run[2]->parent(), root);   // removal keeps the parent link
+
+    // A run put in one by one at one index, in one pass: an addition each, last first.
+    delegate.clear();
+    const KWTDataEntryList back = {named("P"), named("Q")};
+    root->insertObjectsAtIndexOneByOne(back, 0);
+    EXPECT_EQ(delegate.messages, QStringList({"add Q to R", "add P to R"}));
+    EXPECT_EQ(names(root->subObjects()), "P,Q,A");
+    EXPECT_EQ(back[0]->parent(), root);
 }
 
 TEST(KWTDataEntry, CopyIsDeepAndDetached)

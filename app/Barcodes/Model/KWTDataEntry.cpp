@@ -137,14 +137,21 @@ void KWTDataEntry::addObject(const KWTDataEntryPtr& entry)
     insertObjectAtIndex(entry, objectCount());
 }
 
-void KWTDataEntry::insertObjectsAtIndex(const KWTDataEntryList& entries, qsizetype index)
+bool KWTDataEntry::insertRun(const KWTDataEntryList& entries, qsizetype index)
 {
     Q_ASSERT(index >= 0 && index <= objectCount());
     Q_ASSERT(std::none_of(entries.begin(), entries.end(), [](const KWTDataEntryPtr& entry) { return !entry; }));
     if (index < 0 || index > objectCount())
-        return;
+        return false;
     m_subObjects.insert(m_subObjects.begin() + index, entries.begin(), entries.end());
     textDidChange();
+    return true;
+}
+
+void KWTDataEntry::insertObjectsAtIndex(const KWTDataEntryList& entries, qsizetype index)
+{
+    if (!insertRun(entries, index))
+        return;
     setParentPointerForSubObjectTree();
     updateModficationDate();
     if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidInsertEntrysAtIndex))
@@ -153,12 +160,8 @@ void KWTDataEntry::insertObjectsAtIndex(const KWTDataEntryList& entries, qsizety
 
 void KWTDataEntry::insertObjectsAtIndexOneByOne(const KWTDataEntryList& entries, qsizetype index)
 {
-    Q_ASSERT(index >= 0 && index <= objectCount());
-    Q_ASSERT(std::none_of(entries.begin(), entries.end(), [](const KWTDataEntryPtr& entry) { return !entry; }));
-    if (index < 0 || index > objectCount())
+    if (!insertRun(entries, index))
         return;
-    m_subObjects.insert(m_subObjects.begin() + index, entries.begin(), entries.end());
-    textDidChange();
     for (const KWTDataEntryPtr& entry : entries)
         entry->m_parentObject = weak_from_this();
     updateModficationDate();

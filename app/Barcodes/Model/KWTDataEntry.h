@@ -215,6 +215,9 @@ protected:
     static void textDidChange() { s_textRevision.fetch_add(1, std::memory_order_relaxed); }
 
 private:
+    // Puts the run into the children at the index, unreported; false for an index out of range.
+    bool insertRun(const KWTDataEntryList& entries, qsizetype index);
+
     KWTDataEntryList m_subObjects;
     QString m_itemName;
     QString m_description;

@@ -104,10 +104,8 @@ public:
     // Where the entry goes on from the place this step put it: none while the place counts.
     const WayBack* wayOnFrom(quint64 entry) const
     {
-        if (m_waysBack.empty() || standsFor(entry))
-            return nullptr;
         const auto way = m_waysBack.find(entry);
-        return way == m_waysBack.end() ? nullptr : &way->second;
+        return way == m_waysBack.end() || standsFor(entry) ? nullptr : &way->second;
     }
 
 private:
@@ -242,11 +240,19 @@ HeldEntries heldEntriesOf(const KWTDataEntry& entry)
     return HeldEntries(std::move(numbers));
 }
 
-bool holdsOnly(const KWTDataEntry& entry, const HeldEntries& heldThen)
+// Whether everything the entry holds through its groups passes the test.
+template <class Test>
+bool holdsOnlyEntriesThat(const KWTDataEntry& entry, const Test& passes)
 {
     bool holdsOther = false;
-    visitHeldEntries(entry, [&](const KWTDataEntryPtr& child) { holdsOther = holdsOther || !heldThen.contains(child->uniqueNumber()); });
+    visitHeldEntries(entry, [&](const KWTDataEntryPtr& inner) { holdsOther = holdsOther || !passes(*inner); });
     return !holdsOther;
+}
+
+bool holdsOnly(const KWTDataEntry& entry, const HeldEntries& heldThen)
+{
+    return holdsOnlyEntriesThat(
+        entry, [&heldThen](const KWTDataEntry& inner) { return heldThen.contains(inner.uniqueNumber()); });
 }
 
 // The move carries what the entry holds: the steps that put the entries inside it where they are
@@ -312,12 +318,16 @@ bool isHeldByAClosedFile(const PlacementPtr& placement, const OpenTrees& openTre
 // way, each inner entry being new and thrown away too, or held where it is by a closed file.
 bool holdsOnlyWhatMayGo(const KWTDataEntry& entry, const OpenTrees& openTrees)
 {
-    bool holdsOther = false;
-    visitHeldEntries(entry, [&](const KWTDataEntryPtr& inner) {
-        holdsOther =
-            holdsOther || !(isNewEntryThrownAway(*inner) || isHeldByAClosedFile(inner->placement(), openTrees));
+    return holdsOnlyEntriesThat(entry, [&openTrees](const KWTDataEntry& inner) {
+        return isNewEntryThrownAway(inner) || isHeldByAClosedFile(inner.placement(), openTrees);
     });
-    return !holdsOther;
+}
+
+// Whether a closed file holds the entry where the placement says, with all the entry holds: it may
+// go with a tree thrown away.
+bool isHeldWholeByAClosedFile(const KWTDataEntry& entry, const PlacementPtr& placement, const OpenTrees& openTrees)
+{
+    return isHeldByAClosedFile(placement, openTrees) && holdsOnlyWhatMayGo(entry, openTrees);
 }
 
 // The entries that removal steps hold, each with the node it goes back into and the tree of the
@@ -358,18 +368,15 @@ public:
         return *holds;
     }
     // The removal took the entries out of the node, which lies in the tree of its document.
-    std::shared_ptr<const Hold> hold(const KWTDataEntryPtr& node, const KWTDataEntryList& entries)
+    std::shared_ptr<const Hold> hold(const KWTDataEntryPtr& node, std::vector<const KWTDataEntry*> entries)
     {
         KWTDataEntryPtr keptAlive;
         bool isRoot = false;
         const KWTDataEntry& root = topOfNode(*node, keptAlive, isRoot);
         if (!isRoot)
             return nullptr;
-        std::vector<const KWTDataEntry*> held;
-        for (const KWTDataEntryPtr& entry : entries)
-            held.push_back(entry.get());
-        auto hold = std::make_shared<const Hold>(node, root.weak_from_this(), held);
-        for (const KWTDataEntry* entry : held)
+        auto hold = std::make_shared<const Hold>(node, root.weak_from_this(), entries);
+        for (const KWTDataEntry* entry : entries)
             m_holds.insert_or_assign(entry, hold.get());
         return hold;
     }
@@ -505,60 +512,42 @@ void takeOutInsertedEntrys(UndoManager& undoManager, const InsertedEntries& entr
         std::for_each(taken.begin(), taken.end(), takeOne);
 }
 
-// The entries that documents throwing their changes away have put back into other documents'
-// trees, kept weakly until the discard is over: a later undo of the same discard may undo a move
-// that had carried one there, or had put it where a removal took it from, and then it, or what it
-// holds, lies where no standing move put it.
-class ReturnedEntries
+// What a discard notes for its give-back while its steps are undone, taken once all are undone. Main
+// thread only, as the steps are.
+template <class Noted>
+class NotedForGiveBack
 {
 public:
-    static ReturnedEntries& shared()
+    static NotedForGiveBack& shared()
     {
-        static ReturnedEntries returned;
-        return returned;
+        static NotedForGiveBack noted;
+        return noted;
     }
-    void note(const KWTDataEntryPtr& entry) { m_entries.push_back(entry); }
-    // Each entry once, in the order returned; those gone since are swept out here, once a discard.
-    KWTDataEntryList take()
-    {
-        KWTDataEntryList entries;
-        std::unordered_set<const KWTDataEntry*> taken;
-        for (const WeakEntry& returned : std::exchange(m_entries, {}))
-            if (KWTDataEntryPtr entry = returned.lock(); entry && taken.insert(entry.get()).second)
-                entries.push_back(std::move(entry));
-        return entries;
-    }
+    void note(Noted noted) { m_noted.push_back(std::move(noted)); }
+    std::vector<Noted> take() { return std::exchange(m_noted, {}); }
 
 private:
-    std::vector<WeakEntry> m_entries;
+    std::vector<Noted> m_noted;
 };
 
-// The entries that documents throwing their changes away took out of other documents' trees, each
-// with the node it left, its index there and the step that had put it there. Once every step of the
-// discard is undone, one that left a document the discard keeps open and now lies in a tree thrown
-// away, where no closed file holds it with all it holds, goes back where it lay: the discard keeps
-// what the documents it keeps open hold.
-class EntriesTakenIntoTreesThrownAway
+// The entries that documents throwing their changes away have put back into other documents' trees,
+// kept weakly: a later undo of the same discard may undo a move that had carried one there, or had put
+// it where a removal took it from, and then it, or what it holds, lies where no standing move put it.
+using ReturnedEntries = NotedForGiveBack<WeakEntry>;
+
+// An entry that a document throwing its changes away took out of another document's tree, with the
+// node it left, its index there and the step that had put it there. Once every step of the discard
+// is undone, one that left a document the discard keeps open and now lies in a tree thrown away,
+// where no closed file holds it with all it holds, goes back where it lay: the discard keeps what the
+// documents it keeps open hold.
+struct TakenEntry
 {
-public:
-    struct Taken
-    {
-        WeakEntry entry;
-        WeakEntry from;
-        qsizetype index = 0;
-        PlacementPtr placement;
-    };
-    static EntriesTakenIntoTreesThrownAway& shared()
-    {
-        static EntriesTakenIntoTreesThrownAway taken;
-        return taken;
-    }
-    void note(Taken taken) { m_taken.push_back(std::move(taken)); }
-    std::vector<Taken> take() { return std::exchange(m_taken, {}); }
-
-private:
-    std::vector<Taken> m_taken;
+    WeakEntry entry;
+    WeakEntry from;
+    qsizetype index = 0;
+    PlacementPtr placement;
 };
+using EntriesTakenIntoTreesThrownAway = NotedForGiveBack<TakenEntry>;
 
 // The opposite of a removal: those of its entries that may go back, as one run from the old
 // location (the node's end where the node has fewer children now). While the document throws its
@@ -611,10 +600,10 @@ void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, Remo
 {
     std::shared_ptr<const RemovalHolds::Hold> hold;
     if (!undoManager.isUndoing()) {
-        KWTDataEntryList removed;
+        std::vector<const KWTDataEntry*> removed;
         for (const RemovedEntry& entry : entries)
-            removed.push_back(entry.entry);
-        hold = RemovalHolds::shared().hold(node, removed);
+            removed.push_back(entry.entry.get());
+        hold = RemovalHolds::shared().hold(node, std::move(removed));
     }
     StepPlace putBackPlace = place;
     putBackPlace.node = node;
@@ -802,7 +791,7 @@ Decision decide(const KWTDataEntry& entry, const std::optional<WayBack>& end, Ho
     const bool isHeldByFile = isHeldByAClosedFile(end->placement, openTrees);
     if (holding == Holding::AnotherTree && isHeldByFile)
         return {Fate::GoesWithWhatIsThrownAway};
-    if (holding != Holding::TreeThrownAway || (isHeldByFile && holdsOnlyWhatMayGo(entry, openTrees)))
+    if (holding != Holding::TreeThrownAway || isHeldWholeByAClosedFile(entry, end->placement, openTrees))
         return {};
     if (KWTDataEntryPtr into = removedNodeKeptOpen(entry, *end, openTrees))
         return {Fate::GoesBack, std::move(into), *end};
@@ -927,12 +916,13 @@ qsizetype indexAmongChildrenBefore(const KWTDataEntryList& childrenBefore, const
     return std::min(index, node.objectCount());
 }
 
-// An entry of a part that its undo found in the part's node, with its place in the part's run and
-// what the rule decided for it.
+// An entry of a part that its undo found in the part's node, with its place in the part's run, the
+// end of its way back and what the rule decided for it.
 struct FoundEntry
 {
     KWTDataEntryPtr entry;
     size_t position = 0;
+    WayBack end;
     Decision decision;
 };
 
@@ -946,9 +936,10 @@ void noteSentEntry(const SentEntry& sent, std::vector<MovePart>& parts)
 
 // Inserts the entries that go back out of the run taken from the part's node: last first, so that
 // entries going into one node regain their old order there, each one as its turn comes (those that
-// go into one node at one index together, in one pass over its children, reported one by one). An end that fails then
-// is tried once more after the others went, since its group may be one of them; an entry that fails again goes back
-// into the node, among the children it came after, and stays. Answers those that stay.
+// go into one node at one index together, in one pass over its children, reported one by one). An
+// end that fails then is tried once more after the others went, since its group may be one of them;
+// an entry that fails again goes back into the node, among the children it came after, and stays.
+// Answers those that stay.
 std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, const KWTDataEntryPtr& node,
                                         const KWTDataEntryList& childrenBefore, Holding holding, const Move& move,
                                         std::vector<std::optional<MovedEntry>>& goneBack)
@@ -1056,9 +1047,9 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
                 noteSent(decideInnerEntries(*entry, Holding::AnotherTree, move.openTrees));
             continue;
         }
-        const WayBack first{moved[position].otherNode, moved[position].otherIndex, moved[position].placement};
-        FoundEntry found{entry, position,
-                         decide(*entry, endOfWayBack(moved[position].number, first), holding, move.openTrees)};
+        const WayBack end = endOfWayBack(
+            moved[position].number, {moved[position].otherNode, moved[position].otherIndex, moved[position].placement});
+        FoundEntry found{entry, position, end, decide(*entry, end, holding, move.openTrees)};
         switch (found.decision.fate) {
         case Decision::Fate::GoesBack: going.push_back(std::move(found)); break;
         case Decision::Fate::Stays: staying.push_back(std::move(found)); break;
@@ -1090,12 +1081,7 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
     for (const FoundEntry& entry : staying) {
         if (!holds(*node, *entry.entry))
             continue;
-        const Decision decision =
-            decide(*entry.entry,
-                   endOfWayBack(moved[entry.position].number,
-                                {moved[entry.position].otherNode, moved[entry.position].otherIndex,
-                                 moved[entry.position].placement}),
-                   holding, move.openTrees);
+        const Decision decision = decide(*entry.entry, entry.end, holding, move.openTrees);
         if (std::optional<SentEntry> went =
                 carryOut(entry.entry, node, decision, holding, move.openTrees, move.placement.get()))
             goneBack[entry.position] = MovedEntry{entry.entry->uniqueNumber(), went->into, 0, nullptr};
@@ -1298,16 +1284,10 @@ void noteSavedTree(KWTDataEntry& root)
         earlier->makeStale();
     const auto file = std::make_shared<KWTDataEntryPlacement>(PlacementKind::File, root.weak_from_this());
     root.setPlacement(file);
-    std::vector<const KWTDataEntry*> nodes{&root};
-    while (!nodes.empty()) {
-        const KWTDataEntry* node = nodes.back();
-        nodes.pop_back();
-        for (const KWTDataEntryPtr& child : node->subObjects()) {
-            child->setPlacement(file);
-            child->setCreation(nullptr);
-            nodes.push_back(child.get());
-        }
-    }
+    visitHeldEntries(root, [&file](const KWTDataEntryPtr& entry) {
+        entry->setPlacement(file);
+        entry->setCreation(nullptr);
+    });
 }
 
 void noteFileReadAnew(const KWTDataEntry& replacedRoot)
@@ -1321,13 +1301,13 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
     decideInnerEntries(root, Holding::TreeThrownAway, openTrees);
     // What the discard took into its trees from documents it keeps open, and that still lies in a
     // tree thrown away where no closed file holds it, goes back where it lay, the latest first.
-    std::vector<EntriesTakenIntoTreesThrownAway::Taken> taken = EntriesTakenIntoTreesThrownAway::shared().take();
+    const std::vector<TakenEntry> taken = EntriesTakenIntoTreesThrownAway::shared().take();
     for (auto each = taken.rbegin(); each != taken.rend(); ++each) {
         const KWTDataEntryPtr entry = each->entry.lock();
         const KWTDataEntryPtr from = each->from.lock();
         if (!entry || !from || !isHeldByANode(*entry) || accessToNode(*entry, openTrees) != TreeAccess::ThrownAway
-            || (isHeldByAClosedFile(entry->placement(), openTrees) && holdsOnlyWhatMayGo(*entry, openTrees))
-            || from->isDescendantOfNode(entry.get()) || !isReceiving(accessToNode(*from, openTrees)))
+            || isHeldWholeByAClosedFile(*entry, entry->placement(), openTrees) || from->isDescendantOfNode(entry.get())
+            || !isReceiving(accessToNode(*from, openTrees)))
             continue;
         entry->parent()->removeObject(entry);
         from->insertObjectAtIndex(entry, std::min(each->index, from->objectCount()));
@@ -1335,7 +1315,11 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
     }
     // What the discard put back into other documents is decided again, with all it holds, now that
     // all its steps are undone.
-    for (const KWTDataEntryPtr& entry : ReturnedEntries::shared().take()) {
+    std::unordered_set<const KWTDataEntry*> decided;
+    for (const WeakEntry& returned : ReturnedEntries::shared().take()) {
+        const KWTDataEntryPtr entry = returned.lock();
+        if (!entry || !decided.insert(entry.get()).second)
+            continue;
         // Most went back where a standing step put them, holding nothing: nothing to decide, and no
         // search of their node's children to make.
         const bool isDecided = liesWhereNoStandingStepPutIt(*entry);

@@ -153,7 +153,8 @@ public:
     // An untitled document may always autosave; a document only into a file of its own type.
     bool checkAutosavingSafetyAfterChange(QString* errorMessage) override;
     // With a link: sends the previewed barcode back to the other application, writes no file and
-    // clears the change count. Without one: the usual save.
+    // clears the change count; when nothing goes, an alert says why and the count stays. Without
+    // one: the usual save.
     bool saveDocument() override;
     // Ends the edit in progress in the window's focused inspector field, as Return would. Text that
     // holds no length is refused: the field keeps the focus and the text, and says why beside it.

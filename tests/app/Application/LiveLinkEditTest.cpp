@@ -335,6 +335,7 @@ TEST_F(LiveLinkEditTest, TheLinkedOutlineKeepsItsSelectionWhateverTheMouseDoes)
     };
     for (const auto& gesture : gestures) {
         SCOPED_TRACE(gesture.name);
+        linked->selectEntrys(selection);
         QTest::mousePress(viewport, Qt::LeftButton, gesture.modifiers, gesture.press);
         QTest::mouseRelease(viewport, Qt::LeftButton, gesture.modifiers, gesture.release);
         EXPECT_EQ(linked->selectedEntrys(), selection);

@@ -734,15 +734,17 @@ TEST_F(MyDocumentTest, ALiveLinkSaveThatSendsNothingSaysWhy)
         EXPECT_EQ(link->editsSent, 0);
         EXPECT_TRUE(document->isDocumentEdited());
         TRVAlert* alert = shownAlertOnWindow(*document->window(), 1000);
-        ASSERT_NE(alert, nullptr);
-        EXPECT_EQ(alert->messageText(),
-                  linkString("ALinkNothingToSendTitle").replace(QStringLiteral("%@"), QStringLiteral("Layouter")));
-        QVariantList arguments{QStringLiteral("Layouter")};
-        if (save.moduleWidthMillimetres > 1)
-            arguments << MyDocument::exportRefusal(*barcode, QString(), 0, 0).reason;
-        EXPECT_EQ(alert->informativeText(), stringWithFormat(linkString(save.textKey), arguments));
-        alert->buttons().front()->click();
-        QCoreApplication::processEvents();
+        EXPECT_NE(alert, nullptr);
+        if (alert) {
+            EXPECT_EQ(alert->messageText(),
+                      linkString("ALinkNothingToSendTitle").replace(QStringLiteral("%@"), QStringLiteral("Layouter")));
+            QVariantList arguments{QStringLiteral("Layouter")};
+            if (save.moduleWidthMillimetres > 1)
+                arguments << MyDocument::exportRefusal(*barcode, QString(), 0, 0).reason;
+            EXPECT_EQ(alert->informativeText(), stringWithFormat(linkString(save.textKey), arguments));
+            alert->buttons().front()->click();
+            QCoreApplication::processEvents();
+        }
         document->close();
     }
 }

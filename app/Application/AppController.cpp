@@ -1,5 +1,6 @@
 #include "Application/AppController.h"
 
+#include "Alerts/TRVAlertSheet.h"
 #include "Application/About/AboutBox.h"
 #include "Application/About/LicenseWindowController.h"
 #include "Application/LabelsPrefPanel.h"
@@ -36,6 +37,10 @@ QString applicationString(const QString& key)
 {
     return Bundle::mainBundle().localizedString(key, QStringLiteral("Localizable"));
 }
+
+// How long Quit waits for the other applications to take their edits: they read at once unless
+// they hang.
+constexpr int linkMessagesWaitMilliseconds = 3000;
 
 template<class Pane>
 void addPane(TRVPreferenceWindowController* controller, const QString& identifier)
@@ -181,6 +186,13 @@ void AppController::terminate()
     if (m_isTerminating || !closeAllDocumentsWithReview())
         return;
     m_isTerminating = true;
+    // Saving and closing the linked documents queued their edits and closes, which would go
+    // unwritten with the server's sockets.
+    if (LinkBackServer* server = LinkBackServer::serverNamed(liveLinkServerName);
+        server && !server->waitForQueuedMessagesWritten(linkMessagesWaitMilliseconds))
+        TRVBeginModalAlert(applicationString(QStringLiteral("ALinkMessagesNotWrittenTitle")),
+                           applicationString(QStringLiteral("LSOK")), QString(), QString(), QString(), 0, nullptr,
+                           applicationString(QStringLiteral("ALinkMessagesNotWrittenText")));
     LinkBackServer::retractServerWithName(liveLinkServerName);
     if (m_launchServices.quit)
         m_launchServices.quit();
@@ -285,8 +297,10 @@ bool AppController::validateMenuItem(QAction* item) const
         const auto* document = qobject_cast<const MyDocument*>(currentDocument());
         return document && document->hasSelectedEntrys();
     }
-    if (item->objectName() == MyDocument::addNewBarcodeAction)
-        return qobject_cast<const MyDocument*>(currentDocument()) != nullptr;
+    if (item->objectName() == MyDocument::addNewBarcodeAction) {
+        const auto* document = qobject_cast<const MyDocument*>(currentDocument());
+        return document && document->canAddEntries();
+    }
     return true;
 }
 

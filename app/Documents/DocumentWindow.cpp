@@ -304,10 +304,11 @@ void fillNewBarcodeMenu(QMenu* menu, DocumentController* controller)
         });
     }
     const auto updateItems = [menu, controller = QPointer<DocumentController>(controller)] {
-        const bool hasDocument = controller && controller->currentDocument() != nullptr;
+        const auto* document = controller ? qobject_cast<const MyDocument*>(controller->currentDocument()) : nullptr;
+        const bool canAdd = document && document->canAddEntries();
         for (QAction* action : menu->actions())
             if (!action->isSeparator())
-                action->setEnabled(hasDocument);
+                action->setEnabled(canAdd);
     };
     updateItems();
     QObject::connect(controller, &DocumentController::currentDocumentChanged, menu, updateItems);

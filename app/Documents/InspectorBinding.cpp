@@ -16,7 +16,7 @@
 
 InspectorBinding::InspectorBinding(QWidget* control, const QVariant& observedObject, const QString& keyPath,
                                    std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter, PresetComboBox* presets,
-                                   PresetComboBox::LengthRange range)
+                                   LengthRange range)
     : m_control(control)
     , m_formatter(std::move(formatter))
     , m_presets(presets)

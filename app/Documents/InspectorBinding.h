@@ -31,8 +31,7 @@ public:
     // (without one) and preset combo boxes (presets given, with their own range).
     InspectorBinding(QWidget* control, const QVariant& observedObject, const QString& keyPath,
                      std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter = nullptr,
-                     PresetComboBox* presets = nullptr,
-                     PresetComboBox::LengthRange range = PresetComboBox::LengthRange::Any);
+                     PresetComboBox* presets = nullptr, LengthRange range = LengthRange::Any);
     ~InspectorBinding() override;
 
     QWidget* control() const { return m_control; }
@@ -74,7 +73,7 @@ private:
     QPointer<QWidget> m_control;
     std::shared_ptr<TRVAppMeasurementNumberFormatter> m_formatter;
     PresetComboBox* m_presets = nullptr;
-    PresetComboBox::LengthRange m_range = PresetComboBox::LengthRange::Any;
+    LengthRange m_range = LengthRange::Any;
     std::function<void()> m_action;
     bool m_lastChangeWasTaken = true;
 };

@@ -3,6 +3,7 @@
 #include "Alerts/TRVAlertSheet.h"
 #include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
 #include "Application/PreferencePanels/DefaultBarcode.h"
+#include "Barcodes/Canvas/BarcodeExport.h"
 #include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Matrix/KWTGeneric2DBarcode.h"
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
@@ -495,40 +496,49 @@ bool MyDocument::sendBarcodeToLink()
 {
     const std::shared_ptr<KWTGenericBarcode> barcode = previewBarcode();
     if (!barcode) {
-        // Save would otherwise end without a word while the edited mark stays.
-        alertNothingToSendToLink();
+        const bool holdsBarcode = !m_model->realDataRoot()
+                                       ->filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>(
+                                           [](const KWTDataEntry& entry) { return !entry.isAddOn(); })
+                                       .empty();
+        alertNothingSentToLink(holdsBarcode ? QStringLiteral("ALinkSelectABarcodeText")
+                                            : QStringLiteral("ALinkNoBarcodeText"));
         return false;
     }
     QMimeData* pasteboard = m_link->pasteboard();
-    if (!pasteboard)
+    if (!pasteboard) {
+        alertNothingSentToLink(QStringLiteral("ALinkNoLinkText"));
         return false;
+    }
     // The PDF of the preview and the live-link data of its barcode, as a copy would write them.
     KWTBarcodeView offscreenView(barcode);
     KWTBarcodeView* view = m_previewView ? static_cast<KWTBarcodeView*>(m_previewView) : &offscreenView;
     if (!view->copyBarcodeToPasteboard(barcode, *pasteboard)) {
-        qWarning("The barcode could not be sent back to the other application.");
+        // The other application shows the barcode as a PDF picture; one too large for a PDF page
+        // cannot go.
+        alertNothingSentToLink(QStringLiteral("ALinkNotDrawnText"),
+                               {exportRefusal(*barcode, QString(), BarcodeExport::PDF, 0).reason});
         return false;
     }
-    return m_link->sendEdit();
+    if (!m_link->sendEdit()) {
+        alertNothingSentToLink(QStringLiteral("ALinkNotSentText"));
+        return false;
+    }
+    return true;
 }
 
-void MyDocument::alertNothingToSendToLink()
+void MyDocument::alertNothingSentToLink(const QString& textKey, const QVariantList& arguments)
 {
     const QString title =
         stringWithFormat(myDocumentString(QStringLiteral("ALinkNothingToSendTitle")), {m_link->sourceApplicationName()});
+    const QString text =
+        stringWithFormat(myDocumentString(textKey), QVariantList{m_link->sourceApplicationName()} + arguments);
     if (!m_window) {
-        qWarning("%s", qUtf8Printable(title));
+        qWarning("%s %s", qUtf8Printable(title), qUtf8Printable(text));
         return;
     }
-    const bool holdsBarcode = !m_model->realDataRoot()
-                                   ->filteredFlatObjectTreeWithPredicate<KWTGenericBarcode>(
-                                       [](const KWTDataEntry& entry) { return !entry.isAddOn(); })
-                                   .empty();
+    // The text is shown as it is, never read as a format: the reason may hold any characters.
     TRVBeginAlertSheet(title, myDocumentLocalizableString("LSOK"), QString(), QString(), m_window, QString(), 0,
-                       nullptr,
-                       myDocumentString(holdsBarcode ? QStringLiteral("ALinkSelectABarcodeText")
-                                                     : QStringLiteral("ALinkNoBarcodeText")),
-                       {m_link->sourceApplicationName()});
+                       nullptr, QStringLiteral("%@"), {text});
 }
 
 QString MyDocument::displayName() const
@@ -1303,6 +1313,8 @@ qint32 MyDocument::outlineViewLabelOfItem(Item item) const
 
 std::shared_ptr<KWTGenericBarcode> MyDocument::addNewBarcode(const QString& className)
 {
+    if (!canAddEntries())
+        return nullptr;
     const std::shared_ptr<KWTGenericBarcode> barcode =
         std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(className));
     if (!barcode)
@@ -1333,6 +1345,8 @@ std::shared_ptr<KWTGenericBarcode> MyDocument::addNewBarcode(const QString& clas
 
 std::shared_ptr<KWTDataEntry> MyDocument::createNewGroup()
 {
+    if (!canAddEntries())
+        return nullptr;
     resetSearchField();
     KWTDataEntryPtr parent = m_model->realDataRoot();
     const KWTDataEntryList selection = selectedEntrys();
@@ -1465,7 +1479,7 @@ void MyDocument::duplicateSelectedEntry()
 {
     // Each append selects its copy, so the selection is read once, before the first.
     const KWTDataEntryList selection = selectedEntrysForCommands();
-    if (selection.empty())
+    if (selection.empty() || !canAddEntries())
         return;
     const KWTDataEntryUndoables::OpenTrees trees = openTrees();
     undoManager().beginUndoGrouping();
@@ -1544,11 +1558,14 @@ bool MyDocument::validateMenuItem(const QAction* item) const
     const QString action = selectorOfMenuItem(item);
     if (!commands().contains(action))
         return false;
-    // A linked document keeps the one barcode the other application waits for.
+    // A linked document keeps the one barcode the other application waits for, and only that.
     if (action == removeSelectedEntryAction)
         return !m_link && hasSelectedEntrysForCommands();
     if (action == duplicateSelectedEntryAction)
-        return hasSelectedEntrysForCommands();
+        return canAddEntries() && hasSelectedEntrysForCommands();
+    if (action == addNewBarcodeAction || action == createNewGroupAction || action == startSequenceEditorAction
+        || action == newBarcodesFromDataFileAction)
+        return canAddEntries();
     if (action == printDocumentAction || action == exportAction || action == sendAsEmailAction
         || action == exportAsPDFDocumetAction)
         return !effectiveSelectedBarcodes(1).empty();
@@ -1671,10 +1688,12 @@ MyDocument* MyDocument::draggingSourceDocument(const QMimeData* pasteboard)
 
 const MyDocument* MyDocument::draggingSourceToTakeFrom(const QMimeData* pasteboard) const
 {
-    // A linked document keeps the one barcode the other application waits for; within its own
-    // window its rows still move.
+    // A linked document keeps the one barcode the other application waits for, and takes nothing
+    // else in: it has no file to keep it in. Within its own window its rows still move.
     const MyDocument* source = draggingSourceDocument(pasteboard);
-    return source && (source == this || !source->m_link) ? source : nullptr;
+    if (!source || (source != this && (source->m_link || !canAddEntries())))
+        return nullptr;
+    return source;
 }
 
 Qt::DropAction MyDocument::outlineViewValidateDrop(const QMimeData* pasteboard, Item proposedItem,

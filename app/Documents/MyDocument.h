@@ -153,15 +153,12 @@ public:
     // An untitled document may always autosave; a document only into a file of its own type.
     bool checkAutosavingSafetyAfterChange(QString* errorMessage) override;
     // With a link: sends the previewed barcode back to the other application, writes no file and
-    // clears the change count. Without one: the usual save.
+    // clears the change count; when nothing goes, an alert says why and the count stays. Without
+    // one: the usual save.
     bool saveDocument() override;
     // Ends the edit in progress in the window's focused inspector field, as Return would. Text that
     // holds no length is refused: the field keeps the focus and the text, and says why beside it.
     bool commitEditing() override;
-    // Which trees are open documents' trees, for the steps of this document's history: the real
-    // trees of the controller's documents (of this document alone while it has no controller),
-    // narrowed while the document throws its changes away, and without the trees thrown away.
-    KWTDataEntryUndoables::OpenTrees openTrees() const;
     // With a link: "LinkBackBarcodeTitle" with the item's and the application's names.
     QString displayName() const override;
     void close() override;
@@ -169,6 +166,11 @@ public:
     // The other application ended the link, or went away: the document goes on as an ordinary
     // untitled document, whose Save asks for a file, and its window no longer names the link.
     void detachLink();
+    // Whether entries may come into the tree: a linked document holds the one barcode the other
+    // application sent and nothing besides, so that Save always sends that barcode and closing
+    // loses nothing that Save would not send. Drops from other documents and every adding command
+    // (New Barcode, New Group, Duplicate, a sequence, barcodes from a data file) ask here.
+    bool canAddEntries() const { return !m_link; }
     void makeWindowControllers() override;
 
     // The size of a new window within the available area of a screen: the inspector's whole form
@@ -507,6 +509,12 @@ protected:
     void didNoteSavedPoint() override;
 
 private:
+    friend struct MyDocumentTestAccess;
+
+    // Which trees are open documents' trees, for the steps of this document's history: the real
+    // trees of the controller's documents (of this document alone while it has no controller),
+    // narrowed while the document throws its changes away, and without the trees thrown away.
+    KWTDataEntryUndoables::OpenTrees openTrees() const;
     // Completes the window the interface file made, in order.
     void awakeFromNib();
     void setupPreview();
@@ -591,9 +599,12 @@ private:
     void previewedBarcodeChanged(KWTGenericBarcode* barcode);
     // The document the rows of the drag come from, when this document may take them.
     const MyDocument* draggingSourceToTakeFrom(const QMimeData* pasteboard) const;
-    // Sends the previewed barcode back; without one, an alert on the window says why nothing went.
+    // Sends the previewed barcode back. When nothing goes, for whatever reason, an alert on the
+    // window says why, so that the user knows the edit is still only here.
     bool sendBarcodeToLink();
-    void alertNothingToSendToLink();
+    // The alert titled "ALinkNothingToSendTitle", with the text of the key filled with the other
+    // application's name and then the arguments.
+    void alertNothingSentToLink(const QString& textKey, const QVariantList& arguments = {});
 
     std::shared_ptr<DocumentModel> m_model;
     std::shared_ptr<DocumentLink> m_link;

@@ -4,6 +4,8 @@
 
 void MyDocument::newBarcodesFromDataFile()
 {
+    if (!canAddEntries())
+        return;
     if (!m_bulkDataWindowController)
         m_bulkDataWindowController = new DocumentBulkDataWindowController(this);
     m_bulkDataWindowController->createBarcocdesForDocument(this);

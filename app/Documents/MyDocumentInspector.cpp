@@ -2,6 +2,7 @@
 
 #include "Barcodes/DocumentStrings.h"
 #include "Barcodes/Model/BarcodeKeys.h"
+#include "Barcodes/Model/BarcodeLengthRanges.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Bundle/StringFormat.h"
 #include "Controls/STVColorWell.h"
@@ -57,7 +58,6 @@ struct FormattedControl
     std::optional<PresetComboBox::PresetList> presets;
     const char* outsideRangeReasonKey;
 };
-using LengthRange = PresetComboBox::LengthRange;
 using PresetList = PresetComboBox::PresetList;
 const FormattedControl formattedControls[] = {
     {"fontHeightComboBox", TRVAppUnitFont, 2, PresetList::FontHeight, "InspectorFontSizeNotAboveZero"},
@@ -83,7 +83,7 @@ LengthRange lengthRangeOfControl(const char* outletKey)
 {
     for (const BoundControl& bound : boundControls)
         if (qstrcmp(bound.outletKey, outletKey) == 0)
-            return PresetComboBox::lengthRangeOfAttribute(key(bound.keyPath));
+            return BarcodeLengthRanges::lengthRangeOfAttribute(key(bound.keyPath));
     return LengthRange::Any;
 }
 

@@ -19,7 +19,7 @@ SequenceSheet* MyDocument::sequenceEditorWindow() const
 void MyDocument::startSequenceEditor()
 {
     QWidget* documentWindow = window();
-    if (!documentWindow || m_sequenceEditorWindow)
+    if (!documentWindow || m_sequenceEditorWindow || !canAddEntries())
         return;
     auto* sheet = new SequenceSheet(singleSelectedBarcode(), documentWindow);
     m_sequenceEditorWindow = sheet;
@@ -109,7 +109,7 @@ void MyDocument::beginBatchRun(qint64 count, BatchWork work, const QString& grou
             if (!document)
                 return;
             document->m_progressWindowController.reset();
-            if (cancelled || descriptor->isCancelled() || made->empty())
+            if (cancelled || descriptor->isCancelled() || made->empty() || !document->canAddEntries())
                 return;
             SequenceBatch::insertSequenceBarcodes(document->undoManager(), root, *made, document->openTrees(), groupName,
                                                  undoNameKey);

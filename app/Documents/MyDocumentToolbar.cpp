@@ -159,9 +159,12 @@ TRVToolbarItem* MyDocument::toolbarItemForItemIdentifier(TRVToolbar&, const QStr
 bool MyDocument::validateToolbarItem(const TRVToolbarItem& item) const
 {
     const QString identifier = item.itemIdentifier();
-    // A linked document keeps the one barcode the other application waits for.
+    // A linked document keeps the one barcode the other application waits for, and only that.
     if (identifier == QLatin1String("RemoveItem"))
         return !link() && hasSelectedEntrys();
+    if (identifier == QLatin1String("AddItem") || identifier == QLatin1String("AddGroup")
+        || identifier == QLatin1String("SequenceEditor"))
+        return canAddEntries();
     if (identifier == QLatin1String("export") || identifier == QLatin1String("Print")
         || identifier == QLatin1String("SendEmail"))
         return !effectiveSelectedBarcodes(1).empty();

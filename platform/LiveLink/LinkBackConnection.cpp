@@ -7,9 +7,12 @@
 #include "LiveLink/LinkBackServer.h"
 #include "PropertyList/PropertyList.h"
 
+#include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QMimeData>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
@@ -111,6 +114,19 @@ void LinkBackConnection::closeLink(const QString& item)
         return;
     link->detach();
     sendClose(item);
+}
+
+bool LinkBackConnection::waitForQueuedMessagesWritten(const QDeadlineTimer& deadline)
+{
+    // A dropped connection has no client left to write to.
+    if (m_dropped)
+        return true;
+    while (m_socket->bytesToWrite() > 0) {
+        if (m_socket->state() != QLocalSocket::ConnectedState || deadline.hasExpired())
+            return false;
+        m_socket->waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 0)));
+    }
+    return true;
 }
 
 void LinkBackConnection::write(const QVariantMap& message)

@@ -10,6 +10,7 @@
 
 class LinkBack;
 class LinkBackServer;
+class QDeadlineTimer;
 class QLocalSocket;
 class QMimeData;
 
@@ -29,6 +30,9 @@ public:
     void sendClose(const QString& itemKey);
     // The server side ends the link: the client is told, the delegate is not.
     void closeLink(const QString& itemKey);
+    // Messages are queued and written while the event loop runs. Writes what is queued now,
+    // waiting until the deadline at most; false when some is left unwritten then.
+    bool waitForQueuedMessagesWritten(const QDeadlineTimer& deadline);
 
 private:
     void onReadyRead();

@@ -2,6 +2,7 @@
 
 #include "LiveLink/LinkBackConnection.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -147,6 +148,16 @@ bool LinkBackServer::publish(QString* errorMessage)
     if (!listen(path))
         return fail(errorMessage, QStringLiteral("cannot publish the live-link server: %1").arg(errorString()));
     return true;
+}
+
+bool LinkBackServer::waitForQueuedMessagesWritten(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    bool isWritten = true;
+    for (QObject* child : children())
+        if (auto* connection = dynamic_cast<LinkBackConnection*>(child))
+            isWritten = connection->waitForQueuedMessagesWritten(deadline) && isWritten;
+    return isWritten;
 }
 
 void LinkBackServer::incomingConnection(quintptr socketDescriptor)

@@ -75,6 +75,11 @@ public:
     // What is in use now: the connections open and the bytes they have buffered.
     int openConnectionCount() const { return m_openConnections; }
     qint64 bufferedByteCount() const { return m_bufferedBytes; }
+    // The connections write their messages while the event loop runs, and a server that goes
+    // takes its sockets with it: before it goes for good (the application quits), this writes
+    // what they queued (edits and closes), waiting at most that long. False when some message
+    // could not be written in that time.
+    bool waitForQueuedMessagesWritten(int milliseconds);
 
 protected:
     void incomingConnection(quintptr socketDescriptor) override;

@@ -6,6 +6,7 @@
 #include "Controls/STVColorWell.h"
 
 #include "Barcodes/Model/BarcodeKeys.h"
+#include "Barcodes/Model/BarcodeLengthRanges.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/StringFormat.h"
@@ -85,7 +86,7 @@ std::optional<float> floatValue(const QVariantMap& parameters, const QString& ke
 
 // The lengths of a parameter that new barcodes can use, as the pane's fields take them: those the
 // barcode attribute it sets takes in the inspector.
-PresetComboBox::LengthRange lengthRangeOfParameter(const QString& key)
+LengthRange lengthRangeOfParameter(const QString& key)
 {
     static const std::pair<const QString&, const QString&> attributes[] = {
         {DefaultBarcode::barWidthKey, BarcodeKeys::barWidth},
@@ -99,8 +100,8 @@ PresetComboBox::LengthRange lengthRangeOfParameter(const QString& key)
     };
     for (const auto& [parameter, attribute] : attributes)
         if (parameter == key)
-            return PresetComboBox::lengthRangeOfAttribute(attribute);
-    return PresetComboBox::LengthRange::Any;
+            return BarcodeLengthRanges::lengthRangeOfAttribute(attribute);
+    return LengthRange::Any;
 }
 
 // A stored length within its parameter's range. Settings written by hand or by an earlier version
@@ -108,7 +109,7 @@ PresetComboBox::LengthRange lengthRangeOfParameter(const QString& key)
 std::optional<float> lengthValue(const QVariantMap& parameters, const QString& key)
 {
     const std::optional<float> number = floatValue(parameters, key);
-    return number ? PresetComboBox::lengthWithinRange(*number, lengthRangeOfParameter(key)) : std::nullopt;
+    return number ? BarcodeLengthRanges::lengthWithinRange(*number, lengthRangeOfParameter(key)) : std::nullopt;
 }
 
 // The length the pane shows: the stored one where new barcodes take it, else the built-in one.
@@ -120,7 +121,7 @@ float shownLength(const QVariantMap& parameters, const QString& key)
 
 bool isUsableFontSize(double points)
 {
-    return PresetComboBox::lengthWithinRange(float(points), lengthRangeOfParameter(DefaultBarcode::fontKey))
+    return BarcodeLengthRanges::lengthWithinRange(float(points), lengthRangeOfParameter(DefaultBarcode::fontKey))
         .has_value();
 }
 
@@ -131,6 +132,14 @@ std::optional<bool> boolValue(const QVariantMap& parameters, const QString& key)
         || !value.canConvert<bool>())
         return std::nullopt;
     return value.toBool();
+}
+
+// The switch new barcodes take and the pane shows: the stored one where it is a switch, else the
+// built-in one, as for a length.
+bool shownSwitch(const QVariantMap& parameters, const QString& key)
+{
+    return boolValue(parameters, key)
+        .value_or(boolValue(DefaultBarcode::builtInParametersForAllClasses(), key).value_or(false));
 }
 
 std::optional<PlatformColor> colorValue(const QVariantMap& parameters, const QString& key)
@@ -400,9 +409,9 @@ void DefaultBarcode::setDefaultParameterToBarcode(KWTGenericBarcode& barcode)
     const QVariantMap parameters = effectiveParameters(barcode.className());
     // The work area follows once, after all the values.
     const KWTGenericBarcode::LayoutBatch batch(barcode);
-    // A value that damaged settings hold in another type is left as the barcode has it.
-    if (const auto automatic = boolValue(parameters, autoCalcQuietZoneKey))
-        barcode.setCalcQuietZone(*automatic);
+    // A colour, font or size that damaged settings hold in another type is left as the barcode
+    // has it; a switch takes the built-in value the pane shows for it.
+    barcode.setCalcQuietZone(shownSwitch(parameters, autoCalcQuietZoneKey));
     // Each side on its own, as the pane shows it: a side the settings hold no usable length for
     // takes the built-in one rather than whatever the barcode had before.
     barcode.setQuietZone(QRectF(shownLength(parameters, quietZoneLeftKey), shownLength(parameters, quietZoneBottomKey),
@@ -411,20 +420,16 @@ void DefaultBarcode::setDefaultParameterToBarcode(KWTGenericBarcode& barcode)
         barcode.setBarColor(color->color());
     if (const auto color = colorValue(parameters, backgroundColorKey))
         barcode.setBackgroundColor(color->color());
-    if (const auto drawCaption = boolValue(parameters, drawCaptionKey))
-        barcode.setDrawCaption(*drawCaption);
+    barcode.setDrawCaption(shownSwitch(parameters, drawCaptionKey));
     if (const auto font = usableFontValue(parameters))
         barcode.setFont(font->font());
     if (const auto barWidth = lengthValue(parameters, barWidthKey))
         barcode.setBarWidth(*barWidth);
     if (const auto height = lengthValue(parameters, heightKey))
         barcode.setHeight(*height);
-    if (const auto drawBackground = boolValue(parameters, drawBackgroundKey))
-        barcode.setShouldDrawBackground(*drawBackground);
-    if (const auto asVector = boolValue(parameters, drawCaptionAsVectorKey))
-        barcode.setConvertTextToVector(*asVector);
-    if (const auto indicators = boolValue(parameters, drawLightMarginIndicatorsKey))
-        barcode.setDrawLightMarginIndicators(*indicators);
+    barcode.setShouldDrawBackground(shownSwitch(parameters, drawBackgroundKey));
+    barcode.setConvertTextToVector(shownSwitch(parameters, drawCaptionAsVectorKey));
+    barcode.setDrawLightMarginIndicators(shownSwitch(parameters, drawLightMarginIndicatorsKey));
     if (const auto fontOffset = lengthValue(parameters, fontOffsetKey))
         barcode.setFontOffset(*fontOffset);
 }
@@ -459,7 +464,7 @@ void DefaultBarcode::setBarcodeParameterAsDefault(const KWTGenericBarcode& barco
         {fontOffsetKey, barcode.fontOffset()},
     };
     for (const auto& [key, points] : lengths) {
-        if (const auto usable = PresetComboBox::lengthWithinRange(float(points), lengthRangeOfParameter(key)))
+        if (const auto usable = BarcodeLengthRanges::lengthWithinRange(float(points), lengthRangeOfParameter(key)))
             entry.insert(key, *usable);
         else
             keepOwnBefore(key);
@@ -724,7 +729,7 @@ void DefaultBarcode::willSelect()
                                                          {m_drawLightMarginIdicators, drawLightMarginIndicatorsKey}};
     for (const auto& [checkBox, key] : checkBoxes) {
         if (checkBox)
-            checkBox->setChecked(boolValue(parameters, key).value_or(false));
+            checkBox->setChecked(shownSwitch(parameters, key));
     }
 
     // A font new barcodes cannot use shows as the one they take instead.

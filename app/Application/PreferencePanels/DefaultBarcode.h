@@ -73,7 +73,8 @@ public:
 
     // Gives a barcode the effective parameters of its class; a stored length outside what the
     // pane's field takes leaves the barcode's own value, as a value of another type does, but for
-    // a quiet zone side, which takes the built-in length the pane shows for it.
+    // a quiet zone side, which takes the built-in length the pane shows for it. A switch stored as
+    // anything but a switch likewise takes the built-in value the pane shows.
     static void setDefaultParameterToBarcode(KWTGenericBarcode& barcode);
     // Stores the barcode's fifteen parameters as its class's own entry, except a length outside
     // what the pane's field takes: that key keeps what the entry held, if anything.

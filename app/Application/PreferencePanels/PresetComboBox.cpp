@@ -1,7 +1,6 @@
 #include "Application/PreferencePanels/PresetComboBox.h"
 
 #include "Application/PreferencePanels/Preferences.h"
-#include "Barcodes/Model/BarcodeKeys.h"
 #include "Measurement/TRVNumberContainer.h"
 
 #include <QComboBox>
@@ -9,7 +8,6 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -24,32 +22,6 @@ float numberOf(const QVariant& element)
 }
 
 } // namespace
-
-PresetComboBox::LengthRange PresetComboBox::lengthRangeOfAttribute(const QString& attribute)
-{
-    // The barcode's setters take any finite length, since files may hold one; a size of 0 or less,
-    // or a negative quiet zone, leaves no symbol to export. Offsets take any length.
-    static const std::pair<const QString&, LengthRange> ranges[] = {
-        {BarcodeKeys::barWidth, LengthRange::AboveZero},         {BarcodeKeys::height, LengthRange::AboveZero},
-        {BarcodeKeys::width, LengthRange::AboveZero},            {BarcodeKeys::fontSize, LengthRange::AboveZero},
-        {BarcodeKeys::quietZoneTop, LengthRange::ZeroOrMore},    {BarcodeKeys::quietZoneBottom, LengthRange::ZeroOrMore},
-        {BarcodeKeys::quietZoneLeft, LengthRange::ZeroOrMore},   {BarcodeKeys::quietZoneRight, LengthRange::ZeroOrMore},
-        {BarcodeKeys::fontOffset, LengthRange::Any},             {BarcodeKeys::addonOffset, LengthRange::Any},
-    };
-    for (const auto& [key, range] : ranges)
-        if (key == attribute)
-            return range;
-    return LengthRange::Any;
-}
-
-std::optional<float> PresetComboBox::lengthWithinRange(float points, LengthRange range)
-{
-    if (!std::isfinite(points) || (range == LengthRange::ZeroOrMore && points < 0)
-        || (range == LengthRange::AboveZero && !(points > 0)))
-        return std::nullopt;
-    // "-0" reads as a negative zero, which would show as "-0.00 mm".
-    return points == 0 ? 0.0f : points;
-}
 
 PresetComboBox::PresetComboBox(QComboBox* comboBox, PresetList list,
                                std::shared_ptr<TRVAppMeasurementNumberFormatter> formatter, LengthRange range)
@@ -117,7 +89,7 @@ std::optional<float> PresetComboBox::value() const
     const QString text = m_comboBox->currentText();
     const int index = m_comboBox->currentIndex();
     if (index >= 0 && text == m_comboBox->itemText(index) && index < numberOfItems())
-        return lengthWithinRange(numberOf(objectValueForItemAtIndex(index)), m_range);
+        return BarcodeLengthRanges::lengthWithinRange(numberOf(objectValueForItemAtIndex(index)), m_range);
     return readLength(*m_formatter, text, m_range);
 }
 
@@ -128,7 +100,7 @@ std::optional<float> PresetComboBox::readLength(const NumberFormatter& formatter
     QVariant points;
     if (!holdsDigit || !formatter.getObjectValueForStringErrorDescription(&points, text, nullptr) || !points.isValid())
         return std::nullopt;
-    return lengthWithinRange(points.toFloat(), range);
+    return BarcodeLengthRanges::lengthWithinRange(points.toFloat(), range);
 }
 
 void PresetComboBox::addToPresets(float points) const

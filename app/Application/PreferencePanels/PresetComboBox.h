@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Barcodes/Model/BarcodeLengthRanges.h"
 #include "Measurement/TRVAppMeasurementNumberFormatter.h"
 
 #include <QComboBox>
@@ -22,10 +23,6 @@ class PresetComboBox
 {
 public:
     enum class PresetList { FontHeight, FontOffset, ModulWidth, BarcodeHeight };
-    // The lengths a field takes: any (offsets), 0 or more (quiet zones) or only sizes above 0
-    // (module width, bar height, width, font size). The formatter reads any text as some number;
-    // a length outside the field's range is no length for it.
-    enum class LengthRange { Any, ZeroOrMore, AboveZero };
 
     PresetComboBox() = default;
     // Makes the box editable, adding no typed item and completing no typed text, and wide enough
@@ -48,18 +45,10 @@ public:
     // formatter reads it; nothing for text that holds no number and for a length outside the
     // box's range, picked or typed.
     std::optional<float> value() const;
-    // The one check of a length for the model, whether typed, picked from a list that an earlier
-    // version may have filled with anything, or read from the stored default parameters: nothing
-    // for a length outside the range. A negative zero gives 0.
-    static std::optional<float> lengthWithinRange(float points, LengthRange range);
     // A length in points as the formatter reads typed text; nothing for text that holds no number
     // (the formatter itself reads letters as 0 and no text as nil) and for a length outside the
     // range. A negative zero reads as 0.
     static std::optional<float> readLength(const NumberFormatter& formatter, const QString& text, LengthRange range);
-    // The lengths a barcode attribute (by its key, "barWidth", "quietZoneTop", …) takes where the
-    // user gives it, in the document's inspector and in the default parameters alike; Any for an
-    // attribute that is no length.
-    static LengthRange lengthRangeOfAttribute(const QString& attribute);
     // Adds the value to the box's preset list (unless an equal one is there).
     void addToPresets(float points) const;
     // Adds the value the box shows, if it is one the box takes, to its presets.

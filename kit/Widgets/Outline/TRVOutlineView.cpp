@@ -160,6 +160,32 @@ void TRVOutlineView::mousePressEvent(QMouseEvent* event)
     QTreeView::mousePressEvent(event);
 }
 
+QItemSelectionModel::SelectionFlags TRVOutlineView::selectionCommand(const QModelIndex& index,
+                                                                     const QEvent* event) const
+{
+    const QItemSelectionModel::SelectionFlags command = QTreeView::selectionCommand(index, event);
+    if (m_allowsEmptySelection || !selectionModel())
+        return command;
+    // Every gesture's selection passes here: a press or release over the empty area clears (a
+    // release does so after a press on a selected row, which waited to see whether a drag
+    // follows), a Control-click or Control-Space toggles. What would leave no row selected is
+    // not done.
+    const bool clears = command.testFlag(QItemSelectionModel::Clear);
+    const bool takesAway =
+        command.testFlag(QItemSelectionModel::Deselect) || command.testFlag(QItemSelectionModel::Toggle);
+    if (!index.isValid()) {
+        if (clears || takesAway)
+            return QItemSelectionModel::NoUpdate;
+        return command;
+    }
+    if (takesAway && !clears) {
+        const QModelIndexList rows = selectionModel()->selectedRows();
+        if (rows.size() == 1 && rows.first().row() == index.row() && rows.first().parent() == index.parent())
+            return QItemSelectionModel::NoUpdate;
+    }
+    return command;
+}
+
 QModelIndex TRVOutlineView::singleSelectedItem() const
 {
     const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();

@@ -29,6 +29,8 @@ public:
     TRVOutlineViewDelegate* delegate() const { return m_delegate; }
     void setDelegate(TRVOutlineViewDelegate* delegate) { m_delegate = delegate; }
 
+    // Without empty selections no click, release or key ends with no row selected: the selection
+    // stays as it was instead. The program may still select nothing.
     bool allowsEmptySelection() const { return m_allowsEmptySelection; }
     void setAllowsEmptySelection(bool allows) { m_allowsEmptySelection = allows; }
 
@@ -61,6 +63,8 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void startDrag(Qt::DropActions supportedActions) override;

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 namespace {
@@ -62,6 +63,38 @@ protected:
 
     LinkBackTestClient m_client;
 };
+
+// Drags the pasteboard over the outline and drops it at the point, as the mouse would; whether
+// the outline took it.
+bool dropsOnto(TRVOutlineView& outline, const QPoint& point, const QMimeData* pasteboard)
+{
+    QWidget* viewport = outline.viewport();
+    QDragEnterEvent enter(point, Qt::MoveAction, pasteboard, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(point, Qt::MoveAction, pasteboard, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    QDropEvent drop(point, Qt::MoveAction, pasteboard, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    return move.isAccepted() || drop.isAccepted();
+}
+
+// The barcode an "edited" message carries back; null when it carries none.
+std::shared_ptr<KWTGenericBarcode> editedBarcode(const QVariantMap& answer)
+{
+    const QVariantList pasteboard = answer.value(QStringLiteral("pasteboard")).toList();
+    for (const QVariant& item : pasteboard) {
+        if (item.toMap().value(QStringLiteral("type")).toString() != QStringLiteral("LinkBackData"))
+            continue;
+        const std::optional<QVariant> linkBackData =
+            readPropertyList(item.toMap().value(QStringLiteral("data")).toByteArray());
+        if (!linkBackData)
+            return nullptr;
+        return KeyedUnarchiver::unarchivedObjectOfClass<KWTGenericBarcode>(
+            linkBackData->toMap().value(QStringLiteral("appData")).toByteArray(),
+            {QStringLiteral("KWTGenericBarcode")});
+    }
+    return nullptr;
+}
 
 TEST_F(LiveLinkEditTest, AnEditRequestOpensOneDocumentOnTheBarcode)
 {
@@ -162,16 +195,8 @@ TEST_F(LiveLinkEditTest, TheLinkedBarcodeStaysInItsWindowSoThatSaveSendsTheEdit)
 
     // The row dropped onto the other document's group.
     if (const std::unique_ptr<QDrag> drag = linked->barcodeOutlineView()->dragOfSelectedItems()) {
-        QWidget* viewport = other->barcodeOutlineView()->viewport();
         const QPoint point = other->barcodeOutlineView()->visualRect(other->outlineModel()->indexForItem(shelf.get())).center();
-        QDragEnterEvent enter(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &enter);
-        QDragMoveEvent move(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &move);
-        EXPECT_FALSE(move.isAccepted());
-        QDropEvent drop(point, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &drop);
-        EXPECT_FALSE(drop.isAccepted());
+        EXPECT_FALSE(dropsOnto(*other->barcodeOutlineView(), point, drag->mimeData()));
     }
     EXPECT_TRUE(stillLinked());
     EXPECT_EQ(shelf->objectCount(), 0);
@@ -191,6 +216,162 @@ TEST_F(LiveLinkEditTest, TheLinkedBarcodeStaysInItsWindowSoThatSaveSendsTheEdit)
     ASSERT_TRUE(edited);
     EXPECT_EQ(edited->content(), QStringLiteral("501234567890"));
     EXPECT_FALSE(linked->isDocumentEdited());
+}
+
+// A linked window holds the other application's barcode and nothing besides: it has no file, so
+// whatever else came in would be lost when the link closes, and Save would send it in place of
+// that barcode. Rows from another document are refused and every command that adds entries is off.
+TEST_F(LiveLinkEditTest, TheLinkedWindowTakesInNoEntriesSoThatSaveSendsTheOtherApplicationsBarcode)
+{
+    auto* other = qobject_cast<MyDocument*>(m_controller->openUntitledDocumentAndDisplay(true, nullptr));
+    ASSERT_TRUE(other);
+    const auto d0 =
+        std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(QStringLiteral("Code128")));
+    const auto d1 =
+        std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(QStringLiteral("Code128")));
+    d0->setName(QStringLiteral("d0"));
+    d1->setName(QStringLiteral("d1"));
+    other->documentModel()->realDataRoot()->addObjects({d0, d1});
+    MyDocument* linked = requestEditAndWait();
+    ASSERT_TRUE(linked);
+    ASSERT_EQ(linked->selectedEntrys().size(), 1u);
+    const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(linked->selectedEntrys().front());
+    ASSERT_TRUE(barcode);
+    const KWTDataEntryPtr linkedRoot = linked->documentModel()->realDataRoot();
+    const KWTDataEntryList otherRowsBefore = other->documentModel()->realDataRoot()->subObjects();
+
+    // d0 dragged from the other window above the linked barcode, and onto the empty area below it.
+    other->selectEntrys({d0});
+    const std::unique_ptr<QDrag> drag = other->barcodeOutlineView()->dragOfSelectedItems();
+    ASSERT_TRUE(drag);
+    TRVOutlineView* outline = linked->barcodeOutlineView();
+    const QRect row = outline->visualRect(linked->outlineModel()->indexForItem(barcode.get()));
+    for (const QPoint& point : {QPoint(row.center().x(), row.top() + 1), QPoint(row.center().x(), row.bottom() + 20)}) {
+        SCOPED_TRACE(point.y());
+        EXPECT_FALSE(dropsOnto(*outline, point, drag->mimeData()));
+    }
+    EXPECT_EQ(linkedRoot->subObjects(), KWTDataEntryList{barcode});
+    EXPECT_EQ(other->documentModel()->realDataRoot()->subObjects(), otherRowsBefore);
+
+    // Every command that adds: the menus' items, the toolbar's, the application's New Barcode menu
+    // and the commands themselves.
+    for (const QString& action :
+         {MyDocument::addNewBarcodeAction, MyDocument::createNewGroupAction, MyDocument::duplicateSelectedEntryAction,
+          MyDocument::startSequenceEditorAction, MyDocument::newBarcodesFromDataFileAction}) {
+        SCOPED_TRACE(action.toStdString());
+        QAction item;
+        item.setObjectName(action);
+        item.setData(QStringLiteral("EAN13"));
+        EXPECT_FALSE(linked->validateMenuItem(static_cast<const QAction*>(&item)));
+        linked->performAction(&item);
+    }
+    linked->toolbar()->validateVisibleItems();
+    for (const char* identifier : {"AddItem", "AddGroup", "SequenceEditor"}) {
+        SCOPED_TRACE(identifier);
+        TRVToolbarItem* toolbarItem = linked->toolbar()->itemWithIdentifier(QString::fromLatin1(identifier));
+        ASSERT_TRUE(toolbarItem);
+        EXPECT_FALSE(toolbarItem->isEnabled());
+    }
+    m_controller->setCurrentDocument(linked);
+    QAction newBarcodeItem;
+    newBarcodeItem.setObjectName(MyDocument::addNewBarcodeAction);
+    EXPECT_FALSE(m_controller->validateMenuItem(&newBarcodeItem));
+    EXPECT_FALSE(linked->addNewBarcode(QStringLiteral("EAN13")));
+    EXPECT_FALSE(linked->createNewGroup());
+    linked->duplicateSelectedEntry();
+    linked->startSequenceEditor();
+    EXPECT_FALSE(linked->sequenceEditorWindow());
+    EXPECT_FALSE(linked->bulkDataWindowController());
+    EXPECT_EQ(linkedRoot->subObjects(), KWTDataEntryList{barcode});
+
+    // A barcode too wide for the picture the other application shows sends nothing, and says so.
+    const double moduleWidth = barcode->barWidth();
+    barcode->setBarWidth(50.0 * 72.0 / 25.4);
+    EXPECT_FALSE(linked->saveDocument());
+    TRVAlert* alert = shownAlertOnWindow(*linked->window(), 1000);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->messageText().contains(QStringLiteral("Layout")));
+    EXPECT_FALSE(alert->informativeText().isEmpty());
+    EXPECT_TRUE(linked->isDocumentEdited());
+    alert->buttons().front()->click();
+    QCoreApplication::processEvents();
+
+    barcode->setBarWidth(moduleWidth);
+    barcode->setContent(QStringLiteral("501234567890"));
+    ASSERT_TRUE(linked->saveDocument());
+    const std::optional<QVariantMap> answer = m_client.receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->value(QStringLiteral("message")).toString(), QStringLiteral("edited"));
+    const std::shared_ptr<KWTGenericBarcode> edited = editedBarcode(*answer);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->archiveClassName(), QStringLiteral("EAN13"));
+    EXPECT_EQ(edited->content(), QStringLiteral("501234567890"));
+    EXPECT_FALSE(linked->isDocumentEdited());
+}
+
+// No gesture in the linked window's outline leaves it without a selection: the inspector would go
+// blank and Save would have no barcode to send.
+TEST_F(LiveLinkEditTest, TheLinkedOutlineKeepsItsSelectionWhateverTheMouseDoes)
+{
+    MyDocument* linked = requestEditAndWait();
+    ASSERT_TRUE(linked);
+    const KWTDataEntryList selection = linked->selectedEntrys();
+    ASSERT_EQ(selection.size(), 1u);
+    TRVOutlineView* outline = linked->barcodeOutlineView();
+    QWidget* viewport = outline->viewport();
+    const QRect row = outline->visualRect(linked->outlineModel()->indexForItem(selection.front().get()));
+    const QPoint onRow = row.center();
+    const QPoint belowRows(row.center().x(), row.bottom() + 20);
+    ASSERT_FALSE(outline->indexAt(belowRows).isValid());
+    const struct
+    {
+        const char* name;
+        QPoint press, release;
+        Qt::KeyboardModifiers modifiers;
+    } gestures[] = {
+        {"a click below the rows", belowRows, belowRows, Qt::NoModifier},
+        {"a press on the row released below the rows", onRow, belowRows, Qt::NoModifier},
+        {"a Control-click on the row", onRow, onRow, Qt::ControlModifier},
+    };
+    for (const auto& gesture : gestures) {
+        SCOPED_TRACE(gesture.name);
+        linked->selectEntrys(selection);
+        QTest::mousePress(viewport, Qt::LeftButton, gesture.modifiers, gesture.press);
+        QTest::mouseRelease(viewport, Qt::LeftButton, gesture.modifiers, gesture.release);
+        EXPECT_EQ(linked->selectedEntrys(), selection);
+        EXPECT_EQ(linked->previewBarcode(), selection.front());
+    }
+}
+
+// Quit answered Save for a linked window: the edit and the close reach the other application
+// before the connection ends, though the application leaves its event loop at once.
+TEST_F(LiveLinkEditTest, QuitAnsweredSaveSendsTheEditAndTheCloseBeforeTheEnd)
+{
+    auto answering = std::make_unique<QuestionPanels>();
+    QuestionPanels* panels = answering.get();
+    m_controller->setPanels(std::move(answering));
+    MyDocument* linked = requestEditAndWait();
+    ASSERT_TRUE(linked);
+    ASSERT_EQ(linked->selectedEntrys().size(), 1u);
+    const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(linked->selectedEntrys().front());
+    ASSERT_TRUE(barcode);
+    barcode->setContent(QStringLiteral("501234567890"));
+    panels->answers = {{linked->displayName(), DocumentPanels::SaveChangesAnswer::Save}};
+
+    m_controller->terminate();
+
+    EXPECT_TRUE(m_trace.contains(QStringLiteral("quit")));
+    const std::optional<QVariantMap> edit = m_client.receive();
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->value(QStringLiteral("message")).toString(), QStringLiteral("edited"));
+    const std::shared_ptr<KWTGenericBarcode> edited = editedBarcode(*edit);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->content(), QStringLiteral("501234567890"));
+    const std::optional<QVariantMap> close = m_client.receive();
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->value(QStringLiteral("message")).toString(), QStringLiteral("close"));
+    EXPECT_EQ(close->value(QStringLiteral("item")).toString(), QStringLiteral("figure-1"));
+    EXPECT_TRUE(m_client.waitForHangUp());
 }
 
 TEST_F(LiveLinkEditTest, TheClientClosingTheLinkClosesItsDocument)

@@ -11,6 +11,7 @@
 #include "EntryFixtures.h"
 #include "KeyedArchiver/RectString.h"
 #include "Measurement/TRVNumberContainer.h"
+#include "MyDocumentTestAccess.h"
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
 #include "Preferences/TRVNamedImage.h"
@@ -304,7 +305,8 @@ TEST_F(DocumentWindowTest, UndoingAMultiEntryInsertionRemovesItsRows)
 {
     const KWTDataEntryList batch = {code128(QStringLiteral("s1"), QStringLiteral("1")),
                                     code128(QStringLiteral("s2"), QStringLiteral("2"))};
-    KWTDataEntryUndoables::dataEntryInsertEntrysAtIndex(document.undoManager(), shelf, batch, 0, document.openTrees());
+    KWTDataEntryUndoables::dataEntryInsertEntrysAtIndex(document.undoManager(), shelf, batch, 0,
+                                                        MyDocumentTestAccess::openTrees(document));
     EXPECT_TRUE(hasRow(batch[0]) && hasRow(batch[1]));
     document.undoManager().undo();
     EXPECT_FALSE(hasRow(batch[0]) || hasRow(batch[1]));
@@ -319,9 +321,9 @@ TEST_F(DocumentWindowTest, TheReactionsOfOneUndoGroupAreAnsweredOnceWhenItCloses
     auto first = code128(QStringLiteral("first"), QStringLiteral("5"));
     auto second = code128(QStringLiteral("second"), QStringLiteral("6"));
     undoManager.beginUndoGrouping();
-    KWTDataEntryUndoables::dataEntryAddEntry(undoManager, box, first, document.openTrees());
-    KWTDataEntryUndoables::dataEntryAddEntry(undoManager, box, second, document.openTrees());
-    KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, shelf, three, document.openTrees());
+    KWTDataEntryUndoables::dataEntryAddEntry(undoManager, box, first, MyDocumentTestAccess::openTrees(document));
+    KWTDataEntryUndoables::dataEntryAddEntry(undoManager, box, second, MyDocumentTestAccess::openTrees(document));
+    KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, shelf, three, MyDocumentTestAccess::openTrees(document));
     EXPECT_TRUE(document.isDocumentEdited());
     EXPECT_EQ(reloads.count(), 0);
     undoManager.endUndoGrouping();
@@ -344,8 +346,8 @@ TEST_F(DocumentWindowTest, TheReactionsOfOneUndoGroupAreAnsweredOnceWhenItCloses
     // An addition removed again in the same group takes the selection with it.
     document.selectEntrys({four});
     undoManager.beginUndoGrouping();
-    KWTDataEntryUndoables::dataEntryAddEntry(undoManager, shelf, first, document.openTrees());
-    KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, shelf, first, document.openTrees());
+    KWTDataEntryUndoables::dataEntryAddEntry(undoManager, shelf, first, MyDocumentTestAccess::openTrees(document));
+    KWTDataEntryUndoables::dataEntryRemoveEntry(undoManager, shelf, first, MyDocumentTestAccess::openTrees(document));
     undoManager.endUndoGrouping();
     EXPECT_TRUE(document.selectedEntrys().empty());
 }

@@ -5,6 +5,7 @@
 #include "Batch/SequenceBatch.h"
 #include "Bundle/Bundle.h"
 #include "EntryFixtures.h"
+#include "MyDocumentTestAccess.h"
 #include "Outline/TRVOutlineModel.h"
 #include "Outline/TRVOutlineView.h"
 #include "ShownAlert.h"
@@ -1522,7 +1523,8 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                         document->undoManager(), document->documentModel()->realDataRoot(),
                         {code128(QStringLiteral("S%1").arg(++madeEntries), QStringLiteral("4")),
                          code128(QStringLiteral("S%1").arg(++madeEntries), QStringLiteral("5"))},
-                        document->openTrees(), below(2) ? QStringLiteral("Sequence %1").arg(++madeEntries) : QString());
+                        MyDocumentTestAccess::openTrees(*document),
+                        below(2) ? QStringLiteral("Sequence %1").arg(++madeEntries) : QString());
                 }
             } else if (choice < 47) {
                 const KWTDataEntryList picked = pickEntries(document);
@@ -2403,10 +2405,11 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
                 break;
             }
             case S::Sequence:
-                SequenceBatch::insertSequenceBarcodes(document->undoManager(), document->documentModel()->realDataRoot(),
+                SequenceBatch::insertSequenceBarcodes(document->undoManager(),
+                                                      document->documentModel()->realDataRoot(),
                                                       {code128(QStringLiteral("s1"), QStringLiteral("1")),
                                                        code128(QStringLiteral("s2"), QStringLiteral("2"))},
-                                                      document->openTrees(), step.newName);
+                                                      MyDocumentTestAccess::openTrees(*document), step.newName);
                 break;
             case S::AddOn: {
                 auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(named(document, step.names.front()));

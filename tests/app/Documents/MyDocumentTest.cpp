@@ -3,10 +3,12 @@
 #include "Application/PreferencePanels/DefaultBarcode.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
 #include "Documents/DocumentLink.h"
 #include "Documents/DocumentWindow.h"
 #include "EntryFixtures.h"
 #include "WindowMenuItem.h"
+#include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
 #include "KeyedArchiver/KeyedUnarchiver.h"
 #include "KeyedArchiver/RectString.h"
@@ -84,13 +86,22 @@ public:
     QPointer<QObject> represented;
     int editsSent = 0;
     bool closed = false;
+    // A link whose pasteboard is gone, or whose other end no longer takes edits.
+    bool hasPasteboard = true;
+    bool takesEdits = true;
 
-    QMimeData* pasteboard() override { return &board; }
+    QMimeData* pasteboard() override { return hasPasteboard ? &board : nullptr; }
     QObject* representedObject() const override { return represented; }
     void setRepresentedObject(QObject* object) override { represented = object; }
     QString sourceName() const override { return QStringLiteral("Price tag"); }
     QString sourceApplicationName() const override { return QStringLiteral("Layouter"); }
-    bool sendEdit() override { ++editsSent; return true; }
+    bool sendEdit() override
+    {
+        if (!takesEdits)
+            return false;
+        ++editsSent;
+        return true;
+    }
     void closeLink() override { closed = true; }
 };
 
@@ -646,7 +657,8 @@ TEST_F(MyDocumentTest, ALiveLinkWindowKeepsItsSelectionAndSaysWhyItSendsNothingW
     QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, QPoint(5, outline->viewport()->height() - 3));
     EXPECT_EQ(document->selectedEntrys(), selection);
 
-    // The menus can still add a group; with it selected the preview shows no barcode.
+    // A group put into the tree by hand (no command adds one here); with it selected the preview
+    // shows no barcode.
     auto added = group(QStringLiteral("Added"));
     document->documentModel()->realDataRoot()->addObject(added);
     ASSERT_EQ(document->selectedEntrys(), KWTDataEntryList{added});
@@ -678,6 +690,63 @@ TEST_F(MyDocumentTest, ALiveLinkWindowKeepsItsSelectionAndSaysWhyItSendsNothingW
         QCoreApplication::processEvents();
     }
     document->close();
+}
+
+// Whatever keeps Save from sending, it says why in an alert and keeps the edited mark, so that the
+// user knows the edit is still only in the window.
+TEST_F(MyDocumentTest, ALiveLinkSaveThatSendsNothingSaysWhy)
+{
+    const auto linkString = [](const char* key) {
+        return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("DocumentStrings"));
+    };
+    const struct
+    {
+        const char* name;
+        double moduleWidthMillimetres;
+        bool hasPasteboard;
+        bool takesEdits;
+        const char* textKey;
+    } saves[] = {
+        // 95 modules of 50 mm: a page wider than a PDF page holds.
+        {"too wide to draw", 50, true, true, "ALinkNotDrawnText"},
+        {"no pasteboard", 0.33, false, true, "ALinkNoLinkText"},
+        {"the edit not taken", 0.33, true, false, "ALinkNotSentText"},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        auto link = std::make_shared<FakeLink>();
+        auto sent =
+            std::dynamic_pointer_cast<KWTGenericBarcode>(ClassRegistry::shared().makeObject(QStringLiteral("EAN13")));
+        sent->setContent(QStringLiteral("400638133393"));
+        link->board.setData(LinkBackData::pasteboardType,
+                            linkBackDataFor(KeyedArchiver::archivedDataWithRootObject(sent)));
+        auto* document = static_cast<MyDocument*>(controller.addDocument(MyDocument::initWithLinkBack(link)));
+        document->showWindows();
+        ASSERT_EQ(document->selectedEntrys().size(), 1u);
+        const auto barcode = std::dynamic_pointer_cast<KWTGenericBarcode>(document->selectedEntrys().front());
+        ASSERT_TRUE(barcode);
+        barcode->setBarWidth(save.moduleWidthMillimetres * 72.0 / 25.4);
+        link->hasPasteboard = save.hasPasteboard;
+        link->takesEdits = save.takesEdits;
+
+        EXPECT_FALSE(document->saveDocument());
+
+        EXPECT_EQ(link->editsSent, 0);
+        EXPECT_TRUE(document->isDocumentEdited());
+        TRVAlert* alert = shownAlertOnWindow(*document->window(), 1000);
+        EXPECT_NE(alert, nullptr);
+        if (alert) {
+            EXPECT_EQ(alert->messageText(),
+                      linkString("ALinkNothingToSendTitle").replace(QStringLiteral("%@"), QStringLiteral("Layouter")));
+            QVariantList arguments{QStringLiteral("Layouter")};
+            if (save.moduleWidthMillimetres > 1)
+                arguments << MyDocument::exportRefusal(*barcode, QString(), 0, 0).reason;
+            EXPECT_EQ(alert->informativeText(), stringWithFormat(linkString(save.textKey), arguments));
+            alert->buttons().front()->click();
+            QCoreApplication::processEvents();
+        }
+        document->close();
+    }
 }
 
 TEST_F(MyDocumentTest, ALinkWithoutABarcodeMakesNoDocument)

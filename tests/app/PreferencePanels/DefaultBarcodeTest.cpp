@@ -753,6 +753,46 @@ TEST_F(DefaultBarcodeTest, AStoredSizeNewBarcodesCannotUseShowsAsTheBuiltInValue
                     float(defaultBarcodePoints(0.4)));
 }
 
+// A switch the settings hold as something else (a text, a date: written by hand or by an earlier
+// version) counts as its built-in value, in the pane and for new barcodes alike, and stays stored
+// as it is until the user changes it.
+TEST_F(DefaultBarcodeTest, AStoredSwitchThatIsNoSwitchCountsAsTheBuiltInOneInThePaneAndForNewBarcodes)
+{
+    const struct
+    {
+        const QString& key;
+        const char* checkBox;
+        const char* attribute; // of the barcode
+    } switches[] = {
+        {DefaultBarcode::autoCalcQuietZoneKey, "autoCalcQuietZoneButton", "calcQuietZone"},
+        {DefaultBarcode::drawCaptionKey, "drawCaptionButton", "drawCaption"},
+        {DefaultBarcode::drawBackgroundKey, "drawBackgroundButton", "shouldDrawBackground"},
+        {DefaultBarcode::drawCaptionAsVectorKey, "drawCaptionAsVectorButton", "convertTextToVector"},
+        {DefaultBarcode::drawLightMarginIndicatorsKey, "drawLightMarginIdicators", "drawLightMarginIndicators"},
+    };
+    const QVariant storedValues[] = {QStringLiteral("false"),
+                                     QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1), QTimeZone::utc())};
+    const QString ean13 = QStringLiteral("EAN13");
+    for (const auto& stored : storedValues) {
+        for (const auto& row : switches) {
+            SCOPED_TRACE(row.attribute);
+            SCOPED_TRACE(stored.toString().toStdString());
+            const bool builtIn = DefaultBarcode::builtInParametersForAllClasses().value(row.key).toBool();
+            selectClass(DefaultBarcode::defaultForAllKey);
+            DefaultBarcode::setObjectToDefaultsForKeyWithBarcodeClassName(stored, row.key, ean13);
+            const QVariantMap storedBefore = storedDictionary();
+
+            selectClass(ean13);
+            const auto barcode = newBarcode(ean13);
+
+            EXPECT_EQ(outlet<QCheckBox>(row.checkBox)->isChecked(), builtIn);
+            EXPECT_EQ(barcode->valueForKey(QString::fromLatin1(row.attribute)).toBool(), builtIn);
+            EXPECT_EQ(storedDictionary(), storedBefore);
+            pane().resetToForAllAction();
+        }
+    }
+}
+
 // A barcode read from a file that holds a module width new barcodes cannot use gives its other
 // parameters as defaults; the module width stays as the defaults had it, and the barcode keeps its own.
 TEST_F(DefaultBarcodeTest, ABarcodeStoredAsDefaultGivesOnlyTheSizesNewBarcodesCanUse)

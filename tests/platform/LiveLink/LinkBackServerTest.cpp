@@ -205,6 +205,40 @@ TEST_F(LinkBackServerTest, ServerCloseTellsTheClientButNotTheDelegate)
     EXPECT_FALSE(m_delegate.editRequests[0]->isOpen());
 }
 
+// The connections write while the event loop runs; a server about to go writes what they queued
+// first, waiting a bounded time for a client that does not read.
+TEST_F(LinkBackServerTest, WhatTheConnectionsQueuedIsWrittenBeforeTheServerGoes)
+{
+    LinkBackTestClient client;
+    ASSERT_TRUE(client.connectToServer(m_socketPath));
+    client.requestEdit(QStringLiteral("a"), archivedItem(QStringLiteral("1")));
+    client.requestEdit(QStringLiteral("b"), archivedItem(QStringLiteral("2")));
+    ASSERT_TRUE(spinEventsUntil([&] { return m_delegate.editRequests.size() == 2; }));
+    LinkBackServer* server = LinkBackServer::serverNamed(serverName);
+
+    // More than the socket takes while nobody reads: the wait ends, telling so.
+    const std::shared_ptr<LinkBack> large = m_delegate.editRequests[0];
+    large->pasteboard()->setData(QStringLiteral("application/pdf"), QByteArray(8 * 1024 * 1024, 'x'));
+    ASSERT_TRUE(large->sendEdit());
+    EXPECT_FALSE(server->waitForQueuedMessagesWritten(100));
+    std::optional<QVariantMap> answer = client.receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->value(QStringLiteral("item")).toString(), QStringLiteral("a"));
+
+    // An edit and a close, written before the server goes without another turn of the event loop.
+    const std::shared_ptr<LinkBack> small = m_delegate.editRequests[1];
+    ASSERT_TRUE(small->sendEdit());
+    small->closeLink();
+    EXPECT_TRUE(server->waitForQueuedMessagesWritten(1000));
+    LinkBackServer::retractServerWithName(serverName);
+    for (const char* message : {"edited", "close"}) {
+        answer = client.receive();
+        ASSERT_TRUE(answer) << message;
+        EXPECT_EQ(answer->value(QStringLiteral("message")).toString(), QString::fromLatin1(message));
+        EXPECT_EQ(answer->value(QStringLiteral("item")).toString(), QStringLiteral("b"));
+    }
+}
+
 TEST_F(LinkBackServerTest, RequestsWithoutAnAllowedItemAreAnsweredWithClose)
 {
     const struct {

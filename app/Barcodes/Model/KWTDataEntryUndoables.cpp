@@ -1591,6 +1591,9 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
             carryOut(entry, holder, decide(*entry, endOfWayOf(*entry), Holding::AnotherTree, openTrees),
                      Holding::AnotherTree, openTrees);
     }
+    // What this look noted is this discard's, over now: a later discard must not take it for its own.
+    EntriesTakenIntoTreesThrownAway::shared().take();
+    ReturnedEntries::shared().take();
 }
 
 } // namespace KWTDataEntryUndoables

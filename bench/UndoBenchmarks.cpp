@@ -148,6 +148,17 @@ void carriedOutOfClosedTrees(benchmark::State& state, CarriedShape shape)
 
 constexpr int engineMovePasses = 5;
 
+// Two documents' trees, both open, each as its file holds it.
+KWTDataEntryUndoables::OpenTrees twoOpenSavedTrees(KWTDataEntry& first, KWTDataEntry& second)
+{
+    using KWTDataEntryUndoables::TreeAccess;
+    KWTDataEntryUndoables::noteSavedTree(first);
+    KWTDataEntryUndoables::noteSavedTree(second);
+    return [&first, &second](const KWTDataEntry& root) {
+        return &root == &first || &root == &second ? TreeAccess::Open : TreeAccess::Closed;
+    };
+}
+
 constexpr int carriedGroupBarcodes = 10'000;
 constexpr int carriedGroupMoves = 300;
 
@@ -165,7 +176,6 @@ enum class CarriedBarcodes {
 // their unique numbers interleave with others'.
 void movesOfACarriedGroup(benchmark::State& state, CarriedBarcodes kind)
 {
-    using KWTDataEntryUndoables::TreeAccess;
     for (auto _ : state) {
         const MemoryUsage beforeTree = MemoryUsage::now();
         KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
@@ -194,11 +204,7 @@ void movesOfACarriedGroup(benchmark::State& state, CarriedBarcodes kind)
         const KWTDataEntryPtr carried = KWTDataEntry::create<KWTDataGroupEntry>();
         target->addObjects({left, right});
         left->addObject(carried);
-        const KWTDataEntryUndoables::OpenTrees openTrees = [&](const KWTDataEntry& root) {
-            return &root == target.get() || &root == source.get() ? TreeAccess::Open : TreeAccess::Closed;
-        };
-        KWTDataEntryUndoables::noteSavedTree(*source);
-        KWTDataEntryUndoables::noteSavedTree(*target);
+        const KWTDataEntryUndoables::OpenTrees openTrees = twoOpenSavedTrees(*source, *target);
         UndoManager history;
         KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, carried, barcodes, 0, openTrees);
         barcodes.clear();
@@ -267,7 +273,6 @@ void discardReturningAMove(benchmark::State& state, int count)
 // move-between benchmarks of the documents also pay for.
 void moveOfAGroupsEntries(benchmark::State& state, EngineMoveStep step, int count)
 {
-    using KWTDataEntryUndoables::TreeAccess;
     const KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
     const KWTDataEntryPtr big = KWTDataEntry::create<KWTDataGroupEntry>();
     KWTDataEntryList barcodes;
@@ -282,11 +287,7 @@ void moveOfAGroupsEntries(benchmark::State& state, EngineMoveStep step, int coun
     const KWTDataEntryPtr shelf = KWTDataEntry::create<KWTDataGroupEntry>();
     shelf->addObject(KWTDataEntry::create<EAN13>());
     target->addObject(shelf);
-    const KWTDataEntryUndoables::OpenTrees openTrees = [&](const KWTDataEntry& root) {
-        return &root == target.get() || &root == source.get() ? TreeAccess::Open : TreeAccess::Closed;
-    };
-    KWTDataEntryUndoables::noteSavedTree(*source);
-    KWTDataEntryUndoables::noteSavedTree(*target);
+    const KWTDataEntryUndoables::OpenTrees openTrees = twoOpenSavedTrees(*source, *target);
     UndoManager history;
     // The selection, as the drag takes it: a list of its own, not the group's, which the drop changes.
     const KWTDataEntryList selection = big->subObjects();
@@ -320,6 +321,15 @@ void moveOfAGroupsEntries(benchmark::State& state, EngineMoveStep step, int coun
     state.counters["barcodes"] = count;
 }
 
+// Registers each row's benchmark, run once with the row's argument, where its family runs.
+template <class Argument, size_t rows, class Run>
+void registerMeasuredOnce(const std::pair<const char*, Argument> (&table)[rows], const Run& run)
+{
+    for (const auto& [name, argument] : table)
+        if (BenchFamilies::registers(name))
+            benchmark::RegisterBenchmark(name, run, argument)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 void registerUndoBenchmarks()
@@ -330,16 +340,12 @@ void registerUndoBenchmarks()
         {"memory/moves out of closed trees/group moved on", CarriedShape::GroupMovedOn},
         {"memory/moves out of closed trees/selection moved on", CarriedShape::SelectionMovedOn},
     };
-    for (const auto& [name, shape] : shapes)
-        if (BenchFamilies::registers(name))
-            benchmark::RegisterBenchmark(name, carriedOutOfClosedTrees, shape)->Iterations(1)->Unit(benchmark::kMillisecond);
+    registerMeasuredOnce(shapes, carriedOutOfClosedTrees);
     const std::pair<const char*, CarriedBarcodes> carriedKinds[] = {
         {"memory/moves of a carried group", CarriedBarcodes::Plain},
         {"memory/moves of a carried group/add-ons", CarriedBarcodes::WithAddOns},
     };
-    for (const auto& [name, kind] : carriedKinds)
-        if (BenchFamilies::registers(name))
-            benchmark::RegisterBenchmark(name, movesOfACarriedGroup, kind)->Iterations(1)->Unit(benchmark::kMillisecond);
+    registerMeasuredOnce(carriedKinds, movesOfACarriedGroup);
     // Both sizes back to back in each pass, as the documents' move-between benchmarks are taken.
     const std::pair<const char*, EngineMoveStep> engineSteps[] = {
         {"drop", EngineMoveStep::Drop},

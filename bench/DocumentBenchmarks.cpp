@@ -709,25 +709,34 @@ void documentMemory(benchmark::State& state, QString outputFolder, int count)
 void registerDocumentBenchmarks(const QString& outputFolder)
 {
     using Run = void (*)(benchmark::State&, QString, int);
-    const std::pair<const char*, Run> benchmarks[] = {
+    struct Benchmark
+    {
+        const char* prefix;
+        Run run;
+        bool isAlsoLargest = false; // taken at moveBetweenLargest barcodes too
+    };
+    const Benchmark benchmarks[] = {
         {"document/open/", openFile},
         {"document/save/", saveFile},
         {"document/search/", search},
         {"document/select-all/", selectAll},
         {"document/remove-undo/", removeAndUndo},
         {"document/outline/", outlineReload},
-        {"document/move-between/drop/", moveBetweenDrop},
-        {"document/move-between/undo/", moveBetweenUndo},
-        {"document/move-between/redo/", moveBetweenRedo},
+        {"document/move-between/drop/", moveBetweenDrop, true},
+        {"document/move-between/undo/", moveBetweenUndo, true},
+        {"document/move-between/redo/", moveBetweenRedo, true},
         {"document/move-between/carry-on/", moveBetweenCarryOn},
         {"document/move-between/dont-save/", moveBetweenDontSave},
     };
     // A core of a shared machine runs at times at half its speed for seconds on end: measured once
-    // each, one build's growth factors read anywhere from 8 to 17. Each pass therefore takes both
+    // each, one build's growth factors read anywhere from 8 to 17. Each pass therefore takes all
     // sizes of a benchmark back to back, and the passes are spread over the whole run.
     for (int pass = 1; pass <= documentPasses; ++pass) {
-        for (const auto& [prefix, run] : benchmarks) {
-            for (const int count : documentSizes) {
+        for (const auto& [prefix, run, isAlsoLargest] : benchmarks) {
+            std::vector<int> counts(std::begin(documentSizes), std::end(documentSizes));
+            if (isAlsoLargest)
+                counts.push_back(moveBetweenLargest);
+            for (const int count : counts) {
                 const std::string name = TargetReporter::passName(prefix + std::to_string(count), pass);
                 if (BenchFamilies::registers(name))
                     benchmark::RegisterBenchmark(name.c_str(), run, outputFolder, count)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,8 @@
 #include "TargetReporter.h"
 
+#include "DocumentBenchmarks.h"
+#include "UndoBenchmarks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +37,9 @@ constexpr int largeDocument = 10'000;
 // Ten times the barcodes may cost ten times the time, and a little more; beyond that some work
 // grows with the square of the document.
 constexpr double maximumGrowthFactor = 12;
+// Four times the barcodes of a drop, its Undo or Redo: in the windows, and in the trees alone.
+constexpr double maximumFourfoldGrowth = 6;
+constexpr double maximumTreesFourfoldGrowth = 5;
 constexpr double maximumHeapPerBarcodeBytes = 8 * 1024;
 constexpr double maximumHeapAfterRoundsKiB = 256;
 
@@ -57,6 +63,20 @@ int TargetReporter::printDocumentTargets(std::ostream& out) const
                       met ? "met" : "MISSED");
         out << line;
     };
+    // Measured in passes, each of which takes both sizes back to back: the growth is the median of
+    // the passes' own growth factors, so that a stretch in which the machine runs slower counts for
+    // one pass and not for one size. Answers the growth and how many passes it is the median of.
+    auto growthOf = [](const Figure* small, const Figure& large) -> std::pair<double, size_t> {
+        std::map<int, double> passGrowth;
+        if (small)
+            for (const auto& [pass, nanoseconds] : large.passNanoseconds)
+                if (const auto smallPass = small->passNanoseconds.find(pass);
+                    smallPass != small->passNanoseconds.end() && smallPass->second > 0)
+                    passGrowth[pass] = nanoseconds / smallPass->second;
+        if (!passGrowth.empty())
+            return {median(passGrowth), passGrowth.size()};
+        return {small && small->nanoseconds > 0 ? large.nanoseconds / small->nanoseconds : 0, 0};
+    };
     auto counter = [](const Figure& figure, const char* key) {
         const auto found = figure.counters.find(key);
         return found == figure.counters.end() ? 0.0 : double(found->second.value);
@@ -69,19 +89,8 @@ int TargetReporter::printDocumentTargets(std::ostream& out) const
         if (!large)
             continue;
         anyFigure = large;
-        // Measured in passes, each of which takes both sizes back to back: the growth is the median
-        // of the passes' own growth factors, so that a stretch in which the machine runs slower
-        // counts for one pass and not for one size.
-        std::map<int, double> passGrowth;
-        if (small)
-            for (const auto& [pass, nanoseconds] : large->passNanoseconds)
-                if (const auto smallPass = small->passNanoseconds.find(pass);
-                    smallPass != small->passNanoseconds.end() && smallPass->second > 0)
-                    passGrowth[pass] = nanoseconds / smallPass->second;
+        const auto [growth, passes] = growthOf(small, *large);
         const bool hasGrowth = small && small->nanoseconds > 0;
-        const double growth = !passGrowth.empty() ? median(passGrowth)
-            : hasGrowth                           ? large->nanoseconds / small->nanoseconds
-                                                  : 0;
         std::snprintf(line, sizeof line, "%s: %s at 1,000 barcodes, %s at 10,000, growth %.1f\n", name.c_str(),
                       small ? milliseconds(small->nanoseconds).c_str() : "-", milliseconds(large->nanoseconds).c_str(),
                       growth);
@@ -92,8 +101,47 @@ int TargetReporter::printDocumentTargets(std::ostream& out) const
         if (hasGrowth) {
             char detail[96];
             std::snprintf(detail, sizeof detail, "10,000 over 1,000 barcodes %.1f, median of %zu passes, limit %.0f",
-                          growth, std::max<size_t>(passGrowth.size(), 1), maximumGrowthFactor);
+                          growth, std::max<size_t>(passes, 1), maximumGrowthFactor);
             ratioLine(name + "/growth", growth / maximumGrowthFactor, detail);
+        }
+    }
+    // A drop, its Undo and Redo at four times the barcodes, in the windows and in the trees alone,
+    // and the trees' share of the windows' time.
+    for (const char* step : {"drop", "undo", "redo"}) {
+        const std::string windows = std::string("document/move-between/") + step + "/";
+        const std::string trees = std::string(engineMovePrefix) + step + "/";
+        const Figure* windowsLarge = figure(windows + std::to_string(largeDocument));
+        const Figure* windowsLargest = figure(windows + std::to_string(moveBetweenLargest));
+        const Figure* treesSmall = figure(trees + std::to_string(engineMoveSmall));
+        const Figure* treesLarge = figure(trees + std::to_string(engineMoveLarge));
+        if (windowsLarge && windowsLargest && windowsLarge->nanoseconds > 0) {
+            anyFigure = windowsLargest;
+            const auto [growth, passes] = growthOf(windowsLarge, *windowsLargest);
+            char detail[160];
+            std::snprintf(detail, sizeof detail,
+                          "%s at 10,000 barcodes, %s at 40,000; growth %.1f, median of %zu passes, limit %.0f",
+                          milliseconds(windowsLarge->nanoseconds).c_str(),
+                          milliseconds(windowsLargest->nanoseconds).c_str(), growth, std::max<size_t>(passes, 1),
+                          maximumFourfoldGrowth);
+            ratioLine(windows + "growth-40000", growth / maximumFourfoldGrowth, detail);
+        }
+        if (treesSmall && treesLarge && treesSmall->nanoseconds > 0) {
+            const auto [growth, passes] = growthOf(treesSmall, *treesLarge);
+            char detail[160];
+            std::snprintf(detail, sizeof detail,
+                          "%s at 10,000 entries, %s at 40,000; growth %.1f, median of %zu passes, limit %.0f",
+                          milliseconds(treesSmall->nanoseconds).c_str(), milliseconds(treesLarge->nanoseconds).c_str(),
+                          growth, std::max<size_t>(passes, 1), maximumTreesFourfoldGrowth);
+            ratioLine(trees + "growth", growth / maximumTreesFourfoldGrowth, detail);
+        }
+        for (const auto& [windowsFigure, treesFigure] :
+             {std::pair{windowsLarge, treesSmall}, std::pair{windowsLargest, treesLarge}}) {
+            if (!windowsFigure || !treesFigure || windowsFigure->nanoseconds <= 0)
+                continue;
+            std::snprintf(line, sizeof line, "%s: the trees' share of the windows' time at %s barcodes: %.0f %%\n",
+                          (trees + step).c_str(), treesFigure == treesSmall ? "10,000" : "40,000",
+                          100 * treesFigure->nanoseconds / windowsFigure->nanoseconds);
+            out << line;
         }
     }
     for (const int count : {smallDocument, largeDocument}) {

@@ -407,15 +407,22 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
                       description, living, perCycle, tree, maximumMoveCycleShareOfTree * 100, verdict(met));
         out << line;
     }
-    if (const Figure* moves = figure("memory/moves of a carried group")) {
+    const std::pair<const char*, const char*> carriedGroups[] = {
+        {"memory/moves of a carried group", "barcodes"},
+        {"memory/moves of a carried group/add-ons", "EAN-13 barcodes with add-ons"},
+    };
+    for (const auto& [name, description] : carriedGroups) {
+        const Figure* moves = figure(name);
+        if (!moves)
+            continue;
         const double perMove = counterValue(moves->counters, "heapGrowthPerMoveKiB");
         const double tree = counterValue(moves->counters, "treeKiB");
         const bool met = perMove <= maximumCarriedGroupMoveShareOfTree * tree;
         missed += met ? 0 : 1;
         std::snprintf(line, sizeof line,
-                      "memory of a group of barcodes moved again and again: heap %+.2f KiB a move against %.0f KiB "
+                      "memory of a group of %s moved again and again: heap %+.2f KiB a move against %.0f KiB "
                       "a tree   (target <= %.2f%% of a tree: %s)\n",
-                      perMove, tree, maximumCarriedGroupMoveShareOfTree * 100, verdict(met));
+                      description, perMove, tree, maximumCarriedGroupMoveShareOfTree * 100, verdict(met));
         out << line;
     }
     const Figure* discardSmall = figure("document/discard returning/" + std::to_string(discardReturningSmall));

@@ -2,11 +2,13 @@
 
 #include "BenchFamilies.h"
 #include "MemoryUsage.h"
+#include "TargetReporter.h"
 
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Symbologies/Code128.h"
 #include "Barcodes/Symbologies/EAN13.h"
+#include "Batch/SequenceBatch.h"
 #include "UndoManager/UndoManager.h"
 
 #include <benchmark/benchmark.h>
@@ -144,22 +146,54 @@ void carriedOutOfClosedTrees(benchmark::State& state, CarriedShape shape)
     }
 }
 
+constexpr int engineMovePasses = 5;
+
+// Two documents' trees, both open, each as its file holds it.
+KWTDataEntryUndoables::OpenTrees twoOpenSavedTrees(KWTDataEntry& first, KWTDataEntry& second)
+{
+    using KWTDataEntryUndoables::TreeAccess;
+    KWTDataEntryUndoables::noteSavedTree(first);
+    KWTDataEntryUndoables::noteSavedTree(second);
+    return [&first, &second](const KWTDataEntry& root) {
+        return &root == &first || &root == &second ? TreeAccess::Open : TreeAccess::Closed;
+    };
+}
+
 constexpr int carriedGroupBarcodes = 10'000;
 constexpr int carriedGroupMoves = 300;
 
+// The barcodes of a carried group.
+enum class CarriedBarcodes {
+    // Code 128, made one after the other: their unique numbers follow each other.
+    Plain,
+    // EAN-13 with a five-digit add-on: each add-on takes the unique number between two barcodes.
+    WithAddOns,
+};
+
 // 10,000 barcodes moved as one selection into a group, which is then moved back and forth between
 // two groups of its document, 300 times without a save. Each move keeps a record of what it carried
-// and the document keeps every step: the heap grows by a step a move, not by its barcodes.
-void movesOfACarriedGroup(benchmark::State& state)
+// and the document keeps every step: the heap grows by a step a move, not by its barcodes, however
+// their unique numbers interleave with others'.
+void movesOfACarriedGroup(benchmark::State& state, CarriedBarcodes kind)
 {
-    using KWTDataEntryUndoables::TreeAccess;
     for (auto _ : state) {
         const MemoryUsage beforeTree = MemoryUsage::now();
         KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
         KWTDataEntryList barcodes;
         for (int index = 0; index < carriedGroupBarcodes; ++index) {
-            const auto barcode = KWTDataEntry::create<Code128>();
-            barcode->setContent(QStringLiteral("STV-%1").arg(index));
+            std::shared_ptr<KWTGenericBarcode> barcode;
+            if (kind == CarriedBarcodes::WithAddOns) {
+                barcode = SequenceBatch::barcodeWithContentStringAndAddOnContent(
+                    QString::number(590123400000LL + index), QString::number(10000 + index % 90000),
+                    QStringLiteral("EAN13"), nullptr);
+                if (!barcode) {
+                    state.SkipWithError("an EAN-13 with an add-on was not made");
+                    return;
+                }
+            } else {
+                barcode = KWTDataEntry::create<Code128>();
+                barcode->setContent(QStringLiteral("STV-%1").arg(index));
+            }
             barcodes.push_back(barcode);
         }
         source->addObjects(barcodes);
@@ -170,11 +204,7 @@ void movesOfACarriedGroup(benchmark::State& state)
         const KWTDataEntryPtr carried = KWTDataEntry::create<KWTDataGroupEntry>();
         target->addObjects({left, right});
         left->addObject(carried);
-        const KWTDataEntryUndoables::OpenTrees openTrees = [&](const KWTDataEntry& root) {
-            return &root == target.get() || &root == source.get() ? TreeAccess::Open : TreeAccess::Closed;
-        };
-        KWTDataEntryUndoables::noteSavedTree(*source);
-        KWTDataEntryUndoables::noteSavedTree(*target);
+        const KWTDataEntryUndoables::OpenTrees openTrees = twoOpenSavedTrees(*source, *target);
         UndoManager history;
         KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, carried, barcodes, 0, openTrees);
         barcodes.clear();
@@ -238,6 +268,68 @@ void discardReturningAMove(benchmark::State& state, int count)
     state.counters["barcodes"] = count;
 }
 
+// One group of count EAN-13 barcodes in one document, dropped as one selection onto a group of
+// another, and the drop's Undo and Redo: the steps in the trees alone, without the windows that the
+// move-between benchmarks of the documents also pay for.
+void moveOfAGroupsEntries(benchmark::State& state, EngineMoveStep step, int count)
+{
+    const KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
+    const KWTDataEntryPtr big = KWTDataEntry::create<KWTDataGroupEntry>();
+    KWTDataEntryList barcodes;
+    for (int index = 0; index < count; ++index) {
+        const auto barcode = KWTDataEntry::create<EAN13>();
+        barcode->setContent(QString::number(400638100000LL + index));
+        barcodes.push_back(barcode);
+    }
+    big->addObjects(barcodes);
+    source->addObject(big);
+    const KWTDataEntryPtr target = KWTDataEntry::create<KWTDataEntry>();
+    const KWTDataEntryPtr shelf = KWTDataEntry::create<KWTDataGroupEntry>();
+    shelf->addObject(KWTDataEntry::create<EAN13>());
+    target->addObject(shelf);
+    const KWTDataEntryUndoables::OpenTrees openTrees = twoOpenSavedTrees(*source, *target);
+    UndoManager history;
+    // The selection, as the drag takes it: a list of its own, not the group's, which the drop changes.
+    const KWTDataEntryList selection = big->subObjects();
+    const auto drop = [&] {
+        KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, shelf, selection, shelf->objectCount(), openTrees);
+    };
+    const auto areMoved = [&] { return big->objectCount() == 0 && shelf->objectCount() == count + 1; };
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (step != EngineMoveStep::Drop)
+            drop();
+        if (step == EngineMoveStep::Redo)
+            history.undo();
+        state.ResumeTiming();
+        switch (step) {
+        case EngineMoveStep::Drop: drop(); break;
+        case EngineMoveStep::Undo: history.undo(); break;
+        case EngineMoveStep::Redo: history.redo(); break;
+        }
+        state.PauseTiming();
+        const bool isDone = step == EngineMoveStep::Undo ? big->objectCount() == count : areMoved();
+        if (step != EngineMoveStep::Undo)
+            history.undo();
+        history.removeAllActions();
+        if (!isDone || big->objectCount() != count) {
+            state.SkipWithError("the drop, its undo or its redo did not move every barcode");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["barcodes"] = count;
+}
+
+// Registers each row's benchmark, run once with the row's argument, where its family runs.
+template <class Argument, size_t rows, class Run>
+void registerMeasuredOnce(const std::pair<const char*, Argument> (&table)[rows], const Run& run)
+{
+    for (const auto& [name, argument] : table)
+        if (BenchFamilies::registers(name))
+            benchmark::RegisterBenchmark(name, run, argument)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 void registerUndoBenchmarks()
@@ -248,13 +340,27 @@ void registerUndoBenchmarks()
         {"memory/moves out of closed trees/group moved on", CarriedShape::GroupMovedOn},
         {"memory/moves out of closed trees/selection moved on", CarriedShape::SelectionMovedOn},
     };
-    for (const auto& [name, shape] : shapes)
-        if (BenchFamilies::registers(name))
-            benchmark::RegisterBenchmark(name, carriedOutOfClosedTrees, shape)->Iterations(1)->Unit(benchmark::kMillisecond);
-    if (BenchFamilies::registers("memory/moves of a carried group"))
-        benchmark::RegisterBenchmark("memory/moves of a carried group", movesOfACarriedGroup)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+    registerMeasuredOnce(shapes, carriedOutOfClosedTrees);
+    const std::pair<const char*, CarriedBarcodes> carriedKinds[] = {
+        {"memory/moves of a carried group", CarriedBarcodes::Plain},
+        {"memory/moves of a carried group/add-ons", CarriedBarcodes::WithAddOns},
+    };
+    registerMeasuredOnce(carriedKinds, movesOfACarriedGroup);
+    // Both sizes back to back in each pass, as the documents' move-between benchmarks are taken.
+    const std::pair<const char*, EngineMoveStep> engineSteps[] = {
+        {"drop", EngineMoveStep::Drop},
+        {"undo", EngineMoveStep::Undo},
+        {"redo", EngineMoveStep::Redo},
+    };
+    for (int pass = 1; pass <= engineMovePasses; ++pass)
+        for (const auto& [stepName, step] : engineSteps)
+            for (const int count : {engineMoveSmall, engineMoveLarge}) {
+                const std::string name = TargetReporter::passName(
+                    std::string(engineMovePrefix) + stepName + "/" + std::to_string(count), pass);
+                if (BenchFamilies::registers(name))
+                    benchmark::RegisterBenchmark(name.c_str(), moveOfAGroupsEntries, step, count)
+                        ->Unit(benchmark::kMillisecond);
+            }
     for (const int count : {discardReturningSmall, discardReturningLarge}) {
         const std::string name = "document/discard returning/" + std::to_string(count);
         if (BenchFamilies::registers(name))

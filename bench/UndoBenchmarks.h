@@ -3,8 +3,16 @@
 // Registers the checks of moves between documents: the memory a long-lived document's history keeps
 // for moves that took barcodes out of many large documents, which then close (their trees must go
 // with them), and for a group moved again and again; and the time of a discard that sends many
-// barcodes back.
+// barcodes back; and the drop of one group's barcodes onto another document's group, its Undo and
+// its Redo, in the trees alone.
 void registerUndoBenchmarks();
+
+// The steps of a drop between documents, measured in the trees alone at two sizes whose times are
+// compared ("<prefix><step>/<count>").
+enum class EngineMoveStep { Drop, Undo, Redo };
+inline constexpr const char* engineMovePrefix = "document/move-engine/";
+inline constexpr int engineMoveSmall = 10'000;
+inline constexpr int engineMoveLarge = 40'000;
 
 // The barcodes one discard sends back, in the two sizes whose times are compared.
 inline constexpr int discardReturningSmall = 10'000;

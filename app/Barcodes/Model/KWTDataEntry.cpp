@@ -186,6 +186,21 @@ void KWTDataEntry::removeObject(const KWTDataEntryPtr& entry)
         delegate->dataEntryDidRemoveEntry(this, removed);
 }
 
+void KWTDataEntry::removeObjectsOneByOne(const KWTDataEntryList& entries)
+{
+    if (entries.empty())
+        return;
+    std::unordered_set<const KWTDataEntry*> leaving;
+    for (const KWTDataEntryPtr& entry : entries)
+        leaving.insert(entry.get());
+    std::erase_if(m_subObjects, [&leaving](const KWTDataEntryPtr& child) { return leaving.contains(child.get()); });
+    textDidChange();
+    updateModficationDate();
+    if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidRemoveEntry))
+        for (const KWTDataEntryPtr& entry : entries)
+            delegate->dataEntryDidRemoveEntry(this, entry);
+}
+
 void KWTDataEntry::removeObjectsInRange(TRVRange range)
 {
     Q_ASSERT(range.location >= 0 && range.length >= 0 && range.location + range.length <= objectCount());

@@ -161,6 +161,9 @@ public:
     void addObjects(const KWTDataEntryList& entries);
     // Removes every occurrence of that very object; reports the removal even when it was no child.
     void removeObject(const KWTDataEntryPtr& entry);
+    // Removes the entries in one pass over the children, and reports them as removing them one by
+    // one in their order would: a removal each.
+    void removeObjectsOneByOne(const KWTDataEntryList& entries);
     void removeObjectsInRange(TRVRange range);
 
     // The parent, or null on a root (and once the parent no longer exists). Removing a child does

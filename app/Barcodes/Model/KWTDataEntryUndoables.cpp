@@ -14,9 +14,11 @@
 // undone (an insertion's redo as done again); a move's undo also notes, for each entry it left
 // elsewhere, the way back it would have taken. A move carries what the entries it moves hold, and
 // keeps one record of what it carried from each step that had put those inner entries where they
-// are; that step keeps a weak link to the record, which goes with the carrying move. A file notes
-// whether its document has saved since, which leaves it holding none of these entries. A step's
-// record lives while an entry notes it or a step names it. All of it runs on the main thread.
+// are; that step keeps a weak link to the record, which goes with the carrying move. The record
+// names those entries among the step's own (all of them, or a bit each), so that its size does not
+// depend on how their numbers interleave with others'. A file notes whether its document has saved
+// since, which leaves it holding none of these entries. A step's record lives while an entry notes
+// it or a step names it. All of it runs on the main thread.
 class KWTDataEntryPlacement
 {
 public:
@@ -45,8 +47,49 @@ public:
             return after != m_runs.begin() && std::prev(after)->second >= number;
         }
 
+        size_t byteSize() const { return m_runs.size() * sizeof(m_runs.front()); }
+
     private:
         std::vector<std::pair<quint64, quint64>> m_runs; // first and last number of each run
+    };
+
+    // The entries a step put where they are, as runs of consecutive numbers that know their place
+    // in the numbers' order.
+    class OwnEntries
+    {
+    public:
+        explicit OwnEntries(std::vector<quint64> numbers)
+        {
+            std::sort(numbers.begin(), numbers.end());
+            numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+            for (const quint64 number : numbers) {
+                if (m_runs.empty() || m_runs.back().last + 1 != number)
+                    m_runs.push_back({number, number, m_count});
+                else
+                    m_runs.back().last = number;
+                ++m_count;
+            }
+        }
+        size_t count() const { return m_count; }
+        // The entry's place among them, if it is one of them.
+        std::optional<size_t> rank(quint64 number) const
+        {
+            const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), number,
+                                                [](quint64 value, const Run& run) { return value < run.first; });
+            if (after == m_runs.begin() || std::prev(after)->last < number)
+                return std::nullopt;
+            return std::prev(after)->before + size_t(number - std::prev(after)->first);
+        }
+
+    private:
+        struct Run
+        {
+            quint64 first = 0;
+            quint64 last = 0;
+            size_t before = 0; // entries in the runs before this one
+        };
+        std::vector<Run> m_runs;
+        size_t m_count = 0;
     };
 
     struct WayBack
@@ -75,13 +118,27 @@ public:
     bool isStale() const { return m_isStale; }
     void makeStale() { m_isStale = true; }
 
-    // The move's undo has left the entry elsewhere; it goes on from here along the way.
-    void noteWayBack(quint64 entry, WayBack way) { m_waysBack.insert_or_assign(entry, std::move(way)); }
-    void forgetWayBack(quint64 entry) { m_waysBack.erase(entry); }
-    // The move carried the entries, which this step had put where they were, inside one of its own.
-    void noteCarriedBy(KWTDataEntryPlacement& carrier, EntryNumbers entries)
+    // The entries the step has put where they are, once it has placed them all.
+    void noteOwnEntries(std::vector<quint64> numbers) { m_ownEntries.emplace(std::move(numbers)); }
+
+    // The move's undo is deciding its entries: each has its way back meanwhile, and the move keeps
+    // the ways of those that the undo leaves elsewhere, which go on from here.
+    void beginWaysBack(std::unordered_map<quint64, WayBack> ways) { m_waysWhileUndoing = std::move(ways); }
+    void keepWaysBack()
     {
-        auto record = std::make_shared<const Carried>(Carried{&carrier, std::move(entries)});
+        for (auto& [entry, way] : m_waysWhileUndoing)
+            m_waysBack.insert_or_assign(entry, std::move(way));
+        m_waysWhileUndoing = {};
+    }
+    void forgetWayBack(quint64 entry)
+    {
+        m_waysBack.erase(entry);
+        m_waysWhileUndoing.erase(entry);
+    }
+    // The move carried the entries, which this step had put where they were, inside one of its own.
+    void noteCarriedBy(KWTDataEntryPlacement& carrier, std::vector<quint64> entries)
+    {
+        auto record = std::make_shared<const Carried>(carriedRecord(carrier, std::move(entries)));
         carrier.m_carried.push_back(record);
         if (m_carriers.size() >= 2 * m_carriersAfterSweep + 8) {
             std::erase_if(m_carriers, [](const std::weak_ptr<const Carried>& carried) { return carried.expired(); });
@@ -97,29 +154,84 @@ public:
             return true;
         for (const std::weak_ptr<const Carried>& weakCarried : m_carriers)
             if (const std::shared_ptr<const Carried> carried = weakCarried.lock())
-                if (!carried->carrier->isUndone() && carried->entries.contains(entry))
+                if (!carried->carrier->isUndone() && carries(*carried, entry))
                     return true;
         return false;
     }
     // Where the entry goes on from the place this step put it: none while the place counts.
     const WayBack* wayOnFrom(quint64 entry) const
     {
-        const auto way = m_waysBack.find(entry);
-        return way == m_waysBack.end() || standsFor(entry) ? nullptr : &way->second;
+        const WayBack* way = nullptr;
+        if (const auto deciding = m_waysWhileUndoing.find(entry); deciding != m_waysWhileUndoing.end())
+            way = &deciding->second;
+        else if (const auto kept = m_waysBack.find(entry); kept != m_waysBack.end())
+            way = &kept->second;
+        return !way || standsFor(entry) ? nullptr : way;
     }
 
 private:
+    // What a move carried of this step's entries: all of its own entries, a bit for each of them,
+    // or, where some are not among them, their numbers.
     struct Carried
     {
+        enum class Form { All, Bits, Numbers };
         const KWTDataEntryPlacement* carrier = nullptr; // which owns the record
-        EntryNumbers entries;
+        Form form = Form::Numbers;
+        std::vector<quint64> bits; // by the entries' ranks among the step's own
+        EntryNumbers numbers{{}};
     };
+
+    Carried carriedRecord(const KWTDataEntryPlacement& carrier, std::vector<quint64> entries) const
+    {
+        Carried record;
+        record.carrier = &carrier;
+        std::vector<size_t> ranks;
+        if (m_ownEntries) {
+            for (const quint64 entry : entries) {
+                const std::optional<size_t> rank = m_ownEntries->rank(entry);
+                if (!rank)
+                    break;
+                ranks.push_back(*rank);
+            }
+        }
+        if (!m_ownEntries || ranks.size() < entries.size()) {
+            record.numbers = EntryNumbers(std::move(entries));
+            return record;
+        }
+        std::vector<quint64> bits((m_ownEntries->count() + 63) / 64);
+        size_t count = 0;
+        for (const size_t rank : ranks) {
+            count += (bits[rank / 64] >> (rank % 64) & 1) ? 0 : 1;
+            bits[rank / 64] |= quint64(1) << (rank % 64);
+        }
+        if (count == m_ownEntries->count()) {
+            record.form = Carried::Form::All;
+            return record;
+        }
+        EntryNumbers numbers(std::move(entries));
+        if (numbers.byteSize() <= bits.size() * sizeof(quint64)) {
+            record.numbers = std::move(numbers);
+            return record;
+        }
+        record.form = Carried::Form::Bits;
+        record.bits = std::move(bits);
+        return record;
+    }
+    bool carries(const Carried& carried, quint64 entry) const
+    {
+        if (carried.form == Carried::Form::Numbers)
+            return carried.numbers.contains(entry);
+        const std::optional<size_t> rank = m_ownEntries->rank(entry);
+        return rank && (carried.form == Carried::Form::All || (carried.bits[*rank / 64] >> (*rank % 64) & 1));
+    }
 
     Kind m_kind;
     bool m_isUndone = false;
     bool m_isStale = false;
     std::weak_ptr<const KWTDataEntry> m_fileRoot;
+    std::optional<OwnEntries> m_ownEntries;
     std::unordered_map<quint64, WayBack> m_waysBack;
+    std::unordered_map<quint64, WayBack> m_waysWhileUndoing;
     std::vector<std::shared_ptr<const Carried>> m_carried;
     std::vector<std::weak_ptr<const Carried>> m_carriers;
     size_t m_carriersAfterSweep = 0;
@@ -214,21 +326,28 @@ KWTDataEntryList childrenNumbered(const KWTDataEntry& node, const std::vector<qu
 }
 
 // Visits what an entry holds through its groups, add-ons aside: they are part of their barcodes.
-// Each entry comes after the group that holds it.
-template <class Visit>
-void visitHeldEntries(const KWTDataEntry& entry, const Visit& visit)
+// Each entry comes after the group that holds it. An entry that counts as gone is passed over with
+// all it holds.
+template <class Visit, class IsGone>
+void visitHeldEntries(const KWTDataEntry& entry, const Visit& visit, const IsGone& isGone)
 {
     std::vector<const KWTDataEntry*> nodes{&entry};
     while (!nodes.empty()) {
         const KWTDataEntry* node = nodes.back();
         nodes.pop_back();
         for (const KWTDataEntryPtr& child : node->subObjects()) {
-            if (child->isAddOn())
+            if (child->isAddOn() || isGone(*child))
                 continue;
             visit(child);
             nodes.push_back(child.get());
         }
     }
+}
+
+template <class Visit>
+void visitHeldEntries(const KWTDataEntry& entry, const Visit& visit)
+{
+    visitHeldEntries(entry, visit, [](const KWTDataEntry&) { return false; });
 }
 
 // What an entry holds through its groups, by identity; an entry that no longer exists is none that
@@ -256,16 +375,23 @@ bool holdsOnly(const KWTDataEntry& entry, const HeldEntries& heldThen)
 }
 
 // The move carries what the entry holds: the steps that put the entries inside it where they are
-// (a file's place always counts) each note one record of what it carried.
-void noteCarriedEntries(const KWTDataEntry& entry, KWTDataEntryPlacement& carrier)
+// (a file's place always counts) each note one record of what it carried. What the move has taken
+// out of the entry already, though still there until the move's nodes give their entries up, it did
+// not carry.
+template <class IsTaken>
+void noteCarriedEntries(const KWTDataEntry& entry, KWTDataEntryPlacement& carrier, const IsTaken& isTaken)
 {
     std::unordered_map<KWTDataEntryPlacement*, std::vector<quint64>> byPlacement;
-    visitHeldEntries(entry, [&](const KWTDataEntryPtr& inner) {
-        if (const PlacementPtr& placement = inner->placement(); placement && placement->kind() != PlacementKind::File)
-            byPlacement[placement.get()].push_back(inner->uniqueNumber());
-    });
+    visitHeldEntries(
+        entry,
+        [&](const KWTDataEntryPtr& inner) {
+            if (const PlacementPtr& placement = inner->placement();
+                placement && placement->kind() != PlacementKind::File)
+                byPlacement[placement.get()].push_back(inner->uniqueNumber());
+        },
+        isTaken);
     for (auto& [placement, numbers] : byPlacement)
-        placement->noteCarriedBy(carrier, HeldEntries(std::move(numbers)));
+        placement->noteCarriedBy(carrier, std::move(numbers));
 }
 
 // The insertion makes the entries, and what they hold that no step has placed: it notes itself as
@@ -273,16 +399,20 @@ void noteCarriedEntries(const KWTDataEntry& entry, KWTDataEntryPlacement& carrie
 PlacementPtr noteCreated(const KWTDataEntryList& entries)
 {
     auto creation = std::make_shared<KWTDataEntryPlacement>(PlacementKind::Insertion);
+    std::vector<quint64> placed;
     for (const KWTDataEntryPtr& entry : entries) {
         entry->setPlacement(creation);
         entry->setCreation(creation);
-        visitHeldEntries(*entry, [&creation](const KWTDataEntryPtr& inner) {
+        placed.push_back(entry->uniqueNumber());
+        visitHeldEntries(*entry, [&creation, &placed](const KWTDataEntryPtr& inner) {
             if (!inner->placement() && !inner->creation()) {
                 inner->setPlacement(creation);
                 inner->setCreation(creation);
+                placed.push_back(inner->uniqueNumber());
             }
         });
     }
+    creation->noteOwnEntries(std::move(placed));
     return creation;
 }
 
@@ -1027,8 +1157,11 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
             numbers.push_back(entry.number);
         held = childrenNumbered(*node, numbers);
     }
+    std::unordered_map<quint64, WayBack> ways;
+    ways.reserve(moved.size());
     for (const MovedEntry& entry : moved)
-        move.placement->noteWayBack(entry.number, {entry.otherNode, entry.otherIndex, entry.placement});
+        ways.insert_or_assign(entry.number, WayBack{entry.otherNode, entry.otherIndex, entry.placement});
+    move.placement->beginWaysBack(std::move(ways));
     std::vector<FoundEntry> going;
     std::vector<FoundEntry> staying;
     std::vector<SentEntry> sent;
@@ -1094,6 +1227,7 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
         again.parts.push_back(std::move(redo));
     for (const SentEntry& inner : sent)
         noteSentEntry(inner, again.parts);
+    move.placement->keepWaysBack();
 }
 
 void moveBack(UndoManager& undoManager, const Move& move)
@@ -1108,16 +1242,129 @@ void moveBack(UndoManager& undoManager, const Move& move)
         registerMoveAgain(undoManager, std::move(again));
 }
 
-// Takes the entry out of the node it is in, at the index, for a move whose placement it takes: the
-// part notes where it came from and what had put it there.
-void takeOutForMove(const KWTDataEntryPtr& entry, const KWTDataEntryPtr& from, qsizetype index,
-                    const PlacementPtr& placement, MovePart& part, KWTDataEntryList& run)
+// The entries a move takes out of the nodes that hold them, in the move's order. Each one's index
+// counts its node's entries as taking the ones before it out one by one would leave them; once all
+// are chosen, each node gives up its entries in one pass over its children, a removal reported for
+// each.
+class TakeOuts
 {
-    from->removeObject(entry);
-    part.entries.append({entry->uniqueNumber(), from, index, entry->placement()});
+public:
+    // Each entry with the node it is to leave; one pass over each node finds where all of them lie.
+    explicit TakeOuts(std::vector<std::pair<KWTDataEntryPtr, KWTDataEntryPtr>> entries)
+        : m_entries(std::move(entries))
+    {
+        std::unordered_map<const KWTDataEntry*, size_t> nodeIndexes;
+        std::vector<std::unordered_map<const KWTDataEntry*, qsizetype>> wanted;
+        m_nodeOf.resize(m_entries.size(), noNode);
+        for (size_t position = 0; position < m_entries.size(); ++position) {
+            const auto& [entry, node] = m_entries[position];
+            if (!entry || !node)
+                continue;
+            const auto [index, isNew] = nodeIndexes.emplace(node.get(), m_nodes.size());
+            if (isNew) {
+                m_nodes.push_back({node, {}, {}, {}, {}});
+                wanted.emplace_back();
+            }
+            m_nodeOf[position] = index->second;
+            wanted[index->second].emplace(entry.get(), -1);
+        }
+        for (size_t index = 0; index < m_nodes.size(); ++index) {
+            const KWTDataEntryList& children = m_nodes[index].node->subObjects();
+            for (size_t child = 0; child < children.size(); ++child)
+                if (const auto found = wanted[index].find(children[child].get());
+                    found != wanted[index].end() && found->second < 0)
+                    found->second = qsizetype(child);
+        }
+        // Where each entry lay before any left, and its rank among those of its node that are there.
+        m_before.resize(m_entries.size(), -1);
+        for (size_t position = 0; position < m_entries.size(); ++position)
+            if (m_nodeOf[position] != noNode) {
+                m_before[position] = wanted[m_nodeOf[position]].at(m_entries[position].first.get());
+                if (m_before[position] >= 0)
+                    m_nodes[m_nodeOf[position]].places.push_back(m_before[position]);
+            }
+        for (Node& node : m_nodes) {
+            std::sort(node.places.begin(), node.places.end());
+            node.places.erase(std::unique(node.places.begin(), node.places.end()), node.places.end());
+            node.takenBefore.assign(node.places.size() + 1, 0);
+            node.isTaken.assign(node.places.size(), false);
+        }
+    }
+
+    // The entry's index in its node now, as the entries taken so far have left it; -1 where the node
+    // does not hold it, or it has been taken.
+    qsizetype indexNow(size_t position) const
+    {
+        if (m_before[position] < 0)
+            return -1;
+        const Node& node = m_nodes[m_nodeOf[position]];
+        const size_t rank = rankOf(node, m_before[position]);
+        if (node.isTaken[rank])
+            return -1;
+        qsizetype taken = 0;
+        for (size_t slot = rank; slot > 0; slot &= slot - 1)
+            taken += node.takenBefore[slot];
+        return m_before[position] - taken;
+    }
+    void take(size_t position)
+    {
+        Node& node = m_nodes[m_nodeOf[position]];
+        const size_t rank = rankOf(node, m_before[position]);
+        node.isTaken[rank] = true;
+        for (size_t slot = rank + 1; slot < node.takenBefore.size(); slot += slot & (~slot + 1))
+            ++node.takenBefore[slot];
+        if (node.leaving.empty())
+            m_order.push_back(m_nodeOf[position]);
+        node.leaving.push_back(m_entries[position].first);
+        m_taken.insert(m_entries[position].first.get());
+    }
+    bool isTaken(const KWTDataEntry& entry) const { return m_taken.contains(&entry); }
+    const KWTDataEntryPtr& entry(size_t position) const { return m_entries[position].first; }
+    const KWTDataEntryPtr& node(size_t position) const { return m_entries[position].second; }
+    size_t size() const { return m_entries.size(); }
+
+    // The nodes give up what was taken, in the order the move first took from each.
+    void removeTaken()
+    {
+        for (const size_t index : m_order)
+            m_nodes[index].node->removeObjectsOneByOne(m_nodes[index].leaving);
+    }
+
+private:
+    static constexpr size_t noNode = size_t(-1);
+    struct Node
+    {
+        KWTDataEntryPtr node;
+        std::vector<qsizetype> places; // where its entries lay, in order
+        std::vector<qsizetype> takenBefore; // a Fenwick tree over those places: how many were taken
+        std::vector<bool> isTaken;
+        KWTDataEntryList leaving;
+    };
+    static size_t rankOf(const Node& node, qsizetype place)
+    {
+        return size_t(std::lower_bound(node.places.begin(), node.places.end(), place) - node.places.begin());
+    }
+
+    std::vector<std::pair<KWTDataEntryPtr, KWTDataEntryPtr>> m_entries;
+    std::vector<size_t> m_nodeOf;
+    std::vector<qsizetype> m_before;
+    std::vector<Node> m_nodes;
+    std::vector<size_t> m_order;
+    std::unordered_set<const KWTDataEntry*> m_taken;
+};
+
+// Takes the entry out of its node for a move whose placement it takes: the part notes where it came
+// from (its index as the entries taken before it left) and what had put it there.
+void takeOutForMove(TakeOuts& takeOuts, size_t position, qsizetype index, const PlacementPtr& placement,
+                    MovePart& part, KWTDataEntryList& run, std::vector<quint64>& placed)
+{
+    const KWTDataEntryPtr& entry = takeOuts.entry(position);
+    takeOuts.take(position);
+    part.entries.append({entry->uniqueNumber(), takeOuts.node(position), index, entry->placement()});
     entry->setPlacement(placement);
-    noteCarriedEntries(*entry, *placement);
+    noteCarriedEntries(*entry, *placement, [&takeOuts](const KWTDataEntry& inner) { return takeOuts.isTaken(inner); });
     run.push_back(entry);
+    placed.push_back(entry->uniqueNumber());
 }
 
 // Inserts what a move took out into the part's node as one run at the location; the move keeps the
@@ -1134,7 +1381,7 @@ void insertRunOfMove(const KWTDataEntryList& run, qsizetype location, MovePart p
 // The redo of one part: every entry is decided where the undo left them all, then those that may go
 // are taken out where the undo put them, in run order, and inserted into the node as one run again.
 // None of them lies above the node, so taking the others out moves none of them.
-void moveAgainPart(const MovePart& part, Move& back)
+void moveAgainPart(const MovePart& part, Move& back, std::vector<quint64>& placed)
 {
     const KWTDataEntryPtr node = part.node.lock();
     if (!isOpen(node, back.openTrees))
@@ -1163,22 +1410,26 @@ void moveAgainPart(const MovePart& part, Move& back)
             if (found[index] && !node->isDescendantOfNode(found[index].get()))
                 going[positions[index]] = {found[index], from};
     }
+    std::erase_if(going, [](const auto& entry) { return !entry.first; });
+    TakeOuts takeOuts(std::move(going));
     MovePart backPart{node, 0, {}};
     KWTDataEntryList run;
-    for (const auto& [entry, from] : going) {
-        if (!entry)
-            continue;
+    for (size_t position = 0; position < takeOuts.size(); ++position) {
         // Counted after the entries before it in the run left, as the undo puts them back last first.
-        takeOutForMove(entry, from, from->indexOfObject(entry.get()), back.placement, backPart, run);
+        if (const qsizetype index = takeOuts.indexNow(position); index >= 0)
+            takeOutForMove(takeOuts, position, index, back.placement, backPart, run, placed);
     }
+    takeOuts.removeTaken();
     insertRunOfMove(run, std::min(part.location, node->objectCount()), std::move(backPart), back);
 }
 
 void moveAgain(UndoManager& undoManager, const Move& move)
 {
     Move back{{}, std::make_shared<KWTDataEntryPlacement>(PlacementKind::Move), move.openTrees};
+    std::vector<quint64> placed;
     for (const MovePart& part : move.parts)
-        moveAgainPart(part, back);
+        moveAgainPart(part, back, placed);
+    back.placement->noteOwnEntries(std::move(placed));
     if (!back.parts.empty())
         registerMoveBack(undoManager, std::move(back));
 }
@@ -1224,15 +1475,21 @@ void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr&
     Move move{{}, std::make_shared<KWTDataEntryPlacement>(PlacementKind::Move), openTrees};
     MovePart part{node, 0, {}};
     KWTDataEntryList run;
-    for (const KWTDataEntryPtr& entry : entries) {
-        const KWTDataEntryPtr parent = entry->parent();
-        const qsizetype from = parent ? parent->indexOfObject(entry.get()) : -1;
-        if (from < 0 || node->isDescendantOfNode(entry.get()))
+    std::vector<quint64> placed;
+    std::vector<std::pair<KWTDataEntryPtr, KWTDataEntryPtr>> withParents;
+    for (const KWTDataEntryPtr& entry : entries)
+        withParents.emplace_back(entry, entry->parent());
+    TakeOuts takeOuts(std::move(withParents));
+    for (size_t position = 0; position < takeOuts.size(); ++position) {
+        const qsizetype from = takeOuts.indexNow(position);
+        if (from < 0 || node->isDescendantOfNode(takeOuts.entry(position).get()))
             continue;
-        if (parent == node && from < index)
+        if (takeOuts.node(position) == node && from < index)
             --index;
-        takeOutForMove(entry, parent, from, move.placement, part, run);
+        takeOutForMove(takeOuts, position, from, move.placement, part, run, placed);
     }
+    takeOuts.removeTaken();
+    move.placement->noteOwnEntries(std::move(placed));
     insertRunOfMove(run, std::clamp(index, qsizetype(0), node->objectCount()), std::move(part), move);
     if (!move.parts.empty())
         registerMoveBack(undoManager, std::move(move));
@@ -1334,6 +1591,9 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
             carryOut(entry, holder, decide(*entry, endOfWayOf(*entry), Holding::AnotherTree, openTrees),
                      Holding::AnotherTree, openTrees);
     }
+    // What this look noted is this discard's, over now: a later discard must not take it for its own.
+    EntriesTakenIntoTreesThrownAway::shared().take();
+    ReturnedEntries::shared().take();
 }
 
 } // namespace KWTDataEntryUndoables

@@ -195,6 +195,13 @@ TEST(KWTDataEntry, StructureChangesReachTheRootDelegateOncePerChange)
     EXPECT_EQ(delegate.messages, QStringList({"add Q to R", "add P to R"}));
     EXPECT_EQ(names(root->subObjects()), "P,Q,A");
     EXPECT_EQ(back[0]->parent(), root);
+
+    // Entries taken out in one pass: a removal each, in the order given, parent links kept.
+    delegate.clear();
+    root->removeObjectsOneByOne({root->objectAtIndex(2), root->objectAtIndex(0)});
+    EXPECT_EQ(delegate.messages, QStringList({"remove A from R", "remove P from R"}));
+    EXPECT_EQ(names(root->subObjects()), "Q");
+    EXPECT_EQ(back[0]->parent(), root);
 }
 
 TEST(KWTDataEntry, CopyIsDeepAndDetached)

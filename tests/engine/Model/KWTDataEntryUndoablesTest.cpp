@@ -889,6 +889,26 @@ TEST(KWTDataEntryUndoables, TheGiveBackLeavesWhatLayInAnotherDocumentBeforeTheDi
     EXPECT_EQ(documents.outline('B'), "G11[G7]");
 }
 
+// U's discard sends qd back into tc in V, where a move of U that it undoes later had carried it, and
+// its give-back then sends qd on home into Q along the way of T's move, which T's discard has undone.
+// What that give-back noted ends with U's discard: Q's own discard later leaves qd in Q's tree, where
+// it lies as Q's file once put it, rather than send it back into tc.
+TEST(KWTDataEntryUndoables, ALaterDiscardFindsNoNoteOfAnEarlierOnesGiveBack)
+{
+    LetteredDocuments documents({{'Q', "qd,q0"}, {'T', "ta[tc[t0]]"}, {'U', "ub[u0],u1"}, {'V', "vd[v0]"}});
+    documents.move('T', "qd", "tc");
+    documents.save('Q');
+    documents.move('U', "ta", "u1");
+    documents.move('U', "qd", "ub");
+    documents.move('V', "ta", "vd");
+    documents.closeWithDontSave({'T'});
+    documents.closeWithDontSave({'U'});
+    ASSERT_EQ(documents.outline('Q'), "qd,q0");
+    ASSERT_EQ(documents.outline('V'), "vd[ta[tc[t0]],v0]");
+    documents.closeWithDontSave({'Q'});
+    EXPECT_EQ(documents.outline('V'), "vd[ta[tc[t0]],v0]");
+}
+
 // An entry left in a tree thrown away whose old group lies in another document's removal goes into
 // that group, so that undoing the removal brings both back, whichever document closes first.
 TEST(KWTDataEntryUndoables, AnEntryWhoseOldGroupWasRemovedComesBackWithTheGroup)

@@ -152,8 +152,8 @@ constexpr int engineMovePasses = 5;
 KWTDataEntryUndoables::OpenTrees twoOpenSavedTrees(KWTDataEntry& first, KWTDataEntry& second)
 {
     using KWTDataEntryUndoables::TreeAccess;
-    KWTDataEntryUndoables::noteSavedTree(first);
-    KWTDataEntryUndoables::noteSavedTree(second);
+    KWTDataEntryUndoables::noteSavedTree(first, KWTDataEntryUndoables::FileStamp{QStringLiteral("first"), {}});
+    KWTDataEntryUndoables::noteSavedTree(second, KWTDataEntryUndoables::FileStamp{QStringLiteral("second"), {}});
     return [&first, &second](const KWTDataEntry& root) {
         return &root == &first || &root == &second ? TreeAccess::Open : TreeAccess::Closed;
     };
@@ -248,8 +248,8 @@ void discardReturningAMove(benchmark::State& state, int count)
                 return isDiscarding ? TreeAccess::ReturnsOnly : TreeAccess::Open;
             return TreeAccess::Closed;
         };
-        KWTDataEntryUndoables::noteSavedTree(*source);
-        KWTDataEntryUndoables::noteSavedTree(*target);
+        KWTDataEntryUndoables::noteSavedTree(*source, KWTDataEntryUndoables::FileStamp{QStringLiteral("source"), {}});
+        KWTDataEntryUndoables::noteSavedTree(*target, KWTDataEntryUndoables::FileStamp{QStringLiteral("target"), {}});
         UndoManager history;
         history.noteSavedPoint();
         KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, targetGroup, barcodes, 0, openTrees);

@@ -507,6 +507,7 @@ protected:
     void giveBackThrownAwayContent() override;
     // Where the file holds an entry now, no way back noted before leads it elsewhere.
     void didNoteSavedPoint() override;
+    std::function<void()> beginCheckOfWhatADiscardKeeps(const QList<Document*>& discarding) override;
 
 private:
     friend struct MyDocumentTestAccess;

@@ -173,8 +173,8 @@ void movesOfACarriedGroup(benchmark::State& state)
         const KWTDataEntryUndoables::OpenTrees openTrees = [&](const KWTDataEntry& root) {
             return &root == target.get() || &root == source.get() ? TreeAccess::Open : TreeAccess::Closed;
         };
-        KWTDataEntryUndoables::noteSavedTree(*source);
-        KWTDataEntryUndoables::noteSavedTree(*target);
+        KWTDataEntryUndoables::noteSavedTree(*source, KWTDataEntryUndoables::FileStamp{QStringLiteral("source"), {}});
+        KWTDataEntryUndoables::noteSavedTree(*target, KWTDataEntryUndoables::FileStamp{QStringLiteral("target"), {}});
         UndoManager history;
         KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, carried, barcodes, 0, openTrees);
         barcodes.clear();
@@ -218,8 +218,8 @@ void discardReturningAMove(benchmark::State& state, int count)
                 return isDiscarding ? TreeAccess::ReturnsOnly : TreeAccess::Open;
             return TreeAccess::Closed;
         };
-        KWTDataEntryUndoables::noteSavedTree(*source);
-        KWTDataEntryUndoables::noteSavedTree(*target);
+        KWTDataEntryUndoables::noteSavedTree(*source, KWTDataEntryUndoables::FileStamp{QStringLiteral("source"), {}});
+        KWTDataEntryUndoables::noteSavedTree(*target, KWTDataEntryUndoables::FileStamp{QStringLiteral("target"), {}});
         UndoManager history;
         history.noteSavedPoint();
         KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, targetGroup, barcodes, 0, openTrees);

@@ -597,7 +597,27 @@ void MyDocument::giveBackThrownAwayContent()
 
 void MyDocument::didNoteSavedPoint()
 {
-    KWTDataEntryUndoables::noteSavedTree(*m_model->realDataRoot());
+    // A live-link Save writes no file, and an untitled document has none: no file holds their trees.
+    std::optional<KWTDataEntryUndoables::FileStamp> file;
+    if (!m_link && !fileName().isEmpty() && fileIdentity())
+        file = KWTDataEntryUndoables::FileStamp{fileName(), *fileIdentity()};
+    KWTDataEntryUndoables::noteSavedTree(*m_model->realDataRoot(), file);
+}
+
+std::function<void()> MyDocument::beginCheckOfWhatADiscardKeeps(const QList<Document*>& discarding)
+{
+    std::vector<KWTDataEntryPtr> keptRoots;
+    if (const DocumentController* controller = documentController())
+        for (Document* open : controller->documents())
+            if (const auto* kept = dynamic_cast<const MyDocument*>(open); kept && !discarding.contains(open))
+                keptRoots.push_back(kept->m_model->realDataRoot());
+    auto check = std::make_shared<KWTDataEntryUndoables::DiscardCheck>(
+        keptRoots, [](const KWTDataEntryUndoables::FileStamp& file) {
+            const std::optional<FileAccess::FileIdentity> now = FileAccess::identityOfFile(file.path);
+            return now && *now == file.identity;
+        });
+    // Asked once the discard is over, when the trees it throws away answer as such.
+    return [check, trees = openTrees()] { check->keepWhatWouldBeLost(trees); };
 }
 
 void MyDocument::closeLinkIfNeeded()

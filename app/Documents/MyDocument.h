@@ -505,6 +505,7 @@ protected:
     void giveBackThrownAwayContent() override;
     // Where the file holds an entry now, no way back noted before leads it elsewhere.
     void didNoteSavedPoint() override;
+    std::function<void()> beginCheckOfWhatADiscardKeeps(const QList<Document*>& discarding) override;
 
 private:
     // Completes the window the interface file made, in order.

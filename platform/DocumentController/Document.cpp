@@ -301,6 +301,11 @@ void Document::discardChangesOfDocuments(const QList<Document*>& documents)
             histories.push_back(&document->m_undoManager);
         }
     }
+    QList<Document*> discardingNow;
+    for (const QPointer<Document>& document : std::as_const(discarding))
+        discardingNow.append(document.data());
+    const std::function<void()> checkWhatIsKept =
+        discardingNow.isEmpty() ? nullptr : discardingNow.front()->beginCheckOfWhatADiscardKeeps(discardingNow);
     UndoManager::undoStepsAfterSavedPoints(histories);
     for (const QPointer<Document>& document : std::as_const(discarding))
         if (document)
@@ -308,6 +313,8 @@ void Document::discardChangesOfDocuments(const QList<Document*>& documents)
     for (const QPointer<Document>& document : std::as_const(discarding))
         if (document)
             document->giveBackThrownAwayContent();
+    if (checkWhatIsKept)
+        checkWhatIsKept();
 }
 
 bool Document::checkAutosavingSafetyAfterChange(QString* errorMessage)

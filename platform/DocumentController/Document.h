@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -165,6 +166,16 @@ protected:
     virtual void giveBackThrownAwayContent() { }
     // The document's file now holds what the document holds: it was saved, read or sent back.
     virtual void didNoteSavedPoint() { }
+    // A discard's check that it loses nothing of the documents it keeps open: its first document
+    // notes what they hold before any step is undone, and the answer runs once every document of
+    // the discard has given back. By default there is nothing to check.
+    virtual std::function<void()> beginCheckOfWhatADiscardKeeps(const QList<Document*>& discarding)
+    {
+        Q_UNUSED(discarding)
+        return {};
+    }
+    // The identity of the document's file as it last read or wrote it; none for an untitled one.
+    const std::optional<FileAccess::FileIdentity>& fileIdentity() const { return m_fileIdentity; }
 
 Q_SIGNALS:
     void changeCountChanged(int changeCount);

@@ -10,14 +10,16 @@
 #include <vector>
 
 // The step that put an entry where it is, as its entries note it: a move, the insertion that made
-// them, or a document's file as read or saved. A move's undo, and an insertion's, notes the step as
-// undone (an insertion's redo as done again); a move's undo also notes, for each entry it left
+// them, or a document's file as read or saved. A move's undo notes the move as undone, an
+// insertion's undo each entry it took out (all where its document throws its changes away), and an
+// insertion's redo those it put back as made again; a move's undo also notes, for each entry it left
 // elsewhere, the way back it would have taken. A move carries what the entries it moves hold, and
 // keeps one record of what it carried from each step that had put those inner entries where they
 // are; that step keeps a weak link to the record, which goes with the carrying move. A file notes
-// whether its document has saved since, which leaves it holding none of these entries. A step's
+// whether its document has saved since, and the file's path and identity then: a file written since
+// holds none of these entries. A step's
 // record lives while an entry notes it or a step names it. All of it runs on the main thread.
-class KWTDataEntryPlacement
+class KWTDataEntryPlacement : public std::enable_shared_from_this<KWTDataEntryPlacement>
 {
 public:
     enum class Kind { Move, Insertion, File };
@@ -63,12 +65,54 @@ public:
         , m_fileRoot(std::move(fileRoot))
     {
     }
+    KWTDataEntryPlacement(Kind kind, std::weak_ptr<const KWTDataEntry> fileRoot, KWTDataEntryUndoables::FileStamp file)
+        : m_kind(kind)
+        , m_fileRoot(std::move(fileRoot))
+        , m_file(std::move(file))
+    {
+    }
     KWTDataEntryPlacement(const KWTDataEntryPlacement&) = delete;
     KWTDataEntryPlacement& operator=(const KWTDataEntryPlacement&) = delete;
 
     Kind kind() const { return m_kind; }
     bool isUndone() const { return m_isUndone; }
     void setUndone(bool isUndone) { m_isUndone = isUndone; }
+    // An insertion's making counts as undone for each entry its undo took out, or for all of them
+    // where its document threw it away.
+    bool isUndoneFor(quint64 entry) const { return m_isUndone || m_undoneEntries.contains(entry); }
+    bool hasUndoneEntries() const { return !m_undoneEntries.empty(); }
+    void setUndoneFor(quint64 entry, bool isUndone)
+    {
+        if (isUndone)
+            m_undoneEntries.insert(entry);
+        else
+            m_undoneEntries.erase(entry);
+    }
+
+    // The tree of the document whose step this is, as it was when the step ran.
+    const std::weak_ptr<const KWTDataEntry>& stepRoot() const { return m_stepRoot; }
+    void setStepRoot(std::weak_ptr<const KWTDataEntry> root) { m_stepRoot = std::move(root); }
+    // A move: the entries it carried when it ran, its own and those inside them. Nothing rewrites
+    // it; an undo or redo of the move only changes whether the move stands.
+    void noteMovedWith(EntryNumbers entries) { m_movedWith.push_back(std::move(entries)); }
+    bool movedWith(quint64 entry) const
+    {
+        return std::any_of(m_movedWith.begin(), m_movedWith.end(),
+                           [entry](const EntryNumbers& entries) { return entries.contains(entry); });
+    }
+
+    // A file: where it was and its identity at the read or save, if its document had a file.
+    const std::optional<KWTDataEntryUndoables::FileStamp>& file() const { return m_file; }
+    // The answer to whether the file is still as this read or save left it, kept for one discard.
+    std::optional<bool> fileAnswerOf(quint64 discard) const
+    {
+        return m_answeredInDiscard == discard ? std::optional<bool>(m_isFileUnchanged) : std::nullopt;
+    }
+    void noteFileAnswer(quint64 discard, bool isUnchanged)
+    {
+        m_answeredInDiscard = discard;
+        m_isFileUnchanged = isUnchanged;
+    }
 
     // A file: the root of the tree its document read it into, and whether the document saved since.
     const std::weak_ptr<const KWTDataEntry>& fileRoot() const { return m_fileRoot; }
@@ -93,13 +137,22 @@ public:
     // carried the entry on from here inside a group stands (the entry is where that one put it).
     bool standsFor(quint64 entry) const
     {
-        if (m_kind == Kind::File || !m_isUndone)
+        if (m_kind == Kind::File || !isUndoneFor(entry))
             return true;
         for (const std::weak_ptr<const Carried>& weakCarried : m_carriers)
             if (const std::shared_ptr<const Carried> carried = weakCarried.lock())
                 if (!carried->carrier->isUndone() && carried->entries.contains(entry))
                     return true;
         return false;
+    }
+    // The entry leaves the place this step put it for one that the other step put it in: a standing
+    // move that carried it on from here has carried it from there too.
+    void handCarriersOn(quint64 entry, KWTDataEntryPlacement& other) const
+    {
+        for (const std::weak_ptr<const Carried>& weakCarried : m_carriers)
+            if (const std::shared_ptr<const Carried> carried = weakCarried.lock();
+                carried && !carried->carrier->isUndone() && carried->entries.contains(entry))
+                other.noteCarriedBy(*carried->carrier, EntryNumbers({entry}));
     }
     // Where the entry goes on from the place this step put it: none while the place counts.
     const WayBack* wayOnFrom(quint64 entry) const
@@ -111,7 +164,7 @@ public:
 private:
     struct Carried
     {
-        const KWTDataEntryPlacement* carrier = nullptr; // which owns the record
+        KWTDataEntryPlacement* carrier = nullptr; // which owns the record
         EntryNumbers entries;
     };
 
@@ -119,6 +172,12 @@ private:
     bool m_isUndone = false;
     bool m_isStale = false;
     std::weak_ptr<const KWTDataEntry> m_fileRoot;
+    std::optional<KWTDataEntryUndoables::FileStamp> m_file;
+    quint64 m_answeredInDiscard = 0;
+    bool m_isFileUnchanged = true;
+    std::unordered_set<quint64> m_undoneEntries;
+    std::weak_ptr<const KWTDataEntry> m_stepRoot;
+    std::vector<EntryNumbers> m_movedWith;
     std::unordered_map<quint64, WayBack> m_waysBack;
     std::vector<std::shared_ptr<const Carried>> m_carried;
     std::vector<std::weak_ptr<const Carried>> m_carriers;
@@ -127,13 +186,45 @@ private:
 
 namespace KWTDataEntryUndoables {
 
+// What a discard notes for its end: each entry with the node that held it, its index there, what
+// had put it there and, for an entry of a document kept open, that document's tree.
+struct DiscardCheck::Record
+{
+    struct Noted
+    {
+        KWTDataEntryPtr entry;
+        std::weak_ptr<KWTDataEntry> node;
+        qsizetype index = 0;
+        std::weak_ptr<KWTDataEntry> root; // none for an entry the discard put somewhere
+        std::shared_ptr<KWTDataEntryPlacement> placement;
+    };
+    std::vector<Noted> noted;
+    IsFileUnchanged isFileUnchanged;
+    quint64 number = 0; // tells this discard's answers about files from an earlier one's
+    Record* outer = nullptr;
+};
+
 namespace {
+
+DiscardCheck::Record*& runningDiscard()
+{
+    static DiscardCheck::Record* running = nullptr;
+    return running;
+}
 
 using WeakEntry = std::weak_ptr<KWTDataEntry>;
 using PlacementPtr = std::shared_ptr<KWTDataEntryPlacement>;
 using WayBack = KWTDataEntryPlacement::WayBack;
 using HeldEntries = KWTDataEntryPlacement::EntryNumbers;
 using PlacementKind = KWTDataEntryPlacement::Kind;
+
+// The running discard has put the entry into the node at the index, in a tree other than the
+// discarding document's own: its end checks that the entry is not lost from there.
+void noteDiscardPut(const KWTDataEntryPtr& entry, const KWTDataEntryPtr& node, qsizetype index)
+{
+    if (DiscardCheck::Record* discard = runningDiscard())
+        discard->noted.push_back({entry, node, index, {}, entry->placement()});
+}
 
 // Registers the opposite of a change. The step an undo registers carries the name of the step
 // being undone, the step a redo registers the name of the step being redone, so the menu shows the
@@ -268,6 +359,46 @@ void noteCarriedEntries(const KWTDataEntry& entry, KWTDataEntryPlacement& carrie
         placement->noteCarriedBy(carrier, HeldEntries(std::move(numbers)));
 }
 
+// The root of the tree the node lies in, if it lies in one.
+std::weak_ptr<const KWTDataEntry> rootOfNode(const KWTDataEntry& node)
+{
+    KWTDataEntryPtr keptAlive;
+    bool isRoot = false;
+    const KWTDataEntry& top = topOfNode(node, keptAlive, isRoot);
+    return isRoot ? top.weak_from_this() : std::weak_ptr<const KWTDataEntry>();
+}
+
+// The moves that have run and still live, for a discard's end to ask which carried an entry.
+std::vector<std::weak_ptr<const KWTDataEntryPlacement>>& movesThatRan()
+{
+    static std::vector<std::weak_ptr<const KWTDataEntryPlacement>> moves;
+    return moves;
+}
+
+// The move put the run into the node, which lies in the tree of the move's document: it notes for
+// good what it carried, the run and all it holds.
+void noteMoveRan(KWTDataEntryPlacement& move, const KWTDataEntryList& run, const KWTDataEntry& node)
+{
+    std::vector<quint64> numbers;
+    for (const KWTDataEntryPtr& entry : run) {
+        numbers.push_back(entry->uniqueNumber());
+        visitHeldEntries(*entry,
+                         [&numbers](const KWTDataEntryPtr& inner) { numbers.push_back(inner->uniqueNumber()); });
+    }
+    const bool isFirstRun = move.stepRoot().expired();
+    move.noteMovedWith(HeldEntries(std::move(numbers)));
+    if (!isFirstRun)
+        return;
+    move.setStepRoot(rootOfNode(node));
+    auto& moves = movesThatRan();
+    static size_t movesAfterSweep = 0;
+    if (moves.size() >= 2 * movesAfterSweep + 64) {
+        std::erase_if(moves, [](const std::weak_ptr<const KWTDataEntryPlacement>& ran) { return ran.expired(); });
+        movesAfterSweep = moves.size();
+    }
+    moves.push_back(move.weak_from_this());
+}
+
 // The insertion makes the entries, and what they hold that no step has placed: it notes itself as
 // their creation until a file holds them.
 PlacementPtr noteCreated(const KWTDataEntryList& entries)
@@ -298,20 +429,33 @@ bool liesWhereNoStandingStepPutIt(const KWTDataEntry& entry)
 bool isNewEntryThrownAway(const KWTDataEntry& entry)
 {
     const PlacementPtr& creation = entry.creation();
-    return creation && creation->isUndone() && liesWhereNoStandingStepPutIt(entry);
+    return creation && creation->isUndoneFor(entry.uniqueNumber()) && liesWhereNoStandingStepPutIt(entry);
 }
 
-// Whether the file the placement names still holds the entry there, its document being closed: it
-// has not saved since, and no open tree is the one it read it into.
+// Whether the file is still as the read or save that the mark notes left it, as the running discard
+// answers, once for the mark. Outside a discard nothing asks.
+bool isFileAsMarked(KWTDataEntryPlacement& mark)
+{
+    const DiscardCheck::Record* discard = runningDiscard();
+    if (!mark.file() || !discard || !discard->isFileUnchanged)
+        return true;
+    if (const std::optional<bool> answer = mark.fileAnswerOf(discard->number))
+        return *answer;
+    const bool isUnchanged = discard->isFileUnchanged(*mark.file());
+    mark.noteFileAnswer(discard->number, isUnchanged);
+    return isUnchanged;
+}
+
+// Whether the file the placement names still holds the entry there, its document being closed: its
+// tree has not saved since, the file is as that read or save left it, and no open tree is the one
+// it read it into.
 bool isHeldByAClosedFile(const PlacementPtr& placement, const OpenTrees& openTrees)
 {
     if (!placement || placement->kind() != PlacementKind::File || placement->isStale())
         return false;
     const std::shared_ptr<const KWTDataEntry> root = placement->fileRoot().lock();
-    if (!root)
-        return true;
-    const TreeAccess access = openTrees ? openTrees(*root) : TreeAccess::Closed;
-    return access == TreeAccess::Closed || access == TreeAccess::ThrownAway;
+    const TreeAccess access = !root ? TreeAccess::Closed : openTrees ? openTrees(*root) : TreeAccess::Closed;
+    return (access == TreeAccess::Closed || access == TreeAccess::ThrownAway) && isFileAsMarked(*placement);
 }
 
 // Whether the entry may go with what is thrown away, with all it holds: nothing in it is lost that
@@ -475,15 +619,33 @@ void removeOne(UndoManager& undoManager, const KWTDataEntryPtr& node, RemovedEnt
     node->removeObject(removed);
 }
 
+// Whether the insertion's document is throwing its changes away.
+bool isMakingThrownAway(const KWTDataEntryPlacement& creation, const OpenTrees& openTrees)
+{
+    const std::shared_ptr<const KWTDataEntry> root = creation.stepRoot().lock();
+    return root && openTrees && openTrees(*root) == TreeAccess::ThrowingAway;
+}
+
+// The insertion's making of the entry, and of what it made inside it, counts as undone or not.
+void noteMakingOf(const KWTDataEntry& entry, KWTDataEntryPlacement& creation, bool isUndone)
+{
+    creation.setUndoneFor(entry.uniqueNumber(), isUndone);
+    visitHeldEntries(entry, [&](const KWTDataEntryPtr& inner) {
+        if (inner->creation().get() == &creation)
+            creation.setUndoneFor(inner->uniqueNumber(), isUndone);
+    });
+}
+
 // The opposite of an insertion: those of its entries that may go are taken out, by the run's range
-// where the very entries all still sit there, else one by one. An insertion's making counts as
-// undone even where it can take nothing out. While its document throws its changes away, another
-// document's tree gives up the entries the insertion made where they lie as new entries thrown away
-// (with nothing in them that would be lost).
+// where the very entries all still sit there, else one by one. An entry's making counts as undone
+// once it is taken out, and for every entry where the insertion's document throws its changes away,
+// though it takes nothing out; a plain Undo that takes nothing out changes nothing. While its
+// document throws its changes away, another document's tree gives up the entries the insertion made
+// where they lie as new entries thrown away (with nothing in them that would be lost).
 void takeOutInsertedEntrys(UndoManager& undoManager, const InsertedEntries& entries, TRVRange range,
                            const StepPlace& place)
 {
-    if (place.creation)
+    if (place.creation && isMakingThrownAway(*place.creation, place.openTrees))
         place.creation->setUndone(true);
     const KWTDataEntryPtr node = place.node.lock();
     const TreeAccess access = node ? accessToNode(*node, place.openTrees) : TreeAccess::Closed;
@@ -500,6 +662,13 @@ void takeOutInsertedEntrys(UndoManager& undoManager, const InsertedEntries& entr
         if (entry && holdsOnly(*entry, entries[index].held)
             && (!isAnotherTree || (isNewEntryThrownAway(*entry) && holdsOnlyWhatMayGo(*entry, place.openTrees))))
             taken.push_back(entry);
+    }
+    if (place.creation && !place.creation->isUndone()) {
+        if (taken.size() == entries.size())
+            place.creation->setUndone(true);
+        else
+            for (const KWTDataEntryPtr& entry : taken)
+                noteMakingOf(*entry, *place.creation, true);
     }
     const auto takeOne = [&](const KWTDataEntryPtr& entry) {
         removeOne(undoManager, node, {entry, heldEntriesOf(*entry)}, place);
@@ -570,8 +739,23 @@ void putBackRemovedEntrys(UndoManager& undoManager, const RemovedEntries& entrie
     }
     if (run.empty())
         return;
-    if (place.creation)
-        place.creation->setUndone(false);
+    if (place.creation) {
+        // Made again for the entries that go back; those that stay out stay undone.
+        if (place.creation->isUndone()) {
+            place.creation->setUndone(false);
+            if (run.size() != entries.size()) {
+                std::unordered_set<const KWTDataEntry*> goingBack;
+                for (const KWTDataEntryPtr& entry : run)
+                    goingBack.insert(entry.get());
+                for (const RemovedEntry& entry : entries)
+                    if (!goingBack.contains(entry.entry.get()))
+                        noteMakingOf(*entry.entry, *place.creation, true);
+            }
+        }
+        if (place.creation->hasUndoneEntries())
+            for (const KWTDataEntryPtr& entry : run)
+                noteMakingOf(*entry, *place.creation, false);
+    }
     location = std::min(location, node->objectCount());
     registerTakeOut(undoManager, node, std::move(returning), {location, qsizetype(run.size())}, place);
     if (place.kind == StepKind::Entry)
@@ -579,8 +763,10 @@ void putBackRemovedEntrys(UndoManager& undoManager, const RemovedEntries& entrie
     else
         node->insertObjectsAtIndex(run, location);
     if (access == TreeAccess::ReturnsOnly)
-        for (const KWTDataEntryPtr& entry : run)
+        for (const KWTDataEntryPtr& entry : run) {
             ReturnedEntries::shared().note(entry);
+            noteDiscardPut(entry, node, location);
+        }
 }
 
 void registerTakeOut(UndoManager& undoManager, const KWTDataEntryPtr& node, InsertedEntries entries, TRVRange range,
@@ -739,18 +925,32 @@ KWTDataEntryPtr receivingNode(const KWTDataEntry& entry, const WayBack& end, con
 
 // Where the undo of the removal step that holds the entry the node is, or lies inside, would put it
 // back, if that lies in an open document's tree and the step's document is open; null else.
+// A group removed inside a group removed later counts through the removals above it: their undos
+// bring all back together.
 KWTDataEntryPtr nodeOfRemovalKeptOpen(const KWTDataEntry& node, const OpenTrees& openTrees)
 {
     KWTDataEntryPtr keptAlive;
-    bool isRoot = false;
-    const KWTDataEntry& top = topOfNode(node, keptAlive, isRoot);
-    const RemovalHolds::Hold* hold = isRoot ? nullptr : RemovalHolds::shared().holdOf(top);
-    KWTDataEntryPtr holdNode = hold ? hold->node.lock() : nullptr;
-    const std::shared_ptr<const KWTDataEntry> holdRoot = hold ? hold->root.lock() : nullptr;
-    if (!holdNode || !holdRoot || !openTrees || !isReceiving(accessToNode(*holdNode, openTrees))
-        || !isReceiving(openTrees(*holdRoot)))
-        return nullptr;
-    return holdNode;
+    const KWTDataEntry* current = &node;
+    std::unordered_set<const KWTDataEntry*> passed; // ends the walk should removals form a ring
+    while (openTrees) {
+        bool isRoot = false;
+        const KWTDataEntry& top = topOfNode(*current, keptAlive, isRoot);
+        if (!passed.insert(&top).second)
+            return nullptr;
+        const RemovalHolds::Hold* hold = isRoot ? nullptr : RemovalHolds::shared().holdOf(top);
+        KWTDataEntryPtr holdNode = hold ? hold->node.lock() : nullptr;
+        const std::shared_ptr<const KWTDataEntry> holdRoot = hold ? hold->root.lock() : nullptr;
+        if (!holdNode || !holdRoot || !isReceiving(openTrees(*holdRoot)))
+            return nullptr;
+        const TreeAccess access = accessToNode(*holdNode, openTrees);
+        if (isReceiving(access))
+            return holdNode;
+        if (access != TreeAccess::Closed)
+            return nullptr;
+        keptAlive = std::move(holdNode);
+        current = keptAlive.get();
+    }
+    return nullptr;
 }
 
 // The node where the way ends, if it is, or lies inside, an entry that a removal step of an open
@@ -835,9 +1035,13 @@ void noteArrival(const KWTDataEntryPtr& entry, const Decision& decision, Holding
     // as one to return to: the give-back tells them apart.
     if (holding == Holding::AnotherTree)
         EntriesTakenIntoTreesThrownAway::shared().note({entry, departure.from, departure.index, entry->placement()});
+    if (const PlacementPtr& left = entry->placement(); left && decision.end.placement && left != decision.end.placement)
+        left->handCarriersOn(entry->uniqueNumber(), *decision.end.placement);
     entry->setPlacement(decision.end.placement);
     if (access == TreeAccess::ReturnsOnly)
         ReturnedEntries::shared().note(entry);
+    if (access != TreeAccess::ThrowingAway)
+        noteDiscardPut(entry, decision.into, decision.end.index);
 }
 
 // An inner entry sent along its way: the group it left, its index there and the node it went into.
@@ -1003,9 +1207,9 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, co
 
 // The undo of one part of a move. Every entry is decided before any goes: one that the node holds,
 // in an open tree, is decided by the rule of the header along its way; the move keeps the way of
-// each that stays. While this document throws its changes away, its own tree gives up only entries
-// that lie where this move put them, and another document's tree only those that, besides, no
-// standing move carried on from the node since; so does a removed group that a removal step of an
+// each that stays. While this document throws its changes away, its own tree and another
+// document's give up only entries that lie where this move put them and that no standing move
+// carried on from the node since; so does a removed group that a removal step of an
 // open document holds, whatever the document does. The entries that go back leave the node as the run
 // they were inserted as (sendTakenOutRun). A move carries what the entries it moved held then, and
 // its undo carries that back; the inner entries that lie where no standing step put them are decided
@@ -1039,7 +1243,7 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
             continue;
         if (nodeAccess == TreeAccess::ThrowingAway && entry->placement() != move.placement)
             continue;
-        if (holding != Holding::OpenTree
+        if ((holding != Holding::OpenTree || nodeAccess == TreeAccess::ThrowingAway)
             && (entry->placement() != move.placement || !move.placement->wayOnFrom(moved[position].number))) {
             // Put there by a later move, a save, or carried on by a standing move: the entry stays,
             // and what it holds in another document is decided anew.
@@ -1127,8 +1331,10 @@ void insertRunOfMove(const KWTDataEntryList& run, qsizetype location, MovePart p
     if (run.empty())
         return;
     part.location = location;
-    part.node.lock()->insertObjectsAtIndex(run, location);
+    const KWTDataEntryPtr node = part.node.lock();
+    node->insertObjectsAtIndex(run, location);
     move.parts.push_back(std::move(part));
+    noteMoveRan(*move.placement, run, *node);
 }
 
 // The redo of one part: every entry is decided where the undo left them all, then those that may go
@@ -1198,6 +1404,7 @@ void insertEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, const K
                   qsizetype index, StepKind kind, const OpenTrees& openTrees)
 {
     const PlacementPtr creation = noteCreated(entries);
+    creation->setStepRoot(rootOfNode(*node));
     registerTakeOut(undoManager, node, stepEntriesOf<InsertedEntries>(entries), {index, qsizetype(entries.size())},
                     {node, kind, openTrees, creation});
     if (kind == StepKind::Entry)
@@ -1277,12 +1484,14 @@ void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPt
     removeRange(undoManager, node, range, {node, StepKind::Run, openTrees, nullptr});
 }
 
-void noteSavedTree(KWTDataEntry& root)
+void noteSavedTree(KWTDataEntry& root, const std::optional<FileStamp>& stamp)
 {
+    if (!stamp)
+        return;
     // The root keeps its file's latest read or save; what an earlier one held the file holds no more.
     if (const PlacementPtr& earlier = root.placement(); earlier && earlier->kind() == PlacementKind::File)
         earlier->makeStale();
-    const auto file = std::make_shared<KWTDataEntryPlacement>(PlacementKind::File, root.weak_from_this());
+    const auto file = std::make_shared<KWTDataEntryPlacement>(PlacementKind::File, root.weak_from_this(), *stamp);
     root.setPlacement(file);
     visitHeldEntries(root, [&file](const KWTDataEntryPtr& entry) {
         entry->setPlacement(file);
@@ -1299,6 +1508,7 @@ void noteFileReadAnew(const KWTDataEntry& replacedRoot)
 void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& openTrees)
 {
     decideInnerEntries(root, Holding::TreeThrownAway, openTrees);
+    bool hasReturned = false;
     // What the discard took into its trees from documents it keeps open, and that still lies in a
     // tree thrown away where no closed file holds it, goes back where it lay, the latest first.
     const std::vector<TakenEntry> taken = EntriesTakenIntoTreesThrownAway::shared().take();
@@ -1312,7 +1522,13 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
         entry->parent()->removeObject(entry);
         from->insertObjectAtIndex(entry, std::min(each->index, from->objectCount()));
         entry->setPlacement(each->placement);
+        noteDiscardPut(entry, from, each->index);
+        hasReturned = true;
     }
+    // What went back may hold the places where the ways of the tree's entries end: each pass sends
+    // entries out of the tree, so the passes end.
+    while (hasReturned)
+        hasReturned = !decideInnerEntries(root, Holding::TreeThrownAway, openTrees).empty();
     // What the discard put back into other documents is decided again, with all it holds, now that
     // all its steps are undone.
     std::unordered_set<const KWTDataEntry*> decided;
@@ -1334,6 +1550,95 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
             carryOut(entry, holder, decide(*entry, endOfWayOf(*entry), Holding::AnotherTree, openTrees),
                      Holding::AnotherTree, openTrees);
     }
+}
+
+namespace {
+
+// Whether the entry lies where a discard keeps it: in an open tree, in a removed group kept through
+// every removal above it, or where a closed file holds it (at its place or at the end of its way).
+bool liesWhereKept(const KWTDataEntry& entry, const OpenTrees& openTrees)
+{
+    const TreeAccess access = accessToNode(entry, openTrees);
+    if (isReceiving(access) || (access == TreeAccess::Closed && nodeOfRemovalKeptOpen(entry, openTrees)))
+        return true;
+    if (isHeldByAClosedFile(entry.placement(), openTrees))
+        return true;
+    const std::optional<WayBack> end = endOfWayOf(entry);
+    return end && isHeldByAClosedFile(end->placement, openTrees);
+}
+
+// A new entry that a step of a document whose tree the discard throws away made, and that no standing
+// move of a document kept open carried when it ran.
+bool isMadeByAStepThrownAway(const KWTDataEntry& entry, const OpenTrees& openTrees)
+{
+    const PlacementPtr& creation = entry.creation();
+    const std::shared_ptr<const KWTDataEntry> maker = creation ? creation->stepRoot().lock() : nullptr;
+    if (!maker || openTrees(*maker) != TreeAccess::ThrownAway)
+        return false;
+    return std::none_of(movesThatRan().begin(), movesThatRan().end(),
+                        [&](const std::weak_ptr<const KWTDataEntryPlacement>& ran) {
+                            const std::shared_ptr<const KWTDataEntryPlacement> move = ran.lock();
+                            const std::shared_ptr<const KWTDataEntry> mover = move ? move->stepRoot().lock() : nullptr;
+                            return mover && !move->isUndone() && move->movedWith(entry.uniqueNumber())
+                                && openTrees(*mover) == TreeAccess::Open;
+                        });
+}
+
+} // namespace
+
+DiscardCheck::DiscardCheck(const std::vector<KWTDataEntryPtr>& keptRoots, IsFileUnchanged isFileUnchanged)
+    : m_record(std::make_unique<Record>())
+{
+    static quint64 discards = 0;
+    m_record->number = ++discards;
+    m_record->isFileUnchanged = std::move(isFileUnchanged);
+    m_record->outer = std::exchange(runningDiscard(), m_record.get());
+    for (const KWTDataEntryPtr& root : keptRoots) {
+        // Each group before its members, so that bringing one back brings back what it still holds.
+        std::vector<KWTDataEntryPtr> nodes{root};
+        while (!nodes.empty()) {
+            const KWTDataEntryPtr node = std::move(nodes.back());
+            nodes.pop_back();
+            const KWTDataEntryList& children = node->subObjects();
+            for (qsizetype index = 0; index < qsizetype(children.size()); ++index) {
+                const KWTDataEntryPtr& child = children[size_t(index)];
+                if (child->isAddOn())
+                    continue;
+                m_record->noted.push_back({child, node, index, root, child->placement()});
+                nodes.push_back(child);
+            }
+        }
+    }
+}
+
+DiscardCheck::~DiscardCheck()
+{
+    runningDiscard() = m_record->outer;
+}
+
+size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
+{
+    size_t broughtBack = 0;
+    for (const Record::Noted& noted : m_record->noted) {
+        const KWTDataEntry& entry = *noted.entry;
+        KWTDataEntryPtr node = noted.node.lock();
+        const bool isPut = noted.root.expired();
+        if (isPut && !(node && isOpen(accessToNode(*node, openTrees))))
+            continue;
+        if (liesWhereKept(entry, openTrees) || isMadeByAStepThrownAway(entry, openTrees))
+            continue;
+        if (!node || !isOpen(accessToNode(*node, openTrees)) || node->isDescendantOfNode(&entry)) {
+            node = noted.root.lock();
+            if (!node || !isOpen(openTrees(*node)))
+                continue;
+        }
+        if (const KWTDataEntryPtr holder = entry.parent(); holder && holds(*holder, entry))
+            holder->removeObject(noted.entry);
+        node->insertObjectAtIndex(noted.entry, std::min(noted.index, node->objectCount()));
+        noted.entry->setPlacement(noted.placement);
+        ++broughtBack;
+    }
+    return broughtBack;
 }
 
 } // namespace KWTDataEntryUndoables

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "Barcodes/Model/KWTDataEntry.h"
+#include "FileAccess/FileAccess.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class UndoManager;
 
@@ -53,7 +57,8 @@ class UndoManager;
 //      or saved with the entry there, still holds it (that avoids a copy), and only with what that
 //      entry holds where the same holds for each inner entry.
 //    - An entry of a tree thrown away whose way ends in a removed group that a removal step of an
-//      open document holds goes into that group, so that undoing the removal brings both back.
+//      open document holds goes into that group, so that undoing the removal brings both back; a
+//      group removed inside a group removed later counts through every removal above it.
 //      Where a closed document's file holds the entry (with all it holds), it goes with the tree
 //      instead. Nothing else puts an entry into a removed group; the undo of a move takes its own
 //      entries out of one along their ways.
@@ -61,11 +66,17 @@ class UndoManager;
 //      holds, goes to the newest place on its way that lies in an open tree.
 //    - What a discard took out of a document it keeps open and that, once all its steps are undone,
 //      lies in a tree thrown away where no closed file holds it, goes back where it lay.
-//    A file that its document has read anew (Revert) counts as holding none of what left it.
+//    A file that its document has read anew (Revert) counts as holding none of what left it, and a
+//    file that anyone wrote since the read or save (another document's save onto it, an autosave, a
+//    write that could not be confirmed, another program) holds none of what left the tree.
 //    - A new entry (no file ever held it) whose making was undone or thrown away, and that lies where
 //      only undone or thrown-away steps put it, goes with the changes thrown away: out of another
 //      document's tree, and out of a group before the group goes back. A plain Undo never throws an
-//      entry away, and one that a standing move of a document kept open carried stays.
+//      entry away, nor marks the making of an entry undone that it did not take out; one that a
+//      standing move of a document kept open carried stays, also once a plain Undo or Redo has put
+//      it back elsewhere since.
+//    - A discard ends with one check (DiscardCheck) that nothing of the documents it keeps open is
+//      lost, whatever the parts above did.
 // 3. Documents that throw their changes away one after another give the same files in whatever
 //    order they do it, where (2) allows it.
 //
@@ -91,7 +102,7 @@ enum class TreeAccess {
     ThrownAway,
     // The document's own tree while it throws its changes away: open, but a move's undo takes back
     // only entries that lie where that move put them (a later move, a save or a return to a place
-    // that stands may have put them there since).
+    // that stands may have put them there since) and that no standing move carried on since.
     ThrowingAway,
 };
 // Answers for the root of a tree; a caller hands in what its document knows of open documents.
@@ -121,11 +132,11 @@ void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPt
 // move.
 // Undoing the step takes an entry that the node still holds, in an open tree, back along its way
 // (see above), starting at its old node and index (clamped). While the document throws its changes
-// away, entries may go back into the other open documents' trees, and leave them only where one of
-// this document's moves put them and no standing move carried them on since; such an entry is
-// decided by the rule above. In an entry that goes back or stays, each inner entry that lies where
-// no standing step put it is decided too; an entry that stays is then decided again, since its way
-// may have led inside one of them.
+// away, entries may go back into the other open documents' trees; they leave those, and its own
+// tree, only where one of this document's moves put them and no standing move carried them on
+// since; such an entry is decided by the rule above. In an entry that goes back or stays, each
+// inner entry that lies where no standing step put it is decided too; an entry that stays is then
+// decided again, since its way may have led inside one of them.
 // Redoing it moves each entry into the node again while the node it went back into still holds it,
 // the node is not inside it, and both lie in open documents; an inner entry that the undo sent on
 // goes back into the group it left, at its index, on the same terms. Any other entry stays where it
@@ -133,11 +144,24 @@ void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPt
 void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
                                 qsizetype index, const OpenTrees& openTrees);
 
+// A document's file as a read or save of it left it: its path and the file's identity then.
+struct FileStamp
+{
+    QString path;
+    FileAccess::FileIdentity identity;
+};
+// Whether the file at the stamp's path still has the stamp's identity. The engine reads no file: a
+// discard hands this in, and it is asked at most once per read or save in that discard.
+using IsFileUnchanged = std::function<bool(const FileStamp& file)>;
+
 // The document's file now holds the tree as it is (it was read or saved): every entry in it lies
 // where that file holds it, as far as a way back is concerned, and no entry in it is new any more.
-// What the file held at the document's earlier reads and saves it no longer holds. The ways that
-// steps still name for their entries stay.
-void noteSavedTree(KWTDataEntry& root);
+// The file holds it only while it keeps the stamp's identity: any later write of it, by any
+// document or program, leaves it holding none of what left the tree. What it held at the same
+// tree's earlier reads and saves it no longer holds. The ways that steps still name for their
+// entries stay. A document with no file (untitled, or edited for another application) passes no
+// stamp: no file holds its entries.
+void noteSavedTree(KWTDataEntry& root, const std::optional<FileStamp>& file);
 // The document has read its file anew into another tree, in place of this one (Revert): that file's
 // entries lie open there now, so the file no longer counts as holding the entries that ways lead
 // to it from this tree's reads and saves, which then stay wherever they are.
@@ -148,7 +172,38 @@ void noteFileReadAnew(const KWTDataEntry& replacedRoot);
 // put it is decided by the rule above, inner entries first; and what the discard put back into other
 // documents' trees is decided again, since a later undo of the same discard may have undone the move
 // that had carried it there.
-// openTrees answers for the tree going as thrown away; it registers no step.
+// openTrees answers for the tree going as thrown away; it registers no step. Once what it returns has
+// gone back, the entries of the tree are decided again until none goes: their ways may end there.
 void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& openTrees);
+
+// One discard (Don't Save, Revert, or the documents of a Quit together), from before any of its steps
+// is undone until every tree it throws away has given back: made first, it notes each entry of the
+// documents the discard keeps open, with its node and index, and then each entry the discard puts
+// into another document's tree, with where it went. Its end (keepWhatWouldBeLost) checks that
+// nothing the rule decided loses any of them, whatever the rule's parts did. One at a time, on the
+// main thread; the file question is asked for the discard's file tests while it lives.
+class DiscardCheck
+{
+public:
+    DiscardCheck(const std::vector<KWTDataEntryPtr>& keptRoots, IsFileUnchanged isFileUnchanged);
+    ~DiscardCheck();
+    DiscardCheck(const DiscardCheck&) = delete;
+    DiscardCheck& operator=(const DiscardCheck&) = delete;
+
+    // Every noted entry lies in an open tree, in a closed document's file that holds it, or in a
+    // removed group that a removal step of an open document holds through every removed group above
+    // it; one that does not goes back where it lay when noted (its node while that lies in an open
+    // tree outside it, else its document's top level; the index clamped), groups before their
+    // members. The one exception is a new entry (no file ever held it) that a step of a document
+    // whose tree this discard throws away made, and that no standing move of a document kept open
+    // carried when it ran, itself or inside a group. Answers how many entries came back. Linear in
+    // the entries noted; once per discard.
+    size_t keepWhatWouldBeLost(const OpenTrees& openTrees);
+
+    struct Record;
+
+private:
+    std::unique_ptr<Record> m_record;
+};
 
 } // namespace KWTDataEntryUndoables

@@ -42,6 +42,14 @@ const OpenTrees openDocuments = [](const KWTDataEntry& root) {
                                                                                    : TreeAccess::Closed;
 };
 
+// A file as a test names it: its path, and its identity as the test's own count of its writes.
+FileStamp fileStamp(const QString& path, qint64 writes = 0)
+{
+    FileStamp stamp{path, {}};
+    stamp.identity.size = writes;
+    return stamp;
+}
+
 // The entries an outline such as "A[x,y],B" names, read from the position on: names of letters and
 // digits, a group's members in brackets after its name.
 KWTDataEntryList entriesOfOutline(const QString& outline, qsizetype& position)
@@ -612,10 +620,20 @@ public:
     {
         for (const auto& [letter, outline] : outlines) {
             m_open[letter] = std::make_unique<Document>(QString::fromLatin1(outline));
-            noteSavedTree(*m_open[letter]->root);
+            noteSavedTree(*m_open[letter]->root, stampOf(letter));
             m_files[letter] = m_open[letter]->outline();
         }
     }
+    // File > Open of a closed document's file: its tree read anew, the file unchanged.
+    void openAgain(char letter)
+    {
+        m_open[letter] = std::make_unique<Document>(m_files.at(letter));
+        noteSavedTree(*m_open[letter]->root, stampOf(letter));
+    }
+    // Another program writes the file of a closed document, with the same content.
+    void rewriteFile(char letter) { ++m_writes[letter]; }
+    // How many entries the ends of the discards so far have had to bring back.
+    size_t broughtBack() const { return m_broughtBack; }
     KWTDataEntryPtr entry(const char* name) const
     {
         for (const auto& [letter, document] : m_open)
@@ -649,7 +667,9 @@ public:
     }
     void remove(char history, const char* name)
     {
-        const KWTDataEntryPtr removed = entry(name);
+        KWTDataEntryPtr removed = entryNamed(*m_open.at(history)->root, QString::fromLatin1(name));
+        if (!removed)
+            removed = entry(name);
         dataEntryRemoveEntry(m_open.at(history)->undoManager, removed->parent(), removed, treesSeenBy(history));
     }
     void undo(char history) { m_open.at(history)->undoManager.undo(); }
@@ -658,7 +678,8 @@ public:
     {
         Document& document = *m_open.at(letter);
         document.undoManager.noteSavedPoint();
-        noteSavedTree(*document.root);
+        ++m_writes[letter];
+        noteSavedTree(*document.root, stampOf(letter));
         m_files[letter] = document.outline();
     }
     void closeWithSave(char letter)
@@ -666,17 +687,11 @@ public:
         save(letter);
         m_open.erase(letter);
     }
-    void closeWithDontSave(const std::vector<char>& letters)
+    // standIn, where given, runs once the trees are given back and before the discard's end checks
+    // what it keeps, as a rule that lost entries would leave them.
+    void closeWithDontSave(const std::vector<char>& letters, const std::function<void()>& standIn = {})
     {
-        std::vector<UndoManager*> histories;
-        for (const char letter : letters) {
-            m_discarding.push_back(letter);
-            histories.push_back(&m_open.at(letter)->undoManager);
-        }
-        UndoManager::undoStepsAfterSavedPoints(histories);
-        m_thrownAway = std::exchange(m_discarding, {});
-        for (const char letter : letters)
-            giveBackEntriesOfThrownAwayTree(*m_open.at(letter)->root, treesSeenBy(letter));
+        discard(letters, standIn);
         for (const char letter : letters)
             m_open.erase(letter);
         m_thrownAway.clear();
@@ -684,14 +699,10 @@ public:
     // Revert to Saved: the changes thrown away, then the file read anew into a new tree.
     void revert(char letter)
     {
-        std::vector<UndoManager*> histories{&m_open.at(letter)->undoManager};
-        m_discarding = {letter};
-        UndoManager::undoStepsAfterSavedPoints(histories);
-        m_thrownAway = std::exchange(m_discarding, {});
-        giveBackEntriesOfThrownAwayTree(*m_open.at(letter)->root, treesSeenBy(letter));
+        discard({letter}, {});
         noteFileReadAnew(*m_open.at(letter)->root);
         m_open[letter] = std::make_unique<Document>(m_files.at(letter));
-        noteSavedTree(*m_open[letter]->root);
+        noteSavedTree(*m_open[letter]->root, stampOf(letter));
         m_thrownAway.clear();
     }
     // What the document shows, or its file once it is closed.
@@ -701,6 +712,35 @@ public:
     }
 
 private:
+    FileStamp stampOf(char letter) const
+    {
+        const auto writes = m_writes.find(letter);
+        return fileStamp(QString(QLatin1Char(letter)), writes == m_writes.end() ? 0 : writes->second);
+    }
+    // The steps of the documents undone newest first across them, their trees then thrown away and
+    // what those still hold of the others given back, and the discard's end.
+    void discard(const std::vector<char>& letters, const std::function<void()>& standIn)
+    {
+        std::vector<KWTDataEntryPtr> keptRoots;
+        for (const auto& [letter, document] : m_open)
+            if (!isIn(letters, letter))
+                keptRoots.push_back(document->root);
+        DiscardCheck check(keptRoots, [this](const FileStamp& file) {
+            return file.identity == stampOf(file.path.front().toLatin1()).identity;
+        });
+        std::vector<UndoManager*> histories;
+        for (const char letter : letters) {
+            m_discarding.push_back(letter);
+            histories.push_back(&m_open.at(letter)->undoManager);
+        }
+        UndoManager::undoStepsAfterSavedPoints(histories);
+        m_thrownAway = std::exchange(m_discarding, {});
+        for (const char letter : letters)
+            giveBackEntriesOfThrownAwayTree(*m_open.at(letter)->root, treesSeenBy(letter));
+        if (standIn)
+            standIn();
+        m_broughtBack += check.keepWhatWouldBeLost(treesSeenBy(letters.front()));
+    }
     bool isIn(const std::vector<char>& letters, char letter) const
     {
         return std::find(letters.begin(), letters.end(), letter) != letters.end();
@@ -723,8 +763,10 @@ private:
 
     std::map<char, std::unique_ptr<Document>> m_open;
     std::map<char, QString> m_files;
+    std::map<char, qint64> m_writes;
     std::vector<char> m_discarding;
     std::vector<char> m_thrownAway;
+    size_t m_broughtBack = 0;
 };
 
 } // namespace
@@ -1003,6 +1045,151 @@ TEST(KWTDataEntryUndoables, AnUndoTakesItsEntriesOutOfARemovedGroupAlongTheirWay
     EXPECT_EQ(documents.outline('Z'), "za[zc],ze[yd[y0],z0]");
 }
 
+// The end of a discard keeps what the documents it keeps open held, and what it put into them, though
+// the rule had sent every returning entry nowhere and lost a group of theirs: a stand-in for the rule
+// takes them out before the end of a discard of three documents together. It gives what the rule gives.
+TEST(KWTDataEntryUndoables, TheEndOfADiscardKeepsWhatTheRuleWouldLose)
+{
+    for (const bool withStandIn : {true, false}) {
+        SCOPED_TRACE(withStandIn ? "every returning entry sent nowhere" : "the rule");
+        LetteredDocuments documents(
+            {{'A', "GA[a0,a1,a2]"}, {'B', "GB[b0]"}, {'C', "GC[c0]"}, {'D', "GD[d0]"}, {'E', "GE[e0]"}});
+        documents.move('B', "a0", "GB");
+        documents.move('C', "a1", "GC");
+        documents.move('D', "e0", "GD");
+        const auto sendNowhere = [&documents] {
+            for (const char* name : {"a0", "a1", "e0", "GA"}) {
+                const KWTDataEntryPtr entry = documents.entry(name);
+                entry->parent()->removeObject(entry);
+            }
+        };
+        documents.closeWithDontSave({'B', 'C', 'D'}, withStandIn ? std::function<void()>(sendNowhere) : nullptr);
+        EXPECT_EQ(documents.outline('A'), "GA[a0,a1,a2]");
+        EXPECT_EQ(documents.outline('E'), "GE[e0]");
+        EXPECT_EQ(documents.broughtBack(), withStandIn ? 4U : 0U);
+    }
+}
+
+// x went from A into B's H, which went on into C, and B's Redo put x back there. A closed; its file
+// holds x only while nobody writes the file again: reading it into a new tree leaves it as it is.
+TEST(KWTDataEntryUndoables, AFileHoldsWhatItHoldsNotWhatATreeReadFromIt)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(LetteredDocuments&)> afterClose;
+        const char* inC;
+    };
+    const Row rows[] = {
+        {"opened again, x removed and saved",
+         [](LetteredDocuments& documents) {
+             documents.openAgain('A');
+             documents.remove('A', "x");
+             documents.save('A');
+         },
+         "CB[H[x,h0],c0]"},
+        {"rewritten by another program while closed", [](LetteredDocuments& documents) { documents.rewriteFile('A'); },
+         "CB[H[x,h0],c0]"},
+        // Guard: the file holds x, and its new tree shows it.
+        {"opened again unchanged", [](LetteredDocuments& documents) { documents.openAgain('A'); }, "CB[H[h0],c0]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LetteredDocuments documents({{'A', "AB[x,a1]"}, {'B', "BB[H[h0]]"}, {'C', "CB[c0]"}});
+        documents.move('B', "x", "H");
+        documents.undo('B');
+        documents.move('C', "H", "CB");
+        documents.redo('B');
+        documents.closeWithDontSave({'A'});
+        row.afterClose(documents);
+        documents.closeWithDontSave({'B'});
+        EXPECT_EQ(documents.outline('C'), row.inC);
+    }
+}
+
+// x made in C's CG went into B, and C's Undo found nothing to take out: that Undo made nothing
+// undone, so x is C's like any other barcode there once B's Undo, or B's discard, sends it back.
+TEST(KWTDataEntryUndoables, AnUndoOfANewBarcodeThatTookNothingOutChangesNothing)
+{
+    for (const bool isBUndone : {true, false}) {
+        SCOPED_TRACE(isBUndone ? "B's Undo, then CG dragged into B" : "B closed after C's Undo");
+        LetteredDocuments documents({{'C', "CG[c0]"}, {'B', "BB"}});
+        documents.insert('C', "x", "CG");
+        documents.move('B', "x", "BB");
+        documents.undo('C');
+        if (isBUndone) {
+            documents.undo('B');
+            EXPECT_EQ(documents.outline('C'), "CG[c0,x]");
+            documents.moveToTop('B', "CG");
+        }
+        documents.closeWithDontSave({'B'});
+        EXPECT_EQ(documents.outline('C'), "CG[c0,x]");
+    }
+}
+
+// y, made in A's G and reordered there, went into B inside G; A's Undo of the reorder puts y back at
+// its old index in G. B's standing move carried y, so A's discard leaves it in B.
+TEST(KWTDataEntryUndoables, APlainUndoThatPutsAnEntryBackKeepsWhatAKeptDocumentCarried)
+{
+    LetteredDocuments documents({{'A', "G[a1]"}, {'B', "b0"}});
+    documents.insert('A', "y", "G");
+    documents.move('A', "y", "G");
+    documents.moveToTop('B', "G");
+    documents.undo('A');
+    EXPECT_EQ(documents.outline('B'), "b0,G[a1,y]");
+    documents.closeWithDontSave({'A'});
+    EXPECT_EQ(documents.outline('B'), "b0,G[a1,y]");
+}
+
+// Q, then P above it, removed in A after x left Q for B: B's discard puts x into Q, and A's two
+// Undos bring all back together.
+TEST(KWTDataEntryUndoables, AGroupRemovedInsideAGroupRemovedLaterKeepsWhatComesBackToIt)
+{
+    LetteredDocuments documents({{'A', "P[Q[x,q1]],a2"}, {'B', "b0"}});
+    documents.moveToTop('B', "x");
+    documents.remove('A', "Q");
+    documents.remove('A', "P");
+    documents.closeWithDontSave({'B'});
+    documents.undo('A');
+    documents.undo('A');
+    documents.save('A');
+    EXPECT_EQ(documents.outline('A'), "P[Q[x,q1]],a2");
+}
+
+// x, new in A, went into Q; H went into G, which went on into B, and A's Redo put H there; B then
+// dragged Q (holding x) onto H. A's discard takes H home and gives it back to G: x stays in Q, which
+// B's standing move carried on.
+TEST(KWTDataEntryUndoables, ADiscardLeavesInItsOwnTreeWhatAKeptDocumentCarriedOn)
+{
+    LetteredDocuments documents({{'A', "H,G,Q"}, {'B', "Bg"}});
+    documents.insert('A', "x");
+    documents.move('A', "x", "Q");
+    documents.move('A', "H", "G");
+    documents.undo('A');
+    documents.move('B', "G", "Bg");
+    documents.redo('A');
+    documents.move('B', "Q", "H");
+    documents.closeWithDontSave({'A'});
+    EXPECT_EQ(documents.outline('B'), "Bg[G[H[Q[x]]]]");
+}
+
+// Q's way from B's tree ends in P, which lies in C only once the give-back has returned H, which
+// holds it: the give-back decides Q again after that return.
+TEST(KWTDataEntryUndoables, TheGiveBackDecidesAgainAfterItsReturns)
+{
+    LetteredDocuments documents({{'A', "P[Q[H]],a1"}, {'B', "S,b0"}, {'C', "c0"}});
+    documents.moveToTop('B', "Q");
+    documents.move('B', "P", "H");
+    documents.closeWithSave('A');
+    documents.undo('B');
+    documents.move('B', "H", "S");
+    documents.undo('B');
+    documents.moveToTop('C', "S");
+    documents.redo('B');
+    documents.closeWithDontSave({'B'});
+    EXPECT_EQ(documents.outline('C'), "c0,S[H[P[Q]]]");
+}
+
 namespace {
 
 constexpr unsigned randomHistorySeeds = 200;
@@ -1222,6 +1409,8 @@ public:
     // The orders of closes that gave other files with no entry lost, where those are reported rather
     // than failed.
     const QStringList& orderDifferences() const { return m_orderDifferences; }
+    // The discards whose end had to bring back what the rule would have lost.
+    const QStringList& checkActions() const { return m_checkActions; }
 
 private:
     struct History
@@ -1407,7 +1596,7 @@ private:
     {
         auto document = std::make_unique<Document>(outline);
         document->root->setName(name.toUpper());
-        noteSavedTree(*document->root);
+        noteSavedTree(*document->root, fileStamp(name));
         return document;
     }
 
@@ -2043,7 +2232,7 @@ private:
     QString save(History& history)
     {
         history.undoManager().noteSavedPoint();
-        noteSavedTree(*history.document->root);
+        noteSavedTree(*history.document->root, fileStamp(history.name));
         history.savedDepth = qsizetype(history.undoSteps.size());
         history.savedOutline = history.document->outline();
         noteFile(history);
@@ -2108,6 +2297,12 @@ private:
         m_discardProblem.clear();
         m_keptOpen.clear();
         noteEntriesKeptOpen();
+        std::vector<KWTDataEntryPtr> keptRoots;
+        for (const History& history : m_documents)
+            if (!history.isDiscarding && !history.isThrownAway)
+                keptRoots.push_back(history.document->root);
+        DiscardCheck check(keptRoots, {});
+        const QString discardStep = m_log.isEmpty() ? QString() : m_log.back();
         const NotificationObserver observer = NotificationCenter::defaultCenter().addObserver(
             UndoManager::didCloseUndoGroupNotification, nullptr,
             [this](const Notification& notification) { noteUndoOfDiscard(notification.object); });
@@ -2136,6 +2331,9 @@ private:
         const Snapshot before = snapshot();
         for (const History* history : discarding)
             giveBackEntriesOfThrownAwayTree(*history->document->root, treesSeenBy(*history));
+        if (const size_t broughtBack = check.keepWhatWouldBeLost(treesSeenBy(*discarding.front()));
+            broughtBack > 0 && !m_isRunAgain)
+            m_checkActions.append(QStringLiteral("%1: its end brought back %2").arg(discardStep).arg(broughtBack));
         const Snapshot after = snapshot();
         // What the discard put back into the open trees and that lies where no standing move put it
         // may go with what is thrown away; nothing comes from elsewhere.
@@ -2561,16 +2759,20 @@ private:
     std::vector<History*> m_discarding;
     Snapshot m_beforeDiscardUndo;
     QString m_discardProblem;
+    QStringList m_checkActions;
 };
 
 void runRandomHistories(RandomHistory::Mix mix, unsigned seeds, int steps, size_t mostOpen = mostOpenDocuments)
 {
     QStringList orderDifferences;
+    QStringList checkActions;
     for (unsigned seed = 1; seed <= seeds; ++seed) {
         RandomHistory history(seed, mix, mostOpen);
         const QString problem = history.run(steps);
         for (const QString& difference : history.orderDifferences())
             orderDifferences.append(QStringLiteral("seed %1: %2").arg(seed).arg(difference));
+        for (const QString& action : history.checkActions())
+            checkActions.append(QStringLiteral("seed %1: %2").arg(seed).arg(action));
         if (!problem.isEmpty()) {
             ADD_FAILURE() << "seed " << seed << ": " << problem.toStdString() << "\nsteps:\n"
                           << history.log().toStdString();
@@ -2581,6 +2783,9 @@ void runRandomHistories(RandomHistory::Mix mix, unsigned seeds, int steps, size_
         std::cout << orderDifferences.size()
                   << " runs of closes gave other files in another order, with no entry lost:\n"
                   << orderDifferences.join(u'\n').toStdString() << '\n';
+    if (!checkActions.isEmpty())
+        std::cout << checkActions.size() << " discards ended bringing back what the rule would have lost:\n"
+                  << checkActions.join(u'\n').toStdString() << '\n';
 }
 
 } // namespace
@@ -2604,4 +2809,18 @@ TEST(KWTDataEntryUndoables, LongerRandomHistoriesOfFiveDocumentsLoseNothingInAny
 {
     runRandomHistories(RandomHistory::Mix::EditsSavesAndDiscards, longHistorySeeds, stepsPerLongHistory,
                        mostOpenDocumentsOfLongHistories);
+}
+
+// A longer history in which one order of closes with Don't Save kept a barcode that the other lost:
+// one made inside a group made in B that went on into D. Every order the history compares keeps it.
+TEST(KWTDataEntryUndoables, LongerHistoriesThatLostAnEntryInOneOrderOfClosesLoseItInNone)
+{
+    for (const unsigned seed : {548U}) {
+        SCOPED_TRACE(seed);
+        RandomHistory history(seed, RandomHistory::Mix::EditsSavesAndDiscards, mostOpenDocumentsOfLongHistories);
+        const QString problem = history.run(stepsPerLongHistory);
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString() << "\nsteps:\n" << history.log().toStdString();
+        for (const QString& difference : history.orderDifferences())
+            std::cout << "seed " << seed << ": " << difference.toStdString() << '\n';
+    }
 }

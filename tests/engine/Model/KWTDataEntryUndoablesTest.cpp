@@ -1468,7 +1468,15 @@ private:
         QStringList placements;
         QString outline{}; // what reading it gives
         std::map<QString, int> treeOf{};
+        qint64 writes = 0; // its identity, as the documents' file question sees it
     };
+
+    // The file as a read or save of it now finds it: the test names it by its number.
+    FileStamp stampOf(int file) const
+    {
+        const auto found = m_files.find(file);
+        return fileStamp(QString::number(file), found == m_files.end() ? 0 : found->second.writes);
+    }
 
     size_t pick(size_t count) { return size_t(m_random() % count); }
 
@@ -1544,13 +1552,14 @@ private:
         if (opened >= letterCount)
             name += QString::number(opened / letterCount + 1);
         const QString outline = QStringLiteral("%1a[%1b,%1c],%1d,%1e[%1f[%1g]]").arg(name);
-        m_documents.push_back({documentOf(name, outline), name, m_documentsOpened, {}, {}, 0, outline});
+        const int file = ++m_filesMade;
+        m_files[file].name = name.toUpper();
+        m_documents.push_back({documentOf(name, outline, stampOf(file)), name, m_documentsOpened, {}, {}, 0, outline});
         m_documentNames.emplace(m_documentsOpened, name);
         m_log.append(QStringLiteral("open %1").arg(name));
         History& history = m_documents.back();
-        history.file = ++m_filesMade;
+        history.file = file;
         history.tree = ++m_treesRead;
-        m_files[history.file].name = history.document->root->name();
         noteFile(history);
     }
 
@@ -1567,7 +1576,7 @@ private:
         const int number = ++m_documentsOpened;
         const QString name = QStringLiteral("%1o%2").arg(file.name.toLower()).arg(number);
         m_log.append(QStringLiteral("open the file of %1 again as %2").arg(file.name, name));
-        std::unique_ptr<Document> document = documentOf(name, file.outline);
+        std::unique_ptr<Document> document = documentOf(name, file.outline, stampOf(fileNumber));
         for (const KWTDataEntryPtr& entry : entriesBelow(*document->root))
             entry->setName(entry->name() + QStringLiteral("o%1").arg(number));
         const QString outline = document->outline();
@@ -1592,11 +1601,11 @@ private:
     }
 
     // A document as read from its file.
-    static std::unique_ptr<Document> documentOf(const QString& name, const QString& outline)
+    static std::unique_ptr<Document> documentOf(const QString& name, const QString& outline, const FileStamp& file)
     {
         auto document = std::make_unique<Document>(outline);
         document->root->setName(name.toUpper());
-        noteSavedTree(*document->root, fileStamp(name));
+        noteSavedTree(*document->root, file);
         return document;
     }
 
@@ -2232,7 +2241,8 @@ private:
     QString save(History& history)
     {
         history.undoManager().noteSavedPoint();
-        noteSavedTree(*history.document->root, fileStamp(history.name));
+        ++m_files[history.file].writes;
+        noteSavedTree(*history.document->root, stampOf(history.file));
         history.savedDepth = qsizetype(history.undoSteps.size());
         history.savedOutline = history.document->outline();
         noteFile(history);
@@ -2301,7 +2311,9 @@ private:
         for (const History& history : m_documents)
             if (!history.isDiscarding && !history.isThrownAway)
                 keptRoots.push_back(history.document->root);
-        DiscardCheck check(keptRoots, {});
+        DiscardCheck check(keptRoots, [this](const FileStamp& file) {
+            return file.identity == stampOf(file.path.toInt()).identity;
+        });
         const QString discardStep = m_log.isEmpty() ? QString() : m_log.back();
         const NotificationObserver observer = NotificationCenter::defaultCenter().addObserver(
             UndoManager::didCloseUndoGroupNotification, nullptr,
@@ -2447,7 +2459,7 @@ private:
         // The file's tree replaces the one thrown away, and its history starts afresh. Its entries are
         // new ones, named apart from those of the file that moves took elsewhere.
         noteFileReadAnew(*history.document->root);
-        history.document = documentOf(history.name, history.savedOutline);
+        history.document = documentOf(history.name, history.savedOutline, stampOf(history.file));
         history.isThrownAway = false;
         ++m_reverts;
         for (const KWTDataEntryPtr& entry : entriesBelow(*history.document->root))

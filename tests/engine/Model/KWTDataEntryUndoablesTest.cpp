@@ -1363,7 +1363,10 @@ using HistoryScript = std::vector<HistoryStep>;
 class RandomHistory
 {
 public:
-    enum class Mix { Edits, EditsSavesAndDiscards };
+    // With discards, the histories of a given seed draw their steps as they did before files were
+    // opened again, saved as new files and removed groups removed again, so that a history named by
+    // its seed stays that history; the latest mix draws those too.
+    enum class Mix { Edits, EditsSavesAndDiscards, EditsSavesDiscardsAndFiles };
 
     // Draws its steps from the seed; a run again takes them from a script instead. Histories whose
     // documents are more than the usual ones are all order-checked.
@@ -1398,7 +1401,7 @@ public:
                 problem = takeStep(next);
             if (problem.isEmpty() && next.kind == HistoryStep::Kind::Quit)
                 problem = checkOrderOfQuit();
-            while (problem.isEmpty() && m_mix == Mix::EditsSavesAndDiscards && m_documents.size() < 3)
+            while (problem.isEmpty() && hasDiscards() && m_documents.size() < 3)
                 problem = takeStep(drawOpen());
             if (!problem.isEmpty())
                 return problem;
@@ -1479,11 +1482,12 @@ private:
     }
 
     size_t pick(size_t count) { return size_t(m_random() % count); }
+    bool hasDiscards() const { return m_mix != Mix::Edits; }
+    bool opensFilesAgain() const { return m_mix == Mix::EditsSavesDiscardsAndFiles; }
 
     bool isOrderChecked() const
     {
-        return !m_isRunAgain && m_mix == Mix::EditsSavesAndDiscards
-            && (m_seed <= orderCheckedSeeds || m_mostOpen > mostOpenDocuments);
+        return !m_isRunAgain && hasDiscards() && (m_seed <= orderCheckedSeeds || m_mostOpen > mostOpenDocuments);
     }
 
     // Runs one step as it names its documents, entries and nodes, and checks the trees after it.
@@ -1494,7 +1498,7 @@ private:
         if (problem.isEmpty() && !m_isRunningAgainAsBefore)
             problem = checkTrees();
         // Run even where nothing else is checked: it lets go of each entry as it goes.
-        if (problem.isEmpty() && m_mix == Mix::EditsSavesAndDiscards)
+        if (problem.isEmpty() && hasDiscards())
             problem = checkNoEntryLost();
         if (step.kind != HistoryStep::Kind::Open && !m_isRunningAgainAsBefore)
             m_log.append(QStringLiteral("      ") + outlines());
@@ -1740,6 +1744,8 @@ private:
     HistoryStep drawStepWithDiscards()
     {
         using Kind = HistoryStep::Kind;
+        if (!opensFilesAgain())
+            return drawStepAsBefore();
         const size_t roll = pick(100);
         if (roll < 10)
             return drawMove();
@@ -1772,9 +1778,43 @@ private:
         return drawCarryOn();
     }
 
+    // A step as the histories drew them before the latest mix.
+    HistoryStep drawStepAsBefore()
+    {
+        using Kind = HistoryStep::Kind;
+        const size_t roll = pick(100);
+        if (roll < 10)
+            return drawMove();
+        if (roll < 38)
+            return drawCarryOn();
+        if (roll < 46)
+            return drawInsert();
+        if (roll < 51)
+            return drawRemove();
+        if (roll < 61)
+            return drawReplay(true);
+        if (roll < 67)
+            return drawReplay(false);
+        if (roll < 73)
+            return {Kind::Save, anyDocument().number};
+        if (roll < 81)
+            return {Kind::CloseWithDontSave, anyDocumentToDiscard().number};
+        if (roll < 86)
+            return {Kind::Revert, anyDocumentToDiscard().number};
+        if (roll < 93)
+            return drawQuit();
+        if (roll < 95)
+            return {Kind::CloseWithSave, anyDocument().number};
+        if (m_documents.size() < m_mostOpen)
+            return {Kind::Open};
+        return drawCarryOn();
+    }
+
     // A new document, or half the time File > Open of a file whose document has closed.
     HistoryStep drawOpen()
     {
+        if (!opensFilesAgain())
+            return {HistoryStep::Kind::Open};
         std::vector<int> closedFiles;
         for (const auto& [number, file] : m_files)
             if (std::none_of(m_documents.begin(), m_documents.end(),
@@ -2812,14 +2852,15 @@ TEST(KWTDataEntryUndoables, RandomHistoriesAcrossDocumentsKeepTheRules)
 // since its file took it in have all been undone or thrown away comes back, or stays in some file.
 TEST(KWTDataEntryUndoables, RandomHistoriesWithSavesAndDiscardsGiveEntriesBackAlongTheirWays)
 {
-    runRandomHistories(RandomHistory::Mix::EditsSavesAndDiscards, discardingHistorySeeds, stepsPerDiscardingHistory);
+    runRandomHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, discardingHistorySeeds,
+                       stepsPerDiscardingHistory);
 }
 
 // The same over longer histories of up to five documents, each order-checked: no entry is lost in
 // any order; where closing in another order puts entries elsewhere with none lost, the test says so.
 TEST(KWTDataEntryUndoables, LongerRandomHistoriesOfFiveDocumentsLoseNothingInAnyOrder)
 {
-    runRandomHistories(RandomHistory::Mix::EditsSavesAndDiscards, longHistorySeeds, stepsPerLongHistory,
+    runRandomHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, longHistorySeeds, stepsPerLongHistory,
                        mostOpenDocumentsOfLongHistories);
 }
 

@@ -2388,11 +2388,17 @@ private:
             m_checkActions.append(QStringLiteral("%1: its end brought back %2").arg(discardStep).arg(broughtBack));
         const Snapshot after = snapshot();
         // What the discard put back into the open trees and that lies where no standing move put it
-        // may go with what is thrown away; nothing comes from elsewhere.
+        // may go with what is thrown away; nothing comes from elsewhere but what the discard's end
+        // brought back of the entries it noted in the documents it keeps open.
+        const auto isNotedKeptOpen = [this](const KWTDataEntry* entry) {
+            const auto kept = m_keptOpen.find(entry->name());
+            return kept != m_keptOpen.end() && kept->second.first.lock().get() == entry;
+        };
         EntrySet foreign;
-        std::copy_if(
-            after.set.begin(), after.set.end(), std::inserter(foreign, foreign.end()),
-            [&](const KWTDataEntry* entry) { return !before.set.contains(entry) && !thrownAway.contains(entry); });
+        std::copy_if(after.set.begin(), after.set.end(), std::inserter(foreign, foreign.end()),
+                     [&](const KWTDataEntry* entry) {
+                         return !before.set.contains(entry) && !thrownAway.contains(entry) && !isNotedKeptOpen(entry);
+                     });
         if (!foreign.empty())
             return QStringLiteral("giving back the entries of the trees thrown away brought %1 from elsewhere")
                 .arg(namesOf(foreign));

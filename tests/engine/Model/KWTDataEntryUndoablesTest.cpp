@@ -1747,72 +1747,64 @@ private:
         return drawMove();
     }
 
+    // The steps drawn with discards, each with its share of a hundred rolls; the rest open a document
+    // where one more may open, or else carry an entry on. The mix of the last change keeps its shares.
+    enum class Draw {
+        Move,
+        CarryOn,
+        Insert,
+        Remove,
+        RemovalInsideARemoval,
+        Undo,
+        Redo,
+        Save,
+        SaveAs,
+        CloseWithDontSave,
+        Revert,
+        Quit,
+        CloseWithSave
+    };
+    using Shares = std::vector<std::pair<Draw, size_t>>;
+
     HistoryStep drawStepWithDiscards()
     {
-        using Kind = HistoryStep::Kind;
-        if (!opensFilesAgain())
-            return drawStepAsBefore();
-        const size_t roll = pick(100);
-        if (roll < 10)
-            return drawMove();
-        if (roll < 36)
-            return drawCarryOn();
-        if (roll < 44)
-            return drawInsert();
-        if (roll < 48)
-            return drawRemove();
-        if (roll < 51)
-            return drawRemovalInsideARemoval();
-        if (roll < 61)
-            return drawReplay(true);
-        if (roll < 67)
-            return drawReplay(false);
-        if (roll < 72)
-            return {Kind::Save, anyDocument().number};
-        if (roll < 74)
-            return {Kind::SaveAs, anyDocument().number};
-        if (roll < 81)
-            return {Kind::CloseWithDontSave, anyDocumentToDiscard().number};
-        if (roll < 85)
-            return {Kind::Revert, anyDocumentToDiscard().number};
-        if (roll < 91)
-            return drawQuit();
-        if (roll < 93)
-            return {Kind::CloseWithSave, anyDocument().number};
+        using enum Draw;
+        static const Shares sharesAsBefore = {{Move, 10},  {CarryOn, 28}, {Insert, 8},       {Remove, 5},
+                                              {Undo, 10},  {Redo, 6},     {Save, 6},         {CloseWithDontSave, 8},
+                                              {Revert, 5}, {Quit, 7},     {CloseWithSave, 2}};
+        static const Shares shares = {
+            {Move, 10},  {CarryOn, 26}, {Insert, 8},       {Remove, 4}, {RemovalInsideARemoval, 3},
+            {Undo, 10},  {Redo, 6},     {Save, 5},         {SaveAs, 2}, {CloseWithDontSave, 7},
+            {Revert, 4}, {Quit, 6},     {CloseWithSave, 2}};
+        size_t roll = pick(100);
+        for (const auto& [draw, share] : opensFilesAgain() ? shares : sharesAsBefore) {
+            if (roll < share)
+                return drawOf(draw);
+            roll -= share;
+        }
         if (m_documents.size() < m_mostOpen)
             return drawOpen();
         return drawCarryOn();
     }
 
-    // A step as the histories drew them before the latest mix.
-    HistoryStep drawStepAsBefore()
+    HistoryStep drawOf(Draw draw)
     {
         using Kind = HistoryStep::Kind;
-        const size_t roll = pick(100);
-        if (roll < 10)
-            return drawMove();
-        if (roll < 38)
-            return drawCarryOn();
-        if (roll < 46)
-            return drawInsert();
-        if (roll < 51)
-            return drawRemove();
-        if (roll < 61)
-            return drawReplay(true);
-        if (roll < 67)
-            return drawReplay(false);
-        if (roll < 73)
-            return {Kind::Save, anyDocument().number};
-        if (roll < 81)
-            return {Kind::CloseWithDontSave, anyDocumentToDiscard().number};
-        if (roll < 86)
-            return {Kind::Revert, anyDocumentToDiscard().number};
-        if (roll < 93)
-            return drawQuit();
-        if (roll < 95)
-            return {Kind::CloseWithSave, anyDocument().number};
-        if (m_documents.size() < m_mostOpen)
-            return {Kind::Open};
+        switch (draw) {
+        case Draw::Move: return drawMove();
+        case Draw::CarryOn: return drawCarryOn();
+        case Draw::Insert: return drawInsert();
+        case Draw::Remove: return drawRemove();
+        case Draw::RemovalInsideARemoval: return drawRemovalInsideARemoval();
+        case Draw::Undo: return drawReplay(true);
+        case Draw::Redo: return drawReplay(false);
+        case Draw::Save: return {Kind::Save, anyDocument().number};
+        case Draw::SaveAs: return {Kind::SaveAs, anyDocument().number};
+        case Draw::CloseWithDontSave: return {Kind::CloseWithDontSave, anyDocumentToDiscard().number};
+        case Draw::Revert: return {Kind::Revert, anyDocumentToDiscard().number};
+        case Draw::Quit: return drawQuit();
+        case Draw::CloseWithSave: return {Kind::CloseWithSave, anyDocument().number};
+        }
         return drawCarryOn();
     }
 

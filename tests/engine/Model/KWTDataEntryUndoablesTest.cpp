@@ -1209,8 +1209,8 @@ constexpr int stepsPerDiscardingHistory = 80;
 constexpr unsigned orderCheckedSeeds = 100;
 // Histories that still lose an entry, left out of the runs until the rule keeps it: one whose discard
 // cannot undo a removal whose node lies in another document's removed group, so that the removed
-// entries go with its history (173); and ones that lose an entry the discard put back into a
-// document it keeps open (162 and 229 of the longer histories).
+// entries go with its history (173); and ones that lose a new entry that lay in a document the
+// discard keeps open (162 and 229 of the longer histories).
 const std::set<unsigned> discardingHistoriesLeftOut = {173};
 const std::set<unsigned> longHistoriesLeftOut = {162, 173, 229};
 

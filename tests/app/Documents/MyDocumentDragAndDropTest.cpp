@@ -939,10 +939,14 @@ public:
     QStringList asked;
     QStringList errors;
     QString saveFolder;
+    QStringList filesToOpen; // what the open panel answers
+    QString saveAs; // what the save panel answers, where set
 
-    QStringList runOpenPanel(QWidget*, const QStringList&) override { return {}; }
+    QStringList runOpenPanel(QWidget*, const QStringList&) override { return filesToOpen; }
     QString runSavePanel(QWidget*, const QString& suggested, const QStringList&) override
     {
+        if (!saveAs.isEmpty())
+            return saveAs;
         return saveFolder.isEmpty() ? QString() : QDir(saveFolder).filePath(QFileInfo(suggested).fileName());
     }
     SaveChangesAnswer askToSaveChanges(QWidget*, const QString& displayName) override
@@ -1043,18 +1047,19 @@ std::vector<std::weak_ptr<KWTDataEntry>> nodesAbove(const QSet<const KWTDataEntr
 
 // Short random histories over three or four documents at a time, taken through the windows' own
 // commands: drags of one or more rows within and between documents, groups into groups and back,
-// entries that a drag brought in dragged on into a third document, alone or inside their group,
-// new barcodes, groups, duplicates and sequences, removals, undo and redo in any document,
-// saving, autosaving, closing with Save or Don't Save, Revert to Saved, and Quit with Save or
-// Don't Save for each document; in the end every document closes. After every step each entry is
-// in one place with a true parent link, and the entries that the open documents hold together
-// change only as the step says: a move, its undo and its redo never change them; the undo of a
-// creation or the redo of a removal takes out only entries that step made or removed, the undo of
-// a removal or the redo of a creation brings back only those, or the step does nothing and leaves
-// the menu. The undo of a move puts each entry back where the rules say, through documents that
-// threw their changes away. Documents thrown away with their changes (since the saved point this
-// test keeps itself) give the others back only entries of their own trees, each into a group that
-// a move took it from, with every entry that the rules give back, and move nothing else of
+// entries that a drag brought in dragged on into a third document, alone or inside their group, new
+// barcodes, groups, duplicates and sequences, removals (now and then of a group inside a group, and
+// then of that group), undo and redo in any document, saving, Save As to a new name, autosaving,
+// closing with Save or Don't Save, File > Open of a closed document's file, Revert to Saved, and
+// Quit with Save or Don't Save for each document; in the end every document closes. After every
+// step each entry is in one place with a true parent link, and the entries that the open documents
+// hold together change only as the step says: a move, its undo and its redo never change them; the
+// undo of a creation or the redo of a removal takes out only entries that step made or removed, the
+// undo of a removal or the redo of a creation brings back only those, or the step does nothing and
+// leaves the menu. The undo of a move puts each entry back where the rules say, through documents
+// that threw their changes away. Documents thrown away with their changes (since the saved point
+// this test keeps itself) give the others back only entries of their own trees, each into a group
+// that a move took it from, with every entry that the rules give back, and move nothing else of
 // theirs; a document kept at Quit is saved as it then is, and one thrown away keeps its file.
 TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEveryEntryInOnePlace)
 {
@@ -1100,6 +1105,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             QSet<quint64> steps;
             quint64 madeBy = 0;
             bool wasOriginGone = false; // its origin left the open documents at some time since
+            bool wasFiled = false; // some file held it, or it was read from one
         };
         QHash<quint64, EntryRecord> entryRecords;
         QHash<quint64, bool> isStanding;
@@ -1119,8 +1125,38 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 record.origin = nodeHolding(*entry);
                 record.steps.clear();
                 record.wasOriginGone = false;
+                record.wasFiled = true;
             }
         };
+        // Each document's tree, a new one at each reading of its file; the tree whose document last
+        // wrote each file; the tree whose history each user step is in; and the drags that carried
+        // each entry when they ran, itself or inside a group.
+        QHash<const MyDocument*, quint64> treeOf;
+        quint64 treesMade = 0;
+        QHash<QString, quint64> writerOf;
+        QHash<quint64, quint64> treeOfStep;
+        QHash<quint64, QList<quint64>> carriedBy;
+        const auto isOpenTree = [&](quint64 tree) {
+            return std::any_of(open.cbegin(), open.cend(),
+                               [&](const MyDocument* shown) { return treeOf.value(shown) == tree; });
+        };
+        // The document's file now holds its tree as it is.
+        const auto noteWritten = [&](const MyDocument* shown, const QString& fileName) {
+            shapeInFile.insert(fileName, shape(*shown->documentModel()->realDataRoot()));
+            writerOf.insert(fileName, treeOf.value(shown));
+        };
+        const auto noteOpened = [&](MyDocument* document, const QString& name) {
+            QObject::connect(document, &Document::documentClosed, document, [&, document] {
+                fileAtClose.insert(document, document->fileName());
+                if (const std::function<void()> run = std::exchange(atFirstClose, nullptr))
+                    run();
+            });
+            label.insert(document, name);
+            treeOf.insert(document, ++treesMade);
+            open.append(document);
+            noteOrigins(document);
+        };
+        QString problem;
         const auto openNewDocument = [&] {
             const QString name = QStringLiteral("D%1").arg(++madeDocuments);
             KWTDataEntryList top;
@@ -1145,15 +1181,35 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 top.push_back(made);
             }
             MyDocument* document = newDocument(top);
-            QObject::connect(document, &Document::documentClosed, document, [&, document] {
-                fileAtClose.insert(document, document->fileName());
-                if (const std::function<void()> run = std::exchange(atFirstClose, nullptr))
-                    run();
-            });
-            label.insert(document, name);
-            open.append(document);
-            noteOrigins(document);
+            noteOpened(document, name);
             steps << QStringLiteral("open %1: %2").arg(name, shape(*document->documentModel()->realDataRoot()));
+        };
+        // File > Open of a file whose document has closed, now and then in place of a new document. Not
+        // one that Quit saved an untitled document into: another untitled one may take its name.
+        const auto openFileAgainOrNewDocument = [&] {
+            QStringList closedFiles = savedFiles;
+            for (const QString& fileName : std::as_const(savedFile))
+                closedFiles.removeAll(fileName);
+            closedFiles.removeIf(
+                [](const QString& fileName) { return QFileInfo(fileName).fileName().startsWith(u"Untitled"); });
+            if (closedFiles.isEmpty() || below(2) == 0) {
+                openNewDocument();
+                return;
+            }
+            const QString fileName = closedFiles[below(closedFiles.size())];
+            panels->filesToOpen = {fileName};
+            controller.openDocument();
+            panels->filesToOpen.clear();
+            auto* document = qobject_cast<MyDocument*>(controller.documentForFileName(fileName));
+            if (!document || open.contains(document)) {
+                problem = QStringLiteral("%1 did not open").arg(QFileInfo(fileName).fileName());
+                return;
+            }
+            const QString name = QStringLiteral("D%1").arg(++madeDocuments);
+            noteOpened(document, name);
+            savedFile.insert(document, fileName);
+            steps << QStringLiteral("open %1 again as %2: %3")
+                         .arg(QFileInfo(fileName).fileName(), name, shape(*document->documentModel()->realDataRoot()));
         };
         for (qsizetype count = 3 + below(2); open.size() < count;)
             openNewDocument();
@@ -1196,6 +1252,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             record.order = ++recordedSteps;
             record.userStep = ++userSteps;
             isStanding.insert(record.userStep, true);
+            treeOfStep.insert(record.userStep, treeOf.value(recorder));
             for (const RecordedMove& moved : record.moves)
                 recordOf(moved.entry).steps.insert(record.userStep);
             records.push_back(std::move(record));
@@ -1294,12 +1351,12 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             return {};
         };
 
-        QString problem;
         // In the end the user carries an entry from one document into a group of a second and on
         // into a third, alone or inside that group, and then closes every document, one by one or
         // by Quit.
         const bool quitsInTheEnd = below(3) != 0;
         MyDocument* carrier = nullptr;
+        std::weak_ptr<KWTDataEntry> followingRemoval;
         for (int stepNumber = 0; (stepNumber < stepsPerHistory || !open.isEmpty()) && problem.isEmpty(); ++stepNumber) {
             const int endingStep = stepNumber - stepsPerHistory;
             const bool isEnding = endingStep >= 0;
@@ -1310,6 +1367,11 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 choice = below(100);
             else if (carriesIntoAGroup || carriesOn)
                 choice = 0;
+            // A group whose member the step before removed is removed in its turn.
+            const KWTDataEntryPtr outerGroup = isEnding ? nullptr : std::exchange(followingRemoval, {}).lock();
+            MyDocument* const outerHolder = outerGroup ? documentOf(outerGroup) : nullptr;
+            if (outerHolder)
+                choice = 41;
             const bool undoes = choice >= 47 && choice < 70;
             const bool closes = choice >= 89 && choice < 95;
             const bool reverts = choice >= 95 && choice < 98;
@@ -1330,6 +1392,8 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 !favoured.isEmpty() && below(3) != 0 ? favoured[below(favoured.size())] : open[below(open.size())];
             if (carriesOn)
                 document = std::exchange(carrier, nullptr);
+            if (outerHolder)
+                document = outerHolder;
             const QString name = label[document];
             if (reverts && !savedFile.contains(document))
                 continue;
@@ -1385,6 +1449,9 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 quint64 number = 0;
             };
             std::vector<KeptOpen> keptOpenBefore;
+            QSet<quint64> treesThrownAway;
+            for (const MyDocument* shown : std::as_const(throwingAway))
+                treesThrownAway.insert(treeOf.value(shown));
             if (!throwingAway.isEmpty())
                 for (MyDocument* shown : std::as_const(counted))
                     for (const KWTDataEntryPtr& entry : entriesOf(shown))
@@ -1496,7 +1563,17 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     for (const KWTDataEntryPtr& entry : KWTDataEntry::minimumNodeCoverFromNodesInArray(dragged))
                         if (nodeHolding(*entry) == node)
                             record.moves.push_back({entry, fromOf.value(entry.get()), node, target != document});
+                    QList<quint64> carried;
+                    for (const RecordedMove& moved : record.moves) {
+                        carried.append(moved.entry->uniqueNumber());
+                        for (const KWTDataEntryPtr& entry :
+                             moved.entry->filteredFlatObjectTreeWithPredicate<KWTDataEntry>(
+                                 [](const KWTDataEntry&) { return true; }))
+                            carried.append(entry->uniqueNumber());
+                    }
                     recordNewStep(target, std::move(record));
+                    for (const quint64 number : std::as_const(carried))
+                        carriedBy[number].append(userSteps);
                     if (carriesIntoAGroup && target != document)
                         carrier = target;
                 }
@@ -1527,7 +1604,15 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                         below(2) ? QStringLiteral("Sequence %1").arg(++madeEntries) : QString());
                 }
             } else if (choice < 47) {
-                const KWTDataEntryList picked = pickEntries(document);
+                KWTDataEntryList picked = outerHolder ? KWTDataEntryList{outerGroup} : pickEntries(document);
+                // Now and then a group inside a group, and then that group.
+                const KWTDataEntryList innerGroups =
+                    document->documentModel()->realDataRoot()->filteredFlatObjectTreeWithPredicate<KWTDataGroupEntry>(
+                        [](const KWTDataEntry& entry) { return entry.parent() && entry.parent()->parent(); });
+                if (!outerHolder && !innerGroups.empty() && below(3) == 0) {
+                    picked = {innerGroups[size_t(below(qsizetype(innerGroups.size())))]};
+                    followingRemoval = picked.front()->parent();
+                }
                 if (picked.empty())
                     continue;
                 steps << QStringLiteral("remove %1 in %2").arg(namesOf(picked), name);
@@ -1561,14 +1646,27 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 replay = undoes ? Replay::Undo : Replay::Redo;
                 undoes ? undoManager.undo() : undoManager.redo();
             } else if (choice < 87) {
-                if (!savedFile.contains(document))
-                    savedFile.insert(document, folder.filePath(QStringLiteral("%1.stvl").arg(name)));
-                steps << QStringLiteral("save %1").arg(name);
-                QString error;
-                if (!document->saveToFile(savedFile[document], MyDocument::typeName, &error))
-                    problem = QStringLiteral("not saved: ") + error;
+                // Now and then Save As to a new name: the file the document had keeps what it held.
+                if (savedFile.contains(document) && below(2) == 0) {
+                    const QString fileName = folder.filePath(QStringLiteral("%1-%2.stvl").arg(name).arg(++madeEntries));
+                    steps << QStringLiteral("save %1 as %2").arg(name, QFileInfo(fileName).fileName());
+                    panels->saveAs = fileName;
+                    if (!document->saveDocumentAs())
+                        problem = QStringLiteral("not saved as ") + fileName;
+                    panels->saveAs.clear();
+                    if (!savedFiles.contains(savedFile[document]))
+                        savedFiles << savedFile[document];
+                    savedFile.insert(document, fileName);
+                } else {
+                    if (!savedFile.contains(document))
+                        savedFile.insert(document, folder.filePath(QStringLiteral("%1.stvl").arg(name)));
+                    steps << QStringLiteral("save %1").arg(name);
+                    QString error;
+                    if (!document->saveToFile(savedFile[document], MyDocument::typeName, &error))
+                        problem = QStringLiteral("not saved: ") + error;
+                }
                 savedPoint[document] = qsizetype(undoRecords[document].size());
-                shapeInFile.insert(savedFile[document], shape(*document->documentModel()->realDataRoot()));
+                noteWritten(document, savedFile[document]);
                 noteOrigins(document);
             } else if (choice < 89) {
                 steps << QStringLiteral("autosave");
@@ -1577,7 +1675,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     if (!savedFile.contains(shown) || !shown->window()->isWindowModified())
                         continue;
                     savedPoint[shown] = qsizetype(undoRecords[shown].size());
-                    shapeInFile.insert(savedFile[shown], shape(*shown->documentModel()->realDataRoot()));
+                    noteWritten(shown, savedFile[shown]);
                     noteOrigins(shown);
                 }
                 controller.autosaveAllDocuments();
@@ -1617,6 +1715,8 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                         throwingAway.contains(shown) ? shapeInFile.value(fileName) : atClose.shapes.value(shown);
                     if (problem.isEmpty())
                         problem = problemWithFile(fileName, inFile);
+                    if (!throwingAway.contains(shown))
+                        writerOf.insert(fileName, treeOf.value(shown));
                     shapeInFile.insert(fileName, inFile);
                     if (!savedFiles.contains(fileName))
                         savedFiles << fileName;
@@ -1631,10 +1731,10 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     open.removeOne(shown);
                 }
                 if (quits && !isEnding) {
-                    for (qsizetype count = 2 + below(3); open.size() < count;)
-                        openNewDocument();
+                    for (qsizetype count = 2 + below(3); open.size() < count && problem.isEmpty();)
+                        openFileAgainOrNewDocument();
                 } else if (!isEnding && (open.size() < 2 || below(2) == 0)) {
-                    openNewDocument();
+                    openFileAgainOrNewDocument();
                 }
             } else {
                 steps << QStringLiteral("revert %1").arg(name);
@@ -1642,6 +1742,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 throwAwayStepsOf(document);
                 if (!document->revertDocumentToSaved(&error)) // what File > Revert does once the user agrees
                     problem = QStringLiteral("not reverted: ") + error;
+                treeOf.insert(document, ++treesMade);
                 noteOrigins(document);
                 undoRecords.remove(document);
                 redoRecords.remove(document);
@@ -1735,22 +1836,32 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 }
             }
             // A discard loses nothing of the documents it keeps open: what lay in one lies in an open
-            // document afterwards, or in the file of one that closed or read its file anew; only a
-            // new entry whose making was undone or thrown away may go with what is thrown away.
+            // document afterwards, or in a file as a tree no longer open wrote it (that of a document
+            // that closed or read its file anew, whether or not the file was opened again since). Only
+            // a new entry (no file held it) that a step of a document thrown away made may go with
+            // what is thrown away, and only where no standing drag of a document kept open carried
+            // it, itself or inside a group, when the drag ran.
             if (problem.isEmpty() && !keptOpenBefore.empty()) {
-                QStringList closedFiles = savedFiles;
-                if (reverts)
-                    closedFiles << savedFile.value(document);
                 QSet<QString> namesInClosedFiles;
-                for (const QString& fileName : std::as_const(closedFiles))
-                    for (const QString& entryName : shapeInFile.value(fileName).split(
-                             QRegularExpression(QStringLiteral("[\\[\\],]")), Qt::SkipEmptyParts))
-                        namesInClosedFiles.insert(entryName);
+                for (auto file = shapeInFile.cbegin(); file != shapeInFile.cend(); ++file)
+                    if (!isOpenTree(writerOf.value(file.key())))
+                        for (const QString& entryName :
+                             file.value().split(QRegularExpression(QStringLiteral("[\\[\\],]")), Qt::SkipEmptyParts))
+                            namesInClosedFiles.insert(entryName);
+                const auto isCarriedByAStandingDragKeptOpen = [&](quint64 number) {
+                    const QList<quint64> drags = carriedBy.value(number);
+                    return std::any_of(drags.cbegin(), drags.cend(), [&](quint64 drag) {
+                        return isStanding.value(drag) && isOpenTree(treeOfStep.value(drag));
+                    });
+                };
                 for (const KeptOpen& kept : keptOpenBefore) {
                     const KWTDataEntryPtr entry = kept.entry.lock();
-                    const quint64 madeBy = entryRecords.value(kept.number).madeBy;
+                    const EntryRecord record = entryRecords.value(kept.number);
+                    const bool goesWithWhatIsThrownAway = record.madeBy && !record.wasFiled
+                        && treesThrownAway.contains(treeOfStep.value(record.madeBy))
+                        && !isCarriedByAStandingDragKeptOpen(kept.number);
                     if ((entry && openRootOf(*entry)) || namesInClosedFiles.contains(kept.name)
-                        || (madeBy && !isStanding.value(madeBy)))
+                        || goesWithWhatIsThrownAway)
                         continue;
                     problem = kept.name
                         + QStringLiteral(" lay in a document the discard kept open, and lies in no open document "
@@ -1811,6 +1922,7 @@ struct UserStep
         Remove,
         TouchFile, // another program writes the document's file anew, with the same content
         DeleteFile,
+        OpenFile, // File > Open of the document's file; the document opened is the row's next one
     } kind;
     int document;
     QStringList names = {};
@@ -1846,8 +1958,8 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
     const UserStep moveOnToC = {S::Drag, 1, {"A000000"}, 2, {DropPoint::Onto, "GC"}};
     const UserStep moveOnToD = {S::Drag, 2, {"A000000"}, 3, {DropPoint::Onto, "GD"}};
     const std::vector<UserStep> savedAndCarriedToC = {{S::Save, 0}, {S::Save, 1}, {S::Save, 2}, moveA0, moveOnToC, {S::SaveKey, 0}};
-    const auto with = [](std::vector<UserStep> steps, std::initializer_list<UserStep> more) {
-        steps.insert(steps.end(), more);
+    const auto with = [](std::vector<UserStep> steps, const std::vector<UserStep>& more) {
+        steps.insert(steps.end(), more.begin(), more.end());
         return steps;
     };
     const std::vector<UserStep> savedThree = {{S::Save, 0}, {S::Save, 1}, {S::Save, 2}};
@@ -1870,6 +1982,18 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
         std::optional<QStringList> asked = std::nullopt;
         qsizetype errors = 0;
     };
+    // x redone into H after H went on into C; A closed unsaved, so that its file holds x.
+    const std::vector<UserStep> redoneIntoAGroupInCAndAClosed = {{S::Drag, 0, {"x"}, 1, {DropPoint::Onto, "H"}},
+                                                                 {S::Undo, 1},
+                                                                 {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "CB"}},
+                                                                 {S::Redo, 1},
+                                                                 {S::Close, 0}};
+    // A new barcode x in C's CG dragged into B; Undo in C finds it gone.
+    const std::vector<UserStep> madeInCMovedToBAndUndoneInC = {{S::Save, 0},
+                                                               {S::Save, 1},
+                                                               {S::NewBarcode, 0, {"CG"}, -1, {}, "x"},
+                                                               {S::Drag, 0, {"x"}, 1, {DropPoint::Onto, "BB"}},
+                                                               {S::UndoDoesNothing, 0}};
     std::vector<Row> rows = {
         // An entry carried on through documents that throw their changes away passes back
         // through each of them.
@@ -2223,6 +2347,35 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
                                                       {S::Remove, 1, {"x"}},
                                                       {S::Drag, 1, {"H"}, 2, {DropPoint::Onto, "CB"}}})),
          {"AB[a1]", "BB[H[h0]]", "CB[H[x,h0],c0]"}},
+        // A file holds what it holds: A's file opened again and saved without x no longer holds it.
+        {"redone into a group that went on into C, A closed, opened again and saved without x, B closed with Don't "
+         "Save",
+         {"AB[x,a1]", "BB[H[h0]]", "CB[c0]"},
+         with(with(savedThree, redoneIntoAGroupInCAndAClosed),
+              {{S::OpenFile, 0}, {S::Remove, 3, {"x"}}, {S::SaveKey, 3}, {S::Close, 1}}),
+         {"AB[a1]", "BB[H[h0]]", "CB[H[x,h0],c0]", "AB[a1]"}},
+        {"redone into a group that went on into untitled C, A closed, opened again and saved without x, untitled B "
+         "closed with Don't Save",
+         {"AB[x,a1]", "BB[H[h0]]", "CB[c0]"},
+         with(with({{S::Save, 0}}, redoneIntoAGroupInCAndAClosed),
+              {{S::OpenFile, 0}, {S::Remove, 3, {"x"}}, {S::SaveKey, 3}, {S::Close, 1}}),
+         {"AB[a1]", "-", "CB[H[x,h0],c0]", "AB[a1]"}},
+        // Guard: opened again as it was, A's file still holds x.
+        {"redone into a group that went on into C, A closed and opened again, B closed with Don't Save",
+         {"AB[x,a1]", "BB[H[h0]]", "CB[c0]"},
+         with(with(savedThree, redoneIntoAGroupInCAndAClosed), {{S::OpenFile, 0}, {S::Close, 1}}),
+         {"AB[x,a1]", "BB[H[h0]]", "CB[H[h0],c0]", "AB[x,a1]"}},
+        // An Undo that found nothing to take out throws nothing away later.
+        {"a new barcode moved out of its group, Undo in its document, B closed with Don't Save",
+         {"CG[c0]", "BB[]"},
+         with(madeInCMovedToBAndUndoneInC, {{S::Close, 1}}),
+         {"CG[c0,x]", "BB"}},
+        {"a new barcode moved out of its group, Undo in its document and in B, the group into B, B closed with "
+         "Don't Save",
+         {"CG[c0]", "BB[]"},
+         with(madeInCMovedToBAndUndoneInC,
+              {{S::Undo, 1}, {S::Drag, 0, {"CG"}, 1, {DropPoint::Onto, "BB"}}, {S::Close, 1}}),
+         {"CG[c0,x]", "BB"}},
         // An entry whose old group was removed comes back with the group.
         {"moved into B, its old group removed, B closed with Don't Save, the removal undone",
          {"P[x0,p1]", "Q[q0]"},
@@ -2321,6 +2474,10 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
             documents.append(newDocument(entriesFromShape(tree)));
         QList<bool> isOpen(documents.size(), true);
         const auto letter = [](qsizetype index) { return QString(QChar(char16_t(u'A' + index))); };
+        // The file each document was saved to, or opened from.
+        QStringList fileOf;
+        for (qsizetype index = 0; index < documents.size(); ++index)
+            fileOf.append(folder.filePath(letter(index) + QStringLiteral(".stvl")));
         for (size_t stepNumber = 0; stepNumber < row.steps.size(); ++stepNumber) {
             const UserStep& step = row.steps[stepNumber];
             SCOPED_TRACE(stepNumber);
@@ -2431,6 +2588,19 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
                 break;
             }
             case S::DeleteFile: ASSERT_TRUE(QFile::remove(document->fileName())); break;
+            case S::OpenFile: {
+                const QString fileName = folder.filePath(letter(step.document) + QStringLiteral(".stvl"));
+                panels->filesToOpen = {fileName};
+                controller.openDocument();
+                panels->filesToOpen.clear();
+                auto* opened = qobject_cast<MyDocument*>(controller.documentForFileName(fileName));
+                ASSERT_NE(opened, nullptr);
+                ASSERT_FALSE(documents.contains(opened));
+                documents.append(opened);
+                isOpen.append(true);
+                fileOf.append(fileName);
+                break;
+            }
             }
             QList<MyDocument*> open;
             for (qsizetype index = 0; index < documents.size(); ++index)
@@ -2444,7 +2614,7 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
                 after << shape(*documents[index]->documentModel()->realDataRoot());
                 continue;
             }
-            const QString fileName = folder.filePath(letter(index) + QStringLiteral(".stvl"));
+            const QString& fileName = fileOf[index];
             MyDocument reread;
             QString error;
             after << (reread.readFromFile(fileName, MyDocument::typeName, &error)

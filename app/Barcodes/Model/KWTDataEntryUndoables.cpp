@@ -241,7 +241,7 @@ private:
         std::shared_ptr<const OwnEntries> own; // the step's own entries, which All and Bits name
     };
 
-    Carried carriedRecord(const KWTDataEntryPlacement& carrier, std::vector<quint64> entries) const
+    Carried carriedRecord(KWTDataEntryPlacement& carrier, std::vector<quint64> entries) const
     {
         Carried record;
         record.carrier = &carrier;

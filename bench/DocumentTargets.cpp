@@ -139,7 +139,8 @@ int TargetReporter::printDocumentTargets(std::ostream& out) const
             if (!windowsFigure || !treesFigure || windowsFigure->nanoseconds <= 0)
                 continue;
             std::snprintf(line, sizeof line, "%s: the trees' share of the windows' time at %s barcodes: %.0f %%\n",
-                          (trees + step).c_str(), treesFigure == treesSmall ? "10,000" : "40,000",
+                          (engineMovePrefix + std::string(step)).c_str(),
+                          treesFigure == treesSmall ? "10,000" : "40,000",
                           100 * treesFigure->nanoseconds / windowsFigure->nanoseconds);
             out << line;
         }

@@ -171,19 +171,33 @@ public:
         m_ownEntries = std::make_shared<const OwnEntries>(std::move(numbers));
     }
 
-    // The move's undo is deciding its entries: each has its way back meanwhile, and the move keeps
-    // the ways of those that the undo leaves elsewhere, which go on from here.
-    void beginWaysBack(std::unordered_map<quint64, WayBack> ways) { m_waysWhileUndoing = std::move(ways); }
+    // The move's undo is deciding its entries: each has its way back meanwhile (the later one where
+    // an entry is named twice), and the move keeps the ways of those that the undo leaves elsewhere,
+    // which go on from here. Looked up by number in one block, however many entries the move took.
+    void beginWaysBack(std::vector<std::pair<quint64, WayBack>> ways)
+    {
+        std::stable_sort(ways.begin(), ways.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        m_waysWhileUndoing.clear();
+        m_waysWhileUndoing.reserve(ways.size());
+        for (auto& [entry, way] : ways) {
+            if (!m_waysWhileUndoing.empty() && m_waysWhileUndoing.back().first == entry)
+                m_waysWhileUndoing.back().second = std::move(way);
+            else
+                m_waysWhileUndoing.emplace_back(entry, std::move(way));
+        }
+    }
     void keepWaysBack()
     {
         for (auto& [entry, way] : m_waysWhileUndoing)
-            m_waysBack.insert_or_assign(entry, std::move(way));
+            if (way)
+                m_waysBack.insert_or_assign(entry, std::move(*way));
         m_waysWhileUndoing = {};
     }
     void forgetWayBack(quint64 entry)
     {
         m_waysBack.erase(entry);
-        m_waysWhileUndoing.erase(entry);
+        if (const std::optional<size_t> deciding = wayWhileUndoing(entry))
+            m_waysWhileUndoing[*deciding].second.reset();
     }
     // The move carried the entries, which this step had put where they were, inside one of its own.
     void noteCarriedBy(KWTDataEntryPlacement& carrier, std::vector<quint64> entries)
@@ -221,14 +235,27 @@ public:
     const WayBack* wayOnFrom(quint64 entry) const
     {
         const WayBack* way = nullptr;
-        if (const auto deciding = m_waysWhileUndoing.find(entry); deciding != m_waysWhileUndoing.end())
-            way = &deciding->second;
+        if (const std::optional<size_t> deciding = wayWhileUndoing(entry)) {
+            const std::optional<WayBack>& decidingWay = m_waysWhileUndoing[*deciding].second;
+            way = decidingWay ? &*decidingWay : nullptr;
+        }
         else if (const auto kept = m_waysBack.find(entry); kept != m_waysBack.end())
             way = &kept->second;
         return !way || standsFor(entry) ? nullptr : way;
     }
 
 private:
+    // Where the entry's way lies while the undo decides it (an empty way once the entry has gone);
+    // none where the undo does not name the entry.
+    std::optional<size_t> wayWhileUndoing(quint64 entry) const
+    {
+        const auto found = std::lower_bound(m_waysWhileUndoing.begin(), m_waysWhileUndoing.end(), entry,
+                                            [](const auto& way, quint64 number) { return way.first < number; });
+        if (found == m_waysWhileUndoing.end() || found->first != entry)
+            return std::nullopt;
+        return size_t(found - m_waysWhileUndoing.begin());
+    }
+
     // What a move carried of this step's entries: all of its own entries, a bit for each of them,
     // or, where some are not among them, their numbers.
     struct Carried
@@ -298,7 +325,7 @@ private:
     std::unordered_set<quint64> m_undoneEntries;
     std::weak_ptr<const KWTDataEntry> m_stepRoot;
     std::unordered_map<quint64, WayBack> m_waysBack;
-    std::unordered_map<quint64, WayBack> m_waysWhileUndoing;
+    std::vector<std::pair<quint64, std::optional<WayBack>>> m_waysWhileUndoing; // in the numbers' order
     std::vector<std::shared_ptr<const Carried>> m_carried;
     std::vector<std::weak_ptr<const Carried>> m_carriers;
     size_t m_carriersAfterSweep = 0;
@@ -1477,12 +1504,13 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
             numbers.push_back(entry.number);
         held = childrenNumbered(*node, numbers);
     }
-    std::unordered_map<quint64, WayBack> ways;
+    std::vector<std::pair<quint64, WayBack>> ways;
     ways.reserve(moved.size());
     for (const MovedEntry& entry : moved)
-        ways.insert_or_assign(entry.number, WayBack{entry.otherNode, entry.otherIndex, entry.placement});
+        ways.emplace_back(entry.number, WayBack{entry.otherNode, entry.otherIndex, entry.placement});
     move.placement->beginWaysBack(std::move(ways));
     std::vector<FoundEntry> going;
+    going.reserve(moved.size());
     std::vector<FoundEntry> staying;
     std::vector<SentEntry> sent;
     const auto noteSent = [&sent](std::vector<SentEntry> more) { sent.insert(sent.end(), more.begin(), more.end()); };

@@ -914,16 +914,19 @@ public:
         static EntriesReturnedByDiscards* const returned = new EntriesReturnedByDiscards;
         return *returned;
     }
-    void note(const KWTDataEntryPtr& entry, TakenEntry from)
+    // The entry went into the tree of the root in the discard numbered so.
+    void note(const KWTDataEntryPtr& entry, TakenEntry from, const KWTDataEntry& root, quint64 discard)
     {
         if (m_returns.size() >= 2 * m_returnsAfterSweep + 8) {
             std::erase_if(m_returns, [](const auto& each) { return !isWhereReturned(each.second); });
             m_returnsAfterSweep = m_returns.size();
         }
-        m_returns.insert_or_assign(entry->uniqueNumber(), Return{std::move(from), entry->placement()});
+        m_returns.insert_or_assign(entry->uniqueNumber(),
+                                   Return{std::move(from), entry->placement(), root.weak_from_this(), discard});
     }
-    // Those that still lie where their returns put them, the earliest first.
-    std::vector<TakenEntry> stillWhereReturned()
+    // Those that earlier discards than this one returned into the root's tree and that still lie where
+    // their returns put them, the earliest first. This discard's own returns the rule decides.
+    std::vector<TakenEntry> stillWhereReturned(const KWTDataEntry& root, quint64 discard)
     {
         std::vector<std::pair<quint64, TakenEntry>> found;
         for (auto each = m_returns.begin(); each != m_returns.end();) {
@@ -931,7 +934,8 @@ public:
                 each = m_returns.erase(each);
                 continue;
             }
-            found.emplace_back(each->second.order, each->second.from);
+            if (each->second.into.lock().get() == &root && each->second.discard != discard)
+                found.emplace_back(each->second.order, each->second.from);
             ++each;
         }
         std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -944,14 +948,18 @@ public:
 private:
     struct Return
     {
-        Return(TakenEntry from, const PlacementPtr& at)
+        Return(TakenEntry from, const PlacementPtr& at, std::weak_ptr<const KWTDataEntry> into, quint64 discard)
             : from(std::move(from))
             , at(at)
+            , into(std::move(into))
+            , discard(discard)
             , order(++returns())
         {
         }
         TakenEntry from;
         std::weak_ptr<KWTDataEntryPlacement> at; // what the return left the entry placed by
+        std::weak_ptr<const KWTDataEntry> into; // the root of the tree it went into
+        quint64 discard;
         quint64 order;
     };
     static quint64& returns()
@@ -1308,8 +1316,12 @@ void noteArrival(const KWTDataEntryPtr& entry, const Decision& decision, Holding
     entry->setPlacement(decision.end.placement);
     if (access == TreeAccess::ReturnsOnly) {
         ReturnedEntries::shared().note(entry);
-        if (departure.from)
-            EntriesReturnedByDiscards::shared().note(entry, taken);
+        KWTDataEntryPtr keptAlive;
+        bool isRoot = false;
+        const KWTDataEntry& root = topOfNode(*decision.into, keptAlive, isRoot);
+        if (departure.from && isRoot)
+            EntriesReturnedByDiscards::shared().note(entry, taken, root,
+                                                     runningDiscard() ? runningDiscard()->number : 0);
     }
     if (access != TreeAccess::ThrowingAway)
         noteDiscardPut(entry, decision.into, decision.end.index);
@@ -1913,7 +1925,8 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
     // What the discard took into its trees from documents it keeps open, and that still lies in a
     // tree thrown away where no closed file holds it, goes back where it lay, the latest first.
     // So does what an earlier discard returned into it from a place that lies open now.
-    std::vector<TakenEntry> taken = EntriesReturnedByDiscards::shared().stillWhereReturned();
+    std::vector<TakenEntry> taken =
+        EntriesReturnedByDiscards::shared().stillWhereReturned(root, runningDiscard() ? runningDiscard()->number : 0);
     const std::vector<TakenEntry> takenNow = EntriesTakenIntoTreesThrownAway::shared().take();
     taken.insert(taken.end(), takenNow.begin(), takenNow.end());
     for (auto each = taken.rbegin(); each != taken.rend(); ++each) {

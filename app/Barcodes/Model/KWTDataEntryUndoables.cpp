@@ -334,7 +334,7 @@ private:
 namespace KWTDataEntryUndoables {
 
 // What a discard notes for its end: each entry with the node that held it, its index there, what
-// had put it there and, for an entry of a document kept open, that document's tree.
+// had put it there and where it goes should that node be gone.
 struct DiscardCheck::Record
 {
     struct Noted
@@ -342,8 +342,11 @@ struct DiscardCheck::Record
         KWTDataEntryPtr entry;
         std::weak_ptr<KWTDataEntry> node;
         qsizetype index = 0;
-        std::weak_ptr<KWTDataEntry> root; // none for an entry the discard put somewhere
+        // The tree of the document kept open; for what the discard put somewhere, the node it put the
+        // outermost group into.
+        std::weak_ptr<KWTDataEntry> fallback;
         std::shared_ptr<KWTDataEntryPlacement> placement;
+        bool isPut = false;
     };
     std::vector<Noted> noted;
     IsFileUnchanged isFileUnchanged;
@@ -365,12 +368,35 @@ using WayBack = KWTDataEntryPlacement::WayBack;
 using HeldEntries = KWTDataEntryPlacement::EntryNumbers;
 using PlacementKind = KWTDataEntryPlacement::Kind;
 
+// Notes each entry below the top, with its node and index, each group before its members, so that
+// bringing one back brings back what it still holds.
+void noteEntriesBelow(DiscardCheck::Record& record, const KWTDataEntryPtr& top, const KWTDataEntryPtr& fallback,
+                      bool isPut)
+{
+    std::vector<KWTDataEntryPtr> nodes{top};
+    while (!nodes.empty()) {
+        const KWTDataEntryPtr node = std::move(nodes.back());
+        nodes.pop_back();
+        const KWTDataEntryList& children = node->subObjects();
+        for (qsizetype index = 0; index < qsizetype(children.size()); ++index) {
+            const KWTDataEntryPtr& child = children[size_t(index)];
+            if (child->isAddOn())
+                continue;
+            record.noted.push_back({child, node, index, fallback, child->placement(), isPut});
+            nodes.push_back(child);
+        }
+    }
+}
+
 // The running discard has put the entry into the node at the index, in a tree other than the
-// discarding document's own: its end checks that the entry is not lost from there.
+// discarding document's own: its end checks that the entry is not lost from there, nor anything it
+// holds from its group (a later part of the rule may take an inner entry out before the group).
 void noteDiscardPut(const KWTDataEntryPtr& entry, const KWTDataEntryPtr& node, qsizetype index)
 {
-    if (DiscardCheck::Record* discard = runningDiscard())
-        discard->noted.push_back({entry, node, index, {}, entry->placement()});
+    if (DiscardCheck::Record* discard = runningDiscard()) {
+        discard->noted.push_back({entry, node, index, node, entry->placement(), true});
+        noteEntriesBelow(*discard, entry, node, true);
+    }
 }
 
 // Registers the opposite of a change. The step an undo registers carries the name of the step
@@ -875,19 +901,111 @@ struct TakenEntry
 };
 using EntriesTakenIntoTreesThrownAway = NotedForGiveBack<TakenEntry>;
 
+// Where a discard's return into another document's tree took each entry from (the node, its index
+// there and what had put it there), for as long as the entry lies where the return put it. Should
+// that document throw its changes away later, with the entry where no closed file holds it whole,
+// the entry goes back there if it lies open then, rather than be lost with that tree.
+class EntriesReturnedByDiscards
+{
+public:
+    static EntriesReturnedByDiscards& shared()
+    {
+        // Never destroyed: a step may go after the statics, at exit.
+        static EntriesReturnedByDiscards* const returned = new EntriesReturnedByDiscards;
+        return *returned;
+    }
+    // The entry went into the tree of the root in the discard numbered so.
+    void note(const KWTDataEntryPtr& entry, TakenEntry from, const KWTDataEntry& root, quint64 discard)
+    {
+        if (m_returns.size() >= 2 * m_returnsAfterSweep + 8) {
+            std::erase_if(m_returns, [](const auto& each) { return !isWhereReturned(each.second); });
+            m_returnsAfterSweep = m_returns.size();
+        }
+        m_returns.insert_or_assign(entry->uniqueNumber(),
+                                   Return{std::move(from), entry->placement(), root.weak_from_this(), discard});
+    }
+    // Those that earlier discards than this one returned into the root's tree and that still lie where
+    // their returns put them, the earliest first. This discard's own returns the rule decides.
+    std::vector<TakenEntry> stillWhereReturned(const KWTDataEntry& root, quint64 discard)
+    {
+        std::vector<std::pair<quint64, TakenEntry>> found;
+        for (auto each = m_returns.begin(); each != m_returns.end();) {
+            if (!isWhereReturned(each->second)) {
+                each = m_returns.erase(each);
+                continue;
+            }
+            if (each->second.into.lock().get() == &root && each->second.discard != discard)
+                found.emplace_back(each->second.order, each->second.from);
+            ++each;
+        }
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<TakenEntry> earliestFirst;
+        for (auto& each : found)
+            earliestFirst.push_back(std::move(each.second));
+        return earliestFirst;
+    }
+
+private:
+    struct Return
+    {
+        Return(TakenEntry from, const PlacementPtr& at, std::weak_ptr<const KWTDataEntry> into, quint64 discard)
+            : from(std::move(from))
+            , at(at)
+            , into(std::move(into))
+            , discard(discard)
+            , order(++returns())
+        {
+        }
+        TakenEntry from;
+        std::weak_ptr<KWTDataEntryPlacement> at; // what the return left the entry placed by
+        std::weak_ptr<const KWTDataEntry> into; // the root of the tree it went into
+        quint64 discard;
+        quint64 order;
+    };
+    static quint64& returns()
+    {
+        static quint64 count = 0;
+        return count;
+    }
+    static bool isWhereReturned(const Return& each)
+    {
+        const KWTDataEntryPtr entry = each.from.entry.lock();
+        const PlacementPtr at = each.at.lock();
+        return entry && at && entry->placement() == at;
+    }
+    std::unordered_map<quint64, Return> m_returns;
+    size_t m_returnsAfterSweep = 0;
+};
+
+KWTDataEntryPtr nodeOfRemovalKeptOpen(const KWTDataEntry& node, const OpenTrees& openTrees);
+
+// Whether the removal's own document throws its changes away now.
+bool isRemovalThrownAway(const RemovalHolds::Hold* hold, const OpenTrees& openTrees)
+{
+    const std::shared_ptr<const KWTDataEntry> root = hold ? hold->root.lock() : nullptr;
+    return root && openTrees && openTrees(*root) == TreeAccess::ThrowingAway;
+}
+
 // The opposite of a removal: those of its entries that may go back, as one run from the old
 // location (the node's end where the node has fewer children now). While the document throws its
-// changes away, they go back into their node in another document's tree too, as a move's entries do.
+// changes away, they go back into their node in another document's tree too, as a move's entries do,
+// and into a node in a removed group that an open document's removal keeps: else they would go with
+// the history thrown away, where no undo of that removal could bring them back. One that a closed
+// file holds whole goes with the history instead, as from a tree thrown away.
 void putBackRemovedEntrys(UndoManager& undoManager, const RemovedEntries& entries, qsizetype location,
-                          const StepPlace& place)
+                          const StepPlace& place, const RemovalHolds::Hold* hold)
 {
     const KWTDataEntryPtr node = place.node.lock();
     const TreeAccess access = node ? accessToNode(*node, place.openTrees) : TreeAccess::Closed;
-    if (!isReceiving(access))
+    const bool isInRemovedGroup = node && access == TreeAccess::Closed && isRemovalThrownAway(hold, place.openTrees)
+        && nodeOfRemovalKeptOpen(*node, place.openTrees);
+    if (!isReceiving(access) && !isInRemovedGroup)
         return;
     InsertedEntries returning;
     KWTDataEntryList run;
     for (const RemovedEntry& entry : entries) {
+        if (isInRemovedGroup && isHeldWholeByAClosedFile(*entry.entry, entry.entry->placement(), place.openTrees))
+            continue;
         if (!isHeldByANode(*entry.entry) && !node->isDescendantOfNode(entry.entry.get())) {
             // Taken out again only while it holds no more than when it was removed.
             returning.push_back({entry.entry, entry.held});
@@ -951,7 +1069,7 @@ void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, Remo
     StepPlace putBackPlace = place;
     putBackPlace.node = node;
     registerOpposite(undoManager, [&undoManager, entries = std::move(entries), location, putBackPlace, hold] {
-        putBackRemovedEntrys(undoManager, entries, location, putBackPlace);
+        putBackRemovedEntrys(undoManager, entries, location, putBackPlace, hold.get());
     });
 }
 
@@ -1188,15 +1306,23 @@ void noteArrival(const KWTDataEntryPtr& entry, const Decision& decision, Holding
     if (undoneMove)
         undoneMove->forgetWayBack(entry->uniqueNumber());
     const TreeAccess access = accessToNode(*decision.into, openTrees);
+    const TakenEntry taken{entry, departure.from, departure.index, entry->placement()};
     // Another document's tree may be thrown away by the same discard (Quit), though the step sees it
     // as one to return to: the give-back tells them apart.
     if (holding == Holding::AnotherTree)
-        EntriesTakenIntoTreesThrownAway::shared().note({entry, departure.from, departure.index, entry->placement()});
+        EntriesTakenIntoTreesThrownAway::shared().note(taken);
     if (const PlacementPtr& left = entry->placement(); left && decision.end.placement && left != decision.end.placement)
         left->handCarriersOn(entry->uniqueNumber(), *decision.end.placement);
     entry->setPlacement(decision.end.placement);
-    if (access == TreeAccess::ReturnsOnly)
+    if (access == TreeAccess::ReturnsOnly) {
         ReturnedEntries::shared().note(entry);
+        KWTDataEntryPtr keptAlive;
+        bool isRoot = false;
+        const KWTDataEntry& root = topOfNode(*decision.into, keptAlive, isRoot);
+        if (departure.from && isRoot)
+            EntriesReturnedByDiscards::shared().note(entry, taken, root,
+                                                     runningDiscard() ? runningDiscard()->number : 0);
+    }
     if (access != TreeAccess::ThrowingAway)
         noteDiscardPut(entry, decision.into, decision.end.index);
 }
@@ -1308,8 +1434,9 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, co
     const OpenTrees& openTrees = move.openTrees;
     // Where each entry lay in the node, found once for the run where some entry needs it.
     std::unordered_map<const KWTDataEntry*, qsizetype> indexesBefore;
-    const auto departureOf = [&](const KWTDataEntry& entry) {
-        if (holding != Holding::AnotherTree)
+    // A return into another document's tree remembers it too.
+    const auto departureOf = [&](const KWTDataEntry& entry, bool isReturn) {
+        if (holding != Holding::AnotherTree && !isReturn)
             return Departure{node, 0};
         if (indexesBefore.empty())
             for (qsizetype index = 0; index < qsizetype(childrenBefore.size()); ++index)
@@ -1325,8 +1452,9 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, co
         for (auto entry = block.rbegin(); entry != block.rend(); ++entry)
             run.push_back((*entry)->entry);
         decision.into->insertObjectsAtIndexOneByOne(run, std::min(decision.end.index, decision.into->objectCount()));
+        const bool isReturn = accessToNode(*decision.into, openTrees) == TreeAccess::ReturnsOnly;
         for (const FoundEntry* entry : block) {
-            noteArrival(entry->entry, entry->decision, holding, departureOf(*entry->entry), openTrees,
+            noteArrival(entry->entry, entry->decision, holding, departureOf(*entry->entry, isReturn), openTrees,
                         move.placement.get());
             goneBack[entry->position] = MovedEntry{entry->entry->uniqueNumber(), decision.into, 0, nullptr};
         }
@@ -1796,7 +1924,11 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
     bool hasReturned = false;
     // What the discard took into its trees from documents it keeps open, and that still lies in a
     // tree thrown away where no closed file holds it, goes back where it lay, the latest first.
-    const std::vector<TakenEntry> taken = EntriesTakenIntoTreesThrownAway::shared().take();
+    // So does what an earlier discard returned into it from a place that lies open now.
+    std::vector<TakenEntry> taken =
+        EntriesReturnedByDiscards::shared().stillWhereReturned(root, runningDiscard() ? runningDiscard()->number : 0);
+    const std::vector<TakenEntry> takenNow = EntriesTakenIntoTreesThrownAway::shared().take();
+    taken.insert(taken.end(), takenNow.begin(), takenNow.end());
     for (auto each = taken.rbegin(); each != taken.rend(); ++each) {
         const KWTDataEntryPtr entry = each->entry.lock();
         const KWTDataEntryPtr from = each->from.lock();
@@ -1881,22 +2013,8 @@ DiscardCheck::DiscardCheck(const std::vector<KWTDataEntryPtr>& keptRoots, IsFile
     m_record->number = ++discards;
     m_record->isFileUnchanged = std::move(isFileUnchanged);
     m_record->outer = std::exchange(runningDiscard(), m_record.get());
-    for (const KWTDataEntryPtr& root : keptRoots) {
-        // Each group before its members, so that bringing one back brings back what it still holds.
-        std::vector<KWTDataEntryPtr> nodes{root};
-        while (!nodes.empty()) {
-            const KWTDataEntryPtr node = std::move(nodes.back());
-            nodes.pop_back();
-            const KWTDataEntryList& children = node->subObjects();
-            for (qsizetype index = 0; index < qsizetype(children.size()); ++index) {
-                const KWTDataEntryPtr& child = children[size_t(index)];
-                if (child->isAddOn())
-                    continue;
-                m_record->noted.push_back({child, node, index, root, child->placement()});
-                nodes.push_back(child);
-            }
-        }
-    }
+    for (const KWTDataEntryPtr& root : keptRoots)
+        noteEntriesBelow(*m_record, root, root, false);
 }
 
 DiscardCheck::~DiscardCheck()
@@ -1909,15 +2027,19 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
     size_t broughtBack = 0;
     for (const Record::Noted& noted : m_record->noted) {
         const KWTDataEntry& entry = *noted.entry;
+        const auto mayReceive = [&](const KWTDataEntryPtr& node) {
+            return node && isOpen(accessToNode(*node, openTrees)) && !node->isDescendantOfNode(&entry);
+        };
         KWTDataEntryPtr node = noted.node.lock();
-        const bool isPut = noted.root.expired();
-        if (isPut && !(node && isOpen(accessToNode(*node, openTrees))))
+        const KWTDataEntryPtr fallback = noted.fallback.lock();
+        // What the discard put into a tree that is gone since went with that tree.
+        if (noted.isPut && !mayReceive(fallback))
             continue;
         if (liesWhereKept(entry, openTrees) || isMadeByAStepThrownAway(entry, openTrees))
             continue;
-        if (!node || !isOpen(accessToNode(*node, openTrees)) || node->isDescendantOfNode(&entry)) {
-            node = noted.root.lock();
-            if (!node || !isOpen(openTrees(*node)))
+        if (!mayReceive(node)) {
+            node = fallback;
+            if (!mayReceive(node))
                 continue;
         }
         if (const KWTDataEntryPtr holder = entry.parent(); holder && holds(*holder, entry))

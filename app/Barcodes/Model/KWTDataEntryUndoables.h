@@ -60,12 +60,15 @@ class UndoManager;
 //      open document holds goes into that group, so that undoing the removal brings both back; a
 //      group removed inside a group removed later counts through every removal above it.
 //      Where a closed document's file holds the entry (with all it holds), it goes with the tree
-//      instead. Nothing else puts an entry into a removed group; the undo of a move takes its own
-//      entries out of one along their ways.
+//      instead. The same holds for the entries of a removal that the document throwing its changes
+//      away undoes, where their node lies in such a group. Nothing else puts an entry into a removed
+//      group; the undo of a move takes its own entries out of one along their ways.
 //    - An entry of a tree thrown away whose way ends nowhere it may go, and that no closed file
 //      holds, goes to the newest place on its way that lies in an open tree.
 //    - What a discard took out of a document it keeps open and that, once all its steps are undone,
-//      lies in a tree thrown away where no closed file holds it, goes back where it lay.
+//      lies in a tree thrown away where no closed file holds it, goes back where it lay. So does what
+//      an earlier discard returned into the tree now thrown away and that still lies where that
+//      return put it: back where the return took it from, if that lies open.
 //    A file that its document has read anew (Revert) counts as holding none of what left it, and a
 //    file that anyone wrote since the read or save (another document's save onto it, an autosave, a
 //    write that could not be confirmed, another program) holds none of what left the tree.
@@ -179,7 +182,7 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
 // One discard (Don't Save, Revert, or the documents of a Quit together), from before any of its steps
 // is undone until every tree it throws away has given back: made first, it notes each entry of the
 // documents the discard keeps open, with its node and index, and then each entry the discard puts
-// into another document's tree, with where it went. Its end (keepWhatWouldBeLost) checks that
+// into another document's tree, with where it went, and what it holds, with its group and index. Its end (keepWhatWouldBeLost) checks that
 // nothing the rule decided loses any of them, whatever the rule's parts did. One at a time, on the
 // main thread; the file question is asked for the discard's file tests while it lives.
 class DiscardCheck
@@ -193,8 +196,8 @@ public:
     // Every noted entry lies in an open tree, in a closed document's file that holds it, or in a
     // removed group that a removal step of an open document holds through every removed group above
     // it; one that does not goes back where it lay when noted (its node while that lies in an open
-    // tree outside it, else its document's top level; the index clamped), groups before their
-    // members. The one exception is a new entry (no file ever held it) that a step of a document
+    // tree outside it, else its document's top level, or for what the discard put somewhere the node
+    // it put the outermost group into; the index clamped), groups before their members. The one exception is a new entry (no file ever held it) that a step of a document
     // whose tree this discard throws away made, and that no standing move of a document kept open
     // carried when it ran, itself or inside a group. Answers how many entries came back. Linear in
     // the entries noted; once per discard.

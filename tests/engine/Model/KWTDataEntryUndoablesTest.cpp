@@ -1227,12 +1227,6 @@ constexpr int stepsPerDiscardingHistory = 80;
 // The first of those also run again up to each run of closes with Don't Save and each Quit, to
 // take the documents in other orders: each such run costs the history's steps once more.
 constexpr unsigned orderCheckedSeeds = 100;
-// Histories that still lose an entry, left out of the runs until the rule keeps it: one whose discard
-// cannot undo a removal whose node lies in another document's removed group, so that the removed
-// entries go with its history (173); and ones that lose a new entry that lay in a document the
-// discard keeps open (162 and 229 of the longer histories).
-const std::set<unsigned> discardingHistoriesLeftOut = {173};
-const std::set<unsigned> longHistoriesLeftOut = {162, 173, 229};
 
 using EntrySet = std::unordered_set<const KWTDataEntry*>;
 using WeakEntry = std::weak_ptr<KWTDataEntry>;
@@ -2231,10 +2225,20 @@ private:
             if (!removed.empty() || !foreign.empty())
                 return QStringLiteral("putting the step's entries back brought %1 with them and took %2 out")
                     .arg(namesOf(foreign), namesOf(removed));
-            if (registeredInverse == added.empty())
+            // While documents throw their changes away, entries may go back into their node where it
+            // lies in a removed group that an open document's removal keeps: out of the open trees.
+            EntrySet putOutOfSight;
+            if (history.isDiscarding)
+                for (const KWTDataEntryPtr& entry : own)
+                    if (const KWTDataEntryPtr node = entry->parent();
+                        node && !after.set.contains(entry.get()) && node->indexOfObject(entry.get()) >= 0)
+                        putOutOfSight.insert(entry.get());
+            if (registeredInverse == (added.empty() && putOutOfSight.empty()))
                 return QStringLiteral("putting the step's entries back brought %1 and registered %2")
                     .arg(namesOf(added), registeredInverse ? QStringLiteral("an opposite") : QStringLiteral("none"));
-            std::erase_if(own, [&added](const KWTDataEntryPtr& entry) { return !added.contains(entry.get()); });
+            std::erase_if(own, [&added, &putOutOfSight](const KWTDataEntryPtr& entry) {
+                return !added.contains(entry.get()) && !putOutOfSight.contains(entry.get());
+            });
             inverse = ExpectedReplay{ExpectedReplay::Kind::TakeOut, weakEntries(own), weakEntriesBelow(own),
                                      expected.userStep};
             break;
@@ -2407,15 +2411,23 @@ private:
         const Snapshot after = snapshot();
         // What the discard put back into the open trees and that lies where no standing move put it
         // may go with what is thrown away; nothing comes from elsewhere but what the discard's end
-        // brought back of the entries it noted in the documents it keeps open.
+        // brought back of the entries it noted in the documents it keeps open, and of what lay inside
+        // the groups the discard put into them.
         const auto isNotedKeptOpen = [this](const KWTDataEntry* entry) {
             const auto kept = m_keptOpen.find(entry->name());
             return kept != m_keptOpen.end() && kept->second.first.lock().get() == entry;
         };
+        const auto liesInAGroupPutBefore = [&before](const KWTDataEntry* entry) {
+            for (KWTDataEntryPtr group = entry->parent(); group; group = group->parent())
+                if (before.set.contains(group.get()))
+                    return true;
+            return false;
+        };
         EntrySet foreign;
         std::copy_if(after.set.begin(), after.set.end(), std::inserter(foreign, foreign.end()),
                      [&](const KWTDataEntry* entry) {
-                         return !before.set.contains(entry) && !thrownAway.contains(entry) && !isNotedKeptOpen(entry);
+                         return !before.set.contains(entry) && !thrownAway.contains(entry) && !isNotedKeptOpen(entry)
+                             && !liesInAGroupPutBefore(entry);
                      });
         if (!foreign.empty())
             return QStringLiteral("giving back the entries of the trees thrown away brought %1 from elsewhere")
@@ -2838,14 +2850,11 @@ private:
     QStringList m_checkActions;
 };
 
-void runRandomHistories(RandomHistory::Mix mix, unsigned seeds, int steps, size_t mostOpen = mostOpenDocuments,
-                        const std::set<unsigned>& leftOut = {})
+void runRandomHistories(RandomHistory::Mix mix, unsigned seeds, int steps, size_t mostOpen = mostOpenDocuments)
 {
     QStringList orderDifferences;
     QStringList checkActions;
     for (unsigned seed = 1; seed <= seeds; ++seed) {
-        if (leftOut.contains(seed))
-            continue;
         RandomHistory history(seed, mix, mostOpen);
         const QString problem = history.run(steps);
         for (const QString& difference : history.orderDifferences())
@@ -2880,7 +2889,7 @@ TEST(KWTDataEntryUndoables, RandomHistoriesAcrossDocumentsKeepTheRules)
 TEST(KWTDataEntryUndoables, RandomHistoriesWithSavesAndDiscardsGiveEntriesBackAlongTheirWays)
 {
     runRandomHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, discardingHistorySeeds,
-                       stepsPerDiscardingHistory, mostOpenDocuments, discardingHistoriesLeftOut);
+                       stepsPerDiscardingHistory);
 }
 
 // The same over longer histories of up to five documents, each order-checked: no entry is lost in
@@ -2888,14 +2897,43 @@ TEST(KWTDataEntryUndoables, RandomHistoriesWithSavesAndDiscardsGiveEntriesBackAl
 TEST(KWTDataEntryUndoables, LongerRandomHistoriesOfFiveDocumentsLoseNothingInAnyOrder)
 {
     runRandomHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, longHistorySeeds, stepsPerLongHistory,
-                       mostOpenDocumentsOfLongHistories, longHistoriesLeftOut);
+                       mostOpenDocumentsOfLongHistories);
 }
 
-// A longer history in which one order of closes with Don't Save kept a barcode that the other lost:
-// one made inside a group made in B that went on into D. Every order the history compares keeps it.
+// Histories beyond the random runs that lost an entry: one inside a group that a discard put into a
+// document it kept open, then took out as new (520, 1342, 234, 162); removed entries whose node lay in
+// another document's removed group, kept by no step once their removal's history was thrown away (173);
+// and one inside a group that a discard put into a document it kept open, whose group later went with
+// a file that never held it (229).
+TEST(KWTDataEntryUndoables, RandomHistoriesThatLostAnEntryLoseNone)
+{
+    struct Row
+    {
+        unsigned seed;
+        int steps;
+        size_t mostOpen;
+    };
+    for (const Row& row : {Row{520, stepsPerDiscardingHistory, mostOpenDocuments},
+                           Row{1342, stepsPerDiscardingHistory, mostOpenDocuments},
+                           Row{234, stepsPerDiscardingHistory, mostOpenDocuments},
+                           Row{173, stepsPerDiscardingHistory, mostOpenDocuments},
+                           Row{162, stepsPerLongHistory, mostOpenDocumentsOfLongHistories},
+                           Row{173, stepsPerLongHistory, mostOpenDocumentsOfLongHistories},
+                           Row{229, stepsPerLongHistory, mostOpenDocumentsOfLongHistories}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << row.seed << ", " << row.steps << " steps");
+        RandomHistory history(row.seed, RandomHistory::Mix::EditsSavesDiscardsAndFiles, row.mostOpen);
+        const QString problem = history.run(row.steps);
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString() << "\nsteps:\n" << history.log().toStdString();
+    }
+}
+
+// Longer histories in which one order of closes with Don't Save kept a barcode that the other lost:
+// one made inside a group made in B that went on into D (548); groups that a discard returned into M,
+// holding another document's barcodes, thrown away by M's Don't Save (1001). Every order the history
+// compares keeps them.
 TEST(KWTDataEntryUndoables, LongerHistoriesThatLostAnEntryInOneOrderOfClosesLoseItInNone)
 {
-    for (const unsigned seed : {548U}) {
+    for (const unsigned seed : {548U, 1001U}) {
         SCOPED_TRACE(seed);
         RandomHistory history(seed, RandomHistory::Mix::EditsSavesAndDiscards, mostOpenDocumentsOfLongHistories);
         const QString problem = history.run(stepsPerLongHistory);

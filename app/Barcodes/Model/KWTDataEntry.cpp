@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -148,14 +149,41 @@ bool KWTDataEntry::insertRun(const KWTDataEntryList& entries, qsizetype index)
     return true;
 }
 
-void KWTDataEntry::insertObjectsAtIndex(const KWTDataEntryList& entries, qsizetype index)
+bool KWTDataEntry::insertRun(KWTDataEntryList&& entries, qsizetype index)
 {
-    if (!insertRun(entries, index))
-        return;
+    Q_ASSERT(index >= 0 && index <= objectCount());
+    Q_ASSERT(std::none_of(entries.begin(), entries.end(), [](const KWTDataEntryPtr& entry) { return !entry; }));
+    if (index < 0 || index > objectCount())
+        return false;
+    m_subObjects.insert(m_subObjects.begin() + index, std::make_move_iterator(entries.begin()),
+                        std::make_move_iterator(entries.end()));
+    textDidChange();
+    return true;
+}
+
+void KWTDataEntry::didInsertRun(const KWTDataEntryList& entries, qsizetype index)
+{
     setParentPointerForSubObjectTree();
     updateModficationDate();
     if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidInsertEntrysAtIndex))
         delegate->dataEntryDidInsertEntrysAtIndex(this, entries, index);
+}
+
+void KWTDataEntry::insertObjectsAtIndex(const KWTDataEntryList& entries, qsizetype index)
+{
+    if (insertRun(entries, index))
+        didInsertRun(entries, index);
+}
+
+void KWTDataEntry::insertObjectsTakenAtIndex(KWTDataEntryList entries, qsizetype index)
+{
+    const qsizetype count = qsizetype(entries.size());
+    if (!insertRun(std::move(entries), index))
+        return;
+    // The report lists the run as the children now hold it, made only where someone is told.
+    didInsertRun(delegateFor(Message::DataEntryDidInsertEntrysAtIndex) ? objectsInRange({index, count})
+                                                                        : KWTDataEntryList{},
+                 index);
 }
 
 void KWTDataEntry::insertObjectsAtIndexOneByOne(const KWTDataEntryList& entries, qsizetype index)
@@ -186,19 +214,39 @@ void KWTDataEntry::removeObject(const KWTDataEntryPtr& entry)
         delegate->dataEntryDidRemoveEntry(this, removed);
 }
 
-void KWTDataEntry::removeObjectsOneByOne(const KWTDataEntryList& entries)
+KWTDataEntryList KWTDataEntry::takeObjectsAtIndexesOneByOne(const std::vector<qsizetype>& indexes)
 {
-    if (entries.empty())
-        return;
-    std::unordered_set<const KWTDataEntry*> leaving;
-    for (const KWTDataEntryPtr& entry : entries)
-        leaving.insert(entry.get());
-    std::erase_if(m_subObjects, [&leaving](const KWTDataEntryPtr& child) { return leaving.contains(child.get()); });
+    // Each index with its place in the answer, in the children's order.
+    std::vector<std::pair<qsizetype, size_t>> order(indexes.size());
+    for (size_t place = 0; place < indexes.size(); ++place)
+        order[place] = {indexes[place], place};
+    if (!std::is_sorted(order.begin(), order.end()))
+        std::sort(order.begin(), order.end());
+    const bool isValid = order.empty()
+        || (order.front().first >= 0 && order.back().first < objectCount()
+            && std::adjacent_find(order.begin(), order.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; })
+                == order.end());
+    Q_ASSERT(isValid);
+    if (!isValid || order.empty())
+        return {};
+    // One pass: each child taken moves into the answer, each kept one closes up.
+    KWTDataEntryList taken(indexes.size());
+    size_t next = 0;
+    qsizetype kept = 0;
+    for (qsizetype child = 0; child < objectCount(); ++child) {
+        if (next < order.size() && order[next].first == child)
+            taken[order[next++].second] = std::move(m_subObjects[size_t(child)]);
+        else if (kept++ != child)
+            m_subObjects[size_t(kept - 1)] = std::move(m_subObjects[size_t(child)]);
+    }
+    m_subObjects.erase(m_subObjects.begin() + kept, m_subObjects.end());
     textDidChange();
     updateModficationDate();
     if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidRemoveEntry))
-        for (const KWTDataEntryPtr& entry : entries)
+        for (const KWTDataEntryPtr& entry : taken)
             delegate->dataEntryDidRemoveEntry(this, entry);
+    return taken;
 }
 
 void KWTDataEntry::removeObjectsInRange(TRVRange range)
@@ -206,8 +254,11 @@ void KWTDataEntry::removeObjectsInRange(TRVRange range)
     Q_ASSERT(range.location >= 0 && range.length >= 0 && range.location + range.length <= objectCount());
     if (range.location < 0 || range.length < 0 || range.location + range.length > objectCount())
         return;
-    const KWTDataEntryList removed = objectsInRange(range);
-    m_subObjects.erase(m_subObjects.begin() + range.location, m_subObjects.begin() + range.location + range.length);
+    // The list takes the children's references over rather than sharing them: no entry is visited.
+    const auto first = m_subObjects.begin() + range.location;
+    const auto last = first + range.length;
+    const KWTDataEntryList removed(std::make_move_iterator(first), std::make_move_iterator(last));
+    m_subObjects.erase(first, last);
     textDidChange();
     updateModficationDate();
     if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidRemoveEntryInRange))

@@ -155,15 +155,18 @@ public:
     void insertObjectAtIndex(const KWTDataEntryPtr& entry, qsizetype index);
     void addObject(const KWTDataEntryPtr& entry);
     void insertObjectsAtIndex(const KWTDataEntryList& entries, qsizetype index);
+    // The same, taking the entries' references over from the list.
+    void insertObjectsTakenAtIndex(KWTDataEntryList entries, qsizetype index);
     // Inserts the entries as one run at the index, in one pass over the children, and reports them
     // as inserting them one by one at the index, last first, would: an addition each.
     void insertObjectsAtIndexOneByOne(const KWTDataEntryList& entries, qsizetype index);
     void addObjects(const KWTDataEntryList& entries);
     // Removes every occurrence of that very object; reports the removal even when it was no child.
     void removeObject(const KWTDataEntryPtr& entry);
-    // Removes the entries in one pass over the children, and reports them as removing them one by
-    // one in their order would: a removal each.
-    void removeObjectsOneByOne(const KWTDataEntryList& entries);
+    // Takes the children at the indexes out in one pass, reports them as removing them one by one in
+    // the indexes' order would (a removal each) and answers their references in that order: the
+    // caller holds them from then on. Each index names a child, none twice.
+    KWTDataEntryList takeObjectsAtIndexesOneByOne(const std::vector<qsizetype>& indexes);
     void removeObjectsInRange(TRVRange range);
 
     // The parent, or null on a root (and once the parent no longer exists). Removing a child does
@@ -220,6 +223,9 @@ protected:
 private:
     // Puts the run into the children at the index, unreported; false for an index out of range.
     bool insertRun(const KWTDataEntryList& entries, qsizetype index);
+    bool insertRun(KWTDataEntryList&& entries, qsizetype index);
+    // What follows an insertion of the run at the index: parent links, dates, the report.
+    void didInsertRun(const KWTDataEntryList& entries, qsizetype index);
 
     KWTDataEntryList m_subObjects;
     QString m_itemName;

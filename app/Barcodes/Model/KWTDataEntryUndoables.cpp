@@ -2,6 +2,8 @@
 
 #include "UndoManager/UndoManager.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -463,17 +465,29 @@ bool isSameNode(const WeakEntry& a, const WeakEntry& b)
 }
 
 // The node's children that have the numbers, in the numbers' order; null for a number that no
-// child has. One pass over the node, however many numbers.
+// child has. One pass over the node, however many numbers: a walk beside the children where they
+// come in the numbers' order (a run a move put back does), else a table of the numbers.
 KWTDataEntryList childrenNumbered(const KWTDataEntry& node, const std::vector<quint64>& numbers)
 {
     KWTDataEntryList found(numbers.size());
-    std::unordered_map<quint64, size_t> positions;
-    positions.reserve(numbers.size());
-    for (size_t position = 0; position < numbers.size(); ++position)
-        positions.emplace(numbers[position], position);
+    size_t next = 0;
+    for (const KWTDataEntryPtr& child : node.subObjects()) {
+        if (next == numbers.size())
+            break;
+        if (child->uniqueNumber() == numbers[next])
+            found[next++] = child;
+    }
+    if (next == numbers.size())
+        return found;
+    found.assign(numbers.size(), nullptr);
+    QHash<quint64, size_t> positions;
+    positions.reserve(qsizetype(numbers.size()));
+    // Backwards, so that a number named twice answers its first place.
+    for (size_t position = numbers.size(); position-- > 0;)
+        positions.insert(numbers[position], position);
     for (const KWTDataEntryPtr& child : node.subObjects())
-        if (const auto position = positions.find(child->uniqueNumber()); position != positions.end())
-            found[position->second] = child;
+        if (const auto position = positions.constFind(child->uniqueNumber()); position != positions.cend())
+            found[*position] = child;
     return found;
 }
 
@@ -483,6 +497,8 @@ KWTDataEntryList childrenNumbered(const KWTDataEntry& node, const std::vector<qu
 template <class Visit, class IsGone>
 void visitHeldEntries(const KWTDataEntry& entry, const Visit& visit, const IsGone& isGone)
 {
+    if (entry.subObjects().empty())
+        return;
     std::vector<const KWTDataEntry*> nodes{&entry};
     while (!nodes.empty()) {
         const KWTDataEntry* node = nodes.back();
@@ -1306,11 +1322,13 @@ void noteArrival(const KWTDataEntryPtr& entry, const Decision& decision, Holding
     if (undoneMove)
         undoneMove->forgetWayBack(entry->uniqueNumber());
     const TreeAccess access = accessToNode(*decision.into, openTrees);
-    const TakenEntry taken{entry, departure.from, departure.index, entry->placement()};
+    // What the entry left, noted only where a give-back needs it.
+    const PlacementPtr placementBefore = entry->placement();
+    const auto taken = [&] { return TakenEntry{entry, departure.from, departure.index, placementBefore}; };
     // Another document's tree may be thrown away by the same discard (Quit), though the step sees it
     // as one to return to: the give-back tells them apart.
     if (holding == Holding::AnotherTree)
-        EntriesTakenIntoTreesThrownAway::shared().note(taken);
+        EntriesTakenIntoTreesThrownAway::shared().note(taken());
     if (const PlacementPtr& left = entry->placement(); left && decision.end.placement && left != decision.end.placement)
         left->handCarriersOn(entry->uniqueNumber(), *decision.end.placement);
     entry->setPlacement(decision.end.placement);
@@ -1320,7 +1338,7 @@ void noteArrival(const KWTDataEntryPtr& entry, const Decision& decision, Holding
         bool isRoot = false;
         const KWTDataEntry& root = topOfNode(*decision.into, keptAlive, isRoot);
         if (departure.from && isRoot)
-            EntriesReturnedByDiscards::shared().note(entry, taken, root,
+            EntriesReturnedByDiscards::shared().note(entry, taken(), root,
                                                      runningDiscard() ? runningDiscard()->number : 0);
     }
     if (access != TreeAccess::ThrowingAway)
@@ -1389,15 +1407,19 @@ std::vector<SentEntry> decideInnerEntries(const KWTDataEntry& entry, Holding hol
     return sent;
 }
 
+// The children a node had before an undo took entries out of it, by address: only compared, never
+// followed, so that noting them touches none of them.
+using ChildrenBefore = std::vector<const KWTDataEntry*>;
+
 // Where the entry goes back among the node's children that it came after before.
-qsizetype indexAmongChildrenBefore(const KWTDataEntryList& childrenBefore, const KWTDataEntry& node,
+qsizetype indexAmongChildrenBefore(const ChildrenBefore& childrenBefore, const KWTDataEntry& node,
                                    const KWTDataEntry& entry)
 {
     qsizetype index = 0;
-    for (const KWTDataEntryPtr& child : childrenBefore) {
-        if (child.get() == &entry)
+    for (const KWTDataEntry* child : childrenBefore) {
+        if (child == &entry)
             break;
-        if (holds(node, *child))
+        if (node.indexOfObject(child) >= 0)
             ++index;
     }
     return std::min(index, node.objectCount());
@@ -1428,7 +1450,7 @@ void noteSentEntry(const SentEntry& sent, std::vector<MovePart>& parts)
 // an entry that fails again goes back into the node, among the children it came after, and stays.
 // Answers those that stay.
 std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, const KWTDataEntryPtr& node,
-                                        const KWTDataEntryList& childrenBefore, Holding holding, const Move& move,
+                                        const ChildrenBefore& childrenBefore, Holding holding, const Move& move,
                                         std::vector<std::optional<MovedEntry>>& goneBack)
 {
     const OpenTrees& openTrees = move.openTrees;
@@ -1440,7 +1462,7 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, co
             return Departure{node, 0};
         if (indexesBefore.empty())
             for (qsizetype index = 0; index < qsizetype(childrenBefore.size()); ++index)
-                indexesBefore.emplace(childrenBefore[size_t(index)].get(), index);
+                indexesBefore.emplace(childrenBefore[size_t(index)], index);
         return Departure{node, indexesBefore.at(&entry)};
     };
     std::vector<const FoundEntry*> block; // last first
@@ -1542,14 +1564,14 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
         }
         const WayBack end = endOfWayBack(
             moved[position].number, {moved[position].otherNode, moved[position].otherIndex, moved[position].placement});
-        FoundEntry found{entry, position, end, decide(*entry, end, holding, move.openTrees)};
-        switch (found.decision.fate) {
-        case Decision::Fate::GoesBack: going.push_back(std::move(found)); break;
-        case Decision::Fate::Stays: staying.push_back(std::move(found)); break;
-        case Decision::Fate::GoesWithWhatIsThrownAway:
-            carryOut(entry, node, found.decision, holding, move.openTrees);
-            break;
+        Decision decision = decide(*entry, end, holding, move.openTrees);
+        if (decision.fate == Decision::Fate::GoesWithWhatIsThrownAway) {
+            carryOut(entry, node, decision, holding, move.openTrees);
+            continue;
         }
+        // The entry's own reference moves on: each one touched here costs a visit to the entry.
+        FoundEntry found{std::move(held[position]), position, end, std::move(decision)};
+        (found.decision.fate == Decision::Fate::GoesBack ? going : staying).push_back(std::move(found));
     }
     std::vector<std::optional<MovedEntry>> goneBack(moved.size());
     for (const FoundEntry& entry : going)
@@ -1559,7 +1581,10 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
                                         : Holding::OpenTree,
                                     move.openTrees));
     if (!going.empty()) {
-        const KWTDataEntryList childrenBefore = node->subObjects();
+        ChildrenBefore childrenBefore;
+        childrenBefore.reserve(node->subObjects().size());
+        for (const KWTDataEntryPtr& child : node->subObjects())
+            childrenBefore.push_back(child.get());
         KWTDataEntryList run;
         for (const FoundEntry& entry : going)
             run.push_back(entry.entry);
@@ -1602,92 +1627,123 @@ void moveBack(UndoManager& undoManager, const Move& move)
         registerMoveAgain(undoManager, std::move(again));
 }
 
+// An entry a move is to take out, and the node it is to leave. The reference is the caller's, in a
+// list that outlives the take-outs: noting the entry touches none of it.
+struct ToTakeOut
+{
+    const KWTDataEntryPtr* entry = nullptr;
+    KWTDataEntryPtr node;
+};
+
 // The entries a move takes out of the nodes that hold them, in the move's order. Each one's index
 // counts its node's entries as taking the ones before it out one by one would leave them; once all
 // are chosen, each node gives up its entries in one pass over its children, a removal reported for
-// each.
+// each, and hands their references over to the move.
 class TakeOuts
 {
 public:
-    // Each entry with the node it is to leave; one pass over each node finds where all of them lie.
-    explicit TakeOuts(std::vector<std::pair<KWTDataEntryPtr, KWTDataEntryPtr>> entries)
+    // One walk over each node finds where its entries lie; none is visited.
+    explicit TakeOuts(std::vector<ToTakeOut> entries)
         : m_entries(std::move(entries))
     {
-        std::unordered_map<const KWTDataEntry*, size_t> nodeIndexes;
-        std::vector<std::unordered_map<const KWTDataEntry*, qsizetype>> wanted;
+        QHash<const KWTDataEntry*, size_t> nodeIndexes;
+        std::vector<std::vector<size_t>> positionsOf; // each node's entries, in the move's order
         m_nodeOf.resize(m_entries.size(), noNode);
         for (size_t position = 0; position < m_entries.size(); ++position) {
             const auto& [entry, node] = m_entries[position];
-            if (!entry || !node)
+            if (!entry || !*entry || !node)
                 continue;
-            const auto [index, isNew] = nodeIndexes.emplace(node.get(), m_nodes.size());
-            if (isNew) {
-                m_nodes.push_back({node, {}, {}, {}, {}});
-                wanted.emplace_back();
+            auto index = nodeIndexes.find(node.get());
+            if (index == nodeIndexes.end()) {
+                index = nodeIndexes.insert(node.get(), m_nodes.size());
+                m_nodes.push_back({node, {}, {}, 0, 0, {}, {}});
+                positionsOf.emplace_back();
             }
-            m_nodeOf[position] = index->second;
-            wanted[index->second].emplace(entry.get(), -1);
+            m_nodeOf[position] = *index;
+            positionsOf[*index].push_back(position);
         }
-        for (size_t index = 0; index < m_nodes.size(); ++index) {
-            const KWTDataEntryList& children = m_nodes[index].node->subObjects();
-            for (size_t child = 0; child < children.size(); ++child)
-                if (const auto found = wanted[index].find(children[child].get());
-                    found != wanted[index].end() && found->second < 0)
-                    found->second = qsizetype(child);
-        }
-        // Where each entry lay before any left, and its rank among those of its node that are there.
         m_before.resize(m_entries.size(), -1);
-        for (size_t position = 0; position < m_entries.size(); ++position)
-            if (m_nodeOf[position] != noNode) {
-                m_before[position] = wanted[m_nodeOf[position]].at(m_entries[position].first.get());
-                if (m_before[position] >= 0)
-                    m_nodes[m_nodeOf[position]].places.push_back(m_before[position]);
-            }
-        for (Node& node : m_nodes) {
-            std::sort(node.places.begin(), node.places.end());
-            node.places.erase(std::unique(node.places.begin(), node.places.end()), node.places.end());
-            node.takenBefore.assign(node.places.size() + 1, 0);
-            node.isTaken.assign(node.places.size(), false);
+        m_rank.resize(m_entries.size(), 0);
+        for (size_t index = 0; index < m_nodes.size(); ++index) {
+            findPlaces(m_nodes[index].node->subObjects(), positionsOf[index]);
+            rankPlaces(m_nodes[index], positionsOf[index]);
         }
     }
 
     // The entry's index in its node now, as the entries taken so far have left it; -1 where the node
     // does not hold it, or it has been taken.
-    qsizetype indexNow(size_t position) const
+    qsizetype indexNow(size_t position)
     {
         if (m_before[position] < 0)
             return -1;
-        const Node& node = m_nodes[m_nodeOf[position]];
-        const size_t rank = rankOf(node, m_before[position]);
+        Node& node = m_nodes[m_nodeOf[position]];
+        const size_t rank = m_rank[position];
         if (node.isTaken[rank])
             return -1;
+        // Taken in the children's order so far, every entry taken lies before this one.
+        if (node.takenBefore.empty() && (node.takenCount == 0 || rank > node.highestTaken))
+            return m_before[position] - qsizetype(node.takenCount);
+        countTaken(node);
         qsizetype taken = 0;
         for (size_t slot = rank; slot > 0; slot &= slot - 1)
             taken += node.takenBefore[slot];
         return m_before[position] - taken;
     }
-    void take(size_t position)
+    // The entry is the move's next, taken from its index now.
+    void take(size_t position, qsizetype index)
     {
         Node& node = m_nodes[m_nodeOf[position]];
-        const size_t rank = rankOf(node, m_before[position]);
+        const size_t rank = m_rank[position];
         node.isTaken[rank] = true;
-        for (size_t slot = rank + 1; slot < node.takenBefore.size(); slot += slot & (~slot + 1))
-            ++node.takenBefore[slot];
+        if (!node.takenBefore.empty())
+            for (size_t slot = rank + 1; slot < node.takenBefore.size(); slot += slot & (~slot + 1))
+                ++node.takenBefore[slot];
+        else if (node.takenCount > 0 && rank < node.highestTaken)
+            countTaken(node);
+        node.highestTaken = node.takenCount == 0 ? rank : std::max(node.highestTaken, rank);
+        ++node.takenCount;
         if (node.leaving.empty())
             m_order.push_back(m_nodeOf[position]);
-        node.leaving.push_back(m_entries[position].first);
-        m_taken.insert(m_entries[position].first.get());
+        node.leaving.push_back(m_before[position]);
+        node.takes.push_back(m_takes.size());
+        m_takes.push_back({position, index});
     }
-    bool isTaken(const KWTDataEntry& entry) const { return m_taken.contains(&entry); }
-    const KWTDataEntryPtr& entry(size_t position) const { return m_entries[position].first; }
-    const KWTDataEntryPtr& node(size_t position) const { return m_entries[position].second; }
+    // Whether the entry is one of the first takes, up to the one numbered so. Asked only about what
+    // the entries taken hold: the table is made at the first question.
+    bool isTakenBy(const KWTDataEntry& entry, size_t take)
+    {
+        if (!m_isTakenNoted) {
+            m_takenAt.reserve(qsizetype(m_takes.size()));
+            for (size_t index = m_takes.size(); index-- > 0;)
+                m_takenAt.insert(this->entry(m_takes[index].position).get(), index);
+            m_isTakenNoted = true;
+        }
+        const auto found = m_takenAt.constFind(&entry);
+        return found != m_takenAt.cend() && *found <= take;
+    }
+    struct Take
+    {
+        size_t position = 0;
+        qsizetype index = 0; // in the node, as the takes before it left it
+    };
+    const std::vector<Take>& takes() const { return m_takes; }
+    const KWTDataEntryPtr& entry(size_t position) const { return *m_entries[position].entry; }
+    const KWTDataEntryPtr& node(size_t position) const { return m_entries[position].node; }
     size_t size() const { return m_entries.size(); }
 
-    // The nodes give up what was taken, in the order the move first took from each.
-    void removeTaken()
+    // The nodes give up what was taken, in the order the move first took from each. Answers the
+    // references the nodes held, in the order of the takes.
+    KWTDataEntryList removeTaken()
     {
-        for (const size_t index : m_order)
-            m_nodes[index].node->removeObjectsOneByOne(m_nodes[index].leaving);
+        KWTDataEntryList taken(m_takes.size());
+        for (const size_t index : m_order) {
+            Node& node = m_nodes[index];
+            KWTDataEntryList given = node.node->takeObjectsAtIndexesOneByOne(node.leaving);
+            for (size_t entry = 0; entry < given.size() && entry < node.takes.size(); ++entry)
+                taken[node.takes[entry]] = std::move(given[entry]);
+        }
+        std::erase_if(taken, [](const KWTDataEntryPtr& entry) { return !entry; });
+        return taken;
     }
 
 private:
@@ -1695,47 +1751,120 @@ private:
     struct Node
     {
         KWTDataEntryPtr node;
-        std::vector<qsizetype> places; // where its entries lay, in order
-        std::vector<qsizetype> takenBefore; // a Fenwick tree over those places: how many were taken
-        std::vector<bool> isTaken;
-        KWTDataEntryList leaving;
+        std::vector<bool> isTaken; // by rank: the entries' places in the children's order
+        // A Fenwick tree over the ranks, counting those taken; made once entries are taken out of
+        // the children's order.
+        std::vector<qsizetype> takenBefore;
+        size_t takenCount = 0;
+        size_t highestTaken = 0;
+        std::vector<qsizetype> leaving; // where the entries taken lie among the children, in take order
+        std::vector<size_t> takes; // their numbers among the move's takes
     };
-    static size_t rankOf(const Node& node, qsizetype place)
+
+    // Where each of a node's entries lies, its first place among the children: a walk beside the
+    // children where the entries come in their order (a selection does), else a table of them.
+    void findPlaces(const KWTDataEntryList& children, const std::vector<size_t>& positions)
     {
-        return size_t(std::lower_bound(node.places.begin(), node.places.end(), place) - node.places.begin());
+        size_t child = 0;
+        bool isInOrder = true;
+        for (const size_t position : positions) {
+            while (child < children.size() && children[child] != entry(position))
+                ++child;
+            if (child == children.size()) {
+                isInOrder = false;
+                break;
+            }
+            m_before[position] = qsizetype(child++);
+        }
+        if (isInOrder)
+            return;
+        QHash<const KWTDataEntry*, qsizetype> places;
+        places.reserve(qsizetype(positions.size()));
+        for (const size_t position : positions)
+            places.insert(entry(position).get(), -1);
+        for (size_t index = 0; index < children.size(); ++index)
+            if (const auto found = places.find(children[index].get()); found != places.end() && *found < 0)
+                *found = qsizetype(index);
+        for (const size_t position : positions)
+            m_before[position] = places.value(entry(position).get(), -1);
     }
 
-    std::vector<std::pair<KWTDataEntryPtr, KWTDataEntryPtr>> m_entries;
+    // Each entry's rank among the places of its node's entries.
+    void rankPlaces(Node& node, const std::vector<size_t>& positions)
+    {
+        std::vector<qsizetype> places;
+        for (const size_t position : positions)
+            if (m_before[position] >= 0)
+                places.push_back(m_before[position]);
+        if (std::adjacent_find(places.begin(), places.end(), std::greater_equal<>()) == places.end()) {
+            size_t rank = 0;
+            for (const size_t position : positions)
+                if (m_before[position] >= 0)
+                    m_rank[position] = rank++;
+        } else {
+            std::sort(places.begin(), places.end());
+            places.erase(std::unique(places.begin(), places.end()), places.end());
+            for (const size_t position : positions)
+                if (m_before[position] >= 0)
+                    m_rank[position] = size_t(std::lower_bound(places.begin(), places.end(), m_before[position])
+                                              - places.begin());
+        }
+        node.isTaken.assign(places.size(), false);
+    }
+
+    // Makes the node's Fenwick tree from what it has taken, in one pass.
+    static void countTaken(Node& node)
+    {
+        if (!node.takenBefore.empty())
+            return;
+        node.takenBefore.assign(node.isTaken.size() + 1, 0);
+        for (size_t slot = 1; slot < node.takenBefore.size(); ++slot) {
+            node.takenBefore[slot] += node.isTaken[slot - 1] ? 1 : 0;
+            if (const size_t parent = slot + (slot & (~slot + 1)); parent < node.takenBefore.size())
+                node.takenBefore[parent] += node.takenBefore[slot];
+        }
+    }
+
+    std::vector<ToTakeOut> m_entries;
     std::vector<size_t> m_nodeOf;
     std::vector<qsizetype> m_before;
+    std::vector<size_t> m_rank;
     std::vector<Node> m_nodes;
     std::vector<size_t> m_order;
-    std::unordered_set<const KWTDataEntry*> m_taken;
+    std::vector<Take> m_takes;
+    QHash<const KWTDataEntry*, size_t> m_takenAt;
+    bool m_isTakenNoted = false;
 };
 
-// Takes the entry out of its node for a move whose placement it takes: the part notes where it came
-// from (its index as the entries taken before it left) and what had put it there.
-void takeOutForMove(TakeOuts& takeOuts, size_t position, qsizetype index, const PlacementPtr& placement,
-                    MovePart& part, KWTDataEntryList& run, std::vector<quint64>& placed)
+// The move takes what was chosen, in take order: the part notes where each entry came from (its
+// index as the entries taken before it left) and what had put it there, the entry takes the move's
+// placement and the move what the entry holds. Then the nodes give the entries up; answers them as
+// the run to insert. The entries are visited here once each, one after the other.
+KWTDataEntryList takeOutForMove(TakeOuts& takeOuts, const PlacementPtr& placement, MovePart& part,
+                                std::vector<quint64>& placed)
 {
-    const KWTDataEntryPtr& entry = takeOuts.entry(position);
-    takeOuts.take(position);
-    part.entries.append({entry->uniqueNumber(), takeOuts.node(position), index, entry->placement()});
-    entry->setPlacement(placement);
-    noteCarriedEntries(*entry, *placement, [&takeOuts](const KWTDataEntry& inner) { return takeOuts.isTaken(inner); });
-    run.push_back(entry);
-    placed.push_back(entry->uniqueNumber());
+    const std::vector<TakeOuts::Take>& takes = takeOuts.takes();
+    for (size_t take = 0; take < takes.size(); ++take) {
+        const KWTDataEntryPtr& entry = takeOuts.entry(takes[take].position);
+        part.entries.append(
+            {entry->uniqueNumber(), takeOuts.node(takes[take].position), takes[take].index, entry->placement()});
+        entry->setPlacement(placement);
+        noteCarriedEntries(*entry, *placement,
+                           [&takeOuts, take](const KWTDataEntry& inner) { return takeOuts.isTakenBy(inner, take); });
+        placed.push_back(entry->uniqueNumber());
+    }
+    return takeOuts.removeTaken();
 }
 
 // Inserts what a move took out into the part's node as one run at the location; the move keeps the
 // part unless it moved nothing.
-void insertRunOfMove(const KWTDataEntryList& run, qsizetype location, MovePart part, Move& move)
+void insertRunOfMove(KWTDataEntryList run, qsizetype location, MovePart part, Move& move)
 {
     if (run.empty())
         return;
     part.location = location;
     const KWTDataEntryPtr node = part.node.lock();
-    node->insertObjectsAtIndex(run, location);
+    node->insertObjectsTakenAtIndex(std::move(run), location);
     move.parts.push_back(std::move(part));
     noteMoveRan(*move.placement, *node);
 }
@@ -1762,27 +1891,28 @@ void moveAgainPart(const MovePart& part, Move& back, std::vector<quint64>& place
         else
             same->second.push_back(position);
     }
-    std::vector<std::pair<KWTDataEntryPtr, KWTDataEntryPtr>> going(moved.size()); // the entry and where it is
+    std::vector<ToTakeOut> going(moved.size()); // the entry and where it is
+    std::vector<KWTDataEntryList> found; // which hold the entries while they are taken out
+    found.reserve(positionsByNode.size());
     for (const auto& [from, positions] : positionsByNode) {
         std::vector<quint64> numbers;
         for (const size_t position : positions)
             numbers.push_back(moved[position].number);
-        const KWTDataEntryList found = childrenNumbered(*from, numbers);
+        found.push_back(childrenNumbered(*from, numbers));
         for (size_t index = 0; index < positions.size(); ++index)
-            if (found[index] && !node->isDescendantOfNode(found[index].get()))
-                going[positions[index]] = {found[index], from};
+            if (const KWTDataEntryPtr& entry = found.back()[index]; entry && !node->isDescendantOfNode(entry.get()))
+                going[positions[index]] = {&entry, from};
     }
-    std::erase_if(going, [](const auto& entry) { return !entry.first; });
+    std::erase_if(going, [](const ToTakeOut& entry) { return !entry.entry; });
     TakeOuts takeOuts(std::move(going));
     MovePart backPart{node, 0, {}};
-    KWTDataEntryList run;
     for (size_t position = 0; position < takeOuts.size(); ++position) {
         // Counted after the entries before it in the run left, as the undo puts them back last first.
         if (const qsizetype index = takeOuts.indexNow(position); index >= 0)
-            takeOutForMove(takeOuts, position, index, back.placement, backPart, run, placed);
+            takeOuts.take(position, index);
     }
-    takeOuts.removeTaken();
-    insertRunOfMove(run, std::min(part.location, node->objectCount()), std::move(backPart), back);
+    KWTDataEntryList run = takeOutForMove(takeOuts, back.placement, backPart, placed);
+    insertRunOfMove(std::move(run), std::min(part.location, node->objectCount()), std::move(backPart), back);
 }
 
 void moveAgain(UndoManager& undoManager, const Move& move)
@@ -1837,11 +1967,11 @@ void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr&
 {
     Move move{{}, std::make_shared<KWTDataEntryPlacement>(PlacementKind::Move), openTrees};
     MovePart part{node, 0, {}};
-    KWTDataEntryList run;
     std::vector<quint64> placed;
-    std::vector<std::pair<KWTDataEntryPtr, KWTDataEntryPtr>> withParents;
+    std::vector<ToTakeOut> withParents;
+    withParents.reserve(entries.size());
     for (const KWTDataEntryPtr& entry : entries)
-        withParents.emplace_back(entry, entry->parent());
+        withParents.push_back({&entry, entry->parent()});
     TakeOuts takeOuts(std::move(withParents));
     for (size_t position = 0; position < takeOuts.size(); ++position) {
         const qsizetype from = takeOuts.indexNow(position);
@@ -1849,11 +1979,11 @@ void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr&
             continue;
         if (takeOuts.node(position) == node && from < index)
             --index;
-        takeOutForMove(takeOuts, position, from, move.placement, part, run, placed);
+        takeOuts.take(position, from);
     }
-    takeOuts.removeTaken();
+    KWTDataEntryList run = takeOutForMove(takeOuts, move.placement, part, placed);
     move.placement->noteOwnEntries(std::move(placed));
-    insertRunOfMove(run, std::clamp(index, qsizetype(0), node->objectCount()), std::move(part), move);
+    insertRunOfMove(std::move(run), std::clamp(index, qsizetype(0), node->objectCount()), std::move(part), move);
     if (!move.parts.empty())
         registerMoveBack(undoManager, std::move(move));
 }

@@ -196,12 +196,18 @@ TEST(KWTDataEntry, StructureChangesReachTheRootDelegateOncePerChange)
     EXPECT_EQ(names(root->subObjects()), "P,Q,A");
     EXPECT_EQ(back[0]->parent(), root);
 
-    // Entries taken out in one pass: a removal each, in the order given, parent links kept.
+    // Entries taken out at their indexes in one pass: a removal each, in the order given, parent
+    // links kept, the references handed over in that order; put back as a run that takes them over.
     delegate.clear();
-    root->removeObjectsOneByOne({root->objectAtIndex(2), root->objectAtIndex(0)});
+    KWTDataEntryList taken = root->takeObjectsAtIndexesOneByOne({2, 0});
     EXPECT_EQ(delegate.messages, QStringList({"remove A from R", "remove P from R"}));
     EXPECT_EQ(names(root->subObjects()), "Q");
+    EXPECT_EQ(names(taken), "A,P");
     EXPECT_EQ(back[0]->parent(), root);
+    delegate.clear();
+    root->insertObjectsTakenAtIndex(std::move(taken), 1);
+    EXPECT_EQ(delegate.messages, QStringList({"insert A,P at 1 in R"}));
+    EXPECT_EQ(names(root->subObjects()), "Q,A,P");
 }
 
 TEST(KWTDataEntry, CopyIsDeepAndDetached)

@@ -384,6 +384,21 @@ TEST(KWTDataEntryUndoables, AMoveGoesBackAndAgainWholeForEachEntryThatMay)
              d.second->undoManager.redo();
          },
          "", "B,D,A,C", true, false},
+        // Out of the groups' order, from two groups, one entry named twice: each index counts what
+        // left its group before it, and the run keeps the order given.
+        {"from two groups out of their order, undone", "", "A[a,b,c,d],B[e,f],T[t]",
+         [](TwoDocuments& d) {
+             d.move(*d.second, d.entry("T"), {"c", "f", "a", "c", "e", "d"}, 1);
+             d.second->undoManager.undo();
+         },
+         "", "A[a,b,c,d],B[e,f],T[t]", false, true},
+        {"from two groups out of their order, redone", "", "A[a,b,c,d],B[e,f],T[t]",
+         [](TwoDocuments& d) {
+             d.move(*d.second, d.entry("T"), {"c", "f", "a", "c", "e", "d"}, 1);
+             d.second->undoManager.undo();
+             d.second->undoManager.redo();
+         },
+         "", "A[b],B,T[t,c,f,a,e,d]", true, false},
         {"between two trees, undone", "A[x],B", "P,Q[z]",
          [](TwoDocuments& d) {
              d.move(*d.second, d.entry("Q"), {"x", "B"}, 1);

@@ -188,13 +188,27 @@ void KWTDataEntry::insertObjectsTakenAtIndex(KWTDataEntryList entries, qsizetype
 
 void KWTDataEntry::insertObjectsAtIndexOneByOne(const KWTDataEntryList& entries, qsizetype index)
 {
-    if (!insertRun(entries, index))
-        return;
-    for (const KWTDataEntryPtr& entry : entries)
-        entry->m_parentObject = weak_from_this();
+    if (insertRun(entries, index))
+        didInsertRunOneByOne({index, qsizetype(entries.size())}, entries);
+}
+
+void KWTDataEntry::insertObjectsTakenAtIndexOneByOne(KWTDataEntryList entries, qsizetype index)
+{
+    const qsizetype count = qsizetype(entries.size());
+    // The reports' list, made only where someone is told.
+    const KWTDataEntryList reported = delegateFor(Message::DataEntryDidAddEntry) ? entries : KWTDataEntryList{};
+    if (insertRun(std::move(entries), index))
+        didInsertRunOneByOne({index, count}, reported);
+}
+
+void KWTDataEntry::didInsertRunOneByOne(TRVRange range, const KWTDataEntryList& reported)
+{
+    const auto first = m_subObjects.begin() + range.location;
+    for (auto entry = first; entry != first + range.length; ++entry)
+        (*entry)->m_parentObject = weak_from_this();
     updateModficationDate();
     if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidAddEntry))
-        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+        for (auto entry = reported.rbegin(); entry != reported.rend(); ++entry)
             delegate->dataEntryDidAddEntry(this, *entry);
 }
 
@@ -251,18 +265,24 @@ KWTDataEntryList KWTDataEntry::takeObjectsAtIndexesOneByOne(const std::vector<qs
 
 void KWTDataEntry::removeObjectsInRange(TRVRange range)
 {
+    takeObjectsInRange(range);
+}
+
+KWTDataEntryList KWTDataEntry::takeObjectsInRange(TRVRange range)
+{
     Q_ASSERT(range.location >= 0 && range.length >= 0 && range.location + range.length <= objectCount());
     if (range.location < 0 || range.length < 0 || range.location + range.length > objectCount())
-        return;
+        return {};
     // The list takes the children's references over rather than sharing them: no entry is visited.
     const auto first = m_subObjects.begin() + range.location;
     const auto last = first + range.length;
-    const KWTDataEntryList removed(std::make_move_iterator(first), std::make_move_iterator(last));
+    KWTDataEntryList removed(std::make_move_iterator(first), std::make_move_iterator(last));
     m_subObjects.erase(first, last);
     textDidChange();
     updateModficationDate();
     if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidRemoveEntryInRange))
         delegate->dataEntryDidRemoveEntryInRange(this, range, removed);
+    return removed;
 }
 
 void KWTDataEntry::setParentPointerForSubObjectTree()

@@ -160,6 +160,8 @@ public:
     // Inserts the entries as one run at the index, in one pass over the children, and reports them
     // as inserting them one by one at the index, last first, would: an addition each.
     void insertObjectsAtIndexOneByOne(const KWTDataEntryList& entries, qsizetype index);
+    // The same, taking the entries' references over from the list.
+    void insertObjectsTakenAtIndexOneByOne(KWTDataEntryList entries, qsizetype index);
     void addObjects(const KWTDataEntryList& entries);
     // Removes every occurrence of that very object; reports the removal even when it was no child.
     void removeObject(const KWTDataEntryPtr& entry);
@@ -168,6 +170,8 @@ public:
     // caller holds them from then on. Each index names a child, none twice.
     KWTDataEntryList takeObjectsAtIndexesOneByOne(const std::vector<qsizetype>& indexes);
     void removeObjectsInRange(TRVRange range);
+    // The same, answering the children's references, which the caller holds from then on.
+    KWTDataEntryList takeObjectsInRange(TRVRange range);
 
     // The parent, or null on a root (and once the parent no longer exists). Removing a child does
     // not clear its parent link.
@@ -226,6 +230,8 @@ private:
     bool insertRun(KWTDataEntryList&& entries, qsizetype index);
     // What follows an insertion of the run at the index: parent links, dates, the report.
     void didInsertRun(const KWTDataEntryList& entries, qsizetype index);
+    // The same for a run reported as inserted one by one at its index, last first.
+    void didInsertRunOneByOne(TRVRange range, const KWTDataEntryList& reported);
 
     KWTDataEntryList m_subObjects;
     QString m_itemName;

@@ -178,8 +178,11 @@ public:
     // which go on from here. Looked up by number in one block, however many entries the move took.
     void beginWaysBack(std::vector<std::pair<quint64, WayBack>> ways)
     {
-        std::stable_sort(ways.begin(), ways.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(ways.begin(), ways.end(), byNumber))
+            std::stable_sort(ways.begin(), ways.end(), byNumber);
         m_waysWhileUndoing.clear();
+        m_lastWayFound = 0;
         m_waysWhileUndoing.reserve(ways.size());
         for (auto& [entry, way] : ways) {
             if (!m_waysWhileUndoing.empty() && m_waysWhileUndoing.back().first == entry)
@@ -251,11 +254,15 @@ private:
     // none where the undo does not name the entry.
     std::optional<size_t> wayWhileUndoing(quint64 entry) const
     {
+        // The entries are mostly asked about in their order or its reverse: beside the last one first.
+        for (const size_t near : {m_lastWayFound, m_lastWayFound - 1, m_lastWayFound + 1})
+            if (near < m_waysWhileUndoing.size() && m_waysWhileUndoing[near].first == entry)
+                return m_lastWayFound = near;
         const auto found = std::lower_bound(m_waysWhileUndoing.begin(), m_waysWhileUndoing.end(), entry,
                                             [](const auto& way, quint64 number) { return way.first < number; });
         if (found == m_waysWhileUndoing.end() || found->first != entry)
             return std::nullopt;
-        return size_t(found - m_waysWhileUndoing.begin());
+        return m_lastWayFound = size_t(found - m_waysWhileUndoing.begin());
     }
 
     // What a move carried of this step's entries: all of its own entries, a bit for each of them,
@@ -328,6 +335,7 @@ private:
     std::weak_ptr<const KWTDataEntry> m_stepRoot;
     std::unordered_map<quint64, WayBack> m_waysBack;
     std::vector<std::pair<quint64, std::optional<WayBack>>> m_waysWhileUndoing; // in the numbers' order
+    mutable size_t m_lastWayFound = 0;
     std::vector<std::shared_ptr<const Carried>> m_carried;
     std::vector<std::weak_ptr<const Carried>> m_carriers;
     size_t m_carriersAfterSweep = 0;
@@ -464,18 +472,19 @@ bool isSameNode(const WeakEntry& a, const WeakEntry& b)
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
-// The node's children that have the numbers, in the numbers' order; null for a number that no
-// child has. One pass over the node, however many numbers: a walk beside the children where they
-// come in the numbers' order (a run a move put back does), else a table of the numbers.
-KWTDataEntryList childrenNumbered(const KWTDataEntry& node, const std::vector<quint64>& numbers)
+// Where the node holds the children that have the numbers, in the numbers' order: the node's own
+// references, valid while its children stay as they are; null for a number that no child has. One
+// pass over the node, however many numbers: a walk beside the children where they come in the
+// numbers' order (a run a move put back does), else a table of the numbers.
+std::vector<const KWTDataEntryPtr*> childSlotsNumbered(const KWTDataEntry& node, const std::vector<quint64>& numbers)
 {
-    KWTDataEntryList found(numbers.size());
+    std::vector<const KWTDataEntryPtr*> found(numbers.size());
     size_t next = 0;
     for (const KWTDataEntryPtr& child : node.subObjects()) {
         if (next == numbers.size())
             break;
         if (child->uniqueNumber() == numbers[next])
-            found[next++] = child;
+            found[next++] = &child;
     }
     if (next == numbers.size())
         return found;
@@ -487,7 +496,18 @@ KWTDataEntryList childrenNumbered(const KWTDataEntry& node, const std::vector<qu
         positions.insert(numbers[position], position);
     for (const KWTDataEntryPtr& child : node.subObjects())
         if (const auto position = positions.constFind(child->uniqueNumber()); position != positions.cend())
-            found[*position] = child;
+            found[*position] = &child;
+    return found;
+}
+
+// The node's children that have the numbers, in the numbers' order; null for a number that no
+// child has.
+KWTDataEntryList childrenNumbered(const KWTDataEntry& node, const std::vector<quint64>& numbers)
+{
+    KWTDataEntryList found;
+    found.reserve(numbers.size());
+    for (const KWTDataEntryPtr* slot : childSlotsNumbered(node, numbers))
+        found.push_back(slot ? *slot : nullptr);
     return found;
 }
 
@@ -1443,14 +1463,33 @@ void noteSentEntry(const SentEntry& sent, std::vector<MovePart>& parts)
     parts.push_back(std::move(part));
 }
 
+// Takes the entries that go back out of the node: by their range where they sit there whole from
+// the location, handing the node's references over, else one by one. Answers the references, in
+// the entries' order.
+KWTDataEntryList takeGoingOut(const KWTDataEntryPtr& node, const std::vector<FoundEntry>& going, qsizetype location)
+{
+    const TRVRange range{location, qsizetype(going.size())};
+    if (range.location >= 0 && range.location + range.length <= node->objectCount()
+        && std::equal(going.begin(), going.end(), node->subObjects().begin() + range.location,
+                      [](const FoundEntry& entry, const KWTDataEntryPtr& child) { return entry.entry == child; }))
+        return node->takeObjectsInRange(range);
+    KWTDataEntryList taken;
+    for (const FoundEntry& entry : going) {
+        node->removeObject(entry.entry);
+        taken.push_back(entry.entry);
+    }
+    return taken;
+}
+
 // Inserts the entries that go back out of the run taken from the part's node: last first, so that
 // entries going into one node regain their old order there, each one as its turn comes (those that
 // go into one node at one index together, in one pass over its children, reported one by one). An
 // end that fails then is tried once more after the others went, since its group may be one of them;
 // an entry that fails again goes back into the node, among the children it came after, and stays.
 // Answers those that stay.
-std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, const KWTDataEntryPtr& node,
-                                        const ChildrenBefore& childrenBefore, Holding holding, const Move& move,
+std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KWTDataEntryList& taken,
+                                        const KWTDataEntryPtr& node, const ChildrenBefore& childrenBefore,
+                                        Holding holding, const Move& move,
                                         std::vector<std::optional<MovedEntry>>& goneBack)
 {
     const OpenTrees& openTrees = move.openTrees;
@@ -1470,10 +1509,15 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, co
         if (block.empty())
             return;
         const Decision& decision = block.front()->decision;
+        // The node's references, which the taking out handed over, go on into the receiving node.
         KWTDataEntryList run;
-        for (auto entry = block.rbegin(); entry != block.rend(); ++entry)
-            run.push_back((*entry)->entry);
-        decision.into->insertObjectsAtIndexOneByOne(run, std::min(decision.end.index, decision.into->objectCount()));
+        run.reserve(block.size());
+        for (auto entry = block.rbegin(); entry != block.rend(); ++entry) {
+            KWTDataEntryPtr& reference = taken[size_t(*entry - going.data())];
+            run.push_back(reference ? std::move(reference) : (*entry)->entry);
+        }
+        decision.into->insertObjectsTakenAtIndexOneByOne(std::move(run),
+                                                         std::min(decision.end.index, decision.into->objectCount()));
         const bool isReturn = accessToNode(*decision.into, openTrees) == TreeAccess::ReturnsOnly;
         for (const FoundEntry* entry : block) {
             noteArrival(entry->entry, entry->decision, holding, departureOf(*entry->entry, isReturn), openTrees,
@@ -1585,13 +1629,8 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
         childrenBefore.reserve(node->subObjects().size());
         for (const KWTDataEntryPtr& child : node->subObjects())
             childrenBefore.push_back(child.get());
-        KWTDataEntryList run;
-        for (const FoundEntry& entry : going)
-            run.push_back(entry.entry);
-        takeRunOut(
-            *node, run, part.location, [&node](TRVRange range) { node->removeObjectsInRange(range); },
-            [&node](const KWTDataEntryPtr& entry) { node->removeObject(entry); });
-        for (FoundEntry& entry : sendTakenOutRun(going, node, childrenBefore, holding, move, goneBack))
+        KWTDataEntryList taken = takeGoingOut(node, going, part.location);
+        for (FoundEntry& entry : sendTakenOutRun(going, taken, node, childrenBefore, holding, move, goneBack))
             staying.push_back(std::move(entry));
     }
     for (const FoundEntry& entry : staying)
@@ -1627,8 +1666,9 @@ void moveBack(UndoManager& undoManager, const Move& move)
         registerMoveAgain(undoManager, std::move(again));
 }
 
-// An entry a move is to take out, and the node it is to leave. The reference is the caller's, in a
-// list that outlives the take-outs: noting the entry touches none of it.
+// An entry a move is to take out, and the node it is to leave. The reference is one that stays put
+// until the nodes give their entries up (the caller's list, or the node's own children, which
+// nothing changes before then): noting the entry touches none of it.
 struct ToTakeOut
 {
     const KWTDataEntryPtr* entry = nullptr;
@@ -1891,17 +1931,17 @@ void moveAgainPart(const MovePart& part, Move& back, std::vector<quint64>& place
         else
             same->second.push_back(position);
     }
-    std::vector<ToTakeOut> going(moved.size()); // the entry and where it is
-    std::vector<KWTDataEntryList> found; // which hold the entries while they are taken out
-    found.reserve(positionsByNode.size());
+    // The entry and where it is: the node's own reference, since no node changes until the take-outs
+    // are chosen.
+    std::vector<ToTakeOut> going(moved.size());
     for (const auto& [from, positions] : positionsByNode) {
         std::vector<quint64> numbers;
         for (const size_t position : positions)
             numbers.push_back(moved[position].number);
-        found.push_back(childrenNumbered(*from, numbers));
+        const std::vector<const KWTDataEntryPtr*> found = childSlotsNumbered(*from, numbers);
         for (size_t index = 0; index < positions.size(); ++index)
-            if (const KWTDataEntryPtr& entry = found.back()[index]; entry && !node->isDescendantOfNode(entry.get()))
-                going[positions[index]] = {&entry, from};
+            if (found[index] && !node->isDescendantOfNode(found[index]->get()))
+                going[positions[index]] = {found[index], from};
     }
     std::erase_if(going, [](const ToTakeOut& entry) { return !entry.entry; });
     TakeOuts takeOuts(std::move(going));

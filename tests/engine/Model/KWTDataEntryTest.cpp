@@ -208,6 +208,15 @@ TEST(KWTDataEntry, StructureChangesReachTheRootDelegateOncePerChange)
     root->insertObjectsTakenAtIndex(std::move(taken), 1);
     EXPECT_EQ(delegate.messages, QStringList({"insert A,P at 1 in R"}));
     EXPECT_EQ(names(root->subObjects()), "Q,A,P");
+
+    // A range taken out hands its references over, reported as removeObjectsInRange reports; put in
+    // again one by one at an index, last first.
+    delegate.clear();
+    KWTDataEntryList range = root->takeObjectsInRange({1, 2});
+    EXPECT_EQ(names(range), "A,P");
+    root->insertObjectsTakenAtIndexOneByOne(std::move(range), 0);
+    EXPECT_EQ(delegate.messages, QStringList({"remove range 1+2 (A,P) from R", "add P to R", "add A to R"}));
+    EXPECT_EQ(names(root->subObjects()), "A,P,Q");
 }
 
 TEST(KWTDataEntry, CopyIsDeepAndDetached)

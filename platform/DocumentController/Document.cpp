@@ -411,8 +411,10 @@ void Document::updateChangeCount(ChangeType change)
         break;
     }
     if (m_changeCount != before) {
+        // Told only when the mark changes: each telling sets the window's title again, which on a
+        // display server costs a round of requests, and a step reports a change per entry.
         for (const QPointer<QWidget>& window : std::as_const(m_windows))
-            if (window)
+            if (window && window->isWindowModified() != isDocumentEdited())
                 window->setWindowModified(isDocumentEdited());
         Q_EMIT changeCountChanged(m_changeCount);
     }

@@ -53,6 +53,27 @@ std::shared_ptr<EAN13> ean13(const QString& name, const QString& content)
 }
 
 // A document with its window: root: Shelf (Box (one, two), three), four.
+// Counts the events of one type that reach the watched object.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QEvent::Type type, int& count)
+        : m_type(type)
+        , m_count(count)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int& m_count;
+};
+
 class DocumentWindowTest : public ::testing::Test
 {
 protected:
@@ -299,6 +320,23 @@ TEST_F(DocumentWindowTest, ReactionsToTreeChanges)
     box->removeObject(added);
     EXPECT_TRUE(document.selectedEntrys().empty());
     EXPECT_EQ(fieldText("nameTextField"), QString());
+}
+
+// A step reports a change for each entry it moves; the window's edited mark, which sets its title
+// again on the display server each time, is told once, when it changes.
+TEST_F(DocumentWindowTest, AStepOfManyEntriesTellsTheWindowsEditedMarkOnce)
+{
+    QWidget* window = document.windows().front();
+    int told = 0;
+    EventCounter counter(QEvent::ModifiedChange, told);
+    window->installEventFilter(&counter);
+    KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(document.undoManager(), shelf, {one, two, four}, 0,
+                                                      MyDocumentTestAccess::openTrees(document));
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(told, 1);
+    document.updateChangeCount(Document::ChangeType::ChangeCleared);
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(told, 2);
 }
 
 TEST_F(DocumentWindowTest, UndoingAMultiEntryInsertionRemovesItsRows)

@@ -138,18 +138,7 @@ void KWTDataEntry::addObject(const KWTDataEntryPtr& entry)
     insertObjectAtIndex(entry, objectCount());
 }
 
-bool KWTDataEntry::insertRun(const KWTDataEntryList& entries, qsizetype index)
-{
-    Q_ASSERT(index >= 0 && index <= objectCount());
-    Q_ASSERT(std::none_of(entries.begin(), entries.end(), [](const KWTDataEntryPtr& entry) { return !entry; }));
-    if (index < 0 || index > objectCount())
-        return false;
-    m_subObjects.insert(m_subObjects.begin() + index, entries.begin(), entries.end());
-    textDidChange();
-    return true;
-}
-
-bool KWTDataEntry::insertRun(KWTDataEntryList&& entries, qsizetype index)
+bool KWTDataEntry::insertRun(KWTDataEntryList entries, qsizetype index)
 {
     Q_ASSERT(index >= 0 && index <= objectCount());
     Q_ASSERT(std::none_of(entries.begin(), entries.end(), [](const KWTDataEntryPtr& entry) { return !entry; }));

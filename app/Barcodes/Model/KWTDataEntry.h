@@ -225,9 +225,9 @@ protected:
     static void textDidChange() { s_textRevision.fetch_add(1, std::memory_order_relaxed); }
 
 private:
-    // Puts the run into the children at the index, unreported; false for an index out of range.
-    bool insertRun(const KWTDataEntryList& entries, qsizetype index);
-    bool insertRun(KWTDataEntryList&& entries, qsizetype index);
+    // Puts the run into the children at the index, taking the list's references over, unreported;
+    // false for an index out of range.
+    bool insertRun(KWTDataEntryList entries, qsizetype index);
     // What follows an insertion of the run at the index: parent links, dates, the report.
     void didInsertRun(const KWTDataEntryList& entries, qsizetype index);
     // The same for a run reported as inserted one by one at its index, last first.

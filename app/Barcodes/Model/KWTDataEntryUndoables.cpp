@@ -1752,11 +1752,10 @@ public:
     // the entries taken hold: the table is made at the first question.
     bool isTakenBy(const KWTDataEntry& entry, size_t take)
     {
-        if (!m_isTakenNoted) {
+        if (m_takenAt.isEmpty()) {
             m_takenAt.reserve(qsizetype(m_takes.size()));
             for (size_t index = m_takes.size(); index-- > 0;)
                 m_takenAt.insert(this->entry(m_takes[index].position).get(), index);
-            m_isTakenNoted = true;
         }
         const auto found = m_takenAt.constFind(&entry);
         return found != m_takenAt.cend() && *found <= take;
@@ -1873,7 +1872,6 @@ private:
     std::vector<size_t> m_order;
     std::vector<Take> m_takes;
     QHash<const KWTDataEntry*, size_t> m_takenAt;
-    bool m_isTakenNoted = false;
 };
 
 // The move takes what was chosen, in take order: the part notes where each entry came from (its

@@ -5,6 +5,7 @@
 #include "TargetReporter.h"
 
 #include "Alerts/TRVAppKitSuppressAlertsAndWarnings.h"
+#include "Barcodes/Model/KWTDataEntryUndoables.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
 #include "Batch/SequenceBatch.h"
@@ -389,7 +390,8 @@ public:
 class DocumentsToMoveBetween
 {
 public:
-    explicit DocumentsToMoveBetween(int count)
+    // With addOns, each barcode of Big has a five-digit add-on.
+    explicit DocumentsToMoveBetween(int count, bool withAddOns = false)
     {
         controller.registerDocumentType(MyDocument::documentType());
         controller.setAutosavingDelay(0);
@@ -399,7 +401,8 @@ public:
         KWTDataEntryList barcodes;
         for (int row = 0; row < count; ++row) {
             const std::shared_ptr<KWTGenericBarcode> barcode = SequenceBatch::barcodeWithContentStringAndAddOnContent(
-                QString::number(400638100000LL + row), {}, QStringLiteral("EAN13"), nullptr);
+                QString::number(400638100000LL + row), withAddOns ? QStringLiteral("52495") : QString(),
+                QStringLiteral("EAN13"), nullptr);
             if (!barcode)
                 return;
             barcode->setName(QStringLiteral("Row %1").arg(row + 1));
@@ -422,6 +425,8 @@ public:
 
     // A new document in place of B, holding a group of one barcode; B must be closed.
     void openNewB() { b = openWithGroup(groupB = smallGroup(QStringLiteral("Shelf B"))); }
+    // The same for C.
+    void openNewC() { c = openWithGroup(groupC = smallGroup(QStringLiteral("Shelf C"))); }
 
     // Selects every row inside the group (its members, all on one level), as a click on the first and
     // a shift-click on the last do.
@@ -503,9 +508,10 @@ private:
 };
 
 // The documents for a step of move-between; null, with the benchmark skipped, when they cannot be made.
-std::unique_ptr<DocumentsToMoveBetween> documentsToMoveBetween(benchmark::State& state, int count)
+std::unique_ptr<DocumentsToMoveBetween> documentsToMoveBetween(benchmark::State& state, int count,
+                                                               bool withAddOns = false)
 {
-    auto documents = std::make_unique<DocumentsToMoveBetween>(count);
+    auto documents = std::make_unique<DocumentsToMoveBetween>(count, withAddOns);
     if (!documents->isReady() || documents->big->objectCount() != count) {
         state.SkipWithError("the documents to move barcodes between were not made");
         return nullptr;
@@ -557,9 +563,9 @@ struct StepAfterDrop
     const char* failure;
 };
 
-void measureStepAfterDrop(benchmark::State& state, int count, const StepAfterDrop& step)
+void measureStepAfterDrop(benchmark::State& state, int count, const StepAfterDrop& step, bool withAddOns = false)
 {
-    const std::unique_ptr<DocumentsToMoveBetween> documents = documentsToMoveBetween(state, count);
+    const std::unique_ptr<DocumentsToMoveBetween> documents = documentsToMoveBetween(state, count, withAddOns);
     if (!documents)
         return;
     for (auto _ : state) {
@@ -643,7 +649,7 @@ void moveBetweenCarryOn(benchmark::State& state, QString, int count)
 }
 
 // B closed with Don't Save: its discard sends the barcodes back into Big. A new B takes its place.
-void moveBetweenDontSave(benchmark::State& state, QString, int count)
+void measureDontSave(benchmark::State& state, int count, bool withAddOns)
 {
     measureStepAfterDrop(state, count,
                          {{},
@@ -658,7 +664,62 @@ void moveBetweenDontSave(benchmark::State& state, QString, int count)
                               documents.openNewB();
                               return documents.b != nullptr;
                           },
-                          "Don't Save did not send the barcodes back into Big"});
+                          "Don't Save did not send the barcodes back into Big"},
+                         withAddOns);
+}
+
+void moveBetweenDontSave(benchmark::State& state, QString, int count)
+{
+    measureDontSave(state, count, false);
+}
+
+// The same with barcodes that each have an add-on: each holds an entry, which the give-back's
+// second look at what went back asks about.
+void moveBetweenDontSaveWithAddOns(benchmark::State& state, QString, int count)
+{
+    measureDontSave(state, count, true);
+}
+
+// C, unedited, closed beside A, whose one group holds the barcodes: every close runs the check that
+// a discard keeps what the documents left open hold. A new C takes its place. The check's note and
+// end are also timed on their own, over A's and B's trees (noteMs, endMs).
+void closeBeside(benchmark::State& state, QString, int count)
+{
+    const std::unique_ptr<DocumentsToMoveBetween> documents = documentsToMoveBetween(state, count);
+    if (!documents)
+        return;
+    for (auto _ : state) {
+        if (!documents->c->canCloseDocument()) {
+            state.SkipWithError("the unedited window asked before it closed");
+            break;
+        }
+        documents->c->close();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        settle();
+        documents->openNewC();
+        const bool isWhole = documents->c && documents->big->objectCount() == count;
+        state.ResumeTiming();
+        if (!isWhole) {
+            state.SkipWithError("closing C changed the other documents, or no new C was made");
+            break;
+        }
+    }
+    const std::vector<KWTDataEntryPtr> keptRoots = {documents->a->documentModel()->realDataRoot(),
+                                                    documents->b->documentModel()->realDataRoot()};
+    const KWTDataEntryUndoables::OpenTrees allOpen = [](const KWTDataEntry&) {
+        return KWTDataEntryUndoables::TreeAccess::Open;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    KWTDataEntryUndoables::DiscardCheck check(keptRoots, {}, {});
+    const qint64 noteNanoseconds = timer.nsecsElapsed();
+    timer.restart();
+    check.keepWhatWouldBeLost(allOpen);
+    const qint64 endNanoseconds = timer.nsecsElapsed();
+    setDocumentCounters(state, count);
+    state.counters["noteMs"] = double(noteNanoseconds) / 1e6;
+    state.counters["endMs"] = double(endNanoseconds) / 1e6;
 }
 
 // The heap in use without Qt's pixmap cache: the widget style keeps pictures of the controls it
@@ -726,7 +787,9 @@ void registerDocumentBenchmarks(const QString& outputFolder)
         {"document/move-between/undo/", moveBetweenUndo, true},
         {"document/move-between/redo/", moveBetweenRedo, true},
         {"document/move-between/carry-on/", moveBetweenCarryOn},
-        {"document/move-between/dont-save/", moveBetweenDontSave},
+        {"document/move-between/dont-save/", moveBetweenDontSave, true},
+        {"document/move-between/dont-save/add-ons/", moveBetweenDontSaveWithAddOns, true},
+        {"document/close beside/", closeBeside, true},
     };
     // A core of a shared machine runs at times at half its speed for seconds on end: measured once
     // each, one build's growth factors read anywhere from 8 to 17. Each pass therefore takes all

@@ -40,6 +40,8 @@ constexpr double maximumGrowthFactor = 12;
 // Four times the barcodes of a drop, its Undo or Redo: in the windows, and in the trees alone.
 constexpr double maximumFourfoldGrowth = 6;
 constexpr double maximumTreesFourfoldGrowth = 5;
+// Closing an unedited window is instant beside however large a group another window shows.
+constexpr double closeBesideBudgetNanoseconds = 50e6;
 constexpr double maximumHeapPerBarcodeBytes = 8 * 1024;
 constexpr double maximumHeapAfterRoundsKiB = 256;
 
@@ -143,6 +145,30 @@ int TargetReporter::printDocumentTargets(std::ostream& out) const
                           treesFigure == treesSmall ? "10,000" : "40,000",
                           100 * treesFigure->nanoseconds / windowsFigure->nanoseconds);
             out << line;
+        }
+    }
+    // A Don't Save that sends the barcodes home, with and without add-ons, and the close of an
+    // unedited window beside the large group, at four times the barcodes; and that close at 40,000.
+    for (const char* step : {"move-between/dont-save/", "move-between/dont-save/add-ons/", "close beside/"}) {
+        const std::string name = std::string("document/") + step;
+        const Figure* large = figure(name + std::to_string(largeDocument));
+        const Figure* largest = figure(name + std::to_string(moveBetweenLargest));
+        if (!large || !largest || large->nanoseconds <= 0)
+            continue;
+        anyFigure = largest;
+        const auto [growth, passes] = growthOf(large, *largest);
+        char detail[200];
+        std::snprintf(detail, sizeof detail,
+                      "%s at 10,000 barcodes, %s at 40,000; growth %.1f, median of %zu passes, limit %.0f",
+                      milliseconds(large->nanoseconds).c_str(), milliseconds(largest->nanoseconds).c_str(), growth,
+                      std::max<size_t>(passes, 1), maximumFourfoldGrowth);
+        ratioLine(name + "growth-40000", growth / maximumFourfoldGrowth, detail);
+        if (std::string(step) == "close beside/") {
+            std::snprintf(detail, sizeof detail, "ours %s CPU (the check's note %.1f ms, its end %.1f ms), budget %s",
+                          milliseconds(largest->nanoseconds).c_str(), counter(*largest, "noteMs"),
+                          counter(*largest, "endMs"), milliseconds(closeBesideBudgetNanoseconds).c_str());
+            ratioLine(name + std::to_string(moveBetweenLargest), largest->nanoseconds / closeBesideBudgetNanoseconds,
+                      detail);
         }
     }
     for (const int count : {smallDocument, largeDocument}) {

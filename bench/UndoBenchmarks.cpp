@@ -255,11 +255,15 @@ void discardReturningAMove(benchmark::State& state, int count)
         KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, targetGroup, barcodes, 0, openTrees);
         barcodes.clear();
         state.ResumeTiming();
+        // As a document does it: the discard's check notes what the source holds, and its end
+        // checks that none of it is lost.
+        KWTDataEntryUndoables::DiscardCheck check({source}, {target}, {});
         isDiscarding = true;
         UndoManager::undoStepsAfterSavedPoints({&history});
         isDiscarding = false;
         isThrownAway = true;
         KWTDataEntryUndoables::giveBackEntriesOfThrownAwayTree(*target, openTrees);
+        check.keepWhatWouldBeLost(openTrees);
         state.PauseTiming();
         if (sourceGroup->objectCount() != count)
             state.SkipWithError("the discard did not send every barcode back");

@@ -617,14 +617,28 @@ void MyDocument::didNoteSavedPoint()
 std::function<void()> MyDocument::beginCheckOfWhatADiscardKeeps(const QList<Document*>& discarding)
 {
     std::vector<KWTDataEntryPtr> keptRoots;
+    std::vector<KWTDataEntryPtr> thrownAwayRoots;
+    for (Document* thrownAway : discarding)
+        if (const auto* document = dynamic_cast<const MyDocument*>(thrownAway))
+            thrownAwayRoots.push_back(document->m_model->realDataRoot());
+    // A file that a document kept open has read and changed since holds only what that document's
+    // next save writes: none of what left a closed document's tree read from it.
+    std::vector<FileAccess::FileIdentity> filesOpenWithChanges;
     if (const DocumentController* controller = documentController())
         for (Document* open : controller->documents())
-            if (const auto* kept = dynamic_cast<const MyDocument*>(open); kept && !discarding.contains(open))
+            if (const auto* kept = dynamic_cast<const MyDocument*>(open); kept && !discarding.contains(open)) {
                 keptRoots.push_back(kept->m_model->realDataRoot());
+                if (kept->isDocumentEdited() && kept->fileIdentity())
+                    filesOpenWithChanges.push_back(*kept->fileIdentity());
+            }
     auto check = std::make_shared<KWTDataEntryUndoables::DiscardCheck>(
-        keptRoots, [](const KWTDataEntryUndoables::FileStamp& file) {
+        keptRoots, thrownAwayRoots, [filesOpenWithChanges](const KWTDataEntryUndoables::FileStamp& file) {
             const std::optional<FileAccess::FileIdentity> now = FileAccess::identityOfFile(file.path);
-            return now && *now == file.identity;
+            return now && *now == file.identity
+                && std::none_of(filesOpenWithChanges.begin(), filesOpenWithChanges.end(),
+                                [&now](const FileAccess::FileIdentity& open) {
+                                    return open.device == now->device && open.inode == now->inode;
+                                });
         });
     // Asked once the discard is over, when the trees it throws away answer as such.
     return [check, trees = openTrees()] { check->keepWhatWouldBeLost(trees); };

@@ -13,8 +13,10 @@
 #include <memory>
 #include <type_traits>
 
-// What the undoable tree commands note of the step that put an entry where it is (their own type).
+// What the undoable tree commands note of the step that put an entry where it is, and of a return
+// along an entry's way back (their own types).
 class KWTDataEntryPlacement;
+class KWTDataEntryReturn;
 
 // Put in the public section of every class of the entry tree (groups, barcodes, symbologies).
 // archiveName is the name documents, saved defaults and messages use for the class; it is stated
@@ -133,7 +135,20 @@ public:
     // the insertion that made it, or its document's file as read or last saved with it; none where
     // the entry was made outside those commands. Neither archived nor copied.
     const std::shared_ptr<KWTDataEntryPlacement>& placement() const { return m_placement; }
-    void setPlacement(std::shared_ptr<KWTDataEntryPlacement> placement) { m_placement = std::move(placement); }
+    void setPlacement(std::shared_ptr<KWTDataEntryPlacement> placement)
+    {
+        m_placement = std::move(placement);
+        m_return.reset();
+    }
+    // The return along its way back (an Undo's, or a discard's) that put the entry where it is, while
+    // no other step has placed it since: where it took the entry from. Neither archived nor copied.
+    const std::shared_ptr<const KWTDataEntryReturn>& lastReturn() const { return m_return; }
+    void setPlacementByReturn(std::shared_ptr<KWTDataEntryPlacement> placement,
+                              std::shared_ptr<const KWTDataEntryReturn> by)
+    {
+        m_placement = std::move(placement);
+        m_return = std::move(by);
+    }
     // The insertion that made the entry, until a document's file holds it (read or saved); none for
     // an entry that some file has held. Neither archived nor copied.
     const std::shared_ptr<KWTDataEntryPlacement>& creation() const { return m_creation; }
@@ -243,6 +258,7 @@ private:
     KWTDataEntryDelegate* m_delegate = nullptr;
     std::shared_ptr<KWTDataEntryPlacement> m_placement;
     std::shared_ptr<KWTDataEntryPlacement> m_creation;
+    std::shared_ptr<const KWTDataEntryReturn> m_return;
     const quint64 m_uniqueNumber = s_lastUniqueNumber.fetch_add(1, std::memory_order_relaxed) + 1;
     static inline std::atomic<quint64> s_textRevision = 0;
     static inline std::atomic<quint64> s_lastUniqueNumber = 0;

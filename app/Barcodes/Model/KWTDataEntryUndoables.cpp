@@ -172,6 +172,8 @@ public:
     {
         m_ownEntries = std::make_shared<const OwnEntries>(std::move(numbers));
     }
+    size_t ownEntryCount() const { return m_ownEntries ? m_ownEntries->count() : 0; }
+    bool isOwnEntry(quint64 entry) const { return m_ownEntries && m_ownEntries->rank(entry); }
 
     // The move's undo is deciding its entries: each has its way back meanwhile (the later one where
     // an entry is named twice), and the move keeps the ways of those that the undo leaves elsewhere,
@@ -235,6 +237,16 @@ public:
             if (const std::shared_ptr<const Carried> carried = weakCarried.lock();
                 carried && !carried->carrier->isUndone() && carries(*carried, entry))
                 other.noteCarriedBy(*carried->carrier, {entry});
+    }
+    // The way the step's undo found for the entry, whether or not the place counts now.
+    const WayBack* keptWayOf(quint64 entry) const
+    {
+        if (const std::optional<size_t> deciding = wayWhileUndoing(entry)) {
+            const std::optional<WayBack>& decidingWay = m_waysWhileUndoing[*deciding].second;
+            return decidingWay ? &*decidingWay : nullptr;
+        }
+        const auto kept = m_waysBack.find(entry);
+        return kept != m_waysBack.end() ? &kept->second : nullptr;
     }
     // Where the entry goes on from the place this step put it: none while the place counts.
     const WayBack* wayOnFrom(quint64 entry) const
@@ -341,7 +353,136 @@ private:
     size_t m_carriersAfterSweep = 0;
 };
 
+// A run of entries that a return along their ways took out of one node: an Undo's, or a discard's
+// into another document's tree. For each entry it keeps what had put it in that node and the way on
+// from there that that step's undo found (where it had taken the entry from), so that a discard that
+// throws away the tree the entries went into can still send them to a place they lay in since their
+// document's file last held them. The entries' numbers are kept as runs with a common step, so that
+// barcodes whose add-ons take every other number cost one run. Main thread only.
+class KWTDataEntryReturn
+{
+public:
+    using WayBack = KWTDataEntryPlacement::WayBack;
+
+    KWTDataEntryReturn(std::weak_ptr<KWTDataEntry> from, qsizetype index)
+        : m_from(std::move(from))
+        , m_index(index)
+    {
+    }
+
+    const std::weak_ptr<KWTDataEntry>& from() const { return m_from; }
+    qsizetype index() const { return m_index; }
+
+    // The entry was taken out of the node, where the step of the placement had put it; the way on
+    // from there is that step's own, if it has one.
+    void noteEntry(quint64 entry, const std::shared_ptr<KWTDataEntryPlacement>& placement,
+                   const std::optional<WayBack>& wayOn)
+    {
+        if (!m_runs.empty()) {
+            Run& last = m_runs.back();
+            const bool isSameRest = last.placement == placement && last.wayOn.has_value() == wayOn.has_value()
+                && (!wayOn || (isSameWay(*last.wayOn, *wayOn)));
+            if (isSameRest && entry > last.first) {
+                if (last.count == 1) {
+                    last.step = entry - last.first;
+                    ++last.count;
+                    return;
+                }
+                if (entry == last.first + last.count * last.step) {
+                    ++last.count;
+                    return;
+                }
+            }
+        }
+        m_runs.push_back({entry, 1, 1, placement, wayOn});
+    }
+
+    // What had put the entry in the node the return took it from, and the way on from there.
+    // Asked only by a discard's end, for the few entries it would otherwise lose.
+    std::optional<std::pair<std::shared_ptr<KWTDataEntryPlacement>, std::optional<WayBack>>>
+    entryNoted(quint64 entry) const
+    {
+        for (const Run& run : m_runs)
+            if (entry >= run.first && (entry - run.first) % run.step == 0 && (entry - run.first) / run.step < run.count)
+                return std::pair{run.placement, run.wayOn};
+        return std::nullopt;
+    }
+
+private:
+    static bool isSameWay(const WayBack& a, const WayBack& b)
+    {
+        return !a.node.owner_before(b.node) && !b.node.owner_before(a.node) && a.index == b.index
+            && a.placement == b.placement;
+    }
+    struct Run
+    {
+        quint64 first = 0;
+        quint64 step = 1;
+        quint64 count = 0;
+        std::shared_ptr<KWTDataEntryPlacement> placement;
+        std::optional<WayBack> wayOn;
+    };
+    std::weak_ptr<KWTDataEntry> m_from;
+    qsizetype m_index = 0;
+    std::vector<Run> m_runs;
+};
+
 namespace KWTDataEntryUndoables {
+
+// Which children each node lists, for the walks up from many entries that a discard's end and its
+// give-back make: each level of a walk asks whether the parent lists the child, and a group may
+// hold 40,000 rows. Each node's listing is made once, at the first question, and all of them are
+// made anew after any tree changes; they answer only while a caller has switched them on.
+class ChildListings
+{
+public:
+    bool isOn() const { return m_users > 0; }
+    bool lists(const KWTDataEntry& node, const KWTDataEntry& child)
+    {
+        constexpr qsizetype fewChildren = 16;
+        if (node.objectCount() <= fewChildren)
+            return node.indexOfObject(&child) >= 0;
+        if (m_revision != KWTDataEntry::textRevision()) {
+            m_listings.clear();
+            m_revision = KWTDataEntry::textRevision();
+        }
+        auto [listing, isNew] = m_listings.try_emplace(&node);
+        if (isNew) {
+            listing->second.reserve(node.subObjects().size());
+            for (const KWTDataEntryPtr& each : node.subObjects())
+                listing->second.push_back(each.get());
+            std::sort(listing->second.begin(), listing->second.end());
+        }
+        return std::binary_search(listing->second.begin(), listing->second.end(), &child);
+    }
+
+    // Switches the listings on for as long as it lives.
+    class On
+    {
+    public:
+        explicit On(ChildListings* listings)
+            : m_listings(listings)
+        {
+            if (m_listings)
+                ++m_listings->m_users;
+        }
+        ~On()
+        {
+            if (m_listings && --m_listings->m_users == 0)
+                m_listings->m_listings.clear();
+        }
+        On(const On&) = delete;
+        On& operator=(const On&) = delete;
+
+    private:
+        ChildListings* m_listings;
+    };
+
+private:
+    std::unordered_map<const KWTDataEntry*, std::vector<const KWTDataEntry*>> m_listings;
+    quint64 m_revision = 0;
+    int m_users = 0;
+};
 
 // What a discard notes for its end: each entry with the node that held it, its index there, what
 // had put it there and where it goes should that node be gone.
@@ -357,8 +498,13 @@ struct DiscardCheck::Record
         std::weak_ptr<KWTDataEntry> fallback;
         std::shared_ptr<KWTDataEntryPlacement> placement;
         bool isPut = false;
+        // An entry of a tree the discard throws away that lies where no read or save of that tree's
+        // file put it.
+        bool isInTreeThrownAway = false;
     };
     std::vector<Noted> noted;
+    std::vector<std::weak_ptr<const KWTDataEntry>> keptRoots;
+    ChildListings listings;
     IsFileUnchanged isFileUnchanged;
     quint64 number = 0; // tells this discard's answers about files from an earlier one's
     Record* outer = nullptr;
@@ -379,9 +525,10 @@ using HeldEntries = KWTDataEntryPlacement::EntryNumbers;
 using PlacementKind = KWTDataEntryPlacement::Kind;
 
 // Notes each entry below the top, with its node and index, each group before its members, so that
-// bringing one back brings back what it still holds.
+// bringing one back brings back what it still holds. In a tree thrown away, only what lies where no
+// read or save of its file put it (fileMark).
 void noteEntriesBelow(DiscardCheck::Record& record, const KWTDataEntryPtr& top, const KWTDataEntryPtr& fallback,
-                      bool isPut)
+                      bool isPut, bool isInTreeThrownAway = false, const KWTDataEntryPlacement* fileMark = nullptr)
 {
     std::vector<KWTDataEntryPtr> nodes{top};
     while (!nodes.empty()) {
@@ -392,9 +539,24 @@ void noteEntriesBelow(DiscardCheck::Record& record, const KWTDataEntryPtr& top, 
             const KWTDataEntryPtr& child = children[size_t(index)];
             if (child->isAddOn())
                 continue;
-            record.noted.push_back({child, node, index, fallback, child->placement(), isPut});
+            if (!isInTreeThrownAway || !fileMark || child->placement().get() != fileMark)
+                record.noted.push_back(
+                    {child, node, index, fallback, child->placement(), isPut, isInTreeThrownAway});
             nodes.push_back(child);
         }
+    }
+}
+
+// The latest read or save of the root's file, if its document has a file.
+const KWTDataEntryPlacement* fileMarkOf(const KWTDataEntry& root);
+
+// The running discard's undo of a removal has put the entry back into the node, in the tree of a
+// document it throws away: its end checks where the entry and what it holds are then.
+void noteDiscardPutBackIntoTreeThrownAway(const KWTDataEntryPtr& entry, const KWTDataEntryPtr& node, qsizetype index)
+{
+    if (DiscardCheck::Record* discard = runningDiscard()) {
+        discard->noted.push_back({entry, node, index, {}, entry->placement(), false, true});
+        noteEntriesBelow(*discard, entry, nullptr, false, true);
     }
 }
 
@@ -420,7 +582,15 @@ void registerOpposite(UndoManager& undoManager, UndoManager::Action opposite)
 
 bool holds(const KWTDataEntry& node, const KWTDataEntry& entry)
 {
+    if (DiscardCheck::Record* discard = runningDiscard(); discard && discard->listings.isOn())
+        return discard->listings.lists(node, entry);
     return node.indexOfObject(&entry) >= 0;
+}
+
+// The running discard's listings of children, switched on for as long as it lives.
+ChildListings::On listingsOfRunningDiscard()
+{
+    return ChildListings::On(runningDiscard() ? &runningDiscard()->listings : nullptr);
 }
 
 // Whether some node holds the entry now. A removal leaves the entry's parent link in place, and an
@@ -855,6 +1025,18 @@ void noteMakingOf(const KWTDataEntry& entry, KWTDataEntryPlacement& creation, bo
     });
 }
 
+// How many of the entries, and of those they hold, the insertion made (a save since included).
+size_t madeWithin(const KWTDataEntryList& entries, const KWTDataEntryPlacement& creation)
+{
+    size_t made = 0;
+    const auto count = [&](const KWTDataEntry& entry) { made += creation.isOwnEntry(entry.uniqueNumber()) ? 1 : 0; };
+    for (const KWTDataEntryPtr& entry : entries) {
+        count(*entry);
+        visitHeldEntries(*entry, [&](const KWTDataEntryPtr& inner) { count(*inner); });
+    }
+    return made;
+}
+
 // The opposite of an insertion: those of its entries that may go are taken out, by the run's range
 // where the very entries all still sit there, else one by one. An entry's making counts as undone
 // once it is taken out, and for every entry where the insertion's document throws its changes away,
@@ -883,7 +1065,9 @@ void takeOutInsertedEntrys(UndoManager& undoManager, const InsertedEntries& entr
             taken.push_back(entry);
     }
     if (place.creation && !place.creation->isUndone()) {
-        if (taken.size() == entries.size())
+        // One mark for the whole insertion only where everything it made goes out with what is
+        // taken: a member dragged out of a group it made was not taken out, and stays made.
+        if (taken.size() == entries.size() && madeWithin(taken, *place.creation) == place.creation->ownEntryCount())
             place.creation->setUndone(true);
         else
             for (const KWTDataEntryPtr& entry : taken)
@@ -1078,6 +1262,9 @@ void putBackRemovedEntrys(UndoManager& undoManager, const RemovedEntries& entrie
             ReturnedEntries::shared().note(entry);
             noteDiscardPut(entry, node, location);
         }
+    else if (access == TreeAccess::ThrowingAway)
+        for (const KWTDataEntryPtr& entry : run)
+            noteDiscardPutBackIntoTreeThrownAway(entry, node, location);
 }
 
 void registerTakeOut(UndoManager& undoManager, const KWTDataEntryPtr& node, InsertedEntries entries, TRVRange range,
@@ -1191,6 +1378,14 @@ WayBack endOfWayBack(quint64 entry, WayBack way)
         way = *next;
     }
     return way;
+}
+
+// The first step of the entry's way on from its place, if its place does not count.
+std::optional<WayBack> immediateWayOf(const KWTDataEntry& entry)
+{
+    const PlacementPtr& placement = entry.placement();
+    const WayBack* way = placement ? placement->wayOnFrom(entry.uniqueNumber()) : nullptr;
+    return way ? std::optional<WayBack>(*way) : std::nullopt;
 }
 
 // Where the end of the entry's way lies from the entry's place, if anywhere.
@@ -1337,7 +1532,8 @@ struct Departure
 // it (the undone move that sent it keeps no way for it). A return into another document's tree, and
 // what left another document's tree, are noted for the discard's give-back.
 void noteArrival(const KWTDataEntryPtr& entry, const Decision& decision, Holding holding, const Departure& departure,
-                 const OpenTrees& openTrees, KWTDataEntryPlacement* undoneMove)
+                 const OpenTrees& openTrees, KWTDataEntryPlacement* undoneMove,
+                 const std::shared_ptr<const KWTDataEntryReturn>& by)
 {
     if (undoneMove)
         undoneMove->forgetWayBack(entry->uniqueNumber());
@@ -1351,7 +1547,7 @@ void noteArrival(const KWTDataEntryPtr& entry, const Decision& decision, Holding
         EntriesTakenIntoTreesThrownAway::shared().note(taken());
     if (const PlacementPtr& left = entry->placement(); left && decision.end.placement && left != decision.end.placement)
         left->handCarriersOn(entry->uniqueNumber(), *decision.end.placement);
-    entry->setPlacement(decision.end.placement);
+    entry->setPlacementByReturn(decision.end.placement, by);
     if (access == TreeAccess::ReturnsOnly) {
         ReturnedEntries::shared().note(entry);
         KWTDataEntryPtr keptAlive;
@@ -1394,9 +1590,11 @@ std::optional<SentEntry> carryOut(const KWTDataEntryPtr& entry, const KWTDataEnt
         if (!mayGoNow(*entry, decision, holding, openTrees))
             break;
         const qsizetype index = holder->indexOfObject(entry.get());
+        auto by = std::make_shared<KWTDataEntryReturn>(holder, index);
+        by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry));
         holder->removeObject(entry);
         decision.into->insertObjectAtIndex(entry, std::min(decision.end.index, decision.into->objectCount()));
-        noteArrival(entry, decision, holding, {holder, index}, openTrees, undoneMove);
+        noteArrival(entry, decision, holding, {holder, index}, openTrees, undoneMove, by);
         if (arrivesInAnotherTree(*decision.into, holding, openTrees))
             decideInnerEntries(*entry, Holding::AnotherTree, openTrees);
         return SentEntry{entry, holder, index, decision.into};
@@ -1489,7 +1687,8 @@ KWTDataEntryList takeGoingOut(const KWTDataEntryPtr& node, const std::vector<Fou
 // Answers those that stay.
 std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KWTDataEntryList& taken,
                                         const KWTDataEntryPtr& node, const ChildrenBefore& childrenBefore,
-                                        Holding holding, const Move& move,
+                                        Holding holding, const Move& move, const MovePart& part,
+                                        const std::vector<MovedEntry>& moved,
                                         std::vector<std::optional<MovedEntry>>& goneBack)
 {
     const OpenTrees& openTrees = move.openTrees;
@@ -1509,6 +1708,13 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
         if (block.empty())
             return;
         const Decision& decision = block.front()->decision;
+        // The return notes, in run order, what had put each entry in the node and the move's way
+        // on from there.
+        auto by = std::make_shared<KWTDataEntryReturn>(node, part.location);
+        for (auto entry = block.rbegin(); entry != block.rend(); ++entry) {
+            const MovedEntry& way = moved[(*entry)->position];
+            by->noteEntry(way.number, (*entry)->entry->placement(), WayBack{way.otherNode, way.otherIndex, way.placement});
+        }
         // The node's references, which the taking out handed over, go on into the receiving node.
         KWTDataEntryList run;
         run.reserve(block.size());
@@ -1521,7 +1727,7 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
         const bool isReturn = accessToNode(*decision.into, openTrees) == TreeAccess::ReturnsOnly;
         for (const FoundEntry* entry : block) {
             noteArrival(entry->entry, entry->decision, holding, departureOf(*entry->entry, isReturn), openTrees,
-                        move.placement.get());
+                        move.placement.get(), by);
             goneBack[entry->position] = MovedEntry{entry->entry->uniqueNumber(), decision.into, 0, nullptr};
         }
         block.clear();
@@ -1630,7 +1836,7 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
         for (const KWTDataEntryPtr& child : node->subObjects())
             childrenBefore.push_back(child.get());
         KWTDataEntryList taken = takeGoingOut(node, going, part.location);
-        for (FoundEntry& entry : sendTakenOutRun(going, taken, node, childrenBefore, holding, move, goneBack))
+        for (FoundEntry& entry : sendTakenOutRun(going, taken, node, childrenBefore, holding, move, part, moved, goneBack))
             staying.push_back(std::move(entry));
     }
     for (const FoundEntry& entry : staying)
@@ -2116,6 +2322,7 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
         hasReturned = !decideInnerEntries(root, Holding::TreeThrownAway, openTrees).empty();
     // What the discard put back into other documents is decided again, with all it holds, now that
     // all its steps are undone.
+    const ChildListings::On listings = listingsOfRunningDiscard();
     std::unordered_set<const KWTDataEntry*> decided;
     for (const WeakEntry& returned : ReturnedEntries::shared().take()) {
         const KWTDataEntryPtr entry = returned.lock();
@@ -2155,6 +2362,19 @@ bool liesWhereKept(const KWTDataEntry& entry, const OpenTrees& openTrees)
     return end && isHeldByAClosedFile(end->placement, openTrees);
 }
 
+// Whether a standing move of a document kept open carried the entry when it ran, itself or inside a
+// group.
+bool isCarriedByAStandingMoveKeptOpen(const KWTDataEntry& entry, const OpenTrees& openTrees)
+{
+    return std::any_of(movesThatRan().begin(), movesThatRan().end(),
+                       [&](const std::weak_ptr<const KWTDataEntryPlacement>& ran) {
+                           const std::shared_ptr<const KWTDataEntryPlacement> move = ran.lock();
+                           const std::shared_ptr<const KWTDataEntry> mover = move ? move->stepRoot().lock() : nullptr;
+                           return mover && !move->isUndone() && move->movedWith(entry.uniqueNumber())
+                               && openTrees(*mover) == TreeAccess::Open;
+                       });
+}
+
 // A new entry that a step of a document whose tree the discard throws away made, and that no standing
 // move of a document kept open carried when it ran.
 bool isMadeByAStepThrownAway(const KWTDataEntry& entry, const OpenTrees& openTrees)
@@ -2163,26 +2383,72 @@ bool isMadeByAStepThrownAway(const KWTDataEntry& entry, const OpenTrees& openTre
     const std::shared_ptr<const KWTDataEntry> maker = creation ? creation->stepRoot().lock() : nullptr;
     if (!maker || openTrees(*maker) != TreeAccess::ThrownAway)
         return false;
-    return std::none_of(movesThatRan().begin(), movesThatRan().end(),
-                        [&](const std::weak_ptr<const KWTDataEntryPlacement>& ran) {
-                            const std::shared_ptr<const KWTDataEntryPlacement> move = ran.lock();
-                            const std::shared_ptr<const KWTDataEntry> mover = move ? move->stepRoot().lock() : nullptr;
-                            return mover && !move->isUndone() && move->movedWith(entry.uniqueNumber())
-                                && openTrees(*mover) == TreeAccess::Open;
-                        });
+    return !isCarriedByAStandingMoveKeptOpen(entry, openTrees);
+}
+
+// A new entry whose making an Undo or an earlier discard undid, and that no standing move of a
+// document kept open carried.
+bool isNewEntryWhoseMakingIsUndone(const KWTDataEntry& entry, const OpenTrees& openTrees)
+{
+    const PlacementPtr& creation = entry.creation();
+    return creation && creation->isUndoneFor(entry.uniqueNumber())
+        && !isCarriedByAStandingMoveKeptOpen(entry, openTrees);
+}
+
+// The newest place that an entry of a tree thrown away lay in since the latest return along its way
+// took it out of a node, that lies in a document kept open (or in a removed group that an open
+// document's removal keeps) outside the entry: the node the return took it from, then on along the
+// way of the step that had put it there, place by place, whether or not their steps stand, up to
+// where a file held it. None where the entry came to its place by no return.
+template <class MayReceive>
+std::optional<WayBack> newestKeptPlaceOf(const KWTDataEntry& entry, const MayReceive& mayReceive,
+                                         const OpenTrees& openTrees)
+{
+    const std::shared_ptr<const KWTDataEntryReturn>& by = entry.lastReturn();
+    const auto noted = by ? by->entryNoted(entry.uniqueNumber()) : std::nullopt;
+    if (!noted)
+        return std::nullopt;
+    std::optional<WayBack> place = WayBack{by->from(), by->index(), noted->first};
+    std::optional<WayBack> wayOn = noted->second;
+    std::unordered_set<const KWTDataEntryPlacement*> passed; // every way goes to older steps; a guard all the same
+    while (place) {
+        if (const KWTDataEntryPtr node = place->node.lock();
+            node && !node->isDescendantOfNode(&entry)
+            && (mayReceive(node) || (accessToNode(*node, openTrees) == TreeAccess::Closed
+                                     && nodeOfRemovalKeptOpen(*node, openTrees))))
+            return place;
+        if (!place->placement || place->placement->kind() == PlacementKind::File
+            || !passed.insert(place->placement.get()).second)
+            break;
+        place = std::move(wayOn);
+        const WayBack* next = place && place->placement ? place->placement->keptWayOf(entry.uniqueNumber()) : nullptr;
+        wayOn = next ? std::optional<WayBack>(*next) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+const KWTDataEntryPlacement* fileMarkOf(const KWTDataEntry& root)
+{
+    const PlacementPtr& placement = root.placement();
+    return placement && placement->kind() == PlacementKind::File ? placement.get() : nullptr;
 }
 
 } // namespace
 
-DiscardCheck::DiscardCheck(const std::vector<KWTDataEntryPtr>& keptRoots, IsFileUnchanged isFileUnchanged)
+DiscardCheck::DiscardCheck(const std::vector<KWTDataEntryPtr>& keptRoots,
+                           const std::vector<KWTDataEntryPtr>& thrownAwayRoots, IsFileUnchanged isFileUnchanged)
     : m_record(std::make_unique<Record>())
 {
     static quint64 discards = 0;
     m_record->number = ++discards;
     m_record->isFileUnchanged = std::move(isFileUnchanged);
     m_record->outer = std::exchange(runningDiscard(), m_record.get());
-    for (const KWTDataEntryPtr& root : keptRoots)
+    for (const KWTDataEntryPtr& root : keptRoots) {
+        m_record->keptRoots.push_back(root);
         noteEntriesBelow(*m_record, root, root, false);
+    }
+    for (const KWTDataEntryPtr& root : thrownAwayRoots)
+        noteEntriesBelow(*m_record, root, nullptr, false, true, fileMarkOf(*root));
 }
 
 DiscardCheck::~DiscardCheck()
@@ -2192,13 +2458,56 @@ DiscardCheck::~DiscardCheck()
 
 size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
 {
+    const ChildListings::On listings = listingsOfRunningDiscard();
+    // One walk down each tree kept open marks what lies there; what the check brings back is marked
+    // with all it holds.
+    std::unordered_set<const KWTDataEntry*> inOpenTrees;
+    inOpenTrees.reserve(m_record->noted.size());
+    const auto markWithAllItHolds = [&inOpenTrees](const KWTDataEntry& top) {
+        inOpenTrees.insert(&top);
+        visitHeldEntries(top, [&inOpenTrees](const KWTDataEntryPtr& entry) { inOpenTrees.insert(entry.get()); });
+    };
+    for (const std::weak_ptr<const KWTDataEntry>& weakRoot : m_record->keptRoots)
+        if (const std::shared_ptr<const KWTDataEntry> root = weakRoot.lock(); root && isOpen(openTrees(*root)))
+            markWithAllItHolds(*root);
     size_t broughtBack = 0;
-    for (const Record::Noted& noted : m_record->noted) {
+    // What the discard put somewhere is noted as it goes, after the entries of the trees thrown
+    // away: those come last, since where the discard put an entry tells more than its way.
+    std::vector<const Record::Noted*> inOrder;
+    inOrder.reserve(m_record->noted.size());
+    for (const bool isInTreeThrownAway : {false, true})
+        for (const Record::Noted& noted : m_record->noted)
+            if (noted.isInTreeThrownAway == isInTreeThrownAway)
+                inOrder.push_back(&noted);
+    for (const Record::Noted* each : inOrder) {
+        const Record::Noted& noted = *each;
         const KWTDataEntry& entry = *noted.entry;
+        if (inOpenTrees.contains(&entry))
+            continue;
         const auto mayReceive = [&](const KWTDataEntryPtr& node) {
-            return node && isOpen(accessToNode(*node, openTrees)) && !node->isDescendantOfNode(&entry);
+            return node && (inOpenTrees.contains(node.get()) || isOpen(accessToNode(*node, openTrees)))
+                && !node->isDescendantOfNode(&entry);
         };
         KWTDataEntryPtr node = noted.node.lock();
+        if (noted.isInTreeThrownAway) {
+            if (liesWhereKept(entry, openTrees) || isMadeByAStepThrownAway(entry, openTrees)
+                || isNewEntryWhoseMakingIsUndone(entry, openTrees))
+                continue;
+            // Where no place it lay in since lies in a document kept open, it goes with the tree.
+            const std::optional<WayBack> place = newestKeptPlaceOf(entry, mayReceive, openTrees);
+            if (!place)
+                continue;
+            node = place->node.lock();
+            if (const KWTDataEntryPtr holder = entry.parent(); holder && holds(*holder, entry))
+                holder->removeObject(noted.entry);
+            node->insertObjectAtIndex(noted.entry, std::min(place->index, node->objectCount()));
+            // As the step that had put it there left it, so that a later discard may decide it again.
+            noted.entry->setPlacement(place->placement);
+            if (inOpenTrees.contains(node.get()))
+                markWithAllItHolds(entry);
+            ++broughtBack;
+            continue;
+        }
         const KWTDataEntryPtr fallback = noted.fallback.lock();
         // What the discard put into a tree that is gone since went with that tree.
         if (noted.isPut && !mayReceive(fallback))
@@ -2214,6 +2523,8 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
             holder->removeObject(noted.entry);
         node->insertObjectAtIndex(noted.entry, std::min(noted.index, node->objectCount()));
         noted.entry->setPlacement(noted.placement);
+        if (inOpenTrees.contains(node.get()))
+            markWithAllItHolds(entry);
         ++broughtBack;
     }
     return broughtBack;

@@ -180,27 +180,36 @@ void noteFileReadAnew(const KWTDataEntry& replacedRoot);
 void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& openTrees);
 
 // One discard (Don't Save, Revert, or the documents of a Quit together), from before any of its steps
-// is undone until every tree it throws away has given back: made first, it notes each entry of the
-// documents the discard keeps open, with its node and index, and then each entry the discard puts
-// into another document's tree, with where it went, and what it holds, with its group and index. Its end (keepWhatWouldBeLost) checks that
-// nothing the rule decided loses any of them, whatever the rule's parts did. One at a time, on the
-// main thread; the file question is asked for the discard's file tests while it lives.
+// is undone until every tree it throws away has given back. Made first, it notes (a) each entry of
+// the documents the discard keeps open, with its node and index; (b) each entry the discard puts into
+// another document's tree, with where it went, and what it holds; (c) each entry of a tree it throws
+// away that lies where no read or save of that tree's file put it (another document's step, a return
+// or a move put it there since), and each entry its undo of a removal puts back into such a tree. Its
+// end (keepWhatWouldBeLost) checks that nothing the rule decided loses any of them, whatever the
+// rule's parts did. One at a time, on the main thread; the file question is asked for the discard's
+// file tests while it lives.
 class DiscardCheck
 {
 public:
-    DiscardCheck(const std::vector<KWTDataEntryPtr>& keptRoots, IsFileUnchanged isFileUnchanged);
+    DiscardCheck(const std::vector<KWTDataEntryPtr>& keptRoots, const std::vector<KWTDataEntryPtr>& thrownAwayRoots,
+                 IsFileUnchanged isFileUnchanged);
     ~DiscardCheck();
     DiscardCheck(const DiscardCheck&) = delete;
     DiscardCheck& operator=(const DiscardCheck&) = delete;
 
     // Every noted entry lies in an open tree, in a closed document's file that holds it, or in a
     // removed group that a removal step of an open document holds through every removed group above
-    // it; one that does not goes back where it lay when noted (its node while that lies in an open
-    // tree outside it, else its document's top level, or for what the discard put somewhere the node
-    // it put the outermost group into; the index clamped), groups before their members. The one exception is a new entry (no file ever held it) that a step of a document
-    // whose tree this discard throws away made, and that no standing move of a document kept open
-    // carried when it ran, itself or inside a group. Answers how many entries came back. Linear in
-    // the entries noted; once per discard.
+    // it. One that does not goes, groups before their members: (a) back where it lay when noted (its
+    // node while that lies in an open tree outside it, else its document's top level); (b) to the node
+    // it was put into if that is open, else the top level of the document kept open it was put into;
+    // (c) to the newest place it lay in since the latest return along its way took it out of a node,
+    // that lies in a document kept open (or in a removed group such a removal keeps), with what had put
+    // it there; where there is none it goes with the tree. The exception is a new entry (no file ever
+    // held it) that a step of a document whose tree this discard throws away made, or, for (c), whose
+    // making an Undo or a discard undid, and that no standing move of a document kept open carried when
+    // it ran, itself or inside a group. Answers how many entries came back. One walk down each tree
+    // kept open and, for what does not lie there, one walk up through listings made once per node;
+    // once per discard.
     size_t keepWhatWouldBeLost(const OpenTrees& openTrees);
 
     struct Record;

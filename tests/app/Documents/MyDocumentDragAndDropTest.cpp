@@ -1761,6 +1761,10 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 problem = problemWithDiscard(before, after, leavingBefore, everHeldByLeaving, movedOutOf);
             else if (problem.isEmpty())
                 problem = problemWithChange(before, after, change);
+            // A discard may send an entry of a tree it throws away back to a group it lay in since,
+            // where an Undo or a return took it from, rather than lose it.
+            for (auto entry = after.parentOf.cbegin(); entry != after.parentOf.cend(); ++entry)
+                movedOutOf[entry.key()].insert(entry.value());
             noteHeldEntries();
             QSet<const KWTDataEntry*> changed;
             for (auto entry = before.heldEntries.cbegin(); entry != before.heldEntries.cend(); ++entry)
@@ -2211,6 +2215,19 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
           {S::Drag, 0, {"C-g1"}, 1, {DropPoint::Between, nullptr, 0}},
           {S::Undo, 0}},
          {"G[g1,g2]", "C-g1,b"}},
+        // The Undo of the Duplicate takes out the empty copy only: the barcode dragged out of it
+        // and on into B is not one whose making was undone, and B's discard sends it back to C.
+        {"a member of a duplicate dragged out of it and on into B, both Undos in C, B closed with Don't Save",
+         {"CG[c0],P[y]", "BB[b0]"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Duplicate, 0, {"P"}, -1, {}, "Pc"},
+          {S::Drag, 0, {"Pc-y"}, 0, {DropPoint::Onto, "CG"}},
+          {S::Drag, 0, {"Pc-y"}, 1, {DropPoint::Onto, "BB"}},
+          {S::UndoDoesNothing, 0},
+          {S::Undo, 0},
+          {S::Close, 1}},
+         {"CG[Pc-y,c0],P[y]", "BB[b0]"}},
         {"a sequence in a new group undone", {"G[g]"}, {{S::Sequence, 0, {}, -1, {}, "Seq"}, {S::Undo, 0}}, {"G[g]"}},
         // Back and forth through one document: the way the newer move noted is the one followed.
         {"carried from B into C and back into B, then into A, B and A closed with Don't Save",
@@ -2360,6 +2377,39 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
          with(with({{S::Save, 0}}, redoneIntoAGroupInCAndAClosed),
               {{S::OpenFile, 0}, {S::Remove, 3, {"x"}}, {S::SaveKey, 3}, {S::Close, 1}}),
          {"AB[a1]", "-", "CB[H[x,h0],c0]", "AB[a1]"}},
+        // Opened again with x removed and not saved yet: the file holds x only until that document
+        // saves, so x stays in C (a copy at worst), and the save that follows loses it nowhere.
+        {"redone into a group that went on into C, A closed, opened again, x removed there unsaved, B closed with "
+         "Don't Save, the reopened A saved",
+         {"AB[x,a1]", "BB[H[h0]]", "CB[c0]"},
+         with(with(savedThree, redoneIntoAGroupInCAndAClosed),
+              {{S::OpenFile, 0}, {S::Remove, 3, {"x"}}, {S::Close, 1}, {S::SaveKey, 3}}),
+         {"AB[a1]", "BB[H[h0]]", "CB[H[x,h0],c0]", "AB[a1]"}},
+        // A saved without A000000, which B's Undo then put back into A: throwing A's changes away
+        // sends it back into B's group, the newest place it lay in since A's file held it.
+        {"moved, A saved, Undo in B, A closed with Don't Save",
+         {a0, b0, c0},
+         with(savedThree, {moveA0, {S::SaveKey, 0}, {S::Undo, 1}, {S::Close, 0}, {S::SaveKey, 1}}),
+         {"GA[A000001,A000002]", "GB[A000000,B000000,B000001,B000002]", c0}},
+        {"moved, both autosaved, Undo in B, A closed with Don't Save",
+         {a0, b0, c0},
+         with(savedThree, {moveA0, {S::Autosave, 0}, {S::Undo, 1}, {S::Close, 0}, {S::SaveKey, 1}}),
+         {"GA[A000001,A000002]", "GB[A000000,B000000,B000001,B000002]", c0}},
+        {"moved, A saved, Undo in B, A reverted",
+         {a0, b0, c0},
+         with(savedThree, {moveA0, {S::SaveKey, 0}, {S::Undo, 1}, {S::Revert, 0}, {S::SaveKey, 1}}),
+         {"GA[A000001,A000002]", "GB[A000000,B000000,B000001,B000002]", c0}},
+        {"moved, A saved, Undo in B, Quit not saving A and saving B",
+         {a0, b0, c0},
+         with(savedThree, {moveA0, {S::SaveKey, 0}, {S::Undo, 1}, {S::Quit, 0, {"Don't Save", "Save", "Save"}}}),
+         {"GA[A000001,A000002]", "GB[A000000,B000000,B000001,B000002]", c0}},
+        // Guard: dragged back by hand, A's discard gives it back to B as it is.
+        {"moved, A saved, dragged back into A, A closed with Don't Save",
+         {a0, b0, c0},
+         with(savedThree,
+              {moveA0, {S::SaveKey, 0}, {S::Drag, 1, {"A000000"}, 0, {DropPoint::Onto, "GA"}}, {S::Close, 0},
+               {S::SaveKey, 1}}),
+         {"GA[A000001,A000002]", "GB[A000000,B000000,B000001,B000002]", c0}},
         // Guard: opened again as it was, A's file still holds x.
         {"redone into a group that went on into C, A closed and opened again, B closed with Don't Save",
          {"AB[x,a1]", "BB[H[h0]]", "CB[c0]"},

@@ -737,10 +737,10 @@ private:
     void discard(const std::vector<char>& letters, const std::function<void()>& standIn)
     {
         std::vector<KWTDataEntryPtr> keptRoots;
+        std::vector<KWTDataEntryPtr> thrownAwayRoots;
         for (const auto& [letter, document] : m_open)
-            if (!isIn(letters, letter))
-                keptRoots.push_back(document->root);
-        DiscardCheck check(keptRoots, [this](const FileStamp& file) {
+            (isIn(letters, letter) ? thrownAwayRoots : keptRoots).push_back(document->root);
+        DiscardCheck check(keptRoots, thrownAwayRoots, [this](const FileStamp& file) {
             return file.identity == stampOf(file.path.front().toLatin1()).identity;
         });
         std::vector<UndoManager*> histories;
@@ -948,8 +948,9 @@ TEST(KWTDataEntryUndoables, TheGiveBackLeavesWhatLayInAnotherDocumentBeforeTheDi
 
 // U's discard sends qd back into tc in V, where a move of U that it undoes later had carried it, and
 // its give-back then sends qd on home into Q along the way of T's move, which T's discard has undone.
-// What that give-back noted ends with U's discard: Q's own discard later leaves qd in Q's tree, where
-// it lies as Q's file once put it, rather than send it back into tc.
+// What that give-back noted ends with U's discard. Q's file was saved without qd, so Q's own discard
+// later sends qd to tc, the newest place it lay in since that file last held it that is still open,
+// rather than lose it with Q's tree.
 TEST(KWTDataEntryUndoables, ALaterDiscardFindsNoNoteOfAnEarlierOnesGiveBack)
 {
     LetteredDocuments documents({{'Q', "qd,q0"}, {'T', "ta[tc[t0]]"}, {'U', "ub[u0],u1"}, {'V', "vd[v0]"}});
@@ -963,7 +964,7 @@ TEST(KWTDataEntryUndoables, ALaterDiscardFindsNoNoteOfAnEarlierOnesGiveBack)
     ASSERT_EQ(documents.outline('Q'), "qd,q0");
     ASSERT_EQ(documents.outline('V'), "vd[ta[tc[t0]],v0]");
     documents.closeWithDontSave({'Q'});
-    EXPECT_EQ(documents.outline('V'), "vd[ta[tc[t0]],v0]");
+    EXPECT_EQ(documents.outline('V'), "vd[ta[tc[qd,t0]],v0]");
 }
 
 // An entry left in a tree thrown away whose old group lies in another document's removal goes into
@@ -1160,6 +1161,99 @@ TEST(KWTDataEntryUndoables, AnUndoOfANewBarcodeThatTookNothingOutChangesNothing)
         documents.closeWithDontSave({'B'});
         EXPECT_EQ(documents.outline('C'), "CG[c0,x]");
     }
+}
+
+// a0 went from A into B's BB, A was saved without it, and B's Undo put it back into A: a discard of A
+// sends it back to BB, the newest place it lay in since A's file last held it that is still open,
+// as B's drag left it, rather than lose it with A's tree.
+TEST(KWTDataEntryUndoables, WhatAnUndoPutBackIntoATreeThrownAwayGoesToTheNewestOpenPlaceItLayInSince)
+{
+    struct Row
+    {
+        const char* name;
+        const char* a;
+        const char* moved;
+        std::function<void(LetteredDocuments&)> afterUndo;
+        const char* inB;
+        const char* inA;
+    };
+    const auto closeA = [](LetteredDocuments& documents) { documents.closeWithDontSave({'A'}); };
+    const Row rows[] = {
+        {"A closed with Don't Save", "AB[a0,a1,a2]", "a0", closeA, "BB[a0,b0,b1]", "AB[a1,a2]"},
+        {"A reverted", "AB[a0,a1,a2]", "a0", [](LetteredDocuments& documents) { documents.revert('A'); },
+         "BB[a0,b0,b1]", "AB[a1,a2]"},
+        {"a group with its barcodes, A closed", "AB[G[g0,g1],a1]", "G", closeA, "BB[G[g0,g1],b0,b1]", "AB[a1]"},
+        {"a0 removed in A after the Undo, A closed", "AB[a0,a1,a2]", "a0",
+         [](LetteredDocuments& documents) {
+             documents.remove('A', "a0");
+             documents.closeWithDontSave({'A'});
+         },
+         "BB[a0,b0,b1]", "AB[a1,a2]"},
+        // BB itself removed in B: a0 goes into it, and B's Undo of the removal brings both back.
+        {"BB removed in B after the Undo, A closed, then Undo in B", "AB[a0,a1,a2]", "a0",
+         [](LetteredDocuments& documents) {
+             documents.remove('B', "BB");
+             documents.closeWithDontSave({'A'});
+             documents.undo('B');
+         },
+         "BB[a0,b0,b1]", "AB[a1,a2]"},
+        // Guards: dragged back by hand, A's discard gives it back to B; both thrown away together, it
+        // goes with them, no file holding it.
+        {"dragged back into A by hand, A closed", "AB[a0,a1,a2]", "a0",
+         [](LetteredDocuments& documents) {
+             documents.redo('B');
+             documents.move('A', "a0", "AB");
+             documents.closeWithDontSave({'A'});
+         },
+         "BB[a0,b0,b1]", "AB[a1,a2]"},
+        {"A and B closed together with Don't Save", "AB[a0,a1,a2]", "a0",
+         [](LetteredDocuments& documents) { documents.closeWithDontSave({'A', 'B'}); }, "BB[b0,b1]", "AB[a1,a2]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LetteredDocuments documents({{'A', row.a}, {'B', "BB[b0,b1]"}, {'C', "c0"}});
+        documents.move('B', row.moved, "BB");
+        documents.save('A');
+        documents.undo('B');
+        row.afterUndo(documents);
+        EXPECT_EQ(documents.outline('B'), row.inB);
+        EXPECT_EQ(documents.outline('A'), row.inA);
+        EXPECT_EQ(documents.outline('C'), "c0");
+    }
+}
+
+// mf went from M into O's lb and on into J's jg; O's Undo found it gone on, and M was saved without
+// it. J's discard returns mf into M (its way ends there): M's discard then sends it to lb, the newest
+// place on its way that is open, in whichever order the two close.
+TEST(KWTDataEntryUndoables, AnEntryReturnedIntoATreeLaterThrownAwayGoesOnAlongTheWayItCameBy)
+{
+    for (const bool isJFirst : {true, false}) {
+        SCOPED_TRACE(isJFirst ? "J, then M" : "M, then J");
+        LetteredDocuments documents({{'M', "me[mf[mg]],m0"}, {'O', "lb"}, {'J', "jg"}});
+        documents.move('O', "mf", "lb");
+        documents.move('J', "mf", "jg");
+        documents.undo('O');
+        documents.save('M');
+        documents.closeWithDontSave({isJFirst ? 'J' : 'M'});
+        documents.closeWithDontSave({isJFirst ? 'M' : 'J'});
+        EXPECT_EQ(documents.outline('O'), "lb[mf[mg]]");
+    }
+}
+
+// C made the group Pc holding y2, as a Duplicate does; y2 went on into CG and into B. C's first Undo
+// finds y2 gone on, its second takes out the empty Pc: it did not take y2 out, so y2's making stands,
+// and B's discard sends y2 to the newest open place on its way rather than throw it away.
+TEST(KWTDataEntryUndoables, AnUndoOfAGroupsInsertionUndoesTheMakingOfWhatItTookOutOnly)
+{
+    LetteredDocuments documents({{'C', "CG[c0],P[y]"}, {'B', "BB[b0]"}});
+    documents.insert('C', "Pc[y2]");
+    documents.move('C', "y2", "CG");
+    documents.move('B', "y2", "BB");
+    documents.undo('C');
+    documents.undo('C');
+    EXPECT_EQ(documents.outline('C'), "CG[c0],P[y]");
+    documents.closeWithDontSave({'B'});
+    EXPECT_EQ(documents.outline('C'), "CG[y2,c0],P[y]");
 }
 
 // y, made in A's G and reordered there, went into B inside G; A's Undo of the reorder puts y back at
@@ -2385,10 +2479,13 @@ private:
         m_keptOpen.clear();
         noteEntriesKeptOpen();
         std::vector<KWTDataEntryPtr> keptRoots;
+        std::vector<KWTDataEntryPtr> thrownAwayRoots;
         for (const History& history : m_documents)
             if (!history.isDiscarding && !history.isThrownAway)
                 keptRoots.push_back(history.document->root);
-        DiscardCheck check(keptRoots, [this](const FileStamp& file) {
+        for (const History* history : discarding)
+            thrownAwayRoots.push_back(history->document->root);
+        DiscardCheck check(keptRoots, thrownAwayRoots, [this](const FileStamp& file) {
             return file.identity == stampOf(file.path.toInt()).identity;
         });
         const QString discardStep = m_log.isEmpty() ? QString() : m_log.back();

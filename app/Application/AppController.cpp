@@ -187,13 +187,18 @@ void AppController::terminate()
         return;
     m_isTerminating = true;
     // Saving and closing the linked documents queued their edits and closes, which would go
-    // unwritten with the server's sockets.
-    if (LinkBackServer* server = LinkBackServer::serverNamed(liveLinkServerName);
-        server && !server->waitForQueuedMessagesWritten(linkMessagesWaitMilliseconds))
+    // unwritten with the server's sockets. The wait reads what clients send meanwhile: a request
+    // then opens no window, and the server is gone before the alert's event loop runs.
+    bool areLinkMessagesWritten = true;
+    if (LinkBackServer* server = LinkBackServer::serverNamed(liveLinkServerName)) {
+        server->stopTakingRequests();
+        areLinkMessagesWritten = server->waitForQueuedMessagesWritten(linkMessagesWaitMilliseconds);
+    }
+    LinkBackServer::retractServerWithName(liveLinkServerName);
+    if (!areLinkMessagesWritten)
         TRVBeginModalAlert(applicationString(QStringLiteral("ALinkMessagesNotWrittenTitle")),
                            applicationString(QStringLiteral("LSOK")), QString(), QString(), QString(), 0, nullptr,
                            applicationString(QStringLiteral("ALinkMessagesNotWrittenText")));
-    LinkBackServer::retractServerWithName(liveLinkServerName);
     if (m_launchServices.quit)
         m_launchServices.quit();
 }

@@ -60,17 +60,17 @@ struct FormattedControl
 };
 using PresetList = PresetComboBox::PresetList;
 const FormattedControl formattedControls[] = {
-    {"fontHeightComboBox", TRVAppUnitFont, 2, PresetList::FontHeight, "InspectorFontSizeNotAboveZero"},
-    {"fontOffsetComboBox", TRVAppUnitFont, 2, PresetList::FontOffset, nullptr},
-    {"modulWidthComboBox", TRVAppUnitLine, std::nullopt, PresetList::ModulWidth, "InspectorModulWidthNotAboveZero"},
+    {"fontHeightComboBox", TRVAppUnitFont, 2, PresetList::FontHeight, "InspectorFontSizeOutsideLimits"},
+    {"fontOffsetComboBox", TRVAppUnitFont, 2, PresetList::FontOffset, "InspectorFontOffsetOutsideLimits"},
+    {"modulWidthComboBox", TRVAppUnitLine, std::nullopt, PresetList::ModulWidth, "InspectorModulWidthOutsideLimits"},
     {"barcodeHeightComboBox", TRVAppUnitLine, std::nullopt, PresetList::BarcodeHeight,
-     "InspectorBarHeightNotAboveZero"},
-    {"quietZoneTop", TRVAppUnitLine, 2, std::nullopt, "InspectorQuietZoneNegative"},
-    {"quietZoneBottom", TRVAppUnitLine, 2, std::nullopt, "InspectorQuietZoneNegative"},
-    {"quietZoneLeft", TRVAppUnitLine, 2, std::nullopt, "InspectorQuietZoneNegative"},
-    {"quietZoneRight", TRVAppUnitLine, 2, std::nullopt, "InspectorQuietZoneNegative"},
-    {"barcodeWidthTextField", TRVAppUnitLine, 2, std::nullopt, "InspectorWidthNotAboveZero"},
-    {"addOffsetTextField", TRVAppUnitLine, 2, std::nullopt, nullptr},
+     "InspectorBarHeightOutsideLimits"},
+    {"quietZoneTop", TRVAppUnitLine, 2, std::nullopt, "InspectorQuietZoneOutsideLimits"},
+    {"quietZoneBottom", TRVAppUnitLine, 2, std::nullopt, "InspectorQuietZoneOutsideLimits"},
+    {"quietZoneLeft", TRVAppUnitLine, 2, std::nullopt, "InspectorQuietZoneOutsideLimits"},
+    {"quietZoneRight", TRVAppUnitLine, 2, std::nullopt, "InspectorQuietZoneOutsideLimits"},
+    {"barcodeWidthTextField", TRVAppUnitLine, 2, std::nullopt, "InspectorWidthOutsideLimits"},
+    {"addOffsetTextField", TRVAppUnitLine, 2, std::nullopt, "InspectorAddOnOffsetOutsideLimits"},
 };
 
 QString key(const char* latin1)

@@ -221,6 +221,10 @@ void LinkBackConnection::handleEditRequest(const QString& item, const QVariantMa
 {
     if (!m_server || !m_server->delegate())
         return;
+    if (!m_server->isTakingRequests()) {
+        sendClose(item);
+        return;
+    }
     if (const std::shared_ptr<LinkBack> link = m_links.value(item)) {
         m_server->delegate()->linkBackClientDidRequestEdit(link);
         return;

@@ -160,6 +160,13 @@ bool LinkBackServer::waitForQueuedMessagesWritten(int milliseconds)
     return isWritten;
 }
 
+void LinkBackServer::stopTakingRequests()
+{
+    m_isTakingRequests = false;
+    // The connections open stay, to write what they queued.
+    close();
+}
+
 void LinkBackServer::incomingConnection(quintptr socketDescriptor)
 {
     const int descriptor = static_cast<int>(socketDescriptor);

@@ -80,6 +80,11 @@ public:
     // what they queued (edits and closes), waiting at most that long. False when some message
     // could not be written in that time.
     bool waitForQueuedMessagesWritten(int milliseconds);
+    // The application is about to quit: from now on no client connects, and an edit request is
+    // answered with "close" instead of reaching the delegate, whose window the quit would not
+    // close. The wait above, and any event loop until the server goes, read what clients send.
+    void stopTakingRequests();
+    bool isTakingRequests() const { return m_isTakingRequests; }
 
 protected:
     void incomingConnection(quintptr socketDescriptor) override;
@@ -94,4 +99,5 @@ private:
     // Kept by the connections.
     int m_openConnections = 0;
     qint64 m_bufferedBytes = 0;
+    bool m_isTakingRequests = true;
 };

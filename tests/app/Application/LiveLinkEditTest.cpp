@@ -18,12 +18,15 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDrag>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+
+#include <utility>
 
 namespace {
 
@@ -371,6 +374,40 @@ TEST_F(LiveLinkEditTest, QuitAnsweredSaveSendsTheEditAndTheCloseBeforeTheEnd)
     ASSERT_TRUE(close);
     EXPECT_EQ(close->value(QStringLiteral("message")).toString(), QStringLiteral("close"));
     EXPECT_EQ(close->value(QStringLiteral("item")).toString(), QStringLiteral("figure-1"));
+    EXPECT_TRUE(m_client.waitForHangUp());
+}
+
+// The other application asks to edit another item once Quit has its answers, while the edit and
+// the close of the first are still on their way: no window opens for it, and the Quit ends.
+TEST_F(LiveLinkEditTest, ARequestWhileQuitWritesTheLastMessagesOpensNoWindow)
+{
+    auto answering = std::make_unique<QuestionPanels>();
+    QuestionPanels* panels = answering.get();
+    m_controller->setPanels(std::move(answering));
+    MyDocument* linked = requestEditAndWait();
+    ASSERT_TRUE(linked);
+    panels->answers = {{linked->displayName(), DocumentPanels::SaveChangesAnswer::Save}};
+    // Sent as the linked document goes: no event loop runs between then and the wait.
+    bool hasAsked = false;
+    QObject::connect(m_controller.get(), &DocumentController::documentRemoved, m_controller.get(), [&] {
+        if (!std::exchange(hasAsked, true))
+            m_client.requestEdit(QStringLiteral("figure-2"), archivedEAN13(QStringLiteral("501234567890")));
+    });
+
+    m_controller->terminate();
+
+    ASSERT_TRUE(hasAsked);
+    EXPECT_TRUE(m_trace.contains(QStringLiteral("quit")));
+    EXPECT_TRUE(m_controller->documents().isEmpty());
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible()) << window->windowTitle().toStdString();
+    const std::optional<QVariantMap> edit = m_client.receive();
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->value(QStringLiteral("message")).toString(), QStringLiteral("edited"));
+    EXPECT_EQ(edit->value(QStringLiteral("item")).toString(), QStringLiteral("figure-1"));
+    // Then the close of the first item, and at most a refusal of the second.
+    while (const std::optional<QVariantMap> message = m_client.receive())
+        EXPECT_EQ(message->value(QStringLiteral("message")).toString(), QStringLiteral("close"));
     EXPECT_TRUE(m_client.waitForHangUp());
 }
 

@@ -36,6 +36,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -536,33 +537,41 @@ TEST_F(CommandsEndEditingTest, ASaveWritesWhatTheFieldsShowAndAnAutosaveWhatWasC
 
 namespace {
 
-// A length field of the inspector and the least it takes.
+// A length field of the inspector and the least length it takes; none takes one beyond 10,000 pt either way.
 struct LengthField
 {
+    enum class Takes { AtLeastAHundredthOfAPoint, ZeroOrMore, EitherSign };
     const char* name;
     const char* outletKey;
     const char* key; // the barcode attribute it sets
     TRVUnitType unit; // what a number typed alone is read in
-    bool takesZero; // quiet zones: 0 or more; sizes: above 0
+    Takes takes;
     const char* refusalKey; // the reason shown for a value outside that
     const char* halfShown; // what the field shows once 0.5 is taken
 };
+using Takes = LengthField::Takes;
 const LengthField lengthFields[] = {
-    {"ModuleWidth", "modulWidthComboBox", "barWidth", TRVMillimeterUnit, false, "InspectorModulWidthNotAboveZero",
-     "0.5000 mm"},
-    {"BarHeight", "barcodeHeightComboBox", "height", TRVMillimeterUnit, false, "InspectorBarHeightNotAboveZero",
-     "0.5000 mm"},
-    {"Width", "barcodeWidthTextField", "width", TRVMillimeterUnit, false, "InspectorWidthNotAboveZero", "0.50 mm"},
-    {"FontSize", "fontHeightComboBox", "fontSize", TRVPointUnit, false, "InspectorFontSizeNotAboveZero", "0.50 pt"},
-    {"QuietZone", "quietZoneTop", "quietZoneTop", TRVMillimeterUnit, true, "InspectorQuietZoneNegative", "0.50 mm"},
+    {"ModuleWidth", "modulWidthComboBox", "barWidth", TRVMillimeterUnit, Takes::AtLeastAHundredthOfAPoint,
+     "InspectorModulWidthOutsideLimits", "0.5000 mm"},
+    {"BarHeight", "barcodeHeightComboBox", "height", TRVMillimeterUnit, Takes::AtLeastAHundredthOfAPoint,
+     "InspectorBarHeightOutsideLimits", "0.5000 mm"},
+    {"Width", "barcodeWidthTextField", "width", TRVMillimeterUnit, Takes::AtLeastAHundredthOfAPoint,
+     "InspectorWidthOutsideLimits", "0.50 mm"},
+    {"FontSize", "fontHeightComboBox", "fontSize", TRVPointUnit, Takes::AtLeastAHundredthOfAPoint,
+     "InspectorFontSizeOutsideLimits", "0.50 pt"},
+    {"QuietZone", "quietZoneTop", "quietZoneTop", TRVMillimeterUnit, Takes::ZeroOrMore,
+     "InspectorQuietZoneOutsideLimits", "0.50 mm"},
+    {"FontOffset", "fontOffsetComboBox", "fontOffset", TRVPointUnit, Takes::EitherSign,
+     "InspectorFontOffsetOutsideLimits", "0.50 pt"},
 };
 
-// A text typed into a length field; the value it reads as, in the field's unit.
+// A text typed into a length field; the value it reads as, in the field's unit unless one is given.
 struct TypedLengthText
 {
     const char* name;
     const char16_t* typed;
     double value;
+    std::optional<TRVUnitType> unit = std::nullopt;
 };
 const TypedLengthText typedLengthTexts[] = {
     {"MinusOne", u"-1", -1},
@@ -571,13 +580,37 @@ const TypedLengthText typedLengthTexts[] = {
     // The lenient reading takes the override before the number for no number at all.
     {"RightToLeftOverride", u"\u202E0.8", 0},
     {"Half", u"0.5", 0.5},
+    // Finite lengths whose barcode could not be computed: near the largest float, just beyond the
+    // limit and the smallest float above 0; and those at the limits.
+    {"NearTheLargestFloat", u"300000000000000000000000000000000000000 pt", 3e38, TRVPointUnit},
+    {"JustBeyondTenThousandPoints", u"10000.1 pt", 10000.1, TRVPointUnit},
+    {"TheSmallestFloat", u"0.0000000000000000000000000000000000000000000014 pt", 1.4e-45, TRVPointUnit},
+    {"TenThousandPoints", u"10000 pt", 10000, TRVPointUnit},
+    {"AHundredthOfAPoint", u"0.01 pt", 0.01, TRVPointUnit},
+    {"NearTheLowestFloat", u"-300000000000000000000000000000000000000 pt", -3e38, TRVPointUnit},
+    {"MinusTenPoints", u"-10 pt", -10, TRVPointUnit},
 };
 
 struct TypedLength
 {
     LengthField field;
     TypedLengthText text;
-    bool isTaken() const { return field.takesZero ? text.value >= 0 : text.value > 0; }
+    double points() const { return TRVConvertFloatUnit(text.unit.value_or(field.unit), TRVPointUnit, text.value); }
+    bool isTaken() const
+    {
+        const float stored = float(points());
+        if (std::abs(stored) > 10000.0f)
+            return false;
+        switch (field.takes) {
+        case Takes::AtLeastAHundredthOfAPoint:
+            return stored >= 0.01f;
+        case Takes::ZeroOrMore:
+            return stored >= 0;
+        case Takes::EitherSign:
+            return true;
+        }
+        return false;
+    }
 };
 
 void PrintTo(const TypedLength& row, std::ostream* out)
@@ -588,10 +621,18 @@ void PrintTo(const TypedLength& row, std::ostream* out)
 std::vector<TypedLength> typedLengths()
 {
     std::vector<TypedLength> rows;
-    for (const LengthField& field : lengthFields)
-        for (const TypedLengthText& text : typedLengthTexts)
-            if (!field.takesZero || std::string_view(text.name) != "RightToLeftOverride")
-                rows.push_back({field, text});
+    for (const LengthField& field : lengthFields) {
+        for (const TypedLengthText& text : typedLengthTexts) {
+            const std::string_view name = text.name;
+            const bool isOffset = field.takes == Takes::EitherSign;
+            // An offset has no least length: only the limits either way tell it from the others.
+            if (isOffset ? !text.unit : (text.unit && text.value < 0))
+                continue;
+            if (field.takes == Takes::ZeroOrMore && name == "RightToLeftOverride")
+                continue;
+            rows.push_back({field, text});
+        }
+    }
     return rows;
 }
 
@@ -608,7 +649,7 @@ public:
     static qsizetype presetCount()
     {
         return Preferences::modulWidthArray().size() + Preferences::barcodeHeightArray().size()
-            + Preferences::fontHeightArray().size();
+            + Preferences::fontHeightArray().size() + Preferences::fontOffsetArray().size();
     }
 };
 
@@ -644,7 +685,11 @@ TEST_P(ATypedLength, IsTakenOnlyWithinTheFieldsLimits)
     QTest::keyClick(field(), Qt::Key_Return);
 
     if (GetParam().isTaken()) {
-        EXPECT_NEAR(value(), TRVConvertFloatUnit(GetParam().field.unit, TRVPointUnit, GetParam().text.value), 1e-4);
+        // A quiet zone is read back from the four fields as they show it: to 0.01 mm.
+        const bool isQuietZone = GetParam().field.takes == Takes::ZeroOrMore;
+        EXPECT_NEAR(value(), GetParam().points(), isQuietZone ? pointsOfMillimetres(0.005) : 1e-4);
+        if (GetParam().text.unit)
+            return;
         EXPECT_EQ(fieldText()->text().trimmed(),
                   GetParam().text.value == 0 ? QStringLiteral("0.00 mm")
                                              : QString::fromLatin1(GetParam().field.halfShown));

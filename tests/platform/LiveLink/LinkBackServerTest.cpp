@@ -239,6 +239,33 @@ TEST_F(LinkBackServerTest, WhatTheConnectionsQueuedIsWrittenBeforeTheServerGoes)
     }
 }
 
+// The application quits: what the connections queued is still written, but no client connects
+// any more, and an edit request that comes meanwhile is answered with close instead of reaching the
+// delegate.
+TEST_F(LinkBackServerTest, AServerThatStoppedTakingRequestsAnswersThemWithClose)
+{
+    LinkBackTestClient client;
+    ASSERT_TRUE(client.connectToServer(m_socketPath));
+    client.requestEdit(QStringLiteral("a"), archivedItem(QStringLiteral("1")));
+    ASSERT_TRUE(spinEventsUntil([&] { return m_delegate.editRequests.size() == 1; }));
+    LinkBackServer* server = LinkBackServer::serverNamed(serverName);
+    m_delegate.editRequests[0]->closeLink();
+    client.requestEdit(QStringLiteral("b"), archivedItem(QStringLiteral("2")));
+
+    server->stopTakingRequests();
+    EXPECT_TRUE(server->waitForQueuedMessagesWritten(1000));
+
+    LinkBackTestClient late;
+    EXPECT_FALSE(late.connectToServer(m_socketPath));
+    for (const char* item : {"a", "b"}) {
+        const std::optional<QVariantMap> answer = client.receive();
+        ASSERT_TRUE(answer) << item;
+        EXPECT_EQ(answer->value(QStringLiteral("message")).toString(), QStringLiteral("close"));
+        EXPECT_EQ(answer->value(QStringLiteral("item")).toString(), QString::fromLatin1(item));
+    }
+    EXPECT_EQ(m_delegate.editRequests.size(), 1u);
+}
+
 TEST_F(LinkBackServerTest, RequestsWithoutAnAllowedItemAreAnsweredWithClose)
 {
     const struct {

@@ -562,7 +562,9 @@ KWTDataEntryUndoables::OpenTrees MyDocument::openTrees() const
     // left the controller's list or has another tree by then. While this document throws its
     // changes away, the others' trees receive what goes back along its ways and give up only what
     // its moves put there. A tree thrown away receives nothing.
-    return [document = QPointer<const MyDocument>(this)](const KWTDataEntry& root) {
+    const QPointer<const MyDocument> self(this);
+    const auto ownTree = [self]() -> KWTDataEntryPtr { return self ? self->m_model->realDataRoot() : nullptr; };
+    return {[document = self](const KWTDataEntry& root) {
         if (!document)
             return TreeAccess::Closed;
         const auto isTreeOf = [&root](const MyDocument* candidate) {
@@ -583,7 +585,7 @@ KWTDataEntryUndoables::OpenTrees MyDocument::openTrees() const
         if (!document->m_isDiscardingChanges)
             return TreeAccess::Open;
         return holder == document ? TreeAccess::ThrowingAway : TreeAccess::ReturnsOnly;
-    };
+    }, ownTree};
 }
 
 bool MyDocument::beginDiscardingChanges()

@@ -122,6 +122,9 @@ public:
     Kind kind() const { return m_kind; }
     bool isUndone() const { return m_isUndone; }
     void setUndone(bool isUndone) { m_isUndone = isUndone; }
+    // An insertion: its document threw its changes away, this step among them.
+    bool isThrownAway() const { return m_isThrownAway; }
+    void setThrownAway() { m_isThrownAway = true; }
     // An insertion's making counts as undone for each entry its undo took out, or for all of them
     // where its document threw it away.
     bool isUndoneFor(quint64 entry) const { return m_isUndone || m_undoneEntries.contains(entry); }
@@ -337,6 +340,7 @@ private:
 
     Kind m_kind;
     bool m_isUndone = false;
+    bool m_isThrownAway = false;
     bool m_isStale = false;
     std::weak_ptr<const KWTDataEntry> m_fileRoot;
     std::shared_ptr<const OwnEntries> m_ownEntries;
@@ -761,6 +765,15 @@ std::weak_ptr<const KWTDataEntry> rootOfNode(const KWTDataEntry& node)
     return isRoot ? top.weak_from_this() : std::weak_ptr<const KWTDataEntry>();
 }
 
+// The tree of the document whose history holds the step, as its caller names it; else the tree the
+// node lies in.
+std::weak_ptr<const KWTDataEntry> stepTreeOf(const OpenTrees& openTrees, const KWTDataEntry& node)
+{
+    if (const KWTDataEntryPtr own = openTrees.ownTree())
+        return own;
+    return rootOfNode(node);
+}
+
 // The moves that have run and still live, for a discard's end to ask which carried an entry.
 std::vector<std::weak_ptr<const KWTDataEntryPlacement>>& movesThatRan()
 {
@@ -768,13 +781,12 @@ std::vector<std::weak_ptr<const KWTDataEntryPlacement>>& movesThatRan()
     return moves;
 }
 
-// The move put its entries into the node, which lies in the tree of the move's document: a
-// discard's end may ask it what it carried.
-void noteMoveRan(KWTDataEntryPlacement& move, const KWTDataEntry& node)
+// The move of the document whose tree that is has run: a discard's end may ask it what it carried.
+void noteMoveRan(KWTDataEntryPlacement& move, std::weak_ptr<const KWTDataEntry> stepTree)
 {
     if (!move.stepRoot().expired())
         return;
-    move.setStepRoot(rootOfNode(node));
+    move.setStepRoot(std::move(stepTree));
     auto& moves = movesThatRan();
     static size_t movesAfterSweep = 0;
     if (moves.size() >= 2 * movesAfterSweep + 64) {
@@ -900,15 +912,17 @@ public:
         static RemovalHolds* const holds = new RemovalHolds;
         return *holds;
     }
-    // The removal took the entries out of the node, which lies in the tree of its document.
-    std::shared_ptr<const Hold> hold(const KWTDataEntryPtr& node, std::vector<const KWTDataEntry*> entries)
+    // The removal of the document whose tree stepTree is took the entries out of the node, which lies
+    // in a tree.
+    std::shared_ptr<const Hold> hold(const KWTDataEntryPtr& node, std::weak_ptr<const KWTDataEntry> stepTree,
+                                     std::vector<const KWTDataEntry*> entries)
     {
         KWTDataEntryPtr keptAlive;
         bool isRoot = false;
-        const KWTDataEntry& root = topOfNode(*node, keptAlive, isRoot);
+        topOfNode(*node, keptAlive, isRoot);
         if (!isRoot)
             return nullptr;
-        auto hold = std::make_shared<const Hold>(node, root.weak_from_this(), entries);
+        auto hold = std::make_shared<const Hold>(node, std::move(stepTree), entries);
         for (const KWTDataEntry* entry : entries)
             m_holds.insert_or_assign(entry, hold.get());
         return hold;
@@ -1046,8 +1060,10 @@ size_t madeWithin(const KWTDataEntryList& entries, const KWTDataEntryPlacement& 
 void takeOutInsertedEntrys(UndoManager& undoManager, const InsertedEntries& entries, TRVRange range,
                            const StepPlace& place)
 {
-    if (place.creation && isMakingThrownAway(*place.creation, place.openTrees))
+    if (place.creation && isMakingThrownAway(*place.creation, place.openTrees)) {
         place.creation->setUndone(true);
+        place.creation->setThrownAway();
+    }
     const KWTDataEntryPtr node = place.node.lock();
     const TreeAccess access = node ? accessToNode(*node, place.openTrees) : TreeAccess::Closed;
     const bool isAnotherTree = access == TreeAccess::ReturnsOnly && place.creation;
@@ -1287,7 +1303,7 @@ void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, Remo
         std::vector<const KWTDataEntry*> removed;
         for (const RemovedEntry& entry : entries)
             removed.push_back(entry.entry.get());
-        hold = RemovalHolds::shared().hold(node, std::move(removed));
+        hold = RemovalHolds::shared().hold(node, stepTreeOf(place.openTrees, *node), std::move(removed));
     }
     StepPlace putBackPlace = place;
     putBackPlace.node = node;
@@ -2110,7 +2126,7 @@ void insertRunOfMove(KWTDataEntryList run, qsizetype location, MovePart part, Mo
     const KWTDataEntryPtr node = part.node.lock();
     node->insertObjectsTakenAtIndex(std::move(run), location);
     move.parts.push_back(std::move(part));
-    noteMoveRan(*move.placement, *node);
+    noteMoveRan(*move.placement, stepTreeOf(move.openTrees, *node));
 }
 
 // The redo of one part: every entry is decided where the undo left them all, then those that may go
@@ -2185,7 +2201,7 @@ void insertEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, const K
                   qsizetype index, StepKind kind, const OpenTrees& openTrees)
 {
     const PlacementPtr creation = noteCreated(entries);
-    creation->setStepRoot(rootOfNode(*node));
+    creation->setStepRoot(stepTreeOf(openTrees, *node));
     registerTakeOut(undoManager, node, stepEntriesOf<InsertedEntries>(entries), {index, qsizetype(entries.size())},
                     {node, kind, openTrees, creation});
     if (kind == StepKind::Entry)
@@ -2386,12 +2402,12 @@ bool isMadeByAStepThrownAway(const KWTDataEntry& entry, const OpenTrees& openTre
     return !isCarriedByAStandingMoveKeptOpen(entry, openTrees);
 }
 
-// A new entry whose making an Undo or an earlier discard undid, and that no standing move of a
-// document kept open carried.
-bool isNewEntryWhoseMakingIsUndone(const KWTDataEntry& entry, const OpenTrees& openTrees)
+// A new entry whose making an earlier discard threw away, and that no standing move of a document
+// kept open carried.
+bool isNewEntryWhoseMakingWasThrownAway(const KWTDataEntry& entry, const OpenTrees& openTrees)
 {
     const PlacementPtr& creation = entry.creation();
-    return creation && creation->isUndoneFor(entry.uniqueNumber())
+    return creation && creation->isThrownAway() && creation->isUndoneFor(entry.uniqueNumber())
         && !isCarriedByAStandingMoveKeptOpen(entry, openTrees);
 }
 
@@ -2491,7 +2507,7 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
         KWTDataEntryPtr node = noted.node.lock();
         if (noted.isInTreeThrownAway) {
             if (liesWhereKept(entry, openTrees) || isMadeByAStepThrownAway(entry, openTrees)
-                || isNewEntryWhoseMakingIsUndone(entry, openTrees))
+                || isNewEntryWhoseMakingWasThrownAway(entry, openTrees))
                 continue;
             // Where no place it lay in since lies in a document kept open, it goes with the tree.
             const std::optional<WayBack> place = newestKeptPlaceOf(entry, mayReceive, openTrees);

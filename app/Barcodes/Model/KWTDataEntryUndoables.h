@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 class UndoManager;
@@ -108,8 +109,35 @@ enum class TreeAccess {
     // that stands may have put them there since) and that no standing move carried on since.
     ThrowingAway,
 };
-// Answers for the root of a tree; a caller hands in what its document knows of open documents.
-using OpenTrees = std::function<TreeAccess(const KWTDataEntry& root)>;
+// Answers for the root of a tree; a caller hands in what its document knows of open documents, and
+// names the tree of the document whose history holds the step: a step notes its document by that
+// tree as it is when the step runs (a Redo, with what its step captured), not by the tree its node
+// lies in, which another document may have carried on.
+class OpenTrees
+{
+public:
+    using Access = std::function<TreeAccess(const KWTDataEntry& root)>;
+    using OwnTree = std::function<KWTDataEntryPtr()>;
+
+    OpenTrees() = default;
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, OpenTrees>
+                                                && std::is_invocable_r_v<TreeAccess, const F&, const KWTDataEntry&>>>
+    OpenTrees(F access, OwnTree ownTree = {})
+        : m_access(std::move(access))
+        , m_ownTree(std::move(ownTree))
+    {
+    }
+
+    TreeAccess operator()(const KWTDataEntry& root) const { return m_access(root); }
+    explicit operator bool() const { return bool(m_access); }
+    // The tree of the document whose history holds the step, as it is now; null where the caller
+    // names none (the step then goes by the tree its node lies in).
+    KWTDataEntryPtr ownTree() const { return m_ownTree ? m_ownTree() : nullptr; }
+
+private:
+    Access m_access;
+    OwnTree m_ownTree;
+};
 // The tree the node lies in, for the steps: the walk up its parent links, each parent listing the
 // node, ends at a root that openTrees answers for; Closed where a link breaks.
 TreeAccess accessToNode(const KWTDataEntry& node, const OpenTrees& openTrees);

@@ -40,6 +40,8 @@ constexpr double maximumGrowthFactor = 12;
 // Four times the barcodes of a drop, its Undo or Redo: in the windows, and in the trees alone.
 constexpr double maximumFourfoldGrowth = 6;
 constexpr double maximumTreesFourfoldGrowth = 5;
+// The same in the trees alone for runs no longer whole and selections out of many groups.
+constexpr double maximumScatteredFourfoldGrowth = 6;
 constexpr double maximumHeapPerBarcodeBytes = 8 * 1024;
 constexpr double maximumHeapAfterRoundsKiB = 256;
 
@@ -144,6 +146,20 @@ int TargetReporter::printDocumentTargets(std::ostream& out) const
                           100 * treesFigure->nanoseconds / windowsFigure->nanoseconds);
             out << line;
         }
+    }
+    for (const char* step : engineMoveScatteredSteps) {
+        const std::string trees = std::string(engineMovePrefix) + step + "/";
+        const Figure* treesSmall = figure(trees + std::to_string(engineMoveSmall));
+        const Figure* treesLarge = figure(trees + std::to_string(engineMoveLarge));
+        if (!treesSmall || !treesLarge || treesSmall->nanoseconds <= 0)
+            continue;
+        const auto [growth, passes] = growthOf(treesSmall, *treesLarge);
+        char detail[160];
+        std::snprintf(detail, sizeof detail,
+                      "%s at 10,000 entries, %s at 40,000; growth %.1f, median of %zu passes, limit %.0f",
+                      milliseconds(treesSmall->nanoseconds).c_str(), milliseconds(treesLarge->nanoseconds).c_str(),
+                      growth, std::max<size_t>(passes, 1), maximumScatteredFourfoldGrowth);
+        ratioLine(trees + "growth", growth / maximumScatteredFourfoldGrowth, detail);
     }
     for (const int count : {smallDocument, largeDocument}) {
         const std::string name = "document/memory/" + std::to_string(count);

@@ -57,8 +57,9 @@ public:
         std::vector<std::pair<quint64, quint64>> m_runs; // first and last number of each run
     };
 
-    // The entries a step put where they are, as runs of consecutive numbers that know their place
-    // in the numbers' order.
+    // The entries a step put where they are, as runs of numbers with a common step that know their
+    // place in the numbers' order: barcodes made one after the other are one run, also where each
+    // one's add-on took the number between two of them.
     class OwnEntries
     {
     public:
@@ -67,10 +68,13 @@ public:
             std::sort(numbers.begin(), numbers.end());
             numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
             for (const quint64 number : numbers) {
-                if (m_runs.empty() || m_runs.back().last + 1 != number)
-                    m_runs.push_back({number, number, m_count});
+                Run* last = m_runs.empty() ? nullptr : &m_runs.back();
+                if (last && last->count == 1)
+                    last->step = number - last->first;
+                if (last && last->first + last->step * last->count == number)
+                    ++last->count;
                 else
-                    m_runs.back().last = number;
+                    m_runs.push_back({number, 1, 1, m_count});
                 ++m_count;
             }
         }
@@ -80,16 +84,21 @@ public:
         {
             const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), number,
                                                 [](quint64 value, const Run& run) { return value < run.first; });
-            if (after == m_runs.begin() || std::prev(after)->last < number)
+            if (after == m_runs.begin())
                 return std::nullopt;
-            return std::prev(after)->before + size_t(number - std::prev(after)->first);
+            const Run& run = *std::prev(after);
+            const quint64 offset = number - run.first;
+            if (offset % run.step != 0 || offset / run.step >= run.count)
+                return std::nullopt;
+            return run.before + size_t(offset / run.step);
         }
 
     private:
         struct Run
         {
             quint64 first = 0;
-            quint64 last = 0;
+            quint64 step = 1;
+            quint64 count = 0;
             size_t before = 0; // entries in the runs before this one
         };
         std::vector<Run> m_runs;
@@ -1120,42 +1129,67 @@ struct MovedEntry
     PlacementPtr placement;
 };
 
-// The entries of a move in run order, kept as runs of consecutive unique numbers that share the
-// rest: a selection of thousands of barcodes moved out of one group costs one run, and nothing of
-// an entry that went on into a document that closed stays alive.
+// The entries of a move in run order: their unique numbers as runs with a common step (a selection
+// of thousands of barcodes made one after the other is one run, also where each one's add-on took
+// the number between two of them), and the rest as runs of entries that share it. A selection moved
+// out of one group costs a run of each, and nothing of an entry that went on into a document that
+// closed stays alive.
 class MovedEntries
 {
 public:
     void append(MovedEntry entry)
     {
-        if (!m_runs.empty()) {
-            Run& last = m_runs.back();
-            if (last.first.number + last.count == entry.number && isSameNode(last.first.otherNode, entry.otherNode)
-                && last.first.otherIndex == entry.otherIndex && last.first.placement == entry.placement) {
+        NumberRun* numbers = m_numbers.empty() ? nullptr : &m_numbers.back();
+        if (numbers && numbers->count == 1)
+            numbers->step = entry.number - numbers->first;
+        // Numbers that fall with the run count too: the arithmetic wraps around.
+        if (numbers && numbers->first + numbers->step * numbers->count == entry.number)
+            ++numbers->count;
+        else
+            m_numbers.push_back({entry.number, 1, 1});
+        if (!m_rest.empty()) {
+            RestRun& last = m_rest.back();
+            if (isSameNode(last.otherNode, entry.otherNode) && last.otherIndex == entry.otherIndex
+                && last.placement == entry.placement) {
                 ++last.count;
                 return;
             }
         }
-        m_runs.push_back({std::move(entry), 1});
+        m_rest.push_back({std::move(entry.otherNode), entry.otherIndex, std::move(entry.placement), 1});
     }
-    bool isEmpty() const { return m_runs.empty(); }
+    bool isEmpty() const { return m_numbers.empty(); }
     std::vector<MovedEntry> entries() const
     {
         std::vector<MovedEntry> entries;
-        for (const Run& run : m_runs)
+        for (const NumberRun& run : m_numbers)
             for (quint64 offset = 0; offset < run.count; ++offset)
-                entries.push_back(
-                    {run.first.number + offset, run.first.otherNode, run.first.otherIndex, run.first.placement});
+                entries.push_back({run.first + run.step * offset, {}, 0, nullptr});
+        auto entry = entries.begin();
+        for (const RestRun& run : m_rest)
+            for (quint64 offset = 0; offset < run.count; ++offset, ++entry) {
+                entry->otherNode = run.otherNode;
+                entry->otherIndex = run.otherIndex;
+                entry->placement = run.placement;
+            }
         return entries;
     }
 
 private:
-    struct Run
+    struct NumberRun
     {
-        MovedEntry first;
+        quint64 first = 0;
+        quint64 step = 1;
         quint64 count = 0;
     };
-    std::vector<Run> m_runs;
+    struct RestRun
+    {
+        WeakEntry otherNode;
+        qsizetype otherIndex = 0;
+        PlacementPtr placement;
+        quint64 count = 0;
+    };
+    std::vector<NumberRun> m_numbers;
+    std::vector<RestRun> m_rest;
 };
 
 // Entries a move put into one node: the run of the drop, and for a redo also each inner entry that

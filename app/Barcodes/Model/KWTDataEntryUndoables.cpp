@@ -472,9 +472,11 @@ bool isReceiving(TreeAccess access)
 
 // Where the nodes that a move's undo or redo asks about lie, found once for the step rather than once
 // for each entry: each node's answer is kept, and the walk up from a node asks of each parent whether
-// it lists the node from a table of the parent's children, made at the first question. The step notes
-// each entry it takes out of a node or puts into one; the tables follow, and the answers for the entry
-// and for what it holds go, since it may lie elsewhere now. One at a time, on the main thread.
+// it lists the node from a table of the parent's children, made at the first question. Every node a
+// walk passes keeps its answer, so an entry lies above a node with an answer only where it has one
+// itself. The step notes each entry it takes out of a node or puts into one; the tables follow, and
+// where the entry has an answer, that and the answers of what it holds go, since they may differ
+// now. One at a time, on the main thread.
 class NodeAccesses
 {
 public:
@@ -549,10 +551,12 @@ private:
     }
     void forgetAnswersFor(const KWTDataEntry& entry)
     {
-        if (entry.subObjects().empty())
-            m_answers.erase(&entry);
-        else
-            m_answers.clear();
+        if (const auto answer = m_answers.find(&entry); answer != m_answers.end()) {
+            if (entry.subObjects().empty())
+                m_answers.erase(answer);
+            else
+                m_answers.clear();
+        }
     }
 
     const OpenTrees& m_openTrees;
@@ -2112,17 +2116,23 @@ void moveAgainPart(const MovePart& part, Move& back, std::vector<quint64>& place
     std::vector<std::pair<KWTDataEntryPtr, std::vector<size_t>>> positionsByNode;
     std::unordered_map<const KWTDataEntry*, size_t> nodeIndexes; // into positionsByNode; none for one not open
     constexpr size_t notOpen = size_t(-1);
+    const KWTDataEntry* lastNode = nullptr; // most entries come from the same node as the one before
+    size_t lastIndex = notOpen;
     for (size_t position = 0; position < moved.size(); ++position) {
         KWTDataEntryPtr from = moved[position].otherNode.lock();
         if (!from)
             continue;
-        auto [index, isNew] = nodeIndexes.try_emplace(from.get(), notOpen);
-        if (isNew && isOpen(accessOfNode(*from, back.openTrees))) {
-            index->second = positionsByNode.size();
-            positionsByNode.push_back({std::move(from), {}});
+        if (from.get() != lastNode) {
+            auto [index, isNew] = nodeIndexes.try_emplace(from.get(), notOpen);
+            if (isNew && isOpen(accessOfNode(*from, back.openTrees))) {
+                index->second = positionsByNode.size();
+                positionsByNode.push_back({std::move(from), {}});
+            }
+            lastNode = index->first;
+            lastIndex = index->second;
         }
-        if (index->second != notOpen)
-            positionsByNode[index->second].second.push_back(position);
+        if (lastIndex != notOpen)
+            positionsByNode[lastIndex].second.push_back(position);
     }
     // The entry and where it is: the node's own reference, since no node changes until the take-outs
     // are chosen.

@@ -42,6 +42,8 @@ constexpr double maximumFourfoldGrowth = 6;
 constexpr double maximumTreesFourfoldGrowth = 5;
 // Closing an unedited window is instant beside however large a group another window shows.
 constexpr double closeBesideBudgetNanoseconds = 50e6;
+// The same in the trees alone for runs no longer whole and selections out of many groups.
+constexpr double maximumScatteredFourfoldGrowth = 6;
 constexpr double maximumHeapPerBarcodeBytes = 8 * 1024;
 constexpr double maximumHeapAfterRoundsKiB = 256;
 
@@ -170,6 +172,20 @@ int TargetReporter::printDocumentTargets(std::ostream& out) const
             ratioLine(name + std::to_string(moveBetweenLargest), largest->nanoseconds / closeBesideBudgetNanoseconds,
                       detail);
         }
+    }
+    for (const char* step : engineMoveScatteredSteps) {
+        const std::string trees = std::string(engineMovePrefix) + step + "/";
+        const Figure* treesSmall = figure(trees + std::to_string(engineMoveSmall));
+        const Figure* treesLarge = figure(trees + std::to_string(engineMoveLarge));
+        if (!treesSmall || !treesLarge || treesSmall->nanoseconds <= 0)
+            continue;
+        const auto [growth, passes] = growthOf(treesSmall, *treesLarge);
+        char detail[160];
+        std::snprintf(detail, sizeof detail,
+                      "%s at 10,000 entries, %s at 40,000; growth %.1f, median of %zu passes, limit %.0f",
+                      milliseconds(treesSmall->nanoseconds).c_str(), milliseconds(treesLarge->nanoseconds).c_str(),
+                      growth, std::max<size_t>(passes, 1), maximumScatteredFourfoldGrowth);
+        ratioLine(trees + "growth", growth / maximumScatteredFourfoldGrowth, detail);
     }
     for (const int count : {smallDocument, largeDocument}) {
         const std::string name = "document/memory/" + std::to_string(count);

@@ -50,7 +50,8 @@ constexpr double maximumPeakRSSGrowthKiB = 1024;
 // Moves out of documents that close afterwards: the target's history keeps a barcode and a step a
 // cycle, a small share of one closed source's tree (5,000 barcodes), and no tree itself.
 constexpr double maximumMoveCycleShareOfTree = 0.01;
-// A group of barcodes moved 300 times keeps under a sixth of its tree in steps.
+// A group of barcodes moved 300 times keeps under a sixth of its tree in steps; a selection of them
+// moved 50 times keeps as little a move.
 constexpr double maximumCarriedGroupMoveShareOfTree = 0.0005;
 // Twice the barcodes a discard sends back may cost twice the time, and a little more.
 constexpr double maximumDiscardGrowth = 2.4;
@@ -408,8 +409,9 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
         out << line;
     }
     const std::pair<const char*, const char*> carriedGroups[] = {
-        {"memory/moves of a carried group", "barcodes"},
-        {"memory/moves of a carried group/add-ons", "EAN-13 barcodes with add-ons"},
+        {"memory/moves of a carried group", "a group of barcodes"},
+        {"memory/moves of a carried group/add-ons", "a group of EAN-13 barcodes with add-ons"},
+        {"memory/moves of a selection/add-ons", "a selection of EAN-13 barcodes with add-ons"},
     };
     for (const auto& [name, description] : carriedGroups) {
         const Figure* moves = figure(name);
@@ -420,7 +422,7 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
         const bool met = perMove <= maximumCarriedGroupMoveShareOfTree * tree;
         missed += met ? 0 : 1;
         std::snprintf(line, sizeof line,
-                      "memory of a group of %s moved again and again: heap %+.2f KiB a move against %.0f KiB "
+                      "memory of %s moved again and again: heap %+.2f KiB a move against %.0f KiB "
                       "a tree   (target <= %.2f%% of a tree: %s)\n",
                       description, perMove, tree, maximumCarriedGroupMoveShareOfTree * 100, verdict(met));
         out << line;

@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -148,6 +150,9 @@ void carriedOutOfClosedTrees(benchmark::State& state, CarriedShape shape)
 
 constexpr int engineMovePasses = 5;
 
+// How a run comes into the group before another document's step breaks it.
+enum class BrokenRun { Drop, Insertion };
+
 // Two documents' trees, both open, each as its file holds it.
 KWTDataEntryUndoables::OpenTrees twoOpenSavedTrees(KWTDataEntry& first, KWTDataEntry& second)
 {
@@ -170,6 +175,27 @@ enum class CarriedBarcodes {
     WithAddOns,
 };
 
+// The barcodes a document's moves carry, made one after the other; empty where one was not made.
+KWTDataEntryList barcodesToCarry(CarriedBarcodes kind)
+{
+    KWTDataEntryList barcodes;
+    for (int index = 0; index < carriedGroupBarcodes; ++index) {
+        std::shared_ptr<KWTGenericBarcode> barcode;
+        if (kind == CarriedBarcodes::WithAddOns) {
+            barcode = SequenceBatch::barcodeWithContentStringAndAddOnContent(QString::number(590123400000LL + index),
+                                                                             QString::number(10000 + index % 90000),
+                                                                             QStringLiteral("EAN13"), nullptr);
+            if (!barcode)
+                return {};
+        } else {
+            barcode = KWTDataEntry::create<Code128>();
+            barcode->setContent(QStringLiteral("STV-%1").arg(index));
+        }
+        barcodes.push_back(barcode);
+    }
+    return barcodes;
+}
+
 // 10,000 barcodes moved as one selection into a group, which is then moved back and forth between
 // two groups of its document, 300 times without a save. Each move keeps a record of what it carried
 // and the document keeps every step: the heap grows by a step a move, not by its barcodes, however
@@ -179,22 +205,10 @@ void movesOfACarriedGroup(benchmark::State& state, CarriedBarcodes kind)
     for (auto _ : state) {
         const MemoryUsage beforeTree = MemoryUsage::now();
         KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
-        KWTDataEntryList barcodes;
-        for (int index = 0; index < carriedGroupBarcodes; ++index) {
-            std::shared_ptr<KWTGenericBarcode> barcode;
-            if (kind == CarriedBarcodes::WithAddOns) {
-                barcode = SequenceBatch::barcodeWithContentStringAndAddOnContent(
-                    QString::number(590123400000LL + index), QString::number(10000 + index % 90000),
-                    QStringLiteral("EAN13"), nullptr);
-                if (!barcode) {
-                    state.SkipWithError("an EAN-13 with an add-on was not made");
-                    return;
-                }
-            } else {
-                barcode = KWTDataEntry::create<Code128>();
-                barcode->setContent(QStringLiteral("STV-%1").arg(index));
-            }
-            barcodes.push_back(barcode);
+        KWTDataEntryList barcodes = barcodesToCarry(kind);
+        if (barcodes.empty()) {
+            state.SkipWithError("an EAN-13 with an add-on was not made");
+            return;
         }
         source->addObjects(barcodes);
         const double treeBytes = double(MemoryUsage::now().heapInUseBytes) - double(beforeTree.heapInUseBytes);
@@ -216,6 +230,46 @@ void movesOfACarriedGroup(benchmark::State& state, CarriedBarcodes kind)
         state.counters["treeKiB"] = treeBytes / 1024;
         state.counters["heapGrowthPerMoveKiB"] =
             (double(end.heapInUseBytes) - double(afterSelection.heapInUseBytes)) / 1024 / carriedGroupMoves;
+        state.counters["stepsKept"] = double(history.undoDepth());
+    }
+}
+
+constexpr int selectionMoves = 50;
+
+// The same 10,000 barcodes, EAN-13 with add-ons, moved as one selection back and forth between two
+// groups of another document, 50 times: each move keeps a record of its own entries, which grows by
+// a step a move, not by its barcodes, though each add-on takes the unique number between two of them.
+void movesOfASelection(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const MemoryUsage beforeTree = MemoryUsage::now();
+        KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
+        const KWTDataEntryList selection = barcodesToCarry(CarriedBarcodes::WithAddOns);
+        if (selection.empty()) {
+            state.SkipWithError("an EAN-13 with an add-on was not made");
+            return;
+        }
+        source->addObjects(selection);
+        const double treeBytes = double(MemoryUsage::now().heapInUseBytes) - double(beforeTree.heapInUseBytes);
+        const KWTDataEntryPtr target = KWTDataEntry::create<KWTDataEntry>();
+        const KWTDataEntryPtr left = KWTDataEntry::create<KWTDataGroupEntry>();
+        const KWTDataEntryPtr right = KWTDataEntry::create<KWTDataGroupEntry>();
+        target->addObjects({left, right});
+        const KWTDataEntryUndoables::OpenTrees openTrees = twoOpenSavedTrees(*source, *target);
+        UndoManager history;
+        KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, left, selection, 0, openTrees);
+        const MemoryUsage afterFirstMove = MemoryUsage::now();
+        for (int move = 0; move < selectionMoves; ++move)
+            KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, move % 2 == 0 ? right : left, selection, 0,
+                                                              openTrees);
+        const MemoryUsage end = MemoryUsage::now();
+        if ((selectionMoves % 2 == 0 ? left : right)->objectCount() != qsizetype(selection.size())) {
+            state.SkipWithError("the moves did not carry the whole selection");
+            return;
+        }
+        state.counters["treeKiB"] = treeBytes / 1024;
+        state.counters["heapGrowthPerMoveKiB"] =
+            (double(end.heapInUseBytes) - double(afterFirstMove.heapInUseBytes)) / 1024 / selectionMoves;
         state.counters["stepsKept"] = double(history.undoDepth());
     }
 }
@@ -325,6 +379,123 @@ void moveOfAGroupsEntries(benchmark::State& state, EngineMoveStep step, int coun
     state.counters["barcodes"] = count;
 }
 
+// count EAN-13 barcodes, each content distinct.
+KWTDataEntryList numberedBarcodes(int count, qint64 first)
+{
+    KWTDataEntryList barcodes;
+    barcodes.reserve(size_t(count));
+    for (int index = 0; index < count; ++index) {
+        const auto barcode = KWTDataEntry::create<EAN13>();
+        barcode->setContent(QString::number(first + index));
+        barcodes.push_back(barcode);
+    }
+    return barcodes;
+}
+
+// A run of count barcodes that one document's step put into a group of another, dropped there from
+// a group of its own or inserted as a data-file import does; then a third document drops one barcode
+// of its own into the middle of the run, and the first step's Undo takes the run out again. The Undo
+// finds the run no longer whole, and still grows with its entries, not with their square.
+void undoOfABrokenRun(benchmark::State& state, BrokenRun run, int count)
+{
+    const KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
+    const KWTDataEntryPtr big = KWTDataEntry::create<KWTDataGroupEntry>();
+    const KWTDataEntryList barcodes = numberedBarcodes(count, 400638100000LL);
+    if (run == BrokenRun::Drop)
+        big->addObjects(barcodes);
+    source->addObject(big);
+    const KWTDataEntryPtr target = KWTDataEntry::create<KWTDataEntry>();
+    const KWTDataEntryPtr shelf = KWTDataEntry::create<KWTDataGroupEntry>();
+    shelf->addObject(KWTDataEntry::create<EAN13>());
+    target->addObject(shelf);
+    const KWTDataEntryPtr third = KWTDataEntry::create<KWTDataEntry>();
+    const KWTDataEntryPtr stranger = KWTDataEntry::create<EAN13>();
+    third->addObject(stranger);
+    const KWTDataEntryUndoables::OpenTrees twoTrees = twoOpenSavedTrees(*source, *target);
+    KWTDataEntryUndoables::noteSavedTree(*third, KWTDataEntryUndoables::FileStamp{QStringLiteral("third"), {}});
+    const KWTDataEntryUndoables::OpenTrees openTrees = [&](const KWTDataEntry& root) {
+        return &root == third.get() ? KWTDataEntryUndoables::TreeAccess::Open : twoTrees(root);
+    };
+    UndoManager history;
+    UndoManager thirdHistory;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (run == BrokenRun::Drop)
+            KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, shelf, barcodes, shelf->objectCount(),
+                                                              openTrees);
+        else
+            KWTDataEntryUndoables::dataEntryInsertEntrysAtIndex(history, shelf, barcodes, shelf->objectCount(),
+                                                                openTrees);
+        KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(thirdHistory, shelf, {stranger}, 1 + count / 2, openTrees);
+        const bool isBroken = shelf->objectCount() == count + 2 && stranger->parent() == shelf;
+        state.ResumeTiming();
+        history.undo();
+        state.PauseTiming();
+        const bool isUndone = shelf->objectCount() == 2 && (run == BrokenRun::Insertion || big->objectCount() == count);
+        thirdHistory.undo();
+        for (UndoManager* each : {&history, &thirdHistory})
+            each->removeAllActions();
+        if (!isBroken || !isUndone || shelf->objectCount() != 1 || third->objectCount() != 1) {
+            state.SkipWithError("the run was not broken, or its undo did not take every barcode out");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["barcodes"] = count;
+}
+
+// One barcode out of each of count groups of one document (each group holds two), dropped as one
+// selection onto a group of another document, and the drop's Undo or Redo: each entry goes back into
+// a group of its own, and the steps grow with the groups, not with their square.
+void moveOutOfManyGroups(benchmark::State& state, EngineMoveStep step, int count)
+{
+    const KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
+    const KWTDataEntryList barcodes = numberedBarcodes(2 * count, 400638100000LL);
+    KWTDataEntryList groups;
+    KWTDataEntryList selection;
+    for (int index = 0; index < count; ++index) {
+        const KWTDataEntryPtr group = KWTDataEntry::create<KWTDataGroupEntry>();
+        group->addObjects({barcodes[size_t(2 * index)], barcodes[size_t(2 * index + 1)]});
+        groups.push_back(group);
+        // The first barcode of one group, the second of the next.
+        selection.push_back(barcodes[size_t(2 * index + index % 2)]);
+    }
+    source->addObjects(groups);
+    const KWTDataEntryPtr target = KWTDataEntry::create<KWTDataEntry>();
+    const KWTDataEntryPtr shelf = KWTDataEntry::create<KWTDataGroupEntry>();
+    shelf->addObject(KWTDataEntry::create<EAN13>());
+    target->addObject(shelf);
+    const KWTDataEntryUndoables::OpenTrees openTrees = twoOpenSavedTrees(*source, *target);
+    UndoManager history;
+    const auto areBack = [&] {
+        return shelf->objectCount() == 1 && std::all_of(groups.begin(), groups.end(), [](const KWTDataEntryPtr& group) {
+                   return group->objectCount() == 2;
+               });
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, shelf, selection, shelf->objectCount(), openTrees);
+        if (step == EngineMoveStep::Redo)
+            history.undo();
+        state.ResumeTiming();
+        if (step == EngineMoveStep::Redo)
+            history.redo();
+        else
+            history.undo();
+        state.PauseTiming();
+        const bool isDone = step == EngineMoveStep::Redo ? shelf->objectCount() == count + 1 : areBack();
+        if (step == EngineMoveStep::Redo)
+            history.undo();
+        history.removeAllActions();
+        if (!isDone || !areBack()) {
+            state.SkipWithError("the undo or redo did not move every barcode");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["groups"] = count;
+}
+
 // Registers each row's benchmark, run once with the row's argument, where its family runs.
 template <class Argument, size_t rows, class Run>
 void registerMeasuredOnce(const std::pair<const char*, Argument> (&table)[rows], const Run& run)
@@ -350,6 +521,10 @@ void registerUndoBenchmarks()
         {"memory/moves of a carried group/add-ons", CarriedBarcodes::WithAddOns},
     };
     registerMeasuredOnce(carriedKinds, movesOfACarriedGroup);
+    if (BenchFamilies::registers("memory/moves of a selection/add-ons"))
+        benchmark::RegisterBenchmark("memory/moves of a selection/add-ons", movesOfASelection)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     // Both sizes back to back in each pass, as the documents' move-between benchmarks are taken.
     const std::pair<const char*, EngineMoveStep> engineSteps[] = {
         {"drop", EngineMoveStep::Drop},
@@ -364,6 +539,26 @@ void registerUndoBenchmarks()
                 if (BenchFamilies::registers(name))
                     benchmark::RegisterBenchmark(name.c_str(), moveOfAGroupsEntries, step, count)
                         ->Unit(benchmark::kMillisecond);
+            }
+    // Runs broken by another document's step, and selections out of many groups: the same sizes,
+    // taken the same way.
+    const std::pair<const char*, std::function<void(benchmark::State&, int)>> scatteredSteps[] = {
+        {engineMoveScatteredSteps[0],
+         [](benchmark::State& state, int count) { undoOfABrokenRun(state, BrokenRun::Drop, count); }},
+        {engineMoveScatteredSteps[1],
+         [](benchmark::State& state, int count) { undoOfABrokenRun(state, BrokenRun::Insertion, count); }},
+        {engineMoveScatteredSteps[2],
+         [](benchmark::State& state, int count) { moveOutOfManyGroups(state, EngineMoveStep::Undo, count); }},
+        {engineMoveScatteredSteps[3],
+         [](benchmark::State& state, int count) { moveOutOfManyGroups(state, EngineMoveStep::Redo, count); }},
+    };
+    for (int pass = 1; pass <= engineMovePasses; ++pass)
+        for (const auto& [stepName, run] : scatteredSteps)
+            for (const int count : {engineMoveSmall, engineMoveLarge}) {
+                const std::string name = TargetReporter::passName(
+                    std::string(engineMovePrefix) + stepName + "/" + std::to_string(count), pass);
+                if (BenchFamilies::registers(name))
+                    benchmark::RegisterBenchmark(name.c_str(), run, count)->Unit(benchmark::kMillisecond);
             }
     for (const int count : {discardReturningSmall, discardReturningLarge}) {
         const std::string name = "document/discard returning/" + std::to_string(count);

@@ -2,9 +2,10 @@
 
 // Registers the checks of moves between documents: the memory a long-lived document's history keeps
 // for moves that took barcodes out of many large documents, which then close (their trees must go
-// with them), and for a group moved again and again; and the time of a discard that sends many
-// barcodes back; and the drop of one group's barcodes onto another document's group, its Undo and
-// its Redo, in the trees alone.
+// with them), and for a group or a selection moved again and again; and the time of a discard that
+// sends many barcodes back; and the drop of one group's barcodes onto another document's group, its
+// Undo and its Redo, in the trees alone, also where another document broke the run since or the
+// barcodes came out of many groups.
 void registerUndoBenchmarks();
 
 // The steps of a drop between documents, measured in the trees alone at two sizes whose times are
@@ -13,6 +14,11 @@ enum class EngineMoveStep { Drop, Undo, Redo };
 inline constexpr const char* engineMovePrefix = "document/move-engine/";
 inline constexpr int engineMoveSmall = 10'000;
 inline constexpr int engineMoveLarge = 40'000;
+// Steps at the same sizes on runs that are no longer whole: the Undo of a drop and of an insertion
+// after another document dropped an entry into the run's middle, and the Undo and Redo of a drop of
+// one barcode out of each of that many groups.
+inline constexpr const char* engineMoveScatteredSteps[] = {"undo-broken-drop", "undo-broken-insertion",
+                                                           "undo-many-groups", "redo-many-groups"};
 
 // The barcodes one discard sends back, in the two sizes whose times are compared.
 inline constexpr int discardReturningSmall = 10'000;

@@ -57,8 +57,9 @@ public:
         std::vector<std::pair<quint64, quint64>> m_runs; // first and last number of each run
     };
 
-    // The entries a step put where they are, as runs of consecutive numbers that know their place
-    // in the numbers' order.
+    // The entries a step put where they are, as runs of numbers with a common step that know their
+    // place in the numbers' order: barcodes made one after the other are one run, also where each
+    // one's add-on took the number between two of them.
     class OwnEntries
     {
     public:
@@ -67,10 +68,13 @@ public:
             std::sort(numbers.begin(), numbers.end());
             numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
             for (const quint64 number : numbers) {
-                if (m_runs.empty() || m_runs.back().last + 1 != number)
-                    m_runs.push_back({number, number, m_count});
+                Run* last = m_runs.empty() ? nullptr : &m_runs.back();
+                if (last && last->count == 1)
+                    last->step = number - last->first;
+                if (last && last->first + last->step * last->count == number)
+                    ++last->count;
                 else
-                    m_runs.back().last = number;
+                    m_runs.push_back({number, 1, 1, m_count});
                 ++m_count;
             }
         }
@@ -80,16 +84,21 @@ public:
         {
             const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), number,
                                                 [](quint64 value, const Run& run) { return value < run.first; });
-            if (after == m_runs.begin() || std::prev(after)->last < number)
+            if (after == m_runs.begin())
                 return std::nullopt;
-            return std::prev(after)->before + size_t(number - std::prev(after)->first);
+            const Run& run = *std::prev(after);
+            const quint64 offset = number - run.first;
+            if (offset % run.step != 0 || offset / run.step >= run.count)
+                return std::nullopt;
+            return run.before + size_t(offset / run.step);
         }
 
     private:
         struct Run
         {
             quint64 first = 0;
-            quint64 last = 0;
+            quint64 step = 1;
+            quint64 count = 0;
             size_t before = 0; // entries in the runs before this one
         };
         std::vector<Run> m_runs;
@@ -635,9 +644,119 @@ bool isReceiving(TreeAccess access)
     return isOpen(access) || access == TreeAccess::ReturnsOnly;
 }
 
-bool isOpen(const KWTDataEntryPtr& node, const OpenTrees& openTrees)
+// Where the nodes that a move's undo or redo asks about lie, found once for the step rather than once
+// for each entry: each node's answer is kept, and the walk up from a node asks of each parent whether
+// it lists the node from a table of the parent's children, made at the first question. Every node a
+// walk passes keeps its answer, so an entry lies above a node with an answer only where it has one
+// itself. The step notes each entry it takes out of a node or puts into one; the tables follow, and
+// where the entry has an answer, that and the answers of what it holds go, since they may differ
+// now. One at a time, on the main thread.
+class NodeAccesses
 {
-    return node && isOpen(accessToNode(*node, openTrees));
+public:
+    explicit NodeAccesses(const OpenTrees& openTrees)
+        : m_openTrees(openTrees)
+        , m_outer(std::exchange(running(), this))
+    {
+    }
+    ~NodeAccesses() { running() = m_outer; }
+    NodeAccesses(const NodeAccesses&) = delete;
+    NodeAccesses& operator=(const NodeAccesses&) = delete;
+
+    // The step running, if any.
+    static NodeAccesses*& running()
+    {
+        static NodeAccesses* step = nullptr;
+        return step;
+    }
+    const OpenTrees& openTrees() const { return m_openTrees; }
+
+    // As accessToNode answers.
+    TreeAccess of(const KWTDataEntry& node)
+    {
+        std::vector<const KWTDataEntry*> walked;
+        KWTDataEntryPtr keptAlive;
+        const KWTDataEntry* current = &node;
+        TreeAccess access = TreeAccess::Closed;
+        while (true) {
+            if (const auto found = m_answers.find(current); found != m_answers.end()) {
+                access = found->second;
+                break;
+            }
+            walked.push_back(current);
+            KWTDataEntryPtr parent = current->parent();
+            if (!parent) {
+                access = m_openTrees ? m_openTrees(*current) : TreeAccess::Closed;
+                break;
+            }
+            if (!lists(*parent, *current))
+                break;
+            keptAlive = std::move(parent);
+            current = keptAlive.get();
+        }
+        for (const KWTDataEntry* each : walked)
+            m_answers.emplace(each, access);
+        return access;
+    }
+    void noteLeft(const KWTDataEntry& node, const KWTDataEntry& entry)
+    {
+        if (const auto table = m_children.find(&node); table != m_children.end())
+            table->second.erase(&entry);
+        forgetAnswersFor(entry);
+    }
+    void noteArrived(const KWTDataEntry& node, const KWTDataEntry& entry)
+    {
+        if (const auto table = m_children.find(&node); table != m_children.end())
+            table->second.insert(&entry);
+        forgetAnswersFor(entry);
+    }
+
+private:
+    bool lists(const KWTDataEntry& parent, const KWTDataEntry& child)
+    {
+        auto table = m_children.find(&parent);
+        if (table == m_children.end()) {
+            table = m_children.emplace(&parent, std::unordered_set<const KWTDataEntry*>{}).first;
+            table->second.reserve(parent.subObjects().size());
+            for (const KWTDataEntryPtr& each : parent.subObjects())
+                table->second.insert(each.get());
+        }
+        return table->second.contains(&child);
+    }
+    void forgetAnswersFor(const KWTDataEntry& entry)
+    {
+        if (const auto answer = m_answers.find(&entry); answer != m_answers.end()) {
+            if (entry.subObjects().empty())
+                m_answers.erase(answer);
+            else
+                m_answers.clear();
+        }
+    }
+
+    const OpenTrees& m_openTrees;
+    NodeAccesses* m_outer;
+    std::unordered_map<const KWTDataEntry*, TreeAccess> m_answers;
+    std::unordered_map<const KWTDataEntry*, std::unordered_set<const KWTDataEntry*>> m_children;
+};
+
+// Where the node lies, as the running undo or redo of a move finds it.
+TreeAccess accessOfNode(const KWTDataEntry& node, const OpenTrees& openTrees)
+{
+    NodeAccesses* step = NodeAccesses::running();
+    return step && &step->openTrees() == &openTrees ? step->of(node) : accessToNode(node, openTrees);
+}
+
+// The entry has left the node, or come into it, in the running undo or redo of a move.
+void noteLeft(const KWTDataEntry& node, const KWTDataEntry& entry)
+{
+    if (NodeAccesses* step = NodeAccesses::running())
+        step->noteLeft(node, entry);
+}
+
+void noteArrived(const KWTDataEntry& node, const KWTDataEntry& entry)
+{
+    if (NodeAccesses* step = NodeAccesses::running())
+        step->noteArrived(node, entry);
 }
 
 // Weak references compared by what they refer to, also once it has gone.
@@ -988,21 +1107,17 @@ void registerTakeOut(UndoManager& undoManager, const KWTDataEntryPtr& node, Inse
 void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, RemovedEntries entries, qsizetype location,
                      const StepPlace& place);
 
-// Takes the run out of the node: by its range where it still sits there whole from the location,
-// else entry by entry.
-template <class ByRange, class ByEntry>
-void takeRunOut(const KWTDataEntry& node, const KWTDataEntryList& run, qsizetype location, const ByRange& byRange,
-                const ByEntry& byEntry)
-{
-    const TRVRange range{location, qsizetype(run.size())};
-    if (range.location >= 0 && range.location + range.length <= node.objectCount()
-        && std::equal(run.begin(), run.end(), node.subObjects().begin() + range.location)) {
-        byRange(range);
-        return;
-    }
-    for (const KWTDataEntryPtr& entry : run)
-        byEntry(entry);
-}
+// Takes the entries going out of the node, answering the node's references in the entries' order
+// (null for one it does not hold): by their range where they sit there whole from the location (none
+// for entries that may not go as a range), reported as a range; else in one pass over the children,
+// wherever they lie among them, reported as taking them out one by one in their order would be.
+// Before anything goes it tells the range, or each entry with its index as the ones before it leave
+// it.
+using BeforeRangeGoes = std::function<void(TRVRange range)>;
+using BeforeEntryGoes = std::function<void(const KWTDataEntryPtr& entry, qsizetype index)>;
+KWTDataEntryList takeGoingOut(KWTDataEntry& node, const std::vector<const KWTDataEntryPtr*>& going,
+                              std::optional<qsizetype> location, const BeforeRangeGoes& beforeRange = {},
+                              const BeforeEntryGoes& beforeEach = {});
 
 // The plain removals: the range's or the entry's opposite registered, then the tree changed.
 void removeRange(UndoManager& undoManager, const KWTDataEntryPtr& node, TRVRange range, StepPlace place)
@@ -1089,15 +1204,26 @@ void takeOutInsertedEntrys(UndoManager& undoManager, const InsertedEntries& entr
             for (const KWTDataEntryPtr& entry : taken)
                 noteMakingOf(*entry, *place.creation, true);
     }
-    const auto takeOne = [&](const KWTDataEntryPtr& entry) {
-        removeOne(undoManager, node, {entry, heldEntriesOf(*entry)}, place);
-    };
-    if (place.kind == StepKind::Run && taken.size() == entries.size())
-        takeRunOut(
-            *node, taken, range.location, [&](TRVRange whole) { removeRange(undoManager, node, whole, place); },
-            takeOne);
-    else
-        std::for_each(taken.begin(), taken.end(), takeOne);
+    // A run that is still whole goes back as a run; else each entry's opposite puts it back at its own
+    // index.
+    std::vector<const KWTDataEntryPtr*> going;
+    going.reserve(taken.size());
+    for (const KWTDataEntryPtr& entry : taken)
+        going.push_back(&entry);
+    StepPlace runPlace = place;
+    runPlace.kind = StepKind::Run;
+    StepPlace entryPlace = place;
+    entryPlace.kind = StepKind::Entry;
+    takeGoingOut(
+        *node, going,
+        place.kind == StepKind::Run && taken.size() == entries.size() ? std::optional(range.location) : std::nullopt,
+        [&](TRVRange whole) {
+            registerPutBack(undoManager, node, stepEntriesOf<RemovedEntries>(node->objectsInRange(whole)),
+                            whole.location, runPlace);
+        },
+        [&](const KWTDataEntryPtr& entry, qsizetype index) {
+            registerPutBack(undoManager, node, {{entry, heldEntriesOf(*entry)}}, index, entryPlace);
+        });
 }
 
 // What a discard notes for its give-back while its steps are undone, taken once all are undone. Main
@@ -1323,42 +1449,67 @@ struct MovedEntry
     PlacementPtr placement;
 };
 
-// The entries of a move in run order, kept as runs of consecutive unique numbers that share the
-// rest: a selection of thousands of barcodes moved out of one group costs one run, and nothing of
-// an entry that went on into a document that closed stays alive.
+// The entries of a move in run order: their unique numbers as runs with a common step (a selection
+// of thousands of barcodes made one after the other is one run, also where each one's add-on took
+// the number between two of them), and the rest as runs of entries that share it. A selection moved
+// out of one group costs a run of each, and nothing of an entry that went on into a document that
+// closed stays alive.
 class MovedEntries
 {
 public:
     void append(MovedEntry entry)
     {
-        if (!m_runs.empty()) {
-            Run& last = m_runs.back();
-            if (last.first.number + last.count == entry.number && isSameNode(last.first.otherNode, entry.otherNode)
-                && last.first.otherIndex == entry.otherIndex && last.first.placement == entry.placement) {
+        NumberRun* numbers = m_numbers.empty() ? nullptr : &m_numbers.back();
+        if (numbers && numbers->count == 1)
+            numbers->step = entry.number - numbers->first;
+        // Numbers that fall with the run count too: the arithmetic wraps around.
+        if (numbers && numbers->first + numbers->step * numbers->count == entry.number)
+            ++numbers->count;
+        else
+            m_numbers.push_back({entry.number, 1, 1});
+        if (!m_rest.empty()) {
+            RestRun& last = m_rest.back();
+            if (isSameNode(last.otherNode, entry.otherNode) && last.otherIndex == entry.otherIndex
+                && last.placement == entry.placement) {
                 ++last.count;
                 return;
             }
         }
-        m_runs.push_back({std::move(entry), 1});
+        m_rest.push_back({std::move(entry.otherNode), entry.otherIndex, std::move(entry.placement), 1});
     }
-    bool isEmpty() const { return m_runs.empty(); }
+    bool isEmpty() const { return m_numbers.empty(); }
     std::vector<MovedEntry> entries() const
     {
         std::vector<MovedEntry> entries;
-        for (const Run& run : m_runs)
+        for (const NumberRun& run : m_numbers)
             for (quint64 offset = 0; offset < run.count; ++offset)
-                entries.push_back(
-                    {run.first.number + offset, run.first.otherNode, run.first.otherIndex, run.first.placement});
+                entries.push_back({run.first + run.step * offset, {}, 0, nullptr});
+        auto entry = entries.begin();
+        for (const RestRun& run : m_rest)
+            for (quint64 offset = 0; offset < run.count; ++offset, ++entry) {
+                entry->otherNode = run.otherNode;
+                entry->otherIndex = run.otherIndex;
+                entry->placement = run.placement;
+            }
         return entries;
     }
 
 private:
-    struct Run
+    struct NumberRun
     {
-        MovedEntry first;
+        quint64 first = 0;
+        quint64 step = 1;
         quint64 count = 0;
     };
-    std::vector<Run> m_runs;
+    struct RestRun
+    {
+        WeakEntry otherNode;
+        qsizetype otherIndex = 0;
+        PlacementPtr placement;
+        quint64 count = 0;
+    };
+    std::vector<NumberRun> m_numbers;
+    std::vector<RestRun> m_rest;
 };
 
 // Entries a move put into one node: the run of the drop, and for a redo also each inner entry that
@@ -1442,7 +1593,7 @@ KWTDataEntryPtr receivingNode(const KWTDataEntry& entry, const WayBack& end, con
     KWTDataEntryPtr node = end.node.lock();
     if (!node || node->isDescendantOfNode(&entry))
         return nullptr;
-    return isReceiving(accessToNode(*node, openTrees)) ? node : nullptr;
+    return isReceiving(accessOfNode(*node, openTrees)) ? node : nullptr;
 }
 
 // Where the undo of the removal step that holds the entry the node is, or lies inside, would put it
@@ -1534,7 +1685,7 @@ bool mayGoNow(const KWTDataEntry& entry, const Decision& decision, Holding holdi
 // the give-back of a tree thrown away. What it holds is decided there as in another document.
 bool arrivesInAnotherTree(const KWTDataEntry& node, Holding holding, const OpenTrees& openTrees)
 {
-    return holding == Holding::TreeThrownAway || accessToNode(node, openTrees) == TreeAccess::ReturnsOnly;
+    return holding == Holding::TreeThrownAway || accessOfNode(node, openTrees) == TreeAccess::ReturnsOnly;
 }
 
 // Where an entry that goes came from: the node that held it and its index there.
@@ -1553,7 +1704,7 @@ void noteArrival(const KWTDataEntryPtr& entry, const Decision& decision, Holding
 {
     if (undoneMove)
         undoneMove->forgetWayBack(entry->uniqueNumber());
-    const TreeAccess access = accessToNode(*decision.into, openTrees);
+    const TreeAccess access = accessOfNode(*decision.into, openTrees);
     // What the entry left, noted only where a give-back needs it.
     const PlacementPtr placementBefore = entry->placement();
     const auto taken = [&] { return TakenEntry{entry, departure.from, departure.index, placementBefore}; };
@@ -1599,8 +1750,10 @@ std::optional<SentEntry> carryOut(const KWTDataEntryPtr& entry, const KWTDataEnt
     case Decision::Fate::Stays: break;
     case Decision::Fate::GoesWithWhatIsThrownAway:
         decideInnerEntries(*entry, Holding::AnotherTree, openTrees);
-        if (holdsOnlyWhatMayGo(*entry, openTrees))
+        if (holdsOnlyWhatMayGo(*entry, openTrees)) {
             holder->removeObject(entry);
+            noteLeft(*holder, *entry);
+        }
         break;
     case Decision::Fate::GoesBack: {
         if (!mayGoNow(*entry, decision, holding, openTrees))
@@ -1609,7 +1762,9 @@ std::optional<SentEntry> carryOut(const KWTDataEntryPtr& entry, const KWTDataEnt
         auto by = std::make_shared<KWTDataEntryReturn>(holder, index);
         by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry));
         holder->removeObject(entry);
+        noteLeft(*holder, *entry);
         decision.into->insertObjectAtIndex(entry, std::min(decision.end.index, decision.into->objectCount()));
+        noteArrived(*decision.into, *entry);
         noteArrival(entry, decision, holding, {holder, index}, openTrees, undoneMove, by);
         if (arrivesInAnotherTree(*decision.into, holding, openTrees))
             decideInnerEntries(*entry, Holding::AnotherTree, openTrees);
@@ -1645,20 +1800,6 @@ std::vector<SentEntry> decideInnerEntries(const KWTDataEntry& entry, Holding hol
 // followed, so that noting them touches none of them.
 using ChildrenBefore = std::vector<const KWTDataEntry*>;
 
-// Where the entry goes back among the node's children that it came after before.
-qsizetype indexAmongChildrenBefore(const ChildrenBefore& childrenBefore, const KWTDataEntry& node,
-                                   const KWTDataEntry& entry)
-{
-    qsizetype index = 0;
-    for (const KWTDataEntry* child : childrenBefore) {
-        if (child == &entry)
-            break;
-        if (node.indexOfObject(child) >= 0)
-            ++index;
-    }
-    return std::min(index, node.objectCount());
-}
-
 // An entry of a part that its undo found in the part's node, with its place in the part's run, the
 // end of its way back and what the rule decided for it.
 struct FoundEntry
@@ -1677,24 +1818,6 @@ void noteSentEntry(const SentEntry& sent, std::vector<MovePart>& parts)
     parts.push_back(std::move(part));
 }
 
-// Takes the entries that go back out of the node: by their range where they sit there whole from
-// the location, handing the node's references over, else one by one. Answers the references, in
-// the entries' order.
-KWTDataEntryList takeGoingOut(const KWTDataEntryPtr& node, const std::vector<FoundEntry>& going, qsizetype location)
-{
-    const TRVRange range{location, qsizetype(going.size())};
-    if (range.location >= 0 && range.location + range.length <= node->objectCount()
-        && std::equal(going.begin(), going.end(), node->subObjects().begin() + range.location,
-                      [](const FoundEntry& entry, const KWTDataEntryPtr& child) { return entry.entry == child; }))
-        return node->takeObjectsInRange(range);
-    KWTDataEntryList taken;
-    for (const FoundEntry& entry : going) {
-        node->removeObject(entry.entry);
-        taken.push_back(entry.entry);
-    }
-    return taken;
-}
-
 // Inserts the entries that go back out of the run taken from the part's node: last first, so that
 // entries going into one node regain their old order there, each one as its turn comes (those that
 // go into one node at one index together, in one pass over its children, reported one by one). An
@@ -1710,14 +1833,18 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
     const OpenTrees& openTrees = move.openTrees;
     // Where each entry lay in the node, found once for the run where some entry needs it.
     std::unordered_map<const KWTDataEntry*, qsizetype> indexesBefore;
+    const auto indexBefore = [&](const KWTDataEntry& entry) {
+        if (indexesBefore.empty())
+            for (qsizetype index = 0; index < qsizetype(childrenBefore.size()); ++index)
+                indexesBefore.emplace(childrenBefore[size_t(index)], index);
+        const auto found = indexesBefore.find(&entry);
+        return found == indexesBefore.end() ? qsizetype(childrenBefore.size()) : found->second;
+    };
     // A return into another document's tree remembers it too.
     const auto departureOf = [&](const KWTDataEntry& entry, bool isReturn) {
         if (holding != Holding::AnotherTree && !isReturn)
             return Departure{node, 0};
-        if (indexesBefore.empty())
-            for (qsizetype index = 0; index < qsizetype(childrenBefore.size()); ++index)
-                indexesBefore.emplace(childrenBefore[size_t(index)], index);
-        return Departure{node, indexesBefore.at(&entry)};
+        return Departure{node, indexBefore(entry)};
     };
     std::vector<const FoundEntry*> block; // last first
     const auto flush = [&] {
@@ -1740,7 +1867,9 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
         }
         decision.into->insertObjectsTakenAtIndexOneByOne(std::move(run),
                                                          std::min(decision.end.index, decision.into->objectCount()));
-        const bool isReturn = accessToNode(*decision.into, openTrees) == TreeAccess::ReturnsOnly;
+        for (const FoundEntry* entry : block)
+            noteArrived(*decision.into, *entry->entry);
+        const bool isReturn = accessOfNode(*decision.into, openTrees) == TreeAccess::ReturnsOnly;
         for (const FoundEntry* entry : block) {
             noteArrival(entry->entry, entry->decision, holding, departureOf(*entry->entry, isReturn), openTrees,
                         move.placement.get(), by);
@@ -1770,9 +1899,29 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
         if (turns.empty() || isLastTry)
             break;
     }
+    // Each entry that stays goes back among the children it came after before that the node holds
+    // now: a Fenwick tree over their places before counts them, one pass over the node making it.
+    std::vector<qsizetype> heldBefore;
+    const auto noteHeld = [&heldBefore](qsizetype place) {
+        for (size_t slot = size_t(place) + 1; slot < heldBefore.size(); slot += slot & (~slot + 1))
+            ++heldBefore[slot];
+    };
+    if (!turns.empty()) {
+        heldBefore.assign(childrenBefore.size() + 1, 0);
+        for (const KWTDataEntryPtr& child : node->subObjects())
+            if (const qsizetype place = indexBefore(*child); place < qsizetype(childrenBefore.size()))
+                noteHeld(place);
+    }
     std::vector<FoundEntry> staying;
     for (const FoundEntry* entry : turns) {
-        node->insertObjectAtIndex(entry->entry, indexAmongChildrenBefore(childrenBefore, *node, *entry->entry));
+        const qsizetype place = indexBefore(*entry->entry);
+        qsizetype index = 0;
+        for (size_t slot = size_t(place); slot > 0; slot &= slot - 1)
+            index += heldBefore[slot];
+        node->insertObjectAtIndex(entry->entry, std::min(index, node->objectCount()));
+        noteArrived(*node, *entry->entry);
+        if (place < qsizetype(childrenBefore.size()))
+            noteHeld(place);
         staying.push_back(*entry);
     }
     return staying;
@@ -1851,8 +2000,13 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
         childrenBefore.reserve(node->subObjects().size());
         for (const KWTDataEntryPtr& child : node->subObjects())
             childrenBefore.push_back(child.get());
-        KWTDataEntryList taken = takeGoingOut(node, going, part.location);
-        for (FoundEntry& entry : sendTakenOutRun(going, taken, node, childrenBefore, holding, move, part, moved, goneBack))
+        std::vector<const KWTDataEntryPtr*> goingOut;
+        goingOut.reserve(going.size());
+        for (const FoundEntry& entry : going)
+            goingOut.push_back(&entry.entry);
+        KWTDataEntryList taken = takeGoingOut(*node, goingOut, part.location);
+        for (FoundEntry& entry :
+             sendTakenOutRun(going, taken, node, childrenBefore, holding, move, part, moved, goneBack))
             staying.push_back(std::move(entry));
     }
     for (const FoundEntry& entry : staying)
@@ -1882,6 +2036,7 @@ void moveBack(UndoManager& undoManager, const Move& move)
     // longer stands for it.
     move.placement->setUndone(true);
     Move again{{}, nullptr, move.openTrees};
+    NodeAccesses accesses(move.openTrees);
     for (const MovePart& part : move.parts)
         moveBackPart(part, move, again);
     if (!again.parts.empty())
@@ -2000,6 +2155,9 @@ public:
         for (const size_t index : m_order) {
             Node& node = m_nodes[index];
             KWTDataEntryList given = node.node->takeObjectsAtIndexesOneByOne(node.leaving);
+            for (const KWTDataEntryPtr& entry : given)
+                if (entry)
+                    noteLeft(*node.node, *entry);
             for (size_t entry = 0; entry < given.size() && entry < node.takes.size(); ++entry)
                 taken[node.takes[entry]] = std::move(given[entry]);
         }
@@ -2096,6 +2254,41 @@ private:
     QHash<const KWTDataEntry*, size_t> m_takenAt;
 };
 
+KWTDataEntryList takeGoingOut(KWTDataEntry& node, const std::vector<const KWTDataEntryPtr*>& going,
+                              std::optional<qsizetype> location, const BeforeRangeGoes& beforeRange,
+                              const BeforeEntryGoes& beforeEach)
+{
+    const TRVRange range{location.value_or(-1), qsizetype(going.size())};
+    if (range.location >= 0 && range.location + range.length <= node.objectCount()
+        && std::equal(going.begin(), going.end(), node.subObjects().begin() + range.location,
+                      [](const KWTDataEntryPtr* entry, const KWTDataEntryPtr& child) { return *entry == child; })) {
+        if (beforeRange)
+            beforeRange(range);
+        KWTDataEntryList taken = node.takeObjectsInRange(range);
+        for (const KWTDataEntryPtr& entry : taken)
+            noteLeft(node, *entry);
+        return taken;
+    }
+    const KWTDataEntryPtr nodeReference = node.shared_from_this();
+    std::vector<ToTakeOut> entries;
+    entries.reserve(going.size());
+    for (const KWTDataEntryPtr* entry : going)
+        entries.push_back({entry, nodeReference});
+    TakeOuts takeOuts(std::move(entries));
+    for (size_t position = 0; position < takeOuts.size(); ++position) {
+        if (const qsizetype index = takeOuts.indexNow(position); index >= 0) {
+            if (beforeEach)
+                beforeEach(takeOuts.entry(position), index);
+            takeOuts.take(position, index);
+        }
+    }
+    KWTDataEntryList references = takeOuts.removeTaken();
+    KWTDataEntryList taken(going.size());
+    for (size_t take = 0; take < references.size(); ++take)
+        taken[takeOuts.takes()[take].position] = std::move(references[take]);
+    return taken;
+}
+
 // The move takes what was chosen, in take order: the part notes where each entry came from (its
 // index as the entries taken before it left) and what had put it there, the entry takes the move's
 // placement and the move what the entry holds. Then the nodes give the entries up; answers them as
@@ -2124,7 +2317,10 @@ void insertRunOfMove(KWTDataEntryList run, qsizetype location, MovePart part, Mo
         return;
     part.location = location;
     const KWTDataEntryPtr node = part.node.lock();
+    const qsizetype count = qsizetype(run.size());
     node->insertObjectsTakenAtIndex(std::move(run), location);
+    const auto inserted = node->subObjects().begin() + location;
+    std::for_each(inserted, inserted + count, [&node](const KWTDataEntryPtr& entry) { noteArrived(*node, *entry); });
     move.parts.push_back(std::move(part));
     noteMoveRan(*move.placement, stepTreeOf(move.openTrees, *node));
 }
@@ -2135,21 +2331,31 @@ void insertRunOfMove(KWTDataEntryList run, qsizetype location, MovePart part, Mo
 void moveAgainPart(const MovePart& part, Move& back, std::vector<quint64>& placed)
 {
     const KWTDataEntryPtr node = part.node.lock();
-    if (!isOpen(node, back.openTrees))
+    if (!node || !isOpen(accessOfNode(*node, back.openTrees)))
         return;
     const std::vector<MovedEntry> moved = part.entries.entries();
-    // Each node the undo put entries into is searched once for all of them.
+    // Each node the undo put entries into is found once, asked once whether it lies open and searched
+    // once for all of them.
     std::vector<std::pair<KWTDataEntryPtr, std::vector<size_t>>> positionsByNode;
+    std::unordered_map<const KWTDataEntry*, size_t> nodeIndexes; // into positionsByNode; none for one not open
+    constexpr size_t notOpen = size_t(-1);
+    const KWTDataEntry* lastNode = nullptr; // most entries come from the same node as the one before
+    size_t lastIndex = notOpen;
     for (size_t position = 0; position < moved.size(); ++position) {
-        const KWTDataEntryPtr from = moved[position].otherNode.lock();
-        if (!isOpen(from, back.openTrees))
+        KWTDataEntryPtr from = moved[position].otherNode.lock();
+        if (!from)
             continue;
-        const auto same = std::find_if(positionsByNode.begin(), positionsByNode.end(),
-                                       [&from](const auto& byNode) { return byNode.first == from; });
-        if (same == positionsByNode.end())
-            positionsByNode.push_back({from, {position}});
-        else
-            same->second.push_back(position);
+        if (from.get() != lastNode) {
+            auto [index, isNew] = nodeIndexes.try_emplace(from.get(), notOpen);
+            if (isNew && isOpen(accessOfNode(*from, back.openTrees))) {
+                index->second = positionsByNode.size();
+                positionsByNode.push_back({std::move(from), {}});
+            }
+            lastNode = index->first;
+            lastIndex = index->second;
+        }
+        if (lastIndex != notOpen)
+            positionsByNode[lastIndex].second.push_back(position);
     }
     // The entry and where it is: the node's own reference, since no node changes until the take-outs
     // are chosen.
@@ -2179,6 +2385,7 @@ void moveAgain(UndoManager& undoManager, const Move& move)
 {
     Move back{{}, std::make_shared<KWTDataEntryPlacement>(PlacementKind::Move), move.openTrees};
     std::vector<quint64> placed;
+    NodeAccesses accesses(back.openTrees);
     for (const MovePart& part : move.parts)
         moveAgainPart(part, back, placed);
     back.placement->noteOwnEntries(std::move(placed));

@@ -532,6 +532,108 @@ TEST(KWTDataEntryUndoables, AnOppositeActsOnlyOnTheStepsOwnEntriesInOpenTrees)
     runHistoryRows(rows);
 }
 
+// Another document's step drops an entry into the middle of the run that a drop or an insertion put
+// into a group; the run's entries may also lie in another order since. Undoing the first step takes
+// every entry of the run out, wherever it lies: a drop's go back in their old order, and the Redo of
+// an insertion's Undo puts each back where it lay.
+TEST(KWTDataEntryUndoables, TheUndoOfABrokenRunTakesOutEveryEntryOfIt)
+{
+    const auto insertRun = [](TwoDocuments& d) {
+        KWTDataEntryList run;
+        for (const char* name : {"n1", "n2", "n3", "n4", "n5"})
+            run.push_back(named(name));
+        dataEntryInsertEntrysAtIndex(d.second->undoManager, d.entry("Q"), run, 1, openDocuments);
+    };
+    const HistoryRow rows[] = {
+        {"a drop, another entry dropped into it", "A[a,b,c,d,e],x", "Q[q]",
+         [](TwoDocuments& d) {
+             d.move(*d.second, d.entry("Q"), {"a", "b", "c", "d", "e"}, 1);
+             d.move(*d.first, d.entry("Q"), {"x"}, 3);
+             d.second->undoManager.undo();
+         },
+         "A[a,b,c,d,e]", "Q[q,x]", false, true},
+        {"a drop out of its group's order, broken and reordered", "A[a,b,c,d,e],x,y", "Q[q]",
+         [](TwoDocuments& d) {
+             d.move(*d.second, d.entry("Q"), {"d", "a", "e", "b"}, 1);
+             d.move(*d.first, d.entry("Q"), {"x"}, 3);
+             d.move(*d.first, d.entry("Q"), {"b", "y"}, 1);
+             d.second->undoManager.undo();
+         },
+         "A[a,b,c,d,e]", "Q[q,y,x]", false, true},
+        {"an insertion, another entry dropped into it", "x", "Q[q]",
+         [&](TwoDocuments& d) {
+             insertRun(d);
+             d.move(*d.first, d.entry("Q"), {"x"}, 3);
+             d.second->undoManager.undo();
+         },
+         "", "Q[q,x]", false, true},
+        {"an insertion broken, undone and redone", "x", "Q[q]",
+         [&](TwoDocuments& d) {
+             insertRun(d);
+             d.move(*d.first, d.entry("Q"), {"x"}, 3);
+             d.second->undoManager.undo();
+             d.second->undoManager.redo();
+         },
+         "", "Q[q,n1,n2,x,n3,n4,n5]", true, false},
+        {"an insertion broken and reordered, undone and redone", "x", "Q[q]",
+         [&](TwoDocuments& d) {
+             insertRun(d);
+             d.move(*d.first, d.entry("Q"), {"n4", "x"}, 1);
+             d.second->undoManager.undo();
+             EXPECT_EQ(d.second->outline(), "Q[q,x]");
+             d.second->undoManager.redo();
+         },
+         "", "Q[q,n4,x,n1,n2,n3,n5]", true, false},
+    };
+    runHistoryRows(rows);
+}
+
+// One entry out of each of several groups, in another order than the groups', dropped as one
+// selection onto another document's group: its Undo and Redo leave the trees as moving the entries
+// one at a time, and undoing and redoing those moves, does; also where the first document has moved
+// one of the groups on since, within its tree or into the other document's.
+TEST(KWTDataEntryUndoables, AMoveOutOfManyGroupsUndoesAndRedoesAsMovesOneAtATimeDo)
+{
+    struct Row
+    {
+        const char* name;
+        // What the first document's history does after the drop.
+        std::function<void(TwoDocuments&)> between;
+    };
+    const Row rows[] = {
+        {"nothing between", [](TwoDocuments&) {}},
+        {"a group moved into another", [](TwoDocuments& d) { d.move(*d.first, d.entry("G5"), {"G2"}, 0); }},
+        {"a group moved into the other document", [](TwoDocuments& d) { d.move(*d.first, d.entry("Q"), {"G4"}, 0); }},
+    };
+    const std::initializer_list<const char*> selection = {"b3", "a1", "b5", "a2", "b4"};
+    // The outlines of both documents after the drop, its Undo and its Redo.
+    const auto outlinesOf = [&](const Row& row, bool isOneMove) {
+        TwoDocuments d("G1[a1,b1],G2[a2,b2],G3[a3,b3],G4[a4,b4],G5[a5,b5]", "Q[q]");
+        const auto outlines = [&d] { return d.first->outline() + u'|' + d.second->outline(); };
+        if (isOneMove) {
+            d.move(*d.second, d.entry("Q"), selection, 1);
+        } else {
+            qsizetype index = 1;
+            for (const char* name : selection)
+                d.move(*d.second, d.entry("Q"), {name}, index++);
+        }
+        row.between(d);
+        QStringList taken{outlines()};
+        const size_t steps = isOneMove ? 1 : selection.size();
+        for (size_t step = 0; step < steps; ++step)
+            d.second->undoManager.undo();
+        taken.append(outlines());
+        for (size_t step = 0; step < steps; ++step)
+            d.second->undoManager.redo();
+        taken.append(outlines());
+        return taken;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(outlinesOf(row, true), outlinesOf(row, false));
+    }
+}
+
 // A closed document's tree goes with its fixture even while another history's step names one of its
 // nodes; the step then does nothing, leaves the history and lets go of its entries. Only a removal's
 // step holds its entry meanwhile: no other node holds it. An inserted entry goes with the tree.

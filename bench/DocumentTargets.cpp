@@ -85,6 +85,21 @@ int TargetReporter::printDocumentTargets(std::ostream& out) const
         const auto found = figure.counters.find(key);
         return found == figure.counters.end() ? 0.0 : double(found->second.value);
     };
+    // The growth from 10,000 to 40,000 barcodes (or entries, in the trees alone) against its limit,
+    // where both figures were taken. Answers whether they were.
+    auto fourfoldGrowthLine = [&](const std::string& name, const Figure* large, const Figure* largest, const char* unit,
+                                  double limit) {
+        if (!large || !largest || large->nanoseconds <= 0)
+            return false;
+        const auto [growth, passes] = growthOf(large, *largest);
+        char detail[200];
+        std::snprintf(detail, sizeof detail,
+                      "%s at 10,000 %s, %s at 40,000; growth %.1f, median of %zu passes, limit %.0f",
+                      milliseconds(large->nanoseconds).c_str(), unit, milliseconds(largest->nanoseconds).c_str(),
+                      growth, std::max<size_t>(passes, 1), limit);
+        ratioLine(name, growth / limit, detail);
+        return true;
+    };
     const Figure* anyFigure = nullptr;
     for (const DocumentBudget& budget : documentBudgets) {
         const std::string name = std::string("document/") + budget.name;
@@ -118,26 +133,10 @@ int TargetReporter::printDocumentTargets(std::ostream& out) const
         const Figure* windowsLargest = figure(windows + std::to_string(moveBetweenLargest));
         const Figure* treesSmall = figure(trees + std::to_string(engineMoveSmall));
         const Figure* treesLarge = figure(trees + std::to_string(engineMoveLarge));
-        if (windowsLarge && windowsLargest && windowsLarge->nanoseconds > 0) {
+        if (fourfoldGrowthLine(windows + "growth-40000", windowsLarge, windowsLargest, "barcodes",
+                               maximumFourfoldGrowth))
             anyFigure = windowsLargest;
-            const auto [growth, passes] = growthOf(windowsLarge, *windowsLargest);
-            char detail[160];
-            std::snprintf(detail, sizeof detail,
-                          "%s at 10,000 barcodes, %s at 40,000; growth %.1f, median of %zu passes, limit %.0f",
-                          milliseconds(windowsLarge->nanoseconds).c_str(),
-                          milliseconds(windowsLargest->nanoseconds).c_str(), growth, std::max<size_t>(passes, 1),
-                          maximumFourfoldGrowth);
-            ratioLine(windows + "growth-40000", growth / maximumFourfoldGrowth, detail);
-        }
-        if (treesSmall && treesLarge && treesSmall->nanoseconds > 0) {
-            const auto [growth, passes] = growthOf(treesSmall, *treesLarge);
-            char detail[160];
-            std::snprintf(detail, sizeof detail,
-                          "%s at 10,000 entries, %s at 40,000; growth %.1f, median of %zu passes, limit %.0f",
-                          milliseconds(treesSmall->nanoseconds).c_str(), milliseconds(treesLarge->nanoseconds).c_str(),
-                          growth, std::max<size_t>(passes, 1), maximumTreesFourfoldGrowth);
-            ratioLine(trees + "growth", growth / maximumTreesFourfoldGrowth, detail);
-        }
+        fourfoldGrowthLine(trees + "growth", treesSmall, treesLarge, "entries", maximumTreesFourfoldGrowth);
         for (const auto& [windowsFigure, treesFigure] :
              {std::pair{windowsLarge, treesSmall}, std::pair{windowsLargest, treesLarge}}) {
             if (!windowsFigure || !treesFigure || windowsFigure->nanoseconds <= 0)
@@ -155,17 +154,11 @@ int TargetReporter::printDocumentTargets(std::ostream& out) const
         const std::string name = std::string("document/") + step;
         const Figure* large = figure(name + std::to_string(largeDocument));
         const Figure* largest = figure(name + std::to_string(moveBetweenLargest));
-        if (!large || !largest || large->nanoseconds <= 0)
+        if (!fourfoldGrowthLine(name + "growth-40000", large, largest, "barcodes", maximumFourfoldGrowth))
             continue;
         anyFigure = largest;
-        const auto [growth, passes] = growthOf(large, *largest);
-        char detail[200];
-        std::snprintf(detail, sizeof detail,
-                      "%s at 10,000 barcodes, %s at 40,000; growth %.1f, median of %zu passes, limit %.0f",
-                      milliseconds(large->nanoseconds).c_str(), milliseconds(largest->nanoseconds).c_str(), growth,
-                      std::max<size_t>(passes, 1), maximumFourfoldGrowth);
-        ratioLine(name + "growth-40000", growth / maximumFourfoldGrowth, detail);
         if (std::string(step) == "close beside/") {
+            char detail[200];
             std::snprintf(detail, sizeof detail, "ours %s CPU (the check's note %.1f ms, its end %.1f ms), budget %s",
                           milliseconds(largest->nanoseconds).c_str(), counter(*largest, "noteMs"),
                           counter(*largest, "endMs"), milliseconds(closeBesideBudgetNanoseconds).c_str());
@@ -175,17 +168,8 @@ int TargetReporter::printDocumentTargets(std::ostream& out) const
     }
     for (const char* step : engineMoveScatteredSteps) {
         const std::string trees = std::string(engineMovePrefix) + step + "/";
-        const Figure* treesSmall = figure(trees + std::to_string(engineMoveSmall));
-        const Figure* treesLarge = figure(trees + std::to_string(engineMoveLarge));
-        if (!treesSmall || !treesLarge || treesSmall->nanoseconds <= 0)
-            continue;
-        const auto [growth, passes] = growthOf(treesSmall, *treesLarge);
-        char detail[160];
-        std::snprintf(detail, sizeof detail,
-                      "%s at 10,000 entries, %s at 40,000; growth %.1f, median of %zu passes, limit %.0f",
-                      milliseconds(treesSmall->nanoseconds).c_str(), milliseconds(treesLarge->nanoseconds).c_str(),
-                      growth, std::max<size_t>(passes, 1), maximumScatteredFourfoldGrowth);
-        ratioLine(trees + "growth", growth / maximumScatteredFourfoldGrowth, detail);
+        fourfoldGrowthLine(trees + "growth", figure(trees + std::to_string(engineMoveSmall)),
+                           figure(trees + std::to_string(engineMoveLarge)), "entries", maximumScatteredFourfoldGrowth);
     }
     for (const int count : {smallDocument, largeDocument}) {
         const std::string name = "document/memory/" + std::to_string(count);

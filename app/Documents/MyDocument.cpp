@@ -564,7 +564,7 @@ KWTDataEntryUndoables::OpenTrees MyDocument::openTrees() const
     // its moves put there. A tree thrown away receives nothing.
     const QPointer<const MyDocument> self(this);
     const auto ownTree = [self]() -> KWTDataEntryPtr { return self ? self->m_model->realDataRoot() : nullptr; };
-    return {[document = self](const KWTDataEntry& root) {
+    const auto access = [document = self](const KWTDataEntry& root) {
         if (!document)
             return TreeAccess::Closed;
         const auto isTreeOf = [&root](const MyDocument* candidate) {
@@ -585,7 +585,8 @@ KWTDataEntryUndoables::OpenTrees MyDocument::openTrees() const
         if (!document->m_isDiscardingChanges)
             return TreeAccess::Open;
         return holder == document ? TreeAccess::ThrowingAway : TreeAccess::ReturnsOnly;
-    }, ownTree};
+    };
+    return {access, ownTree};
 }
 
 bool MyDocument::beginDiscardingChanges()

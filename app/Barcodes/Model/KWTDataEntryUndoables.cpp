@@ -412,8 +412,8 @@ public:
 
     // What had put the entry in the node the return took it from, and the way on from there.
     // Asked only by a discard's end, for the few entries it would otherwise lose.
-    std::optional<std::pair<std::shared_ptr<KWTDataEntryPlacement>, std::optional<WayBack>>>
-    entryNoted(quint64 entry) const
+    std::optional<std::pair<std::shared_ptr<KWTDataEntryPlacement>, std::optional<WayBack>>> entryNoted(
+        quint64 entry) const
     {
         for (const Run& run : m_runs)
             if (entry >= run.first && (entry - run.first) % run.step == 0 && (entry - run.first) / run.step < run.count)
@@ -553,8 +553,7 @@ void noteEntriesBelow(DiscardCheck::Record& record, const KWTDataEntryPtr& top, 
             if (child->isAddOn())
                 continue;
             if (!isInTreeThrownAway || !fileMark || child->placement().get() != fileMark)
-                record.noted.push_back(
-                    {child, node, index, fallback, child->placement(), isPut, isInTreeThrownAway});
+                record.noted.push_back({child, node, index, fallback, child->placement(), isPut, isInTreeThrownAway});
             nodes.push_back(child);
         }
     }
@@ -1856,7 +1855,8 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
         auto by = std::make_shared<KWTDataEntryReturn>(node, part.location);
         for (auto entry = block.rbegin(); entry != block.rend(); ++entry) {
             const MovedEntry& way = moved[(*entry)->position];
-            by->noteEntry(way.number, (*entry)->entry->placement(), WayBack{way.otherNode, way.otherIndex, way.placement});
+            by->noteEntry(way.number, (*entry)->entry->placement(),
+                          WayBack{way.otherNode, way.otherIndex, way.placement});
         }
         // The node's references, which the taking out handed over, go on into the receiving node.
         KWTDataEntryList run;
@@ -2635,10 +2635,9 @@ std::optional<WayBack> newestKeptPlaceOf(const KWTDataEntry& entry, const MayRec
     std::optional<WayBack> wayOn = noted->second;
     std::unordered_set<const KWTDataEntryPlacement*> passed; // every way goes to older steps; a guard all the same
     while (place) {
-        if (const KWTDataEntryPtr node = place->node.lock();
-            node && !node->isDescendantOfNode(&entry)
-            && (mayReceive(node) || (accessToNode(*node, openTrees) == TreeAccess::Closed
-                                     && nodeOfRemovalKeptOpen(*node, openTrees))))
+        if (const KWTDataEntryPtr node = place->node.lock(); node && !node->isDescendantOfNode(&entry)
+            && (mayReceive(node)
+                || (accessToNode(*node, openTrees) == TreeAccess::Closed && nodeOfRemovalKeptOpen(*node, openTrees))))
             return place;
         if (!place->placement || place->placement->kind() == PlacementKind::File
             || !passed.insert(place->placement.get()).second)

@@ -120,8 +120,10 @@ public:
     using OwnTree = std::function<KWTDataEntryPtr()>;
 
     OpenTrees() = default;
-    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, OpenTrees>
-                                                && std::is_invocable_r_v<TreeAccess, const F&, const KWTDataEntry&>>>
+    template <class F>
+    static constexpr bool isAccess =
+        !std::is_same_v<std::decay_t<F>, OpenTrees> && std::is_invocable_r_v<TreeAccess, const F&, const KWTDataEntry&>;
+    template <class F, class = std::enable_if_t<isAccess<F>>>
     OpenTrees(F access, OwnTree ownTree = {})
         : m_access(std::move(access))
         , m_ownTree(std::move(ownTree))

@@ -602,12 +602,9 @@ struct TypedLength
         if (std::abs(stored) > 10000.0f)
             return false;
         switch (field.takes) {
-        case Takes::AtLeastAHundredthOfAPoint:
-            return stored >= 0.01f;
-        case Takes::ZeroOrMore:
-            return stored >= 0;
-        case Takes::EitherSign:
-            return true;
+        case Takes::AtLeastAHundredthOfAPoint: return stored >= 0.01f;
+        case Takes::ZeroOrMore: return stored >= 0;
+        case Takes::EitherSign: return true;
         }
         return false;
     }

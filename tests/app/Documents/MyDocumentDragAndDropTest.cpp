@@ -2407,7 +2407,10 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
         {"moved, A saved, dragged back into A, A closed with Don't Save",
          {a0, b0, c0},
          with(savedThree,
-              {moveA0, {S::SaveKey, 0}, {S::Drag, 1, {"A000000"}, 0, {DropPoint::Onto, "GA"}}, {S::Close, 0},
+              {moveA0,
+               {S::SaveKey, 0},
+               {S::Drag, 1, {"A000000"}, 0, {DropPoint::Onto, "GA"}},
+               {S::Close, 0},
                {S::SaveKey, 1}}),
          {"GA[A000001,A000002]", "GB[A000000,B000000,B000001,B000002]", c0}},
         // Guard: opened again as it was, A's file still holds x.

@@ -868,7 +868,7 @@ private:
             const auto document = m_open.find(history);
             return document == m_open.end() ? nullptr : document->second->root;
         };
-        return {[this, history](const KWTDataEntry& root) {
+        const auto access = [this, history](const KWTDataEntry& root) {
             for (const auto& [letter, document] : m_open) {
                 if (document->root.get() != &root)
                     continue;
@@ -879,7 +879,8 @@ private:
                 return letter == history ? TreeAccess::ThrowingAway : TreeAccess::ReturnsOnly;
             }
             return TreeAccess::Closed;
-        }, ownTree};
+        };
+        return {access, ownTree};
     }
 
     std::map<char, std::unique_ptr<Document>> m_open;
@@ -1313,7 +1314,10 @@ TEST(KWTDataEntryUndoables, WhatAnUndoPutBackIntoATreeThrownAwayGoesToTheNewestO
          },
          "BB[a0,b0,b1]", "AB[a1,a2]"},
         {"A and B closed together with Don't Save", "AB[a0,a1,a2]", "a0",
-         [](LetteredDocuments& documents) { documents.closeWithDontSave({'A', 'B'}); }, "BB[b0,b1]", "AB[a1,a2]"},
+         [](LetteredDocuments& documents) {
+             documents.closeWithDontSave({'A', 'B'});
+         },
+         "BB[b0,b1]", "AB[a1,a2]"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1898,7 +1902,7 @@ private:
             const History* own = historyNumbered(number);
             return own ? own->document->root : nullptr;
         };
-        return {[this, number = history.number](const KWTDataEntry& root) {
+        const auto access = [this, number = history.number](const KWTDataEntry& root) {
             const History* asking = historyNumbered(number);
             const History* holder = historyWithRoot(root);
             if (!asking || !holder)
@@ -1908,7 +1912,8 @@ private:
             if (!asking->isDiscarding)
                 return TreeAccess::Open;
             return holder == asking ? TreeAccess::ThrowingAway : TreeAccess::ReturnsOnly;
-        }, ownTree};
+        };
+        return {access, ownTree};
     }
 
     // The node of that name in the history's tree, its root included.
@@ -3175,9 +3180,9 @@ TEST(KWTDataEntryUndoables, LongerHistoriesThatLostAnEntryInOneOrderOfClosesLose
         unsigned seed;
         RandomHistory::Mix mix;
     };
-    for (const auto& [seed, mix] : {Row{548, RandomHistory::Mix::EditsSavesAndDiscards},
-                                    Row{1001, RandomHistory::Mix::EditsSavesAndDiscards},
-                                    Row{1355, RandomHistory::Mix::EditsSavesDiscardsAndFiles}}) {
+    for (const auto& [seed, mix] :
+         {Row{548, RandomHistory::Mix::EditsSavesAndDiscards}, Row{1001, RandomHistory::Mix::EditsSavesAndDiscards},
+          Row{1355, RandomHistory::Mix::EditsSavesDiscardsAndFiles}}) {
         SCOPED_TRACE(seed);
         RandomHistory history(seed, mix, mostOpenDocumentsOfLongHistories);
         const QString problem = history.run(stepsPerLongHistory);

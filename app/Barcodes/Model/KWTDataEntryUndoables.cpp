@@ -2,7 +2,9 @@
 
 #include "UndoManager/UndoManager.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QThread>
 
 #include <algorithm>
 #include <optional>
@@ -497,8 +499,13 @@ private:
     int m_users = 0;
 };
 
+namespace {
+struct TakenEntry;
+} // namespace
+
 // What a discard notes for its end: each entry with the node that held it, its index there, what
-// had put it there and where it goes should that node be gone.
+// had put it there and where it goes should that node be gone; and what its give-back looks at
+// once every step of the discard is undone (returned, taken), which ends with the discard.
 struct DiscardCheck::Record
 {
     struct Noted
@@ -516,6 +523,8 @@ struct DiscardCheck::Record
         bool isInTreeThrownAway = false;
     };
     std::vector<Noted> noted;
+    std::vector<std::weak_ptr<KWTDataEntry>> returned;
+    std::vector<TakenEntry> taken;
     std::vector<std::weak_ptr<const KWTDataEntry>> keptRoots;
     ChildListings listings;
     IsFileUnchanged isFileUnchanged;
@@ -524,6 +533,12 @@ struct DiscardCheck::Record
 };
 
 namespace {
+
+// The steps, their records and the discards live on the main thread, where an application runs.
+void assertMainThread()
+{
+    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+}
 
 DiscardCheck::Record*& runningDiscard()
 {
@@ -892,7 +907,8 @@ std::weak_ptr<const KWTDataEntry> stepTreeOf(const OpenTrees& openTrees, const K
     return rootOfNode(node);
 }
 
-// The moves that have run and still live, for a discard's end to ask which carried an entry.
+// The moves that have run and still live, for a discard's end to ask which carried an entry. It
+// outlives each discard: a move that ran before any discard carries what it carried in every later one.
 std::vector<std::weak_ptr<const KWTDataEntryPlacement>>& movesThatRan()
 {
     static std::vector<std::weak_ptr<const KWTDataEntryPlacement>> moves;
@@ -994,7 +1010,8 @@ bool isHeldWholeByAClosedFile(const KWTDataEntry& entry, const PlacementPtr& pla
 }
 
 // The entries that removal steps hold, each with the node it goes back into and the tree of the
-// document whose history holds the step, found by the entry while the step lives.
+// document whose history holds the step, found by the entry while the step lives: a removal stays
+// on its history across discards, so this outlives each of them.
 class RemovalHolds
 {
 public:
@@ -1225,28 +1242,15 @@ void takeOutInsertedEntrys(UndoManager& undoManager, const InsertedEntries& entr
         });
 }
 
-// What a discard notes for its give-back while its steps are undone, taken once all are undone. Main
-// thread only, as the steps are.
-template <class Noted>
-class NotedForGiveBack
-{
-public:
-    static NotedForGiveBack& shared()
-    {
-        static NotedForGiveBack noted;
-        return noted;
-    }
-    void note(Noted noted) { m_noted.push_back(std::move(noted)); }
-    std::vector<Noted> take() { return std::exchange(m_noted, {}); }
-
-private:
-    std::vector<Noted> m_noted;
-};
-
 // The entries that documents throwing their changes away have put back into other documents' trees,
-// kept weakly: a later undo of the same discard may undo a move that had carried one there, or had put
-// it where a removal took it from, and then it, or what it holds, lies where no standing move put it.
-using ReturnedEntries = NotedForGiveBack<WeakEntry>;
+// kept weakly in the running discard's record: a later undo of the same discard may undo a move that
+// had carried one there, or had put it where a removal took it from, and then it, or what it holds,
+// lies where no standing move put it.
+void noteReturnedEntry(const KWTDataEntryPtr& entry)
+{
+    if (DiscardCheck::Record* discard = runningDiscard())
+        discard->returned.push_back(entry);
+}
 
 // An entry that a document throwing its changes away took out of another document's tree, with the
 // node it left, its index there and the step that had put it there. Once every step of the discard
@@ -1260,12 +1264,19 @@ struct TakenEntry
     qsizetype index = 0;
     PlacementPtr placement;
 };
-using EntriesTakenIntoTreesThrownAway = NotedForGiveBack<TakenEntry>;
+
+// Noted in the running discard's record.
+void noteTakenEntry(TakenEntry taken)
+{
+    if (DiscardCheck::Record* discard = runningDiscard())
+        discard->taken.push_back(std::move(taken));
+}
 
 // Where a discard's return into another document's tree took each entry from (the node, its index
 // there and what had put it there), for as long as the entry lies where the return put it. Should
 // that document throw its changes away later, with the entry where no closed file holds it whole,
-// the entry goes back there if it lies open then, rather than be lost with that tree.
+// the entry goes back there if it lies open then, rather than be lost with that tree. A later
+// discard asks it, so it outlives the discard that noted each return.
 class EntriesReturnedByDiscards
 {
 public:
@@ -1400,7 +1411,7 @@ void putBackRemovedEntrys(UndoManager& undoManager, const RemovedEntries& entrie
         node->insertObjectsAtIndex(run, location);
     if (access == TreeAccess::ReturnsOnly)
         for (const KWTDataEntryPtr& entry : run) {
-            ReturnedEntries::shared().note(entry);
+            noteReturnedEntry(entry);
             noteDiscardPut(entry, node, location);
         }
     else if (access == TreeAccess::ThrowingAway)
@@ -1710,12 +1721,12 @@ void noteArrival(const KWTDataEntryPtr& entry, const Decision& decision, Holding
     // Another document's tree may be thrown away by the same discard (Quit), though the step sees it
     // as one to return to: the give-back tells them apart.
     if (holding == Holding::AnotherTree)
-        EntriesTakenIntoTreesThrownAway::shared().note(taken());
+        noteTakenEntry(taken());
     if (const PlacementPtr& left = entry->placement(); left && decision.end.placement && left != decision.end.placement)
         left->handCarriersOn(entry->uniqueNumber(), *decision.end.placement);
     entry->setPlacementByReturn(decision.end.placement, by);
     if (access == TreeAccess::ReturnsOnly) {
-        ReturnedEntries::shared().note(entry);
+        noteReturnedEntry(entry);
         KWTDataEntryPtr keptAlive;
         bool isRoot = false;
         const KWTDataEntry& root = topOfNode(*decision.into, keptAlive, isRoot);
@@ -2407,6 +2418,7 @@ void registerMoveAgain(UndoManager& undoManager, Move move)
 void insertEntrys(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
                   qsizetype index, StepKind kind, const OpenTrees& openTrees)
 {
+    assertMainThread();
     const PlacementPtr creation = noteCreated(entries);
     creation->setStepRoot(stepTreeOf(openTrees, *node));
     registerTakeOut(undoManager, node, stepEntriesOf<InsertedEntries>(entries), {index, qsizetype(entries.size())},
@@ -2432,6 +2444,7 @@ TreeAccess accessToNode(const KWTDataEntry& node, const OpenTrees& openTrees)
 void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryList& entries,
                                 qsizetype index, const OpenTrees& openTrees)
 {
+    assertMainThread();
     Move move{{}, std::make_shared<KWTDataEntryPlacement>(PlacementKind::Move), openTrees};
     MovePart part{node, 0, {}};
     std::vector<quint64> placed;
@@ -2482,6 +2495,7 @@ void dataEntryInsertEntrysAtIndex(UndoManager& undoManager, const KWTDataEntryPt
 void dataEntryRemoveEntry(UndoManager& undoManager, const KWTDataEntryPtr& node, const KWTDataEntryPtr& entry,
                           const OpenTrees& openTrees)
 {
+    assertMainThread();
     if (node->indexOfObject(entry.get()) >= 0)
         removeOne(undoManager, node, {entry, heldEntriesOf(*entry)}, {node, StepKind::Entry, openTrees, nullptr});
     else
@@ -2491,11 +2505,13 @@ void dataEntryRemoveEntry(UndoManager& undoManager, const KWTDataEntryPtr& node,
 void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPtr& node, TRVRange range,
                                   const OpenTrees& openTrees)
 {
+    assertMainThread();
     removeRange(undoManager, node, range, {node, StepKind::Run, openTrees, nullptr});
 }
 
 void noteSavedTree(KWTDataEntry& root, const std::optional<FileStamp>& stamp)
 {
+    assertMainThread();
     if (!stamp)
         return;
     // The root keeps its file's latest read or save; what an earlier one held the file holds no more.
@@ -2511,20 +2527,26 @@ void noteSavedTree(KWTDataEntry& root, const std::optional<FileStamp>& stamp)
 
 void noteFileReadAnew(const KWTDataEntry& replacedRoot)
 {
+    assertMainThread();
     if (const PlacementPtr& file = replacedRoot.placement(); file && file->kind() == PlacementKind::File)
         file->makeStale();
 }
 
 void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& openTrees)
 {
+    assertMainThread();
+    // What the discard noted as its steps were undone lives in its record.
+    DiscardCheck::Record* const discard = runningDiscard();
+    Q_ASSERT(discard);
+    if (!discard)
+        return;
     decideInnerEntries(root, Holding::TreeThrownAway, openTrees);
     bool hasReturned = false;
     // What the discard took into its trees from documents it keeps open, and that still lies in a
     // tree thrown away where no closed file holds it, goes back where it lay, the latest first.
     // So does what an earlier discard returned into it from a place that lies open now.
-    std::vector<TakenEntry> taken =
-        EntriesReturnedByDiscards::shared().stillWhereReturned(root, runningDiscard() ? runningDiscard()->number : 0);
-    const std::vector<TakenEntry> takenNow = EntriesTakenIntoTreesThrownAway::shared().take();
+    std::vector<TakenEntry> taken = EntriesReturnedByDiscards::shared().stillWhereReturned(root, discard->number);
+    const std::vector<TakenEntry> takenNow = std::exchange(discard->taken, {});
     taken.insert(taken.end(), takenNow.begin(), takenNow.end());
     for (auto each = taken.rbegin(); each != taken.rend(); ++each) {
         const KWTDataEntryPtr entry = each->entry.lock();
@@ -2547,7 +2569,7 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
     // all its steps are undone.
     const ChildListings::On listings = listingsOfRunningDiscard();
     std::unordered_set<const KWTDataEntry*> decided;
-    for (const WeakEntry& returned : ReturnedEntries::shared().take()) {
+    for (const WeakEntry& returned : std::exchange(discard->returned, {})) {
         const KWTDataEntryPtr entry = returned.lock();
         if (!entry || !decided.insert(entry.get()).second)
             continue;
@@ -2565,9 +2587,9 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
             carryOut(entry, holder, decide(*entry, endOfWayOf(*entry), Holding::AnotherTree, openTrees),
                      Holding::AnotherTree, openTrees);
     }
-    // What this look noted is this discard's, over now: a later discard must not take it for its own.
-    EntriesTakenIntoTreesThrownAway::shared().take();
-    ReturnedEntries::shared().take();
+    // What this look noted is this discard's, over now.
+    discard->taken.clear();
+    discard->returned.clear();
 }
 
 namespace {
@@ -2661,6 +2683,7 @@ DiscardCheck::DiscardCheck(const std::vector<KWTDataEntryPtr>& keptRoots,
                            const std::vector<KWTDataEntryPtr>& thrownAwayRoots, IsFileUnchanged isFileUnchanged)
     : m_record(std::make_unique<Record>())
 {
+    assertMainThread();
     static quint64 discards = 0;
     m_record->number = ++discards;
     m_record->isFileUnchanged = std::move(isFileUnchanged);
@@ -2680,6 +2703,7 @@ DiscardCheck::~DiscardCheck()
 
 size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
 {
+    assertMainThread();
     const ChildListings::On listings = listingsOfRunningDiscard();
     // One walk down each tree kept open marks what lies there; what the check brings back is marked
     // with all it holds.

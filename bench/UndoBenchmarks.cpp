@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -196,6 +197,35 @@ KWTDataEntryList barcodesToCarry(CarriedBarcodes kind)
     return barcodes;
 }
 
+// A document holding the barcodes to carry, with the heap its tree took, and another document with
+// two groups to move them between; none where a barcode was not made.
+struct TreesToMoveBetween
+{
+    KWTDataEntryPtr source;
+    KWTDataEntryList barcodes;
+    double treeBytes = 0;
+    KWTDataEntryPtr target;
+    KWTDataEntryPtr left;
+    KWTDataEntryPtr right;
+};
+
+std::optional<TreesToMoveBetween> treesToMoveBetween(CarriedBarcodes kind)
+{
+    TreesToMoveBetween trees;
+    const MemoryUsage beforeTree = MemoryUsage::now();
+    trees.source = KWTDataEntry::create<KWTDataEntry>();
+    trees.barcodes = barcodesToCarry(kind);
+    if (trees.barcodes.empty())
+        return std::nullopt;
+    trees.source->addObjects(trees.barcodes);
+    trees.treeBytes = double(MemoryUsage::now().heapInUseBytes) - double(beforeTree.heapInUseBytes);
+    trees.target = KWTDataEntry::create<KWTDataEntry>();
+    trees.left = KWTDataEntry::create<KWTDataGroupEntry>();
+    trees.right = KWTDataEntry::create<KWTDataGroupEntry>();
+    trees.target->addObjects({trees.left, trees.right});
+    return trees;
+}
+
 // 10,000 barcodes moved as one selection into a group, which is then moved back and forth between
 // two groups of its document, 300 times without a save. Each move keeps a record of what it carried
 // and the document keeps every step: the heap grows by a step a move, not by its barcodes, however
@@ -203,20 +233,13 @@ KWTDataEntryList barcodesToCarry(CarriedBarcodes kind)
 void movesOfACarriedGroup(benchmark::State& state, CarriedBarcodes kind)
 {
     for (auto _ : state) {
-        const MemoryUsage beforeTree = MemoryUsage::now();
-        KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
-        KWTDataEntryList barcodes = barcodesToCarry(kind);
-        if (barcodes.empty()) {
+        std::optional<TreesToMoveBetween> trees = treesToMoveBetween(kind);
+        if (!trees) {
             state.SkipWithError("an EAN-13 with an add-on was not made");
             return;
         }
-        source->addObjects(barcodes);
-        const double treeBytes = double(MemoryUsage::now().heapInUseBytes) - double(beforeTree.heapInUseBytes);
-        const KWTDataEntryPtr target = KWTDataEntry::create<KWTDataEntry>();
-        const KWTDataEntryPtr left = KWTDataEntry::create<KWTDataGroupEntry>();
-        const KWTDataEntryPtr right = KWTDataEntry::create<KWTDataGroupEntry>();
+        auto& [source, barcodes, treeBytes, target, left, right] = *trees;
         const KWTDataEntryPtr carried = KWTDataEntry::create<KWTDataGroupEntry>();
-        target->addObjects({left, right});
         left->addObject(carried);
         const KWTDataEntryUndoables::OpenTrees openTrees = twoOpenSavedTrees(*source, *target);
         UndoManager history;
@@ -242,19 +265,12 @@ constexpr int selectionMoves = 50;
 void movesOfASelection(benchmark::State& state)
 {
     for (auto _ : state) {
-        const MemoryUsage beforeTree = MemoryUsage::now();
-        KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
-        const KWTDataEntryList selection = barcodesToCarry(CarriedBarcodes::WithAddOns);
-        if (selection.empty()) {
+        const std::optional<TreesToMoveBetween> trees = treesToMoveBetween(CarriedBarcodes::WithAddOns);
+        if (!trees) {
             state.SkipWithError("an EAN-13 with an add-on was not made");
             return;
         }
-        source->addObjects(selection);
-        const double treeBytes = double(MemoryUsage::now().heapInUseBytes) - double(beforeTree.heapInUseBytes);
-        const KWTDataEntryPtr target = KWTDataEntry::create<KWTDataEntry>();
-        const KWTDataEntryPtr left = KWTDataEntry::create<KWTDataGroupEntry>();
-        const KWTDataEntryPtr right = KWTDataEntry::create<KWTDataGroupEntry>();
-        target->addObjects({left, right});
+        const auto& [source, selection, treeBytes, target, left, right] = *trees;
         const KWTDataEntryUndoables::OpenTrees openTrees = twoOpenSavedTrees(*source, *target);
         UndoManager history;
         KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, left, selection, 0, openTrees);

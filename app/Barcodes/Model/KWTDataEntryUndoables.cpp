@@ -2716,63 +2716,51 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
     for (const std::weak_ptr<const KWTDataEntry>& weakRoot : m_record->keptRoots)
         if (const std::shared_ptr<const KWTDataEntry> root = weakRoot.lock(); root && isOpen(openTrees(*root)))
             markWithAllItHolds(*root);
-    size_t broughtBack = 0;
-    // What the discard put somewhere is noted as it goes, after the entries of the trees thrown
-    // away: those come last, since where the discard put an entry tells more than its way.
-    std::vector<const Record::Noted*> inOrder;
-    inOrder.reserve(m_record->noted.size());
-    for (const bool isInTreeThrownAway : {false, true})
-        for (const Record::Noted& noted : m_record->noted)
-            if (noted.isInTreeThrownAway == isInTreeThrownAway)
-                inOrder.push_back(&noted);
-    for (const Record::Noted* each : inOrder) {
-        const Record::Noted& noted = *each;
+    // Where a noted entry goes, if it would be lost where it lies: the node, the index there and the
+    // placement it takes.
+    const auto destinationOf = [&](const Record::Noted& noted) -> std::optional<WayBack> {
         const KWTDataEntry& entry = *noted.entry;
-        if (inOpenTrees.contains(&entry))
-            continue;
         const auto mayReceive = [&](const KWTDataEntryPtr& node) {
             return node && (inOpenTrees.contains(node.get()) || isOpen(accessToNode(*node, openTrees)))
                 && !node->isDescendantOfNode(&entry);
         };
-        KWTDataEntryPtr node = noted.node.lock();
-        if (noted.isInTreeThrownAway) {
-            if (liesWhereKept(entry, openTrees) || isMadeByAStepThrownAway(entry, openTrees)
-                || isNewEntryWhoseMakingWasThrownAway(entry, openTrees))
-                continue;
-            // Where no place it lay in since lies in a document kept open, it goes with the tree.
-            const std::optional<WayBack> place = newestKeptPlaceOf(entry, mayReceive, openTrees);
-            if (!place)
-                continue;
-            node = place->node.lock();
-            if (const KWTDataEntryPtr holder = entry.parent(); holder && holds(*holder, entry))
-                holder->removeObject(noted.entry);
-            node->insertObjectAtIndex(noted.entry, std::min(place->index, node->objectCount()));
-            // As the step that had put it there left it, so that a later discard may decide it again.
-            noted.entry->setPlacement(place->placement);
-            if (inOpenTrees.contains(node.get()))
-                markWithAllItHolds(entry);
-            ++broughtBack;
-            continue;
-        }
+        if (liesWhereKept(entry, openTrees) || isMadeByAStepThrownAway(entry, openTrees))
+            return std::nullopt;
+        // Where no place it lay in since lies in a document kept open, it goes with the tree. One
+        // that does goes there as the step that had put it there left it, so that a later discard
+        // may decide it again.
+        if (noted.isInTreeThrownAway)
+            return isNewEntryWhoseMakingWasThrownAway(entry, openTrees)
+                ? std::nullopt
+                : newestKeptPlaceOf(entry, mayReceive, openTrees);
         const KWTDataEntryPtr fallback = noted.fallback.lock();
         // What the discard put into a tree that is gone since went with that tree.
         if (noted.isPut && !mayReceive(fallback))
-            continue;
-        if (liesWhereKept(entry, openTrees) || isMadeByAStepThrownAway(entry, openTrees))
-            continue;
-        if (!mayReceive(node)) {
-            node = fallback;
-            if (!mayReceive(node))
+            return std::nullopt;
+        for (const KWTDataEntryPtr& node : {noted.node.lock(), fallback})
+            if (mayReceive(node))
+                return WayBack{node, noted.index, noted.placement};
+        return std::nullopt;
+    };
+    size_t broughtBack = 0;
+    // What the discard put somewhere is noted as it goes, after the entries of the trees thrown
+    // away: those come last, since where the discard put an entry tells more than its way.
+    for (const bool isInTreeThrownAway : {false, true})
+        for (const Record::Noted& noted : m_record->noted) {
+            if (noted.isInTreeThrownAway != isInTreeThrownAway || inOpenTrees.contains(noted.entry.get()))
                 continue;
+            const std::optional<WayBack> place = destinationOf(noted);
+            const KWTDataEntryPtr node = place ? place->node.lock() : nullptr;
+            if (!node)
+                continue;
+            if (const KWTDataEntryPtr holder = noted.entry->parent(); holder && holds(*holder, *noted.entry))
+                holder->removeObject(noted.entry);
+            node->insertObjectAtIndex(noted.entry, std::min(place->index, node->objectCount()));
+            noted.entry->setPlacement(place->placement);
+            if (inOpenTrees.contains(node.get()))
+                markWithAllItHolds(*noted.entry);
+            ++broughtBack;
         }
-        if (const KWTDataEntryPtr holder = entry.parent(); holder && holds(*holder, entry))
-            holder->removeObject(noted.entry);
-        node->insertObjectAtIndex(noted.entry, std::min(noted.index, node->objectCount()));
-        noted.entry->setPlacement(noted.placement);
-        if (inOpenTrees.contains(node.get()))
-            markWithAllItHolds(entry);
-        ++broughtBack;
-    }
     return broughtBack;
 }
 

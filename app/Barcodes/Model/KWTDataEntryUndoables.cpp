@@ -2557,7 +2557,11 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
             continue;
         entry->parent()->removeObject(entry);
         from->insertObjectAtIndex(entry, std::min(each->index, from->objectCount()));
-        entry->setPlacement(each->placement);
+        // Back where a return took it from, it keeps the way on from there that the return noted.
+        std::shared_ptr<const KWTDataEntryReturn> by = entry->lastReturn();
+        if (by && by->from().lock() != from)
+            by = nullptr;
+        entry->setPlacementByReturn(each->placement, std::move(by));
         noteDiscardPut(entry, from, each->index);
         hasReturned = true;
     }

@@ -1439,8 +1439,10 @@ constexpr size_t mostOpenDocuments = 4;
 constexpr unsigned longHistorySeeds = 1500;
 // Those that still lose an entry in one order of closes, and only there: a new barcode whose making
 // an earlier discard threw away, kept by a later discard's end in one order and thrown away with its
-// maker's tree in the other (680); entries of a group, in one order of three closes (397).
-constexpr unsigned longHistoriesLeftOut[] = {397, 680};
+// maker's tree in the other (680). Letting the end throw away such a barcode too makes 680 agree, but
+// then one made in p2 and thrown away by p2's Revert stays in one listing order of a later Quit and
+// goes in the other (110); keeping it is the safer of the two.
+constexpr unsigned longHistoriesLeftOut[] = {680};
 constexpr int stepsPerLongHistory = 160;
 constexpr size_t mostOpenDocumentsOfLongHistories = 5;
 // Histories that also save and throw changes away run longer: their checks need moves carried on
@@ -3172,7 +3174,9 @@ TEST(KWTDataEntryUndoables, RandomHistoriesThatLostAnEntryLoseNone)
 // one made inside a group made in B that went on into D (548); groups that a discard returned into M,
 // holding another document's barcodes, thrown away by M's Don't Save (1001); with files opened again
 // and saved as new ones, a group that J's discard returned into M, whose file no longer held it,
-// thrown away by M's Don't Save (1355). Every order the history compares keeps them.
+// thrown away by M's Don't Save (1355); a group that AO31's discard returned into R2 from IO29's og,
+// taken back there by R2's Don't Save and then thrown away with IO29's tree, where T2's t2f lay on
+// the way it came by (397). Every order the history compares keeps them.
 TEST(KWTDataEntryUndoables, LongerHistoriesThatLostAnEntryInOneOrderOfClosesLoseItInNone)
 {
     struct Row
@@ -3182,7 +3186,8 @@ TEST(KWTDataEntryUndoables, LongerHistoriesThatLostAnEntryInOneOrderOfClosesLose
     };
     for (const auto& [seed, mix] :
          {Row{548, RandomHistory::Mix::EditsSavesAndDiscards}, Row{1001, RandomHistory::Mix::EditsSavesAndDiscards},
-          Row{1355, RandomHistory::Mix::EditsSavesDiscardsAndFiles}}) {
+          Row{1355, RandomHistory::Mix::EditsSavesDiscardsAndFiles},
+          Row{397, RandomHistory::Mix::EditsSavesDiscardsAndFiles}}) {
         SCOPED_TRACE(seed);
         RandomHistory history(seed, mix, mostOpenDocumentsOfLongHistories);
         const QString problem = history.run(stepsPerLongHistory);

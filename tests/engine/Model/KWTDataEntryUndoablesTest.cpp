@@ -2456,12 +2456,13 @@ private:
                 return QStringLiteral("putting the step's entries back brought %1 with them and took %2 out")
                     .arg(namesOf(foreign), namesOf(removed));
             // While documents throw their changes away, entries may go back into their node where it
-            // lies in a removed group that an open document's removal keeps: out of the open trees.
+            // lies in a removed group that an open document's removal keeps: out of the open trees,
+            // but under the entry that removal's step holds.
             EntrySet putOutOfSight;
             if (history.isDiscarding)
                 for (const KWTDataEntryPtr& entry : own)
-                    if (const KWTDataEntryPtr node = entry->parent();
-                        node && !after.set.contains(entry.get()) && node->indexOfObject(entry.get()) >= 0)
+                    if (const KWTDataEntryPtr node = entry->parent(); node && !after.set.contains(entry.get())
+                        && node->indexOfObject(entry.get()) >= 0 && isHeldByARemoval(*entry))
                         putOutOfSight.insert(entry.get());
             if (registeredInverse == (added.empty() && putOutOfSight.empty()))
                 return QStringLiteral("putting the step's entries back brought %1 and registered %2")

@@ -19,6 +19,7 @@
 #include <random>
 #include <set>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -2643,6 +2644,21 @@ private:
             for (const KWTDataEntryPtr& entry : entriesBelow(*history->document->root))
                 thrownAway.insert(entry.get());
         const Snapshot before = snapshot();
+        // Where the entries outside the open trees lay then, each by the node above it: a group the
+        // discard puts into an open tree brings with it what lay inside it then.
+        std::unordered_map<const KWTDataEntry*, const KWTDataEntry*> parentsOutside;
+        KWTDataEntryList outside; // keeps them alive while they are compared
+        for (const auto& [name, record] : m_entries) {
+            const KWTDataEntryPtr entry = record.entry.lock();
+            if (!entry || before.set.contains(entry.get()) || parentsOutside.contains(entry.get()))
+                continue;
+            outside.push_back(entry);
+            for (const KWTDataEntryPtr& below : entriesBelow(*entry)) {
+                outside.push_back(below);
+                parentsOutside.emplace(below.get(), below->parent().get());
+            }
+            parentsOutside.emplace(entry.get(), entry->parent().get());
+        }
         for (const History* history : discarding)
             giveBackEntriesOfThrownAwayTree(*history->document->root, treesSeenBy(*history));
         if (const size_t broughtBack = check.keepWhatWouldBeLost(treesSeenBy(*discarding.front()));
@@ -2651,25 +2667,35 @@ private:
         const Snapshot after = snapshot();
         // What the discard put back into the open trees and that lies where no standing move put it
         // may go with what is thrown away; nothing comes from elsewhere but what the discard's end
-        // brought back of the entries it noted in the documents it keeps open, and of what lay inside
-        // the groups the discard put into them.
+        // brought back of the entries it noted in the documents it keeps open, and what lay inside a
+        // group the discard put into them when it put it there.
         const auto isNotedKeptOpen = [this](const KWTDataEntry* entry) {
             const auto kept = m_keptOpen.find(entry->name());
             return kept != m_keptOpen.end() && kept->second.first.lock().get() == entry;
         };
-        const auto liesInAGroupPutBefore = [&before](const KWTDataEntry* entry) {
-            for (KWTDataEntryPtr group = entry->parent(); group; group = group->parent())
-                if (before.set.contains(group.get()))
+        const auto layInside = [&parentsOutside](const KWTDataEntry* entry, const KWTDataEntry* group) {
+            for (auto parent = parentsOutside.find(entry); parent != parentsOutside.end() && parent->second;
+                 parent = parentsOutside.find(parent->second))
+                if (parent->second == group)
                     return true;
             return false;
         };
+        std::unordered_map<const KWTDataEntry*, bool> isForeign;
+        std::function<bool(const KWTDataEntry*)> cameFromElsewhere = [&](const KWTDataEntry* entry) {
+            if (before.set.contains(entry) || thrownAway.contains(entry) || inTreesThrownAwayBefore.contains(entry)
+                || isNotedKeptOpen(entry))
+                return false;
+            if (const auto decided = isForeign.find(entry); decided != isForeign.end())
+                return decided->second;
+            bool cameInAGroup = false;
+            for (KWTDataEntryPtr group = entry->parent(); group && !cameInAGroup; group = group->parent())
+                cameInAGroup = after.set.contains(group.get()) && !before.set.contains(group.get())
+                    && layInside(entry, group.get()) && !cameFromElsewhere(group.get());
+            return isForeign[entry] = !cameInAGroup;
+        };
         EntrySet foreign;
         std::copy_if(after.set.begin(), after.set.end(), std::inserter(foreign, foreign.end()),
-                     [&](const KWTDataEntry* entry) {
-                         return !before.set.contains(entry) && !thrownAway.contains(entry)
-                             && !inTreesThrownAwayBefore.contains(entry) && !isNotedKeptOpen(entry)
-                             && !liesInAGroupPutBefore(entry);
-                     });
+                     [&](const KWTDataEntry* entry) { return cameFromElsewhere(entry); });
         if (!foreign.empty())
             return QStringLiteral("giving back the entries of the trees thrown away brought %1 from elsewhere")
                 .arg(namesOf(foreign));

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -114,6 +115,9 @@ public:
         // What had put the entry into that node: the way goes on from there while that step does
         // not stand for the entry. Always an older step, so a way ends.
         std::shared_ptr<KWTDataEntryPlacement> placement;
+        // The return that had put it there for that step, if one did: a discard's end goes on from
+        // there where that return took it from.
+        std::shared_ptr<const KWTDataEntryReturn> by{};
     };
 
     explicit KWTDataEntryPlacement(Kind kind, std::weak_ptr<const KWTDataEntry> fileRoot = {})
@@ -178,6 +182,9 @@ public:
 
     // A file: the root of the tree its document read it into, and whether the document saved since.
     const std::weak_ptr<const KWTDataEntry>& fileRoot() const { return m_fileRoot; }
+    // A file: the entries its tree held when read or saved.
+    void noteHeldEntries(std::vector<quint64> entries) { m_heldEntries = EntryNumbers(std::move(entries)); }
+    bool heldEntry(quint64 entry) const { return m_heldEntries.contains(entry); }
     bool isStale() const { return m_isStale; }
     void makeStale() { m_isStale = true; }
 
@@ -251,6 +258,16 @@ public:
             if (const std::shared_ptr<const Carried> carried = weakCarried.lock();
                 carried && !carried->carrier->isUndone() && carries(*carried, entry))
                 other.noteCarriedBy(*carried->carrier, {entry});
+    }
+    // A move: where it took the entry from, as the record its undo reads notes it.
+    using WaysTaken = std::function<std::optional<WayBack>(quint64 entry)>;
+    void setWaysTaken(WaysTaken ways) { m_waysTaken = std::move(ways); }
+    // Where the step had taken the entry from: the way its undo found, or the one its undo step notes.
+    std::optional<WayBack> wayBeforeFor(quint64 entry) const
+    {
+        if (const WayBack* kept = keptWayOf(entry))
+            return *kept;
+        return m_waysTaken ? m_waysTaken(entry) : std::nullopt;
     }
     // The way the step's undo found for the entry, whether or not the place counts now.
     const WayBack* keptWayOf(quint64 entry) const
@@ -356,12 +373,14 @@ private:
     std::weak_ptr<const KWTDataEntry> m_fileRoot;
     std::shared_ptr<const OwnEntries> m_ownEntries;
     std::optional<KWTDataEntryUndoables::FileStamp> m_file;
+    EntryNumbers m_heldEntries{{}};
     quint64 m_answeredInDiscard = 0;
     bool m_isFileUnchanged = true;
     std::unordered_set<quint64> m_undoneEntries;
     std::weak_ptr<const KWTDataEntry> m_stepRoot;
     std::unordered_map<quint64, WayBack> m_waysBack;
     std::vector<std::pair<quint64, std::optional<WayBack>>> m_waysWhileUndoing; // in the numbers' order
+    WaysTaken m_waysTaken;
     mutable size_t m_lastWayFound = 0;
     std::vector<std::shared_ptr<const Carried>> m_carried;
     std::vector<std::weak_ptr<const Carried>> m_carriers;
@@ -370,14 +389,21 @@ private:
 
 // A run of entries that a return along their ways took out of one node: an Undo's, or a discard's
 // into another document's tree. For each entry it keeps what had put it in that node and the way on
-// from there that that step's undo found (where it had taken the entry from), so that a discard that
-// throws away the tree the entries went into can still send them to a place they lay in since their
-// document's file last held them. The entries' numbers are kept as runs with a common step, so that
-// barcodes whose add-ons take every other number cost one run. Main thread only.
+// from there that that step's undo found (where it had taken the entry from), or the earlier return
+// that had put it there, so that a discard that throws away the tree the entries went into can still
+// send them to a place they lay in since their document's file last held them. The entries' numbers
+// are kept as runs with a common step, so that barcodes whose add-ons take every other number cost
+// one run. Main thread only.
 class KWTDataEntryReturn
 {
 public:
     using WayBack = KWTDataEntryPlacement::WayBack;
+    struct Noted
+    {
+        std::shared_ptr<KWTDataEntryPlacement> placement;
+        std::optional<WayBack> wayOn;
+        std::shared_ptr<const KWTDataEntryReturn> earlier; // the return that had put the entry there
+    };
 
     KWTDataEntryReturn(std::weak_ptr<KWTDataEntry> from, qsizetype index)
         : m_from(std::move(from))
@@ -391,12 +417,12 @@ public:
     // The entry was taken out of the node, where the step of the placement had put it; the way on
     // from there is that step's own, if it has one.
     void noteEntry(quint64 entry, const std::shared_ptr<KWTDataEntryPlacement>& placement,
-                   const std::optional<WayBack>& wayOn)
+                   const std::optional<WayBack>& wayOn, const std::shared_ptr<const KWTDataEntryReturn>& earlier)
     {
         if (!m_runs.empty()) {
             Run& last = m_runs.back();
-            const bool isSameRest = last.placement == placement && last.wayOn.has_value() == wayOn.has_value()
-                && (!wayOn || (isSameWay(*last.wayOn, *wayOn)));
+            const bool isSameRest = last.placement == placement && last.earlier == earlier
+                && last.wayOn.has_value() == wayOn.has_value() && (!wayOn || (isSameWay(*last.wayOn, *wayOn)));
             if (isSameRest && entry > last.first) {
                 if (last.count == 1) {
                     last.step = entry - last.first;
@@ -409,17 +435,16 @@ public:
                 }
             }
         }
-        m_runs.push_back({entry, 1, 1, placement, wayOn});
+        m_runs.push_back({entry, 1, 1, placement, wayOn, earlier});
     }
 
     // What had put the entry in the node the return took it from, and the way on from there.
     // Asked only by a discard's end, for the few entries it would otherwise lose.
-    std::optional<std::pair<std::shared_ptr<KWTDataEntryPlacement>, std::optional<WayBack>>> entryNoted(
-        quint64 entry) const
+    std::optional<Noted> entryNoted(quint64 entry) const
     {
         for (const Run& run : m_runs)
             if (entry >= run.first && (entry - run.first) % run.step == 0 && (entry - run.first) / run.step < run.count)
-                return std::pair{run.placement, run.wayOn};
+                return Noted{run.placement, run.wayOn, run.earlier};
         return std::nullopt;
     }
 
@@ -436,6 +461,7 @@ private:
         quint64 count = 0;
         std::shared_ptr<KWTDataEntryPlacement> placement;
         std::optional<WayBack> wayOn;
+        std::shared_ptr<const KWTDataEntryReturn> earlier;
     };
     std::weak_ptr<KWTDataEntry> m_from;
     qsizetype m_index = 0;
@@ -1449,14 +1475,15 @@ void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, Remo
 }
 
 // One entry of a move, by its unique number, with the node at its other end: for the undo the node
-// it was taken out of, its index there and what had put it there; for the redo the node it went
-// back into.
+// it was taken out of, its index there and what had put it there (and the return that did, if one
+// did); for the redo the node it went back into.
 struct MovedEntry
 {
     quint64 number = 0;
     WeakEntry otherNode;
     qsizetype otherIndex = 0;
     PlacementPtr placement;
+    std::shared_ptr<const KWTDataEntryReturn> by{};
 };
 
 // The entries of a move in run order: their unique numbers as runs with a common step (a selection
@@ -1480,26 +1507,59 @@ public:
         if (!m_rest.empty()) {
             RestRun& last = m_rest.back();
             if (isSameNode(last.otherNode, entry.otherNode) && last.otherIndex == entry.otherIndex
-                && last.placement == entry.placement) {
+                && last.placement == entry.placement && last.by == entry.by) {
                 ++last.count;
                 return;
             }
         }
-        m_rest.push_back({std::move(entry.otherNode), entry.otherIndex, std::move(entry.placement), 1});
+        m_rest.push_back(
+            {std::move(entry.otherNode), entry.otherIndex, std::move(entry.placement), 1, std::move(entry.by)});
     }
     bool isEmpty() const { return m_numbers.empty(); }
+    // The entry with the number, if the move took it: found through the runs, none of it unpacked.
+    std::optional<MovedEntry> entryNumbered(quint64 number) const
+    {
+        quint64 position = 0;
+        const auto findIn = [number](const NumberRun& run) -> std::optional<quint64> {
+            // A run goes up or, its step wrapped around, down.
+            const bool isUp = run.step < (quint64(1) << 63);
+            const quint64 distance = isUp ? number - run.first : run.first - number;
+            const quint64 stride = isUp ? run.step : quint64(0) - run.step;
+            if (isUp ? number < run.first : number > run.first)
+                return std::nullopt;
+            if (stride == 0)
+                return distance == 0 ? std::optional<quint64>(0) : std::nullopt;
+            if (distance % stride != 0 || distance / stride >= run.count)
+                return std::nullopt;
+            return distance / stride;
+        };
+        for (const NumberRun& run : m_numbers) {
+            if (const std::optional<quint64> offset = findIn(run)) {
+                position += *offset;
+                for (const RestRun& rest : m_rest) {
+                    if (position < rest.count)
+                        return MovedEntry{number, rest.otherNode, rest.otherIndex, rest.placement, rest.by};
+                    position -= rest.count;
+                }
+                return std::nullopt;
+            }
+            position += run.count;
+        }
+        return std::nullopt;
+    }
     std::vector<MovedEntry> entries() const
     {
         std::vector<MovedEntry> entries;
         for (const NumberRun& run : m_numbers)
             for (quint64 offset = 0; offset < run.count; ++offset)
-                entries.push_back({run.first + run.step * offset, {}, 0, nullptr});
+                entries.push_back({run.first + run.step * offset, {}, 0, nullptr, nullptr});
         auto entry = entries.begin();
         for (const RestRun& run : m_rest)
             for (quint64 offset = 0; offset < run.count; ++offset, ++entry) {
                 entry->otherNode = run.otherNode;
                 entry->otherIndex = run.otherIndex;
                 entry->placement = run.placement;
+                entry->by = run.by;
             }
         return entries;
     }
@@ -1517,6 +1577,7 @@ private:
         qsizetype otherIndex = 0;
         PlacementPtr placement;
         quint64 count = 0;
+        std::shared_ptr<const KWTDataEntryReturn> by;
     };
     std::vector<NumberRun> m_numbers;
     std::vector<RestRun> m_rest;
@@ -1770,7 +1831,7 @@ std::optional<SentEntry> carryOut(const KWTDataEntryPtr& entry, const KWTDataEnt
             break;
         const qsizetype index = holder->indexOfObject(entry.get());
         auto by = std::make_shared<KWTDataEntryReturn>(holder, index);
-        by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry));
+        by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry), entry->lastReturn());
         holder->removeObject(entry);
         noteLeft(*holder, *entry);
         decision.into->insertObjectAtIndex(entry, std::min(decision.end.index, decision.into->objectCount()));
@@ -1867,7 +1928,7 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
         for (auto entry = block.rbegin(); entry != block.rend(); ++entry) {
             const MovedEntry& way = moved[(*entry)->position];
             by->noteEntry(way.number, (*entry)->entry->placement(),
-                          WayBack{way.otherNode, way.otherIndex, way.placement});
+                          WayBack{way.otherNode, way.otherIndex, way.placement, way.by}, (*entry)->entry->lastReturn());
         }
         // The node's references, which the taking out handed over, go on into the receiving node.
         KWTDataEntryList run;
@@ -1967,7 +2028,7 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
     std::vector<std::pair<quint64, WayBack>> ways;
     ways.reserve(moved.size());
     for (const MovedEntry& entry : moved)
-        ways.emplace_back(entry.number, WayBack{entry.otherNode, entry.otherIndex, entry.placement});
+        ways.emplace_back(entry.number, WayBack{entry.otherNode, entry.otherIndex, entry.placement, entry.by});
     move.placement->beginWaysBack(std::move(ways));
     std::vector<FoundEntry> going;
     going.reserve(moved.size());
@@ -2041,14 +2102,14 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
     move.placement->keepWaysBack();
 }
 
-void moveBack(UndoManager& undoManager, const Move& move)
+void moveBack(UndoManager& undoManager, const std::vector<MovePart>& parts, const Move& move)
 {
     // Undone for every entry before any is decided: a move that carried what one of them holds no
     // longer stands for it.
     move.placement->setUndone(true);
     Move again{{}, nullptr, move.openTrees};
     NodeAccesses accesses(move.openTrees);
-    for (const MovePart& part : move.parts)
+    for (const MovePart& part : parts)
         moveBackPart(part, move, again);
     if (!again.parts.empty())
         registerMoveAgain(undoManager, std::move(again));
@@ -2310,8 +2371,8 @@ KWTDataEntryList takeOutForMove(TakeOuts& takeOuts, const PlacementPtr& placemen
     const std::vector<TakeOuts::Take>& takes = takeOuts.takes();
     for (size_t take = 0; take < takes.size(); ++take) {
         const KWTDataEntryPtr& entry = takeOuts.entry(takes[take].position);
-        part.entries.append(
-            {entry->uniqueNumber(), takeOuts.node(takes[take].position), takes[take].index, entry->placement()});
+        part.entries.append({entry->uniqueNumber(), takeOuts.node(takes[take].position), takes[take].index,
+                             entry->placement(), entry->lastReturn()});
         entry->setPlacement(placement);
         noteCarriedEntries(*entry, *placement,
                            [&takeOuts, take](const KWTDataEntry& inner) { return takeOuts.isTakenBy(inner, take); });
@@ -2404,9 +2465,21 @@ void moveAgain(UndoManager& undoManager, const Move& move)
         registerMoveBack(undoManager, std::move(back));
 }
 
+// The move's placement keeps the parts its undo reads, for as long as an entry notes it: a discard's
+// end finds there where the move took each entry from, also once the move's history has closed.
+// They name older steps only.
 void registerMoveBack(UndoManager& undoManager, Move move)
 {
-    registerOpposite(undoManager, [&undoManager, move = std::move(move)] { moveBack(undoManager, move); });
+    auto parts = std::make_shared<const std::vector<MovePart>>(std::move(move.parts));
+    move.placement->setWaysTaken([parts](quint64 entry) -> std::optional<WayBack> {
+        for (const MovePart& part : *parts)
+            if (const std::optional<MovedEntry> moved = part.entries.entryNumbered(entry))
+                return WayBack{moved->otherNode, moved->otherIndex, moved->placement, moved->by};
+        return std::nullopt;
+    });
+    registerOpposite(undoManager, [&undoManager, parts = std::move(parts), move = std::move(move)] {
+        moveBack(undoManager, *parts, move);
+    });
 }
 
 void registerMoveAgain(UndoManager& undoManager, Move move)
@@ -2519,10 +2592,13 @@ void noteSavedTree(KWTDataEntry& root, const std::optional<FileStamp>& stamp)
         earlier->makeStale();
     const auto file = std::make_shared<KWTDataEntryPlacement>(PlacementKind::File, root.weak_from_this(), *stamp);
     root.setPlacement(file);
-    visitHeldEntries(root, [&file](const KWTDataEntryPtr& entry) {
+    std::vector<quint64> held;
+    visitHeldEntries(root, [&file, &held](const KWTDataEntryPtr& entry) {
         entry->setPlacement(file);
         entry->setCreation(nullptr);
+        held.push_back(entry->uniqueNumber());
     });
+    file->noteHeldEntries(std::move(held));
 }
 
 void noteFileReadAnew(const KWTDataEntry& replacedRoot)
@@ -2624,13 +2700,14 @@ bool isCarriedByAStandingMoveKeptOpen(const KWTDataEntry& entry, const OpenTrees
                        });
 }
 
-// A new entry that a step of a document whose tree the discard throws away made, and that no standing
-// move of a document kept open carried when it ran.
+// A new entry that a step of a document whose tree the discard throws away made, whose making is
+// undone or thrown away (one made before the document's save stands, though the file may not hold
+// it), and that no standing move of a document kept open carried when it ran.
 bool isMadeByAStepThrownAway(const KWTDataEntry& entry, const OpenTrees& openTrees)
 {
     const PlacementPtr& creation = entry.creation();
     const std::shared_ptr<const KWTDataEntry> maker = creation ? creation->stepRoot().lock() : nullptr;
-    if (!maker || openTrees(*maker) != TreeAccess::ThrownAway)
+    if (!maker || openTrees(*maker) != TreeAccess::ThrownAway || !creation->isUndoneFor(entry.uniqueNumber()))
         return false;
     return !isCarriedByAStandingMoveKeptOpen(entry, openTrees);
 }
@@ -2644,33 +2721,62 @@ bool isNewEntryWhoseMakingWasThrownAway(const KWTDataEntry& entry, const OpenTre
         && !isCarriedByAStandingMoveKeptOpen(entry, openTrees);
 }
 
-// The newest place that an entry of a tree thrown away lay in since the latest return along its way
-// took it out of a node, that lies in a document kept open (or in a removed group that an open
-// document's removal keeps) outside the entry: the node the return took it from, then on along the
-// way of the step that had put it there, place by place, whether or not their steps stand, up to
-// where a file held it. None where the entry came to its place by no return.
+// Whether the file of the tree thrown away that the entry lies in held it when last read or saved,
+// and still does: a step of that document since then put it where it lies (a move undone and redone
+// since the save, say), and the discard has undone every step its file does not hold.
+bool isHeldByItsOwnFile(const KWTDataEntry& entry, const OpenTrees& openTrees)
+{
+    KWTDataEntryPtr keptAlive;
+    bool isRoot = false;
+    const KWTDataEntry& top = topOfNode(entry, keptAlive, isRoot);
+    const PlacementPtr& file = top.placement();
+    return isRoot && file && file->kind() == PlacementKind::File && file->heldEntry(entry.uniqueNumber())
+        && isHeldByAClosedFile(file, openTrees);
+}
+
+// The newest place that an entry of a tree thrown away lay in before it came where it is, that lies
+// in a document kept open (or in a removed group that an open document's removal keeps) outside the
+// entry: the node the return that put it here took it from, or the node the step that put it here
+// took it from, then on along the way of the step that had put it there, place by place, whether or
+// not their steps stand, up to where a file held it.
 template <class MayReceive>
 std::optional<WayBack> newestKeptPlaceOf(const KWTDataEntry& entry, const MayReceive& mayReceive,
                                          const OpenTrees& openTrees)
 {
-    const std::shared_ptr<const KWTDataEntryReturn>& by = entry.lastReturn();
-    const auto noted = by ? by->entryNoted(entry.uniqueNumber()) : std::nullopt;
-    if (!noted)
-        return std::nullopt;
-    std::optional<WayBack> place = WayBack{by->from(), by->index(), noted->first};
-    std::optional<WayBack> wayOn = noted->second;
-    std::unordered_set<const KWTDataEntryPlacement*> passed; // every way goes to older steps; a guard all the same
+    // The way starts where the return that put the entry here took it from, then goes on where the
+    // return that had put it there took it from, and so on; past the oldest, along the way on that
+    // one noted. Without a return, it starts where the step that put the entry here took it from.
+    const quint64 number = entry.uniqueNumber();
+    std::optional<WayBack> place;
+    std::optional<WayBack> wayOn;
+    std::shared_ptr<const KWTDataEntryReturn> earlier;
+    const auto startAt = [&](const std::shared_ptr<const KWTDataEntryReturn>& by) {
+        const std::optional<KWTDataEntryReturn::Noted> noted = by ? by->entryNoted(number) : std::nullopt;
+        place = noted ? std::optional<WayBack>(WayBack{by->from(), by->index(), noted->placement}) : std::nullopt;
+        wayOn = noted ? noted->wayOn : std::nullopt;
+        earlier = noted ? noted->earlier : nullptr;
+    };
+    startAt(entry.lastReturn());
+    if (!place && entry.placement())
+        place = entry.placement()->wayBeforeFor(number);
+    // Every way goes to older steps and returns; a guard all the same.
+    std::unordered_set<const KWTDataEntryPlacement*> passed;
+    std::unordered_set<const KWTDataEntryReturn*> passedReturns;
     while (place) {
         if (const KWTDataEntryPtr node = place->node.lock(); node && !node->isDescendantOfNode(&entry)
             && (mayReceive(node)
                 || (accessToNode(*node, openTrees) == TreeAccess::Closed && nodeOfRemovalKeptOpen(*node, openTrees))))
             return place;
+        // Where a return had put the entry in this place, the way goes on where that one took it from.
+        if (std::shared_ptr<const KWTDataEntryReturn> by = earlier ? std::exchange(earlier, nullptr) : place->by;
+            by && passedReturns.insert(by.get()).second) {
+            startAt(by);
+            continue;
+        }
         if (!place->placement || place->placement->kind() == PlacementKind::File
             || !passed.insert(place->placement.get()).second)
             break;
-        place = std::move(wayOn);
-        const WayBack* next = place && place->placement ? place->placement->keptWayOf(entry.uniqueNumber()) : nullptr;
-        wayOn = next ? std::optional<WayBack>(*next) : std::nullopt;
+        place = wayOn ? std::exchange(wayOn, std::nullopt) : place->placement->wayBeforeFor(number);
     }
     return std::nullopt;
 }
@@ -2733,10 +2839,15 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
         // Where no place it lay in since lies in a document kept open, it goes with the tree. One
         // that does goes there as the step that had put it there left it, so that a later discard
         // may decide it again.
-        if (noted.isInTreeThrownAway)
-            return isNewEntryWhoseMakingWasThrownAway(entry, openTrees)
-                ? std::nullopt
-                : newestKeptPlaceOf(entry, mayReceive, openTrees);
+        if (noted.isInTreeThrownAway) {
+            if (isNewEntryWhoseMakingWasThrownAway(entry, openTrees) || isHeldByItsOwnFile(entry, openTrees))
+                return std::nullopt;
+            // The node it lay in when noted is the newest place of all, where the discard has put
+            // that into a document kept open since.
+            if (const KWTDataEntryPtr node = noted.node.lock(); mayReceive(node))
+                return WayBack{node, noted.index, noted.placement};
+            return newestKeptPlaceOf(entry, mayReceive, openTrees);
+        }
         const KWTDataEntryPtr fallback = noted.fallback.lock();
         // What the discard put into a tree that is gone since went with that tree.
         if (noted.isPut && !mayReceive(fallback))
@@ -2749,22 +2860,36 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
     size_t broughtBack = 0;
     // What the discard put somewhere is noted as it goes, after the entries of the trees thrown
     // away: those come last, since where the discard put an entry tells more than its way.
+    const auto bringBack = [&](const Record::Noted& noted) {
+        const std::optional<WayBack> place = destinationOf(noted);
+        const KWTDataEntryPtr node = place ? place->node.lock() : nullptr;
+        if (!node)
+            return false;
+        if (const KWTDataEntryPtr holder = noted.entry->parent(); holder && holds(*holder, *noted.entry))
+            holder->removeObject(noted.entry);
+        node->insertObjectAtIndex(noted.entry, std::min(place->index, node->objectCount()));
+        noted.entry->setPlacement(place->placement);
+        if (inOpenTrees.contains(node.get()))
+            markWithAllItHolds(*noted.entry);
+        ++broughtBack;
+        return true;
+    };
+    std::vector<const Record::Noted*> placeless; // of the trees thrown away, found no place yet
     for (const bool isInTreeThrownAway : {false, true})
-        for (const Record::Noted& noted : m_record->noted) {
-            if (noted.isInTreeThrownAway != isInTreeThrownAway || inOpenTrees.contains(noted.entry.get()))
-                continue;
-            const std::optional<WayBack> place = destinationOf(noted);
-            const KWTDataEntryPtr node = place ? place->node.lock() : nullptr;
-            if (!node)
-                continue;
-            if (const KWTDataEntryPtr holder = noted.entry->parent(); holder && holds(*holder, *noted.entry))
-                holder->removeObject(noted.entry);
-            node->insertObjectAtIndex(noted.entry, std::min(place->index, node->objectCount()));
-            noted.entry->setPlacement(place->placement);
-            if (inOpenTrees.contains(node.get()))
-                markWithAllItHolds(*noted.entry);
-            ++broughtBack;
-        }
+        for (const Record::Noted& noted : m_record->noted)
+            if (noted.isInTreeThrownAway == isInTreeThrownAway && !inOpenTrees.contains(noted.entry.get())
+                && !bringBack(noted) && isInTreeThrownAway)
+                placeless.push_back(&noted);
+    // What came back may hold the newest place of one that found none: each pass brings one back
+    // or is the last.
+    for (bool isBringingBack = broughtBack > 0 && !placeless.empty(); isBringingBack;) {
+        isBringingBack = false;
+        std::erase_if(placeless, [&](const Record::Noted* noted) {
+            const bool isBack = !inOpenTrees.contains(noted->entry.get()) && bringBack(*noted);
+            isBringingBack = isBringingBack || isBack;
+            return isBack || inOpenTrees.contains(noted->entry.get());
+        });
+    }
     return broughtBack;
 }
 

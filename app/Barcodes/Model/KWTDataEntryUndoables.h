@@ -80,7 +80,8 @@ class UndoManager;
 //      standing move of a document kept open carried stays, also once a plain Undo or Redo has put
 //      it back elsewhere since.
 //    - A discard ends with one check (DiscardCheck) that nothing of the documents it keeps open is
-//      lost, whatever the parts above did.
+//      lost, nor anything that lay in one of them since its file last held it, whatever the parts
+//      above did.
 // 3. Documents that throw their changes away one after another give the same files in whatever
 //    order they do it, where (2) allows it.
 //
@@ -232,14 +233,18 @@ public:
     // it. One that does not goes, groups before their members: (a) back where it lay when noted (its
     // node while that lies in an open tree outside it, else its document's top level); (b) to the node
     // it was put into if that is open, else the top level of the document kept open it was put into;
-    // (c) to the newest place it lay in since the latest return along its way took it out of a node,
-    // that lies in a document kept open (or in a removed group such a removal keeps), with what had put
-    // it there; where there is none it goes with the tree. The exception is a new entry (no file ever
-    // held it) that a step of a document whose tree this discard throws away made, or, for (c), whose
-    // making an Undo or a discard undid, and that no standing move of a document kept open carried when
-    // it ran, itself or inside a group. Answers how many entries came back. One walk down each tree
-    // kept open and, for what does not lie there, one walk up through listings made once per node;
-    // once per discard.
+    // (c) to the newest place it lay in that lies in a document kept open (or in a removed group such
+    // a removal keeps), with what had put it there: the node it lay in when noted, where the discard
+    // has put that into such a document, else along the whole way it came by, back to where a file
+    // held it: where each return took it from, where each step took it from, whether or not the step
+    // stands and whether or not its history is still open; one that its tree's own file held when
+    // last read or saved stays, as that file holds it. Where there is none it goes with the tree;
+    // one that finds none is asked again once others have come back, since they may hold its place.
+    // The exception is a new entry (no file ever held it) whose making a step of a document whose tree
+    // this discard throws away undid or threw away, or, for (c), that an earlier discard threw away,
+    // and that no standing move of a document kept open carried when it ran, itself or inside a group.
+    // Answers how many entries came back. One walk down each tree kept open and, for what does not lie
+    // there, one walk up through listings made once per node; once per discard.
     size_t keepWhatWouldBeLost(const OpenTrees& openTrees);
 
     struct Record;

@@ -2025,10 +2025,12 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
          {a0, b0, c0},
          with(savedAndCarriedToC, {{S::Close, 2}, {S::Close, 1}, {S::SaveKey, 0}, {S::Close, 0}}),
          {a0, b0, c0}},
+        // B saved without A000000, which C had carried on: C's discard sends it back along the way
+        // it came by, past B's move, to A, the one document on it still open.
         {"carried on from B into C, B closed with Save, then C with Don't Save",
          {a0, b0, c0},
          with(savedAndCarriedToC, {{S::Close, 1, {}, -1, {}, {}, Save}, {S::Close, 2}, {S::SaveKey, 0}, {S::Close, 0}}),
-         {"GA[A000001,A000002]", b0, c0}},
+         {a0, b0, c0}},
         {"carried on from B into C, A closed with Save, then B and C with Don't Save",
          {a0, b0, c0},
          with(savedAndCarriedToC, {{S::Close, 0, {}, -1, {}, {}, Save}, {S::Close, 1}, {S::Close, 2}}),

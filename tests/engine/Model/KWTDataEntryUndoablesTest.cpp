@@ -1430,6 +1430,144 @@ TEST(KWTDataEntryUndoables, TheGiveBackDecidesAgainAfterItsReturns)
     EXPECT_EQ(documents.outline('C'), "c0,S[H[P[Q]]]");
 }
 
+// An entry that lies in a tree thrown away where no file of that tree put it goes to the newest
+// place on the whole way it came by that a document kept open holds: past steps that still stand,
+// returns that put it where a later step or return took it from, and histories that have closed.
+TEST(KWTDataEntryUndoables, AnEntryOfATreeThrownAwayGoesToTheNewestKeptPlaceOnTheWholeWayItCameBy)
+{
+    struct Row
+    {
+        const char* name;
+        std::initializer_list<std::pair<char, const char*>> documents;
+        std::function<void(LetteredDocuments&)> steps;
+        char kept;
+        const char* outline;
+    };
+    const Row rows[] = {
+        // Z's standing move put x into zg, which went on into S and A; S closed saved without zg.
+        {"past a move that stands",
+         {{'Z', "x,zb,ze[zg]"}, {'S', "s0"}, {'A', "ag"}},
+         [](LetteredDocuments& documents) {
+             documents.move('Z', "x", "zb");
+             documents.move('Z', "x", "zg");
+             documents.moveToTop('S', "ze");
+             documents.move('A', "zg", "ag");
+             documents.closeWithSave('S');
+             documents.closeWithDontSave({'A'});
+         },
+         'Z',
+         "zb[x]"},
+        // A's Undo put qg back into Q's qb, and Q's discard took it on from there.
+        {"past a return that put it where a later one took it from",
+         {{'Q', "qb,qf[qg]"}, {'Z', "ze"}, {'A', "ac"}},
+         [](LetteredDocuments& documents) {
+             documents.move('Z', "qg", "ze");
+             documents.save('Q');
+             documents.move('Q', "qg", "qb");
+             documents.move('A', "qg", "ac");
+             documents.undo('A');
+             documents.closeWithDontSave({'Z'});
+             documents.closeWithDontSave({'Q'});
+         },
+         'A',
+         "ac[qg]"},
+        // S's Undo put wd back into W, saved without it, and Q's move took it from there.
+        {"past a return that put it where a move took it from",
+         {{'W', "wd,we"}, {'S', "s0"}, {'Q', "qg"}},
+         [](LetteredDocuments& documents) {
+             documents.moveToTop('S', "wd");
+             documents.save('W');
+             documents.undo('S');
+             documents.move('Q', "wd", "qg");
+             documents.closeWithDontSave({'W', 'Q'});
+         },
+         'S',
+         "s0,wd"},
+        // n, made in A before A's save, is no new entry whose making went: B's Undo put it back into A.
+        {"a barcode made before its document's save",
+         {{'A', "AB[a1]"}, {'B', "BB"}},
+         [](LetteredDocuments& documents) {
+             documents.insert('A', "n", "AB");
+             documents.move('B', "n", "BB");
+             documents.save('A');
+             documents.undo('B');
+             documents.closeWithDontSave({'A'});
+         },
+         'B',
+         "BB[n]"},
+        // R made n4 in tc, which T carried into n3 and U on into uf; T's Undo took tc back, without
+        // n3. R's Revert takes n4 out and gives tc back to n3: n4, which U's standing move carried,
+        // goes back into tc.
+        {"into the node it lay in, which the discard put into a document kept open",
+         {{'T', "tc,n3"}, {'R', "r0"}, {'U', "uf"}},
+         [](LetteredDocuments& documents) {
+             documents.moveToTop('R', "tc");
+             documents.insert('R', "n4", "tc");
+             documents.move('T', "tc", "n3");
+             documents.move('U', "n3", "uf");
+             documents.undo('T');
+             documents.remove('R', "tc");
+             documents.revert('R');
+         },
+         'U',
+         "uf[n3[tc[n4]]]"},
+        // R's move put ra into its new n2, which S carried into sc, saved there, and gave back with
+        // its Undo. R's discard takes n1 out, and its end brings n2 back into sc before ra.
+        {"into a place that the discard's end brought back first",
+         {{'R', "ra[rb],re"}, {'W', "wb"}, {'S', "sc"}},
+         [](LetteredDocuments& documents) {
+             documents.move('W', "ra", "wb");
+             documents.save('R');
+             documents.insert('R', "n1[n2]", "re");
+             documents.move('R', "ra", "n2");
+             documents.move('S', "n2", "sc");
+             documents.save('S');
+             documents.undo('S');
+             documents.closeWithDontSave({'W'});
+             documents.undo('R');
+             documents.closeWithDontSave({'R'});
+         },
+         'S',
+         "sc[n2[ra[rb]]]"},
+        // Guard: B's move of z, undone and redone since B's save, stands; B's file holds z there, and
+        // it goes with B's tree rather than be copied into A.
+        {"not past a move of its own document that its file holds",
+         {{'A', "GA[x,y,z]"}, {'B', "GB[b]"}, {'C', "GC[c]"}},
+         [](LetteredDocuments& documents) {
+             documents.move('B', "x", "GB");
+             documents.move('B', "y", "GB");
+             documents.move('B', "z", "GB");
+             documents.save('B');
+             documents.move('B', "y", "GC");
+             documents.undo('B');
+             documents.undo('B');
+             documents.redo('B');
+             documents.closeWithDontSave({'C'});
+             documents.closeWithDontSave({'B'});
+         },
+         'A',
+         "GA"},
+        // I's move took hc from H, and I closed saved without it.
+        {"past a move whose history has closed",
+         {{'H', "ha[hb,hc]"}, {'I', "id"}, {'L', "le"}},
+         [](LetteredDocuments& documents) {
+             documents.move('I', "hc", "id");
+             documents.move('L', "id", "le");
+             documents.closeWithSave('I');
+             documents.save('H');
+             documents.closeWithDontSave({'L'});
+         },
+         'H',
+         "ha[hb,hc]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LetteredDocuments documents(row.documents);
+        row.steps(documents);
+        EXPECT_EQ(documents.outline(row.kept), QString::fromUtf8(row.outline));
+    }
+}
+
 namespace {
 
 constexpr unsigned randomHistorySeeds = 200;
@@ -1660,6 +1798,9 @@ public:
     const QStringList& orderDifferences() const { return m_orderDifferences; }
     // The discards whose end had to bring back what the rule would have lost.
     const QStringList& checkActions() const { return m_checkActions; }
+    // The entries that came into a tree thrown away after its file took it in and went with it, for
+    // want of any place they lay in since that a document kept open holds.
+    const QStringList& wentWithTrees() const { return m_wentWithTrees; }
 
 private:
     struct History
@@ -1707,6 +1848,8 @@ private:
         WeakEntry origin{};
         QString originName{};
         std::vector<std::pair<size_t, bool>> steps{};
+        int originTree = 0; // the tree that lay open then
+        std::vector<WeakEntry> places{}; // each node it has come to lie in since, oldest first
     };
     // A file as the test records it: the document's tree as last written, and the entries that each
     // reading of it since then made of it. Each entry's name is noted with the tree that read or
@@ -1959,6 +2102,20 @@ private:
             snapshot.parents.push_back(entry->parent().get());
         }
         return snapshot;
+    }
+
+    // The entries that lie in another node than before, or that came into the open trees.
+    static EntrySet placedAnew(const Snapshot& before, const Snapshot& after)
+    {
+        std::unordered_map<const KWTDataEntry*, const KWTDataEntry*> parentsBefore;
+        for (size_t index = 0; index < before.entries.size(); ++index)
+            parentsBefore.emplace(before.entries[index].get(), before.parents[index]);
+        EntrySet placed;
+        for (size_t index = 0; index < after.entries.size(); ++index)
+            if (const auto parent = parentsBefore.find(after.entries[index].get());
+                parent == parentsBefore.end() || parent->second != after.parents[index])
+                placed.insert(after.entries[index].get());
+        return placed;
     }
 
     QString outlines() const
@@ -2333,6 +2490,7 @@ private:
             userStep.tree = history.tree;
             m_userSteps.push_back(std::move(userStep));
             noteEntriesMovedOrTakenOut(expected, before, after);
+            notePlacesChanged(before, after);
             history.undoSteps.push_back(std::move(expected));
         } else if (after != before) {
             return QStringLiteral("the step changed the trees but registered no step");
@@ -2406,6 +2564,7 @@ private:
         std::optional<ExpectedReplay> inverse;
         switch (expected.kind) {
         case ExpectedReplay::Kind::Move: {
+            noteCarried(expected.userStep, isUndo ? KWTDataEntryList{} : own, before, after);
             // Entries inside a group that stays may follow their own ways, but only between open trees.
             // While documents throw their changes away, what lies in another document where no
             // standing move put it and has nowhere open to go goes with what they throw away. The
@@ -2483,6 +2642,7 @@ private:
         UserStep& userStep = m_userSteps[expected.userStep];
         userStep.isDone = !isUndo && registeredInverse;
         noteEntriesMovedOrTakenOut(expected, before, after);
+        notePlacesChanged(before, after);
         return checkRecords(history);
     }
 
@@ -2527,6 +2687,51 @@ private:
         }
     }
 
+    // Notes each node an entry has come to lie in since a file last took it in, whatever put it
+    // there: a discard must not throw away with its trees what lay in a document it keeps open since.
+    void notePlacesChanged(const Snapshot& before, const Snapshot& after)
+    {
+        const EntrySet placed = placedAnew(before, after);
+        for (const KWTDataEntryPtr& entry : after.entries) {
+            if (!placed.contains(entry.get()))
+                continue;
+            EntryRecord& record = recordOf(entry);
+            const KWTDataEntryPtr parent = entry->parent();
+            if ((record.places.empty() ? record.origin : record.places.back()).lock() != parent)
+                record.places.push_back(parent);
+        }
+    }
+
+    // Notes what lies in the trees a discard throws away where their documents' files did not put it:
+    // another document's step, a return or a move since brought it there.
+    void noteEntriesCameIntoTreesThrownAway()
+    {
+        for (const History* history : m_discarding)
+            for (const KWTDataEntryPtr& entry : entriesBelow(*history->document->root)) {
+                const auto record = m_entries.find(entry->name());
+                const bool isWhereItsFileHoldsIt = record != m_entries.end()
+                    && record->second.origin.lock() == entry->parent() && record->second.originTree == history->tree;
+                if (!isWhereItsFileHoldsIt)
+                    m_cameIntoTreesThrownAway.try_emplace(entry->name(), entry);
+            }
+    }
+
+    // Notes what a move carried as it ran again, itself or inside a group: what it carried when it
+    // ran before counts no more once it is undone.
+    void noteCarried(size_t userStep, const KWTDataEntryList& own, const Snapshot& before, const Snapshot& after)
+    {
+        for (auto& [name, moves] : m_carriedBy)
+            std::erase(moves, userStep);
+        const EntrySet placed = placedAnew(before, after);
+        for (const KWTDataEntryPtr& entry : own) {
+            if (!placed.contains(entry.get()))
+                continue;
+            m_carriedBy[entry->name()].push_back(userStep);
+            for (const KWTDataEntryPtr& member : entriesBelow(*entry))
+                m_carriedBy[member->name()].push_back(userStep);
+        }
+    }
+
     EntryRecord& recordOf(const KWTDataEntryPtr& entry)
     {
         return m_entries.try_emplace(entry->name(), EntryRecord{entry}).first->second;
@@ -2568,7 +2773,8 @@ private:
             const KWTDataEntryPtr parent = entry->parent();
             m_entries.insert_or_assign(
                 entry->name(),
-                EntryRecord{entry, parent, QStringLiteral("%1 of %2").arg(parent->name(), history.name)});
+                EntryRecord{
+                    entry, parent, QStringLiteral("%1 of %2").arg(parent->name(), history.name), {}, history.tree});
         }
     }
 
@@ -2598,6 +2804,8 @@ private:
         }
         m_discarding = discarding;
         m_beforeDiscardUndo = snapshot();
+        m_cameIntoTreesThrownAway.clear();
+        noteEntriesCameIntoTreesThrownAway();
         // What lies in the trees thrown away before any step is undone: the discard's end may send
         // such an entry to a place it lay in since, rather than lose it.
         EntrySet inTreesThrownAwayBefore;
@@ -2627,6 +2835,7 @@ private:
         for (History* history : discarding) {
             history->isDiscarding = false;
             history->isThrownAway = true;
+            m_treesThrownAway.insert(history->tree);
         }
         if (!m_discardProblem.isEmpty())
             return m_discardProblem;
@@ -2661,10 +2870,15 @@ private:
         }
         for (const History* history : discarding)
             giveBackEntriesOfThrownAwayTree(*history->document->root, treesSeenBy(*history));
+        const Snapshot beforeCheck = snapshot();
         if (const size_t broughtBack = check.keepWhatWouldBeLost(treesSeenBy(*discarding.front()));
             broughtBack > 0 && !m_isRunAgain)
-            m_checkActions.append(QStringLiteral("%1: its end brought back %2").arg(discardStep).arg(broughtBack));
+            m_checkActions.append(QStringLiteral("%1: its end brought back %2 (%3)")
+                                      .arg(discardStep)
+                                      .arg(broughtBack)
+                                      .arg(namesOf(placedAnew(beforeCheck, snapshot()))));
         const Snapshot after = snapshot();
+        notePlacesChanged(before, after);
         // What the discard put back into the open trees and that lies where no standing move put it
         // may go with what is thrown away; nothing comes from elsewhere but what the discard's end
         // brought back of the entries it noted in the documents it keeps open, and what lay inside a
@@ -2742,12 +2956,21 @@ private:
                 && std::any_of(discarding.begin(), discarding.end(),
                                [&](const History* history) { return history->tree == m_userSteps[made->second].tree; });
         };
+        // Of what came into the trees thrown away, a new entry whose making this discard or an earlier
+        // one threw away.
+        const auto isMadeByAStepThrownAway = [this](const QString& name) {
+            const auto made = m_madeBy.find(name);
+            return !m_filed.contains(name) && made != m_madeBy.end() && !m_userSteps[made->second].isDone
+                && m_treesThrownAway.contains(m_userSteps[made->second].tree);
+        };
         const auto isCarriedByAStandingMoveKeptOpen = [this](const QString& name) {
             const auto carried = m_carriedBy.find(name);
             return carried != m_carriedBy.end()
                 && std::any_of(carried->second.begin(), carried->second.end(), [this](size_t move) {
+                       // A Revert's tree is a new document: the moves of the tree it replaced are gone.
                        const History* mover = historyNumbered(m_userSteps[move].document);
-                       return m_userSteps[move].isDone && mover && !mover->isThrownAway;
+                       return m_userSteps[move].isDone && mover && !mover->isThrownAway
+                           && mover->tree == m_userSteps[move].tree;
                    });
         };
         for (const auto& [name, kept] : std::exchange(m_keptOpen, {})) {
@@ -2762,6 +2985,31 @@ private:
             return QStringLiteral("%1 lay in the tree of %2, which the discard kept open, and lies in no open tree and "
                                   "in no closed document's file")
                 .arg(name, kept.second);
+        }
+        // What came into a tree thrown away since its file took it in stays too, unless none of the
+        // places it lay in since its file last held it lies in a document kept open.
+        for (const auto& [name, came] : std::exchange(m_cameIntoTreesThrownAway, {})) {
+            const KWTDataEntryPtr entry = came.lock();
+            const History* holder = entry ? holderOf(*entry) : nullptr;
+            if ((holder && !holder->isThrownAway) || isInAClosedFile(name) || (entry && isHeldByARemoval(*entry)))
+                continue;
+            if (isMadeByAStepThrownAway(name) && !isCarriedByAStandingMoveKeptOpen(name))
+                continue;
+            const auto record = m_entries.find(name);
+            std::vector<WeakEntry> places;
+            if (record != m_entries.end()) {
+                places.push_back(record->second.origin);
+                places.insert(places.end(), record->second.places.begin(), record->second.places.end());
+            }
+            for (const WeakEntry& place : places) {
+                const KWTDataEntryPtr node = place.lock();
+                if (const History* keeper = node ? holderOf(*node) : nullptr; keeper && !keeper->isThrownAway)
+                    return QStringLiteral("%1 came into a tree the discard threw away, lay in %2 of %3 since its file "
+                                          "last held it, and lies in no open tree and in no file")
+                        .arg(name, node->name(), keeper->name);
+            }
+            if (!m_isRunAgain)
+                m_wentWithTrees.append(QStringLiteral("%1: %2 went with the trees").arg(m_log.back(), name));
         }
         return {};
     }
@@ -2780,6 +3028,7 @@ private:
         }
         Snapshot after = snapshot();
         noteEntriesKeptOpen();
+        noteEntriesCameIntoTreesThrownAway();
         m_discardProblem = noteReplay(**undone, true, m_beforeDiscardUndo, after, QStringLiteral("  "));
         if (m_discardProblem.isEmpty())
             m_discardProblem = checkTrees();
@@ -3104,17 +3353,21 @@ private:
     // The names of the entries some file has held, and the user's step that made each new entry.
     std::unordered_set<QString> m_filed;
     std::map<QString, size_t> m_madeBy;
-    // Each entry's moves that carried it when they ran, itself or inside a group, by user step.
+    // Each entry's moves that carried it when they last ran, itself or inside a group, by user step.
     std::map<QString, std::vector<size_t>> m_carriedBy;
     int m_filesMade = 0;
     int m_treesRead = 0;
-    // While a discard runs: the entries of the trees it keeps open, with the document's name.
+    // While a discard runs: the entries of the trees it keeps open, with the document's name, and
+    // those that came into the trees it throws away where their files did not put them.
     std::map<QString, std::pair<WeakEntry, QString>> m_keptOpen;
+    std::map<QString, WeakEntry> m_cameIntoTreesThrownAway;
+    std::set<int> m_treesThrownAway;
     // While the undo manager undoes the steps of a discard.
     std::vector<History*> m_discarding;
     Snapshot m_beforeDiscardUndo;
     QString m_discardProblem;
     QStringList m_checkActions;
+    QStringList m_wentWithTrees;
 };
 
 void runRandomHistories(RandomHistory::Mix mix, unsigned seeds, int steps, size_t mostOpen = mostOpenDocuments,
@@ -3122,6 +3375,7 @@ void runRandomHistories(RandomHistory::Mix mix, unsigned seeds, int steps, size_
 {
     QStringList orderDifferences;
     QStringList checkActions;
+    QStringList wentWithTrees;
     for (unsigned seed = 1; seed <= seeds; ++seed) {
         if (std::find(leftOut.begin(), leftOut.end(), seed) != leftOut.end())
             continue;
@@ -3131,6 +3385,8 @@ void runRandomHistories(RandomHistory::Mix mix, unsigned seeds, int steps, size_
             orderDifferences.append(QStringLiteral("seed %1: %2").arg(seed).arg(difference));
         for (const QString& action : history.checkActions())
             checkActions.append(QStringLiteral("seed %1: %2").arg(seed).arg(action));
+        for (const QString& went : history.wentWithTrees())
+            wentWithTrees.append(QStringLiteral("seed %1: %2").arg(seed).arg(went));
         if (!problem.isEmpty()) {
             ADD_FAILURE() << "seed " << seed << ": " << problem.toStdString() << "\nsteps:\n"
                           << history.log().toStdString();
@@ -3144,6 +3400,10 @@ void runRandomHistories(RandomHistory::Mix mix, unsigned seeds, int steps, size_
     if (!checkActions.isEmpty())
         std::cout << checkActions.size() << " discards ended bringing back what the rule would have lost:\n"
                   << checkActions.join(u'\n').toStdString() << '\n';
+    if (!wentWithTrees.isEmpty())
+        std::cout << wentWithTrees.size()
+                  << " entries came into trees thrown away and went with them, with no place kept open on their way:\n"
+                  << wentWithTrees.join(u'\n').toStdString() << '\n';
 }
 
 } // namespace

@@ -342,6 +342,28 @@ void discardReturningAMove(benchmark::State& state, int count)
     state.counters["barcodes"] = count;
 }
 
+// count EAN-13 barcodes, each content distinct.
+KWTDataEntryList numberedBarcodes(int count, qint64 first)
+{
+    KWTDataEntryList barcodes;
+    barcodes.reserve(size_t(count));
+    for (int index = 0; index < count; ++index) {
+        const auto barcode = KWTDataEntry::create<EAN13>();
+        barcode->setContent(QString::number(first + index));
+        barcodes.push_back(barcode);
+    }
+    return barcodes;
+}
+
+// A group holding one barcode, put at the top of the root: where the move benchmarks drop theirs.
+KWTDataEntryPtr addShelf(KWTDataEntry& root)
+{
+    const KWTDataEntryPtr shelf = KWTDataEntry::create<KWTDataGroupEntry>();
+    shelf->addObject(KWTDataEntry::create<EAN13>());
+    root.addObject(shelf);
+    return shelf;
+}
+
 // One group of count EAN-13 barcodes in one document, dropped as one selection onto a group of
 // another, and the drop's Undo and Redo: the steps in the trees alone, without the windows that the
 // move-between benchmarks of the documents also pay for.
@@ -349,18 +371,10 @@ void moveOfAGroupsEntries(benchmark::State& state, EngineMoveStep step, int coun
 {
     const KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
     const KWTDataEntryPtr big = KWTDataEntry::create<KWTDataGroupEntry>();
-    KWTDataEntryList barcodes;
-    for (int index = 0; index < count; ++index) {
-        const auto barcode = KWTDataEntry::create<EAN13>();
-        barcode->setContent(QString::number(400638100000LL + index));
-        barcodes.push_back(barcode);
-    }
-    big->addObjects(barcodes);
+    big->addObjects(numberedBarcodes(count, 400638100000LL));
     source->addObject(big);
     const KWTDataEntryPtr target = KWTDataEntry::create<KWTDataEntry>();
-    const KWTDataEntryPtr shelf = KWTDataEntry::create<KWTDataGroupEntry>();
-    shelf->addObject(KWTDataEntry::create<EAN13>());
-    target->addObject(shelf);
+    const KWTDataEntryPtr shelf = addShelf(*target);
     const KWTDataEntryUndoables::OpenTrees openTrees = twoOpenSavedTrees(*source, *target);
     UndoManager history;
     // The selection, as the drag takes it: a list of its own, not the group's, which the drop changes.
@@ -395,19 +409,6 @@ void moveOfAGroupsEntries(benchmark::State& state, EngineMoveStep step, int coun
     state.counters["barcodes"] = count;
 }
 
-// count EAN-13 barcodes, each content distinct.
-KWTDataEntryList numberedBarcodes(int count, qint64 first)
-{
-    KWTDataEntryList barcodes;
-    barcodes.reserve(size_t(count));
-    for (int index = 0; index < count; ++index) {
-        const auto barcode = KWTDataEntry::create<EAN13>();
-        barcode->setContent(QString::number(first + index));
-        barcodes.push_back(barcode);
-    }
-    return barcodes;
-}
-
 // A run of count barcodes that one document's step put into a group of another, dropped there from
 // a group of its own or inserted as a data-file import does; then a third document drops one barcode
 // of its own into the middle of the run, and the first step's Undo takes the run out again. The Undo
@@ -421,9 +422,7 @@ void undoOfABrokenRun(benchmark::State& state, BrokenRun run, int count)
         big->addObjects(barcodes);
     source->addObject(big);
     const KWTDataEntryPtr target = KWTDataEntry::create<KWTDataEntry>();
-    const KWTDataEntryPtr shelf = KWTDataEntry::create<KWTDataGroupEntry>();
-    shelf->addObject(KWTDataEntry::create<EAN13>());
-    target->addObject(shelf);
+    const KWTDataEntryPtr shelf = addShelf(*target);
     const KWTDataEntryPtr third = KWTDataEntry::create<KWTDataEntry>();
     const KWTDataEntryPtr stranger = KWTDataEntry::create<EAN13>();
     third->addObject(stranger);
@@ -478,9 +477,7 @@ void moveOutOfManyGroups(benchmark::State& state, EngineMoveStep step, int count
     }
     source->addObjects(groups);
     const KWTDataEntryPtr target = KWTDataEntry::create<KWTDataEntry>();
-    const KWTDataEntryPtr shelf = KWTDataEntry::create<KWTDataGroupEntry>();
-    shelf->addObject(KWTDataEntry::create<EAN13>());
-    target->addObject(shelf);
+    const KWTDataEntryPtr shelf = addShelf(*target);
     const KWTDataEntryUndoables::OpenTrees openTrees = twoOpenSavedTrees(*source, *target);
     UndoManager history;
     const auto areBack = [&] {

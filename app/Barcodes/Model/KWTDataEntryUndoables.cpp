@@ -2858,8 +2858,6 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
         return std::nullopt;
     };
     size_t broughtBack = 0;
-    // What the discard put somewhere is noted as it goes, after the entries of the trees thrown
-    // away: those come last, since where the discard put an entry tells more than its way.
     const auto bringBack = [&](const Record::Noted& noted) {
         const std::optional<WayBack> place = destinationOf(noted);
         const KWTDataEntryPtr node = place ? place->node.lock() : nullptr;
@@ -2874,6 +2872,8 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
         ++broughtBack;
         return true;
     };
+    // The entries of the documents kept open and what the discard put somewhere go first, those of
+    // the trees thrown away last: where the discard put an entry tells more than its way.
     std::vector<const Record::Noted*> placeless; // of the trees thrown away, found no place yet
     for (const bool isInTreeThrownAway : {false, true})
         for (const Record::Noted& noted : m_record->noted)

@@ -434,9 +434,11 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
         const bool met = growth <= maximumDiscardGrowth;
         missed += met ? 0 : 1;
         std::snprintf(line, sizeof line,
-                      "a discard sending back %d barcodes: %s, %d: %s, growth %.2f   (target <= %.1f: %s)\n",
+                      "a discard sending back %d barcodes: %s, %d: %s, growth %.2f   (target <= %.1f: %s); "
+                      "heap left %.0f B a barcode\n",
                       discardReturningSmall, formatTime(discardSmall->nanoseconds).c_str(), discardReturningLarge,
-                      formatTime(discardLarge->nanoseconds).c_str(), growth, maximumDiscardGrowth, verdict(met));
+                      formatTime(discardLarge->nanoseconds).c_str(), growth, maximumDiscardGrowth, verdict(met),
+                      counterValue(discardLarge->counters, "heapLeftPerBarcodeBytes"));
         out << line;
     }
     ratioLine("csv/read", maximumCsvRatio);

@@ -290,43 +290,32 @@ void movesOfASelection(benchmark::State& state)
     }
 }
 
-// A document that throws its changes away sends back, as one discard, every barcode that one move
-// brought it from another open document. The time grows with the barcodes, not with their square.
-void discardReturningAMove(benchmark::State& state, int count)
+// Two saved documents, the target's move having brought it every barcode of the source's group:
+// what one discard of the target sends back.
+struct ReturningDiscard
 {
-    using KWTDataEntryUndoables::TreeAccess;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
-        const KWTDataEntryPtr sourceGroup = KWTDataEntry::create<KWTDataGroupEntry>();
+    explicit ReturningDiscard(int count)
+    {
         source->addObject(sourceGroup);
         KWTDataEntryList barcodes;
         for (int index = 0; index < count; ++index)
             barcodes.push_back(KWTDataEntry::create<KWTDataEntry>());
         sourceGroup->addObjects(barcodes);
-        const KWTDataEntryPtr target = KWTDataEntry::create<KWTDataEntry>();
-        const KWTDataEntryPtr targetGroup = KWTDataEntry::create<KWTDataGroupEntry>();
         target->addObject(targetGroup);
-        bool isDiscarding = false;
-        bool isThrownAway = false;
-        const KWTDataEntryUndoables::OpenTrees openTrees = [&](const KWTDataEntry& root) {
-            if (&root == target.get())
-                return isThrownAway ? TreeAccess::ThrownAway
-                    : isDiscarding  ? TreeAccess::ThrowingAway
-                                    : TreeAccess::Open;
-            if (&root == source.get())
-                return isDiscarding ? TreeAccess::ReturnsOnly : TreeAccess::Open;
-            return TreeAccess::Closed;
-        };
         KWTDataEntryUndoables::noteSavedTree(*source, KWTDataEntryUndoables::FileStamp{QStringLiteral("source"), {}});
         KWTDataEntryUndoables::noteSavedTree(*target, KWTDataEntryUndoables::FileStamp{QStringLiteral("target"), {}});
-        UndoManager history;
         history.noteSavedPoint();
-        KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, targetGroup, barcodes, 0, openTrees);
-        barcodes.clear();
-        state.ResumeTiming();
-        // As a document does it: the discard's check notes what the source holds, and its end
-        // checks that none of it is lost.
+        barcodesToMove = std::move(barcodes);
+    }
+    void move()
+    {
+        KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, targetGroup, std::exchange(barcodesToMove, {}), 0,
+                                                          openTrees);
+    }
+    // As a document does it: the discard's check notes what the source holds, and its end checks
+    // that none of it is lost.
+    void discard()
+    {
         KWTDataEntryUndoables::DiscardCheck check({source}, {target}, {});
         isDiscarding = true;
         UndoManager::undoStepsAfterSavedPoints({&history});
@@ -334,12 +323,60 @@ void discardReturningAMove(benchmark::State& state, int count)
         isThrownAway = true;
         KWTDataEntryUndoables::giveBackEntriesOfThrownAwayTree(*target, openTrees);
         check.keepWhatWouldBeLost(openTrees);
+    }
+
+    const KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
+    const KWTDataEntryPtr sourceGroup = KWTDataEntry::create<KWTDataGroupEntry>();
+    const KWTDataEntryPtr target = KWTDataEntry::create<KWTDataEntry>();
+    const KWTDataEntryPtr targetGroup = KWTDataEntry::create<KWTDataGroupEntry>();
+    bool isDiscarding = false;
+    bool isThrownAway = false;
+    const KWTDataEntryUndoables::OpenTrees openTrees = [this](const KWTDataEntry& root) {
+        using KWTDataEntryUndoables::TreeAccess;
+        if (&root == target.get())
+            return isThrownAway ? TreeAccess::ThrownAway : isDiscarding ? TreeAccess::ThrowingAway : TreeAccess::Open;
+        if (&root == source.get())
+            return isDiscarding ? TreeAccess::ReturnsOnly : TreeAccess::Open;
+        return TreeAccess::Closed;
+    };
+    UndoManager history;
+    KWTDataEntryList barcodesToMove;
+};
+
+// A document that throws its changes away sends back, as one discard, every barcode that one move
+// brought it from another open document. The time grows with the barcodes, not with their square;
+// what the discard leaves behind once the target and its history are gone, with the barcodes back
+// in the source, is kept per run sent back, not per barcode.
+void discardReturningAMove(benchmark::State& state, int count)
+{
+    for (auto _ : state) {
         state.PauseTiming();
-        if (sourceGroup->objectCount() != count)
+        ReturningDiscard returning(count);
+        returning.move();
+        state.ResumeTiming();
+        returning.discard();
+        state.PauseTiming();
+        if (returning.sourceGroup->objectCount() != count)
             state.SkipWithError("the discard did not send every barcode back");
         state.ResumeTiming();
     }
+    // Two rounds, each source kept: the second's figure, once what the timed rounds left has gone
+    // in the first.
+    KWTDataEntryList sources;
+    double leftBytes = 0;
+    for (int round = 0; round < 2; ++round) {
+        MemoryUsage before;
+        {
+            ReturningDiscard returning(count);
+            sources.push_back(returning.source);
+            before = MemoryUsage::now();
+            returning.move();
+            returning.discard();
+        }
+        leftBytes = double(MemoryUsage::now().heapInUseBytes) - double(before.heapInUseBytes);
+    }
     state.counters["barcodes"] = count;
+    state.counters["heapLeftPerBarcodeBytes"] = leftBytes / count;
 }
 
 // count EAN-13 barcodes, each content distinct.

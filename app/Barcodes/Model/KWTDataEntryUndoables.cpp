@@ -403,6 +403,7 @@ public:
         std::shared_ptr<KWTDataEntryPlacement> placement;
         std::optional<WayBack> wayOn;
         std::shared_ptr<const KWTDataEntryReturn> earlier; // the return that had put the entry there
+        qsizetype index = -1; // where it lay in the node, if the return noted it
     };
 
     KWTDataEntryReturn(std::weak_ptr<KWTDataEntry> from, qsizetype index)
@@ -414,15 +415,17 @@ public:
     const std::weak_ptr<KWTDataEntry>& from() const { return m_from; }
     qsizetype index() const { return m_index; }
 
-    // The entry was taken out of the node, where the step of the placement had put it; the way on
-    // from there is that step's own, if it has one.
+    // The entry was taken out of the node, where the step of the placement had put it, at the index
+    // given (-1: not noted); the way on from there is that step's own, if it has one.
     void noteEntry(quint64 entry, const std::shared_ptr<KWTDataEntryPlacement>& placement,
-                   const std::optional<WayBack>& wayOn, const std::shared_ptr<const KWTDataEntryReturn>& earlier)
+                   const std::optional<WayBack>& wayOn, const std::shared_ptr<const KWTDataEntryReturn>& earlier,
+                   qsizetype index = -1)
     {
         if (!m_runs.empty()) {
             Run& last = m_runs.back();
             const bool isSameRest = last.placement == placement && last.earlier == earlier
-                && last.wayOn.has_value() == wayOn.has_value() && (!wayOn || (isSameWay(*last.wayOn, *wayOn)));
+                && last.wayOn.has_value() == wayOn.has_value() && (!wayOn || (isSameWay(*last.wayOn, *wayOn)))
+                && (last.index < 0 ? index < 0 : index == last.index + qsizetype(last.count));
             if (isSameRest && entry > last.first) {
                 if (last.count == 1) {
                     last.step = entry - last.first;
@@ -435,7 +438,7 @@ public:
                 }
             }
         }
-        m_runs.push_back({entry, 1, 1, placement, wayOn, earlier});
+        m_runs.push_back({entry, 1, 1, placement, wayOn, earlier, index});
     }
 
     // What had put the entry in the node the return took it from, and the way on from there.
@@ -444,8 +447,16 @@ public:
     {
         for (const Run& run : m_runs)
             if (entry >= run.first && (entry - run.first) % run.step == 0 && (entry - run.first) / run.step < run.count)
-                return Noted{run.placement, run.wayOn, run.earlier};
+                return notedAt(run, (entry - run.first) / run.step);
         return std::nullopt;
+    }
+    // Each entry's number with what the return noted for it, in the order noted.
+    template <class Visit>
+    void visitNoted(const Visit& visit) const
+    {
+        for (const Run& run : m_runs)
+            for (quint64 rank = 0; rank < run.count; ++rank)
+                visit(run.first + rank * run.step, notedAt(run, rank));
     }
 
 private:
@@ -462,7 +473,12 @@ private:
         std::shared_ptr<KWTDataEntryPlacement> placement;
         std::optional<WayBack> wayOn;
         std::shared_ptr<const KWTDataEntryReturn> earlier;
+        qsizetype index = -1; // of the first entry, the others following it
     };
+    static Noted notedAt(const Run& run, quint64 rank)
+    {
+        return Noted{run.placement, run.wayOn, run.earlier, run.index < 0 ? -1 : run.index + qsizetype(rank)};
+    }
     std::weak_ptr<KWTDataEntry> m_from;
     qsizetype m_index = 0;
     std::vector<Run> m_runs;
@@ -1298,80 +1314,101 @@ void noteTakenEntry(TakenEntry taken)
         discard->taken.push_back(std::move(taken));
 }
 
-// Where a discard's return into another document's tree took each entry from (the node, its index
-// there and what had put it there), for as long as the entry lies where the return put it. Should
-// that document throw its changes away later, with the entry where no closed file holds it whole,
-// the entry goes back there if it lies open then, rather than be lost with that tree. A later
-// discard asks it, so it outlives the discard that noted each return.
-class EntriesReturnedByDiscards
+// The runs that discards returned into other documents' trees, each with the node it went into:
+// its return notes where it took each entry from (the node, its index there and what had put it
+// there). Should that document throw its changes away later, an entry that still lies where the
+// return put it, where no closed file holds it whole, goes back there if it lies open then, rather
+// than be lost with that tree. A later discard asks it, so it outlives the discard that noted each
+// run; a run goes once no entry holds its return.
+class ReturnsIntoOtherTrees
 {
 public:
-    static EntriesReturnedByDiscards& shared()
+    static ReturnsIntoOtherTrees& shared()
     {
         // Never destroyed: a step may go after the statics, at exit.
-        static EntriesReturnedByDiscards* const returned = new EntriesReturnedByDiscards;
-        return *returned;
+        static ReturnsIntoOtherTrees* const returns = new ReturnsIntoOtherTrees;
+        return *returns;
     }
-    // The entry went into the tree of the root in the discard numbered so.
-    void note(const KWTDataEntryPtr& entry, TakenEntry from, const KWTDataEntry& root, quint64 discard)
+    // The return put its entries into the node, in the tree of the root, in the discard numbered so.
+    void note(const std::shared_ptr<const KWTDataEntryReturn>& by, const KWTDataEntryPtr& into,
+              const KWTDataEntry& root, quint64 discard)
     {
+        if (!m_returns.empty() && m_returns.back().by.lock() == by)
+            return;
         if (m_returns.size() >= 2 * m_returnsAfterSweep + 8) {
-            std::erase_if(m_returns, [](const auto& each) { return !isWhereReturned(each.second); });
+            std::erase_if(m_returns, [](const Return& each) { return each.by.expired(); });
             m_returnsAfterSweep = m_returns.size();
         }
-        m_returns.insert_or_assign(entry->uniqueNumber(),
-                                   Return{std::move(from), entry->placement(), root.weak_from_this(), discard});
+        m_returns.push_back({by, into, root.weak_from_this(), discard});
     }
-    // Those that earlier discards than this one returned into the root's tree and that still lie where
-    // their returns put them, the earliest first. This discard's own returns the rule decides.
+    // The entries that earlier discards than this one returned into the root's tree and that still
+    // lie where their returns put them, the earliest noted first (within a run, from its end). This
+    // discard's own returns the rule decides.
     std::vector<TakenEntry> stillWhereReturned(const KWTDataEntry& root, quint64 discard)
     {
-        std::vector<std::pair<quint64, TakenEntry>> found;
-        for (auto each = m_returns.begin(); each != m_returns.end();) {
-            if (!isWhereReturned(each->second)) {
-                each = m_returns.erase(each);
+        std::erase_if(m_returns, [](const Return& each) { return each.by.expired(); });
+        // Each run's rank among them, and each node they went into, looked through once.
+        std::unordered_map<const KWTDataEntryReturn*, size_t> ranks;
+        std::vector<KWTDataEntryPtr> nodes;
+        std::unordered_set<const KWTDataEntry*> nodesSeen;
+        for (size_t rank = 0; rank < m_returns.size(); ++rank) {
+            const Return& each = m_returns[rank];
+            const KWTDataEntryPtr into = each.into.lock();
+            if (!into || each.root.lock().get() != &root || each.discard == discard)
                 continue;
-            }
-            if (each->second.into.lock().get() == &root && each->second.discard != discard)
-                found.emplace_back(each->second.order, each->second.from);
-            ++each;
+            ranks.emplace(each.by.lock().get(), rank);
+            if (nodesSeen.insert(into.get()).second)
+                nodes.push_back(into);
         }
-        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        struct Found
+        {
+            size_t rank;
+            qsizetype position;
+            KWTDataEntryPtr entry;
+        };
+        std::vector<Found> found;
+        for (const KWTDataEntryPtr& node : nodes) {
+            qsizetype position = 0;
+            for (const KWTDataEntryPtr& entry : node->subObjects()) {
+                const KWTDataEntryReturn* by = entry->lastReturn().get();
+                if (const auto rank = by ? ranks.find(by) : ranks.end(); rank != ranks.end())
+                    found.push_back({rank->second, position, entry});
+                ++position;
+            }
+        }
+        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+            return a.rank != b.rank ? a.rank < b.rank : a.position > b.position;
+        });
+        // What each return noted for its entries, read once for the runs that have some left: the
+        // entries of a run come together.
+        std::unordered_map<quint64, KWTDataEntryReturn::Noted> noted;
+        const KWTDataEntryReturn* read = nullptr;
         std::vector<TakenEntry> earliestFirst;
-        for (auto& each : found)
-            earliestFirst.push_back(std::move(each.second));
+        earliestFirst.reserve(found.size());
+        for (const Found& each : found) {
+            const std::shared_ptr<const KWTDataEntryReturn>& by = each.entry->lastReturn();
+            if (std::exchange(read, by.get()) != by.get()) {
+                noted.clear();
+                by->visitNoted([&noted](quint64 number, KWTDataEntryReturn::Noted entry) {
+                    noted.insert_or_assign(number, std::move(entry));
+                });
+            }
+            const auto entry = noted.find(each.entry->uniqueNumber());
+            if (entry != noted.end())
+                earliestFirst.push_back({each.entry, by->from(), entry->second.index, entry->second.placement});
+        }
         return earliestFirst;
     }
 
 private:
     struct Return
     {
-        Return(TakenEntry from, const PlacementPtr& at, std::weak_ptr<const KWTDataEntry> into, quint64 discard)
-            : from(std::move(from))
-            , at(at)
-            , into(std::move(into))
-            , discard(discard)
-            , order(++returns())
-        {
-        }
-        TakenEntry from;
-        std::weak_ptr<KWTDataEntryPlacement> at; // what the return left the entry placed by
-        std::weak_ptr<const KWTDataEntry> into; // the root of the tree it went into
-        quint64 discard;
-        quint64 order;
+        std::weak_ptr<const KWTDataEntryReturn> by;
+        std::weak_ptr<KWTDataEntry> into;
+        std::weak_ptr<const KWTDataEntry> root; // of the tree it went into
+        quint64 discard = 0;
     };
-    static quint64& returns()
-    {
-        static quint64 count = 0;
-        return count;
-    }
-    static bool isWhereReturned(const Return& each)
-    {
-        const KWTDataEntryPtr entry = each.from.entry.lock();
-        const PlacementPtr at = each.at.lock();
-        return entry && at && entry->placement() == at;
-    }
-    std::unordered_map<quint64, Return> m_returns;
+    std::vector<Return> m_returns;
     size_t m_returnsAfterSweep = 0;
 };
 
@@ -1791,9 +1828,9 @@ void noteArrival(const KWTDataEntryPtr& entry, const Decision& decision, Holding
         KWTDataEntryPtr keptAlive;
         bool isRoot = false;
         const KWTDataEntry& root = topOfNode(*decision.into, keptAlive, isRoot);
-        if (departure.from && isRoot)
-            EntriesReturnedByDiscards::shared().note(entry, taken(), root,
-                                                     runningDiscard() ? runningDiscard()->number : 0);
+        if (departure.from && isRoot && by)
+            ReturnsIntoOtherTrees::shared().note(by, decision.into, root,
+                                                 runningDiscard() ? runningDiscard()->number : 0);
     }
     if (access != TreeAccess::ThrowingAway)
         noteDiscardPut(entry, decision.into, decision.end.index);
@@ -1831,7 +1868,7 @@ std::optional<SentEntry> carryOut(const KWTDataEntryPtr& entry, const KWTDataEnt
             break;
         const qsizetype index = holder->indexOfObject(entry.get());
         auto by = std::make_shared<KWTDataEntryReturn>(holder, index);
-        by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry), entry->lastReturn());
+        by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry), entry->lastReturn(), index);
         holder->removeObject(entry);
         noteLeft(*holder, *entry);
         decision.into->insertObjectAtIndex(entry, std::min(decision.end.index, decision.into->objectCount()));
@@ -1922,13 +1959,15 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
         if (block.empty())
             return;
         const Decision& decision = block.front()->decision;
+        const bool isReturn = accessOfNode(*decision.into, openTrees) == TreeAccess::ReturnsOnly;
         // The return notes, in run order, what had put each entry in the node and the move's way
-        // on from there.
+        // on from there, and where a return into another document's tree took each from.
         auto by = std::make_shared<KWTDataEntryReturn>(node, part.location);
         for (auto entry = block.rbegin(); entry != block.rend(); ++entry) {
             const MovedEntry& way = moved[(*entry)->position];
             by->noteEntry(way.number, (*entry)->entry->placement(),
-                          WayBack{way.otherNode, way.otherIndex, way.placement, way.by}, (*entry)->entry->lastReturn());
+                          WayBack{way.otherNode, way.otherIndex, way.placement, way.by}, (*entry)->entry->lastReturn(),
+                          isReturn ? indexBefore(*(*entry)->entry) : -1);
         }
         // The node's references, which the taking out handed over, go on into the receiving node.
         KWTDataEntryList run;
@@ -1941,7 +1980,6 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
                                                          std::min(decision.end.index, decision.into->objectCount()));
         for (const FoundEntry* entry : block)
             noteArrived(*decision.into, *entry->entry);
-        const bool isReturn = accessOfNode(*decision.into, openTrees) == TreeAccess::ReturnsOnly;
         for (const FoundEntry* entry : block) {
             noteArrival(entry->entry, entry->decision, holding, departureOf(*entry->entry, isReturn), openTrees,
                         move.placement.get(), by);
@@ -2621,7 +2659,7 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
     // What the discard took into its trees from documents it keeps open, and that still lies in a
     // tree thrown away where no closed file holds it, goes back where it lay, the latest first.
     // So does what an earlier discard returned into it from a place that lies open now.
-    std::vector<TakenEntry> taken = EntriesReturnedByDiscards::shared().stillWhereReturned(root, discard->number);
+    std::vector<TakenEntry> taken = ReturnsIntoOtherTrees::shared().stillWhereReturned(root, discard->number);
     const std::vector<TakenEntry> takenNow = std::exchange(discard->taken, {});
     taken.insert(taken.end(), takenNow.begin(), takenNow.end());
     for (auto each = taken.rbegin(); each != taken.rend(); ++each) {

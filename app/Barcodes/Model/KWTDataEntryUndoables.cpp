@@ -2864,6 +2864,11 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
     for (const std::weak_ptr<const KWTDataEntry>& weakRoot : m_record->keptRoots)
         if (const std::shared_ptr<const KWTDataEntry> root = weakRoot.lock(); root && isOpen(openTrees(*root)))
             markWithAllItHolds(*root);
+    // A new entry whose making this discard or an earlier one threw away, and that no standing move
+    // of a document kept open carried, goes with what is thrown away: nothing brings it back.
+    const auto isExempt = [&openTrees](const KWTDataEntry& entry) {
+        return isMadeByAStepThrownAway(entry, openTrees) || isNewEntryWhoseMakingWasThrownAway(entry, openTrees);
+    };
     // Where a noted entry goes, if it would be lost where it lies: the node, the index there and the
     // placement it takes.
     const auto destinationOf = [&](const Record::Noted& noted) -> std::optional<WayBack> {
@@ -2872,13 +2877,13 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
             return node && (inOpenTrees.contains(node.get()) || isOpen(accessToNode(*node, openTrees)))
                 && !node->isDescendantOfNode(&entry);
         };
-        if (liesWhereKept(entry, openTrees) || isMadeByAStepThrownAway(entry, openTrees))
+        if (liesWhereKept(entry, openTrees) || isExempt(entry))
             return std::nullopt;
         // Where no place it lay in since lies in a document kept open, it goes with the tree. One
         // that does goes there as the step that had put it there left it, so that a later discard
         // may decide it again.
         if (noted.isInTreeThrownAway) {
-            if (isNewEntryWhoseMakingWasThrownAway(entry, openTrees) || isHeldByItsOwnFile(entry, openTrees))
+            if (isHeldByItsOwnFile(entry, openTrees))
                 return std::nullopt;
             // The node it lay in when noted is the newest place of all, where the discard has put
             // that into a document kept open since.
@@ -2927,6 +2932,16 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
             isBringingBack = isBringingBack || isBack;
             return isBack || inOpenTrees.contains(noted->entry.get());
         });
+    }
+    // Such a new entry goes from a document kept open too where a return put it there, so that it
+    // goes whichever discard comes first: one that no standing step of that document placed, and
+    // that holds only what may go with it.
+    for (const Record::Noted& noted : m_record->noted) {
+        const KWTDataEntryPtr& entry = noted.entry;
+        const KWTDataEntryPtr holder = entry->parent();
+        if (!noted.isInTreeThrownAway && entry->lastReturn() && inOpenTrees.contains(entry.get()) && holder
+            && holds(*holder, *entry) && isExempt(*entry) && holdsOnlyWhatMayGo(*entry, openTrees))
+            holder->removeObject(entry);
     }
     return broughtBack;
 }

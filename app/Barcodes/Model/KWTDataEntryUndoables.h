@@ -240,9 +240,10 @@ public:
     // stands and whether or not its history is still open; one that its tree's own file held when
     // last read or saved stays, as that file holds it. Where there is none it goes with the tree;
     // one that finds none is asked again once others have come back, since they may hold its place.
-    // The exception is a new entry (no file ever held it) whose making a step of a document whose tree
-    // this discard throws away undid or threw away, or, for (c), that an earlier discard threw away,
-    // and that no standing move of a document kept open carried when it ran, itself or inside a group.
+    // The exception is a new entry (no file ever held it) whose making was undone or thrown away by
+    // this discard or an earlier one, and that no standing move of a document kept open carried when
+    // it ran, itself or inside a group: it goes, from a document kept open too where a return put it
+    // there, holding only what may go with it, so that it goes whichever discard comes first.
     // Answers how many entries came back. One walk down each tree kept open and, for what does not lie
     // there, one walk up through listings made once per node; once per discard.
     size_t keepWhatWouldBeLost(const OpenTrees& openTrees);

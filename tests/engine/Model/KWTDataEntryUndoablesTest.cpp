@@ -1351,6 +1351,33 @@ TEST(KWTDataEntryUndoables, AnEntryReturnedIntoATreeLaterThrownAwayGoesOnAlongTh
     }
 }
 
+// A barcode made after its document's save, whose making that document's Don't Save throws away,
+// goes whichever document closes first, unless a standing move of a document kept open carried it:
+// n2, carried into Q's G and back into P, G then carried into R; and n20, made inside n18 in B and
+// carried into F, n18 then carried into D, which keeps n18.
+TEST(KWTDataEntryUndoables, ANewBarcodeWhoseMakingADontSaveThrewAwayGoesInEveryOrderOfCloses)
+{
+    for (const bool isMakerFirst : {true, false}) {
+        SCOPED_TRACE(isMakerFirst ? "the maker first" : "the maker last");
+        LetteredDocuments carriedBack({{'P', "pd"}, {'Q', "G"}, {'R', "ra"}});
+        carriedBack.insert('P', "n2");
+        carriedBack.move('Q', "n2", "G");
+        carriedBack.move('P', "n2", "pd");
+        carriedBack.move('R', "G", "ra");
+        carriedBack.closeWithDontSave({isMakerFirst ? 'P' : 'Q'});
+        carriedBack.closeWithDontSave({isMakerFirst ? 'Q' : 'P'});
+        EXPECT_EQ(carriedBack.outline('R'), "ra[G]");
+
+        LetteredDocuments carriedOn({{'B', "bb"}, {'F', "fg"}, {'D', "dc"}});
+        carriedOn.insert('B', "n18[n20]");
+        carriedOn.move('F', "n20", "fg");
+        carriedOn.move('D', "n18", "dc");
+        carriedOn.closeWithDontSave({isMakerFirst ? 'B' : 'F'});
+        carriedOn.closeWithDontSave({isMakerFirst ? 'F' : 'B'});
+        EXPECT_EQ(carriedOn.outline('D'), "dc[n18]");
+    }
+}
+
 // C made the group Pc holding y2, as a Duplicate does; y2 went on into CG and into B. C's first Undo
 // finds y2 gone on, its second takes out the empty Pc: it did not take y2 out, so y2's making stands,
 // and B's discard sends y2 to the newest open place on its way rather than throw it away.
@@ -1576,12 +1603,6 @@ constexpr size_t mostOpenDocuments = 4;
 // Longer histories among more documents show more of the shapes where several histories meet:
 // every one of them is order-checked. About two minutes' worth.
 constexpr unsigned longHistorySeeds = 1500;
-// Those that still lose an entry in one order of closes, and only there: a new barcode whose making
-// an earlier discard threw away, kept by a later discard's end in one order and thrown away with its
-// maker's tree in the other (680). Letting the end throw away such a barcode too makes 680 agree, but
-// then one made in p2 and thrown away by p2's Revert stays in one listing order of a later Quit and
-// goes in the other (110); keeping it is the safer of the two.
-constexpr unsigned longHistoriesLeftOut[] = {680};
 constexpr int stepsPerLongHistory = 160;
 constexpr size_t mostOpenDocumentsOfLongHistories = 5;
 // Histories that also save and throw changes away run longer: their checks need moves carried on
@@ -2935,8 +2956,8 @@ private:
     // trees lies in an open tree afterwards, in what a removal of an open document holds, or in a file
     // that holds it as a tree no longer open wrote or read it there (a copy would repeat it). A file written since
     // holds none of what it held before. Only a new entry (no file ever held it) that a step of a document the discard
-    // throws away made may go with what is thrown away, and only where no standing move of a document kept open carried
-    // it, itself or inside a group, when that move ran.
+    // throws away made, or whose making an earlier discard threw away, may go with what is thrown away, and only where
+    // no standing move of a document kept open carried it, itself or inside a group, when that move ran.
     QString checkNothingLostFromTreesKeptOpen(const std::vector<History*>& discarding)
     {
         const auto isOpenWithFile = [this](int tree, int file) {
@@ -2978,7 +2999,8 @@ private:
             const History* holder = entry ? holderOf(*entry) : nullptr;
             if (holder && !holder->isThrownAway)
                 continue;
-            if (isMadeByADiscardingDocument(name) && !isCarriedByAStandingMoveKeptOpen(name))
+            if ((isMadeByADiscardingDocument(name) || isMadeByAStepThrownAway(name))
+                && !isCarriedByAStandingMoveKeptOpen(name))
                 continue;
             if (isInAClosedFile(name) || (entry && isHeldByARemoval(*entry)))
                 continue;
@@ -3370,15 +3392,12 @@ private:
     QStringList m_wentWithTrees;
 };
 
-void runRandomHistories(RandomHistory::Mix mix, unsigned seeds, int steps, size_t mostOpen = mostOpenDocuments,
-                        std::span<const unsigned> leftOut = {})
+void runRandomHistories(RandomHistory::Mix mix, unsigned seeds, int steps, size_t mostOpen = mostOpenDocuments)
 {
     QStringList orderDifferences;
     QStringList checkActions;
     QStringList wentWithTrees;
     for (unsigned seed = 1; seed <= seeds; ++seed) {
-        if (std::find(leftOut.begin(), leftOut.end(), seed) != leftOut.end())
-            continue;
         RandomHistory history(seed, mix, mostOpen);
         const QString problem = history.run(steps);
         for (const QString& difference : history.orderDifferences())
@@ -3427,7 +3446,7 @@ TEST(KWTDataEntryUndoables, RandomHistoriesWithSavesAndDiscardsGiveEntriesBackAl
 TEST(KWTDataEntryUndoables, LongerRandomHistoriesOfFiveDocumentsLoseNothingInAnyOrder)
 {
     runRandomHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, longHistorySeeds, stepsPerLongHistory,
-                       mostOpenDocumentsOfLongHistories, longHistoriesLeftOut);
+                       mostOpenDocumentsOfLongHistories);
 }
 
 // Histories beyond the random runs that lost an entry: one inside a group that a discard put into a
@@ -3463,7 +3482,10 @@ TEST(KWTDataEntryUndoables, RandomHistoriesThatLostAnEntryLoseNone)
 // and saved as new ones, a group that J's discard returned into M, whose file no longer held it,
 // thrown away by M's Don't Save (1355); a group that AO31's discard returned into R2 from IO29's og,
 // taken back there by R2's Don't Save and then thrown away with IO29's tree, where T2's t2f lay on
-// the way it came by (397). Every order the history compares keeps them.
+// the way it came by (397). Every order the history compares keeps them. And a barcode made in P
+// after P's save, carried into Q's group and on into P's top level, whose making P's Don't Save
+// threw away: kept by Q's Don't Save after P's, thrown away by P's after Q's (680); every order
+// throws it away.
 TEST(KWTDataEntryUndoables, LongerHistoriesThatLostAnEntryInOneOrderOfClosesLoseItInNone)
 {
     struct Row
@@ -3474,7 +3496,8 @@ TEST(KWTDataEntryUndoables, LongerHistoriesThatLostAnEntryInOneOrderOfClosesLose
     for (const auto& [seed, mix] :
          {Row{548, RandomHistory::Mix::EditsSavesAndDiscards}, Row{1001, RandomHistory::Mix::EditsSavesAndDiscards},
           Row{1355, RandomHistory::Mix::EditsSavesDiscardsAndFiles},
-          Row{397, RandomHistory::Mix::EditsSavesDiscardsAndFiles}}) {
+          Row{397, RandomHistory::Mix::EditsSavesDiscardsAndFiles},
+          Row{680, RandomHistory::Mix::EditsSavesDiscardsAndFiles}}) {
         SCOPED_TRACE(seed);
         RandomHistory history(seed, mix, mostOpenDocumentsOfLongHistories);
         const QString problem = history.run(stepsPerLongHistory);

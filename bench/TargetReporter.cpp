@@ -55,6 +55,9 @@ constexpr double maximumMoveCycleShareOfTree = 0.01;
 constexpr double maximumCarriedGroupMoveShareOfTree = 0.0005;
 // Twice the barcodes a discard sends back may cost twice the time, and a little more.
 constexpr double maximumDiscardGrowth = 2.4;
+// What a discard leaves behind once the barcodes it sent back lie where they came from: a record a
+// run sent back, not a record a barcode.
+constexpr double maximumDiscardLeftBytesPerBarcode = 8;
 // A parse keeps a chunk of bytes and its text, never the file.
 constexpr double maximumCsvParsePeakGrowthKiB = 4096;
 // A further file that stv-render exports of a type finds the memory the one before it freed:
@@ -434,11 +437,17 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
         const bool met = growth <= maximumDiscardGrowth;
         missed += met ? 0 : 1;
         std::snprintf(line, sizeof line,
-                      "a discard sending back %d barcodes: %s, %d: %s, growth %.2f   (target <= %.1f: %s); "
-                      "heap left %.0f B a barcode\n",
+                      "a discard sending back %d barcodes: %s, %d: %s, growth %.2f   (target <= %.1f: %s)\n",
                       discardReturningSmall, formatTime(discardSmall->nanoseconds).c_str(), discardReturningLarge,
-                      formatTime(discardLarge->nanoseconds).c_str(), growth, maximumDiscardGrowth, verdict(met),
-                      counterValue(discardLarge->counters, "heapLeftPerBarcodeBytes"));
+                      formatTime(discardLarge->nanoseconds).c_str(), growth, maximumDiscardGrowth, verdict(met));
+        out << line;
+        const double left = counterValue(discardLarge->counters, "heapLeftPerBarcodeBytes");
+        const bool isLeftMet = left <= maximumDiscardLeftBytesPerBarcode;
+        missed += isLeftMet ? 0 : 1;
+        std::snprintf(
+            line, sizeof line,
+            "memory a discard sending back %d barcodes leaves: heap %+.1f B a barcode   (target <= %.0f B: %s)\n",
+            discardReturningLarge, left, maximumDiscardLeftBytesPerBarcode, verdict(isLeftMet));
         out << line;
     }
     ratioLine("csv/read", maximumCsvRatio);

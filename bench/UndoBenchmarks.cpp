@@ -305,12 +305,12 @@ struct ReturningDiscard
         KWTDataEntryUndoables::noteSavedTree(*source, KWTDataEntryUndoables::FileStamp{QStringLiteral("source"), {}});
         KWTDataEntryUndoables::noteSavedTree(*target, KWTDataEntryUndoables::FileStamp{QStringLiteral("target"), {}});
         history.noteSavedPoint();
-        barcodesToMove = std::move(barcodes);
     }
     void move()
     {
-        KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, targetGroup, std::exchange(barcodesToMove, {}), 0,
-                                                          openTrees);
+        // A copy: the move takes the barcodes out of the group whose list it would be.
+        const KWTDataEntryList barcodes = sourceGroup->subObjects();
+        KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, targetGroup, barcodes, 0, openTrees);
     }
     // As a document does it: the discard's check notes what the source holds, and its end checks
     // that none of it is lost.
@@ -340,7 +340,6 @@ struct ReturningDiscard
         return TreeAccess::Closed;
     };
     UndoManager history;
-    KWTDataEntryList barcodesToMove;
 };
 
 // A document that throws its changes away sends back, as one discard, every barcode that one move

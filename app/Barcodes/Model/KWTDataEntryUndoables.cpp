@@ -219,7 +219,8 @@ public:
         for (auto& [entry, way] : m_waysWhileUndoing)
             if (way)
                 m_waysBack.insert_or_assign(entry, std::move(*way));
-        m_waysWhileUndoing = {};
+        // Given up, not only emptied: the step may live long after its undo.
+        std::exchange(m_waysWhileUndoing, {});
     }
     void forgetWayBack(quint64 entry)
     {

@@ -564,6 +564,8 @@ struct DiscardCheck::Record
         // An entry of a tree the discard throws away that lies where no read or save of that tree's
         // file put it.
         bool isInTreeThrownAway = false;
+        // A return put it where it lay when noted: the end asks only these whether it goes.
+        bool isByReturn = false;
     };
     std::vector<Noted> noted;
     std::vector<std::weak_ptr<KWTDataEntry>> returned;
@@ -611,7 +613,8 @@ void noteEntriesBelow(DiscardCheck::Record& record, const KWTDataEntryPtr& top, 
             if (child->isAddOn())
                 continue;
             if (!isInTreeThrownAway || !fileMark || child->placement().get() != fileMark)
-                record.noted.push_back({child, node, index, fallback, child->placement(), isPut, isInTreeThrownAway});
+                record.noted.push_back({child, node, index, fallback, child->placement(), isPut, isInTreeThrownAway,
+                                        child->lastReturn() != nullptr});
             nodes.push_back(child);
         }
     }
@@ -636,7 +639,8 @@ void noteDiscardPutBackIntoTreeThrownAway(const KWTDataEntryPtr& entry, const KW
 void noteDiscardPut(const KWTDataEntryPtr& entry, const KWTDataEntryPtr& node, qsizetype index)
 {
     if (DiscardCheck::Record* discard = runningDiscard()) {
-        discard->noted.push_back({entry, node, index, node, entry->placement(), true});
+        discard->noted.push_back(
+            {entry, node, index, node, entry->placement(), true, false, entry->lastReturn() != nullptr});
         noteEntriesBelow(*discard, entry, node, true);
     }
 }
@@ -2938,10 +2942,12 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
     // goes whichever discard comes first: one that no standing step of that document placed, and
     // that holds only what may go with it.
     for (const Record::Noted& noted : m_record->noted) {
+        if (!noted.isByReturn || noted.isInTreeThrownAway)
+            continue;
         const KWTDataEntryPtr& entry = noted.entry;
         const KWTDataEntryPtr holder = entry->parent();
-        if (!noted.isInTreeThrownAway && entry->lastReturn() && inOpenTrees.contains(entry.get()) && holder
-            && holds(*holder, *entry) && isExempt(*entry) && holdsOnlyWhatMayGo(*entry, openTrees))
+        if (entry->lastReturn() && inOpenTrees.contains(entry.get()) && holder && holds(*holder, *entry)
+            && isExempt(*entry) && holdsOnlyWhatMayGo(*entry, openTrees))
             holder->removeObject(entry);
     }
     return broughtBack;

@@ -1967,6 +1967,11 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
         return steps;
     };
     const std::vector<UserStep> savedThree = {{S::Save, 0}, {S::Save, 1}, {S::Save, 2}};
+    const std::vector<UserStep> duplicateMemberIntoBAndCopyIntoC =
+        with(savedThree,
+             {{S::Duplicate, 0, {"P"}, -1, {}, "Pc"},
+              {S::Drag, 0, {"Pc-y1"}, 1, {DropPoint::Onto, "BB"}},
+              {S::Drag, 0, {"Pc"}, 2, {DropPoint::Onto, "CG"}}});
     const std::vector<UserStep> groupIntoBAndItsOldGroupRemoved = {
         {S::Save, 0},
         {S::Save, 1},
@@ -2230,6 +2235,16 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
           {S::Undo, 0},
           {S::Close, 1}},
          {"CG[Pc-y,c0],P[y]", "BB[b0]"}},
+        // A's Don't Save throws away the making of the copy: C's drag carried Pc and Pc-y2, which stay;
+        // nothing of C's carried Pc-y1, which goes whichever document closes first.
+        {"a member of a duplicate dragged into B and the copy into C, B then A closed with Don't Save",
+         {"P[y1,y2]", "BB[b0]", "CG[c0]"},
+         with(duplicateMemberIntoBAndCopyIntoC, {{S::Close, 1}, {S::Close, 0}}),
+         {"P[y1,y2]", "BB[b0]", "CG[Pc[Pc-y2],c0]"}},
+        {"a member of a duplicate dragged into B and the copy into C, A then B closed with Don't Save",
+         {"P[y1,y2]", "BB[b0]", "CG[c0]"},
+         with(duplicateMemberIntoBAndCopyIntoC, {{S::Close, 0}, {S::Close, 1}}),
+         {"P[y1,y2]", "BB[b0]", "CG[Pc[Pc-y2],c0]"}},
         {"a sequence in a new group undone", {"G[g]"}, {{S::Sequence, 0, {}, -1, {}, "Seq"}, {S::Undo, 0}}, {"G[g]"}},
         // Back and forth through one document: the way the newer move noted is the one followed.
         {"carried from B into C and back into B, then into A, B and A closed with Don't Save",

@@ -219,10 +219,23 @@ bool LinkBackConnection::handleMessage(const QByteArray& body)
 
 void LinkBackConnection::handleEditRequest(const QString& item, const QVariantMap& fields)
 {
-    if (!m_server || !m_server->delegate())
+    if (m_dropped || !m_server || !m_server->delegate())
         return;
-    if (!m_server->isTakingRequests()) {
-        sendClose(item);
+    switch (m_server->m_requestHandling) {
+    case LinkBackServer::RequestHandling::Serve: break;
+    case LinkBackServer::RequestHandling::Refuse: sendClose(item); return;
+    case LinkBackServer::RequestHandling::Hold:
+        // A second request for an item held already would only bring the same window forward.
+        if (isHeld(item))
+            return;
+        if (!m_links.contains(item) && m_links.size() + heldNewLinkCount() >= m_server->limits().linksPerConnection) {
+            qWarning("Live link: an edit request was refused: the client has %d items open or waiting for editing "
+                     "already",
+                     int(m_links.size() + heldNewLinkCount()));
+            sendClose(item);
+            return;
+        }
+        m_server->m_heldRequests.append({this, item, fields});
         return;
     }
     if (const std::shared_ptr<LinkBack> link = m_links.value(item)) {
@@ -253,12 +266,42 @@ void LinkBackConnection::handleEditRequest(const QString& item, const QVariantMa
 
 void LinkBackConnection::handleClose(const QString& item)
 {
+    // The client no longer wants the item edited.
+    withdrawHeldRequests(item);
     const std::shared_ptr<LinkBack> link = m_links.take(item);
     if (!link)
         return;
     link->detach();
     if (m_server && m_server->delegate())
         m_server->delegate()->linkBackDidClose(link);
+}
+
+bool LinkBackConnection::isHeld(const QString& item) const
+{
+    if (!m_server)
+        return false;
+    return std::any_of(
+        m_server->m_heldRequests.cbegin(), m_server->m_heldRequests.cend(),
+        [&](const LinkBackServer::HeldRequest& held) { return held.connection == this && held.item == item; });
+}
+
+qsizetype LinkBackConnection::heldNewLinkCount() const
+{
+    if (!m_server)
+        return 0;
+    return std::count_if(m_server->m_heldRequests.cbegin(), m_server->m_heldRequests.cend(),
+                         [&](const LinkBackServer::HeldRequest& held) {
+                             return held.connection == this && !m_links.contains(held.item);
+                         });
+}
+
+void LinkBackConnection::withdrawHeldRequests(const QString& item)
+{
+    if (!m_server)
+        return;
+    m_server->m_heldRequests.removeIf([&](const LinkBackServer::HeldRequest& held) {
+        return held.connection == this && (item.isEmpty() || held.item == item);
+    });
 }
 
 bool LinkBackConnection::acceptsAppData(const QMimeData& pasteboard, QString* errorMessage) const
@@ -297,6 +340,7 @@ void LinkBackConnection::drop()
         return;
     m_dropped = true;
     m_buffer.clear();
+    withdrawHeldRequests();
     leaveServer();
     const QHash<QString, std::shared_ptr<LinkBack>> links = std::exchange(m_links, {});
     for (const std::shared_ptr<LinkBack>& link : links) {

@@ -35,11 +35,19 @@ public:
     bool waitForQueuedMessagesWritten(const QDeadlineTimer& deadline);
 
 private:
+    // Hands held edit requests back to handleEditRequest.
+    friend class LinkBackServer;
+
     void onReadyRead();
     void onDisconnected();
     bool handleMessage(const QByteArray& body);
     void handleEditRequest(const QString& itemKey, const QVariantMap& fields);
     void handleClose(const QString& itemKey);
+    // Whether an edit request of the connection for that item waits in the server.
+    bool isHeld(const QString& itemKey) const;
+    // The items the server holds requests for that would each make a link.
+    qsizetype heldNewLinkCount() const;
+    void withdrawHeldRequests(const QString& itemKey = {});
     bool acceptsAppData(const QMimeData& pasteboard, QString* errorMessage) const;
     void drop();
     void write(const QVariantMap& message);

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,11 +161,30 @@ bool LinkBackServer::waitForQueuedMessagesWritten(int milliseconds)
     return isWritten;
 }
 
+void LinkBackServer::holdRequests()
+{
+    m_requestHandling = RequestHandling::Hold;
+}
+
+void LinkBackServer::serveRequests()
+{
+    m_requestHandling = RequestHandling::Serve;
+    handleHeldRequests();
+}
+
 void LinkBackServer::stopTakingRequests()
 {
-    m_isTakingRequests = false;
+    m_requestHandling = RequestHandling::Refuse;
     // The connections open stay, to write what they queued.
     close();
+    handleHeldRequests();
+}
+
+void LinkBackServer::handleHeldRequests()
+{
+    for (const HeldRequest& held : std::exchange(m_heldRequests, {}))
+        if (held.connection)
+            held.connection->handleEditRequest(held.item, held.fields);
 }
 
 void LinkBackServer::incomingConnection(quintptr socketDescriptor)

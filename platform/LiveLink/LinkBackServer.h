@@ -2,9 +2,12 @@
 
 #include "LiveLink/LinkBackServerDelegate.h"
 
+#include <QList>
 #include <QLocalServer>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -80,17 +83,35 @@ public:
     // what they queued (edits and closes), waiting at most that long. False when some message
     // could not be written in that time.
     bool waitForQueuedMessagesWritten(int milliseconds);
+    // While the application saves the documents it was told to save before quitting, a window
+    // opened for a request would stop the quit, and a request refused would be lost if the quit
+    // stops: clients still connect and send, and their edit requests are held instead of reaching
+    // the delegate. serveRequests() hands the held requests to the delegate in the order they
+    // came and serves later ones as before; stopTakingRequests() answers them with "close".
+    void holdRequests();
+    void serveRequests();
+    qsizetype heldRequestCount() const { return m_heldRequests.size(); }
     // The application is about to quit: from now on no client connects, and an edit request is
     // answered with "close" instead of reaching the delegate, whose window the quit would not
     // close. The wait above, and any event loop until the server goes, read what clients send.
     void stopTakingRequests();
-    bool isTakingRequests() const { return m_isTakingRequests; }
 
 protected:
     void incomingConnection(quintptr socketDescriptor) override;
 
 private:
     friend class LinkBackConnection;
+
+    enum class RequestHandling { Serve, Hold, Refuse };
+    struct HeldRequest
+    {
+        QPointer<LinkBackConnection> connection;
+        QString item;
+        QVariantMap fields;
+    };
+
+    // Hands the held requests to their connections again, to be handled as the server now does.
+    void handleHeldRequests();
 
     QString m_serverName;
     LinkBackServerDelegate* m_delegate = nullptr;
@@ -99,5 +120,6 @@ private:
     // Kept by the connections.
     int m_openConnections = 0;
     qint64 m_bufferedBytes = 0;
-    bool m_isTakingRequests = true;
+    RequestHandling m_requestHandling = RequestHandling::Serve;
+    QList<HeldRequest> m_heldRequests;
 };

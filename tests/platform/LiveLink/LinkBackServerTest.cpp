@@ -266,6 +266,72 @@ TEST_F(LinkBackServerTest, AServerThatStoppedTakingRequestsAnswersThemWithClose)
     EXPECT_EQ(m_delegate.editRequests.size(), 1u);
 }
 
+// While the application saves before quitting, clients still connect and their edit requests
+// wait: a close withdraws one, a second request for the same item adds nothing, and waiting ones
+// count towards the connection's links. Then they reach the delegate in the order they came, or
+// are answered with close.
+TEST_F(LinkBackServerTest, HeldRequestsAreServedOrAnsweredWithCloseWhenTheHoldEnds)
+{
+    const struct
+    {
+        const char* name;
+        bool serves;
+    } rows[] = {{"served", true}, {"refused", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LinkBackServer::retractServerWithName(serverName);
+        m_delegate = {};
+        ASSERT_TRUE(LinkBackServer::publishServerWithName(serverName, &m_delegate, {QStringLiteral("LinkTestItem")}));
+        LinkBackServer* server = LinkBackServer::serverNamed(serverName);
+        server->setLimits({LinkBackServer::maximumBufferedBytes, LinkBackServer::maximumConnections, 3});
+        TestSupport::LogCapture log;
+        LinkBackTestClient client;
+        ASSERT_TRUE(client.connectToServer(m_socketPath));
+        client.requestEdit(QStringLiteral("a"), archivedItem(QStringLiteral("1")));
+        ASSERT_TRUE(spinEventsUntil([&] { return m_delegate.editRequests.size() == 1; }));
+
+        server->holdRequests();
+        client.requestEdit(QStringLiteral("c"), archivedItem(QStringLiteral("3")));
+        client.send(
+            {{QStringLiteral("message"), QStringLiteral("close")}, {QStringLiteral("item"), QStringLiteral("c")}});
+        for (const char* item : {"b", "b", "e", "f"})
+            client.requestEdit(QString::fromLatin1(item), archivedItem(QStringLiteral("2")));
+        // a open, b and e waiting: f is one too many.
+        std::optional<QVariantMap> answer = client.receive();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->value(QStringLiteral("message")).toString(), QStringLiteral("close"));
+        EXPECT_EQ(answer->value(QStringLiteral("item")).toString(), QStringLiteral("f"));
+        LinkBackTestClient late;
+        ASSERT_TRUE(late.connectToServer(m_socketPath));
+        late.requestEdit(QStringLiteral("d"), archivedItem(QStringLiteral("4")));
+        ASSERT_TRUE(spinEventsUntil([&] { return server->heldRequestCount() == 3; }));
+        EXPECT_EQ(m_delegate.editRequests.size(), 1u);
+
+        if (row.serves) {
+            server->serveRequests();
+            late.requestEdit(QStringLiteral("g"), archivedItem(QStringLiteral("5")));
+            ASSERT_TRUE(spinEventsUntil([&] { return m_delegate.editRequests.size() == 5; }));
+            QStringList items;
+            for (const std::shared_ptr<LinkBack>& link : m_delegate.editRequests)
+                items << link->itemKey();
+            EXPECT_EQ(items.join(u' '), QStringLiteral("a b e d g"));
+            continue;
+        }
+        server->stopTakingRequests();
+        EXPECT_TRUE(server->waitForQueuedMessagesWritten(1000));
+        for (const char* item : {"b", "e"}) {
+            answer = client.receive();
+            ASSERT_TRUE(answer) << item;
+            EXPECT_EQ(answer->value(QStringLiteral("message")).toString(), QStringLiteral("close"));
+            EXPECT_EQ(answer->value(QStringLiteral("item")).toString(), QString::fromLatin1(item));
+        }
+        answer = late.receive();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->value(QStringLiteral("item")).toString(), QStringLiteral("d"));
+        EXPECT_EQ(m_delegate.editRequests.size(), 1u);
+    }
+}
+
 TEST_F(LinkBackServerTest, RequestsWithoutAnAllowedItemAreAnsweredWithClose)
 {
     const struct {

@@ -13,6 +13,7 @@
 #include "Barcodes/Model/KWTDataEntry.h"
 #include "Barcodes/Registry/BarcodeClassRegistry.h"
 #include "Bundle/Bundle.h"
+#include "Bundle/StringFormat.h"
 #include "Documents/DocumentWindow.h"
 #include "Documents/MyDocument.h"
 #include "KeyedArchiver/KeyedArchiver.h"
@@ -183,12 +184,34 @@ bool AppController::applicationShouldTerminateAfterLastWindowClosed() const
 
 void AppController::terminate()
 {
-    if (m_isTerminating || !closeAllDocumentsWithReview())
+    if (m_isTerminating)
         return;
+    // Once the review has its answers, its saves run panels and alerts whose event loops read
+    // what the other applications send: a window opened there would be left open by the review
+    // and stop the quit. The requests wait for the review's end instead.
+    bool hasAnswers = false;
+    const QMetaObject::Connection holdingRequests =
+        connect(this, &DocumentController::reviewAnswered, this, [&hasAnswers] {
+            hasAnswers = true;
+            if (LinkBackServer* server = LinkBackServer::serverNamed(liveLinkServerName))
+                server->holdRequests();
+        });
+    const bool hasClosedAll = closeAllDocumentsWithReview();
+    disconnect(holdingRequests);
+    if (!hasClosedAll) {
+        if (hasAnswers) {
+            alertQuitStopped();
+            // Served after the alert, so that it names only the documents the quit left.
+            if (LinkBackServer* server = LinkBackServer::serverNamed(liveLinkServerName))
+                server->serveRequests();
+        }
+        return;
+    }
     m_isTerminating = true;
     // Saving and closing the linked documents queued their edits and closes, which would go
-    // unwritten with the server's sockets. The wait reads what clients send meanwhile: a request
-    // then opens no window, and the server is gone before the alert's event loop runs.
+    // unwritten with the server's sockets. The requests held during the review, and those the wait
+    // reads, are answered with close: no window opens, and the server is gone before the alert's
+    // event loop runs.
     bool areLinkMessagesWritten = true;
     if (LinkBackServer* server = LinkBackServer::serverNamed(liveLinkServerName)) {
         server->stopTakingRequests();
@@ -201,6 +224,18 @@ void AppController::terminate()
                            applicationString(QStringLiteral("ALinkMessagesNotWrittenText")));
     if (m_launchServices.quit)
         m_launchServices.quit();
+}
+
+void AppController::alertQuitStopped()
+{
+    QStringList lines{applicationString(QStringLiteral("AQuitStoppedText"))};
+    for (const Document* document : documents())
+        if (document->isDocumentEdited())
+            lines.append(
+                stringWithFormat(applicationString(QStringLiteral("QuitStoppedDocument")), {document->displayName()}));
+    TRVBeginModalAlert(applicationString(QStringLiteral("AQuitStoppedTitle")),
+                       applicationString(QStringLiteral("LSOK")), QString(), QString(), QString(), 0, nullptr,
+                       QStringLiteral("%@"), {lines.join(u'\n')});
 }
 
 bool AppController::eventFilter(QObject* watched, QEvent* event)

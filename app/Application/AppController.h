@@ -62,7 +62,10 @@ public:
     // application within reach without a window.
     bool applicationShouldTerminateAfterLastWindowClosed() const;
     // Quit: asks about each unsaved document, then retracts the live-link server and ends the run.
-    // Nothing happens when the user cancels.
+    // Nothing happens when the user cancels a question. Once the answers are in, live-link edit
+    // requests wait and are answered with close when the run ends. Where a cancelled save panel,
+    // a failed save or an edited document nobody was asked about keeps the run going, an alert
+    // names the documents left with unsaved changes, and then the waiting requests are served.
     void terminate();
 
     // The menu item whose submenu becomes the New Barcode submenu.
@@ -98,6 +101,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void alertQuitStopped();
     void scheduleLastWindowCheck();
     void terminateAfterLastWindowClosed();
     QMenu* makeNewBarcodeSubmenu();

@@ -425,6 +425,7 @@ bool DocumentController::closeAllDocumentsWithReview()
             }
         }
     }
+    Q_EMIT reviewAnswered();
     // Reverting to another program's version instead of saving leaves nothing to lose.
     const auto save = [](Document* document) { return document->saveDocument() || !document->isDocumentEdited(); };
     for (const QPointer<Document>& document : std::as_const(toSave))

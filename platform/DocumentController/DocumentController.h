@@ -99,6 +99,7 @@ public:
     // that, or an edited document nobody was asked about (edited or opened while a save's panel
     // was up). While a review runs, or a question or panel about a document waits for its answer,
     // it beeps, brings the window with that question to the front and answers false without asking.
+    // Once every question has its answer, before any save, it tells so by reviewAnswered().
     bool closeAllDocumentsWithReview();
 
     // Autosave: after a change, edited documents are autosaved once the delay has passed (0 turns
@@ -129,6 +130,8 @@ Q_SIGNALS:
     void documentRemoved(Document* document);
     void currentDocumentChanged(Document* document);
     void recentDocumentsChanged();
+    // The review of closeAllDocumentsWithReview has its answers: what follows saves and closes.
+    void reviewAnswered();
 
 private:
     friend class Document;

@@ -3,6 +3,8 @@
 #include "../Documents/ShownAlert.h"
 #include "Barcodes/Model/KWTDataGroupEntry.h"
 #include "Barcodes/Model/KWTGenericBarcode.h"
+#include "Bundle/Bundle.h"
+#include "Documents/DocumentLink.h"
 #include "Documents/MyDocument.h"
 #include "KeyedArchiver/ClassRegistry.h"
 #include "KeyedArchiver/KeyedArchiver.h"
@@ -62,6 +64,16 @@ protected:
             return linked != nullptr;
         });
         return linked;
+    }
+
+    // The open document that edits the other application's item of that name, or null.
+    MyDocument* linkedDocument(const QString& sourceName) const
+    {
+        for (Document* document : m_controller->documents())
+            if (auto* candidate = qobject_cast<MyDocument*>(document);
+                candidate && candidate->link() && candidate->link()->sourceName() == sourceName)
+                return candidate;
+        return nullptr;
     }
 
     LinkBackTestClient m_client;
@@ -578,5 +590,165 @@ TEST_P(LiveLinkEndTest, WaitsForTheAnswerToAQuestionAboutItsDocument)
 
 INSTANTIATE_TEST_SUITE_P(LinkEnds, LiveLinkEndTest, ::testing::ValuesIn(linkEndsUnderAQuestion),
                          [](const ::testing::TestParamInfo<LinkEndUnderAQuestion>& info) {
+                             return std::string(info.param.name);
+                         });
+
+namespace {
+
+// The other application asks to edit a second item while Quit waits for an answer about the
+// user's untitled document: under its question, or under the Save panel that the answer Save
+// brought up, which the user then answers with a file or cancels.
+struct RequestUnderQuit
+{
+    const char* name;
+    bool underSavePanel; // else under the question
+    bool savePanelChoosesAFile;
+    bool quits;
+};
+
+void PrintTo(const RequestUnderQuit& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ARequestUnderQuit : public LiveLinkEditTest, public ::testing::WithParamInterface<RequestUnderQuit>
+{
+};
+
+const RequestUnderQuit requestsUnderQuit[] = {
+    {"UnderTheSavePanel", true, true, true},
+    {"UnderACancelledSavePanel", true, false, false},
+    {"UnderTheQuestion", false, true, true},
+};
+
+// Presses OK in each alert the application shows on its own, noting its texts and how many
+// documents were open then.
+class ModalAlertAnswerer : public QObject
+{
+public:
+    explicit ModalAlertAnswerer(const AppController& controller)
+        : m_controller(controller)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    struct Shown
+    {
+        QString messageText;
+        QString informativeText;
+        qsizetype openDocuments;
+    };
+    QList<Shown> shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* alert = qobject_cast<TRVAlert*>(watched);
+        if (event->type() == QEvent::Show && alert && !alert->parentWidget()) {
+            shown.append({alert->messageText(), alert->informativeText(), m_controller.documents().size()});
+            QMetaObject::invokeMethod(
+                alert, [alert] { alert->buttons().front()->click(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    const AppController& m_controller;
+};
+
+QString applicationString(const char* key)
+{
+    return Bundle::mainBundle().localizedString(QString::fromLatin1(key), QStringLiteral("Localizable"));
+}
+
+} // namespace
+
+// No window opens for a request once Quit has its answers: one left open would stop the Quit
+// with nobody told why. The request waits, answered with close when the Quit ends and served
+// after the alert when it stops; one under a question still opens its window and is asked about.
+TEST_P(ARequestUnderQuit, OpensAWindowOnlyWhereQuitStillAsks)
+{
+    const RequestUnderQuit& row = GetParam();
+    using Answer = DocumentPanels::SaveChangesAnswer;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto answering = std::make_unique<QuestionPanels>();
+    QuestionPanels* panels = answering.get();
+    m_controller->setPanels(std::move(answering));
+    const QPointer<MyDocument> linked = requestEditAndWait();
+    ASSERT_TRUE(linked);
+    const QPointer<MyDocument> untitled =
+        qobject_cast<MyDocument*>(m_controller->openUntitledDocumentAndDisplay(true, nullptr));
+    ASSERT_TRUE(untitled);
+    ASSERT_TRUE(untitled->createNewGroup());
+    const QString linkTitle = linked->displayName();
+    const QString untitledName = untitled->displayName();
+    panels->answers = {{linkTitle, Answer::DontSave}, {untitledName, Answer::Save}};
+    if (row.savePanelChoosesAFile)
+        panels->savePanelFile = folder.filePath(QStringLiteral("Shelf.stvl"));
+    const QString askedAboutUntitled = QStringLiteral("save ") + untitledName;
+    panels->meanwhileWindow = untitled->window();
+    panels->meanwhileUnder = row.underSavePanel ? QStringLiteral("save panel") : askedAboutUntitled;
+    const auto requestEdit = [this](const char* item, const char* sourceName) {
+        m_client.requestEdit(QString::fromLatin1(item), archivedEAN13(QStringLiteral("501234567890")),
+                             {{QStringLiteral("sourceName"), QString::fromLatin1(sourceName)},
+                              {QStringLiteral("sourceApplicationName"), QStringLiteral("Layout")}});
+    };
+    LinkBackServer* server = LinkBackServer::serverNamed(AppController::liveLinkServerName);
+    ASSERT_TRUE(server);
+    bool isRequestHandled = false;
+    QString secondTitle;
+    panels->meanwhile = [&](QDialog&) {
+        requestEdit("figure-2", "Figure 2");
+        isRequestHandled = spinEventsUntil(
+            [&] { return linkedDocument(QStringLiteral("Figure 2")) || server->heldRequestCount() > 0; });
+        if (MyDocument* second = linkedDocument(QStringLiteral("Figure 2"))) {
+            secondTitle = second->displayName();
+            panels->answers.insert(secondTitle, Answer::DontSave);
+        }
+    };
+    const ModalAlertAnswerer alerts(*m_controller);
+
+    m_controller->terminate();
+
+    ASSERT_TRUE(isRequestHandled);
+    EXPECT_EQ(secondTitle.isEmpty(), row.underSavePanel);
+    QStringList asked{QStringLiteral("save ") + linkTitle, askedAboutUntitled};
+    if (!row.underSavePanel)
+        asked << QStringLiteral("save ") + secondTitle;
+    asked << QStringLiteral("save panel");
+    EXPECT_EQ(panels->asked, asked);
+    EXPECT_EQ(m_trace.contains(QStringLiteral("quit")), row.quits);
+    if (row.quits) {
+        EXPECT_TRUE(alerts.shown.isEmpty());
+        EXPECT_TRUE(m_controller->documents().isEmpty());
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            EXPECT_FALSE(window->isVisible()) << window->windowTitle().toStdString();
+        QStringList closed;
+        while (const std::optional<QVariantMap> message = m_client.receive()) {
+            EXPECT_EQ(message->value(QStringLiteral("message")).toString(), QStringLiteral("close"));
+            closed << message->value(QStringLiteral("item")).toString();
+        }
+        closed.sort();
+        EXPECT_EQ(closed, (QStringList{QStringLiteral("figure-1"), QStringLiteral("figure-2")}));
+        return;
+    }
+    // Stopped: the alert names the documents left, then the held request opens its window, and
+    // the link serves the next one as before Quit.
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].messageText, applicationString("AQuitStoppedTitle"));
+    const QString left = alerts.shown[0].informativeText;
+    EXPECT_TRUE(left.contains(linkTitle) && left.contains(untitledName)) << left.toStdString();
+    EXPECT_EQ(alerts.shown[0].openDocuments, 2);
+    EXPECT_TRUE(linked && untitled);
+    const MyDocument* second = linkedDocument(QStringLiteral("Figure 2"));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->window()->isVisible());
+    requestEdit("figure-3", "Figure 3");
+    EXPECT_TRUE(spinEventsUntil([&] { return linkedDocument(QStringLiteral("Figure 3")); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Quit, ARequestUnderQuit, ::testing::ValuesIn(requestsUnderQuit),
+                         [](const ::testing::TestParamInfo<RequestUnderQuit>& info) {
                              return std::string(info.param.name);
                          });

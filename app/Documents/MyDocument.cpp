@@ -603,6 +603,11 @@ void MyDocument::endDiscardingChanges()
     m_thrownAwayTree = m_model->realDataRoot();
 }
 
+bool MyDocument::hasThrownItsChangesAway() const
+{
+    return m_thrownAwayTree.lock() == m_model->realDataRoot();
+}
+
 void MyDocument::giveBackThrownAwayContent()
 {
     KWTDataEntryUndoables::giveBackEntriesOfThrownAwayTree(*m_model->realDataRoot(), openTrees());
@@ -625,11 +630,14 @@ std::function<void()> MyDocument::beginCheckOfWhatADiscardKeeps(const QList<Docu
         if (const auto* document = dynamic_cast<const MyDocument*>(thrownAway))
             thrownAwayRoots.push_back(document->m_model->realDataRoot());
     // A file that a document kept open has read and changed since holds only what that document's
-    // next save writes: none of what left a closed document's tree read from it.
+    // next save writes: none of what left a closed document's tree read from it. A document that has
+    // thrown its changes away (at Quit, the others answered Don't Save close one after another)
+    // writes nothing: its file holds what it last held, and its tree is kept by no one.
     std::vector<FileAccess::FileIdentity> filesOpenWithChanges;
     if (const DocumentController* controller = documentController())
         for (Document* open : controller->documents())
-            if (const auto* kept = dynamic_cast<const MyDocument*>(open); kept && !discarding.contains(open)) {
+            if (const auto* kept = dynamic_cast<const MyDocument*>(open);
+                kept && !discarding.contains(open) && !kept->hasThrownItsChangesAway()) {
                 keptRoots.push_back(kept->m_model->realDataRoot());
                 if (kept->isDocumentEdited() && kept->fileIdentity())
                     filesOpenWithChanges.push_back(*kept->fileIdentity());

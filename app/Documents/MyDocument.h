@@ -505,6 +505,8 @@ protected:
     bool beginDiscardingChanges() override;
     void endDiscardingChanges() override;
     void giveBackThrownAwayContent() override;
+    // Whether the document has thrown its changes away and is about to close (or read its file).
+    bool hasThrownItsChangesAway() const;
     // Where the file holds an entry now, no way back noted before leads it elsewhere.
     void didNoteSavedPoint() override;
     std::function<void()> beginCheckOfWhatADiscardKeeps(const QList<Document*>& discarding) override;

@@ -1,5 +1,6 @@
 #include "Barcodes/Model/KWTDataEntryUndoables.h"
 
+#include "Barcodes/Model/KWTGenericBarcode.h"
 #include "UndoManager/UndoManager.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -180,6 +182,50 @@ public:
         m_isFileUnchanged = isUnchanged;
     }
 
+    // A file: the path of indexes that leads from the root to a group (the root's is empty).
+    using IndexPath = std::vector<qsizetype>;
+    struct GroupAt
+    {
+        std::weak_ptr<KWTDataEntry> group;
+        IndexPath path;
+    };
+    // A file: the groups of its tree as this read or save left them, the root among them; for a
+    // read, they stand for the groups of the trees that last read or saved the same file as it was.
+    void noteGroups(std::vector<GroupAt> groups, bool isRead)
+    {
+        m_isRead = isRead;
+        std::sort(groups.begin(), groups.end(),
+                  [](const GroupAt& a, const GroupAt& b) { return a.group.owner_before(b.group); });
+        m_groups = std::move(groups);
+        if (!isRead)
+            return;
+        m_groupsByPath.resize(m_groups.size());
+        for (size_t index = 0; index < m_groups.size(); ++index)
+            m_groupsByPath[index] = index;
+        std::sort(m_groupsByPath.begin(), m_groupsByPath.end(),
+                  [this](size_t a, size_t b) { return m_groups[a].path < m_groups[b].path; });
+    }
+    bool isRead() const { return m_isRead; }
+    const std::vector<GroupAt>& groups() const { return m_groups; }
+    // Where the group stood in the tree at this read or save; none where it was not in it.
+    const IndexPath* pathOf(const std::weak_ptr<KWTDataEntry>& group) const
+    {
+        const auto found = std::lower_bound(
+            m_groups.begin(), m_groups.end(), group,
+            [](const GroupAt& each, const std::weak_ptr<KWTDataEntry>& wanted) { return each.group.owner_before(wanted); });
+        return found != m_groups.end() && !group.owner_before(found->group) ? &found->path : nullptr;
+    }
+    // A read: the group that stood at the path when the tree was read, if it still exists.
+    KWTDataEntryPtr groupAt(const IndexPath& path) const
+    {
+        const auto found = std::lower_bound(m_groupsByPath.begin(), m_groupsByPath.end(), path,
+                                            [this](size_t each, const IndexPath& wanted) { return m_groups[each].path < wanted; });
+        return found != m_groupsByPath.end() && m_groups[*found].path == path ? m_groups[*found].group.lock() : nullptr;
+    }
+    // A save: the read of the same tree, which its saves leave standing for what it read.
+    const std::shared_ptr<KWTDataEntryPlacement>& readOfTree() const { return m_readOfTree; }
+    void setReadOfTree(std::shared_ptr<KWTDataEntryPlacement> read) { m_readOfTree = std::move(read); }
+
     // A file: the root of the tree its document read it into, and whether the document saved since.
     const std::weak_ptr<const KWTDataEntry>& fileRoot() const { return m_fileRoot; }
     // A file: the entries its tree held when read or saved.
@@ -261,14 +307,31 @@ public:
                 other.noteCarriedBy(*carried->carrier, {entry});
     }
     // A move: where it took the entry from, as the record its undo reads notes it.
-    using WaysTaken = std::function<std::optional<WayBack>(quint64 entry)>;
+    // With the entry's place among those the move took, in the order it took them.
+    struct WayTaken
+    {
+        WayBack way;
+        size_t rank = 0;
+    };
+    using WaysTaken = std::function<std::optional<WayTaken>(quint64 entry)>;
     void setWaysTaken(WaysTaken ways) { m_waysTaken = std::move(ways); }
+    // The entry's place among those the move took, if its record names it.
+    std::optional<size_t> takeRankOf(quint64 entry) const
+    {
+        if (!m_waysTaken)
+            return std::nullopt;
+        const std::optional<WayTaken> taken = m_waysTaken(entry);
+        return taken ? std::optional<size_t>(taken->rank) : std::nullopt;
+    }
     // Where the step had taken the entry from: the way its undo found, or the one its undo step notes.
     std::optional<WayBack> wayBeforeFor(quint64 entry) const
     {
         if (const WayBack* kept = keptWayOf(entry))
             return *kept;
-        return m_waysTaken ? m_waysTaken(entry) : std::nullopt;
+        if (!m_waysTaken)
+            return std::nullopt;
+        const std::optional<WayTaken> taken = m_waysTaken(entry);
+        return taken ? std::optional<WayBack>(taken->way) : std::nullopt;
     }
     // The way the step's undo found for the entry, whether or not the place counts now.
     const WayBack* keptWayOf(quint64 entry) const
@@ -371,7 +434,11 @@ private:
     bool m_isUndone = false;
     bool m_isThrownAway = false;
     bool m_isStale = false;
+    bool m_isRead = false;
     std::weak_ptr<const KWTDataEntry> m_fileRoot;
+    std::vector<GroupAt> m_groups; // by the groups' identities
+    std::vector<size_t> m_groupsByPath; // a read's, into m_groups
+    std::shared_ptr<KWTDataEntryPlacement> m_readOfTree;
     std::shared_ptr<const OwnEntries> m_ownEntries;
     std::optional<KWTDataEntryUndoables::FileStamp> m_file;
     EntryNumbers m_heldEntries{{}};
@@ -405,16 +472,21 @@ public:
         std::optional<WayBack> wayOn;
         std::shared_ptr<const KWTDataEntryReturn> earlier; // the return that had put the entry there
         qsizetype index = -1; // where it lay in the node, if the return noted it
+        size_t rank = 0; // among all the entries the return noted, in the order noted
     };
 
-    KWTDataEntryReturn(std::weak_ptr<KWTDataEntry> from, qsizetype index)
+    // isOutOfTreeThrownAway: the node lies in the tree of a document whose discard takes the entries
+    // out, which has decided them there.
+    KWTDataEntryReturn(std::weak_ptr<KWTDataEntry> from, qsizetype index, bool isOutOfTreeThrownAway = false)
         : m_from(std::move(from))
         , m_index(index)
+        , m_isOutOfTreeThrownAway(isOutOfTreeThrownAway)
     {
     }
 
     const std::weak_ptr<KWTDataEntry>& from() const { return m_from; }
     qsizetype index() const { return m_index; }
+    bool isOutOfTreeThrownAway() const { return m_isOutOfTreeThrownAway; }
 
     // The entry was taken out of the node, where the step of the placement had put it, at the index
     // given (-1: not noted); the way on from there is that step's own, if it has one.
@@ -446,18 +518,24 @@ public:
     // Asked only by a discard's end, for the few entries it would otherwise lose.
     std::optional<Noted> entryNoted(quint64 entry) const
     {
-        for (const Run& run : m_runs)
+        size_t before = 0;
+        for (const Run& run : m_runs) {
             if (entry >= run.first && (entry - run.first) % run.step == 0 && (entry - run.first) / run.step < run.count)
-                return notedAt(run, (entry - run.first) / run.step);
+                return notedAt(run, (entry - run.first) / run.step, before);
+            before += size_t(run.count);
+        }
         return std::nullopt;
     }
     // Each entry's number with what the return noted for it, in the order noted.
     template <class Visit>
     void visitNoted(const Visit& visit) const
     {
-        for (const Run& run : m_runs)
+        size_t before = 0;
+        for (const Run& run : m_runs) {
             for (quint64 rank = 0; rank < run.count; ++rank)
-                visit(run.first + rank * run.step, notedAt(run, rank));
+                visit(run.first + rank * run.step, notedAt(run, rank, before));
+            before += size_t(run.count);
+        }
     }
 
 private:
@@ -476,12 +554,14 @@ private:
         std::shared_ptr<const KWTDataEntryReturn> earlier;
         qsizetype index = -1; // of the first entry, the others following it
     };
-    static Noted notedAt(const Run& run, quint64 rank)
+    static Noted notedAt(const Run& run, quint64 rank, size_t before)
     {
-        return Noted{run.placement, run.wayOn, run.earlier, run.index < 0 ? -1 : run.index + qsizetype(rank)};
+        return Noted{run.placement, run.wayOn, run.earlier, run.index < 0 ? -1 : run.index + qsizetype(rank),
+                     before + size_t(rank)};
     }
     std::weak_ptr<KWTDataEntry> m_from;
     qsizetype m_index = 0;
+    bool m_isOutOfTreeThrownAway = false;
     std::vector<Run> m_runs;
 };
 
@@ -571,6 +651,10 @@ struct DiscardCheck::Record
     std::vector<std::weak_ptr<KWTDataEntry>> returned;
     std::vector<TakenEntry> taken;
     std::vector<std::weak_ptr<const KWTDataEntry>> keptRoots;
+    // The trees it throws away, in the order they were made: their give-back runs once for all of
+    // them, in that order, whichever document asks first.
+    std::vector<std::weak_ptr<KWTDataEntry>> thrownAwayRoots;
+    bool isGivenBack = false;
     ChildListings listings;
     IsFileUnchanged isFileUnchanged;
     quint64 number = 0; // tells this discard's answers about files from an earlier one's
@@ -633,17 +717,26 @@ void noteDiscardPutBackIntoTreeThrownAway(const KWTDataEntryPtr& entry, const KW
     }
 }
 
+const KWTDataEntry& topOfNode(const KWTDataEntry& node, KWTDataEntryPtr& keptAlive, bool& isRoot);
+
 // The running discard has put the entry into the node at the index, in a tree other than the
 // discarding document's own: its end checks that the entry is not lost from there, nor anything it
-// holds from its group (a later part of the rule may take an inner entry out before the group).
+// holds from its group (a later part of the rule may take an inner entry out before the group, or the
+// node may leave that tree), with the document whose tree held the node then.
 void noteDiscardPut(const KWTDataEntryPtr& entry, const KWTDataEntryPtr& node, qsizetype index)
 {
     if (DiscardCheck::Record* discard = runningDiscard()) {
+        KWTDataEntryPtr keptAlive;
+        bool isRoot = false;
+        const KWTDataEntry& top = topOfNode(*node, keptAlive, isRoot);
+        const KWTDataEntryPtr document = isRoot ? std::const_pointer_cast<KWTDataEntry>(top.shared_from_this()) : nullptr;
         discard->noted.push_back(
-            {entry, node, index, node, entry->placement(), true, false, entry->lastReturn() != nullptr});
-        noteEntriesBelow(*discard, entry, node, true);
+            {entry, node, index, document, entry->placement(), true, false, entry->lastReturn() != nullptr});
+        noteEntriesBelow(*discard, entry, document, true);
     }
 }
+
+
 
 // Registers the opposite of a change. The step an undo registers carries the name of the step
 // being undone, the step a redo registers the name of the step being redone, so the menu shows the
@@ -697,6 +790,10 @@ bool isOpen(TreeAccess access)
 {
     return access == TreeAccess::Open || access == TreeAccess::ThrowingAway;
 }
+
+// Whether the node lies in a tree that a discard throws away, its own document's discard deciding
+// what leaves it.
+bool isTreeThrownAway(const KWTDataEntry& node, const OpenTrees& openTrees);
 
 // Whether entries may go into a tree: an open one, or while this document throws its changes
 // away, another open document's.
@@ -806,6 +903,13 @@ TreeAccess accessOfNode(const KWTDataEntry& node, const OpenTrees& openTrees)
     NodeAccesses* step = NodeAccesses::running();
     return step && &step->openTrees() == &openTrees ? step->of(node) : accessToNode(node, openTrees);
 }
+
+bool isTreeThrownAway(const KWTDataEntry& node, const OpenTrees& openTrees)
+{
+    const TreeAccess access = accessOfNode(node, openTrees);
+    return access == TreeAccess::ThrowingAway || access == TreeAccess::ThrownAway;
+}
+
 
 // The entry has left the node, or come into it, in the running undo or redo of a move.
 void noteLeft(const KWTDataEntry& node, const KWTDataEntry& entry)
@@ -977,6 +1081,17 @@ void noteMoveRan(KWTDataEntryPlacement& move, std::weak_ptr<const KWTDataEntry> 
     moves.push_back(move.weak_from_this());
 }
 
+// A placement for an entry that goes where no step it names put it: undone, so that the rule decides
+// it again, its way on in the return that sent it.
+PlacementPtr placementOrUndone(PlacementPtr placement)
+{
+    if (placement)
+        return placement;
+    auto undone = std::make_shared<KWTDataEntryPlacement>(PlacementKind::Move);
+    undone->setUndone(true);
+    return undone;
+}
+
 // The insertion makes the entries, and what they hold that no step has placed: it notes itself as
 // their creation until a file holds them.
 PlacementPtr noteCreated(const KWTDataEntryList& entries)
@@ -1056,6 +1171,14 @@ bool isHeldWholeByAClosedFile(const KWTDataEntry& entry, const PlacementPtr& pla
     return isHeldByAClosedFile(placement, openTrees) && holdsOnlyWhatMayGo(entry, openTrees);
 }
 
+// An entry a removal took out of its node, with what it held then. The step is its only holder.
+struct RemovedEntry
+{
+    KWTDataEntryPtr entry;
+    HeldEntries held;
+};
+using RemovedEntries = std::vector<RemovedEntry>;
+
 // The entries that removal steps hold, each with the node it goes back into and the tree of the
 // document whose history holds the step, found by the entry while the step lives: a removal stays
 // on its history across discards, so this outlives each of them.
@@ -1065,7 +1188,7 @@ public:
     class Hold
     {
     public:
-        Hold(WeakEntry node, std::weak_ptr<const KWTDataEntry> root, std::vector<const KWTDataEntry*> entries)
+        Hold(WeakEntry node, std::weak_ptr<const KWTDataEntry> root, std::shared_ptr<const RemovedEntries> entries)
             : node(std::move(node))
             , root(std::move(root))
             , m_entries(std::move(entries))
@@ -1073,19 +1196,27 @@ public:
         }
         ~Hold()
         {
-            for (const KWTDataEntry* entry : m_entries)
-                if (const auto held = shared().m_holds.find(entry);
+            for (const RemovedEntry& entry : *m_entries)
+                if (const auto held = shared().m_holds.find(entry.entry.get());
                     held != shared().m_holds.end() && held->second == this)
                     shared().m_holds.erase(held);
         }
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
 
+        // Whether the entry lay inside the removed one when the removal last ran.
+        bool heldWhenRemoved(const KWTDataEntry& removed, quint64 entry) const
+        {
+            return std::any_of(m_entries->begin(), m_entries->end(), [&](const RemovedEntry& each) {
+                return each.entry.get() == &removed && each.held.contains(entry);
+            });
+        }
+
         const WeakEntry node;
         const std::weak_ptr<const KWTDataEntry> root;
 
     private:
-        std::vector<const KWTDataEntry*> m_entries;
+        std::shared_ptr<const RemovedEntries> m_entries;
     };
 
     static RemovalHolds& shared()
@@ -1097,7 +1228,7 @@ public:
     // The removal of the document whose tree stepTree is took the entries out of the node, which lies
     // in a tree.
     std::shared_ptr<const Hold> hold(const KWTDataEntryPtr& node, std::weak_ptr<const KWTDataEntry> stepTree,
-                                     std::vector<const KWTDataEntry*> entries)
+                                     const std::shared_ptr<const RemovedEntries>& entries)
     {
         KWTDataEntryPtr keptAlive;
         bool isRoot = false;
@@ -1105,8 +1236,8 @@ public:
         if (!isRoot)
             return nullptr;
         auto hold = std::make_shared<const Hold>(node, std::move(stepTree), entries);
-        for (const KWTDataEntry* entry : entries)
-            m_holds.insert_or_assign(entry, hold.get());
+        for (const RemovedEntry& entry : *entries)
+            m_holds.insert_or_assign(entry.entry.get(), hold.get());
         return hold;
     }
     const Hold* holdOf(const KWTDataEntry& entry) const
@@ -1119,13 +1250,139 @@ private:
     std::unordered_map<const KWTDataEntry*, const Hold*> m_holds;
 };
 
-// An entry a removal took out of its node, with what it held then. The step is its only holder.
-struct RemovedEntry
+// Each tree's latest read or save of its file, kept past the tree's own life until another document
+// writes that file, and which of them last noted each group. A group of a tree that a Revert replaced,
+// or that closed, stands in the window that read the file as that tree last read or saved it (its
+// own saves since change nothing of that) as the group at the same path of indexes in the file, or
+// as that window's top level where the path names none or the group was not in the tree then. A
+// place of an entry's way counts so, rather than be lost with the tree; where that file holds the
+// entry, the window shows the file's copy. Main thread only.
+// The groups of the tree, the root among them, each with the path of indexes that leads to it: what
+// can hold entries (a barcode holds only its add-on, which no way leads into).
+std::vector<KWTDataEntryPlacement::GroupAt> groupsOf(KWTDataEntry& root)
 {
-    KWTDataEntryPtr entry;
-    HeldEntries held;
+    std::vector<KWTDataEntryPlacement::GroupAt> groups{{root.weak_from_this(), {}}};
+    for (size_t next = 0; next < groups.size(); ++next) {
+        const KWTDataEntryPtr group = groups[next].group.lock();
+        const KWTDataEntryList& children = group->subObjects();
+        for (qsizetype index = 0; index < qsizetype(children.size()); ++index) {
+            const KWTDataEntryPtr& child = children[size_t(index)];
+            if (dynamic_cast<const KWTGenericBarcode*>(child.get()))
+                continue;
+            KWTDataEntryPlacement::IndexPath path = groups[next].path;
+            path.push_back(index);
+            groups.push_back({child, std::move(path)});
+        }
+    }
+    return groups;
+}
+
+class FileReads
+{
+public:
+    static FileReads& shared()
+    {
+        // Never destroyed: a step may go after the statics, at exit.
+        static FileReads* const reads = new FileReads;
+        return *reads;
+    }
+
+    // The tree's file now holds it as the mark notes (read or saved).
+    void note(const PlacementPtr& mark)
+    {
+        const std::weak_ptr<const KWTDataEntry>& tree = mark->fileRoot();
+        const QString& path = mark->file()->path;
+        if (const auto earlier = m_latestOfTree.find(tree); earlier != m_latestOfTree.end()) {
+            std::erase(m_latestByPath[earlier->second->file()->path], earlier->second);
+            m_latestOfTree.erase(earlier);
+        }
+        if (mark->isRead()) {
+            std::vector<std::weak_ptr<const KWTDataEntryPlacement>>& reads = m_readsByPath[path];
+            std::erase_if(reads, [](const auto& read) { return read.expired(); });
+            reads.push_back(mark);
+        } else {
+            // A write: what closed trees last read or saved of that file it holds no more, but what
+            // this tree read, which its own saves leave standing.
+            const KWTDataEntryPlacement* read = mark->readOfTree().get();
+            std::erase_if(m_latestByPath[path], [&](const PlacementPtr& each) {
+                const bool isGone = each->fileRoot().expired()
+                    && !(read && read->file() && read->file()->path == path
+                         && read->file()->identity == each->file()->identity);
+                if (isGone)
+                    m_latestOfTree.erase(each->fileRoot());
+                return isGone;
+            });
+        }
+        m_latestOfTree.emplace(tree, mark);
+        m_latestByPath[path].push_back(mark);
+        for (const KWTDataEntryPlacement::GroupAt& group : mark->groups())
+            m_markOfGroup.insert_or_assign(group.group, mark);
+        if (m_markOfGroup.size() >= 2 * m_groupsAfterSweep + 64) {
+            std::erase_if(m_markOfGroup, [](const auto& each) { return each.second.expired(); });
+            m_groupsAfterSweep = m_markOfGroup.size();
+        }
+    }
+
+    struct StandIn
+    {
+        KWTDataEntryPtr node; // the window's group or top level; none where the window shows the file's copy
+        bool isFileCopy = false;
+    };
+    // What stands for the place in the window that read the file as the place's tree last read or
+    // saved it, where that tree is replaced or closed and the window is kept open.
+    template <class IsKept>
+    std::optional<StandIn> standInFor(const WeakEntry& place, quint64 entry, const IsKept& isKept,
+                                      const OpenTrees& openTrees) const
+    {
+        const auto noted = m_markOfGroup.find(place);
+        const PlacementPtr mark = noted == m_markOfGroup.end() ? nullptr : noted->second.lock();
+        if (!mark || !mark->file())
+            return std::nullopt;
+        const std::weak_ptr<const KWTDataEntry>& tree = mark->fileRoot();
+        if (const std::shared_ptr<const KWTDataEntry> root = tree.lock(); root && openTrees) {
+            const TreeAccess access = openTrees(*root);
+            if (access != TreeAccess::Closed && access != TreeAccess::ThrownAway)
+                return std::nullopt;
+        }
+        const auto latest = m_latestOfTree.find(tree);
+        const KWTDataEntryPlacement& last = latest == m_latestOfTree.end() ? *mark : *latest->second;
+        const auto reads = m_readsByPath.find(last.file()->path);
+        if (reads == m_readsByPath.end())
+            return std::nullopt;
+        // The window that read that file as the tree last read or saved it, the newest first. The
+        // group it read at the place's path stands for the place wherever it has gone since, the
+        // window having closed too.
+        const KWTDataEntryPlacement::IndexPath* path = last.pathOf(place);
+        for (auto each = reads->second.rbegin(); each != reads->second.rend(); ++each) {
+            const std::shared_ptr<const KWTDataEntryPlacement> read = each->lock();
+            if (!read || !(read->file()->identity == last.file()->identity) || isSameTree(read->fileRoot(), tree))
+                continue;
+            const KWTDataEntryPtr window = std::const_pointer_cast<KWTDataEntry>(read->fileRoot().lock());
+            const bool isWindowKept = window && isKept(window);
+            if (isWindowKept && last.heldEntry(entry))
+                return StandIn{nullptr, true};
+            const KWTDataEntryPtr group = path && !last.heldEntry(entry) ? read->groupAt(*path) : nullptr;
+            if (group && isKept(group))
+                return StandIn{group};
+            if (isWindowKept)
+                return group ? std::nullopt : std::optional<StandIn>(StandIn{window});
+        }
+        return std::nullopt;
+    }
+
+private:
+    static bool isSameTree(const std::weak_ptr<const KWTDataEntry>& a, const std::weak_ptr<const KWTDataEntry>& b)
+    {
+        return !a.owner_before(b) && !b.owner_before(a);
+    }
+
+    // Each tree's latest read or save, by the tree and by the file's path; every read, by the path.
+    std::map<std::weak_ptr<const KWTDataEntry>, PlacementPtr, std::owner_less<>> m_latestOfTree;
+    std::unordered_map<QString, std::vector<PlacementPtr>> m_latestByPath;
+    std::unordered_map<QString, std::vector<std::weak_ptr<const KWTDataEntryPlacement>>> m_readsByPath;
+    std::map<std::weak_ptr<KWTDataEntry>, std::weak_ptr<KWTDataEntryPlacement>, std::owner_less<>> m_markOfGroup;
+    size_t m_groupsAfterSweep = 0;
 };
-using RemovedEntries = std::vector<RemovedEntry>;
 
 // An entry an insertion put into its node, with what it held then. The step can take it out again
 // only while the node, in an open tree, holds it, so it keeps the entry's number alone: one that has
@@ -1426,6 +1683,20 @@ bool isRemovalThrownAway(const RemovalHolds::Hold* hold, const OpenTrees& openTr
     return root && openTrees && openTrees(*root) == TreeAccess::ThrowingAway;
 }
 
+// The running discard's undo of a removal could not put the entries back into an open tree: each
+// that no node holds is at risk with all it holds, and its end finds it a place along its way.
+void noteNotPutBack(const RemovedEntries& entries, const KWTDataEntryPtr& node, qsizetype location)
+{
+    DiscardCheck::Record* discard = runningDiscard();
+    if (!discard)
+        return;
+    for (const RemovedEntry& removed : entries) {
+        if (isHeldByANode(*removed.entry))
+            continue;
+        discard->noted.push_back({removed.entry, node, location, {}, removed.entry->placement(), false, true});
+        noteEntriesBelow(*discard, removed.entry, nullptr, false, true);
+    }
+}
 // The opposite of a removal: those of its entries that may go back, as one run from the old
 // location (the node's end where the node has fewer children now). While the document throws its
 // changes away, they go back into their node in another document's tree too, as a move's entries do,
@@ -1439,10 +1710,17 @@ void putBackRemovedEntrys(UndoManager& undoManager, const RemovedEntries& entrie
     const TreeAccess access = node ? accessToNode(*node, place.openTrees) : TreeAccess::Closed;
     const bool isInRemovedGroup = node && access == TreeAccess::Closed && isRemovalThrownAway(hold, place.openTrees)
         && nodeOfRemovalKeptOpen(*node, place.openTrees);
-    if (!isReceiving(access) && !isInRemovedGroup)
+    // What a discard's undo cannot put back would go with the history thrown away: its end finds it a
+    // place.
+    const bool isDiscardsUndo = runningDiscard() && undoManager.isUndoing();
+    if (!isReceiving(access) && !isInRemovedGroup) {
+        if (isDiscardsUndo)
+            noteNotPutBack(entries, node, location);
         return;
+    }
     InsertedEntries returning;
     KWTDataEntryList run;
+    RemovedEntries notPutBack;
     for (const RemovedEntry& entry : entries) {
         if (isInRemovedGroup && isHeldWholeByAClosedFile(*entry.entry, entry.entry->placement(), place.openTrees))
             continue;
@@ -1450,8 +1728,11 @@ void putBackRemovedEntrys(UndoManager& undoManager, const RemovedEntries& entrie
             // Taken out again only while it holds no more than when it was removed.
             returning.push_back({entry.entry, entry.held});
             run.push_back(entry.entry);
+        } else if (isDiscardsUndo) {
+            notPutBack.push_back(entry);
         }
     }
+    noteNotPutBack(notPutBack, node, location);
     if (run.empty())
         return;
     if (place.creation) {
@@ -1502,17 +1783,14 @@ void registerTakeOut(UndoManager& undoManager, const KWTDataEntryPtr& node, Inse
 void registerPutBack(UndoManager& undoManager, const KWTDataEntryPtr& node, RemovedEntries entries, qsizetype location,
                      const StepPlace& place)
 {
+    auto removed = std::make_shared<const RemovedEntries>(std::move(entries));
     std::shared_ptr<const RemovalHolds::Hold> hold;
-    if (!undoManager.isUndoing()) {
-        std::vector<const KWTDataEntry*> removed;
-        for (const RemovedEntry& entry : entries)
-            removed.push_back(entry.entry.get());
-        hold = RemovalHolds::shared().hold(node, stepTreeOf(place.openTrees, *node), std::move(removed));
-    }
+    if (!undoManager.isUndoing())
+        hold = RemovalHolds::shared().hold(node, stepTreeOf(place.openTrees, *node), removed);
     StepPlace putBackPlace = place;
     putBackPlace.node = node;
-    registerOpposite(undoManager, [&undoManager, entries = std::move(entries), location, putBackPlace, hold] {
-        putBackRemovedEntrys(undoManager, entries, location, putBackPlace, hold.get());
+    registerOpposite(undoManager, [&undoManager, removed = std::move(removed), location, putBackPlace, hold] {
+        putBackRemovedEntrys(undoManager, *removed, location, putBackPlace, hold.get());
     });
 }
 
@@ -1526,6 +1804,7 @@ struct MovedEntry
     qsizetype otherIndex = 0;
     PlacementPtr placement;
     std::shared_ptr<const KWTDataEntryReturn> by{};
+    quint64 position = 0; // among the part's entries, in the order the move took them
 };
 
 // The entries of a move in run order: their unique numbers as runs with a common step (a selection
@@ -1578,9 +1857,10 @@ public:
         for (const NumberRun& run : m_numbers) {
             if (const std::optional<quint64> offset = findIn(run)) {
                 position += *offset;
+                const quint64 taken = position;
                 for (const RestRun& rest : m_rest) {
                     if (position < rest.count)
-                        return MovedEntry{number, rest.otherNode, rest.otherIndex, rest.placement, rest.by};
+                        return MovedEntry{number, rest.otherNode, rest.otherIndex, rest.placement, rest.by, taken};
                     position -= rest.count;
                 }
                 return std::nullopt;
@@ -1739,26 +2019,87 @@ KWTDataEntryPtr nodeOfRemovalKeptOpen(const KWTDataEntry& node, const OpenTrees&
     return nullptr;
 }
 
-// The node where the way ends, if it is, or lies inside, an entry that a removal step of an open
-// document holds, whose undo would bring it back into an open tree outside the entry.
-KWTDataEntryPtr removedNodeKeptOpen(const KWTDataEntry& entry, const WayBack& end, const OpenTrees& openTrees)
+// A node inside a removed group that a removal step of an open document holds counts for the entry
+// as itself where the entry lay in that group when the removal last ran (its undo brings both back),
+// else as the top level of the document whose history holds the removal, while that document is
+// open; a removal of a history being thrown away gives no place.
+template <class IsKept>
+KWTDataEntryPtr removedPlaceThatCounts(const KWTDataEntry& entry, const KWTDataEntryPtr& node, const IsKept& isKept,
+                                       const OpenTrees& openTrees)
 {
-    KWTDataEntryPtr node = end.node.lock();
-    if (!node || node->isDescendantOfNode(&entry))
+    KWTDataEntryPtr keptAlive;
+    bool isRoot = false;
+    const KWTDataEntry& top = topOfNode(*node, keptAlive, isRoot);
+    const RemovalHolds::Hold* hold = isRoot || !openTrees ? nullptr : RemovalHolds::shared().holdOf(top);
+    const KWTDataEntryPtr root =
+        hold ? std::const_pointer_cast<KWTDataEntry>(hold->root.lock()) : nullptr;
+    if (!root)
         return nullptr;
-    const KWTDataEntryPtr holdNode = nodeOfRemovalKeptOpen(*node, openTrees);
-    return holdNode && !holdNode->isDescendantOfNode(&entry) ? node : nullptr;
+    const TreeAccess access = openTrees(*root);
+    if (access == TreeAccess::Closed || access == TreeAccess::ThrownAway || access == TreeAccess::ThrowingAway)
+        return nullptr;
+    if (hold->heldWhenRemoved(top, entry.uniqueNumber())) {
+        const KWTDataEntryPtr holdNode = nodeOfRemovalKeptOpen(*node, openTrees);
+        return holdNode && !holdNode->isDescendantOfNode(&entry) ? node : nullptr;
+    }
+    return isKept(root) && !root->isDescendantOfNode(&entry) ? root : nullptr;
 }
 
-// The newest place on the way from the entry's place that lies in a tree that may receive it, outside
-// the entry.
+// What a place on the entry's way counts as, once for every part that walks a way, in the order its
+// parts win: a place inside the entry is passed over; a node in a tree kept open counts as itself; for
+// a discard's end, a group of a tree a Revert replaced, or of a closed document whose file a window
+// has read again, counts as what stands for it in that window (FileReads), unless the entry still lay
+// there when that document's own discard threw the tree away, which decided it there; where that
+// window's file holds the entry, the window shows its copy and nothing is brought back (isFileCopy);
+// a removed group counts as removedPlaceThatCounts says; anything else does not count. The steps
+// themselves (a move's undo, the give-back) take no place a window stands in for: where they would,
+// which document closes first decides where the entry ends; the end of the discard keeps it all the
+// same.
+struct CountedPlace
+{
+    KWTDataEntryPtr node;
+    bool isFileCopy = false;
+};
+template <class IsKept>
+CountedPlace countedPlace(const KWTDataEntry& entry, const WeakEntry& place, bool mayStandIn, const IsKept& isKept,
+                          const OpenTrees& openTrees)
+{
+    const KWTDataEntryPtr node = place.lock();
+    if (node && node->isDescendantOfNode(&entry))
+        return {};
+    if (node && isKept(node))
+        return {node};
+    if (mayStandIn)
+        if (const std::optional<FileReads::StandIn> standIn =
+                FileReads::shared().standInFor(place, entry.uniqueNumber(), isKept, openTrees)) {
+            if (standIn->isFileCopy)
+                return {nullptr, true};
+            if (!standIn->node->isDescendantOfNode(&entry))
+                return {standIn->node};
+        }
+    if (node)
+        return {removedPlaceThatCounts(entry, node, isKept, openTrees)};
+    return {};
+}
+
+// Where the steps may put an entry: a node in a tree that may receive it.
+auto receivingFor(const OpenTrees& openTrees)
+{
+    return [&openTrees](const KWTDataEntryPtr& node) { return isReceiving(accessOfNode(*node, openTrees)); };
+}
+
+// The newest place on the way from the entry's place that counts (countedPlace), for the steps.
 std::optional<WayBack> openPlaceOnWayOf(const KWTDataEntry& entry, const OpenTrees& openTrees)
 {
     const PlacementPtr& placement = entry.placement();
     for (const WayBack* way = placement ? placement->wayOnFrom(entry.uniqueNumber()) : nullptr; way;
-         way = way->placement ? way->placement->wayOnFrom(entry.uniqueNumber()) : nullptr)
-        if (receivingNode(entry, *way, openTrees))
-            return *way;
+         way = way->placement ? way->placement->wayOnFrom(entry.uniqueNumber()) : nullptr) {
+        const CountedPlace counted = countedPlace(entry, way->node, false, receivingFor(openTrees), openTrees);
+        if (counted.isFileCopy)
+            return std::nullopt;
+        if (counted.node)
+            return WayBack{counted.node, way->index, way->placement, way->by};
+    }
     return std::nullopt;
 }
 
@@ -1774,14 +2115,16 @@ Decision decide(const KWTDataEntry& entry, const std::optional<WayBack>& end, Ho
         return {};
     if (KWTDataEntryPtr into = receivingNode(entry, *end, openTrees))
         return {Fate::GoesBack, std::move(into), *end};
+    const KWTDataEntryPtr endNode = end->node.lock();
     const bool isHeldByFile = isHeldByAClosedFile(end->placement, openTrees);
     if (holding == Holding::AnotherTree && isHeldByFile)
         return {Fate::GoesWithWhatIsThrownAway};
     if (holding != Holding::TreeThrownAway || isHeldWholeByAClosedFile(entry, end->placement, openTrees))
         return {};
-    if (KWTDataEntryPtr into = removedNodeKeptOpen(entry, *end, openTrees))
-        return {Fate::GoesBack, std::move(into), *end};
-    // Rather than be lost with the tree, the entry goes to the newest place on its way that lies open.
+    if (endNode)
+        if (KWTDataEntryPtr into = removedPlaceThatCounts(entry, endNode, receivingFor(openTrees), openTrees))
+            return {Fate::GoesBack, std::move(into), *end};
+    // Rather than be lost with the tree, the entry goes to the newest place on its way that counts.
     if (const std::optional<WayBack> place = openPlaceOnWayOf(entry, openTrees))
         return {Fate::GoesBack, place->node.lock(), *place};
     return {};
@@ -1872,7 +2215,7 @@ std::optional<SentEntry> carryOut(const KWTDataEntryPtr& entry, const KWTDataEnt
         if (!mayGoNow(*entry, decision, holding, openTrees))
             break;
         const qsizetype index = holder->indexOfObject(entry.get());
-        auto by = std::make_shared<KWTDataEntryReturn>(holder, index);
+        auto by = std::make_shared<KWTDataEntryReturn>(holder, index, isTreeThrownAway(*holder, openTrees));
         by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry), entry->lastReturn(), index);
         holder->removeObject(entry);
         noteLeft(*holder, *entry);
@@ -1959,21 +2302,24 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
             return Departure{node, 0};
         return Departure{node, indexBefore(entry)};
     };
+    // One return for the run: it notes, in run order, what had put each entry in the node and the
+    // move's way on from there, and where a return into another document's tree took each from, so
+    // that a discard's end that sends them back there keeps their order.
+    const auto isReturnInto = [&](const Decision& decision) {
+        return accessOfNode(*decision.into, openTrees) == TreeAccess::ReturnsOnly;
+    };
+    auto by = std::make_shared<KWTDataEntryReturn>(node, part.location, isTreeThrownAway(*node, openTrees));
+    for (const FoundEntry& entry : going) {
+        const MovedEntry& way = moved[entry.position];
+        by->noteEntry(way.number, entry.entry->placement(), WayBack{way.otherNode, way.otherIndex, way.placement, way.by},
+                      entry.entry->lastReturn(), isReturnInto(entry.decision) ? indexBefore(*entry.entry) : -1);
+    }
     std::vector<const FoundEntry*> block; // last first
     const auto flush = [&] {
         if (block.empty())
             return;
         const Decision& decision = block.front()->decision;
-        const bool isReturn = accessOfNode(*decision.into, openTrees) == TreeAccess::ReturnsOnly;
-        // The return notes, in run order, what had put each entry in the node and the move's way
-        // on from there, and where a return into another document's tree took each from.
-        auto by = std::make_shared<KWTDataEntryReturn>(node, part.location);
-        for (auto entry = block.rbegin(); entry != block.rend(); ++entry) {
-            const MovedEntry& way = moved[(*entry)->position];
-            by->noteEntry(way.number, (*entry)->entry->placement(),
-                          WayBack{way.otherNode, way.otherIndex, way.placement, way.by}, (*entry)->entry->lastReturn(),
-                          isReturn ? indexBefore(*(*entry)->entry) : -1);
-        }
+        const bool isReturn = isReturnInto(decision);
         // The node's references, which the taking out handed over, go on into the receiving node.
         KWTDataEntryList run;
         run.reserve(block.size());
@@ -2514,10 +2860,11 @@ void moveAgain(UndoManager& undoManager, const Move& move)
 void registerMoveBack(UndoManager& undoManager, Move move)
 {
     auto parts = std::make_shared<const std::vector<MovePart>>(std::move(move.parts));
-    move.placement->setWaysTaken([parts](quint64 entry) -> std::optional<WayBack> {
+    move.placement->setWaysTaken([parts](quint64 entry) -> std::optional<KWTDataEntryPlacement::WayTaken> {
         for (const MovePart& part : *parts)
             if (const std::optional<MovedEntry> moved = part.entries.entryNumbered(entry))
-                return WayBack{moved->otherNode, moved->otherIndex, moved->placement, moved->by};
+                return KWTDataEntryPlacement::WayTaken{
+                    WayBack{moved->otherNode, moved->otherIndex, moved->placement, moved->by}, size_t(moved->position)};
         return std::nullopt;
     });
     registerOpposite(undoManager, [&undoManager, parts = std::move(parts), move = std::move(move)] {
@@ -2631,7 +2978,12 @@ void noteSavedTree(KWTDataEntry& root, const std::optional<FileStamp>& stamp)
     if (!stamp)
         return;
     // The root keeps its file's latest read or save; what an earlier one held the file holds no more.
-    if (const PlacementPtr& earlier = root.placement(); earlier && earlier->kind() == PlacementKind::File)
+    // A tree that no file has held yet was read from this one (or is saved to it for the first time,
+    // which leaves it as a read would).
+    const PlacementPtr earlier = root.placement() && root.placement()->kind() == PlacementKind::File
+        ? root.placement()
+        : nullptr;
+    if (earlier)
         earlier->makeStale();
     const auto file = std::make_shared<KWTDataEntryPlacement>(PlacementKind::File, root.weak_from_this(), *stamp);
     root.setPlacement(file);
@@ -2642,6 +2994,9 @@ void noteSavedTree(KWTDataEntry& root, const std::optional<FileStamp>& stamp)
         held.push_back(entry->uniqueNumber());
     });
     file->noteHeldEntries(std::move(held));
+    file->noteGroups(groupsOf(root), !earlier);
+    file->setReadOfTree(earlier ? (earlier->isRead() ? earlier : earlier->readOfTree()) : nullptr);
+    FileReads::shared().note(file);
 }
 
 void noteFileReadAnew(const KWTDataEntry& replacedRoot)
@@ -2651,6 +3006,12 @@ void noteFileReadAnew(const KWTDataEntry& replacedRoot)
         file->makeStale();
 }
 
+namespace {
+
+void giveBackEntriesOf(const KWTDataEntry& root, const OpenTrees& openTrees, DiscardCheck::Record* discard);
+
+} // namespace
+
 void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& openTrees)
 {
     assertMainThread();
@@ -2659,6 +3020,24 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
     Q_ASSERT(discard);
     if (!discard)
         return;
+    // The trees go in the order they were made, whatever the order of the documents that throw them
+    // away: what one gives back may decide where the entries of another go.
+    const auto isNoted = [&root](const std::weak_ptr<KWTDataEntry>& each) { return each.lock().get() == &root; };
+    if (std::none_of(discard->thrownAwayRoots.begin(), discard->thrownAwayRoots.end(), isNoted)) {
+        giveBackEntriesOf(root, openTrees, discard);
+        return;
+    }
+    if (std::exchange(discard->isGivenBack, true))
+        return;
+    for (const std::weak_ptr<KWTDataEntry>& each : discard->thrownAwayRoots)
+        if (const KWTDataEntryPtr thrownAway = each.lock())
+            giveBackEntriesOf(*thrownAway, openTrees, discard);
+}
+
+namespace {
+
+void giveBackEntriesOf(const KWTDataEntry& root, const OpenTrees& openTrees, DiscardCheck::Record* discard)
+{
     decideInnerEntries(root, Holding::TreeThrownAway, openTrees);
     bool hasReturned = false;
     // What the discard took into its trees from documents it keeps open, and that still lies in a
@@ -2674,13 +3053,19 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
             || isHeldWholeByAClosedFile(*entry, entry->placement(), openTrees) || from->isDescendantOfNode(entry.get())
             || !isReceiving(accessToNode(*from, openTrees)))
             continue;
-        entry->parent()->removeObject(entry);
-        from->insertObjectAtIndex(entry, std::min(each->index, from->objectCount()));
-        // Back where a return took it from, it keeps the way on from there that the return noted.
+        const KWTDataEntryPtr holder = entry->parent();
+        const qsizetype index = holder->indexOfObject(entry.get());
+        // Back where a return took it from, it keeps the way on from there that the return noted;
+        // else it leaves by a return of its own, which keeps the way it came by.
         std::shared_ptr<const KWTDataEntryReturn> by = entry->lastReturn();
-        if (by && by->from().lock() != from)
-            by = nullptr;
-        entry->setPlacementByReturn(each->placement, std::move(by));
+        if (!by || by->from().lock() != from) {
+            auto back = std::make_shared<KWTDataEntryReturn>(holder, index, true);
+            back->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry), by, index);
+            by = std::move(back);
+        }
+        holder->removeObject(entry);
+        from->insertObjectAtIndex(entry, std::min(each->index, from->objectCount()));
+        entry->setPlacementByReturn(placementOrUndone(each->placement), std::move(by));
         noteDiscardPut(entry, from, each->index);
         hasReturned = true;
     }
@@ -2714,8 +3099,6 @@ void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& 
     discard->taken.clear();
     discard->returned.clear();
 }
-
-namespace {
 
 // Whether the entry lies where a discard keeps it: in an open tree, in a removed group kept through
 // every removal above it, or where a closed file holds it (at its place or at the end of its way).
@@ -2777,51 +3160,198 @@ bool isHeldByItsOwnFile(const KWTDataEntry& entry, const OpenTrees& openTrees)
         && isHeldByAClosedFile(file, openTrees);
 }
 
-// The newest place that an entry of a tree thrown away lay in before it came where it is, that lies
-// in a document kept open (or in a removed group that an open document's removal keeps) outside the
-// entry: the node the return that put it here took it from, or the node the step that put it here
-// took it from, then on along the way of the step that had put it there, place by place, whether or
-// not their steps stand, up to where a file held it.
-template <class MayReceive>
-std::optional<WayBack> newestKeptPlaceOf(const KWTDataEntry& entry, const MayReceive& mayReceive,
-                                         const OpenTrees& openTrees)
+// A place that a discard's end sends an entry to, with what sets its order beside the others that go
+// into the same node: the record it was found in and the entry's rank there. The entries of a plain
+// Undo's return go back as inserting them one at a time in the order it noted them does, each after
+// the one before it that lies there; those of a move's record as that move's Undo would put them back,
+// last taken first; the others at the index noted, in the order noted.
+struct KeptPlace
 {
-    // The way starts where the return that put the entry here took it from, then goes on where the
-    // return that had put it there took it from, and so on; past the oldest, along the way on that
-    // one noted. Without a return, it starts where the step that put the entry here took it from.
+    enum class Order { AsNoted, AsReturned, AsMoveUndoes };
+    KWTDataEntryPtr node;
+    qsizetype index = 0;
+    PlacementPtr placement;
+    Order order = Order::AsNoted;
+    const void* record = nullptr;
+    size_t rank = 0;
+    std::shared_ptr<const KWTDataEntryReturn> byReturn{}; // for AsReturned
+};
+
+// The newest place on the way the entry came by that counts (countedPlace) for what the discard keeps:
+// where the return that put it where it is took it from, then where the return that had put it there
+// took it from, and so on; past the oldest, along the way on that one noted. Without a return, where
+// the step that put it where it is took it from, then on along the way of the step that had put it
+// there, place by place, whether or not their steps stand, up to where a file held it. None where
+// nothing counts, or where the window that stands for a place shows the file's copy of the entry, or
+// a closed file further back holds it.
+template <class MayReceive>
+std::optional<KeptPlace> newestKeptPlaceOf(const KWTDataEntry& entry, const MayReceive& mayReceive,
+                                           const OpenTrees& openTrees)
+{
+    using Order = KeptPlace::Order;
     const quint64 number = entry.uniqueNumber();
-    std::optional<WayBack> place;
+    struct At
+    {
+        WayBack place;
+        Order order = Order::AsNoted;
+        const void* record = nullptr;
+        size_t rank = 0;
+        std::shared_ptr<const KWTDataEntryReturn> byReturn{};
+        bool isLeftByItsTreesDiscard = false;
+    };
+    std::optional<At> at;
     std::optional<WayBack> wayOn;
+    PlacementPtr wayOnOf; // the step whose way on wayOn is
     std::shared_ptr<const KWTDataEntryReturn> earlier;
+    const auto takenBy = [number](const PlacementPtr& step, WayBack way) {
+        const std::optional<size_t> rank = step ? step->takeRankOf(number) : std::nullopt;
+        return At{std::move(way), Order::AsMoveUndoes, step.get(), rank.value_or(0)};
+    };
     const auto startAt = [&](const std::shared_ptr<const KWTDataEntryReturn>& by) {
         const std::optional<KWTDataEntryReturn::Noted> noted = by ? by->entryNoted(number) : std::nullopt;
-        place = noted ? std::optional<WayBack>(WayBack{by->from(), by->index(), noted->placement}) : std::nullopt;
+        at = noted ? std::optional<At>(At{WayBack{by->from(),
+                                                  noted->index >= 0 ? noted->index
+                                                                    : by->index() + qsizetype(noted->rank),
+                                                  noted->placement},
+                                          Order::AsReturned, by.get(), noted->rank, by,
+                                          by->isOutOfTreeThrownAway()})
+                   : std::nullopt;
         wayOn = noted ? noted->wayOn : std::nullopt;
+        wayOnOf = noted ? noted->placement : nullptr;
         earlier = noted ? noted->earlier : nullptr;
     };
     startAt(entry.lastReturn());
-    if (!place && entry.placement())
-        place = entry.placement()->wayBeforeFor(number);
+    if (!at && entry.placement())
+        if (std::optional<WayBack> way = entry.placement()->wayBeforeFor(number))
+            at = takenBy(entry.placement(), std::move(*way));
+    std::optional<KeptPlace> found;
     // Every way goes to older steps and returns; a guard all the same.
     std::unordered_set<const KWTDataEntryPlacement*> passed;
     std::unordered_set<const KWTDataEntryReturn*> passedReturns;
-    while (place) {
-        if (const KWTDataEntryPtr node = place->node.lock(); node && !node->isDescendantOfNode(&entry)
-            && (mayReceive(node)
-                || (accessToNode(*node, openTrees) == TreeAccess::Closed && nodeOfRemovalKeptOpen(*node, openTrees))))
-            return place;
+    while (at) {
+        const WayBack& place = at->place;
+        if (!found) {
+            const CountedPlace counted =
+                countedPlace(entry, place.node, !at->isLeftByItsTreesDiscard, mayReceive, openTrees);
+            if (counted.isFileCopy)
+                return std::nullopt;
+            if (counted.node) {
+                found = KeptPlace{counted.node, place.index, place.placement, at->order, at->record, at->rank,
+                                  at->byReturn};
+                // A window's group stands in for the place: a closed file further back that holds the
+                // entry wins, since bringing it into the window would make a copy.
+                if (counted.node == place.node.lock())
+                    return found;
+            }
+        } else if (isHeldByAClosedFile(place.placement, openTrees)) {
+            return std::nullopt;
+        }
         // Where a return had put the entry in this place, the way goes on where that one took it from.
-        if (std::shared_ptr<const KWTDataEntryReturn> by = earlier ? std::exchange(earlier, nullptr) : place->by;
+        if (std::shared_ptr<const KWTDataEntryReturn> by = earlier ? std::exchange(earlier, nullptr) : place.by;
             by && passedReturns.insert(by.get()).second) {
             startAt(by);
             continue;
         }
-        if (!place->placement || place->placement->kind() == PlacementKind::File
-            || !passed.insert(place->placement.get()).second)
+        if (!place.placement || place.placement->kind() == PlacementKind::File
+            || !passed.insert(place.placement.get()).second)
             break;
-        place = wayOn ? std::exchange(wayOn, std::nullopt) : place->placement->wayBeforeFor(number);
+        if (wayOn) {
+            at = takenBy(std::exchange(wayOnOf, nullptr), *std::exchange(wayOn, std::nullopt));
+        } else {
+            const PlacementPtr step = place.placement;
+            std::optional<WayBack> way = step->wayBeforeFor(number);
+            at = way ? std::optional<At>(takenBy(step, std::move(*way))) : std::nullopt;
+        }
     }
-    return std::nullopt;
+    return found;
+}
+
+// Where in the node an entry that the return noted goes: after the nearest one before it in the
+// return's order that lies there, else before the nearest one after it, else at the index given.
+qsizetype indexAmongReturned(const KWTDataEntry& node, const KWTDataEntryReturn& by, size_t rank, qsizetype index)
+{
+    qsizetype before = -1;
+    size_t beforeRank = 0;
+    qsizetype after = -1;
+    size_t afterRank = 0;
+    const KWTDataEntryList& children = node.subObjects();
+    for (qsizetype position = 0; position < qsizetype(children.size()); ++position) {
+        const std::optional<KWTDataEntryReturn::Noted> noted = by.entryNoted(children[size_t(position)]->uniqueNumber());
+        if (!noted || noted->rank == rank)
+            continue;
+        if (noted->rank < rank && (before < 0 || noted->rank > beforeRank)) {
+            before = position;
+            beforeRank = noted->rank;
+        } else if (noted->rank > rank && (after < 0 || noted->rank < afterRank)) {
+            after = position;
+            afterRank = noted->rank;
+        }
+    }
+    if (before >= 0)
+        return before + 1;
+    if (after >= 0)
+        return after;
+    return std::min(index, node.objectCount());
+}
+
+// An entry that the end of a discard brings back, and where.
+struct Arrival
+{
+    KWTDataEntryPtr entry;
+    KeptPlace place;
+};
+
+// The end of a discard brings the entries back where it decided, those that go into one node from one
+// record as their order there says: each leaves the node that holds it by a return that notes what
+// had put it there and the way on, so that a later discard finds the whole way it came by. Answers
+// how many came back.
+size_t bringBack(const std::vector<Arrival>& arrivals, const OpenTrees& openTrees)
+{
+    using Order = KeptPlace::Order;
+    // The groups in the order the first of each was decided.
+    std::vector<std::vector<size_t>> groups;
+    std::map<std::pair<const KWTDataEntry*, const void*>, size_t> groupOf;
+    for (size_t index = 0; index < arrivals.size(); ++index) {
+        const KeptPlace& place = arrivals[index].place;
+        const void* record = place.order == Order::AsNoted ? nullptr : place.record;
+        const auto [found, isNew] = groupOf.try_emplace({place.node.get(), record}, groups.size());
+        if (isNew)
+            groups.emplace_back();
+        groups[found->second].push_back(index);
+    }
+    size_t broughtBack = 0;
+    for (std::vector<size_t>& group : groups) {
+        const Order order = arrivals[group.front()].place.order;
+        const auto rankOf = [&arrivals](size_t index) { return arrivals[index].place.rank; };
+        if (order == Order::AsReturned)
+            std::stable_sort(group.begin(), group.end(), [&](size_t a, size_t b) { return rankOf(a) < rankOf(b); });
+        else if (order == Order::AsMoveUndoes)
+            std::stable_sort(group.begin(), group.end(), [&](size_t a, size_t b) { return rankOf(a) > rankOf(b); });
+        for (const size_t index : group) {
+            const KWTDataEntryPtr& entry = arrivals[index].entry;
+            const KeptPlace& place = arrivals[index].place;
+            if (place.node->isDescendantOfNode(entry.get()))
+                continue;
+            const KWTDataEntryPtr holder = entry->parent();
+            const bool isHeld = holder && holds(*holder, *entry);
+            const qsizetype from = isHeld ? holder->indexOfObject(entry.get()) : -1;
+            const TreeAccess holderAccess = isHeld ? accessToNode(*holder, openTrees) : TreeAccess::Closed;
+            auto by = std::make_shared<KWTDataEntryReturn>(
+                isHeld ? WeakEntry(holder) : WeakEntry(), from,
+                holderAccess == TreeAccess::ThrownAway || holderAccess == TreeAccess::ThrowingAway);
+            by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry), entry->lastReturn(),
+                          from);
+            if (isHeld)
+                holder->removeObject(entry);
+            const qsizetype at = order == Order::AsReturned && place.byReturn
+                ? indexAmongReturned(*place.node, *place.byReturn, place.rank, place.index)
+                : std::min(place.index, place.node->objectCount());
+            place.node->insertObjectAtIndex(entry, at);
+            entry->setPlacementByReturn(placementOrUndone(place.placement), std::move(by));
+            ++broughtBack;
+        }
+    }
+    return broughtBack;
 }
 
 const KWTDataEntryPlacement* fileMarkOf(const KWTDataEntry& root)
@@ -2845,8 +3375,13 @@ DiscardCheck::DiscardCheck(const std::vector<KWTDataEntryPtr>& keptRoots,
         m_record->keptRoots.push_back(root);
         noteEntriesBelow(*m_record, root, root, false);
     }
-    for (const KWTDataEntryPtr& root : thrownAwayRoots)
+    for (const KWTDataEntryPtr& root : thrownAwayRoots) {
+        m_record->thrownAwayRoots.push_back(root);
         noteEntriesBelow(*m_record, root, nullptr, false, true, fileMarkOf(*root));
+    }
+    std::sort(m_record->thrownAwayRoots.begin(), m_record->thrownAwayRoots.end(), [](const auto& a, const auto& b) {
+        return a.lock()->uniqueNumber() < b.lock()->uniqueNumber();
+    });
 }
 
 DiscardCheck::~DiscardCheck()
@@ -2875,8 +3410,8 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
         return isMadeByAStepThrownAway(entry, openTrees) || isNewEntryWhoseMakingWasThrownAway(entry, openTrees);
     };
     // Where a noted entry goes, if it would be lost where it lies: the node, the index there and the
-    // placement it takes.
-    const auto destinationOf = [&](const Record::Noted& noted) -> std::optional<WayBack> {
+    // placement it takes, with what orders it beside the others that go there.
+    const auto destinationOf = [&](const Record::Noted& noted) -> std::optional<KeptPlace> {
         const KWTDataEntry& entry = *noted.entry;
         const auto mayReceive = [&](const KWTDataEntryPtr& node) {
             return node && (inOpenTrees.contains(node.get()) || isOpen(accessToNode(*node, openTrees)))
@@ -2884,41 +3419,36 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
         };
         if (liesWhereKept(entry, openTrees) || isExempt(entry))
             return std::nullopt;
-        // Where no place it lay in since lies in a document kept open, it goes with the tree. One
-        // that does goes there as the step that had put it there left it, so that a later discard
-        // may decide it again.
-        if (noted.isInTreeThrownAway) {
-            if (isHeldByItsOwnFile(entry, openTrees))
-                return std::nullopt;
-            // The node it lay in when noted is the newest place of all, where the discard has put
-            // that into a document kept open since.
-            if (const KWTDataEntryPtr node = noted.node.lock(); mayReceive(node))
-                return WayBack{node, noted.index, noted.placement};
-            return newestKeptPlaceOf(entry, mayReceive, openTrees);
-        }
-        const KWTDataEntryPtr fallback = noted.fallback.lock();
-        // What the discard put into a tree that is gone since went with that tree.
-        if (noted.isPut && !mayReceive(fallback))
+        if (noted.isInTreeThrownAway && isHeldByItsOwnFile(entry, openTrees))
             return std::nullopt;
-        for (const KWTDataEntryPtr& node : {noted.node.lock(), fallback})
-            if (mayReceive(node))
-                return WayBack{node, noted.index, noted.placement};
+        // The node it lay in when noted comes first: where it lay in a document kept open (a), where
+        // the discard put it (b), or, for what came into a tree thrown away (c), where the discard has
+        // put that node into a document kept open since. Then the newest place on its way that counts,
+        // and at last the top level of the document it lay in, or was put into, while that is kept.
+        if (const KWTDataEntryPtr node = noted.node.lock(); mayReceive(node))
+            return KeptPlace{node, noted.index, noted.placement};
+        if (std::optional<KeptPlace> place = newestKeptPlaceOf(entry, mayReceive, openTrees))
+            return place;
+        if (const KWTDataEntryPtr top = noted.fallback.lock(); !noted.isInTreeThrownAway && mayReceive(top))
+            return KeptPlace{top, noted.index, noted.placement};
         return std::nullopt;
     };
+    // Decided in the order noted, each group before its members, marking what comes back with all it
+    // holds; then each goes, group by group of those that go into one node from one record.
     size_t broughtBack = 0;
-    const auto bringBack = [&](const Record::Noted& noted) {
-        const std::optional<WayBack> place = destinationOf(noted);
-        const KWTDataEntryPtr node = place ? place->node.lock() : nullptr;
-        if (!node)
+    std::vector<Arrival> arrivals;
+    const auto decideOne = [&](const Record::Noted& noted) {
+        std::optional<KeptPlace> place = destinationOf(noted);
+        if (!place)
             return false;
-        if (const KWTDataEntryPtr holder = noted.entry->parent(); holder && holds(*holder, *noted.entry))
-            holder->removeObject(noted.entry);
-        node->insertObjectAtIndex(noted.entry, std::min(place->index, node->objectCount()));
-        noted.entry->setPlacement(place->placement);
-        if (inOpenTrees.contains(node.get()))
+        if (inOpenTrees.contains(place->node.get()))
             markWithAllItHolds(*noted.entry);
-        ++broughtBack;
+        arrivals.push_back({noted.entry, std::move(*place)});
         return true;
+    };
+    const auto bringBackDecided = [&] {
+        broughtBack += bringBack(arrivals, openTrees);
+        arrivals.clear();
     };
     // The entries of the documents kept open and what the discard put somewhere go first, those of
     // the trees thrown away last: where the discard put an entry tells more than its way.
@@ -2926,17 +3456,18 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
     for (const bool isInTreeThrownAway : {false, true})
         for (const Record::Noted& noted : m_record->noted)
             if (noted.isInTreeThrownAway == isInTreeThrownAway && !inOpenTrees.contains(noted.entry.get())
-                && !bringBack(noted) && isInTreeThrownAway)
+                && !decideOne(noted) && isInTreeThrownAway)
                 placeless.push_back(&noted);
+    const bool hasBroughtBack = !arrivals.empty();
+    bringBackDecided();
     // What came back may hold the newest place of one that found none: each pass brings one back
     // or is the last.
-    for (bool isBringingBack = broughtBack > 0 && !placeless.empty(); isBringingBack;) {
-        isBringingBack = false;
+    for (bool isBringingBack = hasBroughtBack && !placeless.empty(); isBringingBack;) {
         std::erase_if(placeless, [&](const Record::Noted* noted) {
-            const bool isBack = !inOpenTrees.contains(noted->entry.get()) && bringBack(*noted);
-            isBringingBack = isBringingBack || isBack;
-            return isBack || inOpenTrees.contains(noted->entry.get());
+            return inOpenTrees.contains(noted->entry.get()) || decideOne(*noted);
         });
+        isBringingBack = !arrivals.empty() && !placeless.empty();
+        bringBackDecided();
     }
     // Such a new entry goes from a document kept open too where a return put it there, so that it
     // goes whichever discard comes first: one that no standing step of that document placed, and

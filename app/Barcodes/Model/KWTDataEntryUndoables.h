@@ -58,12 +58,14 @@ class UndoManager;
 //      or saved with the entry there, still holds it (that avoids a copy), and only with what that
 //      entry holds where the same holds for each inner entry.
 //    - An entry of a tree thrown away whose way ends in a removed group that a removal step of an
-//      open document holds goes into that group, so that undoing the removal brings both back; a
-//      group removed inside a group removed later counts through every removal above it.
-//      Where a closed document's file holds the entry (with all it holds), it goes with the tree
-//      instead. The same holds for the entries of a removal that the document throwing its changes
-//      away undoes, where their node lies in such a group. Nothing else puts an entry into a removed
-//      group; the undo of a move takes its own entries out of one along their ways.
+//      open document holds goes into that group where it lay in it when that removal last ran, so
+//      that undoing the removal brings both back (a group removed inside a group removed later
+//      counts through every removal above it); else to the top level of the document whose history
+//      holds the removal, where the user sees it. Where a closed document's file holds the entry
+//      (with all it holds), it goes with the tree instead. The entries of a removal that the
+//      document throwing its changes away undoes go back into their node where it lies in such a
+//      group. Nothing else puts an entry into a removed group; the undo of a move takes its own
+//      entries out of one along their ways.
 //    - An entry of a tree thrown away whose way ends nowhere it may go, and that no closed file
 //      holds, goes to the newest place on its way that lies in an open tree.
 //    - What a discard took out of a document it keeps open and that, once all its steps are undone,
@@ -207,18 +209,22 @@ void noteFileReadAnew(const KWTDataEntry& replacedRoot);
 // documents' trees is decided again, since a later undo of the same discard may have undone the move
 // that had carried it there.
 // openTrees answers for the tree going as thrown away; it registers no step. Once what it returns has
-// gone back, the entries of the tree are decided again until none goes: their ways may end there.
+// gone back, the entries of the tree are decided again until none goes: their ways may end there. The
+// first call of a discard gives back every tree the discard throws away, in the order the trees were
+// made, whichever document asks first (what one gives back may decide where another's entries go);
+// the later calls for the same discard do nothing.
 void giveBackEntriesOfThrownAwayTree(const KWTDataEntry& root, const OpenTrees& openTrees);
 
 // One discard (Don't Save, Revert, or the documents of a Quit together), from before any of its steps
 // is undone until every tree it throws away has given back. Made first, it notes (a) each entry of
 // the documents the discard keeps open, with its node and index; (b) each entry the discard puts into
-// another document's tree, with where it went, and what it holds; (c) each entry of a tree it throws
-// away that lies where no read or save of that tree's file put it (another document's step, a return
-// or a move put it there since), and each entry its undo of a removal puts back into such a tree. Its
-// end (keepWhatWouldBeLost) checks that nothing the rule decided loses any of them, whatever the
-// rule's parts did. One at a time, on the main thread; the file question is asked for the discard's
-// file tests while it lives.
+// another document's tree, with where it went, the document whose tree that was, and what it holds;
+// (c) each entry of a tree it throws away that lies where no read or save of that tree's file put it
+// (another document's step, a return or a move put it there since), each entry its undo of a removal
+// puts back into such a tree, and each entry its undo of a removal cannot put back into an open tree,
+// with all it holds. Its end (keepWhatWouldBeLost) checks that nothing the rule decided loses any of
+// them, whatever the rule's parts did. One at a time, on the main thread; the file question is asked
+// for the discard's file tests while it lives.
 class DiscardCheck
 {
 public:
@@ -230,16 +236,20 @@ public:
 
     // Every noted entry lies in an open tree, in a closed document's file that holds it, or in a
     // removed group that a removal step of an open document holds through every removed group above
-    // it. One that does not goes, groups before their members: (a) back where it lay when noted (its
-    // node while that lies in an open tree outside it, else its document's top level); (b) to the node
-    // it was put into if that is open, else the top level of the document kept open it was put into;
-    // (c) to the newest place it lay in that lies in a document kept open (or in a removed group such
-    // a removal keeps), with what had put it there: the node it lay in when noted, where the discard
-    // has put that into such a document, else along the whole way it came by, back to where a file
-    // held it: where each return took it from, where each step took it from, whether or not the step
-    // stands and whether or not its history is still open; one that its tree's own file held when
-    // last read or saved stays, as that file holds it. Where there is none it goes with the tree;
-    // one that finds none is asked again once others have come back, since they may hold its place.
+    // it. One that does not goes, groups before their members, first to the node it lay in when noted
+    // while that lies in a document kept open ((a) where it lay, (b) where the discard put it, (c)
+    // where the discard has put that node into such a document since); then to the newest place on
+    // the whole way it came by that counts, back to where a file held it: where each return took it
+    // from, where each step took it from, whether or not the step stands and whether or not its
+    // history is still open, a place counting where it lies in a document kept open, in the window
+    // that read the file of a tree a Revert replaced or that closed (the group at the same path in
+    // that file, or that window's top level; nothing where that window's file holds the entry, which
+    // it shows), or in a removed group as the rule above says; at last, for (a) and (b), to the top
+    // level of the document it lay in or was put into while that is kept. One that its tree's own file
+    // held when last read or saved stays, as that file holds it. Where there is none it goes with the
+    // tree; one that finds none is asked again once others have come back, since they may hold its
+    // place. What goes into one node from one return or move keeps its order: a run comes back as it
+    // was. Each leaves where it lay by a return that keeps the way it came by, for a later discard.
     // The exception is a new entry (no file ever held it) whose making was undone or thrown away by
     // this discard or an earlier one, and that no standing move of a document kept open carried when
     // it ran, itself or inside a group: it goes, from a document kept open too where a return put it

@@ -1140,10 +1140,63 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             return std::any_of(open.cbegin(), open.cend(),
                                [&](const MyDocument* shown) { return treeOf.value(shown) == tree; });
         };
+        // The groups that drags and removals took each entry out of, and where else the rule may
+        // send an entry that a drag took out of a group (see below).
+        QHash<const KWTDataEntry*, QSet<const KWTDataEntry*>> movedOutOf;
+        // The groups of each file as this test saw it last written or read, by their paths of indexes,
+        // and every group any tree held when writing or reading it.
+        using GroupPaths = QHash<const KWTDataEntry*, QList<qsizetype>>;
+        QHash<QString, GroupPaths> groupPathsOfFile;
+        QHash<QString, QSet<const KWTDataEntry*>> groupsEverInFile;
+        const auto groupPathsOf = [](const KWTDataEntry& root) {
+            GroupPaths paths{{&root, {}}};
+            std::function<void(const KWTDataEntry&, const QList<qsizetype>&)> walk = [&](const KWTDataEntry& node,
+                                                                                          const QList<qsizetype>& path) {
+                for (qsizetype index = 0; index < node.objectCount(); ++index) {
+                    const KWTDataEntryPtr child = node.objectAtIndex(index);
+                    if (!dynamic_cast<const KWTDataGroupEntry*>(child.get()))
+                        continue;
+                    const QList<qsizetype> childPath = path + QList<qsizetype>{index};
+                    paths.insert(child.get(), childPath);
+                    walk(*child, childPath);
+                }
+            };
+            walk(root, {});
+            return paths;
+        };
+        const auto noteGroupsInFile = [&](const QString& fileName, const GroupPaths& paths) {
+            groupPathsOfFile.insert(fileName, paths);
+            for (auto group = paths.cbegin(); group != paths.cend(); ++group)
+                groupsEverInFile[fileName].insert(group.key());
+        };
         // The document's file now holds its tree as it is.
         const auto noteWritten = [&](const MyDocument* shown, const QString& fileName) {
             shapeInFile.insert(fileName, shape(*shown->documentModel()->realDataRoot()));
             writerOf.insert(fileName, treeOf.value(shown));
+            noteGroupsInFile(fileName, groupPathsOf(*shown->documentModel()->realDataRoot()));
+        };
+        // A window read the file again (File > Open, Revert): it stands in for the tree that last wrote
+        // or read it, whose groups a discard may find on an entry's way. What a drag took out of one of
+        // them may come into the reader's group at the same path, or to its top level.
+        const auto noteReadAgain = [&](MyDocument* reader, const QString& fileName) {
+            const GroupPaths old = groupPathsOfFile.value(fileName);
+            const QSet<const KWTDataEntry*> ever = groupsEverInFile.value(fileName);
+            KWTDataEntry& root = *reader->documentModel()->realDataRoot();
+            const GroupPaths now = groupPathsOf(root);
+            QHash<QList<qsizetype>, const KWTDataEntry*> byPath;
+            for (auto group = now.cbegin(); group != now.cend(); ++group)
+                byPath.insert(group.value(), group.key());
+            for (QSet<const KWTDataEntry*>& from : movedOutOf) {
+                QSet<const KWTDataEntry*> standIns;
+                for (const KWTDataEntry* node : std::as_const(from)) {
+                    if (const auto path = old.find(node); path != old.end())
+                        standIns.insert(byPath.value(path.value(), &root));
+                    if (ever.contains(node))
+                        standIns.insert(&root);
+                }
+                from.unite(standIns);
+            }
+            noteGroupsInFile(fileName, now);
         };
         const auto noteOpened = [&](MyDocument* document, const QString& name) {
             QObject::connect(document, &Document::documentClosed, document, [&, document] {
@@ -1207,6 +1260,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             }
             const QString name = QStringLiteral("D%1").arg(++madeDocuments);
             noteOpened(document, name);
+            noteReadAgain(document, fileName);
             savedFile.insert(document, fileName);
             steps << QStringLiteral("open %1 again as %2: %3")
                          .arg(QFileInfo(fileName).fileName(), name, shape(*document->documentModel()->realDataRoot()));
@@ -1328,8 +1382,6 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                         return true;
             return false;
         };
-        // The groups that drags and removals took each entry out of.
-        QHash<const KWTDataEntry*, QSet<const KWTDataEntry*>> movedOutOf;
         // Every entry each document's tree held after some step.
         QHash<const MyDocument*, QSet<const KWTDataEntry*>> everHeld;
         const auto noteHeldEntries = [&] {
@@ -1472,6 +1524,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 QString problem;
                 EntriesOfDocuments counted;
                 QHash<const MyDocument*, QString> shapes;
+                QHash<const MyDocument*, GroupPaths> groupPaths;
             } atClose;
             EntriesChange change = EntriesChange::None;
             // The history that takes the step, and where its stacks stood.
@@ -1620,6 +1673,18 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 for (const KWTDataEntryPtr& entry : picked)
                     if (const KWTDataEntryPtr parent = entry->parent())
                         movedOutOf[entry.get()].insert(parent.get());
+                // What a drag took out of the removed groups while the removal stands comes to this
+                // document's top level, where the user sees it.
+                QSet<const KWTDataEntry*> removedGroups;
+                for (const KWTDataEntryPtr& entry : picked) {
+                    removedGroups.insert(entry.get());
+                    for (const KWTDataEntryPtr& inner : entriesOf(document))
+                        if (inner->isDescendantOfNode(entry.get()))
+                            removedGroups.insert(inner.get());
+                }
+                for (QSet<const KWTDataEntry*>& from : movedOutOf)
+                    if (from.intersects(removedGroups))
+                        from.insert(document->documentModel()->realDataRoot().get());
                 document->selectEntrys(picked);
                 document->removeSelectedEntry();
                 change = EntriesChange::Fewer;
@@ -1690,8 +1755,10 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                     atClose.isTaken = true;
                     atClose.problem = entriesOfDocuments(open).problem;
                     atClose.counted = entriesOfDocuments(counted);
-                    for (MyDocument* shown : std::as_const(open))
+                    for (MyDocument* shown : std::as_const(open)) {
                         atClose.shapes.insert(shown, shape(*shown->documentModel()->realDataRoot()));
+                        atClose.groupPaths.insert(shown, groupPathsOf(*shown->documentModel()->realDataRoot()));
+                    }
                 };
                 for (MyDocument* shown : std::as_const(leaving))
                     throwAwayStepsOf(shown);
@@ -1715,8 +1782,10 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                         throwingAway.contains(shown) ? shapeInFile.value(fileName) : atClose.shapes.value(shown);
                     if (problem.isEmpty())
                         problem = problemWithFile(fileName, inFile);
-                    if (!throwingAway.contains(shown))
+                    if (!throwingAway.contains(shown)) {
                         writerOf.insert(fileName, treeOf.value(shown));
+                        noteGroupsInFile(fileName, atClose.groupPaths.value(shown));
+                    }
                     shapeInFile.insert(fileName, inFile);
                     if (!savedFiles.contains(fileName))
                         savedFiles << fileName;
@@ -1742,6 +1811,7 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 throwAwayStepsOf(document);
                 if (!document->revertDocumentToSaved(&error)) // what File > Revert does once the user agrees
                     problem = QStringLiteral("not reverted: ") + error;
+                noteReadAgain(document, document->fileName());
                 treeOf.insert(document, ++treesMade);
                 noteOrigins(document);
                 undoRecords.remove(document);
@@ -2446,7 +2516,9 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
          with(madeInCMovedToBAndUndoneInC,
               {{S::Undo, 1}, {S::Drag, 0, {"CG"}, 1, {DropPoint::Onto, "BB"}}, {S::Close, 1}}),
          {"CG[c0,x]", "BB"}},
-        // An entry whose old group was removed comes back with the group.
+        // An entry whose old group was removed after it left comes to the top level of the document
+        // that removed the group, where the user sees it; undoing the removal brings the group back
+        // as the user removed it.
         {"moved into B, its old group removed, B closed with Don't Save, the removal undone",
          {"P[x0,p1]", "Q[q0]"},
          {{S::Save, 0},
@@ -2457,7 +2529,69 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
           {S::Undo, 0},
           {S::SaveKey, 0},
           {S::Close, 0}},
-         {"P[x0,p1]", "Q[q0]"}},
+         {"P[p1],x0", "Q[q0]"}},
+        // Carried on from B into C, every document autosaved, then both drags undone within the
+        // autosave's delay: A's discard brings A000000 back into B, and B's discard sends it on to
+        // C, where C's Undo took it from.
+        {"carried on from B into C, autosaved, Undo in C and B, A then B closed with Don't Save",
+         {a0, b0, c0},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          moveA0,
+          moveOnToC,
+          {S::Autosave, 0},
+          {S::Undo, 2},
+          {S::Undo, 1},
+          {S::Close, 0},
+          {S::Close, 1},
+          {S::SaveKey, 2},
+          {S::Close, 2}},
+         {"GA[A000001,A000002]", b0, "GC[A000000,C000000,C000001,C000002]"}},
+        // A000000 went into C; A was saved without it, changed and reverted. C's Revert, or its Don't
+        // Save, sends it into the A that read the file again, to GA where it came from.
+        {"moved into C, A saved, changed and reverted, then C reverted",
+         {a0, b0, c0},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Drag, 0, {"A000000"}, 2, {DropPoint::Onto, "GC"}},
+          {S::SaveKey, 0},
+          {S::Drag, 0, {"A000002"}, 0, {DropPoint::Onto, "GA"}},
+          {S::Revert, 0},
+          {S::Revert, 2},
+          {S::SaveKey, 0},
+          {S::SaveKey, 2},
+          {S::Close, 0},
+          {S::Close, 2}},
+         {a0, b0, c0}},
+        {"moved into C, A saved, changed and reverted, then C closed with Don't Save",
+         {a0, b0, c0},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          {S::Drag, 0, {"A000000"}, 2, {DropPoint::Onto, "GC"}},
+          {S::SaveKey, 0},
+          {S::Drag, 0, {"A000002"}, 0, {DropPoint::Onto, "GA"}},
+          {S::Revert, 0},
+          {S::Close, 2},
+          {S::SaveKey, 0},
+          {S::Close, 0}},
+         {a0, b0, c0}},
+        // a0 left GA before A removed GA and saved: C's discard puts it at A's top level, where the
+        // user sees it, and A, changed by it, asks before it closes.
+        {"moved into C, its old group removed in A and saved, C closed with Don't Save, then A",
+         {"GA[a0,a1,a2]", "CG[c0]"},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Drag, 0, {"a0"}, 1, {DropPoint::Onto, "CG"}},
+          {S::SaveKey, 0},
+          {S::Remove, 0, {"GA"}},
+          {S::SaveKey, 0},
+          {S::Close, 1},
+          {S::Close, 0, {}, -1, {}, {}, Save}},
+         {"a0", "CG[c0]"},
+         QStringList{"save B", "save A"}},
     };
     // The same steps with the documents closed with Don't Save in each order, then the rest: every
     // order gives the same files.

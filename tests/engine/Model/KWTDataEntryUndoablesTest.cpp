@@ -776,12 +776,14 @@ public:
         dataEntryMoveEntrysToIndex(m_open.at(history)->undoManager, root, {entry(name)}, root->objectCount(),
                                    treesSeenBy(history));
     }
-    // A new entry made in the node, or at the document's top level where no node is named.
-    void insert(char history, const char* outline, const char* node = nullptr)
+    // A new entry made in the node, or at the document's top level where no node is named; at the
+    // node's end, or at the index given.
+    void insert(char history, const char* outline, const char* node = nullptr, qsizetype index = -1)
     {
         Document& document = *m_open.at(history);
-        dataEntryAddEntry(document.undoManager, node ? entry(node) : document.root, entryOfOutline(outline),
-                          treesSeenBy(history));
+        const KWTDataEntryPtr into = node ? entry(node) : document.root;
+        dataEntryInsertEntryAtIndex(document.undoManager, into, entryOfOutline(outline),
+                                    index < 0 ? into->objectCount() : index, treesSeenBy(history));
     }
     void remove(char history, const char* name)
     {
@@ -833,7 +835,7 @@ private:
     FileStamp stampOf(char letter) const
     {
         const auto writes = m_writes.find(letter);
-        return fileStamp(QString(QLatin1Char(letter)), writes == m_writes.end() ? 0 : writes->second);
+        return fileStamp(QString(QLatin1Char(letter)) + m_folder, writes == m_writes.end() ? 0 : writes->second);
     }
     // The steps of the documents undone newest first across them, their trees then thrown away and
     // what those still hold of the others given back, and the discard's end.
@@ -884,6 +886,9 @@ private:
         return {access, ownTree};
     }
 
+    // Each set of documents keeps its files in a folder of its own, as the files of a session are.
+    const QString m_folder = QStringLiteral("@%1").arg(++s_sets);
+    static inline int s_sets = 0;
     std::map<char, std::unique_ptr<Document>> m_open;
     std::map<char, QString> m_files;
     std::map<char, qint64> m_writes;
@@ -1075,9 +1080,10 @@ TEST(KWTDataEntryUndoables, ALaterDiscardFindsNoNoteOfAnEarlierOnesGiveBack)
     EXPECT_EQ(documents.outline('V'), "vd[ta[tc[qd,t0]],v0]");
 }
 
-// An entry left in a tree thrown away whose old group lies in another document's removal goes into
-// that group, so that undoing the removal brings both back, whichever document closes first.
-TEST(KWTDataEntryUndoables, AnEntryWhoseOldGroupWasRemovedComesBackWithTheGroup)
+// An entry left in a tree thrown away whose old group lies in another document's removal comes to
+// that document's top level, where the user sees it: it had left the group before the removal, which
+// the user made without it. Whichever document closes first, the files agree.
+TEST(KWTDataEntryUndoables, AnEntryWhoseOldGroupWasRemovedAfterItLeftComesToThatDocumentsTopLevel)
 {
     {
         SCOPED_TRACE("two documents");
@@ -1085,8 +1091,9 @@ TEST(KWTDataEntryUndoables, AnEntryWhoseOldGroupWasRemovedComesBackWithTheGroup)
         documents.move('B', "x0", "Q");
         documents.remove('A', "P");
         documents.closeWithDontSave({'B'});
+        EXPECT_EQ(documents.outline('A'), "x0");
         documents.undo('A');
-        EXPECT_EQ(documents.outline('A'), "P[x0,p1]");
+        EXPECT_EQ(documents.outline('A'), "P[p1],x0");
     }
     std::vector<QString> files;
     for (const std::vector<char>& order : {std::vector<char>{'B', 'C'}, std::vector<char>{'C', 'B'}}) {
@@ -1172,9 +1179,9 @@ TEST(KWTDataEntryUndoables, AnEntryOfATreeThrownAwayGoesToTheNewestOpenPlaceOnIt
     }
 }
 
-// zc went from Z into Y's yd and on into X; yd went back into Z, which removed the group holding it.
-// X's discard puts zc into yd, where Z's undo of the removal would bring it back; Y's discard then
-// sends zc home out of the removed group, so that Z's save cannot lose it.
+// zc went from Z into Y's yd and on into X; yd went back into Z, which removed the group holding it
+// when zc no longer lay in it. X's discard puts zc at Z's top level rather than into the removed group,
+// and Y's discard leaves it there; Z's undo of the removal brings the group back without it.
 TEST(KWTDataEntryUndoables, AnUndoTakesItsEntriesOutOfARemovedGroupAlongTheirWays)
 {
     LetteredDocuments documents({{'X', "x0"}, {'Y', "yd[y0]"}, {'Z', "za[zc],ze[z0]"}});
@@ -1184,9 +1191,9 @@ TEST(KWTDataEntryUndoables, AnUndoTakesItsEntriesOutOfARemovedGroupAlongTheirWay
     documents.remove('Z', "ze");
     documents.closeWithDontSave({'X'});
     documents.closeWithDontSave({'Y'});
-    EXPECT_EQ(documents.outline('Z'), "za[zc]");
+    EXPECT_EQ(documents.outline('Z'), "zc,za");
     documents.undo('Z');
-    EXPECT_EQ(documents.outline('Z'), "za[zc],ze[yd[y0],z0]");
+    EXPECT_EQ(documents.outline('Z'), "zc,ze[yd[y0],z0],za");
 }
 
 // The end of a discard keeps what the documents it keeps open held, and what it put into them, though
@@ -1297,14 +1304,15 @@ TEST(KWTDataEntryUndoables, WhatAnUndoPutBackIntoATreeThrownAwayGoesToTheNewestO
              documents.closeWithDontSave({'A'});
          },
          "BB[a0,b0,b1]", "AB[a1,a2]"},
-        // BB itself removed in B: a0 goes into it, and B's Undo of the removal brings both back.
+        // BB itself removed in B after a0 left it: a0 comes to B's top level, and B's Undo of the
+        // removal brings BB back beside it.
         {"BB removed in B after the Undo, A closed, then Undo in B", "AB[a0,a1,a2]", "a0",
          [](LetteredDocuments& documents) {
              documents.remove('B', "BB");
              documents.closeWithDontSave({'A'});
              documents.undo('B');
          },
-         "BB[a0,b0,b1]", "AB[a1,a2]"},
+         "BB[b0,b1],a0", "AB[a1,a2]"},
         // Guards: dragged back by hand, A's discard gives it back to B; both thrown away together, it
         // goes with them, no file holding it.
         {"dragged back into A by hand, A closed", "AB[a0,a1,a2]", "a0",
@@ -1408,19 +1416,21 @@ TEST(KWTDataEntryUndoables, APlainUndoThatPutsAnEntryBackKeepsWhatAKeptDocumentC
     EXPECT_EQ(documents.outline('B'), "b0,G[a1,y]");
 }
 
-// Q, then P above it, removed in A after x left Q for B: B's discard puts x into Q, and A's two
-// Undos bring all back together.
-TEST(KWTDataEntryUndoables, AGroupRemovedInsideAGroupRemovedLaterKeepsWhatComesBackToIt)
+// Q, then P above it, removed in A after x left Q for B: B's discard puts x at A's top level, where
+// the user sees it, since it did not lie in Q when A removed Q; A's two Undos bring the groups back
+// as they were removed.
+TEST(KWTDataEntryUndoables, GroupsRemovedOneInsideTheOtherTakeInNothingThatLeftThemBefore)
 {
     LetteredDocuments documents({{'A', "P[Q[x,q1]],a2"}, {'B', "b0"}});
     documents.moveToTop('B', "x");
     documents.remove('A', "Q");
     documents.remove('A', "P");
     documents.closeWithDontSave({'B'});
+    EXPECT_EQ(documents.outline('A'), "x,a2");
     documents.undo('A');
     documents.undo('A');
     documents.save('A');
-    EXPECT_EQ(documents.outline('A'), "P[Q[x,q1]],a2");
+    EXPECT_EQ(documents.outline('A'), "P[Q[q1]],x,a2");
 }
 
 // x, new in A, went into Q; H went into G, which went on into B, and A's Redo put H there; B then
@@ -1593,6 +1603,260 @@ TEST(KWTDataEntryUndoables, AnEntryOfATreeThrownAwayGoesToTheNewestKeptPlaceOnTh
         row.steps(documents);
         EXPECT_EQ(documents.outline(row.kept), QString::fromUtf8(row.outline));
     }
+}
+
+// a0 went from A into B and on into C; every document was saved, then C's and B's Undos brought it
+// back into A, saved without it. A's discard brings a0 back into B; B's discard, or a Revert in their
+// place, sends it on along the whole way it came by, to C's CB where C's Undo took it from, however
+// many documents it passed through and however the discards come.
+TEST(KWTDataEntryUndoables, WhatTheEndOfADiscardBroughtBackKeepsTheWayItCameBy)
+{
+    struct Row
+    {
+        const char* name;
+        bool throughD = false;
+        std::function<void(LetteredDocuments&)> discards;
+        const char* inC = "CB[a0,c0]";
+    };
+    const auto dontSaveAThenB = [](LetteredDocuments& documents) {
+        documents.closeWithDontSave({'A'});
+        EXPECT_EQ(documents.outline('B'), "BB[a0,b0]");
+        documents.closeWithDontSave({'B'});
+    };
+    const Row rows[] = {
+        {"three documents, A then B closed with Don't Save", false, dontSaveAThenB},
+        {"four documents, A then B closed with Don't Save", true, dontSaveAThenB},
+        {"A then B reverted",
+         false,
+         [](LetteredDocuments& documents) {
+             documents.revert('A');
+             EXPECT_EQ(documents.outline('B'), "BB[a0,b0]");
+             documents.revert('B');
+         }},
+        // C removes CB once its Undo has given a0 back: a0 never lay in CB when C removed it, so it
+        // comes to C's top level, where the user sees it.
+        {"C's CB removed after its Undo",
+         false,
+         [&dontSaveAThenB](LetteredDocuments& documents) {
+             documents.remove('C', "CB");
+             dontSaveAThenB(documents);
+         },
+         "a0"},
+        // Guard: both thrown away together.
+        {"A and B closed together at Quit", false,
+         [](LetteredDocuments& documents) { documents.closeWithDontSave({'A', 'B'}); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LetteredDocuments documents(
+            {{'A', "AB[a0,a1,a2]"}, {'B', "BB[b0]"}, {'C', "CB[c0]"}, {'D', row.throughD ? "DB[d0]" : "d0"}});
+        documents.move('B', "a0", "BB");
+        documents.move('C', "a0", "CB");
+        if (row.throughD)
+            documents.move('D', "a0", "DB");
+        for (const char letter : {'A', 'B', 'C', 'D'})
+            documents.save(letter);
+        if (row.throughD)
+            documents.undo('D');
+        documents.undo('C');
+        documents.undo('B');
+        ASSERT_EQ(documents.outline('A'), "AB[a0,a1,a2]");
+        row.discards(documents);
+        EXPECT_EQ(documents.outline('C'), QString::fromLatin1(row.inC));
+    }
+}
+
+// a0 went from A into C; A was saved without it and then read anew (Revert), or closed and opened
+// again. When C throws its changes away, a0 goes into the group of the window that read A's file
+// that stands for the group it came from: the one at the same place in that file.
+TEST(KWTDataEntryUndoables, AnEntryGoesBackIntoTheWindowThatReadTheFileOfTheTreeItCameFrom)
+{
+    struct Row
+    {
+        const char* name;
+        const char* a;
+        const char* moved;
+        std::function<void(LetteredDocuments&)> afterMove;
+        std::function<void(LetteredDocuments&)> discard;
+        const char* inA;
+        const char* inC = "CB[c0]";
+    };
+    const auto saveChangeAndRevertA = [](LetteredDocuments& documents) {
+        documents.save('A');
+        documents.move('A', "a2", "AB");
+        documents.revert('A');
+    };
+    const auto dontSaveC = [](LetteredDocuments& documents) { documents.closeWithDontSave({'C'}); };
+    const auto revertC = [](LetteredDocuments& documents) { documents.revert('C'); };
+    const Row rows[] = {
+        {"A reverted, then C", "AB[a0,a1,a2]", "a0", saveChangeAndRevertA, revertC, "AB[a0,a1,a2]"},
+        {"A reverted, then C closed with Don't Save", "AB[a0,a1,a2]", "a0", saveChangeAndRevertA, dontSaveC,
+         "AB[a0,a1,a2]"},
+        {"A reverted, then Quit saving A and throwing C away", "AB[a0,a1,a2]", "a0", saveChangeAndRevertA,
+         [](LetteredDocuments& documents) {
+             documents.save('A');
+             documents.closeWithDontSave({'C'});
+         },
+         "AB[a0,a1,a2]"},
+        {"A's whole AB, A reverted, then C", "AB[a0,a1],AX[x0]", "AB",
+         [](LetteredDocuments& documents) {
+             documents.save('A');
+             documents.moveToTop('A', "x0");
+             documents.revert('A');
+         },
+         revertC, "AB[a0,a1],AX[x0]"},
+        {"A closed and opened again, then C closed with Don't Save", "AB[a0,a1,a2]", "a0",
+         [](LetteredDocuments& documents) {
+             documents.closeWithSave('A');
+             documents.openAgain('A');
+         },
+         dontSaveC, "AB[a0,a1,a2]"},
+        {"A's file opened again and edited, then C closed with Don't Save", "AB[a0,a1,a2]", "a0",
+         [](LetteredDocuments& documents) {
+             documents.closeWithSave('A');
+             documents.openAgain('A');
+             documents.moveToTop('A', "a2");
+         },
+         dontSaveC, "AB[a0,a1],a2"},
+        {"a new group made at A's top after its Revert", "AB[a0,a1,a2]", "a0",
+         [&](LetteredDocuments& documents) {
+             saveChangeAndRevertA(documents);
+             documents.insert('A', "NG", nullptr, 0);
+         },
+         dontSaveC, "NG,AB[a0,a1,a2]"},
+        // AX left A after A's save: AB is second in A's file, and so in the window that read it.
+        {"A's other group dragged away before A's Revert", "AX[x0],AB[a0,a1,a2]", "a0",
+         [](LetteredDocuments& documents) {
+             documents.save('A');
+             documents.move('D', "AX", "DG");
+             documents.revert('A');
+         },
+         dontSaveC, "AX[x0],AB[a0,a1,a2]"},
+        // AB is in no file A saved since it was removed: a0 comes to A's top level.
+        {"A's AB removed and saved before A's Revert", "AB[a0,a1,a2],AY", "a0",
+         [](LetteredDocuments& documents) {
+             documents.remove('A', "AB");
+             documents.save('A');
+             documents.moveToTop('A', "AY");
+             documents.revert('A');
+         },
+         dontSaveC, "a0,AY"},
+        // The file A read anew still holds a0: the window shows the file's copy, and C's goes with
+        // C's changes.
+        {"A not saved before its Revert, C closed with Don't Save", "AB[a0,a1,a2]", "a0",
+         [](LetteredDocuments& documents) {
+             documents.move('A', "a2", "AB");
+             documents.revert('A');
+         },
+         dontSaveC, "AB[a0,a1,a2]"},
+        {"A not saved before its Revert, a0 removed in A, C closed with Don't Save", "AB[a0,a1,a2]", "a0",
+         [](LetteredDocuments& documents) {
+             documents.move('A', "a2", "AB");
+             documents.revert('A');
+             documents.remove('A', "a0");
+         },
+         dontSaveC, "AB[a1,a2]"},
+        // C's own discard decided a0: it returned it into A, saved without it, and A's Don't Save
+        // then throws it away with A's changes, as the user answered.
+        {"C's Don't Save returning a0 into A, C opened again, A closed with Don't Save", "AB[a0,a1,a2]", "a0",
+         [](LetteredDocuments& documents) {
+             documents.save('A');
+             documents.closeWithDontSave({'C'});
+             ASSERT_EQ(documents.outline('A'), "AB[a0,a1,a2]");
+             documents.openAgain('C');
+         },
+         [](LetteredDocuments& documents) { documents.closeWithDontSave({'A'}); }, "AB[a1,a2]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LetteredDocuments documents({{'A', row.a}, {'C', "CB[c0]"}, {'D', "DG"}});
+        documents.move('C', row.moved, "CB");
+        row.afterMove(documents);
+        row.discard(documents);
+        EXPECT_EQ(documents.outline('A'), QString::fromLatin1(row.inA));
+        EXPECT_EQ(documents.outline('C'), QString::fromLatin1(row.inC));
+    }
+}
+
+// a0 went from A into B; A was saved without it, B's Undo put it back into A, and B then read its
+// file anew. A's discard sends a0 into the B that read the file, to BB where B's Undo took it from.
+TEST(KWTDataEntryUndoables, AnEntryReturnedFromARevertedDocumentGoesBackIntoItsNewTree)
+{
+    LetteredDocuments documents({{'A', "AB[a0,a1,a2]"}, {'B', "BB[b0]"}});
+    documents.move('B', "a0", "BB");
+    documents.save('A');
+    documents.undo('B');
+    documents.revert('B');
+    documents.closeWithDontSave({'A'});
+    EXPECT_EQ(documents.outline('B'), "BB[a0,b0]");
+}
+
+// B dragged several barcodes of A's AB onto BB, A was saved without them and B's Undo put them back:
+// A's discard brings them back into BB in the order the drag left them there.
+TEST(KWTDataEntryUndoables, ARunThatTheEndOfADiscardBringsBackKeepsItsOrder)
+{
+    struct Row
+    {
+        const char* name;
+        const char* a;
+        std::initializer_list<const char*> moved;
+        const char* inB;
+    };
+    const Row rows[] = {
+        {"three barcodes", "AB[x1,x2,x3,a9]", {"x1", "x2", "x3"}, "BB[x1,x2,x3,b0]"},
+        {"every other barcode of ten", "AB[x0,x1,x2,x3,x4,x5,x6,x7,x8,x9]", {"x0", "x2", "x4", "x6", "x8"},
+         "BB[x0,x2,x4,x6,x8,b0]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LetteredDocuments documents({{'A', row.a}, {'B', "BB[b0]"}});
+        documents.move('B', row.moved, "BB");
+        const QString afterDrag = documents.outline('B');
+        documents.save('A');
+        documents.undo('B');
+        documents.closeWithDontSave({'A'});
+        EXPECT_EQ(documents.outline('B'), afterDrag);
+        EXPECT_EQ(documents.outline('B'), QString::fromLatin1(row.inB));
+    }
+}
+
+// x went from S into R's pc; R removed x, then pc, and P carried pc's group on and closed saved.
+// R's discard undoes both removals, whose nodes lie in no open tree: x, which nothing else holds,
+// goes home to sg rather than be lost with R's history. With P open, the removals put all back.
+TEST(KWTDataEntryUndoables, WhatARemovalThatTheDiscardUndoesCannotPutBackGoesAlongItsWay)
+{
+    for (const bool isPClosed : {true, false}) {
+        SCOPED_TRACE(isPClosed ? "P closed" : "P open");
+        LetteredDocuments documents({{'S', "sg[x]"}, {'R', "ru[pc]"}, {'P', "pg"}});
+        documents.move('R', "x", "pc");
+        documents.remove('R', "x");
+        documents.remove('R', "pc");
+        documents.move('P', "ru", "pg");
+        if (isPClosed)
+            documents.closeWithSave('P');
+        documents.save('S');
+        documents.closeWithDontSave({'R'});
+        EXPECT_EQ(documents.outline('S'), "sg[x]");
+        if (!isPClosed) {
+            EXPECT_EQ(documents.outline('P'), "pg[ru[pc]]");
+        }
+    }
+}
+
+// a0 went from A's GA into C; A then removed GA (a1 and a2 inside) and was saved. C's discard puts
+// a0 at A's top level, where the user sees it, rather than into GA, where it never lay while A
+// removed it; A's Undo of the removal brings GA back beside it.
+TEST(KWTDataEntryUndoables, NothingGoesIntoARemovedGroupItDidNotLieInWhenRemoved)
+{
+    LetteredDocuments documents({{'A', "GA[a0,a1,a2]"}, {'C', "CG[c0]"}});
+    documents.move('C', "a0", "CG");
+    documents.save('A');
+    documents.remove('A', "GA");
+    documents.save('A');
+    documents.closeWithDontSave({'C'});
+    EXPECT_EQ(documents.outline('A'), "a0");
+    documents.undo('A');
+    EXPECT_EQ(documents.outline('A'), "GA[a1,a2],a0");
 }
 
 namespace {
@@ -1888,7 +2152,7 @@ private:
     FileStamp stampOf(int file) const
     {
         const auto found = m_files.find(file);
-        return fileStamp(QString::number(file), found == m_files.end() ? 0 : found->second.writes);
+        return fileStamp(QStringLiteral("%1@%2").arg(file).arg(m_folder), found == m_files.end() ? 0 : found->second.writes);
     }
 
     size_t pick(size_t count) { return size_t(m_random() % count); }
@@ -1999,6 +2263,7 @@ private:
         History& history = m_documents.back();
         history.file = fileNumber;
         history.tree = ++m_treesRead;
+        noteCopiesRead(file, history.tree, QStringLiteral("o%1").arg(number));
         file.placements.append(placementsBelow(*history.document->root));
         noteTreeInFile(history, file);
         noteEntriesAsRead(history);
@@ -2534,6 +2799,7 @@ private:
 
     QString replayIn(History& history, bool isUndo)
     {
+        m_heldByRemovalsBefore = entriesHeldByRemovals();
         const Snapshot before = snapshot();
         if (isUndo)
             history.undoManager().undo();
@@ -2592,10 +2858,11 @@ private:
             // move's own entries may come back out of a removed group, with what they hold.
             EntrySet foreign;
             std::copy_if(added.begin(), added.end(), std::inserter(foreign, foreign.end()),
-                         [&own](const KWTDataEntry* entry) {
-                             return std::none_of(own.begin(), own.end(), [entry](const KWTDataEntryPtr& ownEntry) {
-                                 return ownEntry.get() == entry || entry->isDescendantOfNode(ownEntry.get());
-                             });
+                         [&](const KWTDataEntry* entry) {
+                             return !m_heldByRemovalsBefore.contains(entry)
+                                 && std::none_of(own.begin(), own.end(), [entry](const KWTDataEntryPtr& ownEntry) {
+                                        return ownEntry.get() == entry || entry->isDescendantOfNode(ownEntry.get());
+                                    });
                          });
             if ((!removed.empty() && !history.isDiscarding) || !foreign.empty())
                 return QStringLiteral("the move took %1 out of the open trees and brought %2 in")
@@ -2781,6 +3048,30 @@ private:
         noteEntriesAsRead(history);
     }
 
+    // A tree reads the file: it holds a copy of each entry the file holds as last written or read,
+    // named after the entry with the suffix.
+    void noteCopiesRead(const FileRecord& file, int tree, const QString& suffix)
+    {
+        for (const auto& [name, holder] : file.treeOf)
+            m_copiesRead[name].push_back({tree, name + suffix});
+    }
+
+    // Whether the entry has a copy that a tree read from a file holding it: the window that read it
+    // is open and shows the file's copy (bringing the entry itself there would make a second one),
+    // or the copy (or a copy of it, and so on) lies in an open tree or in some file.
+    bool isShownAsACopy(const QString& name) const
+    {
+        const auto copies = m_copiesRead.find(name);
+        return copies != m_copiesRead.end()
+            && std::any_of(copies->second.begin(), copies->second.end(), [this](const auto& copy) {
+                   const auto isReaderOpen = [tree = copy.first](const History& history) {
+                       return history.tree == tree && !history.isThrownAway;
+                   };
+                   return std::any_of(m_documents.begin(), m_documents.end(), isReaderOpen)
+                       || entryInOpenTrees(copy.second) || isInSomeFile(copy.second) || isShownAsACopy(copy.second);
+               });
+    }
+
     static void noteTreeInFile(const History& history, FileRecord& file)
     {
         for (const KWTDataEntryPtr& entry : entriesBelow(*history.document->root))
@@ -2833,6 +3124,11 @@ private:
         for (const History* history : discarding)
             for (const KWTDataEntryPtr& entry : entriesBelow(*history->document->root))
                 inTreesThrownAwayBefore.insert(entry.get());
+        // What the removals it undoes hold may come back too, and what its undos put into the trees
+        // thrown away counts as from there.
+        const EntrySet heldByRemovalsUndone = entriesHeldByRemovalsUndoneBy(discarding);
+        m_putIntoTreesThrownAway.clear();
+        m_heldByRemovalsBefore = entriesHeldByRemovals();
         m_discardProblem.clear();
         m_keptOpen.clear();
         noteEntriesKeptOpen();
@@ -2844,7 +3140,7 @@ private:
         for (const History* history : discarding)
             thrownAwayRoots.push_back(history->document->root);
         DiscardCheck check(keptRoots, thrownAwayRoots, [this](const FileStamp& file) {
-            return file.identity == stampOf(file.path.toInt()).identity;
+            return file.identity == stampOf(file.path.section(u'@', 0, 0).toInt()).identity;
         });
         const QString discardStep = m_log.isEmpty() ? QString() : m_log.back();
         const NotificationObserver observer = NotificationCenter::defaultCenter().addObserver(
@@ -2918,6 +3214,7 @@ private:
         std::unordered_map<const KWTDataEntry*, bool> isForeign;
         std::function<bool(const KWTDataEntry*)> cameFromElsewhere = [&](const KWTDataEntry* entry) {
             if (before.set.contains(entry) || thrownAway.contains(entry) || inTreesThrownAwayBefore.contains(entry)
+                || m_putIntoTreesThrownAway.contains(entry) || heldByRemovalsUndone.contains(entry)
                 || isNotedKeptOpen(entry))
                 return false;
             if (const auto decided = isForeign.find(entry); decided != isForeign.end())
@@ -3002,7 +3299,7 @@ private:
             if ((isMadeByADiscardingDocument(name) || isMadeByAStepThrownAway(name))
                 && !isCarriedByAStandingMoveKeptOpen(name))
                 continue;
-            if (isInAClosedFile(name) || (entry && isHeldByARemoval(*entry)))
+            if (isInAClosedFile(name) || isShownAsACopy(name) || (entry && isHeldByARemoval(*entry)))
                 continue;
             return QStringLiteral("%1 lay in the tree of %2, which the discard kept open, and lies in no open tree and "
                                   "in no closed document's file")
@@ -3013,7 +3310,8 @@ private:
         for (const auto& [name, came] : std::exchange(m_cameIntoTreesThrownAway, {})) {
             const KWTDataEntryPtr entry = came.lock();
             const History* holder = entry ? holderOf(*entry) : nullptr;
-            if ((holder && !holder->isThrownAway) || isInAClosedFile(name) || (entry && isHeldByARemoval(*entry)))
+            if ((holder && !holder->isThrownAway) || isInAClosedFile(name) || isShownAsACopy(name)
+                || (entry && isHeldByARemoval(*entry)))
                 continue;
             if (isMadeByAStepThrownAway(name) && !isCarriedByAStandingMoveKeptOpen(name))
                 continue;
@@ -3051,10 +3349,58 @@ private:
         Snapshot after = snapshot();
         noteEntriesKeptOpen();
         noteEntriesCameIntoTreesThrownAway();
+        for (const History* history : m_discarding)
+            for (const KWTDataEntryPtr& entry : entriesBelow(*history->document->root))
+                m_putIntoTreesThrownAway.insert(entry.get());
         m_discardProblem = noteReplay(**undone, true, m_beforeDiscardUndo, after, QStringLiteral("  "));
         if (m_discardProblem.isEmpty())
             m_discardProblem = checkTrees();
         m_beforeDiscardUndo = std::move(after);
+        m_heldByRemovalsBefore = entriesHeldByRemovals();
+    }
+
+    // What lies in a removed group that a removal of a history not thrown away holds, through every
+    // removed group above it: a move's undo may take its own entries out of there along their ways.
+    EntrySet entriesHeldByRemovals() const
+    {
+        EntrySet held;
+        for (const History& history : m_documents) {
+            if (history.isThrownAway)
+                continue;
+            for (const std::vector<ExpectedReplay>* steps : {&history.undoSteps, &history.redoSteps})
+                for (const ExpectedReplay& step : *steps) {
+                    if (step.kind != ExpectedReplay::Kind::PutBack)
+                        continue;
+                    for (const WeakEntry& removed : step.entries)
+                        if (const KWTDataEntryPtr entry = removed.lock(); entry && !holderOf(*entry)) {
+                            held.insert(entry.get());
+                            for (const KWTDataEntryPtr& inner : entriesBelow(*entry))
+                                held.insert(inner.get());
+                        }
+                }
+        }
+        return held;
+    }
+
+    // What the removals that a discard undoes hold, with all it holds: the discard puts it back, or
+    // its end finds it a place.
+    static EntrySet entriesHeldByRemovalsUndoneBy(const std::vector<History*>& discarding)
+    {
+        EntrySet held;
+        for (const History* history : discarding)
+            for (size_t index = size_t(std::max<qsizetype>(history->savedDepth, 0)); index < history->undoSteps.size();
+                 ++index) {
+                const ExpectedReplay& step = history->undoSteps[index];
+                if (step.kind != ExpectedReplay::Kind::PutBack)
+                    continue;
+                for (const WeakEntry& removed : step.entries)
+                    if (const KWTDataEntryPtr entry = removed.lock()) {
+                        held.insert(entry.get());
+                        for (const KWTDataEntryPtr& inner : entriesBelow(*entry))
+                            held.insert(inner.get());
+                    }
+            }
+        return held;
     }
 
     QString closeWithDontSave(History& history)
@@ -3081,6 +3427,7 @@ private:
         // The file holds these entries too, under the names of those it was read into before.
         history.tree = ++m_treesRead;
         FileRecord& file = m_files[history.file];
+        noteCopiesRead(file, history.tree, QStringLiteral("v%1").arg(m_reverts));
         file.placements.append(placementsBelow(*history.document->root));
         noteTreeInFile(history, file);
         history.undoSteps.clear();
@@ -3198,7 +3545,7 @@ private:
                 continue;
             }
             ++recorded;
-            if (!mustComeBack || isInSomeFile(name) || (entry && isHeldByARemoval(*entry)))
+            if (!mustComeBack || isInSomeFile(name) || isShownAsACopy(name) || (entry && isHeldByARemoval(*entry)))
                 continue;
             QStringList steps;
             for (const auto& [userStep, standsWhileDone] : record.steps)
@@ -3295,10 +3642,11 @@ private:
         qsizetype logFrom = 0;
         QString problem;
         // The steps before the reordered ones are those this history took and checked.
-        again.m_isRunningAgainAsBefore = true;
+        again.m_isRunningAgainAsBefore = !qEnvironmentVariableIsSet("STV_RERUN_LOG");
         for (size_t index = 0; index < script.size() && problem.isEmpty(); ++index) {
             if (index == firstReordered) {
                 again.m_isRunningAgainAsBefore = false;
+                if (!qEnvironmentVariableIsSet("STV_RERUN_LOG"))
                 logFrom = again.m_log.size();
             }
             problem = again.takeStep(script[index]);
@@ -3348,6 +3696,10 @@ private:
         return {};
     }
 
+    // Each history, and each run again of one, keeps its files in a folder of its own, as the files
+    // of a session are.
+    static inline int s_histories = 0;
+    const int m_folder = ++s_histories;
     std::mt19937 m_random;
     std::mt19937 m_orderRandom; // for the other orders, so that they change no step drawn
     unsigned m_seed;
@@ -3375,6 +3727,8 @@ private:
     // The names of the entries some file has held, and the user's step that made each new entry.
     std::unordered_set<QString> m_filed;
     std::map<QString, size_t> m_madeBy;
+    // Each entry's name with the trees that read files holding it, and the names of its copies there.
+    std::map<QString, std::vector<std::pair<int, QString>>> m_copiesRead;
     // Each entry's moves that carried it when they last ran, itself or inside a group, by user step.
     std::map<QString, std::vector<size_t>> m_carriedBy;
     int m_filesMade = 0;
@@ -3387,6 +3741,10 @@ private:
     // While the undo manager undoes the steps of a discard.
     std::vector<History*> m_discarding;
     Snapshot m_beforeDiscardUndo;
+    // What lay in the trees a discard throws away after any of its undos, while it runs; what removals
+    // of histories not thrown away held before the step replayed.
+    EntrySet m_putIntoTreesThrownAway;
+    EntrySet m_heldByRemovalsBefore;
     QString m_discardProblem;
     QStringList m_checkActions;
     QStringList m_wentWithTrees;

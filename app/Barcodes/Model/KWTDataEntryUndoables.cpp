@@ -648,6 +648,10 @@ struct DiscardCheck::Record
         bool isByReturn = false;
     };
     std::vector<Noted> noted;
+    // How many of the first noted lay in the documents kept open when the discard began, and those
+    // as a table, made at the first question.
+    size_t keptCount = 0;
+    std::unordered_set<const KWTDataEntry*> laidInKeptDocuments;
     std::vector<std::weak_ptr<KWTDataEntry>> returned;
     std::vector<TakenEntry> taken;
     std::vector<std::weak_ptr<const KWTDataEntry>> keptRoots;
@@ -673,6 +677,21 @@ DiscardCheck::Record*& runningDiscard()
 {
     static DiscardCheck::Record* running = nullptr;
     return running;
+}
+
+// Whether the entry lay in a document that the running discard keeps open when the discard began:
+// nothing the discard does takes it out of there, but where a closed file holds it.
+bool layInADocumentKeptOpen(const KWTDataEntry& entry)
+{
+    DiscardCheck::Record* discard = runningDiscard();
+    if (!discard || discard->keptCount == 0)
+        return false;
+    if (discard->laidInKeptDocuments.empty()) {
+        discard->laidInKeptDocuments.reserve(discard->keptCount);
+        for (size_t index = 0; index < discard->keptCount; ++index)
+            discard->laidInKeptDocuments.insert(discard->noted[index].entry.get());
+    }
+    return discard->laidInKeptDocuments.contains(&entry);
 }
 
 using WeakEntry = std::weak_ptr<KWTDataEntry>;
@@ -1121,12 +1140,51 @@ bool liesWhereNoStandingStepPutIt(const KWTDataEntry& entry)
     return placement && !placement->standsFor(entry.uniqueNumber());
 }
 
-// A new entry (no file has held it) whose making has been undone or thrown away, lying where only
-// undone or thrown-away steps put it.
-bool isNewEntryThrownAway(const KWTDataEntry& entry)
+// Whether the tree is that of a document kept open: while a discard runs, one of those it keeps;
+// else an open document's.
+bool isTreeKeptOpen(const KWTDataEntry& root, const OpenTrees& openTrees)
+{
+    if (const DiscardCheck::Record* discard = runningDiscard())
+        return std::any_of(discard->keptRoots.begin(), discard->keptRoots.end(),
+                           [&root](const std::weak_ptr<const KWTDataEntry>& kept) { return kept.lock().get() == &root; })
+            && openTrees && isReceiving(openTrees(root));
+    return openTrees && openTrees(root) == TreeAccess::Open;
+}
+
+// Whether a standing move of a document kept open carried the entry when it ran, itself or inside a
+// group.
+bool isCarriedByAStandingMoveKeptOpen(const KWTDataEntry& entry, const OpenTrees& openTrees)
+{
+    return std::any_of(movesThatRan().begin(), movesThatRan().end(),
+                       [&](const std::weak_ptr<const KWTDataEntryPlacement>& ran) {
+                           const std::shared_ptr<const KWTDataEntryPlacement> move = ran.lock();
+                           const std::shared_ptr<const KWTDataEntry> mover = move ? move->stepRoot().lock() : nullptr;
+                           return mover && !move->isUndone() && move->movedWith(entry.uniqueNumber())
+                               && isTreeKeptOpen(*mover, openTrees);
+                       });
+}
+
+// The exemption of the rule: a new entry (no file has held it) whose making this discard or an
+// earlier one threw away, and that no standing move of a document kept open carried when it ran,
+// itself or inside a group. A plain Undo throws nothing away; an insertion made before its
+// document's save stands, the file holding what it made.
+bool isNewEntryWhoseMakingIsThrownAway(const KWTDataEntry& entry, const OpenTrees& openTrees)
 {
     const PlacementPtr& creation = entry.creation();
-    return creation && creation->isUndoneFor(entry.uniqueNumber()) && liesWhereNoStandingStepPutIt(entry);
+    if (!creation || !creation->isUndoneFor(entry.uniqueNumber()))
+        return false;
+    const std::shared_ptr<const KWTDataEntry> maker = creation->stepRoot().lock();
+    const TreeAccess makerAccess = maker && openTrees ? openTrees(*maker) : TreeAccess::Closed;
+    const bool isThrownAway = creation->isThrownAway() || makerAccess == TreeAccess::ThrownAway
+        || makerAccess == TreeAccess::ThrowingAway;
+    return isThrownAway && !isCarriedByAStandingMoveKeptOpen(entry, openTrees);
+}
+
+// Where such an entry may go from, with the changes thrown away: the trees thrown away, and what the
+// discard put elsewhere; never from where it lay in a document kept open when the discard began.
+bool mayGoWithTheChangesThrownAway(const KWTDataEntry& entry, const OpenTrees& openTrees)
+{
+    return isNewEntryWhoseMakingIsThrownAway(entry, openTrees) && !layInADocumentKeptOpen(entry);
 }
 
 // Whether the file is still as the read or save that the mark notes left it, as the running discard
@@ -1160,7 +1218,7 @@ bool isHeldByAClosedFile(const PlacementPtr& placement, const OpenTrees& openTre
 bool holdsOnlyWhatMayGo(const KWTDataEntry& entry, const OpenTrees& openTrees)
 {
     return holdsOnlyEntriesThat(entry, [&openTrees](const KWTDataEntry& inner) {
-        return isNewEntryThrownAway(inner) || isHeldByAClosedFile(inner.placement(), openTrees);
+        return mayGoWithTheChangesThrownAway(inner, openTrees) || isHeldByAClosedFile(inner.placement(), openTrees);
     });
 }
 
@@ -1512,7 +1570,9 @@ void takeOutInsertedEntrys(UndoManager& undoManager, const InsertedEntries& entr
     for (size_t index = 0; index < entries.size(); ++index) {
         const KWTDataEntryPtr& entry = inserted[index];
         if (entry && holdsOnly(*entry, entries[index].held)
-            && (!isAnotherTree || (isNewEntryThrownAway(*entry) && holdsOnlyWhatMayGo(*entry, place.openTrees))))
+            && (!isAnotherTree
+                || (mayGoWithTheChangesThrownAway(*entry, place.openTrees)
+                    && holdsOnlyWhatMayGo(*entry, place.openTrees))))
             taken.push_back(entry);
     }
     if (place.creation && !place.creation->isUndone()) {
@@ -2109,8 +2169,14 @@ Decision decide(const KWTDataEntry& entry, const std::optional<WayBack>& end, Ho
                 const OpenTrees& openTrees)
 {
     using Fate = Decision::Fate;
-    if ((holding == Holding::AnotherTree || holding == Holding::TreeThrownAway) && isNewEntryThrownAway(entry))
-        return {holding == Holding::AnotherTree ? Fate::GoesWithWhatIsThrownAway : Fate::Stays};
+    // What lay in a document kept open when the discard began stays there, the window showing it
+    // loses nothing, but where its way ends where a closed file holds it: keeping it would make a copy.
+    if (holding == Holding::AnotherTree && layInADocumentKeptOpen(entry))
+        return {end && isHeldByAClosedFile(end->placement, openTrees) ? Fate::GoesWithWhatIsThrownAway : Fate::Stays};
+    if (holding == Holding::AnotherTree && mayGoWithTheChangesThrownAway(entry, openTrees))
+        return {Fate::GoesWithWhatIsThrownAway};
+    if (holding == Holding::TreeThrownAway && isNewEntryWhoseMakingIsThrownAway(entry, openTrees))
+        return {};
     if (!end)
         return {};
     if (KWTDataEntryPtr into = receivingNode(entry, *end, openTrees))
@@ -3113,40 +3179,6 @@ bool liesWhereKept(const KWTDataEntry& entry, const OpenTrees& openTrees)
     return end && isHeldByAClosedFile(end->placement, openTrees);
 }
 
-// Whether a standing move of a document kept open carried the entry when it ran, itself or inside a
-// group.
-bool isCarriedByAStandingMoveKeptOpen(const KWTDataEntry& entry, const OpenTrees& openTrees)
-{
-    return std::any_of(movesThatRan().begin(), movesThatRan().end(),
-                       [&](const std::weak_ptr<const KWTDataEntryPlacement>& ran) {
-                           const std::shared_ptr<const KWTDataEntryPlacement> move = ran.lock();
-                           const std::shared_ptr<const KWTDataEntry> mover = move ? move->stepRoot().lock() : nullptr;
-                           return mover && !move->isUndone() && move->movedWith(entry.uniqueNumber())
-                               && openTrees(*mover) == TreeAccess::Open;
-                       });
-}
-
-// A new entry that a step of a document whose tree the discard throws away made, whose making is
-// undone or thrown away (one made before the document's save stands, though the file may not hold
-// it), and that no standing move of a document kept open carried when it ran.
-bool isMadeByAStepThrownAway(const KWTDataEntry& entry, const OpenTrees& openTrees)
-{
-    const PlacementPtr& creation = entry.creation();
-    const std::shared_ptr<const KWTDataEntry> maker = creation ? creation->stepRoot().lock() : nullptr;
-    if (!maker || openTrees(*maker) != TreeAccess::ThrownAway || !creation->isUndoneFor(entry.uniqueNumber()))
-        return false;
-    return !isCarriedByAStandingMoveKeptOpen(entry, openTrees);
-}
-
-// A new entry whose making an earlier discard threw away, and that no standing move of a document
-// kept open carried.
-bool isNewEntryWhoseMakingWasThrownAway(const KWTDataEntry& entry, const OpenTrees& openTrees)
-{
-    const PlacementPtr& creation = entry.creation();
-    return creation && creation->isThrownAway() && creation->isUndoneFor(entry.uniqueNumber())
-        && !isCarriedByAStandingMoveKeptOpen(entry, openTrees);
-}
-
 // Whether the file of the tree thrown away that the entry lies in held it when last read or saved,
 // and still does: a step of that document since then put it where it lies (a move undone and redone
 // since the save, say), and the discard has undone every step its file does not hold.
@@ -3375,6 +3407,7 @@ DiscardCheck::DiscardCheck(const std::vector<KWTDataEntryPtr>& keptRoots,
         m_record->keptRoots.push_back(root);
         noteEntriesBelow(*m_record, root, root, false);
     }
+    m_record->keptCount = m_record->noted.size();
     for (const KWTDataEntryPtr& root : thrownAwayRoots) {
         m_record->thrownAwayRoots.push_back(root);
         noteEntriesBelow(*m_record, root, nullptr, false, true, fileMarkOf(*root));
@@ -3407,7 +3440,7 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
     // A new entry whose making this discard or an earlier one threw away, and that no standing move
     // of a document kept open carried, goes with what is thrown away: nothing brings it back.
     const auto isExempt = [&openTrees](const KWTDataEntry& entry) {
-        return isMadeByAStepThrownAway(entry, openTrees) || isNewEntryWhoseMakingWasThrownAway(entry, openTrees);
+        return isNewEntryWhoseMakingIsThrownAway(entry, openTrees);
     };
     // Where a noted entry goes, if it would be lost where it lies: the node, the index there and the
     // placement it takes, with what orders it beside the others that go there.
@@ -3468,18 +3501,6 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
         });
         isBringingBack = !arrivals.empty() && !placeless.empty();
         bringBackDecided();
-    }
-    // Such a new entry goes from a document kept open too where a return put it there, so that it
-    // goes whichever discard comes first: one that no standing step of that document placed, and
-    // that holds only what may go with it.
-    for (const Record::Noted& noted : m_record->noted) {
-        if (!noted.isByReturn || noted.isInTreeThrownAway)
-            continue;
-        const KWTDataEntryPtr& entry = noted.entry;
-        const KWTDataEntryPtr holder = entry->parent();
-        if (entry->lastReturn() && inOpenTrees.contains(entry.get()) && holder && holds(*holder, *entry)
-            && isExempt(*entry) && holdsOnlyWhatMayGo(*entry, openTrees))
-            holder->removeObject(entry);
     }
     return broughtBack;
 }

@@ -2305,12 +2305,13 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
           {S::Undo, 0},
           {S::Close, 1}},
          {"CG[Pc-y,c0],P[y]", "BB[b0]"}},
-        // A's Don't Save throws away the making of the copy: C's drag carried Pc and Pc-y2, which stay;
-        // nothing of C's carried Pc-y1, which goes whichever document closes first.
+        // A's Don't Save throws away the making of the copy: C's drag carried Pc and Pc-y2, which stay.
+        // Nothing of C's carried Pc-y1: closed first, A throws it away with the copy; closed after
+        // B, whose discard returned Pc-y1 into Pc in C, A leaves it in C, whose window showed it.
         {"a member of a duplicate dragged into B and the copy into C, B then A closed with Don't Save",
          {"P[y1,y2]", "BB[b0]", "CG[c0]"},
          with(duplicateMemberIntoBAndCopyIntoC, {{S::Close, 1}, {S::Close, 0}}),
-         {"P[y1,y2]", "BB[b0]", "CG[Pc[Pc-y2],c0]"}},
+         {"P[y1,y2]", "BB[b0]", "CG[Pc[Pc-y1,Pc-y2],c0]"}},
         {"a member of a duplicate dragged into B and the copy into C, A then B closed with Don't Save",
          {"P[y1,y2]", "BB[b0]", "CG[c0]"},
          with(duplicateMemberIntoBAndCopyIntoC, {{S::Close, 0}, {S::Close, 1}}),

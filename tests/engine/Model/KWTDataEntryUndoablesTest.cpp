@@ -785,6 +785,20 @@ public:
         dataEntryInsertEntryAtIndex(document.undoManager, into, entryOfOutline(outline),
                                     index < 0 ? into->objectCount() : index, treesSeenBy(history));
     }
+    // Duplicate: a copy of the entry, named with a "c" after each name, made at the end of its
+    // group, as the entry commands make it.
+    void duplicate(char history, const char* name)
+    {
+        const KWTDataEntryPtr original = entry(name);
+        const KWTDataEntryPtr copy = original->copy();
+        const std::function<void(const KWTDataEntryPtr&)> rename = [&rename](const KWTDataEntryPtr& each) {
+            each->setName(each->name() + u'c');
+            for (const KWTDataEntryPtr& inner : each->subObjects())
+                rename(inner);
+        };
+        rename(copy);
+        dataEntryAddEntry(m_open.at(history)->undoManager, original->parent(), copy, treesSeenBy(history));
+    }
     void remove(char history, const char* name)
     {
         KWTDataEntryPtr removed = entryNamed(*m_open.at(history)->root, QString::fromLatin1(name));
@@ -997,13 +1011,14 @@ TEST(KWTDataEntryUndoables, ADiscardLeavesInAnotherDocumentWhatNoFileHoldsAtTheE
              documents.closeWithDontSave({'B'});
          },
          'C', "CB[H[x,h0],c0]", true},
-        // Guards: the source open, the holder saved since.
+        // Guards: the source open, the holder saved since. With the source open too, x stays in C,
+        // which showed it when B's discard began: a window loses nothing it showed.
         {"the source left open",
          [&](LetteredDocuments& documents) {
              carriedOnInsideH(documents);
              documents.closeWithDontSave({'B'});
          },
-         'A', "AB[x,a1]"},
+         'C', "CB[H[x,h0],c0]"},
         {"the holder saved before the discard",
          [&](LetteredDocuments& documents) {
              carriedOnInsideH(documents);
@@ -1360,10 +1375,13 @@ TEST(KWTDataEntryUndoables, AnEntryReturnedIntoATreeLaterThrownAwayGoesOnAlongTh
 }
 
 // A barcode made after its document's save, whose making that document's Don't Save throws away,
-// goes whichever document closes first, unless a standing move of a document kept open carried it:
-// n2, carried into Q's G and back into P, G then carried into R; and n20, made inside n18 in B and
-// carried into F, n18 then carried into D, which keeps n18.
-TEST(KWTDataEntryUndoables, ANewBarcodeWhoseMakingADontSaveThrewAwayGoesInEveryOrderOfCloses)
+// goes with the changes where a discard finds it in a tree thrown away or where that discard put it,
+// unless a standing move of a document kept open carried it: n2, carried into Q's G and back into P,
+// G then carried into R; and n20, made inside n18 in B and carried into F, n18 then carried into D,
+// which keeps n18. Where it already lay in a document kept open when a discard began, that document
+// keeps it: a window that shows it loses nothing it showed, so the order of the closes decides (n2
+// returned into R by P's discard stays through Q's; n20 returned into D by F's stays through B's).
+TEST(KWTDataEntryUndoables, ANewBarcodeWhoseMakingADontSaveThrewAwayGoesUnlessAKeptWindowShowedIt)
 {
     for (const bool isMakerFirst : {true, false}) {
         SCOPED_TRACE(isMakerFirst ? "the maker first" : "the maker last");
@@ -1374,7 +1392,7 @@ TEST(KWTDataEntryUndoables, ANewBarcodeWhoseMakingADontSaveThrewAwayGoesInEveryO
         carriedBack.move('R', "G", "ra");
         carriedBack.closeWithDontSave({isMakerFirst ? 'P' : 'Q'});
         carriedBack.closeWithDontSave({isMakerFirst ? 'Q' : 'P'});
-        EXPECT_EQ(carriedBack.outline('R'), "ra[G]");
+        EXPECT_EQ(carriedBack.outline('R'), isMakerFirst ? "ra[G[n2]]" : "ra[G]");
 
         LetteredDocuments carriedOn({{'B', "bb"}, {'F', "fg"}, {'D', "dc"}});
         carriedOn.insert('B', "n18[n20]");
@@ -1382,7 +1400,7 @@ TEST(KWTDataEntryUndoables, ANewBarcodeWhoseMakingADontSaveThrewAwayGoesInEveryO
         carriedOn.move('D', "n18", "dc");
         carriedOn.closeWithDontSave({isMakerFirst ? 'B' : 'F'});
         carriedOn.closeWithDontSave({isMakerFirst ? 'F' : 'B'});
-        EXPECT_EQ(carriedOn.outline('D'), "dc[n18]");
+        EXPECT_EQ(carriedOn.outline('D'), isMakerFirst ? "dc[n18]" : "dc[n18[n20]]");
     }
 }
 
@@ -1857,6 +1875,90 @@ TEST(KWTDataEntryUndoables, NothingGoesIntoARemovedGroupItDidNotLieInWhenRemoved
     EXPECT_EQ(documents.outline('A'), "a0");
     documents.undo('A');
     EXPECT_EQ(documents.outline('A'), "GA[a1,a2],a0");
+}
+
+// What lay in a document kept open when a discard began stays there, whatever the discard undoes:
+// n20, made in B inside n18, went into F, n18 into D, and F's discard returned n20 into n18, in D. B's
+// discard then throws n20's making away, but D shows n20, and D keeps it, as it is, changed in ways
+// that leave no step, removed and put back by an Undo, or with n18 duplicated beside it.
+TEST(KWTDataEntryUndoables, WhatLayInADocumentKeptOpenWhenADiscardBeganStaysThere)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(LetteredDocuments&)> inD;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"nothing", [](LetteredDocuments&) {}, "dg[n18[n20]]"},
+        {"n20 changed in the inspector", [](LetteredDocuments& documents) { documents.entry("n20")->setDescr("x"); },
+         "dg[n18[n20]]"},
+        {"n20 removed and put back by Undo",
+         [](LetteredDocuments& documents) {
+             documents.remove('D', "n20");
+             documents.undo('D');
+         },
+         "dg[n18[n20]]"},
+        {"n18 duplicated", [](LetteredDocuments& documents) { documents.duplicate('D', "n18"); },
+         "dg[n18[n20],n18c[n20c]]"},
+    };
+    for (const bool isMadeTogether : {false, true}) {
+        SCOPED_TRACE(isMadeTogether ? "n18 made with n20" : "n18 read from B's file");
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            LetteredDocuments documents(
+                {{'B', isMadeTogether ? "bg" : "bg[n18]"}, {'F', "fg"}, {'D', "dg"}});
+            if (isMadeTogether)
+                documents.insert('B', "n18[n20]", "bg");
+            else
+                documents.insert('B', "n20", "n18");
+            documents.move('F', "n20", "fg");
+            documents.move('D', "n18", "dg");
+            documents.closeWithDontSave({'F'});
+            ASSERT_EQ(documents.outline('D'), "dg[n18[n20]]");
+            row.inD(documents);
+            documents.closeWithDontSave({'B'});
+            EXPECT_EQ(documents.outline('D'), QString::fromLatin1(row.after));
+        }
+    }
+}
+
+// x, made in A, went into B, and A's Don't Save threw its making away; B moved it within B and undid
+// that and its first drag, which left x in B. A document x never lay in closing leaves it there.
+TEST(KWTDataEntryUndoables, ANewBarcodeLeftInADocumentStaysWhenADocumentItNeverLayInCloses)
+{
+    for (const bool isCEdited : {false, true}) {
+        SCOPED_TRACE(isCEdited ? "C edited, closed with Don't Save" : "C closed unedited");
+        LetteredDocuments documents({{'A', "ag"}, {'B', "bg,bh"}, {'C', "cg,ch"}});
+        documents.insert('A', "x", "ag");
+        documents.move('B', "x", "bg");
+        documents.closeWithDontSave({'A'});
+        documents.move('B', "x", "bh");
+        documents.undo('B');
+        documents.undo('B');
+        ASSERT_EQ(documents.outline('B'), "bg[x],bh");
+        if (isCEdited)
+            documents.move('C', "ch", "cg");
+        documents.closeWithDontSave({'C'});
+        EXPECT_EQ(documents.outline('B'), "bg[x],bh");
+    }
+}
+
+// e went from S into GG, which X had put into GN and K carried into GK with GN; S closed unedited, and
+// K's Undo of e's drag left e where it was. X's discard takes e out of K: S's file holds it there, and
+// keeping it would make a copy.
+TEST(KWTDataEntryUndoables, AnEntryThatAClosedFileHoldsLeavesADocumentKeptOpen)
+{
+    LetteredDocuments documents({{'S', "GS[e,s1]"}, {'X', "GX[GN[n0]]"}, {'K', "GK[k0]"}, {'Z', "GZ[GG[g0]]"}});
+    documents.move('X', "GG", "GN");
+    documents.move('K', "GN", "GK");
+    documents.move('K', "e", "GG");
+    documents.closeWithDontSave({'S'});
+    documents.undo('K');
+    ASSERT_EQ(documents.outline('K'), "GK[GN[GG[e,g0],n0],k0]");
+    documents.closeWithDontSave({'X'});
+    EXPECT_FALSE(documents.outline('K').contains(QStringLiteral("e,"))) << documents.outline('K').toStdString();
+    EXPECT_EQ(documents.outline('S'), "GS[e,s1]");
 }
 
 namespace {
@@ -3132,6 +3234,12 @@ private:
         m_discardProblem.clear();
         m_keptOpen.clear();
         noteEntriesKeptOpen();
+        // What lies in the documents kept open as the discard begins, by their histories.
+        m_keptAtStart.clear();
+        for (const History& history : m_documents)
+            if (!history.isDiscarding && !history.isThrownAway)
+                for (const KWTDataEntryPtr& entry : entriesBelow(*history.document->root))
+                    m_keptAtStart.emplace(entry->name(), std::pair(WeakEntry(entry), history.number));
         std::vector<KWTDataEntryPtr> keptRoots;
         std::vector<KWTDataEntryPtr> thrownAwayRoots;
         for (const History& history : m_documents)
@@ -3274,13 +3382,7 @@ private:
                 && std::any_of(discarding.begin(), discarding.end(),
                                [&](const History* history) { return history->tree == m_userSteps[made->second].tree; });
         };
-        // Of what came into the trees thrown away, a new entry whose making this discard or an earlier
-        // one threw away.
-        const auto isMadeByAStepThrownAway = [this](const QString& name) {
-            const auto made = m_madeBy.find(name);
-            return !m_filed.contains(name) && made != m_madeBy.end() && !m_userSteps[made->second].isDone
-                && m_treesThrownAway.contains(m_userSteps[made->second].tree);
-        };
+        const auto isMadeByAStepThrownAway = [this](const QString& name) { return isMakingThrownAway(name); };
         const auto isCarriedByAStandingMoveKeptOpen = [this](const QString& name) {
             const auto carried = m_carriedBy.find(name);
             return carried != m_carriedBy.end()
@@ -3291,6 +3393,19 @@ private:
                            && mover->tree == m_userSteps[move].tree;
                    });
         };
+        // What lay in a document kept open when the discard began is still there: no step of the
+        // discard took it out, nor its end, but where a closed file holds it (keeping it would make a
+        // copy).
+        for (const auto& [name, kept] : std::exchange(m_keptAtStart, {})) {
+            const KWTDataEntryPtr entry = kept.first.lock();
+            const History* holder = entry ? holderOf(*entry) : nullptr;
+            if ((holder && holder->number == kept.second) || isInAClosedFile(name) || isShownAsACopy(name))
+                continue;
+            return QStringLiteral("%1 lay in the tree of %2 when the discard began, which it kept open, and lies %3")
+                .arg(name, m_documentNames.at(kept.second),
+                     holder ? QStringLiteral("in the tree of %1").arg(holder->name)
+                            : QStringLiteral("in no open tree and in no closed document's file"));
+        }
         for (const auto& [name, kept] : std::exchange(m_keptOpen, {})) {
             const KWTDataEntryPtr entry = kept.first.lock();
             const History* holder = entry ? holderOf(*entry) : nullptr;
@@ -3483,6 +3598,15 @@ private:
         return problem;
     }
 
+    // Whether the entry is new (no file has held it) and its making was thrown away by a discard, as
+    // the test's own record of the user's steps has it.
+    bool isMakingThrownAway(const QString& name) const
+    {
+        const auto made = m_madeBy.find(name);
+        return !m_filed.contains(name) && made != m_madeBy.end() && !m_userSteps[made->second].isDone
+            && m_treesThrownAway.contains(m_userSteps[made->second].tree);
+    }
+
     // The test's own record of the files: where each entry lies in some file, by name.
     bool isInSomeFile(const QString& name) const
     {
@@ -3642,11 +3766,10 @@ private:
         qsizetype logFrom = 0;
         QString problem;
         // The steps before the reordered ones are those this history took and checked.
-        again.m_isRunningAgainAsBefore = !qEnvironmentVariableIsSet("STV_RERUN_LOG");
+        again.m_isRunningAgainAsBefore = true;
         for (size_t index = 0; index < script.size() && problem.isEmpty(); ++index) {
             if (index == firstReordered) {
                 again.m_isRunningAgainAsBefore = false;
-                if (!qEnvironmentVariableIsSet("STV_RERUN_LOG"))
                 logFrom = again.m_log.size();
             }
             problem = again.takeStep(script[index]);
@@ -3657,9 +3780,35 @@ private:
         const FilesAndTrees files = filesAndTrees();
         const FilesAndTrees filesAgain = again.filesAndTrees();
         if (const QString difference = differenceOfFiles(files, filesAgain); !difference.isEmpty()) {
+            // A new entry whose making a discard threw away goes where a discard finds it, but stays
+            // in a document kept open that showed it when a discard began: the order of the closes
+            // decides which. That difference, and only that, is no loss.
+            std::set<QString> thrownAwayMaking;
+            const std::set<QString> here = namesIn(files);
+            const std::set<QString> there = namesIn(filesAgain);
+            std::set_symmetric_difference(here.begin(), here.end(), there.begin(), there.end(),
+                                          std::inserter(thrownAwayMaking, thrownAwayMaking.end()));
+            if (!thrownAwayMaking.empty()
+                && std::all_of(thrownAwayMaking.begin(), thrownAwayMaking.end(),
+                               [this](const QString& name) { return isMakingThrownAway(name); })) {
+                const auto without = [&thrownAwayMaking](FilesAndTrees placed) {
+                    for (auto& [name, placements] : placed)
+                        placements.removeIf([&](const QString& placement) {
+                            return thrownAwayMaking.contains(placement.section(u'<', 0, 0))
+                                || thrownAwayMaking.contains(placement.section(u'<', 1));
+                        });
+                    return placed;
+                };
+                if (differenceOfFiles(without(files), without(filesAgain)).isEmpty()) {
+                    m_orderDifferences.append(
+                        QStringLiteral("%1 keeps a new entry whose making was thrown away in one order: %2")
+                            .arg(order, difference));
+                    return {};
+                }
+            }
             // Where one order keeps an entry that the other loses, the difference is a loss; else
             // only where entries lie differs.
-            const bool losesNothing = namesIn(files) == namesIn(filesAgain);
+            const bool losesNothing = here == there;
             const QString kind =
                 losesNothing ? QStringLiteral("with no entry lost") : QStringLiteral("losing an entry in one order");
             const QString found = QStringLiteral("%1 gives other files, %2: %3").arg(order, kind, difference);
@@ -3736,6 +3885,7 @@ private:
     // While a discard runs: the entries of the trees it keeps open, with the document's name, and
     // those that came into the trees it throws away where their files did not put them.
     std::map<QString, std::pair<WeakEntry, QString>> m_keptOpen;
+    std::map<QString, std::pair<WeakEntry, int>> m_keptAtStart;
     std::map<QString, WeakEntry> m_cameIntoTreesThrownAway;
     std::set<int> m_treesThrownAway;
     // While the undo manager undoes the steps of a discard.

@@ -201,6 +201,44 @@ void KWTDataEntry::didInsertRunOneByOne(TRVRange range, const KWTDataEntryList& 
             delegate->dataEntryDidAddEntry(this, *entry);
 }
 
+void KWTDataEntry::insertObjectsTakenAtPlacesOneByOne(std::vector<std::pair<qsizetype, KWTDataEntryPtr>> placed)
+{
+    if (placed.empty())
+        return;
+    KWTDataEntryList order;
+    if (delegateFor(Message::DataEntryDidAddEntry))
+        for (const auto& [place, entry] : placed)
+            order.push_back(entry);
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const size_t count = m_subObjects.size() + placed.size();
+    const bool isValid = placed.front().first >= 0 && placed.back().first < qsizetype(count)
+        && std::adjacent_find(placed.begin(), placed.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; })
+            == placed.end();
+    Q_ASSERT(isValid);
+    if (!isValid)
+        return;
+    // One pass: each place takes its entry, the others the children in their order.
+    KWTDataEntryList merged;
+    merged.reserve(count);
+    size_t next = 0;
+    auto child = m_subObjects.begin();
+    for (size_t place = 0; place < count; ++place) {
+        if (next < placed.size() && placed[next].first == qsizetype(place))
+            merged.push_back(std::move(placed[next++].second));
+        else
+            merged.push_back(std::move(*child++));
+    }
+    m_subObjects = std::move(merged);
+    textDidChange();
+    for (const KWTDataEntryPtr& entry : m_subObjects)
+        entry->m_parentObject = weak_from_this();
+    updateModficationDate();
+    if (KWTDataEntryDelegate* delegate = delegateFor(Message::DataEntryDidAddEntry))
+        for (const KWTDataEntryPtr& entry : order)
+            delegate->dataEntryDidAddEntry(this, entry);
+}
+
 void KWTDataEntry::addObjects(const KWTDataEntryList& entries)
 {
     insertObjectsAtIndex(entries, objectCount());

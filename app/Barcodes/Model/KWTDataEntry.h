@@ -177,6 +177,10 @@ public:
     void insertObjectsAtIndexOneByOne(const KWTDataEntryList& entries, qsizetype index);
     // The same, taking the entries' references over from the list.
     void insertObjectsTakenAtIndexOneByOne(KWTDataEntryList entries, qsizetype index);
+    // Puts each entry where the children will hold it once all are in (ascending places, each below
+    // the count of children then), in one pass over the children, taking the references over, and
+    // reports an addition of each in the order given.
+    void insertObjectsTakenAtPlacesOneByOne(std::vector<std::pair<qsizetype, KWTDataEntryPtr>> placed);
     void addObjects(const KWTDataEntryList& entries);
     // Removes every occurrence of that very object; reports the removal even when it was no child.
     void removeObject(const KWTDataEntryPtr& entry);

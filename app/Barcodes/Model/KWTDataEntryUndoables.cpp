@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <map>
 #include <optional>
@@ -57,6 +58,13 @@ public:
         }
 
         size_t byteSize() const { return m_runs.size() * sizeof(m_runs.front()); }
+        // Each run's first and last number.
+        template <class Visit>
+        void visitRuns(const Visit& visit) const
+        {
+            for (const auto& [first, last] : m_runs)
+                visit(first, quint64(1), last - first + 1);
+        }
 
     private:
         std::vector<std::pair<quint64, quint64>> m_runs; // first and last number of each run
@@ -96,6 +104,21 @@ public:
             if (offset % run.step != 0 || offset / run.step >= run.count)
                 return std::nullopt;
             return run.before + size_t(offset / run.step);
+        }
+        // Each run's first number, step and count.
+        template <class Visit>
+        void visitRuns(const Visit& visit) const
+        {
+            for (const Run& run : m_runs)
+                visit(run.first, run.step, run.count);
+        }
+        // The number of the entry at the place among them.
+        quint64 numberAt(size_t rank) const
+        {
+            const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), rank,
+                                                [](size_t value, const Run& run) { return value < run.before; });
+            const Run& run = *std::prev(after);
+            return run.first + run.step * quint64(rank - run.before);
         }
 
     private:
@@ -167,6 +190,27 @@ public:
             return true;
         return std::any_of(m_carried.begin(), m_carried.end(),
                            [entry](const std::shared_ptr<const Carried>& carried) { return carries(*carried, entry); });
+    }
+
+    // A move: the numbers of the entries it carried when it ran, as runs (first, step, count): its own
+    // entries and what it carried inside them.
+    template <class Visit>
+    void visitNumbersCarried(const Visit& visit) const
+    {
+        if (m_ownEntries)
+            m_ownEntries->visitRuns(visit);
+        for (const std::shared_ptr<const Carried>& carried : m_carried) {
+            switch (carried->form) {
+            case Carried::Form::Numbers: carried->numbers.visitRuns(visit); break;
+            case Carried::Form::All: carried->own->visitRuns(visit); break;
+            case Carried::Form::Bits:
+                for (size_t word = 0; word < carried->bits.size(); ++word)
+                    for (quint64 bits = carried->bits[word]; bits != 0; bits &= bits - 1)
+                        visit(carried->own->numberAt(word * 64 + size_t(std::countr_zero(bits))), quint64(1),
+                              quint64(1));
+                break;
+            }
+        }
     }
 
     // A file: where it was and its identity at the read or save, if its document had a file.
@@ -296,15 +340,6 @@ public:
                 if (!carried->carrier->isUndone() && carries(*carried, entry))
                     return true;
         return false;
-    }
-    // The entry leaves the place this step put it for one that the other step put it in: a standing
-    // move that carried it on from here has carried it from there too.
-    void handCarriersOn(quint64 entry, KWTDataEntryPlacement& other) const
-    {
-        for (const std::weak_ptr<const Carried>& weakCarried : m_carriers)
-            if (const std::shared_ptr<const Carried> carried = weakCarried.lock();
-                carried && !carried->carrier->isUndone() && carries(*carried, entry))
-                other.noteCarriedBy(*carried->carrier, {entry});
     }
     // A move: where it took the entry from, as the record its undo reads notes it.
     // With the entry's place among those the move took, in the order it took them.
@@ -490,6 +525,8 @@ public:
 
     // The entry was taken out of the node, where the step of the placement had put it, at the index
     // given (-1: not noted); the way on from there is that step's own, if it has one.
+    // Entries whose numbers, indexes and ways on go a common step apart share a run, in either
+    // direction: a selection of every other barcode, or one dropped one at a time, costs one.
     void noteEntry(quint64 entry, const std::shared_ptr<KWTDataEntryPlacement>& placement,
                    const std::optional<WayBack>& wayOn, const std::shared_ptr<const KWTDataEntryReturn>& earlier,
                    qsizetype index = -1)
@@ -498,17 +535,20 @@ public:
             Run& last = m_runs.back();
             const bool isSameRest = last.placement == placement && last.earlier == earlier
                 && last.wayOn.has_value() == wayOn.has_value() && (!wayOn || (isSameWay(*last.wayOn, *wayOn)))
-                && (last.index < 0 ? index < 0 : index == last.index + qsizetype(last.count));
-            if (isSameRest && entry > last.first) {
-                if (last.count == 1) {
-                    last.step = entry - last.first;
-                    ++last.count;
-                    return;
-                }
-                if (entry == last.first + last.count * last.step) {
-                    ++last.count;
-                    return;
-                }
+                && (last.index < 0) == (index < 0) && entry != last.first;
+            if (isSameRest && last.count == 1) {
+                last.step = entry - last.first;
+                last.indexStep = index - last.index;
+                last.wayIndexStep = wayOn ? wayOn->index - last.wayOn->index : 0;
+                ++last.count;
+                return;
+            }
+            // The arithmetic of the numbers wraps around: a run whose numbers fall counts too.
+            if (isSameRest && entry == last.first + last.count * last.step
+                && index == last.index + last.indexStep * qsizetype(last.count)
+                && (!wayOn || wayOn->index == last.wayOn->index + last.wayIndexStep * qsizetype(last.count))) {
+                ++last.count;
+                return;
             }
         }
         m_runs.push_back({entry, 1, 1, placement, wayOn, earlier, index});
@@ -520,8 +560,8 @@ public:
     {
         size_t before = 0;
         for (const Run& run : m_runs) {
-            if (entry >= run.first && (entry - run.first) % run.step == 0 && (entry - run.first) / run.step < run.count)
-                return notedAt(run, (entry - run.first) / run.step, before);
+            if (const std::optional<quint64> rank = rankIn(run, entry))
+                return notedAt(run, *rank, before);
             before += size_t(run.count);
         }
         return std::nullopt;
@@ -539,10 +579,11 @@ public:
     }
 
 private:
+    // The same way but for its index.
     static bool isSameWay(const WayBack& a, const WayBack& b)
     {
-        return !a.node.owner_before(b.node) && !b.node.owner_before(a.node) && a.index == b.index
-            && a.placement == b.placement;
+        return !a.node.owner_before(b.node) && !b.node.owner_before(a.node) && a.placement == b.placement
+            && a.by == b.by;
     }
     struct Run
     {
@@ -550,14 +591,34 @@ private:
         quint64 step = 1;
         quint64 count = 0;
         std::shared_ptr<KWTDataEntryPlacement> placement;
-        std::optional<WayBack> wayOn;
+        std::optional<WayBack> wayOn; // of the first entry
         std::shared_ptr<const KWTDataEntryReturn> earlier;
-        qsizetype index = -1; // of the first entry, the others following it
+        qsizetype index = -1; // of the first entry
+        qsizetype indexStep = 1;
+        qsizetype wayIndexStep = 0;
     };
+    // The entry's place in the run, if it is one of it: a run goes up or, its step wrapped around,
+    // down.
+    static std::optional<quint64> rankIn(const Run& run, quint64 entry)
+    {
+        const bool isUp = run.step < (quint64(1) << 63);
+        if (isUp ? entry < run.first : entry > run.first)
+            return std::nullopt;
+        const quint64 distance = isUp ? entry - run.first : run.first - entry;
+        const quint64 stride = isUp ? run.step : quint64(0) - run.step;
+        if (stride == 0)
+            return distance == 0 ? std::optional<quint64>(0) : std::nullopt;
+        if (distance % stride != 0 || distance / stride >= run.count)
+            return std::nullopt;
+        return distance / stride;
+    }
     static Noted notedAt(const Run& run, quint64 rank, size_t before)
     {
-        return Noted{run.placement, run.wayOn, run.earlier, run.index < 0 ? -1 : run.index + qsizetype(rank),
-                     before + size_t(rank)};
+        std::optional<WayBack> wayOn = run.wayOn;
+        if (wayOn)
+            wayOn->index += run.wayIndexStep * qsizetype(rank);
+        return Noted{run.placement, std::move(wayOn), run.earlier,
+                     run.index < 0 ? -1 : run.index + run.indexStep * qsizetype(rank), before + size_t(rank)};
     }
     std::weak_ptr<KWTDataEntry> m_from;
     qsizetype m_index = 0;
@@ -624,6 +685,7 @@ private:
 
 namespace {
 struct TakenEntry;
+class CarriedByKeptMoves;
 } // namespace
 
 // What a discard notes for its end: each entry with the node that held it, its index there, what
@@ -644,16 +706,15 @@ struct DiscardCheck::Record
         // An entry of a tree the discard throws away that lies where no read or save of that tree's
         // file put it.
         bool isInTreeThrownAway = false;
-        // A return put it where it lay when noted: the end asks only these whether it goes.
-        bool isByReturn = false;
     };
     std::vector<Noted> noted;
     // How many of the first noted lay in the documents kept open when the discard began, and those
     // as a table, made at the first question.
     size_t keptCount = 0;
     std::unordered_set<const KWTDataEntry*> laidInKeptDocuments;
+    // What the standing moves of the documents it keeps open carried, made at the first question.
+    std::shared_ptr<const CarriedByKeptMoves> carriedByKeptMoves;
     std::vector<std::weak_ptr<KWTDataEntry>> returned;
-    std::vector<TakenEntry> taken;
     std::vector<std::weak_ptr<const KWTDataEntry>> keptRoots;
     // The trees it throws away, in the order they were made: their give-back runs once for all of
     // them, in that order, whichever document asks first.
@@ -716,8 +777,7 @@ void noteEntriesBelow(DiscardCheck::Record& record, const KWTDataEntryPtr& top, 
             if (child->isAddOn())
                 continue;
             if (!isInTreeThrownAway || !fileMark || child->placement().get() != fileMark)
-                record.noted.push_back({child, node, index, fallback, child->placement(), isPut, isInTreeThrownAway,
-                                        child->lastReturn() != nullptr});
+                record.noted.push_back({child, node, index, fallback, child->placement(), isPut, isInTreeThrownAway});
             nodes.push_back(child);
         }
     }
@@ -749,8 +809,7 @@ void noteDiscardPut(const KWTDataEntryPtr& entry, const KWTDataEntryPtr& node, q
         bool isRoot = false;
         const KWTDataEntry& top = topOfNode(*node, keptAlive, isRoot);
         const KWTDataEntryPtr document = isRoot ? std::const_pointer_cast<KWTDataEntry>(top.shared_from_this()) : nullptr;
-        discard->noted.push_back(
-            {entry, node, index, document, entry->placement(), true, false, entry->lastReturn() != nullptr});
+        discard->noted.push_back({entry, node, index, document, entry->placement(), true, false});
         noteEntriesBelow(*discard, entry, document, true);
     }
 }
@@ -766,8 +825,12 @@ void registerOpposite(UndoManager& undoManager, UndoManager::Action opposite)
     undoManager.setActionName(undoManager.isUndoing() ? undoManager.undoActionName() : undoManager.redoActionName());
 }
 
+bool isToBeTakenOut(const KWTDataEntry& entry);
+
 bool holds(const KWTDataEntry& node, const KWTDataEntry& entry)
 {
+    if (isToBeTakenOut(entry))
+        return false;
     if (DiscardCheck::Record* discard = runningDiscard(); discard && discard->listings.isOn())
         return discard->listings.lists(node, entry);
     return node.indexOfObject(&entry) >= 0;
@@ -808,6 +871,13 @@ const KWTDataEntry& topOfNode(const KWTDataEntry& node, KWTDataEntryPtr& keptAli
 bool isOpen(TreeAccess access)
 {
     return access == TreeAccess::Open || access == TreeAccess::ThrowingAway;
+}
+
+// An index noted on a way, as an insertion into the node may use it now: within its children (an
+// index that nothing noted counts as the first).
+qsizetype indexWithin(qsizetype index, const KWTDataEntry& node)
+{
+    return std::clamp(index, qsizetype(0), node.objectCount());
 }
 
 // Whether the node lies in a tree that a discard throws away, its own document's discard deciding
@@ -1012,7 +1082,7 @@ void visitHeldEntries(const KWTDataEntry& entry, const Visit& visit, const IsGon
 template <class Visit>
 void visitHeldEntries(const KWTDataEntry& entry, const Visit& visit)
 {
-    visitHeldEntries(entry, visit, [](const KWTDataEntry&) { return false; });
+    visitHeldEntries(entry, visit, [](const KWTDataEntry& inner) { return isToBeTakenOut(inner); });
 }
 
 // What an entry holds through its groups, by identity; an entry that no longer exists is none that
@@ -1151,10 +1221,62 @@ bool isTreeKeptOpen(const KWTDataEntry& root, const OpenTrees& openTrees)
     return openTrees && openTrees(root) == TreeAccess::Open;
 }
 
+// The entries that the standing moves of the documents a discard keeps open carried when they ran,
+// as runs of numbers: made once a discard, at its first question, and asked for each new entry whose
+// making it meets thrown away, however many moves the session has run.
+class CarriedByKeptMoves
+{
+public:
+    explicit CarriedByKeptMoves(const OpenTrees& openTrees)
+    {
+        for (const std::weak_ptr<const KWTDataEntryPlacement>& ran : movesThatRan()) {
+            const std::shared_ptr<const KWTDataEntryPlacement> move = ran.lock();
+            const std::shared_ptr<const KWTDataEntry> mover = move ? move->stepRoot().lock() : nullptr;
+            if (mover && !move->isUndone() && isTreeKeptOpen(*mover, openTrees))
+                move->visitNumbersCarried([this](quint64 first, quint64 step, quint64 count) {
+                    if (count > 0)
+                        m_runs.push_back({first, std::max<quint64>(step, 1), count});
+                });
+        }
+        std::sort(m_runs.begin(), m_runs.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
+        m_highestLast.reserve(m_runs.size());
+        for (const Run& run : m_runs)
+            m_highestLast.push_back(std::max(m_highestLast.empty() ? 0 : m_highestLast.back(), run.last()));
+    }
+    bool contains(quint64 entry) const
+    {
+        // The runs that start at or before it, back while one of them may still reach it.
+        const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), entry,
+                                            [](quint64 value, const Run& run) { return value < run.first; });
+        for (size_t index = size_t(after - m_runs.begin()); index-- > 0 && m_highestLast[index] >= entry;) {
+            const Run& run = m_runs[index];
+            if (entry <= run.last() && (entry - run.first) % run.step == 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct Run
+    {
+        quint64 first;
+        quint64 step;
+        quint64 count;
+        quint64 last() const { return first + step * (count - 1); }
+    };
+    std::vector<Run> m_runs;
+    std::vector<quint64> m_highestLast; // of the runs up to each, in their order
+};
+
 // Whether a standing move of a document kept open carried the entry when it ran, itself or inside a
 // group.
 bool isCarriedByAStandingMoveKeptOpen(const KWTDataEntry& entry, const OpenTrees& openTrees)
 {
+    if (DiscardCheck::Record* discard = runningDiscard()) {
+        if (!discard->carriedByKeptMoves)
+            discard->carriedByKeptMoves = std::make_shared<const CarriedByKeptMoves>(openTrees);
+        return discard->carriedByKeptMoves->contains(entry.uniqueNumber());
+    }
     return std::any_of(movesThatRan().begin(), movesThatRan().end(),
                        [&](const std::weak_ptr<const KWTDataEntryPlacement>& ran) {
                            const std::shared_ptr<const KWTDataEntryPlacement> move = ran.lock();
@@ -1616,11 +1738,8 @@ void noteReturnedEntry(const KWTDataEntryPtr& entry)
         discard->returned.push_back(entry);
 }
 
-// An entry that a document throwing its changes away took out of another document's tree, with the
-// node it left, its index there and the step that had put it there. Once every step of the discard
-// is undone, one that left a document the discard keeps open and now lies in a tree thrown away,
-// where no closed file holds it with all it holds, goes back where it lay: the discard keeps what the
-// documents it keeps open hold.
+// An entry that an earlier discard's return took out of a node, with its index there and the step
+// that had put it there.
 struct TakenEntry
 {
     WeakEntry entry;
@@ -1628,13 +1747,6 @@ struct TakenEntry
     qsizetype index = 0;
     PlacementPtr placement;
 };
-
-// Noted in the running discard's record.
-void noteTakenEntry(TakenEntry taken)
-{
-    if (DiscardCheck::Record* discard = runningDiscard())
-        discard->taken.push_back(std::move(taken));
-}
 
 // The runs that discards returned into other documents' trees, each with the node it went into:
 // its return notes where it took each entry from (the node, its index there and what had put it
@@ -1885,16 +1997,22 @@ public:
             ++numbers->count;
         else
             m_numbers.push_back({entry.number, 1, 1});
+        // Entries taken out of one node from indexes a common step apart (every other one of a
+        // group, or each one where the ones before stayed) share a run too.
         if (!m_rest.empty()) {
             RestRun& last = m_rest.back();
-            if (isSameNode(last.otherNode, entry.otherNode) && last.otherIndex == entry.otherIndex
-                && last.placement == entry.placement && last.by == entry.by) {
-                ++last.count;
-                return;
+            if (isSameNode(last.otherNode, entry.otherNode) && last.placement == entry.placement
+                && last.by == entry.by) {
+                if (last.count == 1)
+                    last.indexStep = entry.otherIndex - last.otherIndex;
+                if (last.otherIndex + last.indexStep * qsizetype(last.count) == entry.otherIndex) {
+                    ++last.count;
+                    return;
+                }
             }
         }
         m_rest.push_back(
-            {std::move(entry.otherNode), entry.otherIndex, std::move(entry.placement), 1, std::move(entry.by)});
+            {std::move(entry.otherNode), entry.otherIndex, std::move(entry.placement), 1, std::move(entry.by), 0});
     }
     bool isEmpty() const { return m_numbers.empty(); }
     // The entry with the number, if the move took it: found through the runs, none of it unpacked.
@@ -1920,7 +2038,9 @@ public:
                 const quint64 taken = position;
                 for (const RestRun& rest : m_rest) {
                     if (position < rest.count)
-                        return MovedEntry{number, rest.otherNode, rest.otherIndex, rest.placement, rest.by, taken};
+                        return MovedEntry{
+                            number,         rest.otherNode, rest.otherIndex + rest.indexStep * qsizetype(position),
+                            rest.placement, rest.by,        taken};
                     position -= rest.count;
                 }
                 return std::nullopt;
@@ -1939,7 +2059,7 @@ public:
         for (const RestRun& run : m_rest)
             for (quint64 offset = 0; offset < run.count; ++offset, ++entry) {
                 entry->otherNode = run.otherNode;
-                entry->otherIndex = run.otherIndex;
+                entry->otherIndex = run.otherIndex + run.indexStep * qsizetype(offset);
                 entry->placement = run.placement;
                 entry->by = run.by;
             }
@@ -1960,6 +2080,7 @@ private:
         PlacementPtr placement;
         quint64 count = 0;
         std::shared_ptr<const KWTDataEntryReturn> by;
+        qsizetype indexStep = 0; // from each entry's index to the next one's
     };
     std::vector<NumberRun> m_numbers;
     std::vector<RestRun> m_rest;
@@ -2218,24 +2339,15 @@ struct Departure
 };
 
 // The entry has gone where the decision sent it, from where it lay: it lies where its way's end puts
-// it (the undone move that sent it keeps no way for it). A return into another document's tree, and
-// what left another document's tree, are noted for the discard's give-back.
-void noteArrival(const KWTDataEntryPtr& entry, const Decision& decision, Holding holding, const Departure& departure,
+// it (the undone move that sent it keeps no way for it). A return into another document's tree is
+// noted for the discard's give-back and for later discards.
+void noteArrival(const KWTDataEntryPtr& entry, const Decision& decision, const Departure& departure,
                  const OpenTrees& openTrees, KWTDataEntryPlacement* undoneMove,
                  const std::shared_ptr<const KWTDataEntryReturn>& by)
 {
     if (undoneMove)
         undoneMove->forgetWayBack(entry->uniqueNumber());
     const TreeAccess access = accessOfNode(*decision.into, openTrees);
-    // What the entry left, noted only where a give-back needs it.
-    const PlacementPtr placementBefore = entry->placement();
-    const auto taken = [&] { return TakenEntry{entry, departure.from, departure.index, placementBefore}; };
-    // Another document's tree may be thrown away by the same discard (Quit), though the step sees it
-    // as one to return to: the give-back tells them apart.
-    if (holding == Holding::AnotherTree)
-        noteTakenEntry(taken());
-    if (const PlacementPtr& left = entry->placement(); left && decision.end.placement && left != decision.end.placement)
-        left->handCarriersOn(entry->uniqueNumber(), *decision.end.placement);
     entry->setPlacementByReturn(decision.end.placement, by);
     if (access == TreeAccess::ReturnsOnly) {
         noteReturnedEntry(entry);
@@ -2261,6 +2373,80 @@ struct SentEntry
 
 std::vector<SentEntry> decideInnerEntries(const KWTDataEntry& entry, Holding holding, const OpenTrees& openTrees);
 
+// Entries that go with what is thrown away, taken out of their nodes together, one pass a node, while
+// one lives: the give-back's second look may send thousands out of one group. An entry is taken out
+// before anything else moves, so that every decision sees the trees as taking them out one by one
+// would have left them.
+class DeferredRemovals
+{
+public:
+    DeferredRemovals()
+        : m_outer(std::exchange(running(), this))
+    {
+    }
+    ~DeferredRemovals()
+    {
+        takeOut();
+        running() = m_outer;
+    }
+    DeferredRemovals(const DeferredRemovals&) = delete;
+    DeferredRemovals& operator=(const DeferredRemovals&) = delete;
+
+    static DeferredRemovals*& running()
+    {
+        static DeferredRemovals* removals = nullptr;
+        return removals;
+    }
+    void note(const KWTDataEntryPtr& holder, const KWTDataEntryPtr& entry)
+    {
+        if (m_pending.insert(entry.get()).second)
+            m_byHolder[holder].push_back(entry);
+    }
+    // Whether the entry itself is to go: no node holds it for what is decided meanwhile.
+    bool isPending(const KWTDataEntry& entry) const { return !m_pending.empty() && m_pending.contains(&entry); }
+    // Whether the entry is to go, or lies inside one that is.
+    bool isGoing(const KWTDataEntry& entry) const
+    {
+        if (m_pending.empty())
+            return false;
+        KWTDataEntryPtr keptAlive;
+        for (const KWTDataEntry* current = &entry; current;) {
+            if (m_pending.contains(current))
+                return true;
+            keptAlive = current->parent();
+            current = keptAlive.get();
+        }
+        return false;
+    }
+    void takeOut()
+    {
+        for (auto& [holder, entries] : std::exchange(m_byHolder, {})) {
+            std::unordered_set<const KWTDataEntry*> going;
+            for (const KWTDataEntryPtr& entry : entries)
+                going.insert(entry.get());
+            std::vector<qsizetype> indexes;
+            const KWTDataEntryList& children = holder->subObjects();
+            for (qsizetype index = 0; index < qsizetype(children.size()); ++index)
+                if (going.contains(children[size_t(index)].get()))
+                    indexes.push_back(index);
+            for (const KWTDataEntryPtr& entry : holder->takeObjectsAtIndexesOneByOne(indexes))
+                noteLeft(*holder, *entry);
+        }
+        m_pending.clear();
+    }
+
+private:
+    DeferredRemovals* m_outer;
+    std::map<KWTDataEntryPtr, KWTDataEntryList> m_byHolder;
+    std::unordered_set<const KWTDataEntry*> m_pending;
+};
+
+bool isToBeTakenOut(const KWTDataEntry& entry)
+{
+    const DeferredRemovals* removals = DeferredRemovals::running();
+    return removals && removals->isPending(entry);
+}
+
 // Carries out the decision for an entry that its holder holds: it goes (checked again now) with the
 // entries inside it decided where it arrives, or goes with what is thrown away (what it holds decided
 // first, and only while nothing in it is lost that way), or stays. Answers where it went, for a redo.
@@ -2272,12 +2458,18 @@ std::optional<SentEntry> carryOut(const KWTDataEntryPtr& entry, const KWTDataEnt
     case Decision::Fate::Stays: break;
     case Decision::Fate::GoesWithWhatIsThrownAway:
         decideInnerEntries(*entry, Holding::AnotherTree, openTrees);
-        if (holdsOnlyWhatMayGo(*entry, openTrees)) {
+        if (!holdsOnlyWhatMayGo(*entry, openTrees))
+            break;
+        if (DeferredRemovals* removals = DeferredRemovals::running()) {
+            removals->note(holder, entry);
+        } else {
             holder->removeObject(entry);
             noteLeft(*holder, *entry);
         }
         break;
     case Decision::Fate::GoesBack: {
+        if (DeferredRemovals* removals = DeferredRemovals::running())
+            removals->takeOut();
         if (!mayGoNow(*entry, decision, holding, openTrees))
             break;
         const qsizetype index = holder->indexOfObject(entry.get());
@@ -2285,9 +2477,9 @@ std::optional<SentEntry> carryOut(const KWTDataEntryPtr& entry, const KWTDataEnt
         by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry), entry->lastReturn(), index);
         holder->removeObject(entry);
         noteLeft(*holder, *entry);
-        decision.into->insertObjectAtIndex(entry, std::min(decision.end.index, decision.into->objectCount()));
+        decision.into->insertObjectAtIndex(entry, indexWithin(decision.end.index, *decision.into));
         noteArrived(*decision.into, *entry);
-        noteArrival(entry, decision, holding, {holder, index}, openTrees, undoneMove, by);
+        noteArrival(entry, decision, {holder, index}, openTrees, undoneMove, by);
         if (arrivesInAnotherTree(*decision.into, holding, openTrees))
             decideInnerEntries(*entry, Holding::AnotherTree, openTrees);
         return SentEntry{entry, holder, index, decision.into};
@@ -2340,6 +2532,41 @@ void noteSentEntry(const SentEntry& sent, std::vector<MovePart>& parts)
     parts.push_back(std::move(part));
 }
 
+// The places of a run of insertions made one after the other, each at its index as the ones before
+// left the children (clamped to their count), among count children: where each one stands once all
+// are in. A Fenwick tree over the final places, the last insertion placed first.
+std::vector<qsizetype> placesOfInsertionsInTurn(const std::vector<qsizetype>& indexes, qsizetype count)
+{
+    const size_t total = size_t(count) + indexes.size();
+    // Free places counted in a Fenwick tree; the k-th free place found by descending it.
+    std::vector<qsizetype> tree(total + 1, 0);
+    for (size_t slot = 1; slot <= total; ++slot) {
+        tree[slot] += 1;
+        if (const size_t parent = slot + (slot & (~slot + 1)); parent <= total)
+            tree[parent] += tree[slot];
+    }
+    size_t highBit = 1;
+    while (highBit * 2 <= total)
+        highBit *= 2;
+    std::vector<qsizetype> places(indexes.size());
+    for (size_t turn = indexes.size(); turn-- > 0;) {
+        // The children there were then: the count and the insertions before this one.
+        const qsizetype then = count + qsizetype(turn);
+        const qsizetype wanted = std::clamp<qsizetype>(indexes[turn], 0, then); // free places before it
+        size_t position = 0;
+        qsizetype remaining = wanted;
+        for (size_t step = highBit; step > 0; step /= 2)
+            if (position + step <= total && tree[position + step] <= remaining) {
+                position += step;
+                remaining -= tree[position];
+            }
+        places[turn] = qsizetype(position); // the (wanted + 1)-th free place, 0-based
+        for (size_t slot = position + 1; slot <= total; slot += slot & (~slot + 1))
+            --tree[slot];
+    }
+    return places;
+}
+
 // Inserts the entries that go back out of the run taken from the part's node: last first, so that
 // entries going into one node regain their old order there, each one as its turn comes (those that
 // go into one node at one index together, in one pass over its children, reported one by one). An
@@ -2374,6 +2601,7 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
     const auto isReturnInto = [&](const Decision& decision) {
         return accessOfNode(*decision.into, openTrees) == TreeAccess::ReturnsOnly;
     };
+    const FoundEntry* const goingFirst = going.data();
     auto by = std::make_shared<KWTDataEntryReturn>(node, part.location, isTreeThrownAway(*node, openTrees));
     for (const FoundEntry& entry : going) {
         const MovedEntry& way = moved[entry.position];
@@ -2381,28 +2609,53 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
                       entry.entry->lastReturn(), isReturnInto(entry.decision) ? indexBefore(*entry.entry) : -1);
     }
     std::vector<const FoundEntry*> block; // last first
+    // What goes into each node in a try, in the order the blocks went, each one as the run it was:
+    // put in at once, its final places known, as inserting the blocks one after the other would.
+    struct Going
+    {
+        KWTDataEntryPtr into;
+        std::vector<qsizetype> indexes; // one an entry, in turn: a block's last entry first
+        std::vector<KWTDataEntryPtr> entries;
+        std::vector<const FoundEntry*> found;
+    };
+    std::vector<Going> goingInto;
+    std::unordered_map<const KWTDataEntry*, size_t> goingIndex;
     const auto flush = [&] {
         if (block.empty())
             return;
         const Decision& decision = block.front()->decision;
-        const bool isReturn = isReturnInto(decision);
-        // The node's references, which the taking out handed over, go on into the receiving node.
-        KWTDataEntryList run;
-        run.reserve(block.size());
-        for (auto entry = block.rbegin(); entry != block.rend(); ++entry) {
-            KWTDataEntryPtr& reference = taken[size_t(*entry - going.data())];
-            run.push_back(reference ? std::move(reference) : (*entry)->entry);
-        }
-        decision.into->insertObjectsTakenAtIndexOneByOne(std::move(run),
-                                                         std::min(decision.end.index, decision.into->objectCount()));
-        for (const FoundEntry* entry : block)
-            noteArrived(*decision.into, *entry->entry);
+        auto [found, isNew] = goingIndex.try_emplace(decision.into.get(), goingInto.size());
+        if (isNew)
+            goingInto.push_back({decision.into, {}, {}, {}});
+        Going& going = goingInto[found->second];
+        // The node's references, which the taking out handed over, go on into the receiving node:
+        // a run at one index, its last entry first.
         for (const FoundEntry* entry : block) {
-            noteArrival(entry->entry, entry->decision, holding, departureOf(*entry->entry, isReturn), openTrees,
-                        move.placement.get(), by);
-            goneBack[entry->position] = MovedEntry{entry->entry->uniqueNumber(), decision.into, 0, nullptr};
+            KWTDataEntryPtr& reference = taken[size_t(entry - goingFirst)];
+            going.indexes.push_back(decision.end.index);
+            going.entries.push_back(reference ? std::move(reference) : entry->entry);
+            going.found.push_back(entry);
         }
         block.clear();
+    };
+    const auto arrive = [&] {
+        for (Going& going : std::exchange(goingInto, {})) {
+            const std::vector<qsizetype> places = placesOfInsertionsInTurn(going.indexes, going.into->objectCount());
+            std::vector<std::pair<qsizetype, KWTDataEntryPtr>> placed;
+            placed.reserve(places.size());
+            for (size_t turn = 0; turn < places.size(); ++turn)
+                placed.emplace_back(places[turn], std::move(going.entries[turn]));
+            going.into->insertObjectsTakenAtPlacesOneByOne(std::move(placed));
+            for (const FoundEntry* entry : going.found)
+                noteArrived(*going.into, *entry->entry);
+            const bool isReturn = isReturnInto(going.found.front()->decision);
+            for (const FoundEntry* entry : going.found) {
+                noteArrival(entry->entry, entry->decision, departureOf(*entry->entry, isReturn), openTrees,
+                            move.placement.get(), by);
+                goneBack[entry->position] = MovedEntry{entry->entry->uniqueNumber(), going.into, 0, nullptr};
+            }
+        }
+        goingIndex.clear();
     };
     std::vector<const FoundEntry*> turns;
     for (auto entry = going.rbegin(); entry != going.rend(); ++entry)
@@ -2411,17 +2664,26 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
         std::vector<const FoundEntry*> failed;
         for (const FoundEntry* entry : turns) {
             if (!mayGoNow(*entry->entry, entry->decision, holding, openTrees)) {
+                // Its end may lie inside one of the blocks that went before it, the current one
+                // included: asked again once those are in, as going one block after the other
+                // would have found it.
                 flush();
-                failed.push_back(entry);
-                continue;
+                const bool hasGoneBefore = !goingInto.empty();
+                arrive();
+                if (!hasGoneBefore || !mayGoNow(*entry->entry, entry->decision, holding, openTrees)) {
+                    failed.push_back(entry);
+                    continue;
+                }
             }
             if (!block.empty()
                 && (block.front()->decision.into != entry->decision.into
-                    || block.front()->decision.end.index != entry->decision.end.index))
+                    || block.front()->decision.end.index != entry->decision.end.index)) {
                 flush();
+            }
             block.push_back(entry);
         }
         flush();
+        arrive();
         turns = std::move(failed);
         if (turns.empty() || isLastTry)
             break;
@@ -2440,26 +2702,38 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
                 noteHeld(place);
     }
     std::vector<FoundEntry> staying;
+    std::vector<qsizetype> indexes;
     for (const FoundEntry* entry : turns) {
         const qsizetype place = indexBefore(*entry->entry);
         qsizetype index = 0;
         for (size_t slot = size_t(place); slot > 0; slot &= slot - 1)
             index += heldBefore[slot];
-        node->insertObjectAtIndex(entry->entry, std::min(index, node->objectCount()));
-        noteArrived(*node, *entry->entry);
+        indexes.push_back(index);
         if (place < qsizetype(childrenBefore.size()))
             noteHeld(place);
         staying.push_back(*entry);
     }
+    // All go back in one pass, each where inserting them one after the other would have put it.
+    const std::vector<qsizetype> places = placesOfInsertionsInTurn(indexes, node->objectCount());
+    std::vector<std::pair<qsizetype, KWTDataEntryPtr>> placed;
+    placed.reserve(places.size());
+    for (size_t turn = 0; turn < places.size(); ++turn) {
+        KWTDataEntryPtr& reference = taken[size_t(turns[turn] - goingFirst)];
+        placed.emplace_back(places[turn], reference ? std::move(reference) : turns[turn]->entry);
+    }
+    node->insertObjectsTakenAtPlacesOneByOne(std::move(placed));
+    for (const FoundEntry* entry : turns)
+        noteArrived(*node, *entry->entry);
     return staying;
 }
 
 // The undo of one part of a move. Every entry is decided before any goes: one that the node holds,
 // in an open tree, is decided by the rule of the header along its way; the move keeps the way of
-// each that stays. While this document throws its changes away, its own tree and another
-// document's give up only entries that lie where this move put them and that no standing move
-// carried on from the node since; so does a removed group that a removal step of an
-// open document holds, whatever the document does. The entries that go back leave the node as the run
+// each that stays. While this document throws its changes away, another document's tree gives up
+// only entries that lie where this move put them and that no standing move carried on from the node
+// since (and none that lay in a document kept open when the discard began); so does a removed group
+// that a removal step of an open document holds, whatever the document does. Its own tree gives up
+// what lies where this move put it. The entries that go back leave the node as the run
 // they were inserted as (sendTakenOutRun). A move carries what the entries it moved held then, and
 // its undo carries that back; the inner entries that lie where no standing step put them are decided
 // in each entry that goes back or stays, and an entry that stays is then decided again, since its
@@ -2496,7 +2770,7 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
             continue;
         if (nodeAccess == TreeAccess::ThrowingAway && entry->placement() != move.placement)
             continue;
-        if ((holding != Holding::OpenTree || nodeAccess == TreeAccess::ThrowingAway)
+        if (holding != Holding::OpenTree
             && (entry->placement() != move.placement || !move.placement->wayOnFrom(moved[position].number))) {
             // Put there by a later move, a save, or carried on by a standing move: the entry stays,
             // and what it holds in another document is decided anew.
@@ -3106,12 +3380,10 @@ void giveBackEntriesOf(const KWTDataEntry& root, const OpenTrees& openTrees, Dis
 {
     decideInnerEntries(root, Holding::TreeThrownAway, openTrees);
     bool hasReturned = false;
-    // What the discard took into its trees from documents it keeps open, and that still lies in a
-    // tree thrown away where no closed file holds it, goes back where it lay, the latest first.
-    // So does what an earlier discard returned into it from a place that lies open now.
-    std::vector<TakenEntry> taken = ReturnsIntoOtherTrees::shared().stillWhereReturned(root, discard->number);
-    const std::vector<TakenEntry> takenNow = std::exchange(discard->taken, {});
-    taken.insert(taken.end(), takenNow.begin(), takenNow.end());
+    // What an earlier discard returned into the tree and still lies where that return put it, where
+    // no closed file holds it with all it holds, goes back where the return took it from if that
+    // lies open now, the latest first: it carries back what it holds, whose own ways never led there.
+    const std::vector<TakenEntry> taken = ReturnsIntoOtherTrees::shared().stillWhereReturned(root, discard->number);
     for (auto each = taken.rbegin(); each != taken.rend(); ++each) {
         const KWTDataEntryPtr entry = each->entry.lock();
         const KWTDataEntryPtr from = each->from.lock();
@@ -3130,7 +3402,7 @@ void giveBackEntriesOf(const KWTDataEntry& root, const OpenTrees& openTrees, Dis
             by = std::move(back);
         }
         holder->removeObject(entry);
-        from->insertObjectAtIndex(entry, std::min(each->index, from->objectCount()));
+        from->insertObjectAtIndex(entry, indexWithin(each->index, *from));
         entry->setPlacementByReturn(placementOrUndone(each->placement), std::move(by));
         noteDiscardPut(entry, from, each->index);
         hasReturned = true;
@@ -3143,9 +3415,10 @@ void giveBackEntriesOf(const KWTDataEntry& root, const OpenTrees& openTrees, Dis
     // all its steps are undone.
     const ChildListings::On listings = listingsOfRunningDiscard();
     std::unordered_set<const KWTDataEntry*> decided;
+    DeferredRemovals removals;
     for (const WeakEntry& returned : std::exchange(discard->returned, {})) {
         const KWTDataEntryPtr entry = returned.lock();
-        if (!entry || !decided.insert(entry.get()).second)
+        if (!entry || !decided.insert(entry.get()).second || removals.isGoing(*entry))
             continue;
         // Most went back where a standing step put them, holding nothing: nothing to decide, and no
         // search of their node's children to make.
@@ -3162,7 +3435,6 @@ void giveBackEntriesOf(const KWTDataEntry& root, const OpenTrees& openTrees, Dis
                      Holding::AnotherTree, openTrees);
     }
     // What this look noted is this discard's, over now.
-    discard->taken.clear();
     discard->returned.clear();
 }
 
@@ -3192,6 +3464,26 @@ bool isHeldByItsOwnFile(const KWTDataEntry& entry, const OpenTrees& openTrees)
         && isHeldByAClosedFile(file, openTrees);
 }
 
+// What a return noted for each of its entries, read once a return for the lookups of one discard's
+// end: a return may name thousands of entries, all of them asked about.
+class NotedLookup
+{
+public:
+    const KWTDataEntryReturn::Noted* notedOf(const KWTDataEntryReturn& by, quint64 entry)
+    {
+        auto [table, isNew] = m_tables.try_emplace(&by);
+        if (isNew)
+            by.visitNoted([&table = table->second](quint64 number, KWTDataEntryReturn::Noted noted) {
+                table.insert_or_assign(number, std::move(noted));
+            });
+        const auto found = table->second.find(entry);
+        return found == table->second.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::unordered_map<const KWTDataEntryReturn*, std::unordered_map<quint64, KWTDataEntryReturn::Noted>> m_tables;
+};
+
 // A place that a discard's end sends an entry to, with what sets its order beside the others that go
 // into the same node: the record it was found in and the entry's rank there. The entries of a plain
 // Undo's return go back as inserting them one at a time in the order it noted them does, each after
@@ -3218,7 +3510,7 @@ struct KeptPlace
 // a closed file further back holds it.
 template <class MayReceive>
 std::optional<KeptPlace> newestKeptPlaceOf(const KWTDataEntry& entry, const MayReceive& mayReceive,
-                                           const OpenTrees& openTrees)
+                                           const OpenTrees& openTrees, NotedLookup& lookup)
 {
     using Order = KeptPlace::Order;
     const quint64 number = entry.uniqueNumber();
@@ -3240,7 +3532,7 @@ std::optional<KeptPlace> newestKeptPlaceOf(const KWTDataEntry& entry, const MayR
         return At{std::move(way), Order::AsMoveUndoes, step.get(), rank.value_or(0)};
     };
     const auto startAt = [&](const std::shared_ptr<const KWTDataEntryReturn>& by) {
-        const std::optional<KWTDataEntryReturn::Noted> noted = by ? by->entryNoted(number) : std::nullopt;
+        const KWTDataEntryReturn::Noted* noted = by ? lookup.notedOf(*by, number) : nullptr;
         at = noted ? std::optional<At>(At{WayBack{by->from(),
                                                   noted->index >= 0 ? noted->index
                                                                     : by->index() + qsizetype(noted->rank),
@@ -3298,9 +3590,22 @@ std::optional<KeptPlace> newestKeptPlaceOf(const KWTDataEntry& entry, const MayR
     return found;
 }
 
-// Where in the node an entry that the return noted goes: after the nearest one before it in the
-// return's order that lies there, else before the nearest one after it, else at the index given.
-qsizetype indexAmongReturned(const KWTDataEntry& node, const KWTDataEntryReturn& by, size_t rank, qsizetype index)
+// An entry that the end of a discard brings back, and where.
+struct Arrival
+{
+    KWTDataEntryPtr entry;
+    KeptPlace place;
+};
+
+// The end of a discard brings the entries back where it decided, those that go into one node from one
+// record as their order there says: each leaves the node that holds it by a return that notes what
+// had put it there and the way on, so that a later discard finds the whole way it came by. All leave
+// their nodes first, each node giving its entries up in one pass; then each node takes those that
+// go into it, a record's at a time, in one pass. Answers how many came back.
+// Where in the node an entry that the return noted goes, one at a time: after the nearest one before
+// it in the return's order that lies there, else before the nearest one after it, else at the index.
+qsizetype indexAmongReturned(const KWTDataEntry& node, const KWTDataEntryReturn& by, size_t rank, qsizetype index,
+                             NotedLookup& lookup)
 {
     qsizetype before = -1;
     size_t beforeRank = 0;
@@ -3308,7 +3613,7 @@ qsizetype indexAmongReturned(const KWTDataEntry& node, const KWTDataEntryReturn&
     size_t afterRank = 0;
     const KWTDataEntryList& children = node.subObjects();
     for (qsizetype position = 0; position < qsizetype(children.size()); ++position) {
-        const std::optional<KWTDataEntryReturn::Noted> noted = by.entryNoted(children[size_t(position)]->uniqueNumber());
+        const KWTDataEntryReturn::Noted* noted = lookup.notedOf(by, children[size_t(position)]->uniqueNumber());
         if (!noted || noted->rank == rank)
             continue;
         if (noted->rank < rank && (before < 0 || noted->rank > beforeRank)) {
@@ -3323,24 +3628,14 @@ qsizetype indexAmongReturned(const KWTDataEntry& node, const KWTDataEntryReturn&
         return before + 1;
     if (after >= 0)
         return after;
-    return std::min(index, node.objectCount());
+    return indexWithin(index, node);
 }
 
-// An entry that the end of a discard brings back, and where.
-struct Arrival
-{
-    KWTDataEntryPtr entry;
-    KeptPlace place;
-};
-
-// The end of a discard brings the entries back where it decided, those that go into one node from one
-// record as their order there says: each leaves the node that holds it by a return that notes what
-// had put it there and the way on, so that a later discard finds the whole way it came by. Answers
-// how many came back.
-size_t bringBack(const std::vector<Arrival>& arrivals, const OpenTrees& openTrees)
+// The groups of arrivals that go into one node from one record, in the order the first of each was
+// decided, each sorted as its record's order says.
+std::vector<std::vector<size_t>> groupsOfArrivals(const std::vector<Arrival>& arrivals)
 {
     using Order = KeptPlace::Order;
-    // The groups in the order the first of each was decided.
     std::vector<std::vector<size_t>> groups;
     std::map<std::pair<const KWTDataEntry*, const void*>, size_t> groupOf;
     for (size_t index = 0; index < arrivals.size(); ++index) {
@@ -3351,14 +3646,23 @@ size_t bringBack(const std::vector<Arrival>& arrivals, const OpenTrees& openTree
             groups.emplace_back();
         groups[found->second].push_back(index);
     }
-    size_t broughtBack = 0;
+    const auto rankOf = [&arrivals](size_t index) { return arrivals[index].place.rank; };
     for (std::vector<size_t>& group : groups) {
         const Order order = arrivals[group.front()].place.order;
-        const auto rankOf = [&arrivals](size_t index) { return arrivals[index].place.rank; };
         if (order == Order::AsReturned)
             std::stable_sort(group.begin(), group.end(), [&](size_t a, size_t b) { return rankOf(a) < rankOf(b); });
         else if (order == Order::AsMoveUndoes)
             std::stable_sort(group.begin(), group.end(), [&](size_t a, size_t b) { return rankOf(a) > rankOf(b); });
+    }
+    return groups;
+}
+
+// The same one entry after the other: for arrivals that go into what others of them hold, whose
+// ends each one's going may change.
+size_t bringBackOneByOne(const std::vector<Arrival>& arrivals, const OpenTrees& openTrees, NotedLookup& lookup)
+{
+    size_t broughtBack = 0;
+    for (const std::vector<size_t>& group : groupsOfArrivals(arrivals)) {
         for (const size_t index : group) {
             const KWTDataEntryPtr& entry = arrivals[index].entry;
             const KeptPlace& place = arrivals[index].place;
@@ -3367,22 +3671,200 @@ size_t bringBack(const std::vector<Arrival>& arrivals, const OpenTrees& openTree
             const KWTDataEntryPtr holder = entry->parent();
             const bool isHeld = holder && holds(*holder, *entry);
             const qsizetype from = isHeld ? holder->indexOfObject(entry.get()) : -1;
-            const TreeAccess holderAccess = isHeld ? accessToNode(*holder, openTrees) : TreeAccess::Closed;
-            auto by = std::make_shared<KWTDataEntryReturn>(
-                isHeld ? WeakEntry(holder) : WeakEntry(), from,
-                holderAccess == TreeAccess::ThrownAway || holderAccess == TreeAccess::ThrowingAway);
+            auto by = std::make_shared<KWTDataEntryReturn>(isHeld ? WeakEntry(holder) : WeakEntry(), from,
+                                                           isHeld && isTreeThrownAway(*holder, openTrees));
             by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry), entry->lastReturn(),
                           from);
             if (isHeld)
                 holder->removeObject(entry);
-            const qsizetype at = order == Order::AsReturned && place.byReturn
-                ? indexAmongReturned(*place.node, *place.byReturn, place.rank, place.index)
-                : std::min(place.index, place.node->objectCount());
+            const qsizetype at = place.order == KeptPlace::Order::AsReturned && place.byReturn
+                ? indexAmongReturned(*place.node, *place.byReturn, place.rank, place.index, lookup)
+                : indexWithin(place.index, *place.node);
             place.node->insertObjectAtIndex(entry, at);
             entry->setPlacementByReturn(placementOrUndone(place.placement), std::move(by));
             ++broughtBack;
         }
     }
+    return broughtBack;
+}
+
+size_t bringBack(const std::vector<Arrival>& arrivals, const OpenTrees& openTrees, NotedLookup& lookup)
+{
+    using Order = KeptPlace::Order;
+    // Where one of them goes into what another holds, or lies in what it goes into, the going of one
+    // changes where the next may go: one at a time, then.
+    {
+        std::unordered_set<const KWTDataEntry*> arriving;
+        for (const Arrival& arrival : arrivals)
+            arriving.insert(arrival.entry.get());
+        const auto liesInAnArrival = [&arriving](const KWTDataEntry& node) {
+            KWTDataEntryPtr keptAlive;
+            for (const KWTDataEntry* current = &node; current;) {
+                if (arriving.contains(current))
+                    return true;
+                keptAlive = current->parent();
+                current = keptAlive.get();
+            }
+            return false;
+        };
+        std::unordered_set<const KWTDataEntry*> destinations;
+        for (const Arrival& arrival : arrivals)
+            if (destinations.insert(arrival.place.node.get()).second && liesInAnArrival(*arrival.place.node))
+                return bringBackOneByOne(arrivals, openTrees, lookup);
+    }
+    struct Leaving
+    {
+        KWTDataEntryPtr holder;
+        qsizetype index = -1;
+        std::shared_ptr<KWTDataEntryReturn> by;
+    };
+    std::vector<Leaving> leaving(arrivals.size());
+    std::vector<bool> isGoing(arrivals.size(), false);
+    // Where each lies now, and the return it leaves by; the nodes it leaves, each once.
+    std::vector<KWTDataEntryPtr> holders;
+    std::unordered_map<const KWTDataEntry*, std::vector<size_t>> leavingEach;
+    for (size_t index = 0; index < arrivals.size(); ++index) {
+        const KWTDataEntryPtr& entry = arrivals[index].entry;
+        if (arrivals[index].place.node->isDescendantOfNode(entry.get()))
+            continue;
+        isGoing[index] = true;
+        const KWTDataEntryPtr holder = entry->parent();
+        if (!holder || !holds(*holder, *entry)) {
+            leaving[index].by = std::make_shared<KWTDataEntryReturn>(WeakEntry(), -1);
+            continue;
+        }
+        leaving[index].holder = holder;
+        auto [each, isNew] = leavingEach.try_emplace(holder.get());
+        if (isNew)
+            holders.push_back(holder);
+        each->second.push_back(index);
+    }
+    for (const KWTDataEntryPtr& holder : holders) {
+        std::vector<size_t>& going = leavingEach[holder.get()];
+        std::unordered_map<const KWTDataEntry*, size_t> goingAt;
+        for (const size_t index : going)
+            goingAt.emplace(arrivals[index].entry.get(), index);
+        std::vector<qsizetype> indexes;
+        std::vector<size_t> taken;
+        const KWTDataEntryList& children = holder->subObjects();
+        for (qsizetype position = 0; position < qsizetype(children.size()); ++position)
+            if (const auto found = goingAt.find(children[size_t(position)].get()); found != goingAt.end()) {
+                leaving[found->second].index = position;
+                indexes.push_back(position);
+                taken.push_back(found->second);
+                goingAt.erase(found);
+            }
+        const bool isThrownAway = isTreeThrownAway(*holder, openTrees);
+        for (const size_t index : taken) {
+            const KWTDataEntryPtr& entry = arrivals[index].entry;
+            auto by = std::make_shared<KWTDataEntryReturn>(holder, leaving[index].index, isThrownAway);
+            by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry), entry->lastReturn(),
+                          leaving[index].index);
+            leaving[index].by = std::move(by);
+        }
+        holder->takeObjectsAtIndexesOneByOne(indexes);
+    }
+    // The groups of those that go into one node from one record, in the order the first of each was
+    // decided.
+    std::vector<std::vector<size_t>> groups;
+    std::map<std::pair<const KWTDataEntry*, const void*>, size_t> groupOf;
+    for (size_t index = 0; index < arrivals.size(); ++index) {
+        if (!isGoing[index])
+            continue;
+        const KeptPlace& place = arrivals[index].place;
+        const void* record = place.order == Order::AsNoted ? nullptr : place.record;
+        const auto [found, isNew] = groupOf.try_emplace({place.node.get(), record}, groups.size());
+        if (isNew)
+            groups.emplace_back();
+        groups[found->second].push_back(index);
+    }
+    size_t broughtBack = 0;
+    std::vector<size_t> failed;
+    for (std::vector<size_t>& group : groups) {
+        const KeptPlace& first = arrivals[group.front()].place;
+        const KWTDataEntryPtr& node = first.node;
+        const auto rankOf = [&arrivals](size_t index) { return arrivals[index].place.rank; };
+        if (first.order == Order::AsReturned)
+            std::stable_sort(group.begin(), group.end(), [&](size_t a, size_t b) { return rankOf(a) < rankOf(b); });
+        else if (first.order == Order::AsMoveUndoes)
+            std::stable_sort(group.begin(), group.end(), [&](size_t a, size_t b) { return rankOf(a) > rankOf(b); });
+        // Checked again now that others went: the node may lie inside an entry by now.
+        std::erase_if(group, [&](size_t index) {
+            const bool isInside = node->isDescendantOfNode(arrivals[index].entry.get());
+            if (isInside)
+                failed.push_back(index);
+            return isInside;
+        });
+        if (group.empty())
+            continue;
+        std::vector<std::pair<qsizetype, KWTDataEntryPtr>> placed;
+        const KWTDataEntryList& children = node->subObjects();
+        // The entries of a plain Undo's return go in its order beside those of it the node holds: each
+        // after the nearest one before it, else before the nearest one after it.
+        std::vector<std::pair<size_t, qsizetype>> present; // ranks and places, by rank
+        if (first.order == Order::AsReturned && first.byReturn) {
+            for (qsizetype position = 0; position < qsizetype(children.size()); ++position)
+                if (const KWTDataEntryReturn::Noted* noted =
+                        lookup.notedOf(*first.byReturn, children[size_t(position)]->uniqueNumber()))
+                    present.emplace_back(noted->rank, position);
+            std::sort(present.begin(), present.end());
+        }
+        if (!present.empty()) {
+            // Chains: after a child, or before one; the chain an entry joins is that of the one before
+            // it where that came just before.
+            std::map<qsizetype, KWTDataEntryList> after;
+            std::map<qsizetype, KWTDataEntryList> before;
+            KWTDataEntryList* chain = nullptr;
+            size_t chainRank = 0;
+            for (const size_t index : group) {
+                const size_t rank = rankOf(index);
+                const auto next = std::lower_bound(present.begin(), present.end(), std::pair(rank, qsizetype(-1)));
+                const bool hasPresentBefore = next != present.begin() && std::prev(next)->first > chainRank;
+                if (chain && !hasPresentBefore) {
+                    chain->push_back(arrivals[index].entry);
+                } else if (next != present.begin()) {
+                    chain = &after[std::prev(next)->second];
+                    chain->push_back(arrivals[index].entry);
+                } else {
+                    chain = &before[next->second];
+                    chain->push_back(arrivals[index].entry);
+                }
+                chainRank = rank;
+            }
+            qsizetype place = 0;
+            for (qsizetype position = 0; position < qsizetype(children.size()); ++position) {
+                if (const auto found = before.find(position); found != before.end())
+                    for (const KWTDataEntryPtr& entry : found->second)
+                        placed.emplace_back(place++, entry);
+                ++place;
+                if (const auto found = after.find(position); found != after.end())
+                    for (const KWTDataEntryPtr& entry : found->second)
+                        placed.emplace_back(place++, entry);
+            }
+        } else if (first.order == Order::AsReturned) {
+            // None of the return lies there yet: they go as one run where the first of them goes.
+            const qsizetype start = indexWithin(arrivals[group.front()].place.index, *node);
+            for (size_t turn = 0; turn < group.size(); ++turn)
+                placed.emplace_back(start + qsizetype(turn), arrivals[group[turn]].entry);
+        } else {
+            std::vector<qsizetype> indexes;
+            for (const size_t index : group)
+                indexes.push_back(arrivals[index].place.index);
+            const std::vector<qsizetype> places = placesOfInsertionsInTurn(indexes, node->objectCount());
+            for (size_t turn = 0; turn < group.size(); ++turn)
+                placed.emplace_back(places[turn], arrivals[group[turn]].entry);
+        }
+        node->insertObjectsTakenAtPlacesOneByOne(std::move(placed));
+        for (const size_t index : group) {
+            arrivals[index].entry->setPlacementByReturn(placementOrUndone(arrivals[index].place.placement),
+                                                        std::move(leaving[index].by));
+            ++broughtBack;
+        }
+    }
+    // What could not go after all goes back where it lay.
+    for (const size_t index : failed)
+        if (const KWTDataEntryPtr& holder = leaving[index].holder)
+            holder->insertObjectAtIndex(arrivals[index].entry, indexWithin(leaving[index].index, *holder));
     return broughtBack;
 }
 
@@ -3442,6 +3924,7 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
     const auto isExempt = [&openTrees](const KWTDataEntry& entry) {
         return isNewEntryWhoseMakingIsThrownAway(entry, openTrees);
     };
+    NotedLookup lookup;
     // Where a noted entry goes, if it would be lost where it lies: the node, the index there and the
     // placement it takes, with what orders it beside the others that go there.
     const auto destinationOf = [&](const Record::Noted& noted) -> std::optional<KeptPlace> {
@@ -3460,7 +3943,7 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
         // and at last the top level of the document it lay in, or was put into, while that is kept.
         if (const KWTDataEntryPtr node = noted.node.lock(); mayReceive(node))
             return KeptPlace{node, noted.index, noted.placement};
-        if (std::optional<KeptPlace> place = newestKeptPlaceOf(entry, mayReceive, openTrees))
+        if (std::optional<KeptPlace> place = newestKeptPlaceOf(entry, mayReceive, openTrees, lookup))
             return place;
         if (const KWTDataEntryPtr top = noted.fallback.lock(); !noted.isInTreeThrownAway && mayReceive(top))
             return KeptPlace{top, noted.index, noted.placement};
@@ -3480,7 +3963,7 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
         return true;
     };
     const auto bringBackDecided = [&] {
-        broughtBack += bringBack(arrivals, openTrees);
+        broughtBack += bringBack(arrivals, openTrees, lookup);
         arrivals.clear();
     };
     // The entries of the documents kept open and what the discard put somewhere go first, those of

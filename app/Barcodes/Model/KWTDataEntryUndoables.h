@@ -36,56 +36,55 @@ class UndoManager;
 //
 // Moves keep a way back for every entry. Each entry notes the step that put it where it is
 // (KWTDataEntry::placement): a move, the insertion that made it, or its document's file as read or
-// saved. Each move notes, for each of its entries, the node it took the entry from, its index there
-// and what had put it there. A move also carries what its entries hold, and notes so, as one record,
-// for the steps that had put those inner entries where they are. When the undo of a move leaves an
-// entry where it is (it has gone on, lies in another document, or its way back is closed), the move
-// notes that way back instead. A place on a way counts only while the step that put the entry there
-// stands, or a standing move has carried the entry on from there inside a group; the way goes on
-// through places that do not count and ends at the first that does, or where a file held the entry.
+// saved; and the return (an Undo's, or a discard's) that put it there, if one did. Each move notes,
+// for each of its entries, the node it took the entry from, its index there and what had put it there.
+// A move also carries what its entries hold, and notes so, as one record, for the steps that had put
+// those inner entries where they are. When the undo of a move leaves an entry where it is, the move
+// notes that way back instead. An entry's way runs back from where it is, place by place, to the
+// newest read or save of a file that held it: where each return took it from, where each step took it
+// from. Nothing that moves an entry forgets the way it came by. For the undo of a move, a place
+// counts while the step that put the entry there stands, or a standing move has carried it on from
+// there inside a group; its way back ends at the first place that counts, or where a file held it.
 //
-// Where several documents' histories meet, one function decides an entry: the undo of a move for its
-// own entries, the entries inside a group that goes back or stays, and a tree thrown away before it
-// goes. Its rule, in the order its parts win:
+// Where several documents' histories meet, one function decides an entry (decide): the undo of a move
+// for its own entries, the entries inside a group that goes back or stays, and a tree thrown away
+// before it goes. Its rule, in the order its parts win:
 // 1. No crash, and the trees stay trees: each end is checked again at the moment the entry goes
 //    (the node still exists, lies in a tree that may receive it and not inside the entry); an entry
 //    that fails then stays where it is.
-// 2. No entry is lost:
-//    - An entry goes where its way ends if that lies in an open tree (while a document throws its
-//      changes away, another open document's too) and outside the entry.
-//    - Else it stays where it is, in another document too. A discard takes an entry out of another
-//      document it keeps open only where its way ends where a closed document's file, as last read
-//      or saved with the entry there, still holds it (that avoids a copy), and only with what that
-//      entry holds where the same holds for each inner entry.
-//    - An entry of a tree thrown away whose way ends in a removed group that a removal step of an
-//      open document holds goes into that group where it lay in it when that removal last ran, so
-//      that undoing the removal brings both back (a group removed inside a group removed later
-//      counts through every removal above it); else to the top level of the document whose history
-//      holds the removal, where the user sees it. Where a closed document's file holds the entry
-//      (with all it holds), it goes with the tree instead. The entries of a removal that the
-//      document throwing its changes away undoes go back into their node where it lies in such a
-//      group. Nothing else puts an entry into a removed group; the undo of a move takes its own
-//      entries out of one along their ways.
-//    - An entry of a tree thrown away whose way ends nowhere it may go, and that no closed file
-//      holds, goes to the newest place on its way that lies in an open tree.
-//    - What a discard took out of a document it keeps open and that, once all its steps are undone,
-//      lies in a tree thrown away where no closed file holds it, goes back where it lay. So does what
-//      an earlier discard returned into the tree now thrown away and that still lies where that
-//      return put it: back where the return took it from, if that lies open.
-//    A file that its document has read anew (Revert) counts as holding none of what left it, and a
-//    file that anyone wrote since the read or save (another document's save onto it, an autosave, a
-//    write that could not be confirmed, another program) holds none of what left the tree.
-//    - A new entry (no file ever held it) whose making was undone or thrown away, and that lies where
-//      only undone or thrown-away steps put it, goes with the changes thrown away: out of another
-//      document's tree, and out of a group before the group goes back. A plain Undo never throws an
-//      entry away, nor marks the making of an entry undone that it did not take out; one that a
-//      standing move of a document kept open carried stays, also once a plain Undo or Redo has put
-//      it back elsewhere since.
-//    - A discard ends with one check (DiscardCheck) that nothing of the documents it keeps open is
-//      lost, nor anything that lay in one of them since its file last held it, whatever the parts
-//      above did.
+// 2. No entry is lost. What a place on an entry's way counts as, wherever a part walks a way:
+//    - a place inside the entry is passed over; a node in a tree kept open counts as itself;
+//    - a removed group that a removal step of an open document holds (a group removed inside a
+//      group removed later, through every removal above it) counts as itself where the entry lay in
+//      it when that removal last ran, so that undoing the removal brings both back; else as the top
+//      level of the document whose history holds the removal, where the user sees it; a removal of
+//      a history being thrown away gives no place. Nothing else puts an entry into a removed group;
+//      the entries of a removal that a discard undoes go back into their node there, where they lay;
+//    - at the end of a discard, a group of a tree a Revert replaced, or of a closed document whose
+//      file a window has read again, counts as the group at the same path of that window (its top
+//      level where there is none), unless the entry still lay there when that document's own
+//      discard threw the tree away; where that window's file holds the entry, nothing is brought
+//      back (the window shows the file's copy), and a closed file further back that holds it wins;
+//    - anything else does not count, and the walk goes on.
+//    The undo of a move takes an entry where its way ends if that lies in a tree that may receive it
+//    (while a document throws its changes away, another open document's too); else it stays where
+//    it is. An entry of a tree thrown away whose way ends nowhere it may go goes to the newest place
+//    on its way that counts, or with the tree where a closed file holds it with all it holds. What an
+//    earlier discard returned into a tree thrown away and still lies there goes back where that
+//    return took it from, if that lies open, with what it holds.
+//    A discard takes nothing out of a document it keeps open that lay there when it began, but where
+//    the entry's way ends where a closed document's file, as last read or saved with the entry there,
+//    still holds it (keeping it would make a copy). A file that its document has read anew (Revert)
+//    counts as holding none of what left it, and a file that anyone wrote since the read or save
+//    holds none of what left the tree; a document that has thrown its changes away writes nothing.
+//    The exemption: a new entry (no file ever held it) whose making this discard or an earlier one
+//    threw away, and that no standing move of a document kept open carried, goes with the changes
+//    thrown away, from the trees thrown away and from where the discard put it elsewhere.
+//    A discard ends with one check (DiscardCheck) that nothing it puts at risk is lost, whatever the
+//    parts above did: each such entry goes, one way for all, to the newest place that counts.
 // 3. Documents that throw their changes away one after another give the same files in whatever
-//    order they do it, where (2) allows it.
+//    order they do it, where (2) allows it. It does not where a new entry whose making one discard
+//    threw away lay in a document kept open when another began: that document keeps it.
 //
 // Steps keep the entries they find only in a tree by their unique numbers, never by reference: an
 // entry that went on into a document that closed goes with that document's tree, and the step keeps
@@ -109,7 +108,7 @@ enum class TreeAccess {
     ThrownAway,
     // The document's own tree while it throws its changes away: open, but a move's undo takes back
     // only entries that lie where that move put them (a later move, a save or a return to a place
-    // that stands may have put them there since) and that no standing move carried on since.
+    // that stands may have put them there since).
     ThrowingAway,
 };
 // Answers for the root of a tree; a caller hands in what its document knows of open documents, and
@@ -168,11 +167,11 @@ void dataEntryRemoveEntrysInRange(UndoManager& undoManager, const KWTDataEntryPt
 // move.
 // Undoing the step takes an entry that the node still holds, in an open tree, back along its way
 // (see above), starting at its old node and index (clamped). While the document throws its changes
-// away, entries may go back into the other open documents' trees; they leave those, and its own
-// tree, only where one of this document's moves put them and no standing move carried them on
-// since; such an entry is decided by the rule above. In an entry that goes back or stays, each
-// inner entry that lies where no standing step put it is decided too; an entry that stays is then
-// decided again, since its way may have led inside one of them.
+// away, entries may go back into the other open documents' trees; they leave those only where one
+// of this document's moves put them and no standing move carried them on since, and its own tree
+// only where one of its moves put them; such an entry is decided by the rule above. In an entry
+// that goes back or stays, each inner entry that lies where no standing step put it is decided too;
+// an entry that stays is then decided again, since its way may have led inside one of them.
 // Redoing it moves each entry into the node again while the node it went back into still holds it,
 // the node is not inside it, and both lie in open documents; an inner entry that the undo sent on
 // goes back into the group it left, at its index, on the same terms. Any other entry stays where it
@@ -250,12 +249,10 @@ public:
     // tree; one that finds none is asked again once others have come back, since they may hold its
     // place. What goes into one node from one return or move keeps its order: a run comes back as it
     // was. Each leaves where it lay by a return that keeps the way it came by, for a later discard.
-    // The exception is a new entry (no file ever held it) whose making was undone or thrown away by
-    // this discard or an earlier one, and that no standing move of a document kept open carried when
-    // it ran, itself or inside a group: it goes, from a document kept open too where a return put it
-    // there, holding only what may go with it, so that it goes whichever discard comes first.
-    // Answers how many entries came back. One walk down each tree kept open and, for what does not lie
-    // there, one walk up through listings made once per node; once per discard.
+    // The exemption of the rule (a new entry whose making was thrown away) is not brought back.
+    // Answers how many entries came back. One walk down each tree kept open marks what lies there;
+    // each noted entry that lies elsewhere walks its way, once a pass, and a pass runs again only
+    // while the one before brought something back.
     size_t keepWhatWouldBeLost(const OpenTrees& openTrees);
 
     struct Record;

@@ -1551,9 +1551,9 @@ TEST(KWTDataEntryUndoables, AnEntryOfATreeThrownAwayGoesToTheNewestKeptPlaceOnTh
          'B',
          "BB[n]"},
         // R made n4 in tc, which T carried into n3 and U on into uf; T's Undo took tc back, without
-        // n3. R's Revert takes n4 out and gives tc back to n3: n4, which U's standing move carried,
-        // goes back into tc.
-        {"into the node it lay in, which the discard put into a document kept open",
+        // n3. R's Revert throws n4's making away, but U's standing move carried n4: it stays in tc,
+        // which goes home to T.
+        {"with the group it lay in when noted, home to where that group came from",
          {{'T', "tc,n3"}, {'R', "r0"}, {'U', "uf"}},
          [](LetteredDocuments& documents) {
              documents.moveToTop('R', "tc");
@@ -1564,8 +1564,8 @@ TEST(KWTDataEntryUndoables, AnEntryOfATreeThrownAwayGoesToTheNewestKeptPlaceOnTh
              documents.remove('R', "tc");
              documents.revert('R');
          },
-         'U',
-         "uf[n3[tc[n4]]]"},
+         'T',
+         "tc[n4]"},
         // R's move put ra into its new n2, which S carried into sc, saved there, and gave back with
         // its Undo. R's discard takes n1 out, and its end brings n2 back into sc before ra.
         {"into a place that the discard's end brought back first",
@@ -1807,6 +1807,34 @@ TEST(KWTDataEntryUndoables, AnEntryReturnedFromARevertedDocumentGoesBackIntoItsN
     documents.revert('B');
     documents.closeWithDontSave({'A'});
     EXPECT_EQ(documents.outline('B'), "BB[a0,b0]");
+}
+
+// A selection that holds a group and members of it or of a group inside it, in any order: its Undo
+// puts the members back once their group is back, in their order, as often as it is redone and
+// undone.
+TEST(KWTDataEntryUndoables, TheUndoOfASelectionWithAGroupAndMembersInsideItKeepsTheirOrder)
+{
+    struct Row
+    {
+        const char* name;
+        char history;
+        std::initializer_list<const char*> selection;
+    };
+    const char* const before = "sa[sb[ae[r,q,s2,af]],sc],pd,pf[pg,n1[n2],pa,n4]";
+    for (const Row& row : {Row{"members of an inner group, into another document", 'S', {"r", "q", "sb"}},
+                           Row{"members of an inner group, within the document", 'P', {"r", "q", "sb"}},
+                           Row{"members out of their order, into another document", 'S', {"n1", "pg", "pf"}},
+                           Row{"members out of their order, within the document", 'P', {"n1", "pg", "pf"}}}) {
+        SCOPED_TRACE(row.name);
+        LetteredDocuments documents{{'P', before}, {'S', "sd"}};
+        documents.move(row.history, row.selection, row.history == 'S' ? "sd" : "pd");
+        for (int round = 0; round < 3; ++round) {
+            documents.undo(row.history);
+            EXPECT_EQ(documents.outline('P'), before);
+            EXPECT_EQ(documents.outline('S'), "sd");
+            documents.redo(row.history);
+        }
+    }
 }
 
 // B dragged several barcodes of A's AB onto BB, A was saved without them and B's Undo put them back:
@@ -3376,13 +3404,6 @@ private:
                 return tree != file.second.treeOf.end() && !isOpenWithFile(tree->second, file.first);
             });
         };
-        const auto isMadeByADiscardingDocument = [&](const QString& name) {
-            const auto made = m_madeBy.find(name);
-            return !m_filed.contains(name) && made != m_madeBy.end()
-                && std::any_of(discarding.begin(), discarding.end(),
-                               [&](const History* history) { return history->tree == m_userSteps[made->second].tree; });
-        };
-        const auto isMadeByAStepThrownAway = [this](const QString& name) { return isMakingThrownAway(name); };
         const auto isCarriedByAStandingMoveKeptOpen = [this](const QString& name) {
             const auto carried = m_carriedBy.find(name);
             return carried != m_carriedBy.end()
@@ -3411,8 +3432,7 @@ private:
             const History* holder = entry ? holderOf(*entry) : nullptr;
             if (holder && !holder->isThrownAway)
                 continue;
-            if ((isMadeByADiscardingDocument(name) || isMadeByAStepThrownAway(name))
-                && !isCarriedByAStandingMoveKeptOpen(name))
+            if (isMakingThrownAway(name) && !isCarriedByAStandingMoveKeptOpen(name))
                 continue;
             if (isInAClosedFile(name) || isShownAsACopy(name) || (entry && isHeldByARemoval(*entry)))
                 continue;
@@ -3428,7 +3448,7 @@ private:
             if ((holder && !holder->isThrownAway) || isInAClosedFile(name) || isShownAsACopy(name)
                 || (entry && isHeldByARemoval(*entry)))
                 continue;
-            if (isMadeByAStepThrownAway(name) && !isCarriedByAStandingMoveKeptOpen(name))
+            if (isMakingThrownAway(name) && !isCarriedByAStandingMoveKeptOpen(name))
                 continue;
             const auto record = m_entries.find(name);
             std::vector<WeakEntry> places;
@@ -3961,7 +3981,13 @@ TEST(KWTDataEntryUndoables, LongerRandomHistoriesOfFiveDocumentsLoseNothingInAny
 // document it kept open, then took out as new (520, 1342, 234, 162); removed entries whose node lay in
 // another document's removed group, kept by no step once their removal's history was thrown away (173);
 // and one inside a group that a discard put into a document it kept open, whose group later went with
-// a file that never held it (229).
+// a file that never held it (229). What a discard put into a kept document, skipped once the node it
+// went into left the kept trees in the same discard (6374, and 3836 inside a Quit); what a removal the
+// discard undoes held and could not put back (12868, 5296, 10308); ways that ran into a tree a Revert
+// replaced or a closed document whose file a window read again (11108, 12601); and histories whose
+// checks took a sound outcome for a loss: what an undone removal put back into a tree thrown away, and
+// what a move's undo took out of a kept removed group along its way (2236, 3540, 6116, 8267, and the
+// longer 3407, 3917, 4058, 6348).
 TEST(KWTDataEntryUndoables, RandomHistoriesThatLostAnEntryLoseNone)
 {
     struct Row
@@ -3976,7 +4002,22 @@ TEST(KWTDataEntryUndoables, RandomHistoriesThatLostAnEntryLoseNone)
                            Row{173, stepsPerDiscardingHistory, mostOpenDocuments},
                            Row{162, stepsPerLongHistory, mostOpenDocumentsOfLongHistories},
                            Row{173, stepsPerLongHistory, mostOpenDocumentsOfLongHistories},
-                           Row{229, stepsPerLongHistory, mostOpenDocumentsOfLongHistories}}) {
+                           Row{229, stepsPerLongHistory, mostOpenDocumentsOfLongHistories},
+                           Row{6374, stepsPerDiscardingHistory, mostOpenDocuments},
+                           Row{12868, stepsPerDiscardingHistory, mostOpenDocuments},
+                           Row{10308, stepsPerDiscardingHistory, mostOpenDocuments},
+                           Row{11108, stepsPerDiscardingHistory, mostOpenDocuments},
+                           Row{12601, stepsPerDiscardingHistory, mostOpenDocuments},
+                           Row{2236, stepsPerDiscardingHistory, mostOpenDocuments},
+                           Row{3540, stepsPerDiscardingHistory, mostOpenDocuments},
+                           Row{6116, stepsPerDiscardingHistory, mostOpenDocuments},
+                           Row{8267, stepsPerDiscardingHistory, mostOpenDocuments},
+                           Row{3836, stepsPerLongHistory, mostOpenDocumentsOfLongHistories},
+                           Row{5296, stepsPerLongHistory, mostOpenDocumentsOfLongHistories},
+                           Row{3407, stepsPerLongHistory, mostOpenDocumentsOfLongHistories},
+                           Row{3917, stepsPerLongHistory, mostOpenDocumentsOfLongHistories},
+                           Row{4058, stepsPerLongHistory, mostOpenDocumentsOfLongHistories},
+                           Row{6348, stepsPerLongHistory, mostOpenDocumentsOfLongHistories}}) {
         SCOPED_TRACE(testing::Message() << "seed " << row.seed << ", " << row.steps << " steps");
         RandomHistory history(row.seed, RandomHistory::Mix::EditsSavesDiscardsAndFiles, row.mostOpen);
         const QString problem = history.run(row.steps);
@@ -3992,8 +4033,10 @@ TEST(KWTDataEntryUndoables, RandomHistoriesThatLostAnEntryLoseNone)
 // taken back there by R2's Don't Save and then thrown away with IO29's tree, where T2's t2f lay on
 // the way it came by (397). Every order the history compares keeps them. And a barcode made in P
 // after P's save, carried into Q's group and on into P's top level, whose making P's Don't Save
-// threw away: kept by Q's Don't Save after P's, thrown away by P's after Q's (680); every order
-// throws it away.
+// threw away (680): where P's discard returned it into R, which then showed it, R keeps it, in that
+// order only. Beyond the random runs: entries whose discard depended on the order of the trees a
+// Quit gave back (4581), a group of a file opened again that one order lost (3635), and new barcodes whose making
+// was thrown away after a discard returned them into a document kept open (4446, 1723).
 TEST(KWTDataEntryUndoables, LongerHistoriesThatLostAnEntryInOneOrderOfClosesLoseItInNone)
 {
     struct Row
@@ -4005,7 +4048,11 @@ TEST(KWTDataEntryUndoables, LongerHistoriesThatLostAnEntryInOneOrderOfClosesLose
          {Row{548, RandomHistory::Mix::EditsSavesAndDiscards}, Row{1001, RandomHistory::Mix::EditsSavesAndDiscards},
           Row{1355, RandomHistory::Mix::EditsSavesDiscardsAndFiles},
           Row{397, RandomHistory::Mix::EditsSavesDiscardsAndFiles},
-          Row{680, RandomHistory::Mix::EditsSavesDiscardsAndFiles}}) {
+          Row{680, RandomHistory::Mix::EditsSavesDiscardsAndFiles},
+          Row{4581, RandomHistory::Mix::EditsSavesDiscardsAndFiles},
+          Row{3635, RandomHistory::Mix::EditsSavesDiscardsAndFiles},
+          Row{4446, RandomHistory::Mix::EditsSavesDiscardsAndFiles},
+          Row{1723, RandomHistory::Mix::EditsSavesDiscardsAndFiles}}) {
         SCOPED_TRACE(seed);
         RandomHistory history(seed, mix, mostOpenDocumentsOfLongHistories);
         const QString problem = history.run(stepsPerLongHistory);

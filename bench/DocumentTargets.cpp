@@ -44,6 +44,11 @@ constexpr double maximumTreesFourfoldGrowth = 5;
 constexpr double closeBesideBudgetNanoseconds = 50e6;
 // The same in the trees alone for runs no longer whole and selections out of many groups.
 constexpr double maximumScatteredFourfoldGrowth = 6;
+// A discard's steps at four times the barcodes; its end at four times the session's moves; and the
+// whole Don't Save that brings back a returned selection of 40,000 barcodes.
+constexpr double maximumDiscardFourfoldGrowth = 6;
+constexpr double maximumGrowthOverFourfoldMoves = 2;
+constexpr double returnedSelectionBudgetNanoseconds = 500e6;
 constexpr double maximumHeapPerBarcodeBytes = 8 * 1024;
 constexpr double maximumHeapAfterRoundsKiB = 256;
 
@@ -170,6 +175,41 @@ int TargetReporter::printDocumentTargets(std::ostream& out) const
         const std::string trees = std::string(engineMovePrefix) + step + "/";
         fourfoldGrowthLine(trees + "growth", figure(trees + std::to_string(engineMoveSmall)),
                            figure(trees + std::to_string(engineMoveLarge)), "entries", maximumScatteredFourfoldGrowth);
+    }
+    // A growth between two sizes of other counts than 10,000 and 40,000 against its limit.
+    const auto growthLine = [&](const std::string& name, const Figure* small, const Figure* large, const char* sizes,
+                                double limit) {
+        if (!small || !large || small->nanoseconds <= 0)
+            return;
+        const auto [growth, passes] = growthOf(small, *large);
+        char detail[200];
+        std::snprintf(detail, sizeof detail, "%s and %s at %s; growth %.1f, median of %zu passes, limit %.0f",
+                      milliseconds(small->nanoseconds).c_str(), milliseconds(large->nanoseconds).c_str(), sizes, growth,
+                      std::max<size_t>(passes, 1), limit);
+        ratioLine(name, growth / limit, detail);
+    };
+    for (const char* step : engineMoveDiscardSteps) {
+        const std::string trees = std::string(engineMovePrefix) + step + "/";
+        const Figure* largest = figure(trees + std::to_string(engineMoveLarge));
+        fourfoldGrowthLine(trees + "growth", figure(trees + std::to_string(engineMoveSmall)), largest, "barcodes",
+                           maximumDiscardFourfoldGrowth);
+        if (largest && step == std::string(engineMoveDiscardSteps[0]))
+            ratioLine(trees + std::to_string(engineMoveLarge),
+                      largest->nanoseconds / returnedSelectionBudgetNanoseconds,
+                      "ours " + milliseconds(largest->nanoseconds) + " CPU, budget "
+                          + milliseconds(returnedSelectionBudgetNanoseconds));
+    }
+    {
+        const std::string trees = std::string(engineMovePrefix) + secondLookStep + "/";
+        growthLine(trees + "growth", figure(trees + std::to_string(secondLookSmall)),
+                   figure(trees + std::to_string(secondLookLarge)), "8,000 and 32,000 barcodes",
+                   maximumDiscardFourfoldGrowth);
+    }
+    {
+        const std::string trees = std::string(engineMovePrefix) + exemptionByMovesStep + "/";
+        growthLine(trees + "growth", figure(trees + std::to_string(exemptionDragsSmall)),
+                   figure(trees + std::to_string(exemptionDragsLarge)), "250 and 1,000 drags (10,000 new barcodes)",
+                   maximumGrowthOverFourfoldMoves);
     }
     for (const int count : {smallDocument, largeDocument}) {
         const std::string name = "document/memory/" + std::to_string(count);

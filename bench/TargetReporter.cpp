@@ -53,6 +53,10 @@ constexpr double maximumMoveCycleShareOfTree = 0.01;
 // A group of barcodes moved 300 times keeps under a sixth of its tree in steps; a selection of them
 // moved 50 times keeps as little a move.
 constexpr double maximumCarriedGroupMoveShareOfTree = 0.0005;
+// 2,000 cycles of a drag out of a document and its return keep less than a MiB, and the last cycle
+// costs at most 1.5 times the first.
+constexpr double maximumCyclesKeptKiB = 1024;
+constexpr double maximumCycleSlowdown = 1.5;
 // Twice the barcodes a discard sends back may cost twice the time, and a little more.
 constexpr double maximumDiscardGrowth = 2.4;
 // What a discard leaves behind once the barcodes it sent back lie where they came from: a record a
@@ -428,6 +432,47 @@ int TargetReporter::printTargets(std::ostream& out, bool hasPeer) const
                       "memory of %s moved again and again: heap %+.2f KiB a move against %.0f KiB "
                       "a tree   (target <= %.2f%% of a tree: %s)\n",
                       description, perMove, tree, maximumCarriedGroupMoveShareOfTree * 100, verdict(met));
+        out << line;
+    }
+    const std::pair<const char*, const char*> undoneSelections[] = {
+        {"memory/moves of a selection/add-ons/interleaved", "every other barcode"},
+        {"memory/moves of a selection/add-ons/descending", "a run of descending barcodes"},
+    };
+    for (const auto& [name, description] : undoneSelections) {
+        const Figure* moves = figure(name);
+        if (!moves)
+            continue;
+        const double tree = counterValue(moves->counters, "treeKiB");
+        const double perMove = counterValue(moves->counters, "heapGrowthPerMoveKiB");
+        const double perStep = counterValue(moves->counters, "heapGrowthPerUndoOrRedoKiB");
+        const double limit = maximumCarriedGroupMoveShareOfTree * tree;
+        const bool met = perMove <= limit && perStep <= limit;
+        missed += met ? 0 : 1;
+        std::snprintf(line, sizeof line,
+                      "memory of a selection of %s moved and undone: heap %+.2f KiB a move with its Undo, %+.2f KiB an "
+                      "Undo or Redo against %.0f KiB a tree   (target each <= %.2f%% of a tree: %s)\n",
+                      description, perMove, perStep, tree, maximumCarriedGroupMoveShareOfTree * 100, verdict(met));
+        out << line;
+    }
+    const std::pair<const char*, const char*> cycles[] = {
+        {"memory/cycles/drag and undo", "drags undone"},
+        {"memory/cycles/document closed with don't save", "documents dragging and closed with Don't Save"},
+    };
+    for (const auto& [name, description] : cycles) {
+        const Figure* cycle = figure(name);
+        if (!cycle)
+            continue;
+        const double kept = counterValue(cycle->counters, "keptKiB");
+        const double left = counterValue(cycle->counters, "leftAfterAllClosedKiB");
+        const double first = counterValue(cycle->counters, "firstCycleMs");
+        const double last = counterValue(cycle->counters, "lastCycleMs");
+        const double growth = first > 0 ? last / first : 0;
+        const bool met = kept < maximumCyclesKeptKiB && left < maximumCyclesKeptKiB && growth <= maximumCycleSlowdown;
+        missed += met ? 0 : 1;
+        std::snprintf(line, sizeof line,
+                      "memory of 2,000 cycles of %s: heap %+.0f KiB kept, %+.0f KiB once all closed; last cycle "
+                      "%.2f ms against first %.2f ms   (target < %.0f KiB each, <= %.1f times: %s)\n",
+                      description, kept, left, last, first, maximumCyclesKeptKiB, maximumCycleSlowdown, verdict(met));
         out << line;
     }
     const Figure* discardSmall = figure("document/discard returning/" + std::to_string(discardReturningSmall));

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -290,6 +291,184 @@ void movesOfASelection(benchmark::State& state)
     }
 }
 
+// How the barcodes of a selection lie in their group, in the order of their unique numbers.
+enum class SelectionShape {
+    // Every other barcode of the group, the others made in between.
+    Interleaved,
+    // All of the group, each made before the one above it, as dropping them one at a time onto the
+    // group's top leaves them.
+    Descending,
+};
+
+constexpr int selectionUndoRounds = 20;
+
+// 10,000 EAN-13 barcodes with add-ons moved as one selection into another document and undone, 20
+// times, then moved once more and undone and redone 20 times: what a move keeps with its Undo, and
+// what each Undo and Redo of one move keeps more, against the tree.
+void undoneAndRedoneSelection(benchmark::State& state, SelectionShape shape)
+{
+    for (auto _ : state) {
+        const MemoryUsage beforeTree = MemoryUsage::now();
+        const KWTDataEntryList selection = barcodesToCarry(CarriedBarcodes::WithAddOns);
+        const KWTDataEntryList others =
+            shape == SelectionShape::Interleaved ? barcodesToCarry(CarriedBarcodes::WithAddOns) : KWTDataEntryList{};
+        if (selection.empty() || (shape == SelectionShape::Interleaved && others.empty())) {
+            state.SkipWithError("an EAN-13 with an add-on was not made");
+            return;
+        }
+        KWTDataEntryList children;
+        if (shape == SelectionShape::Interleaved) {
+            for (size_t index = 0; index < selection.size(); ++index) {
+                children.push_back(selection[index]);
+                children.push_back(others[index]);
+            }
+        } else {
+            children.assign(selection.rbegin(), selection.rend());
+        }
+        const KWTDataEntryPtr source = KWTDataEntry::create<KWTDataEntry>();
+        const KWTDataEntryPtr group = KWTDataEntry::create<KWTDataGroupEntry>();
+        source->addObject(group);
+        group->addObjects(children);
+        children.clear();
+        const double treeBytes = double(MemoryUsage::now().heapInUseBytes) - double(beforeTree.heapInUseBytes);
+        const KWTDataEntryPtr target = KWTDataEntry::create<KWTDataEntry>();
+        const KWTDataEntryPtr into = KWTDataEntry::create<KWTDataGroupEntry>();
+        target->addObject(into);
+        const KWTDataEntryUndoables::OpenTrees openTrees = twoOpenSavedTrees(*source, *target);
+        UndoManager history;
+        const KWTDataEntryList moved =
+            shape == SelectionShape::Interleaved ? selection : KWTDataEntryList(selection.rbegin(), selection.rend());
+        // A first move and its Undo size the groups' lists; then 20 more, each a new move of the
+        // selection where it lies again, whose record the next one drops from the redo stack.
+        const auto moveAndUndo = [&] {
+            KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, into, moved, 0, openTrees);
+            history.undo();
+        };
+        moveAndUndo();
+        const MemoryUsage beforeMoves = MemoryUsage::now();
+        for (int round = 0; round < selectionUndoRounds; ++round)
+            moveAndUndo();
+        const MemoryUsage afterMoves = MemoryUsage::now();
+        KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, into, moved, 0, openTrees);
+        const MemoryUsage afterMove = MemoryUsage::now();
+        for (int round = 0; round < selectionUndoRounds; ++round) {
+            history.undo();
+            history.redo();
+        }
+        const MemoryUsage end = MemoryUsage::now();
+        if (into->objectCount() != qsizetype(selection.size())) {
+            state.SkipWithError("the Redo did not carry the whole selection");
+            return;
+        }
+        state.counters["treeKiB"] = treeBytes / 1024;
+        state.counters["heapGrowthPerMoveKiB"] =
+            (double(afterMoves.heapInUseBytes) - double(beforeMoves.heapInUseBytes)) / 1024 / selectionUndoRounds;
+        state.counters["heapGrowthPerUndoOrRedoKiB"] =
+            (double(end.heapInUseBytes) - double(afterMove.heapInUseBytes)) / 1024 / (2 * selectionUndoRounds);
+    }
+}
+
+constexpr int memoryCycles = 2'000;
+constexpr int cycleBarcodes = 50;
+
+// How each cycle of memory/cycles ends.
+enum class CycleEnd {
+    // B drags 50 of A's barcodes into its group and undoes it.
+    Undo,
+    // C, opened afresh, drags them into its group and closes with Don't Save.
+    DontSave,
+};
+
+// A = GA[a0 … a99], saved and open; 2,000 cycles of another document taking 50 of its barcodes and
+// giving them back. What the cycles keep in all, the time of the first and of the last cycles, and,
+// once A has closed too, what is left of the heap since before it opened.
+void memoryOverCycles(benchmark::State& state, CycleEnd end)
+{
+    for (auto _ : state) {
+        const MemoryUsage beforeAll = MemoryUsage::now();
+        double keptBytes = 0;
+        double firstMilliseconds = 0;
+        double lastMilliseconds = 0;
+        {
+            const KWTDataEntryPtr a = KWTDataEntry::create<KWTDataEntry>();
+            const KWTDataEntryPtr ga = KWTDataEntry::create<KWTDataGroupEntry>();
+            a->addObject(ga);
+            KWTDataEntryList barcodes;
+            for (int index = 0; index < 100; ++index) {
+                std::shared_ptr<KWTGenericBarcode> barcode = KWTDataEntry::create<Code128>();
+                barcode->setContent(QStringLiteral("a%1").arg(index));
+                barcodes.push_back(barcode);
+            }
+            ga->addObjects(barcodes);
+            KWTDataEntryUndoables::noteSavedTree(*a, KWTDataEntryUndoables::FileStamp{QStringLiteral("A"), {}});
+            const KWTDataEntryList taken(barcodes.begin(), barcodes.begin() + cycleBarcodes);
+            barcodes.clear();
+            KWTDataEntryPtr other;
+            bool isDiscarding = false;
+            bool isThrownAway = false;
+            const KWTDataEntryUndoables::OpenTrees openTrees = [&](const KWTDataEntry& root) {
+                using KWTDataEntryUndoables::TreeAccess;
+                if (&root == other.get())
+                    return isThrownAway ? TreeAccess::ThrownAway
+                        : isDiscarding  ? TreeAccess::ThrowingAway
+                                        : TreeAccess::Open;
+                if (&root == a.get())
+                    return isDiscarding ? TreeAccess::ReturnsOnly : TreeAccess::Open;
+                return TreeAccess::Closed;
+            };
+            UndoManager keptHistory;
+            std::optional<MemoryUsage> afterFirst;
+            for (int cycle = 0; cycle < memoryCycles; ++cycle) {
+                const auto started = std::chrono::steady_clock::now();
+                UndoManager discardedHistory;
+                UndoManager& history = end == CycleEnd::Undo ? keptHistory : discardedHistory;
+                if (end == CycleEnd::DontSave || !other) {
+                    other = KWTDataEntry::create<KWTDataEntry>();
+                    other->addObject(KWTDataEntry::create<KWTDataGroupEntry>());
+                    KWTDataEntryUndoables::noteSavedTree(*other,
+                                                         KWTDataEntryUndoables::FileStamp{QStringLiteral("other"), {}});
+                    history.noteSavedPoint();
+                }
+                KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(history, other->objectAtIndex(0), taken, 0,
+                                                                  openTrees);
+                if (end == CycleEnd::Undo) {
+                    history.undo();
+                } else {
+                    KWTDataEntryUndoables::DiscardCheck check({a}, {other}, {});
+                    isDiscarding = true;
+                    UndoManager::undoStepsAfterSavedPoints({&history});
+                    isDiscarding = false;
+                    isThrownAway = true;
+                    KWTDataEntryUndoables::giveBackEntriesOfThrownAwayTree(*other, openTrees);
+                    check.keepWhatWouldBeLost(openTrees);
+                    isThrownAway = false;
+                    other.reset();
+                }
+                const double milliseconds =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+                // The first and the last ten cycles, each a mean: one cycle takes well under a
+                // millisecond.
+                if (cycle < 10)
+                    firstMilliseconds += milliseconds / 10;
+                if (cycle >= memoryCycles - 10)
+                    lastMilliseconds += milliseconds / 10;
+                if (cycle == 0)
+                    afterFirst = MemoryUsage::now();
+            }
+            if (ga->objectCount() != 100) {
+                state.SkipWithError("a cycle did not give every barcode back");
+                return;
+            }
+            keptBytes = double(MemoryUsage::now().heapInUseBytes) - double(afterFirst->heapInUseBytes);
+        }
+        state.counters["keptKiB"] = keptBytes / 1024;
+        state.counters["firstCycleMs"] = firstMilliseconds;
+        state.counters["lastCycleMs"] = lastMilliseconds;
+        state.counters["leftAfterAllClosedKiB"] =
+            (double(MemoryUsage::now().heapInUseBytes) - double(beforeAll.heapInUseBytes)) / 1024;
+    }
+}
+
 // Two saved documents, the target's move having brought it every barcode of the source's group:
 // what one discard of the target sends back.
 struct ReturningDiscard
@@ -545,6 +724,237 @@ void moveOutOfManyGroups(benchmark::State& state, EngineMoveStep step, int count
     state.counters["groups"] = count;
 }
 
+// Documents in the trees alone, each saved to a file of its own or untitled, with its history, thrown
+// away with their changes as a document does it: the steps undone newest first, the trees given back,
+// and the discard's end.
+class SessionOfDocuments
+{
+public:
+    size_t add(const KWTDataEntryPtr& root, bool isSaved = true)
+    {
+        m_documents.push_back(std::make_unique<Document>());
+        Document& document = *m_documents.back();
+        document.root = root;
+        if (isSaved)
+            save(m_documents.size() - 1);
+        return m_documents.size() - 1;
+    }
+    const KWTDataEntryPtr& root(size_t document) const { return m_documents[document]->root; }
+    UndoManager& history(size_t document) { return m_documents[document]->history; }
+    void save(size_t document)
+    {
+        Document& saved = *m_documents[document];
+        saved.history.noteSavedPoint();
+        ++saved.writes;
+        KWTDataEntryUndoables::noteSavedTree(*saved.root, stampOf(document));
+        saved.isSaved = true;
+    }
+    KWTDataEntryUndoables::OpenTrees treesSeenBy(size_t history) const
+    {
+        using KWTDataEntryUndoables::TreeAccess;
+        return [this, history](const KWTDataEntry& root) {
+            for (size_t index = 0; index < m_documents.size(); ++index) {
+                const Document& document = *m_documents[index];
+                if (document.root.get() != &root || document.isClosed)
+                    continue;
+                if (document.isThrownAway)
+                    return TreeAccess::ThrownAway;
+                if (!m_documents[history]->isDiscarding)
+                    return TreeAccess::Open;
+                return index == history ? TreeAccess::ThrowingAway : TreeAccess::ReturnsOnly;
+            }
+            return TreeAccess::Closed;
+        };
+    }
+    // Don't Save of the document: the discard's end timed alone where asked (paused before it).
+    void closeWithDontSave(size_t thrownAway, benchmark::State* timingTheEndOnly = nullptr)
+    {
+        std::vector<KWTDataEntryPtr> kept;
+        for (const auto& document : m_documents)
+            if (!document->isClosed && document.get() != m_documents[thrownAway].get())
+                kept.push_back(document->root);
+        Document& document = *m_documents[thrownAway];
+        KWTDataEntryUndoables::DiscardCheck check(kept, {document.root},
+                                                  [this](const KWTDataEntryUndoables::FileStamp& file) {
+                                                      return file.identity == stampOf(file.path.toULongLong()).identity;
+                                                  });
+        document.isDiscarding = true;
+        UndoManager::undoStepsAfterSavedPoints({&document.history});
+        document.isDiscarding = false;
+        document.isThrownAway = true;
+        KWTDataEntryUndoables::giveBackEntriesOfThrownAwayTree(*document.root, treesSeenBy(thrownAway));
+        if (timingTheEndOnly)
+            timingTheEndOnly->ResumeTiming();
+        check.keepWhatWouldBeLost(treesSeenBy(thrownAway));
+        if (timingTheEndOnly)
+            timingTheEndOnly->PauseTiming();
+        document.isClosed = true;
+        document.history.removeAllActions();
+    }
+
+private:
+    struct Document
+    {
+        KWTDataEntryPtr root;
+        UndoManager history;
+        qint64 writes = 0;
+        bool isSaved = false;
+        bool isDiscarding = false;
+        bool isThrownAway = false;
+        bool isClosed = false;
+    };
+    KWTDataEntryUndoables::FileStamp stampOf(size_t document) const
+    {
+        KWTDataEntryUndoables::FileStamp stamp{QString::number(quint64(document)), {}};
+        stamp.identity.size = m_documents[document]->writes;
+        return stamp;
+    }
+    std::vector<std::unique_ptr<Document>> m_documents;
+};
+
+// A document's top level holding one group of count barcodes, or of every other of twice as many
+// where interleaved; answers the group.
+KWTDataEntryPtr bigGroupIn(const KWTDataEntryPtr& root, int count)
+{
+    const KWTDataEntryPtr big = KWTDataEntry::create<KWTDataGroupEntry>();
+    big->addObjects(numberedBarcodes(count, 400638100000LL));
+    root->addObject(big);
+    return big;
+}
+
+// What the selection of a drop out of the group is: every barcode of it, or every other one.
+KWTDataEntryList selectionOf(const KWTDataEntry& group, bool isInterleaved)
+{
+    KWTDataEntryList selection;
+    for (qsizetype index = 0; index < group.objectCount(); index += isInterleaved ? 2 : 1)
+        selection.push_back(group.objectAtIndex(index));
+    return selection;
+}
+
+// B drags count barcodes of A's group onto its own (all of them, or every other of twice as many),
+// A is saved without them and B's Undo puts them back: A's Don't Save, whose end brings them back
+// into B, where the drag had put them. The whole Don't Save grows with the barcodes.
+void dontSaveBringingBackAReturnedSelection(benchmark::State& state, bool isInterleaved, int count)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            SessionOfDocuments session;
+            const size_t a = session.add(KWTDataEntry::create<KWTDataEntry>(), false);
+            const KWTDataEntryPtr big = bigGroupIn(session.root(a), isInterleaved ? 2 * count : count);
+            session.save(a);
+            const size_t b = session.add(KWTDataEntry::create<KWTDataEntry>(), false);
+            const KWTDataEntryPtr shelf = addShelf(*session.root(b));
+            session.save(b);
+            KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(
+                session.history(b), shelf, selectionOf(*big, isInterleaved), 0, session.treesSeenBy(b));
+            session.save(a);
+            session.history(b).undo();
+            state.ResumeTiming();
+            session.closeWithDontSave(a);
+            state.PauseTiming();
+            if (shelf->objectCount() != count + 1)
+                state.SkipWithError("the end of the discard did not bring every barcode back");
+        }
+        state.ResumeTiming();
+    }
+    state.counters["barcodes"] = count;
+}
+
+// B makes count barcodes inside its n18 in one step, F drags them into its group, D drags n18 into
+// its own; B's Don't Save throws their making away, and F's Don't Save returns them into n18, in D,
+// from where its give-back's second look sends them away again, all in one pass.
+void dontSaveSendingReturnedNewBarcodesAway(benchmark::State& state, int count)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            SessionOfDocuments session;
+            const size_t b = session.add(KWTDataEntry::create<KWTDataEntry>());
+            const KWTDataEntryPtr n18 = addShelf(*session.root(b));
+            session.save(b);
+            const KWTDataEntryList made = numberedBarcodes(count, 400638100000LL);
+            KWTDataEntryUndoables::dataEntryInsertEntrysAtIndex(session.history(b), n18, made, 0,
+                                                                session.treesSeenBy(b));
+            const size_t f = session.add(KWTDataEntry::create<KWTDataEntry>(), false);
+            const KWTDataEntryPtr fg = addShelf(*session.root(f));
+            session.save(f);
+            KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(session.history(f), fg, made, 0, session.treesSeenBy(f));
+            const size_t d = session.add(KWTDataEntry::create<KWTDataEntry>(), false);
+            const KWTDataEntryPtr dc = addShelf(*session.root(d));
+            session.save(d);
+            KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(session.history(d), dc, {n18}, 0, session.treesSeenBy(d));
+            session.closeWithDontSave(b);
+            state.ResumeTiming();
+            session.closeWithDontSave(f);
+            state.PauseTiming();
+            if (n18->objectCount() != 1)
+                state.SkipWithError("the give-back did not send the returned barcodes away");
+        }
+        state.ResumeTiming();
+    }
+    state.counters["barcodes"] = count;
+}
+
+// An untitled document with count new barcodes from one insertion, as a data-file import makes them,
+// closed with Don't Save after the session ran drags of single barcodes between two other documents:
+// the end of the discard, timed alone, asks for each new barcode whether a document kept open carried
+// it, and grows with neither the session's moves nor the square of the barcodes.
+void discardEndAfterManyMoves(benchmark::State& state, int drags, int count)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            SessionOfDocuments session;
+            const size_t left = session.add(KWTDataEntry::create<KWTDataEntry>(), false);
+            const KWTDataEntryPtr leftShelf = bigGroupIn(session.root(left), drags);
+            session.save(left);
+            const size_t right = session.add(KWTDataEntry::create<KWTDataEntry>(), false);
+            const KWTDataEntryPtr rightShelf = addShelf(*session.root(right));
+            session.save(right);
+            const KWTDataEntryList dragged = leftShelf->subObjects();
+            for (const KWTDataEntryPtr& barcode : dragged)
+                KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(session.history(right), rightShelf, {barcode}, 0,
+                                                                  session.treesSeenBy(right));
+            const size_t untitled = session.add(KWTDataEntry::create<KWTDataEntry>(), false);
+            KWTDataEntryUndoables::dataEntryInsertEntrysAtIndex(session.history(untitled), session.root(untitled),
+                                                                numberedBarcodes(count, 500638100000LL), 0,
+                                                                session.treesSeenBy(untitled));
+            session.closeWithDontSave(untitled, &state);
+        }
+        state.ResumeTiming();
+    }
+    state.counters["drags"] = drags;
+    state.counters["barcodes"] = count;
+}
+
+// B drags every other barcode of A's group (count of twice as many) onto its own, then undoes it:
+// each goes back to an index of its own, all in one pass.
+void undoOfAnInterleavedSelection(benchmark::State& state, int count)
+{
+    SessionOfDocuments session;
+    const size_t a = session.add(KWTDataEntry::create<KWTDataEntry>(), false);
+    const KWTDataEntryPtr big = bigGroupIn(session.root(a), 2 * count);
+    session.save(a);
+    const size_t b = session.add(KWTDataEntry::create<KWTDataEntry>(), false);
+    const KWTDataEntryPtr shelf = addShelf(*session.root(b));
+    session.save(b);
+    const KWTDataEntryList selection = selectionOf(*big, true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        KWTDataEntryUndoables::dataEntryMoveEntrysToIndex(session.history(b), shelf, selection, 0,
+                                                          session.treesSeenBy(b));
+        state.ResumeTiming();
+        session.history(b).undo();
+        state.PauseTiming();
+        session.history(b).removeAllActions();
+        if (big->objectCount() != 2 * count || big->objectAtIndex(2) != selection[1])
+            state.SkipWithError("the undo did not put every barcode back where it lay");
+        state.ResumeTiming();
+    }
+    state.counters["barcodes"] = count;
+}
+
 // Registers each row's benchmark, run once with the row's argument, where its family runs.
 template <class Argument, size_t rows, class Run>
 void registerMeasuredOnce(const std::pair<const char*, Argument> (&table)[rows], const Run& run)
@@ -574,6 +984,16 @@ void registerUndoBenchmarks()
         benchmark::RegisterBenchmark("memory/moves of a selection/add-ons", movesOfASelection)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+    const std::pair<const char*, SelectionShape> selectionShapes[] = {
+        {"memory/moves of a selection/add-ons/interleaved", SelectionShape::Interleaved},
+        {"memory/moves of a selection/add-ons/descending", SelectionShape::Descending},
+    };
+    registerMeasuredOnce(selectionShapes, undoneAndRedoneSelection);
+    const std::pair<const char*, CycleEnd> cycleEnds[] = {
+        {"memory/cycles/drag and undo", CycleEnd::Undo},
+        {"memory/cycles/document closed with don't save", CycleEnd::DontSave},
+    };
+    registerMeasuredOnce(cycleEnds, memoryOverCycles);
     // Both sizes back to back in each pass, as the documents' move-between benchmarks are taken.
     const std::pair<const char*, EngineMoveStep> engineSteps[] = {
         {"drop", EngineMoveStep::Drop},
@@ -609,6 +1029,40 @@ void registerUndoBenchmarks()
                 if (BenchFamilies::registers(name))
                     benchmark::RegisterBenchmark(name.c_str(), run, count)->Unit(benchmark::kMillisecond);
             }
+    // The steps of a discard at four times the barcodes, and of its end at four times the session's
+    // moves: the same passes.
+    const std::pair<const char*, std::function<void(benchmark::State&, int)>> discardSteps[] = {
+        {engineMoveDiscardSteps[0],
+         [](benchmark::State& state, int count) { dontSaveBringingBackAReturnedSelection(state, false, count); }},
+        {engineMoveDiscardSteps[1],
+         [](benchmark::State& state, int count) { dontSaveBringingBackAReturnedSelection(state, true, count); }},
+        {engineMoveDiscardSteps[2], undoOfAnInterleavedSelection},
+        {engineMoveDiscardSteps[3],
+         [](benchmark::State& state, int count) { discardEndAfterManyMoves(state, exemptionDragsSmall, count); }},
+    };
+    for (int pass = 1; pass <= engineMovePasses; ++pass) {
+        for (const auto& [stepName, run] : discardSteps)
+            for (const int count : {engineMoveSmall, engineMoveLarge}) {
+                const std::string name = TargetReporter::passName(
+                    std::string(engineMovePrefix) + stepName + "/" + std::to_string(count), pass);
+                if (BenchFamilies::registers(name))
+                    benchmark::RegisterBenchmark(name.c_str(), run, count)->Unit(benchmark::kMillisecond);
+            }
+        for (const int count : {secondLookSmall, secondLookLarge}) {
+            const std::string name = TargetReporter::passName(
+                std::string(engineMovePrefix) + secondLookStep + "/" + std::to_string(count), pass);
+            if (BenchFamilies::registers(name))
+                benchmark::RegisterBenchmark(name.c_str(), dontSaveSendingReturnedNewBarcodesAway, count)
+                    ->Unit(benchmark::kMillisecond);
+        }
+        for (const int drags : {exemptionDragsSmall, exemptionDragsLarge}) {
+            const std::string name = TargetReporter::passName(
+                std::string(engineMovePrefix) + exemptionByMovesStep + "/" + std::to_string(drags), pass);
+            if (BenchFamilies::registers(name))
+                benchmark::RegisterBenchmark(name.c_str(), discardEndAfterManyMoves, drags, engineMoveSmall)
+                    ->Unit(benchmark::kMillisecond);
+        }
+    }
     for (const int count : {discardReturningSmall, discardReturningLarge}) {
         const std::string name = "document/discard returning/" + std::to_string(count);
         if (BenchFamilies::registers(name))

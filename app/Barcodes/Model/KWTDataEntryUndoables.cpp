@@ -17,6 +17,14 @@
 #include <utility>
 #include <vector>
 
+// Made apart from its control block: the registries' weak references to a step, a return or a
+// record of what a move carried outlive it, and would keep all of its memory with one allocation.
+template <class T, class... Arguments>
+std::shared_ptr<T> makeApart(Arguments&&... arguments)
+{
+    return std::shared_ptr<T>(new T(std::forward<Arguments>(arguments)...));
+}
+
 // The step that put an entry where it is, as its entries note it: a move, the insertion that made
 // them, or a document's file as read or saved. A move's undo notes the move as undone, an
 // insertion's undo each entry it took out (all where its document throws its changes away), and an
@@ -321,7 +329,7 @@ public:
     // The move carried the entries, which this step had put where they were, inside one of its own.
     void noteCarriedBy(KWTDataEntryPlacement& carrier, std::vector<quint64> entries)
     {
-        auto record = std::make_shared<const Carried>(carriedRecord(carrier, std::move(entries)));
+        auto record = makeApart<const Carried>(carriedRecord(carrier, std::move(entries)));
         carrier.m_carried.push_back(record);
         if (m_carriers.size() >= 2 * m_carriersAfterSweep + 8) {
             std::erase_if(m_carriers, [](const std::weak_ptr<const Carried>& carried) { return carried.expired(); });
@@ -1176,7 +1184,7 @@ PlacementPtr placementOrUndone(PlacementPtr placement)
 {
     if (placement)
         return placement;
-    auto undone = std::make_shared<KWTDataEntryPlacement>(PlacementKind::Move);
+    auto undone = makeApart<KWTDataEntryPlacement>(PlacementKind::Move);
     undone->setUndone(true);
     return undone;
 }
@@ -1185,7 +1193,7 @@ PlacementPtr placementOrUndone(PlacementPtr placement)
 // their creation until a file holds them.
 PlacementPtr noteCreated(const KWTDataEntryList& entries)
 {
-    auto creation = std::make_shared<KWTDataEntryPlacement>(PlacementKind::Insertion);
+    auto creation = makeApart<KWTDataEntryPlacement>(PlacementKind::Insertion);
     std::vector<quint64> placed;
     for (const KWTDataEntryPtr& entry : entries) {
         entry->setPlacement(creation);
@@ -2473,7 +2481,7 @@ std::optional<SentEntry> carryOut(const KWTDataEntryPtr& entry, const KWTDataEnt
         if (!mayGoNow(*entry, decision, holding, openTrees))
             break;
         const qsizetype index = holder->indexOfObject(entry.get());
-        auto by = std::make_shared<KWTDataEntryReturn>(holder, index, isTreeThrownAway(*holder, openTrees));
+        auto by = makeApart<KWTDataEntryReturn>(holder, index, isTreeThrownAway(*holder, openTrees));
         by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry), entry->lastReturn(), index);
         holder->removeObject(entry);
         noteLeft(*holder, *entry);
@@ -2602,7 +2610,7 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
         return accessOfNode(*decision.into, openTrees) == TreeAccess::ReturnsOnly;
     };
     const FoundEntry* const goingFirst = going.data();
-    auto by = std::make_shared<KWTDataEntryReturn>(node, part.location, isTreeThrownAway(*node, openTrees));
+    auto by = makeApart<KWTDataEntryReturn>(node, part.location, isTreeThrownAway(*node, openTrees));
     for (const FoundEntry& entry : going) {
         const MovedEntry& way = moved[entry.position];
         by->noteEntry(way.number, entry.entry->placement(), WayBack{way.otherNode, way.otherIndex, way.placement, way.by},
@@ -3184,7 +3192,7 @@ void moveAgainPart(const MovePart& part, Move& back, std::vector<quint64>& place
 
 void moveAgain(UndoManager& undoManager, const Move& move)
 {
-    Move back{{}, std::make_shared<KWTDataEntryPlacement>(PlacementKind::Move), move.openTrees};
+    Move back{{}, makeApart<KWTDataEntryPlacement>(PlacementKind::Move), move.openTrees};
     std::vector<quint64> placed;
     NodeAccesses accesses(back.openTrees);
     for (const MovePart& part : move.parts)
@@ -3248,7 +3256,7 @@ void dataEntryMoveEntrysToIndex(UndoManager& undoManager, const KWTDataEntryPtr&
                                 qsizetype index, const OpenTrees& openTrees)
 {
     assertMainThread();
-    Move move{{}, std::make_shared<KWTDataEntryPlacement>(PlacementKind::Move), openTrees};
+    Move move{{}, makeApart<KWTDataEntryPlacement>(PlacementKind::Move), openTrees};
     MovePart part{node, 0, {}};
     std::vector<quint64> placed;
     std::vector<ToTakeOut> withParents;
@@ -3325,7 +3333,7 @@ void noteSavedTree(KWTDataEntry& root, const std::optional<FileStamp>& stamp)
         : nullptr;
     if (earlier)
         earlier->makeStale();
-    const auto file = std::make_shared<KWTDataEntryPlacement>(PlacementKind::File, root.weak_from_this(), *stamp);
+    const auto file = makeApart<KWTDataEntryPlacement>(PlacementKind::File, root.weak_from_this(), *stamp);
     root.setPlacement(file);
     std::vector<quint64> held;
     visitHeldEntries(root, [&file, &held](const KWTDataEntryPtr& entry) {
@@ -3397,7 +3405,7 @@ void giveBackEntriesOf(const KWTDataEntry& root, const OpenTrees& openTrees, Dis
         // else it leaves by a return of its own, which keeps the way it came by.
         std::shared_ptr<const KWTDataEntryReturn> by = entry->lastReturn();
         if (!by || by->from().lock() != from) {
-            auto back = std::make_shared<KWTDataEntryReturn>(holder, index, true);
+            auto back = makeApart<KWTDataEntryReturn>(holder, index, true);
             back->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry), by, index);
             by = std::move(back);
         }
@@ -3671,8 +3679,8 @@ size_t bringBackOneByOne(const std::vector<Arrival>& arrivals, const OpenTrees& 
             const KWTDataEntryPtr holder = entry->parent();
             const bool isHeld = holder && holds(*holder, *entry);
             const qsizetype from = isHeld ? holder->indexOfObject(entry.get()) : -1;
-            auto by = std::make_shared<KWTDataEntryReturn>(isHeld ? WeakEntry(holder) : WeakEntry(), from,
-                                                           isHeld && isTreeThrownAway(*holder, openTrees));
+            auto by = makeApart<KWTDataEntryReturn>(isHeld ? WeakEntry(holder) : WeakEntry(), from,
+                                                    isHeld && isTreeThrownAway(*holder, openTrees));
             by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry), entry->lastReturn(),
                           from);
             if (isHeld)
@@ -3730,7 +3738,7 @@ size_t bringBack(const std::vector<Arrival>& arrivals, const OpenTrees& openTree
         isGoing[index] = true;
         const KWTDataEntryPtr holder = entry->parent();
         if (!holder || !holds(*holder, *entry)) {
-            leaving[index].by = std::make_shared<KWTDataEntryReturn>(WeakEntry(), -1);
+            leaving[index].by = makeApart<KWTDataEntryReturn>(WeakEntry(), -1);
             continue;
         }
         leaving[index].holder = holder;
@@ -3757,7 +3765,7 @@ size_t bringBack(const std::vector<Arrival>& arrivals, const OpenTrees& openTree
         const bool isThrownAway = isTreeThrownAway(*holder, openTrees);
         for (const size_t index : taken) {
             const KWTDataEntryPtr& entry = arrivals[index].entry;
-            auto by = std::make_shared<KWTDataEntryReturn>(holder, leaving[index].index, isThrownAway);
+            auto by = makeApart<KWTDataEntryReturn>(holder, leaving[index].index, isThrownAway);
             by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry), entry->lastReturn(),
                           leaving[index].index);
             leaving[index].by = std::move(by);

@@ -1866,6 +1866,36 @@ TEST(KWTDataEntryUndoables, ARunThatTheEndOfADiscardBringsBackKeepsItsOrder)
     }
 }
 
+// A group and one of its members, dragged together from A's AB onto B's BB and given back by B's
+// Undo after A's save, are both at risk when A throws its changes away: the group comes back first,
+// with the member in it.
+TEST(KWTDataEntryUndoables, AGroupAndItsMemberBothBroughtBackKeepTheMemberInTheGroup)
+{
+    LetteredDocuments documents({{'A', "AB[g[m1,m2],a9]"}, {'B', "BB[b0]"}});
+    documents.move('B', {"g", "m1"}, "BB");
+    documents.save('A');
+    documents.undo('B');
+    documents.closeWithDontSave({'A'});
+    EXPECT_EQ(documents.outline('A'), "AB[a9]");
+    EXPECT_EQ(documents.outline('B'), "BB[g[m1,m2],b0]");
+}
+
+// c1 came from C into A, which removed it and saved: A's Don't Save of a later change leaves it out
+// (the user deleted it and saved), and C, whose file does not hold it, gets nothing back.
+TEST(KWTDataEntryUndoables, ARemovalSavedBeforeADontSaveKeepsWhatItRemovedOut)
+{
+    LetteredDocuments documents({{'A', "AB[a0,a9]"}, {'C', "CG[c0,c1]"}});
+    documents.move('A', {"c1"}, "AB");
+    documents.save('C');
+    documents.save('A');
+    documents.remove('A', "c1");
+    documents.save('A');
+    documents.insert('A', "n", "AB");
+    documents.closeWithDontSave({'A'});
+    EXPECT_EQ(documents.outline('A'), "AB[a0,a9]");
+    EXPECT_EQ(documents.outline('C'), "CG[c0]");
+}
+
 // x went from S into R's pc; R removed x, then pc, and P carried pc's group on and closed saved.
 // R's discard undoes both removals, whose nodes lie in no open tree: x, which nothing else holds,
 // goes home to sg rather than be lost with R's history. With P open, the removals put all back.

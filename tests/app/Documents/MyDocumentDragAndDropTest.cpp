@@ -858,8 +858,10 @@ EntriesChange reversed(EntriesChange change)
                                           : EntriesChange::None;
 }
 
-// Empty when the entries changed from before to after as the change allows.
-QString problemWithChange(const EntriesOfDocuments& before, const EntriesOfDocuments& after, EntriesChange change)
+// Empty when the entries changed from before to after as the change allows. Those that may come
+// besides: what a move's undo took on along its way out of a removed group, with all it holds.
+QString problemWithChange(const EntriesOfDocuments& before, const EntriesOfDocuments& after, EntriesChange change,
+                          const QSet<const KWTDataEntry*>& mayCome = {})
 {
     const auto firstMissing = [](const EntriesOfDocuments& from, const EntriesOfDocuments& in) -> const KWTDataEntry* {
         for (auto entry = from.heldEntries.cbegin(); entry != from.heldEntries.cend(); ++entry)
@@ -881,8 +883,9 @@ QString problemWithChange(const EntriesOfDocuments& before, const EntriesOfDocum
         if (const KWTDataEntry* lost = firstMissing(before, after))
             return lost->name() + QStringLiteral(" is in no open document any more");
     if (change != EntriesChange::More)
-        if (const KWTDataEntry* gained = firstMissing(after, before))
-            return gained->name() + QStringLiteral(" came into an open document");
+        for (auto entry = after.heldEntries.cbegin(); entry != after.heldEntries.cend(); ++entry)
+            if (!before.heldEntries.contains(entry.key()) && !mayCome.contains(entry.key()))
+                return entry.key()->name() + QStringLiteral(" came into an open document");
     const KWTDataEntry* left = change == EntriesChange::Fewer ? partlyMoved(before, after)
         : change == EntriesChange::More                       ? partlyMoved(after, before)
                                                               : nullptr;
@@ -931,7 +934,7 @@ QString problemWithDiscard(const EntriesOfDocuments& before, const EntriesOfDocu
 
 // Answers the save question by document name (Don't Save unless told otherwise), Revert to the
 // Revert question and to a file another program changed; keeps what it was asked and shown. With
-// a save folder, the save panel names a file there after the document.
+// a save folder, the save panel names a new file there after the document.
 class ScriptedPanels : public DocumentPanels
 {
 public:
@@ -947,7 +950,17 @@ public:
     {
         if (!saveAs.isEmpty())
             return saveAs;
-        return saveFolder.isEmpty() ? QString() : QDir(saveFolder).filePath(QFileInfo(suggested).fileName());
+        if (saveFolder.isEmpty())
+            return {};
+        // A name no file has yet, as a user asked whether to replace one would choose: an untitled
+        // document may have the name of one that closed.
+        const QFileInfo name(suggested);
+        QString path = QDir(saveFolder).filePath(name.fileName());
+        for (int number = 2; QFileInfo::exists(path); ++number)
+            path =
+                QDir(saveFolder)
+                    .filePath(QStringLiteral("%1 %2.%3").arg(name.completeBaseName()).arg(number).arg(name.suffix()));
+        return path;
     }
     SaveChangesAnswer askToSaveChanges(QWidget*, const QString& displayName) override
     {
@@ -1829,8 +1842,27 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
             const EntriesOfDocuments after = atClose.isTaken ? atClose.counted : entriesOfDocuments(counted);
             if (problem.isEmpty() && !leaving.isEmpty())
                 problem = problemWithDiscard(before, after, leavingBefore, everHeldByLeaving, movedOutOf);
-            else if (problem.isEmpty())
-                problem = problemWithChange(before, after, change);
+            else if (problem.isEmpty()) {
+                // A move's undo takes its entries on along their ways out of a removed group that a
+                // removal step keeps: they come back into the open documents with what they hold.
+                QSet<const KWTDataEntry*> mayCome;
+                if (replay == Replay::Undo && replayed && replayed->isMove)
+                    for (size_t index = 0; index < replayed->moves.size(); ++index) {
+                        const KWTDataEntryPtr& holder = holdersBeforeReplay[index];
+                        const KWTDataEntryPtr& entry = replayed->moves[index].entry;
+                        const bool isARoot = std::any_of(open.cbegin(), open.cend(), [&holder](MyDocument* shown) {
+                            return shown->documentModel()->realDataRoot() == holder;
+                        });
+                        if (holder && !isARoot && !before.heldEntries.contains(holder.get())) {
+                            mayCome.insert(entry.get());
+                            for (const KWTDataEntryPtr& below :
+                                 entry->filteredFlatObjectTreeWithPredicate<KWTDataEntry>(
+                                     [](const KWTDataEntry&) { return true; }))
+                                mayCome.insert(below.get());
+                        }
+                    }
+                problem = problemWithChange(before, after, change, mayCome);
+            }
             // A discard may send an entry of a tree it throws away back to a group it lay in since,
             // where an Undo or a return took it from, rather than lose it.
             for (auto entry = after.parentOf.cbegin(); entry != after.parentOf.cend(); ++entry)

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <utility>
@@ -1087,9 +1088,15 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
     panels->saveFolder = folder.path();
     using Answer = DocumentPanels::SaveChangesAnswer;
     constexpr unsigned historyCount = 120;
+    // Past those, two histories that these checks once took for a loss: an untitled document saved
+    // over the file of one that had closed under its name (3041), and what a move's undo took on
+    // out of a removed group (3539).
+    std::vector<unsigned> seeds(historyCount);
+    std::iota(seeds.begin(), seeds.end(), 1u);
+    seeds.insert(seeds.end(), {3041, 3539});
     constexpr int stepsPerHistory = 40;
     quint64 recordedSteps = 0;
-    for (unsigned seed = 1; seed <= historyCount; ++seed) {
+    for (const unsigned seed : seeds) {
         std::mt19937 random(seed);
         const auto below = [&random](qsizetype count) {
             return qsizetype(std::uniform_int_distribution<qsizetype>(0, count - 1)(random));

@@ -891,6 +891,7 @@ qsizetype indexWithin(qsizetype index, const KWTDataEntry& node)
 // Whether the node lies in a tree that a discard throws away, its own document's discard deciding
 // what leaves it.
 bool isTreeThrownAway(const KWTDataEntry& node, const OpenTrees& openTrees);
+std::optional<KWTDataEntryPlacement::WayBack> immediateWayOf(const KWTDataEntry& entry);
 
 // Whether entries may go into a tree: an open one, or while this document throws its changes
 // away, another open document's.
@@ -1882,7 +1883,9 @@ void noteNotPutBack(const RemovedEntries& entries, const KWTDataEntryPtr& node, 
 // changes away, they go back into their node in another document's tree too, as a move's entries do,
 // and into a node in a removed group that an open document's removal keeps: else they would go with
 // the history thrown away, where no undo of that removal could bring them back. One that a closed
-// file holds whole goes with the history instead, as from a tree thrown away.
+// file holds whole goes with the history instead, as from a tree thrown away. One that did not lie
+// in that removed group when its removal ran goes to the top level of the document whose history
+// holds the removal, while that one is kept open.
 void putBackRemovedEntrys(UndoManager& undoManager, const RemovedEntries& entries, qsizetype location,
                           const StepPlace& place, const RemovalHolds::Hold* hold)
 {
@@ -1898,12 +1901,36 @@ void putBackRemovedEntrys(UndoManager& undoManager, const RemovedEntries& entrie
             noteNotPutBack(entries, node, location);
         return;
     }
+    // Into a removed group goes what lay in it when the removal that keeps it ran: the undo of that
+    // removal would bring anything else into a document it never lay in. That goes to the top level
+    // of the document whose history holds the removal, while that one is kept open, by a return
+    // that keeps its way through the node it would have gone back into.
+    KWTDataEntryPtr topLevel;
+    const RemovalHolds::Hold* keeping = nullptr;
+    const KWTDataEntry* removedTop = nullptr;
+    KWTDataEntryPtr keptAlive;
+    if (isInRemovedGroup) {
+        bool isRoot = false;
+        removedTop = &topOfNode(*node, keptAlive, isRoot);
+        keeping = isRoot ? nullptr : RemovalHolds::shared().holdOf(*removedTop);
+        if (auto root = keeping ? std::const_pointer_cast<KWTDataEntry>(keeping->root.lock()) : nullptr;
+            root && isTreeKeptOpen(*root, place.openTrees))
+            topLevel = std::move(root);
+    }
+    KWTDataEntryList toTopLevel;
+    InsertedEntries returningToTopLevel;
     InsertedEntries returning;
     KWTDataEntryList run;
     RemovedEntries notPutBack;
     for (const RemovedEntry& entry : entries) {
         if (isInRemovedGroup && isHeldWholeByAClosedFile(*entry.entry, entry.entry->placement(), place.openTrees))
             continue;
+        if (topLevel && !keeping->heldWhenRemoved(*removedTop, entry.entry->uniqueNumber())
+            && !isHeldByANode(*entry.entry) && !topLevel->isDescendantOfNode(entry.entry.get())) {
+            toTopLevel.push_back(entry.entry);
+            returningToTopLevel.push_back({entry.entry, entry.held});
+            continue;
+        }
         if (!isHeldByANode(*entry.entry) && !node->isDescendantOfNode(entry.entry.get())) {
             // Taken out again only while it holds no more than when it was removed.
             returning.push_back({entry.entry, entry.held});
@@ -1913,6 +1940,23 @@ void putBackRemovedEntrys(UndoManager& undoManager, const RemovedEntries& entrie
         }
     }
     noteNotPutBack(notPutBack, node, location);
+    if (!toTopLevel.empty()) {
+        const qsizetype at = topLevel->objectCount();
+        registerTakeOut(undoManager, topLevel, std::move(returningToTopLevel), {at, qsizetype(toTopLevel.size())},
+                        place);
+        auto by = makeApart<KWTDataEntryReturn>(node, location);
+        for (const KWTDataEntryPtr& entry : toTopLevel)
+            by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry), entry->lastReturn(),
+                          location);
+        topLevel->insertObjectsAtIndex(toTopLevel, at);
+        for (const KWTDataEntryPtr& entry : toTopLevel) {
+            entry->setPlacementByReturn(placementOrUndone(entry->placement()), by);
+            if (accessToNode(*topLevel, place.openTrees) == TreeAccess::ReturnsOnly) {
+                noteReturnedEntry(entry);
+                noteDiscardPut(entry, topLevel, at);
+            }
+        }
+    }
     if (run.empty())
         return;
     if (place.creation) {

@@ -58,8 +58,9 @@ class UndoManager;
 //      group removed later, through every removal above it) counts as itself where the entry lay in
 //      it when that removal last ran, so that undoing the removal brings both back; else as the top
 //      level of the document whose history holds the removal, where the user sees it; a removal of
-//      a history being thrown away gives no place. Nothing else puts an entry into a removed group;
-//      the entries of a removal that a discard undoes go back into their node there, where they lay;
+//      a history being thrown away gives no place. Nothing else puts an entry into a removed group:
+//      the entries of a removal that a discard undoes go back into their node there where they lay
+//      in it when that removal ran, the others to that top level while the document is kept open;
 //    - at the end of a discard, a group of a tree a Revert replaced, or of a closed document whose
 //      file a window has read again, counts as the group at the same path of that window (its top
 //      level where there is none), unless the entry still lay there when that document's own

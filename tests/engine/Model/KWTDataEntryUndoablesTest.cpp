@@ -1919,6 +1919,22 @@ TEST(KWTDataEntryUndoables, WhatARemovalThatTheDiscardUndoesCannotPutBackGoesAlo
     }
 }
 
+// B removed g13 from its G11; D carried G11 into its G24 and removed G24. B's Don't Save undoes the
+// removal of g13, whose group now lies in D's removed G24, where g13 did not lie when D removed it:
+// g13 goes to D's top level, where the user sees it, and the Undo of D's removal brings G24 back as
+// it was.
+TEST(KWTDataEntryUndoables, ADiscardPutsNothingBackIntoAGroupRemovedSinceThatItDidNotLieIn)
+{
+    LetteredDocuments documents({{'B', "G11[g13,b12]"}, {'D', "G21[G24[d0]]"}});
+    documents.remove('B', "g13");
+    documents.move('D', {"G11"}, "G24");
+    documents.remove('D', "G24");
+    documents.closeWithDontSave({'B'});
+    EXPECT_EQ(documents.outline('D'), "G21,g13");
+    documents.undo('D');
+    EXPECT_EQ(documents.outline('D'), "G21[G24[G11[b12],d0]],g13");
+}
+
 // a0 went from A's GA into C; A then removed GA (a1 and a2 inside) and was saved. C's discard puts
 // a0 at A's top level, where the user sees it, rather than into GA, where it never lay while A
 // removed it; A's Undo of the removal brings GA back beside it.

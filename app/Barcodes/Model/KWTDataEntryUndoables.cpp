@@ -17,6 +17,15 @@
 #include <utility>
 #include <vector>
 
+// The one object of the class for the process, never destroyed: a step may go after the statics,
+// at exit.
+template <class T>
+T& processWide()
+{
+    static T* const object = new T;
+    return *object;
+}
+
 // Made apart from its control block: the registries' weak references to a step, a return or a
 // record of what a move carried outlive it, and would keep all of its memory with one allocation.
 template <class T, class... Arguments>
@@ -1408,12 +1417,7 @@ public:
         std::shared_ptr<const RemovedEntries> m_entries;
     };
 
-    static RemovalHolds& shared()
-    {
-        // Never destroyed: a step may go after the statics, at exit.
-        static RemovalHolds* const holds = new RemovalHolds;
-        return *holds;
-    }
+    static RemovalHolds& shared() { return processWide<RemovalHolds>(); }
     // The removal of the document whose tree stepTree is took the entries out of the node, which lies
     // in a tree.
     std::shared_ptr<const Hold> hold(const KWTDataEntryPtr& node, std::weak_ptr<const KWTDataEntry> stepTree,
@@ -1469,12 +1473,7 @@ std::vector<KWTDataEntryPlacement::GroupAt> groupsOf(KWTDataEntry& root)
 class FileReads
 {
 public:
-    static FileReads& shared()
-    {
-        // Never destroyed: a step may go after the statics, at exit.
-        static FileReads* const reads = new FileReads;
-        return *reads;
-    }
+    static FileReads& shared() { return processWide<FileReads>(); }
 
     // The tree's file now holds it as the mark notes (read or saved).
     void note(const PlacementPtr& mark)
@@ -1766,12 +1765,7 @@ struct TakenEntry
 class ReturnsIntoOtherTrees
 {
 public:
-    static ReturnsIntoOtherTrees& shared()
-    {
-        // Never destroyed: a step may go after the statics, at exit.
-        static ReturnsIntoOtherTrees* const returns = new ReturnsIntoOtherTrees;
-        return *returns;
-    }
+    static ReturnsIntoOtherTrees& shared() { return processWide<ReturnsIntoOtherTrees>(); }
     // The return put its entries into the node, in the tree of the root, in the discard numbered so.
     void note(const std::shared_ptr<const KWTDataEntryReturn>& by, const KWTDataEntryPtr& into,
               const KWTDataEntry& root, quint64 discard)
@@ -1949,9 +1943,10 @@ void putBackRemovedEntrys(UndoManager& undoManager, const RemovedEntries& entrie
             by->noteEntry(entry->uniqueNumber(), entry->placement(), immediateWayOf(*entry), entry->lastReturn(),
                           location);
         topLevel->insertObjectsAtIndex(toTopLevel, at);
+        const bool isReturn = accessToNode(*topLevel, place.openTrees) == TreeAccess::ReturnsOnly;
         for (const KWTDataEntryPtr& entry : toTopLevel) {
             entry->setPlacementByReturn(placementOrUndone(entry->placement()), by);
-            if (accessToNode(*topLevel, place.openTrees) == TreeAccess::ReturnsOnly) {
+            if (isReturn) {
                 noteReturnedEntry(entry);
                 noteDiscardPut(entry, topLevel, at);
             }

@@ -3872,9 +3872,11 @@ private:
                     return {};
                 }
             }
-            // Where one order keeps an entry that the other loses, the difference is a loss; else
-            // only where entries lie differs.
-            const bool losesNothing = here == there;
+            // Where one order keeps an entry that the other loses, the difference is a loss, but for
+            // new entries whose making was thrown away; else only where entries lie differs.
+            const bool losesNothing = here == there
+                || std::all_of(thrownAwayMaking.begin(), thrownAwayMaking.end(),
+                               [this](const QString& name) { return isMakingThrownAway(name); });
             const QString kind =
                 losesNothing ? QStringLiteral("with no entry lost") : QStringLiteral("losing an entry in one order");
             const QString found = QStringLiteral("%1 gives other files, %2: %3").arg(order, kind, difference);
@@ -4081,8 +4083,10 @@ TEST(KWTDataEntryUndoables, RandomHistoriesThatLostAnEntryLoseNone)
 // after P's save, carried into Q's group and on into P's top level, whose making P's Don't Save
 // threw away (680): where P's discard returned it into R, which then showed it, R keeps it, in that
 // order only. Beyond the random runs: entries whose discard depended on the order of the trees a
-// Quit gave back (4581), a group of a file opened again that one order lost (3635), and new barcodes whose making
-// was thrown away after a discard returned them into a document kept open (4446, 1723).
+// Quit gave back (4581), a group of a file opened again that one order lost (3635), new barcodes
+// whose making was thrown away after a discard returned them into a document kept open (4446,
+// 1723), and new barcodes whose making one order threw away while the group they lay in, kept in
+// both, lies in another place (12646).
 TEST(KWTDataEntryUndoables, LongerHistoriesThatLostAnEntryInOneOrderOfClosesLoseItInNone)
 {
     struct Row
@@ -4098,7 +4102,8 @@ TEST(KWTDataEntryUndoables, LongerHistoriesThatLostAnEntryInOneOrderOfClosesLose
           Row{4581, RandomHistory::Mix::EditsSavesDiscardsAndFiles},
           Row{3635, RandomHistory::Mix::EditsSavesDiscardsAndFiles},
           Row{4446, RandomHistory::Mix::EditsSavesDiscardsAndFiles},
-          Row{1723, RandomHistory::Mix::EditsSavesDiscardsAndFiles}}) {
+          Row{1723, RandomHistory::Mix::EditsSavesDiscardsAndFiles},
+          Row{12646, RandomHistory::Mix::EditsSavesDiscardsAndFiles}}) {
         SCOPED_TRACE(seed);
         RandomHistory history(seed, mix, mostOpenDocumentsOfLongHistories);
         const QString problem = history.run(stepsPerLongHistory);

@@ -945,6 +945,7 @@ public:
     QString saveFolder;
     QStringList filesToOpen; // what the open panel answers
     QString saveAs; // what the save panel answers, where set
+    std::function<void()> whileAsked; // what the user does while the next save question is up
 
     QStringList runOpenPanel(QWidget*, const QStringList&) override { return filesToOpen; }
     QString runSavePanel(QWidget*, const QString& suggested, const QStringList&) override
@@ -966,6 +967,8 @@ public:
     SaveChangesAnswer askToSaveChanges(QWidget*, const QString& displayName) override
     {
         asked << QStringLiteral("save ") + displayName;
+        if (const std::function<void()> then = std::exchange(whileAsked, {}))
+            then();
         return answers.value(displayName, SaveChangesAnswer::DontSave);
     }
     ChangedFileAnswer askToSaveOverChangedFile(QWidget*, const QString& displayName) override
@@ -2023,6 +2026,7 @@ struct UserStep
         SaveKey, // the window's Save, which asks when another program changed the file
         Autosave, // the controller's autosave of every document
         Close, // the window's close box; answer is the answer to the save question
+        CloseWhileAsked, // the target's close box, answered Don't Save, while this one's save question is up
         Quit, // names: each document's answer, "Save" or "Don't Save"
         Revert, // File > Revert to Saved in the document's window, the target's window active
         Undo,
@@ -2589,6 +2593,21 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
           {S::SaveKey, 2},
           {S::Close, 2}},
          {"GA[A000001,A000002]", b0, "GC[A000000,C000000,C000001,C000002]"}},
+        {"carried on from B into C, autosaved, Undo in C and B, A closed while B's question is up, B with Don't Save",
+         {a0, b0, c0},
+         {{S::Save, 0},
+          {S::Save, 1},
+          {S::Save, 2},
+          moveA0,
+          moveOnToC,
+          {S::Autosave, 0},
+          {S::Undo, 2},
+          {S::Undo, 1},
+          {S::CloseWhileAsked, 1, {}, 0},
+          {S::SaveKey, 2},
+          {S::Close, 2}},
+         {"GA[A000001,A000002]", b0, "GC[A000000,C000000,C000001,C000002]"},
+         QStringList{"save B", "save A"}},
         // A000000 went into C; A was saved without it, changed and reverted. C's Revert, or its Don't
         // Save, sends it into the A that read the file again, to GA where it came from.
         {"moved into C, A saved, changed and reverted, then C reverted",
@@ -2744,6 +2763,18 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
                 ASSERT_TRUE(document->window()->close());
                 isOpen[step.document] = false;
                 break;
+            case S::CloseWhileAsked: {
+                MyDocument* other = documents[step.target];
+                panels->answers.insert(document->displayName(), step.answer);
+                panels->answers.insert(other->displayName(), DocumentPanels::SaveChangesAnswer::DontSave);
+                bool isOtherClosed = false;
+                panels->whileAsked = [other, &isOtherClosed] { isOtherClosed = other->window()->close(); };
+                ASSERT_TRUE(document->window()->close());
+                ASSERT_TRUE(isOtherClosed);
+                isOpen[step.document] = false;
+                isOpen[step.target] = false;
+                break;
+            }
             case S::Quit:
                 for (qsizetype index = 0; index < step.names.size(); ++index)
                     panels->answers.insert(documents[index]->displayName(),
@@ -2923,8 +2954,12 @@ TEST_F(MyDocumentDragAndDropTest, QuitGivesBackWhatWasCarriedThroughDocumentsWha
                                   answers & 4 ? "Save" : "Don't Save")
                              .toStdString());
             std::optional<QStringList> filesOfFirstOrder;
-            for (const std::array<int, 3>& order : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 1}}) {
-                SCOPED_TRACE(order[1] == 1 ? "listed A, B, C" : "listed A, C, B");
+            // C listed before A too: a close of C while A, thrown away too, is still listed.
+            for (const std::array<int, 3>& order :
+                 {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 1}, std::array<int, 3>{2, 1, 0}}) {
+                SCOPED_TRACE(QStringLiteral("listed %1, %2, %3")
+                                 .arg(QChar(u'A' + order[0]), QChar(u'A' + order[1]), QChar(u'A' + order[2]))
+                                 .toStdString());
                 QTemporaryDir folder;
                 ASSERT_TRUE(folder.isValid());
                 const auto fileOf = [&folder](int letter) { return folder.filePath(QChar(u'A' + letter) + QStringLiteral(".stvl")); };

@@ -1866,6 +1866,24 @@ TEST(KWTDataEntryUndoables, ARunThatTheEndOfADiscardBringsBackKeepsItsOrder)
     }
 }
 
+// x1, x2 and x3 went from A into B's BB, and B's Undo gave them back after A's save; B then carried
+// x2 into A's AC and its group G, holding BB, into A's AB. A's Don't Save puts all at risk: x2, noted
+// before G, finds BB only once G has come back, after x1 and x3 went in, and takes its place
+// between them.
+TEST(KWTDataEntryUndoables, AnEntryOfARunThatFindsItsPlaceInALaterPassTakesItsPlaceInTheRun)
+{
+    LetteredDocuments documents({{'A', "AB[x1,x2,x3,a9],AC"}, {'B', "G[BB[b0]]"}});
+    documents.move('B', {"x1", "x2", "x3"}, "BB");
+    const QString afterDrag = documents.outline('B');
+    documents.save('A');
+    documents.undo('B');
+    documents.move('B', "x2", "AC");
+    documents.move('B', "G", "AB");
+    documents.closeWithDontSave({'A'});
+    EXPECT_EQ(documents.outline('B'), afterDrag);
+    EXPECT_EQ(documents.outline('A'), "AB[a9],AC");
+}
+
 // A group and one of its members, dragged together from A's AB onto B's BB and given back by B's
 // Undo after A's save, are both at risk when A throws its changes away: the group comes back first,
 // with the member in it.

@@ -2614,6 +2614,51 @@ std::vector<qsizetype> placesOfInsertionsInTurn(const std::vector<qsizetype>& in
     return places;
 }
 
+// What a return noted for each of its entries, read once a return for the lookups of one discard's
+// end or one Undo: a return may name thousands of entries, all of them asked about.
+class NotedLookup
+{
+public:
+    const KWTDataEntryReturn::Noted* notedOf(const KWTDataEntryReturn& by, quint64 entry)
+    {
+        auto [table, isNew] = m_tables.try_emplace(&by);
+        if (isNew)
+            by.visitNoted([&table = table->second](quint64 number, KWTDataEntryReturn::Noted noted) {
+                table.insert_or_assign(number, std::move(noted));
+            });
+        const auto found = table->second.find(entry);
+        return found == table->second.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::unordered_map<const KWTDataEntryReturn*, std::unordered_map<quint64, KWTDataEntryReturn::Noted>> m_tables;
+};
+
+// Whether the earlier return on an entry's way adds no place to the way of a move's Undo, which takes
+// the entry out of the node the move put it into (into) and notes where the move took it from (from,
+// where the placement had put it): a way keeps each place once, at its newest occurrence. It adds none
+// where it took the entry out of one of those two nodes, by a step other than a file's, and led on
+// from there to one of them, by that placement or a step other than a file's, and no further; and
+// where, the Undo's return being a discard's out of its own tree, the earlier one was too (a place
+// that such a return leaves counts only as itself). A barcode dragged out and given back again and
+// again thus keeps its newest return, not one a cycle.
+bool addsNoPlace(const KWTDataEntryReturn& earlier, quint64 entry, const KWTDataEntry& into, const WeakEntry& from,
+                 const PlacementPtr& placement, bool isOutOfTreeThrownAway, NotedLookup& lookup)
+{
+    const KWTDataEntryReturn::Noted* noted = lookup.notedOf(earlier, entry);
+    const KWTDataEntryPtr fromNode = from.lock();
+    const auto isOnWay = [&into, &fromNode](const WeakEntry& node) {
+        const KWTDataEntry* place = node.lock().get();
+        return place && (place == &into || place == fromNode.get());
+    };
+    const auto isNoFileOr = [](const PlacementPtr& each, const PlacementPtr& same) {
+        return each && (each->kind() != PlacementKind::File || each == same);
+    };
+    return noted && !noted->earlier && (!isOutOfTreeThrownAway || earlier.isOutOfTreeThrownAway())
+        && isOnWay(earlier.from()) && isNoFileOr(noted->placement, nullptr) && noted->wayOn && !noted->wayOn->by
+        && isOnWay(noted->wayOn->node) && isNoFileOr(noted->wayOn->placement, placement);
+}
+
 // Inserts the entries that go back out of the run taken from the part's node: last first, so that
 // entries going into one node regain their old order there, each one as its turn comes (those that
 // go into one node at one index together, in one pass over its children, reported one by one). An
@@ -2623,7 +2668,7 @@ std::vector<qsizetype> placesOfInsertionsInTurn(const std::vector<qsizetype>& in
 std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KWTDataEntryList& taken,
                                         const KWTDataEntryPtr& node, const ChildrenBefore& childrenBefore,
                                         Holding holding, const Move& move, const MovePart& part,
-                                        const std::vector<MovedEntry>& moved,
+                                        std::vector<MovedEntry>& moved,
                                         std::vector<std::optional<MovedEntry>>& goneBack)
 {
     const OpenTrees& openTrees = move.openTrees;
@@ -2650,8 +2695,14 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
     };
     const FoundEntry* const goingFirst = going.data();
     auto by = makeApart<KWTDataEntryReturn>(node, part.location, isTreeThrownAway(*node, openTrees));
+    NotedLookup earlierNotes;
+    std::vector<std::pair<size_t, std::shared_ptr<const KWTDataEntryReturn>>> cut; // for those that stay after all
     for (const FoundEntry& entry : going) {
-        const MovedEntry& way = moved[entry.position];
+        MovedEntry& way = moved[entry.position];
+        if (way.by
+            && addsNoPlace(*way.by, way.number, *node, way.otherNode, way.placement, by->isOutOfTreeThrownAway(),
+                           earlierNotes))
+            cut.emplace_back(entry.position, std::exchange(way.by, nullptr));
         by->noteEntry(way.number, entry.entry->placement(), WayBack{way.otherNode, way.otherIndex, way.placement, way.by},
                       entry.entry->lastReturn(), isReturnInto(entry.decision) ? indexBefore(*entry.entry) : -1);
     }
@@ -2771,6 +2822,9 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
     node->insertObjectsTakenAtPlacesOneByOne(std::move(placed));
     for (const FoundEntry* entry : turns)
         noteArrived(*node, *entry->entry);
+    for (auto& [position, earlier] : cut)
+        if (!goneBack[position])
+            moved[position].by = std::move(earlier);
     return staying;
 }
 
@@ -2785,9 +2839,10 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
 // its undo carries that back; the inner entries that lie where no standing step put them are decided
 // in each entry that goes back or stays, and an entry that stays is then decided again, since its
 // way may have led inside one of them.
-void moveBackPart(const MovePart& part, const Move& move, Move& again)
+void moveBackPart(MovePart& part, const Move& move, Move& again)
 {
-    const std::vector<MovedEntry> moved = part.entries.entries();
+    const std::vector<MovedEntry> taken = part.entries.entries();
+    std::vector<MovedEntry> moved = taken;
     const KWTDataEntryPtr node = part.node.lock();
     const TreeAccess nodeAccess = node ? accessToNode(*node, move.openTrees) : TreeAccess::Closed;
     const bool isInRemovedGroup = node && !isReceiving(nodeAccess) && nodeOfRemovalKeptOpen(*node, move.openTrees);
@@ -2867,6 +2922,16 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
                 carryOut(entry.entry, node, decision, holding, move.openTrees, move.placement.get()))
             goneBack[entry.position] = MovedEntry{entry.entry->uniqueNumber(), went->into, 0, nullptr};
     }
+    // What went back keeps, in the move's record too, only the return that adds a place to its way.
+    bool isWayCut = false;
+    for (size_t position = 0; position < moved.size() && !isWayCut; ++position)
+        isWayCut = goneBack[position] && moved[position].by != taken[position].by;
+    if (isWayCut) {
+        MovedEntries record;
+        for (size_t position = 0; position < moved.size(); ++position)
+            record.append(goneBack[position] ? moved[position] : taken[position]);
+        part.entries = std::move(record);
+    }
     MovePart redo{part.node, part.location, {}};
     for (std::optional<MovedEntry>& entry : goneBack)
         if (entry)
@@ -2878,14 +2943,14 @@ void moveBackPart(const MovePart& part, const Move& move, Move& again)
     move.placement->keepWaysBack();
 }
 
-void moveBack(UndoManager& undoManager, const std::vector<MovePart>& parts, const Move& move)
+void moveBack(UndoManager& undoManager, std::vector<MovePart>& parts, const Move& move)
 {
     // Undone for every entry before any is decided: a move that carried what one of them holds no
     // longer stands for it.
     move.placement->setUndone(true);
     Move again{{}, nullptr, move.openTrees};
     NodeAccesses accesses(move.openTrees);
-    for (const MovePart& part : parts)
+    for (MovePart& part : parts)
         moveBackPart(part, move, again);
     if (!again.parts.empty())
         registerMoveAgain(undoManager, std::move(again));
@@ -3246,7 +3311,7 @@ void moveAgain(UndoManager& undoManager, const Move& move)
 // They name older steps only.
 void registerMoveBack(UndoManager& undoManager, Move move)
 {
-    auto parts = std::make_shared<const std::vector<MovePart>>(std::move(move.parts));
+    auto parts = std::make_shared<std::vector<MovePart>>(std::move(move.parts));
     move.placement->setWaysTaken([parts](quint64 entry) -> std::optional<KWTDataEntryPlacement::WayTaken> {
         for (const MovePart& part : *parts)
             if (const std::optional<MovedEntry> moved = part.entries.entryNumbered(entry))
@@ -3510,26 +3575,6 @@ bool isHeldByItsOwnFile(const KWTDataEntry& entry, const OpenTrees& openTrees)
     return isRoot && file && file->kind() == PlacementKind::File && file->heldEntry(entry.uniqueNumber())
         && isHeldByAClosedFile(file, openTrees);
 }
-
-// What a return noted for each of its entries, read once a return for the lookups of one discard's
-// end: a return may name thousands of entries, all of them asked about.
-class NotedLookup
-{
-public:
-    const KWTDataEntryReturn::Noted* notedOf(const KWTDataEntryReturn& by, quint64 entry)
-    {
-        auto [table, isNew] = m_tables.try_emplace(&by);
-        if (isNew)
-            by.visitNoted([&table = table->second](quint64 number, KWTDataEntryReturn::Noted noted) {
-                table.insert_or_assign(number, std::move(noted));
-            });
-        const auto found = table->second.find(entry);
-        return found == table->second.end() ? nullptr : &found->second;
-    }
-
-private:
-    std::unordered_map<const KWTDataEntryReturn*, std::unordered_map<quint64, KWTDataEntryReturn::Noted>> m_tables;
-};
 
 // A place that a discard's end sends an entry to, with what sets its order beside the others that go
 // into the same node: the record it was found in and the entry's rank there. The entries of a plain

@@ -42,7 +42,10 @@ class UndoManager;
 // those inner entries where they are. When the undo of a move leaves an entry where it is, the move
 // notes that way back instead. An entry's way runs back from where it is, place by place, to the
 // newest read or save of a file that held it: where each return took it from, where each step took it
-// from. Nothing that moves an entry forgets the way it came by. For the undo of a move, a place
+// from. Nothing that moves an entry forgets the way it came by, but a way keeps each place once, at its
+// newest occurrence: the Undo of a move lets go of the earlier return on the way of an entry it gives
+// back where that return only leads again to the two places of the move (a barcode dragged out and
+// given back again and again keeps its newest return, not one a cycle). For the undo of a move, a place
 // counts while the step that put the entry there stands, or a standing move has carried it on from
 // there inside a group; its way back ends at the first place that counts, or where a file held it.
 //

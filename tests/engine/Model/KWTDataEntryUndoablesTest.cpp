@@ -1884,6 +1884,23 @@ TEST(KWTDataEntryUndoables, AnEntryOfARunThatFindsItsPlaceInALaterPassTakesItsPl
     EXPECT_EQ(documents.outline('A'), "AB[a9],AC");
 }
 
+// B drags x1 and x2 out of A's AB and gives them back, again and again: each return keeps only what
+// adds a place to their way, and the way still leads a discard's end to BB, in their order.
+TEST(KWTDataEntryUndoables, AWayOfManyReturnsThroughTheSamePlacesStillLeadsToThem)
+{
+    LetteredDocuments documents({{'A', "AB[x1,x2,a9]"}, {'B', "BB[b0]"}});
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        documents.move('B', {"x1", "x2"}, "BB");
+        documents.undo('B');
+    }
+    documents.move('B', {"x1", "x2"}, "BB");
+    documents.save('A');
+    documents.undo('B');
+    documents.closeWithDontSave({'A'});
+    EXPECT_EQ(documents.outline('A'), "AB[a9]");
+    EXPECT_EQ(documents.outline('B'), "BB[x1,x2,b0]");
+}
+
 // A group and one of its members, dragged together from A's AB onto B's BB and given back by B's
 // Undo after A's save, are both at risk when A throws its changes away: the group comes back first,
 // with the member in it.

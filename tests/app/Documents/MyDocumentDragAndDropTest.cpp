@@ -2081,6 +2081,9 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
         return steps;
     };
     const std::vector<UserStep> savedThree = {{S::Save, 0}, {S::Save, 1}, {S::Save, 2}};
+    // Carried on from B into C, every document autosaved, then both drags undone.
+    const std::vector<UserStep> carriedOnAutosavedAndUndone =
+        with(savedThree, {moveA0, moveOnToC, {S::Autosave, 0}, {S::Undo, 2}, {S::Undo, 1}});
     const std::vector<UserStep> duplicateMemberIntoBAndCopyIntoC =
         with(savedThree,
              {{S::Duplicate, 0, {"P"}, -1, {}, "Pc"},
@@ -2580,32 +2583,11 @@ TEST_F(MyDocumentDragAndDropTest, DiscardingADocumentsChangesGivesBackWhatItsMov
         // C, where C's Undo took it from.
         {"carried on from B into C, autosaved, Undo in C and B, A then B closed with Don't Save",
          {a0, b0, c0},
-         {{S::Save, 0},
-          {S::Save, 1},
-          {S::Save, 2},
-          moveA0,
-          moveOnToC,
-          {S::Autosave, 0},
-          {S::Undo, 2},
-          {S::Undo, 1},
-          {S::Close, 0},
-          {S::Close, 1},
-          {S::SaveKey, 2},
-          {S::Close, 2}},
+         with(carriedOnAutosavedAndUndone, {{S::Close, 0}, {S::Close, 1}, {S::SaveKey, 2}, {S::Close, 2}}),
          {"GA[A000001,A000002]", b0, "GC[A000000,C000000,C000001,C000002]"}},
         {"carried on from B into C, autosaved, Undo in C and B, A closed while B's question is up, B with Don't Save",
          {a0, b0, c0},
-         {{S::Save, 0},
-          {S::Save, 1},
-          {S::Save, 2},
-          moveA0,
-          moveOnToC,
-          {S::Autosave, 0},
-          {S::Undo, 2},
-          {S::Undo, 1},
-          {S::CloseWhileAsked, 1, {}, 0},
-          {S::SaveKey, 2},
-          {S::Close, 2}},
+         with(carriedOnAutosavedAndUndone, {{S::CloseWhileAsked, 1, {}, 0}, {S::SaveKey, 2}, {S::Close, 2}}),
          {"GA[A000001,A000002]", b0, "GC[A000000,C000000,C000001,C000002]"},
          QStringList{"save B", "save A"}},
         // A000000 went into C; A was saved without it, changed and reverted. C's Revert, or its Don't

@@ -2084,6 +2084,8 @@ constexpr size_t mostOpenDocumentsOfLongHistories = 5;
 // through documents and the discards after them.
 constexpr unsigned discardingHistorySeeds = 200;
 constexpr int stepsPerDiscardingHistory = 80;
+// And chains of selections carried on and given back.
+constexpr unsigned chainHistorySeeds = 200;
 // The first of those also run again up to each run of closes with Don't Save and each Quit, to
 // take the documents in other orders: each such run costs the history's steps once more.
 constexpr unsigned orderCheckedSeeds = 100;
@@ -2107,6 +2109,14 @@ KWTDataEntryList entriesBelow(const KWTDataEntry& node)
     KWTDataEntryList entries;
     collectEntriesBelow(node, entries);
     return entries;
+}
+
+// The root and every entry below it.
+KWTDataEntryList nodesOf(const KWTDataEntry& root)
+{
+    KWTDataEntryList nodes{std::const_pointer_cast<KWTDataEntry>(root.shared_from_this())};
+    collectEntriesBelow(root, nodes);
+    return nodes;
 }
 
 // Where each entry below the root lies, as "entry<group" by name, sorted: what a file of the tree
@@ -2246,7 +2256,9 @@ public:
     // With discards, the histories of a given seed draw their steps as they did before files were
     // opened again, saved as new files and removed groups removed again, so that a history named by
     // its seed stays that history; the latest mix draws those too.
-    enum class Mix { Edits, EditsSavesAndDiscards, EditsSavesDiscardsAndFiles };
+    // Chains: selections of several barcodes dragged out of one group, carried on through three and
+    // four documents, saved, given back by Undos and discards one after another.
+    enum class Mix { Edits, EditsSavesAndDiscards, EditsSavesDiscardsAndFiles, Chains };
 
     // Draws its steps from the seed; a run again takes them from a script instead. Histories whose
     // documents are more than the usual ones are all order-checked.
@@ -2368,7 +2380,7 @@ private:
 
     size_t pick(size_t count) { return size_t(m_random() % count); }
     bool hasDiscards() const { return m_mix != Mix::Edits; }
-    bool opensFilesAgain() const { return m_mix == Mix::EditsSavesDiscardsAndFiles; }
+    bool opensFilesAgain() const { return m_mix == Mix::EditsSavesDiscardsAndFiles || m_mix == Mix::Chains; }
 
     bool isOrderChecked() const
     {
@@ -2650,6 +2662,7 @@ private:
     // where one more may open, or else carry an entry on. The mix of the last change keeps its shares.
     enum class Draw {
         Move,
+        Selection,
         CarryOn,
         Insert,
         Remove,
@@ -2675,8 +2688,14 @@ private:
             {Move, 10},  {CarryOn, 26}, {Insert, 8},       {Remove, 4}, {RemovalInsideARemoval, 3},
             {Undo, 10},  {Redo, 6},     {Save, 5},         {SaveAs, 2}, {CloseWithDontSave, 7},
             {Revert, 4}, {Quit, 6},     {CloseWithSave, 2}};
+        static const Shares chainShares = {{Selection, 14}, {CarryOn, 24}, {Undo, 16},
+                                           {Redo, 4},       {Save, 8},     {Remove, 4},
+                                           {Insert, 3},     {Move, 3},     {CloseWithDontSave, 10},
+                                           {Revert, 6},     {Quit, 4},     {CloseWithSave, 2}};
         size_t roll = pick(100);
-        for (const auto& [draw, share] : opensFilesAgain() ? shares : sharesAsBefore) {
+        for (const auto& [draw, share] : m_mix == Mix::Chains ? chainShares
+                 : opensFilesAgain()                          ? shares
+                                                              : sharesAsBefore) {
             if (roll < share)
                 return drawOf(draw);
             roll -= share;
@@ -2691,6 +2710,7 @@ private:
         using Kind = HistoryStep::Kind;
         switch (draw) {
         case Draw::Move: return drawMove();
+        case Draw::Selection: return drawSelection();
         case Draw::CarryOn: return drawCarryOn();
         case Draw::Insert: return drawInsert();
         case Draw::Remove: return drawRemove();
@@ -2765,6 +2785,35 @@ private:
             entries.append(candidates[chosen]->name());
             candidates.erase(candidates.begin() + qsizetype(chosen));
         }
+        const qsizetype index = qsizetype(pick(size_t(node->objectCount()) + 1));
+        return {HistoryStep::Kind::Move, history.number, node->name(), entries, index};
+    }
+
+    // Drags two to four entries of one group, a run or every other one, onto a node of another
+    // document, as a selection in a window is dragged.
+    HistoryStep drawSelection()
+    {
+        std::vector<std::pair<const History*, KWTDataEntryPtr>> groups;
+        for (const History& history : m_documents)
+            for (const KWTDataEntryPtr& entry : entriesBelow(*history.document->root))
+                if (entry->objectCount() >= 2)
+                    groups.emplace_back(&history, entry);
+        if (groups.empty() || m_documents.size() < 2)
+            return drawMove();
+        const auto& [from, group] = groups[pick(groups.size())];
+        const qsizetype stride = 1 + qsizetype(pick(2));
+        const qsizetype count =
+            std::min<qsizetype>(2 + qsizetype(pick(3)), (group->objectCount() + stride - 1) / stride);
+        const qsizetype first = qsizetype(pick(size_t(group->objectCount() - (count - 1) * stride)));
+        QStringList entries;
+        for (qsizetype taken = 0; taken < count; ++taken)
+            entries.append(group->objectAtIndex(first + taken * stride)->name());
+        std::vector<const History*> others;
+        for (const History& history : m_documents)
+            if (&history != from)
+                others.push_back(&history);
+        const History& history = *others[pick(others.size())];
+        const KWTDataEntryPtr node = anyNodeOf(history);
         const qsizetype index = qsizetype(pick(size_t(node->objectCount()) + 1));
         return {HistoryStep::Kind::Move, history.number, node->name(), entries, index};
     }
@@ -2905,6 +2954,18 @@ private:
         for (const KWTDataEntryPtr& entry : entries)
             if (entry->rootObject() != node->rootObject())
                 fromOtherTrees.push_back(entry);
+        // Which move last took each entry out of its node, and its place among those it took from
+        // there, in the node's order.
+        ++m_moves;
+        std::map<const KWTDataEntry*, std::vector<std::pair<qsizetype, QString>>> takenFrom;
+        for (const KWTDataEntryPtr& entry : entries)
+            if (const KWTDataEntryPtr parent = entry->parent())
+                takenFrom[parent.get()].emplace_back(parent->indexOfObject(entry.get()), entry->name());
+        for (auto& [parent, taken] : takenFrom) {
+            std::sort(taken.begin(), taken.end());
+            for (size_t rank = 0; rank < taken.size(); ++rank)
+                m_lastTakenOut.insert_or_assign({taken[rank].second, parent->name()}, std::pair(m_moves, rank));
+        }
         const Snapshot before = snapshot();
         const qsizetype depthBefore = history.undoManager().undoDepth();
         dataEntryMoveEntrysToIndex(history.undoManager(), node, entries, step.index, treesSeenBy(history));
@@ -3343,6 +3404,13 @@ private:
         m_discardProblem.clear();
         m_keptOpen.clear();
         noteEntriesKeptOpen();
+        // Each node of the documents kept open with the children it has as the discard begins.
+        std::map<QString, std::set<QString>> childrenBefore;
+        for (const History& history : m_documents)
+            if (!history.isDiscarding && !history.isThrownAway)
+                for (const KWTDataEntryPtr& node : nodesOf(*history.document->root))
+                    for (const KWTDataEntryPtr& child : node->subObjects())
+                        childrenBefore[node->name()].insert(child->name());
         // What lies in the documents kept open as the discard begins, by their histories.
         m_keptAtStart.clear();
         for (const History& history : m_documents)
@@ -3451,7 +3519,42 @@ private:
         for (const History& history : m_documents)
             if (QString problem = checkRecords(history); !problem.isEmpty())
                 return problem;
+        if (QString problem = checkOrderOfWhatCameBack(childrenBefore); !problem.isEmpty())
+            return problem;
         return checkNothingLostFromTreesKeptOpen(discarding);
+    }
+
+    // What a discard puts back into a node of a document it keeps open, of the entries one move took
+    // out of that node last, keeps the order they had there.
+    QString checkOrderOfWhatCameBack(const std::map<QString, std::set<QString>>& childrenBefore) const
+    {
+        for (const History& history : m_documents) {
+            if (history.isThrownAway)
+                continue;
+            for (const KWTDataEntryPtr& node : nodesOf(*history.document->root)) {
+                // A node that came into them with the discard brings what it holds: only what came into a
+                // node that was there counts.
+                const auto before = childrenBefore.find(node->name());
+                if (before == childrenBefore.end())
+                    continue;
+                std::map<size_t, std::pair<size_t, QString>> lastOfMove; // the latest rank come back, by move
+                for (const KWTDataEntryPtr& child : node->subObjects()) {
+                    if (before->second.contains(child->name()))
+                        continue;
+                    const auto taken = m_lastTakenOut.find({child->name(), node->name()});
+                    if (taken == m_lastTakenOut.end())
+                        continue;
+                    const auto [move, rank] = taken->second;
+                    const auto last = lastOfMove.find(move);
+                    if (last != lastOfMove.end() && last->second.first > rank)
+                        return QStringLiteral("the discard put %1 back into %2 after %3, which the move that took "
+                                              "both out of it took after it")
+                            .arg(child->name(), node->name(), last->second.second);
+                    lastOfMove.insert_or_assign(move, std::pair(rank, child->name()));
+                }
+            }
+        }
+        return {};
     }
 
     // Notes the entries that lie in the trees of documents the discard keeps open: those there before
@@ -3975,6 +4078,10 @@ private:
     // steps since, and each document's file.
     std::vector<UserStep> m_userSteps;
     std::map<QString, EntryRecord> m_entries;
+    // The move that last took each entry out of a node, by the entry's and the node's names, with the
+    // entry's place among those it took from there.
+    std::map<std::pair<QString, QString>, std::pair<size_t, size_t>> m_lastTakenOut;
+    size_t m_moves = 0;
     std::map<int, FileRecord> m_files;
     // The names of the entries some file has held, and the user's step that made each new entry.
     std::unordered_set<QString> m_filed;
@@ -4050,6 +4157,14 @@ TEST(KWTDataEntryUndoables, RandomHistoriesWithSavesAndDiscardsGiveEntriesBackAl
 {
     runRandomHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, discardingHistorySeeds,
                        stepsPerDiscardingHistory);
+}
+
+// Chains of selections: several barcodes of one group dragged into another document, carried on
+// through three and four, saved, given back by Undos, and thrown away one document after another or
+// by a Revert: nothing is lost, and closes in another order give the same files.
+TEST(KWTDataEntryUndoables, ChainsOfSelectionsCarriedOnAndGivenBackLoseNothing)
+{
+    runRandomHistories(RandomHistory::Mix::Chains, chainHistorySeeds, stepsPerDiscardingHistory);
 }
 
 // The same over longer histories of up to five documents, each order-checked: no entry is lost in

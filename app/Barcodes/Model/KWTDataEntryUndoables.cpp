@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -328,6 +331,15 @@ public:
                 m_waysBack.insert_or_assign(entry, std::move(*way));
         // Given up, not only emptied: the step may live long after its undo.
         std::exchange(m_waysWhileUndoing, {});
+    }
+    // The undo put entries back before where the entry's way leads: its index there counts them.
+    void shiftWayBack(quint64 entry, qsizetype count)
+    {
+        if (count == 0)
+            return;
+        if (const std::optional<size_t> deciding = wayWhileUndoing(entry))
+            if (std::optional<WayBack>& way = m_waysWhileUndoing[*deciding].second)
+                way->index += count;
     }
     void forgetWayBack(quint64 entry)
     {
@@ -2828,6 +2840,60 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
     return staying;
 }
 
+// For each entry that stays, how many entries the move took before it out of the same node, from
+// before it there, went back into that node by the Undo: an Undo that puts the entries back last
+// first puts those before it. One pass over the entries in the order taken, counting by index.
+std::vector<qsizetype> takenBeforeAndGoneBack(const std::vector<MovedEntry>& moved,
+                                              const std::vector<std::optional<MovedEntry>>& goneBack,
+                                              const std::vector<FoundEntry>& staying)
+{
+    std::vector<qsizetype> counts(staying.size(), 0);
+    if (staying.empty())
+        return counts;
+    // The places gone back to, and the staying entries' own, by node and index: one counter each.
+    using Key = std::pair<std::uintptr_t, qsizetype>;
+    std::vector<Key> keys;
+    const auto keyOf = [&moved](size_t position) {
+        return Key(reinterpret_cast<std::uintptr_t>(moved[position].otherNode.lock().get()),
+                   moved[position].otherIndex);
+    };
+    const auto hasGoneHome = [&](size_t position) {
+        return goneBack[position] && goneBack[position]->otherNode.lock() == moved[position].otherNode.lock();
+    };
+    for (size_t position = 0; position < moved.size(); ++position)
+        if (hasGoneHome(position))
+            keys.push_back(keyOf(position));
+    for (const FoundEntry& entry : staying)
+        keys.push_back(keyOf(entry.position));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const auto rankOf = [&keys](const Key& key) {
+        return size_t(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
+    };
+    std::vector<qsizetype> tree(keys.size() + 1, 0);
+    const auto prefix = [&tree](size_t count) {
+        qsizetype sum = 0;
+        for (size_t slot = count; slot > 0; slot &= slot - 1)
+            sum += tree[slot];
+        return sum;
+    };
+    std::vector<size_t> order(staying.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(),
+              [&staying](size_t a, size_t b) { return staying[a].position < staying[b].position; });
+    size_t next = 0;
+    for (const size_t each : order) {
+        for (; next < staying[each].position; ++next)
+            if (hasGoneHome(next))
+                for (size_t slot = rankOf(keyOf(next)) + 1; slot < tree.size(); slot += slot & (~slot + 1))
+                    ++tree[slot];
+        const auto key = keyOf(staying[each].position);
+        const size_t first = rankOf({key.first, std::numeric_limits<qsizetype>::min()});
+        counts[each] = prefix(rankOf(key) + 1) - prefix(first);
+    }
+    return counts;
+}
+
 // The undo of one part of a move. Every entry is decided before any goes: one that the node holds,
 // in an open tree, is decided by the rule of the header along its way; the move keeps the way of
 // each that stays. While this document throws its changes away, another document's tree gives up
@@ -2914,10 +2980,19 @@ void moveBackPart(MovePart& part, const Move& move, Move& again)
     }
     for (const FoundEntry& entry : staying)
         noteSent(decideInnerEntries(*entry.entry, holding, move.openTrees));
-    for (const FoundEntry& entry : staying) {
+    const std::vector<qsizetype> takenBefore = takenBeforeAndGoneBack(moved, goneBack, staying);
+    for (size_t each = 0; each < staying.size(); ++each) {
+        const FoundEntry& entry = staying[each];
         if (!holds(*node, *entry.entry))
             continue;
-        const Decision decision = decide(*entry.entry, entry.end, holding, move.openTrees);
+        // Its way back leads in among the entries of the run that went back where the move took it
+        // from, as the Undo would have put it.
+        move.placement->shiftWayBack(moved[entry.position].number, takenBefore[each]);
+        Decision decision = decide(*entry.entry, entry.end, holding, move.openTrees);
+        const MovedEntry& taken = moved[entry.position];
+        if (decision.fate == Decision::Fate::GoesBack && decision.end.index == taken.otherIndex
+            && decision.into == taken.otherNode.lock())
+            decision.end.index += takenBefore[each];
         if (std::optional<SentEntry> went =
                 carryOut(entry.entry, node, decision, holding, move.openTrees, move.placement.get()))
             goneBack[entry.position] = MovedEntry{entry.entry->uniqueNumber(), went->into, 0, nullptr};

@@ -4165,6 +4165,15 @@ TEST(KWTDataEntryUndoables, RandomHistoriesWithSavesAndDiscardsGiveEntriesBackAl
 TEST(KWTDataEntryUndoables, ChainsOfSelectionsCarriedOnAndGivenBackLoseNothing)
 {
     runRandomHistories(RandomHistory::Mix::Chains, chainHistorySeeds, stepsPerDiscardingHistory);
+    // Past those, histories in which an entry of a selection whose way led past the group it was
+    // taken from stayed at the Undo, and the give-back then put it there before the one the move had
+    // taken before it (933, 1057).
+    for (const unsigned seed : {933u, 1057u}) {
+        SCOPED_TRACE(seed);
+        RandomHistory history(seed, RandomHistory::Mix::Chains);
+        const QString problem = history.run(stepsPerDiscardingHistory);
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString() << "\nsteps:\n" << history.log().toStdString();
+    }
 }
 
 // The same over longer histories of up to five documents, each order-checked: no entry is lost in

@@ -2626,6 +2626,32 @@ std::vector<qsizetype> placesOfInsertionsInTurn(const std::vector<qsizetype>& in
     return places;
 }
 
+// How many of the places noted lie before a place: a Fenwick tree over the places, each step
+// logarithmic in their number.
+class PlaceCounts
+{
+public:
+    explicit PlaceCounts(size_t places = 0)
+        : m_tree(places + 1, 0)
+    {
+    }
+    void note(size_t place)
+    {
+        for (size_t slot = place + 1; slot < m_tree.size(); slot += slot & (~slot + 1))
+            ++m_tree[slot];
+    }
+    qsizetype before(size_t place) const
+    {
+        qsizetype count = 0;
+        for (size_t slot = place; slot > 0; slot &= slot - 1)
+            count += m_tree[slot];
+        return count;
+    }
+
+private:
+    std::vector<qsizetype> m_tree;
+};
+
 // What a return noted for each of its entries, read once a return for the lookups of one discard's
 // end or one Undo: a return may name thousands of entries, all of them asked about.
 class NotedLookup
@@ -2681,7 +2707,7 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
                                         const KWTDataEntryPtr& node, const ChildrenBefore& childrenBefore,
                                         Holding holding, const Move& move, const MovePart& part,
                                         std::vector<MovedEntry>& moved,
-                                        std::vector<std::optional<MovedEntry>>& goneBack)
+                                        std::vector<std::optional<MovedEntry>>& goneBack, bool& isWayCut)
 {
     const OpenTrees& openTrees = move.openTrees;
     // Where each entry lay in the node, found once for the run where some entry needs it.
@@ -2800,27 +2826,20 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
     }
     // Each entry that stays goes back among the children it came after before that the node holds
     // now: a Fenwick tree over their places before counts them, one pass over the node making it.
-    std::vector<qsizetype> heldBefore;
-    const auto noteHeld = [&heldBefore](qsizetype place) {
-        for (size_t slot = size_t(place) + 1; slot < heldBefore.size(); slot += slot & (~slot + 1))
-            ++heldBefore[slot];
-    };
+    PlaceCounts heldBefore;
     if (!turns.empty()) {
-        heldBefore.assign(childrenBefore.size() + 1, 0);
+        heldBefore = PlaceCounts(childrenBefore.size());
         for (const KWTDataEntryPtr& child : node->subObjects())
             if (const qsizetype place = indexBefore(*child); place < qsizetype(childrenBefore.size()))
-                noteHeld(place);
+                heldBefore.note(size_t(place));
     }
     std::vector<FoundEntry> staying;
     std::vector<qsizetype> indexes;
     for (const FoundEntry* entry : turns) {
         const qsizetype place = indexBefore(*entry->entry);
-        qsizetype index = 0;
-        for (size_t slot = size_t(place); slot > 0; slot &= slot - 1)
-            index += heldBefore[slot];
-        indexes.push_back(index);
+        indexes.push_back(heldBefore.before(size_t(place)));
         if (place < qsizetype(childrenBefore.size()))
-            noteHeld(place);
+            heldBefore.note(size_t(place));
         staying.push_back(*entry);
     }
     // All go back in one pass, each where inserting them one after the other would have put it.
@@ -2834,9 +2853,12 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
     node->insertObjectsTakenAtPlacesOneByOne(std::move(placed));
     for (const FoundEntry* entry : turns)
         noteArrived(*node, *entry->entry);
-    for (auto& [position, earlier] : cut)
+    for (auto& [position, earlier] : cut) {
         if (!goneBack[position])
             moved[position].by = std::move(earlier);
+        else
+            isWayCut = true;
+    }
     return staying;
 }
 
@@ -2870,13 +2892,7 @@ std::vector<qsizetype> takenBeforeAndGoneBack(const std::vector<MovedEntry>& mov
     const auto rankOf = [&keys](const Key& key) {
         return size_t(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
     };
-    std::vector<qsizetype> tree(keys.size() + 1, 0);
-    const auto prefix = [&tree](size_t count) {
-        qsizetype sum = 0;
-        for (size_t slot = count; slot > 0; slot &= slot - 1)
-            sum += tree[slot];
-        return sum;
-    };
+    PlaceCounts goneHome(keys.size());
     std::vector<size_t> order(staying.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::sort(order.begin(), order.end(),
@@ -2885,11 +2901,10 @@ std::vector<qsizetype> takenBeforeAndGoneBack(const std::vector<MovedEntry>& mov
     for (const size_t each : order) {
         for (; next < staying[each].position; ++next)
             if (hasGoneHome(next))
-                for (size_t slot = rankOf(keyOf(next)) + 1; slot < tree.size(); slot += slot & (~slot + 1))
-                    ++tree[slot];
+                goneHome.note(rankOf(keyOf(next)));
         const auto key = keyOf(staying[each].position);
         const size_t first = rankOf({key.first, std::numeric_limits<qsizetype>::min()});
-        counts[each] = prefix(rankOf(key) + 1) - prefix(first);
+        counts[each] = goneHome.before(rankOf(key) + 1) - goneHome.before(first);
     }
     return counts;
 }
@@ -2907,8 +2922,8 @@ std::vector<qsizetype> takenBeforeAndGoneBack(const std::vector<MovedEntry>& mov
 // way may have led inside one of them.
 void moveBackPart(MovePart& part, const Move& move, Move& again)
 {
-    const std::vector<MovedEntry> taken = part.entries.entries();
-    std::vector<MovedEntry> moved = taken;
+    std::vector<MovedEntry> moved = part.entries.entries();
+    bool isWayCut = false; // for an entry gone back, in moved
     const KWTDataEntryPtr node = part.node.lock();
     const TreeAccess nodeAccess = node ? accessToNode(*node, move.openTrees) : TreeAccess::Closed;
     const bool isInRemovedGroup = node && !isReceiving(nodeAccess) && nodeOfRemovalKeptOpen(*node, move.openTrees);
@@ -2975,7 +2990,7 @@ void moveBackPart(MovePart& part, const Move& move, Move& again)
             goingOut.push_back(&entry.entry);
         KWTDataEntryList taken = takeGoingOut(*node, goingOut, part.location);
         for (FoundEntry& entry :
-             sendTakenOutRun(going, taken, node, childrenBefore, holding, move, part, moved, goneBack))
+             sendTakenOutRun(going, taken, node, childrenBefore, holding, move, part, moved, goneBack, isWayCut))
             staying.push_back(std::move(entry));
     }
     for (const FoundEntry& entry : staying)
@@ -2998,13 +3013,10 @@ void moveBackPart(MovePart& part, const Move& move, Move& again)
             goneBack[entry.position] = MovedEntry{entry.entry->uniqueNumber(), went->into, 0, nullptr};
     }
     // What went back keeps, in the move's record too, only the return that adds a place to its way.
-    bool isWayCut = false;
-    for (size_t position = 0; position < moved.size() && !isWayCut; ++position)
-        isWayCut = goneBack[position] && moved[position].by != taken[position].by;
     if (isWayCut) {
         MovedEntries record;
-        for (size_t position = 0; position < moved.size(); ++position)
-            record.append(goneBack[position] ? moved[position] : taken[position]);
+        for (const MovedEntry& entry : moved)
+            record.append(entry);
         part.entries = std::move(record);
     }
     MovePart redo{part.node, part.location, {}};

@@ -2591,11 +2591,37 @@ void noteSentEntry(const SentEntry& sent, std::vector<MovePart>& parts)
     parts.push_back(std::move(part));
 }
 
+// Where an insertion at an index past the children there are puts the entry: at their end as its
+// turn comes, or among the others past the end as if the children the index counts were all there.
+enum class PastTheEnd { AtTheEnd, AsIfThere };
+
 // The places of a run of insertions made one after the other, each at its index as the ones before
-// left the children (clamped to their count), among count children: where each one stands once all
-// are in. A Fenwick tree over the final places, the last insertion placed first.
-std::vector<qsizetype> placesOfInsertionsInTurn(const std::vector<qsizetype>& indexes, qsizetype count)
+// left the children, among count children: where each one stands once all are in. An index past the
+// children there are puts the entry at their end; AsIfThere keeps those that lie past it in the order
+// the indexes give (a run put back by an Undo, last entry first, into a node that has fewer children
+// now than when the move took the run out keeps its order). A Fenwick tree over the final places, the
+// last insertion placed first.
+std::vector<qsizetype> placesOfInsertionsInTurn(const std::vector<qsizetype>& indexes, qsizetype count,
+                                                PastTheEnd pastTheEnd = PastTheEnd::AtTheEnd)
 {
+    if (pastTheEnd == PastTheEnd::AsIfThere) {
+        // Children that stand in for the missing ones, at the end, placed among the entries and then
+        // left out again.
+        qsizetype padded = count;
+        for (const qsizetype index : indexes)
+            padded = std::max(padded, index);
+        std::vector<qsizetype> places = placesOfInsertionsInTurn(indexes, padded);
+        if (padded == count)
+            return places;
+        std::vector<size_t> byPlace(places.size());
+        std::iota(byPlace.begin(), byPlace.end(), size_t(0));
+        std::sort(byPlace.begin(), byPlace.end(), [&places](size_t a, size_t b) { return places[a] < places[b]; });
+        for (size_t inserted = 0; inserted < byPlace.size(); ++inserted) {
+            qsizetype& place = places[byPlace[inserted]];
+            place = qsizetype(inserted) + std::min(place - qsizetype(inserted), count);
+        }
+        return places;
+    }
     const size_t total = size_t(count) + indexes.size();
     // Free places counted in a Fenwick tree; the k-th free place found by descending it.
     std::vector<qsizetype> tree(total + 1, 0);
@@ -2776,7 +2802,8 @@ std::vector<FoundEntry> sendTakenOutRun(const std::vector<FoundEntry>& going, KW
     };
     const auto arrive = [&] {
         for (Going& going : std::exchange(goingInto, {})) {
-            const std::vector<qsizetype> places = placesOfInsertionsInTurn(going.indexes, going.into->objectCount());
+            const std::vector<qsizetype> places =
+                placesOfInsertionsInTurn(going.indexes, going.into->objectCount(), PastTheEnd::AsIfThere);
             std::vector<std::pair<qsizetype, KWTDataEntryPtr>> placed;
             placed.reserve(places.size());
             for (size_t turn = 0; turn < places.size(); ++turn)
@@ -4029,7 +4056,9 @@ size_t bringBack(const std::vector<Arrival>& arrivals, const OpenTrees& openTree
             std::vector<qsizetype> indexes;
             for (const size_t index : group)
                 indexes.push_back(arrivals[index].place.index);
-            const std::vector<qsizetype> places = placesOfInsertionsInTurn(indexes, node->objectCount());
+            const std::vector<qsizetype> places = placesOfInsertionsInTurn(
+                indexes, node->objectCount(),
+                first.order == Order::AsMoveUndoes ? PastTheEnd::AsIfThere : PastTheEnd::AtTheEnd);
             for (size_t turn = 0; turn < group.size(); ++turn)
                 placed.emplace_back(places[turn], arrivals[group[turn]].entry);
         }

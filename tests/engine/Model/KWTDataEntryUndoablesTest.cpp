@@ -1884,6 +1884,18 @@ TEST(KWTDataEntryUndoables, AnEntryOfARunThatFindsItsPlaceInALaterPassTakesItsPl
     EXPECT_EQ(documents.outline('A'), "AB[a9],AC");
 }
 
+// B drags x1, x2 and x3 out of A's AB, and A removes the two barcodes that lay before them: B's Undo
+// puts them back at AB's end, in their order.
+TEST(KWTDataEntryUndoables, ARunGivenBackToAGroupThatHasFewerChildrenNowKeepsItsOrder)
+{
+    LetteredDocuments documents({{'A', "AB[a0,a1,x1,x2,x3]"}, {'B', "BB[b0]"}});
+    documents.move('B', {"x1", "x2", "x3"}, "BB");
+    documents.remove('A', "a0");
+    documents.remove('A', "a1");
+    documents.undo('B');
+    EXPECT_EQ(documents.outline('A'), "AB[x1,x2,x3]");
+}
+
 // B drags x1 and x2 out of A's AB and gives them back, again and again: each return keeps only what
 // adds a place to their way, and the way still leads a discard's end to BB, in their order.
 TEST(KWTDataEntryUndoables, AWayOfManyReturnsThroughTheSamePlacesStillLeadsToThem)
@@ -4110,6 +4122,17 @@ private:
     QStringList m_wentWithTrees;
 };
 
+// Histories of the given seeds beyond the random runs, each of which once failed a check.
+void runFixedHistories(RandomHistory::Mix mix, std::initializer_list<unsigned> seeds)
+{
+    for (const unsigned seed : seeds) {
+        SCOPED_TRACE(seed);
+        RandomHistory history(seed, mix);
+        const QString problem = history.run(stepsPerDiscardingHistory);
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString() << "\nsteps:\n" << history.log().toStdString();
+    }
+}
+
 void runRandomHistories(RandomHistory::Mix mix, unsigned seeds, int steps, size_t mostOpen = mostOpenDocuments)
 {
     QStringList orderDifferences;
@@ -4157,6 +4180,9 @@ TEST(KWTDataEntryUndoables, RandomHistoriesWithSavesAndDiscardsGiveEntriesBackAl
 {
     runRandomHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, discardingHistorySeeds,
                        stepsPerDiscardingHistory);
+    // Past those, histories in which a run went back into a group that had fewer children than the
+    // index it was taken at, and came back reversed (3238, 6988, 7144).
+    runFixedHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, {3238, 6988, 7144});
 }
 
 // Chains of selections: several barcodes of one group dragged into another document, carried on
@@ -4167,13 +4193,9 @@ TEST(KWTDataEntryUndoables, ChainsOfSelectionsCarriedOnAndGivenBackLoseNothing)
     runRandomHistories(RandomHistory::Mix::Chains, chainHistorySeeds, stepsPerDiscardingHistory);
     // Past those, histories in which an entry of a selection whose way led past the group it was
     // taken from stayed at the Undo, and the give-back then put it there before the one the move had
-    // taken before it (933, 1057).
-    for (const unsigned seed : {933u, 1057u}) {
-        SCOPED_TRACE(seed);
-        RandomHistory history(seed, RandomHistory::Mix::Chains);
-        const QString problem = history.run(stepsPerDiscardingHistory);
-        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString() << "\nsteps:\n" << history.log().toStdString();
-    }
+    // taken before it (933, 1057); and one in which a run went back into a group that had fewer
+    // children than the index it was taken at, and came back reversed (2098).
+    runFixedHistories(RandomHistory::Mix::Chains, {933, 1057, 2098});
 }
 
 // The same over longer histories of up to five documents, each order-checked: no entry is lost in

@@ -1570,6 +1570,15 @@ public:
         return std::nullopt;
     }
 
+    // Whether a group whose tree is gone may still count as a window's group: a read or save of its
+    // file noted it, and that mark lives on (a write of the file by another tree lets it go). Where
+    // none does, its tree is closed for good and the group counts for nothing.
+    bool mayStandIn(const WeakEntry& group) const
+    {
+        const auto noted = m_markOfGroup.find(group);
+        return noted != m_markOfGroup.end() && !noted->second.expired();
+    }
+
 private:
     static bool isSameTree(const std::weak_ptr<const KWTDataEntry>& a, const std::weak_ptr<const KWTDataEntry>& b)
     {
@@ -2704,8 +2713,10 @@ private:
 // where it took the entry out of one of those two nodes, by a step other than a file's, and led on
 // from there to one of them, by that placement or a step other than a file's, and no further; and
 // where, the Undo's return being a discard's out of its own tree, the earlier one was too (a place
-// that such a return leaves counts only as itself). A barcode dragged out and given back again and
-// again thus keeps its newest return, not one a cycle.
+// that such a return leaves counts only as itself). A node gone with its tree for good counts for
+// nothing, so an earlier return out of one adds no place either. A barcode dragged out and given back
+// again and again, by Undos or by documents closed with Don't Save, thus keeps its newest return, not
+// one a cycle.
 bool addsNoPlace(const KWTDataEntryReturn& earlier, quint64 entry, const KWTDataEntry& into, const WeakEntry& from,
                  const PlacementPtr& placement, bool isOutOfTreeThrownAway, NotedLookup& lookup)
 {
@@ -2718,9 +2729,15 @@ bool addsNoPlace(const KWTDataEntryReturn& earlier, quint64 entry, const KWTData
     const auto isNoFileOr = [](const PlacementPtr& each, const PlacementPtr& same) {
         return each && (each->kind() != PlacementKind::File || each == same);
     };
+    // A node gone with its tree counts for nothing where no window may stand in for it: where its tree
+    // is closed for good, or the return took the entry out of it when its tree was thrown away.
+    const auto isGoneForGood = [&earlier](const WeakEntry& node) {
+        return node.expired() && (earlier.isOutOfTreeThrownAway() || !FileReads::shared().mayStandIn(node));
+    };
     return noted && !noted->earlier && (!isOutOfTreeThrownAway || earlier.isOutOfTreeThrownAway())
-        && isOnWay(earlier.from()) && isNoFileOr(noted->placement, nullptr) && noted->wayOn && !noted->wayOn->by
-        && isOnWay(noted->wayOn->node) && isNoFileOr(noted->wayOn->placement, placement);
+        && (isOnWay(earlier.from()) || isGoneForGood(earlier.from())) && isNoFileOr(noted->placement, nullptr)
+        && noted->wayOn && !noted->wayOn->by && isOnWay(noted->wayOn->node)
+        && isNoFileOr(noted->wayOn->placement, placement);
 }
 
 // Inserts the entries that go back out of the run taken from the part's node: last first, so that

@@ -379,6 +379,15 @@ public:
     };
     using WaysTaken = std::function<std::optional<WayTaken>(quint64 entry)>;
     void setWaysTaken(WaysTaken ways) { m_waysTaken = std::move(ways); }
+    // Every entry the move's record notes, in the order it took them, with where it took each from.
+    using TakenVisitor = std::function<void(quint64 entry, const WayBack& way)>;
+    using VisitTaken = std::function<void(const TakenVisitor& visit)>;
+    void setVisitTaken(VisitTaken visit) { m_visitTaken = std::move(visit); }
+    void visitTaken(const TakenVisitor& visit) const
+    {
+        if (m_visitTaken)
+            m_visitTaken(visit);
+    }
     // The entry's place among those the move took, if its record names it.
     std::optional<size_t> takeRankOf(quint64 entry) const
     {
@@ -513,6 +522,7 @@ private:
     std::unordered_map<quint64, WayBack> m_waysBack;
     std::vector<std::pair<quint64, std::optional<WayBack>>> m_waysWhileUndoing; // in the numbers' order
     WaysTaken m_waysTaken;
+    VisitTaken m_visitTaken;
     mutable size_t m_lastWayFound = 0;
     std::vector<std::shared_ptr<const Carried>> m_carried;
     std::vector<std::weak_ptr<const Carried>> m_carriers;
@@ -2687,6 +2697,57 @@ private:
     std::vector<qsizetype> m_tree;
 };
 
+// Where a move's Undo would put back the entries it took out of a node, some of which lie there
+// again (they came back by other steps, or in another pass): each at the index the record notes,
+// counting those lying there that the move took before it and that lay before it in the node. Made
+// once for a move and a node, in one pass over the record and one over the node's children.
+class TakenOutOf
+{
+public:
+    TakenOutOf(const KWTDataEntryPlacement& move, const KWTDataEntry& node)
+    {
+        struct Taken
+        {
+            quint64 number = 0;
+            qsizetype index = 0;
+        };
+        std::vector<Taken> taken; // in the order the move took them
+        move.visitTaken([&](quint64 number, const WayBack& way) {
+            if (way.node.lock().get() == &node)
+                taken.push_back({number, way.index});
+        });
+        if (taken.empty())
+            return;
+        // Where each lay before the move: its Undo puts them back last first, each at its index,
+        // among as many children as it takes for none to go past the end.
+        std::vector<qsizetype> indexes;
+        qsizetype room = 0;
+        for (auto each = taken.rbegin(); each != taken.rend(); ++each) {
+            indexes.push_back(each->index);
+            room = std::max(room, each->index);
+        }
+        const std::vector<qsizetype> places = placesOfInsertionsInTurn(indexes, room);
+        std::unordered_set<quint64> there;
+        for (const KWTDataEntryPtr& child : node.subObjects())
+            there.insert(child->uniqueNumber());
+        PlaceCounts lyingThere(size_t(room) + taken.size());
+        for (size_t order = 0; order < taken.size(); ++order) {
+            const size_t place = size_t(places[taken.size() - 1 - order]);
+            m_indexes.emplace(taken[order].number, taken[order].index + lyingThere.before(place));
+            if (there.contains(taken[order].number))
+                lyingThere.note(place);
+        }
+    }
+    std::optional<qsizetype> indexOf(quint64 entry) const
+    {
+        const auto found = m_indexes.find(entry);
+        return found == m_indexes.end() ? std::nullopt : std::optional<qsizetype>(found->second);
+    }
+
+private:
+    std::unordered_map<quint64, qsizetype> m_indexes;
+};
+
 // What a return noted for each of its entries, read once a return for the lookups of one discard's
 // end or one Undo: a return may name thousands of entries, all of them asked about.
 class NotedLookup
@@ -2953,6 +3014,48 @@ std::vector<qsizetype> takenBeforeAndGoneBack(const std::vector<MovedEntry>& mov
     return counts;
 }
 
+// The move that last took the entry out of the node, as the ways of the moves that carried it since
+// lead back from where it lies: none where a return or a file stands between.
+const KWTDataEntryPlacement* lastTakerOutOf(const KWTDataEntry& entry, const KWTDataEntry& node)
+{
+    const quint64 number = entry.uniqueNumber();
+    // Every way leads to older steps; a guard all the same, past which the entry goes where it was
+    // decided.
+    constexpr int mostSteps = 256;
+    const KWTDataEntryPlacement* step = entry.placement().get();
+    for (int steps = 0; step && step->kind() == PlacementKind::Move && steps < mostSteps; ++steps) {
+        const std::optional<WayBack> way = step->wayBeforeFor(number);
+        if (!way || way->by)
+            return nullptr;
+        if (way->node.lock().get() == &node)
+            return step;
+        step = way->placement.get();
+    }
+    return nullptr;
+}
+
+// An entry whose way leads past the move being undone to the node another move took it from goes back
+// where that move's Undo would put it (TakenOutOf).
+void replayOtherMovesIndexes(std::vector<FoundEntry>& going, const std::vector<MovedEntry>& moved,
+                             const KWTDataEntryPlacement& undone)
+{
+    std::map<std::pair<const KWTDataEntryPlacement*, const KWTDataEntry*>, TakenOutOf> takenOut;
+    for (FoundEntry& found : going) {
+        Decision& decision = found.decision;
+        // Going home where this move took it from, the usual case, it goes as this Undo puts it.
+        if (decision.fate != Decision::Fate::GoesBack || !decision.into
+            || moved[found.position].otherNode.lock() == decision.into)
+            continue;
+        const KWTDataEntry& into = *decision.into;
+        const KWTDataEntryPlacement* taker = lastTakerOutOf(*found.entry, into);
+        if (!taker || taker == &undone)
+            continue;
+        const auto each = takenOut.try_emplace({taker, &into}, *taker, into).first;
+        if (const std::optional<qsizetype> index = each->second.indexOf(found.entry->uniqueNumber()))
+            decision.end.index = *index;
+    }
+}
+
 // The undo of one part of a move. Every entry is decided before any goes: one that the node holds,
 // in an open tree, is decided by the rule of the header along its way; the move keeps the way of
 // each that stays. While this document throws its changes away, another document's tree gives up
@@ -3016,6 +3119,7 @@ void moveBackPart(MovePart& part, const Move& move, Move& again)
         FoundEntry found{std::move(held[position]), position, end, std::move(decision)};
         (found.decision.fate == Decision::Fate::GoesBack ? going : staying).push_back(std::move(found));
     }
+    replayOtherMovesIndexes(going, moved, *move.placement);
     std::vector<std::optional<MovedEntry>> goneBack(moved.size());
     for (const FoundEntry& entry : going)
         noteSent(decideInnerEntries(*entry.entry,
@@ -3449,6 +3553,11 @@ void registerMoveBack(UndoManager& undoManager, Move move)
                 return KWTDataEntryPlacement::WayTaken{
                     WayBack{moved->otherNode, moved->otherIndex, moved->placement, moved->by}, size_t(moved->position)};
         return std::nullopt;
+    });
+    move.placement->setVisitTaken([parts](const KWTDataEntryPlacement::TakenVisitor& visit) {
+        for (const MovePart& part : *parts)
+            for (const MovedEntry& moved : part.entries.entries())
+                visit(moved.number, WayBack{moved.otherNode, moved.otherIndex, moved.placement, moved.by});
     });
     registerOpposite(undoManager, [&undoManager, parts = std::move(parts), move = std::move(move)] {
         moveBack(undoManager, *parts, move);
@@ -3911,6 +4020,18 @@ size_t bringBackOneByOne(const std::vector<Arrival>& arrivals, const OpenTrees& 
     return broughtBack;
 }
 
+// The indexes that a move's Undo would put the entries of its record at, going into the node they were
+// taken from (TakenOutOf).
+void replayTakenIndexes(const KWTDataEntryPlacement& move, const KWTDataEntry& node,
+                        const std::vector<Arrival>& arrivals, const std::vector<size_t>& group,
+                        std::vector<qsizetype>& indexes)
+{
+    const TakenOutOf takenOut(move, node);
+    for (size_t turn = 0; turn < group.size(); ++turn)
+        if (const std::optional<qsizetype> index = takenOut.indexOf(arrivals[group[turn]].entry->uniqueNumber()))
+            indexes[turn] = *index;
+}
+
 size_t bringBack(const std::vector<Arrival>& arrivals, const OpenTrees& openTrees, NotedLookup& lookup)
 {
     using Order = KeptPlace::Order;
@@ -4073,6 +4194,9 @@ size_t bringBack(const std::vector<Arrival>& arrivals, const OpenTrees& openTree
             std::vector<qsizetype> indexes;
             for (const size_t index : group)
                 indexes.push_back(arrivals[index].place.index);
+            if (first.order == Order::AsMoveUndoes && first.record)
+                replayTakenIndexes(*static_cast<const KWTDataEntryPlacement*>(first.record), *node, arrivals, group,
+                                   indexes);
             const std::vector<qsizetype> places = placesOfInsertionsInTurn(
                 indexes, node->objectCount(),
                 first.order == Order::AsMoveUndoes ? PastTheEnd::AsIfThere : PastTheEnd::AtTheEnd);

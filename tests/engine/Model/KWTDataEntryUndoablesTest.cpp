@@ -1896,6 +1896,22 @@ TEST(KWTDataEntryUndoables, ARunGivenBackToAGroupThatHasFewerChildrenNowKeepsIts
     EXPECT_EQ(documents.outline('A'), "AB[x1,x2,x3]");
 }
 
+// B drags x1, x2 and x3 out of A's AG; C drags x2 on, then x1 and x3; B's Undo finds none of them in
+// BB. C's Undos send them on to AG, where B took them from, x1 and x3 first: x2 goes in between, where
+// B's Undo would have put it.
+TEST(KWTDataEntryUndoables, EntriesOfARunComingHomeOneAfterTheOtherRegainTheirOrder)
+{
+    LetteredDocuments documents({{'A', "AG[x1,x2,x3,a9]"}, {'B', "BB[b0]"}, {'C', "CC[c0]"}});
+    documents.move('B', {"x1", "x2", "x3"}, "BB");
+    documents.move('C', {"x2"}, "CC");
+    documents.move('C', {"x1", "x3"}, "CC");
+    documents.undo('B');
+    documents.undo('C');
+    documents.undo('C');
+    EXPECT_EQ(documents.outline('A'), "AG[x1,x2,x3,a9]");
+    EXPECT_EQ(documents.outline('C'), "CC[c0]");
+}
+
 // B drags x1 and x2 out of A's AB and gives them back, again and again: each return keeps only what
 // adds a place to their way, and the way still leads a discard's end to BB, in their order.
 TEST(KWTDataEntryUndoables, AWayOfManyReturnsThroughTheSamePlacesStillLeadsToThem)
@@ -4123,12 +4139,13 @@ private:
 };
 
 // Histories of the given seeds beyond the random runs, each of which once failed a check.
-void runFixedHistories(RandomHistory::Mix mix, std::initializer_list<unsigned> seeds)
+void runFixedHistories(RandomHistory::Mix mix, std::initializer_list<unsigned> seeds,
+                       int steps = stepsPerDiscardingHistory, size_t mostOpen = mostOpenDocuments)
 {
     for (const unsigned seed : seeds) {
         SCOPED_TRACE(seed);
-        RandomHistory history(seed, mix);
-        const QString problem = history.run(stepsPerDiscardingHistory);
+        RandomHistory history(seed, mix, mostOpen);
+        const QString problem = history.run(steps);
         EXPECT_TRUE(problem.isEmpty()) << problem.toStdString() << "\nsteps:\n" << history.log().toStdString();
     }
 }
@@ -4181,8 +4198,9 @@ TEST(KWTDataEntryUndoables, RandomHistoriesWithSavesAndDiscardsGiveEntriesBackAl
     runRandomHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, discardingHistorySeeds,
                        stepsPerDiscardingHistory);
     // Past those, histories in which a run went back into a group that had fewer children than the
-    // index it was taken at, and came back reversed (3238, 6988, 7144).
-    runFixedHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, {3238, 6988, 7144});
+    // index it was taken at, and came back reversed (3238, 6988, 7144), and one whose entries came
+    // home one after the other by another move's Undo, the later before the earlier (10355).
+    runFixedHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, {3238, 6988, 7144, 10355});
 }
 
 // Chains of selections: several barcodes of one group dragged into another document, carried on
@@ -4193,9 +4211,11 @@ TEST(KWTDataEntryUndoables, ChainsOfSelectionsCarriedOnAndGivenBackLoseNothing)
     runRandomHistories(RandomHistory::Mix::Chains, chainHistorySeeds, stepsPerDiscardingHistory);
     // Past those, histories in which an entry of a selection whose way led past the group it was
     // taken from stayed at the Undo, and the give-back then put it there before the one the move had
-    // taken before it (933, 1057); and one in which a run went back into a group that had fewer
-    // children than the index it was taken at, and came back reversed (2098).
-    runFixedHistories(RandomHistory::Mix::Chains, {933, 1057, 2098});
+    // taken before it (933, 1057); one in which a run went back into a group that had fewer children
+    // than the index it was taken at, and came back reversed (2098); and runs whose entries came home
+    // one after the other, by a discard's end or by another move's Undo, each at the index the move
+    // had noted without those taken before it that lay there again (554, 1785).
+    runFixedHistories(RandomHistory::Mix::Chains, {933, 1057, 2098, 554, 1785});
 }
 
 // The same over longer histories of up to five documents, each order-checked: no entry is lost in
@@ -4204,6 +4224,10 @@ TEST(KWTDataEntryUndoables, LongerRandomHistoriesOfFiveDocumentsLoseNothingInAny
 {
     runRandomHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, longHistorySeeds, stepsPerLongHistory,
                        mostOpenDocumentsOfLongHistories);
+    // Past those, one in which a run went back into a group that had fewer children than the index it
+    // was taken at, and came back reversed (3307).
+    runFixedHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, {3307}, stepsPerLongHistory,
+                      mostOpenDocumentsOfLongHistories);
 }
 
 // Histories beyond the random runs that lost an entry: one inside a group that a discard put into a

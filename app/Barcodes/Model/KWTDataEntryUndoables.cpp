@@ -738,7 +738,7 @@ struct DiscardCheck::Record
         std::weak_ptr<KWTDataEntry> node;
         qsizetype index = 0;
         // The tree of the document kept open; for what the discard put somewhere, the node it put the
-        // outermost group into.
+        // outermost group into; for what lay in a tree thrown away when the discard began, that tree.
         std::weak_ptr<KWTDataEntry> fallback;
         std::shared_ptr<KWTDataEntryPlacement> placement;
         bool isPut = false;
@@ -3816,6 +3816,21 @@ bool isHeldByItsOwnFile(const KWTDataEntry& entry, const OpenTrees& openTrees)
         && isHeldByAClosedFile(file, openTrees);
 }
 
+// Whether the entry lies where no step and no file put it, content its tree began with (as an untitled
+// document's may be), in the tree thrown away that it lay in when the discard began: that
+// document's own step had carried it elsewhere in its tree, and the document's answer, undoing it,
+// decided it. It goes with the tree, as what the tree's own file holds does.
+bool liesWhereItsTreeBegan(const KWTDataEntry& entry, const std::weak_ptr<KWTDataEntry>& treeNotedIn,
+                           const OpenTrees& openTrees)
+{
+    if (entry.placement())
+        return false;
+    KWTDataEntryPtr keptAlive;
+    bool isRoot = false;
+    const KWTDataEntry& top = topOfNode(entry, keptAlive, isRoot);
+    return isRoot && &top == treeNotedIn.lock().get() && isTreeThrownAway(top, openTrees);
+}
+
 // A place that a discard's end sends an entry to, with what sets its order beside the others that go
 // into the same node: the record it was found in and the entry's rank there. The entries of a plain
 // Undo's return go back as inserting them one at a time in the order it noted them does, each after
@@ -4241,7 +4256,7 @@ DiscardCheck::DiscardCheck(const std::vector<KWTDataEntryPtr>& keptRoots,
     m_record->keptCount = m_record->noted.size();
     for (const KWTDataEntryPtr& root : thrownAwayRoots) {
         m_record->thrownAwayRoots.push_back(root);
-        noteEntriesBelow(*m_record, root, nullptr, false, true, fileMarkOf(*root));
+        noteEntriesBelow(*m_record, root, root, false, true, fileMarkOf(*root));
     }
     std::sort(m_record->thrownAwayRoots.begin(), m_record->thrownAwayRoots.end(), [](const auto& a, const auto& b) {
         return a.lock()->uniqueNumber() < b.lock()->uniqueNumber();
@@ -4284,7 +4299,8 @@ size_t DiscardCheck::keepWhatWouldBeLost(const OpenTrees& openTrees)
         };
         if (liesWhereKept(entry, openTrees) || isExempt(entry))
             return std::nullopt;
-        if (noted.isInTreeThrownAway && isHeldByItsOwnFile(entry, openTrees))
+        if (noted.isInTreeThrownAway
+            && (isHeldByItsOwnFile(entry, openTrees) || liesWhereItsTreeBegan(entry, noted.fallback, openTrees)))
             return std::nullopt;
         // The node it lay in when noted comes first: where it lay in a document kept open (a), where
         // the discard put it (b), or, for what came into a tree thrown away (c), where the discard has

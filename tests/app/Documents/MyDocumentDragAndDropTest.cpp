@@ -1092,12 +1092,15 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
     using Answer = DocumentPanels::SaveChangesAnswer;
     constexpr unsigned historyCount = 120;
     // Past those, histories that found a fault once: a discard's undo of a removal that put an entry
-    // into another document's removed group it never lay in (1099); and two that these checks took
-    // for a loss: an untitled document saved over the file of one that had closed under its name
-    // (3041), and what a move's undo took on out of a removed group (3539).
+    // into another document's removed group it never lay in (1099); a barcode an untitled document
+    // began with, which its own drag had put into another document's group lying in it, brought back
+    // into that group by the end of its Don't Save, which had sent it home and given the group back
+    // (6113); and two that these checks took for a loss: an untitled document saved over the file of
+    // one that had closed under its name (3041), and what a move's undo took on out of a removed group
+    // (3539).
     std::vector<unsigned> seeds(historyCount);
     std::iota(seeds.begin(), seeds.end(), 1u);
-    seeds.insert(seeds.end(), {1099, 3041, 3539});
+    seeds.insert(seeds.end(), {1099, 6113, 3041, 3539});
     constexpr int stepsPerHistory = 40;
     quint64 recordedSteps = 0;
     for (const unsigned seed : seeds) {

@@ -733,11 +733,14 @@ namespace {
 class LetteredDocuments
 {
 public:
-    // Each document as read from its file.
+    // Each document as read from its file; one named by a small letter is untitled, what it holds
+    // made with it, by no step, and held by no file.
     explicit LetteredDocuments(std::initializer_list<std::pair<char, const char*>> outlines)
     {
         for (const auto& [letter, outline] : outlines) {
             m_open[letter] = std::make_unique<Document>(QString::fromLatin1(outline));
+            if (std::islower(static_cast<unsigned char>(letter)))
+                continue;
             noteSavedTree(*m_open[letter]->root, stampOf(letter));
             m_files[letter] = m_open[letter]->outline();
         }
@@ -842,7 +845,10 @@ public:
     // What the document shows, or its file once it is closed.
     QString outline(char letter) const
     {
-        return m_open.contains(letter) ? m_open.at(letter)->outline() : m_files.at(letter);
+        const auto file = m_files.find(letter);
+        return m_open.contains(letter) ? m_open.at(letter)->outline()
+            : file == m_files.end()    ? QString()
+                                       : file->second;
     }
 
 private:
@@ -1910,6 +1916,17 @@ TEST(KWTDataEntryUndoables, EntriesOfARunComingHomeOneAfterTheOtherRegainTheirOr
     documents.undo('C');
     EXPECT_EQ(documents.outline('A'), "AG[x1,x2,x3,a9]");
     EXPECT_EQ(documents.outline('C'), "CC[c0]");
+}
+
+// c, untitled, drags B's BG into its CG and then its own c1 into BG; its Don't Save gives BG back to B
+// and sends c1 home into CG, where c's answer decides it: BG comes back without c1.
+TEST(KWTDataEntryUndoables, AnUntitledDocumentsOwnBarcodeSentHomeByItsDontSaveStaysOutOfWhatItGivesBack)
+{
+    LetteredDocuments documents({{'B', "BB[b0],BG[b1]"}, {'c', "CG[c1],CH"}});
+    documents.move('c', {"BG"}, "CG");
+    documents.move('c', {"c1"}, "BG");
+    documents.closeWithDontSave({'c'});
+    EXPECT_EQ(documents.outline('B'), "BB[b0],BG[b1]");
 }
 
 // B drags x1 and x2 out of A's AB and gives them back, again and again: each return keeps only what

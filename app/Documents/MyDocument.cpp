@@ -591,7 +591,9 @@ KWTDataEntryUndoables::OpenTrees MyDocument::openTrees() const
 
 bool MyDocument::beginDiscardingChanges()
 {
-    if (m_isDiscardingChanges)
+    // Thrown away already (at Quit, with the others answered Don't Save): a discard of its own as it
+    // closes would give back anew what that discard decided, as if another had put it there.
+    if (m_isDiscardingChanges || hasThrownItsChangesAway())
         return false;
     m_isDiscardingChanges = true;
     return true;

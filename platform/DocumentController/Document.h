@@ -157,7 +157,9 @@ public:
 protected:
     // A document that undoes what it gives up answers true: its steps since the saved point are
     // then undone, and endDiscardingChanges() follows once every document of the discard is done.
-    // A document already giving up its changes answers false. By default nothing is undone.
+    // A document already giving up its changes, or that has given them up (at Quit, those answered
+    // Don't Save close one by one after their discard together), answers false. By default nothing
+    // is undone.
     virtual bool beginDiscardingChanges() { return false; }
     virtual void endDiscardingChanges() {}
     // Then, once every document of the discard has ended it, each hands back to the other open

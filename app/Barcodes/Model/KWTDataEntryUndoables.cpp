@@ -3167,14 +3167,17 @@ void moveBackPart(MovePart& part, const Move& move, Move& again)
             record.append(entry);
         part.entries = std::move(record);
     }
+    // The redo's parts, in about the order this undo moved them: the inner entries it sent along their
+    // ways, then the run. The redo replays them last first, so the run is back before what went out of
+    // it or into it is put back.
+    for (const SentEntry& inner : sent)
+        noteSentEntry(inner, again.parts);
     MovePart redo{part.node, part.location, {}};
     for (std::optional<MovedEntry>& entry : goneBack)
         if (entry)
             redo.entries.append(std::move(*entry));
     if (!redo.entries.isEmpty())
         again.parts.push_back(std::move(redo));
-    for (const SentEntry& inner : sent)
-        noteSentEntry(inner, again.parts);
     move.placement->keepWaysBack();
 }
 
@@ -3185,8 +3188,9 @@ void moveBack(UndoManager& undoManager, std::vector<MovePart>& parts, const Move
     move.placement->setUndone(true);
     Move again{{}, nullptr, move.openTrees};
     NodeAccesses accesses(move.openTrees);
-    for (MovePart& part : parts)
-        moveBackPart(part, move, again);
+    // Last part first: a redo's parts lie in the order it moved them.
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+        moveBackPart(*part, move, again);
     if (!again.parts.empty())
         registerMoveAgain(undoManager, std::move(again));
 }
@@ -3534,8 +3538,9 @@ void moveAgain(UndoManager& undoManager, const Move& move)
     Move back{{}, makeApart<KWTDataEntryPlacement>(PlacementKind::Move), move.openTrees};
     std::vector<quint64> placed;
     NodeAccesses accesses(back.openTrees);
-    for (const MovePart& part : move.parts)
-        moveAgainPart(part, back, placed);
+    // Last part first: an undo's parts lie in the order it moved them.
+    for (auto part = move.parts.rbegin(); part != move.parts.rend(); ++part)
+        moveAgainPart(*part, back, placed);
     back.placement->noteOwnEntries(std::move(placed));
     if (!back.parts.empty())
         registerMoveBack(undoManager, std::move(back));

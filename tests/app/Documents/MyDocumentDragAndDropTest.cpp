@@ -1095,12 +1095,13 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
     // into another document's removed group it never lay in (1099); a barcode an untitled document
     // began with, which its own drag had put into another document's group lying in it, brought back
     // into that group by the end of its Don't Save, which had sent it home and given the group back
-    // (6113); and two that these checks took for a loss: an untitled document saved over the file of
-    // one that had closed under its name (3041), and what a move's undo took on out of a removed group
-    // (3539).
+    // (6113); a group that Quit's discard had sent into the tree of a document whose file held it,
+    // taken into a kept document's group all the same as that document closed (5861); and two that
+    // these checks took for a loss: an untitled document saved over the file of one that had closed
+    // under its name (3041), and what a move's undo took on out of a removed group (3539).
     std::vector<unsigned> seeds(historyCount);
     std::iota(seeds.begin(), seeds.end(), 1u);
-    seeds.insert(seeds.end(), {1099, 6113, 3041, 3539});
+    seeds.insert(seeds.end(), {1099, 6113, 5861, 3041, 3539});
     constexpr int stepsPerHistory = 40;
     quint64 recordedSteps = 0;
     for (const unsigned seed : seeds) {
@@ -1542,8 +1543,16 @@ TEST_F(MyDocumentDragAndDropTest, RandomHistoriesOfMovesBetweenDocumentsKeepEver
                 const std::vector<RecordedStep>& records = undoRecords[shown];
                 for (size_t index = size_t(std::max(savedPoint.value(shown), qsizetype(0))); index < records.size();
                      ++index)
-                    for (const RecordedMove& moved : records[index].moves)
+                    for (const RecordedMove& moved : records[index].moves) {
                         everHeldByLeaving.insert(moved.entry.get());
+                        // Out of the open documents, in a group a removal keeps, it goes on along its
+                        // way as the discard undoes the move, with all it holds now.
+                        if (!before.heldEntries.contains(moved.entry.get()))
+                            for (const KWTDataEntryPtr& below :
+                                 moved.entry->filteredFlatObjectTreeWithPredicate<KWTDataEntry>(
+                                     [](const KWTDataEntry&) { return true; }))
+                                everHeldByLeaving.insert(below.get());
+                    }
             }
             struct AtClose
             {

@@ -1929,6 +1929,40 @@ TEST(KWTDataEntryUndoables, AnUntitledDocumentsOwnBarcodeSentHomeByItsDontSaveSt
     EXPECT_EQ(documents.outline('B'), "BB[b0],BG[b1]");
 }
 
+// B drags a2, u1 and a1 into its BD, and U carries BD on into its UE. A saves without them and B
+// reverts; U's Undo sends each home on its own, and its Redo takes them again in the order they lay
+// in BD; U's Don't Save then gives a1 and a2 back in A's order.
+TEST(KWTDataEntryUndoables, ARedoOfAnUndoThatSentEntriesHomeTakesThemAgainInTheirOrder)
+{
+    LetteredDocuments documents({{'A', "AG[a1,a2,a9]"}, {'B', "BD"}, {'U', "UE[u1]"}});
+    documents.move('B', {"a2", "u1", "a1"}, "BD");
+    documents.move('U', "BD", "UE");
+    documents.save('A');
+    documents.revert('B');
+    documents.undo('U');
+    documents.redo('U');
+    EXPECT_EQ(documents.outline('U'), "UE[BD[a2,u1,a1]]");
+    documents.closeWithDontSave({'U', 'B'});
+    EXPECT_EQ(documents.outline('A'), "AG[a1,a2,a9]");
+}
+
+// Q took R's b into its Q1 and R's ra into b; R carried b on to its top level, and Q reverted. R's
+// Undo sends ra out of b to R's top level and then b back into ra, where it lay; the Redo undoes the
+// two the other way round, b out of ra first: R shows b[ra] as before the Undo.
+TEST(KWTDataEntryUndoables, ARedoUndoesWhatItsUndoDidTheOtherWayRound)
+{
+    LetteredDocuments documents({{'R', "ra[b]"}, {'Q', "Q1"}});
+    documents.move('Q', "b", "Q1");
+    documents.move('Q', "ra", "b");
+    documents.moveToTop('R', "b");
+    documents.revert('Q');
+    EXPECT_EQ(documents.outline('R'), "b[ra]");
+    documents.undo('R');
+    EXPECT_EQ(documents.outline('R'), "ra[b]");
+    documents.redo('R');
+    EXPECT_EQ(documents.outline('R'), "b[ra]");
+}
+
 // B drags x1 and x2 out of A's AB and gives them back, again and again: each return keeps only what
 // adds a place to their way, and the way still leads a discard's end to BB, in their order.
 TEST(KWTDataEntryUndoables, AWayOfManyReturnsThroughTheSamePlacesStillLeadsToThem)
@@ -4215,9 +4249,10 @@ TEST(KWTDataEntryUndoables, RandomHistoriesWithSavesAndDiscardsGiveEntriesBackAl
     runRandomHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, discardingHistorySeeds,
                        stepsPerDiscardingHistory);
     // Past those, histories in which a run went back into a group that had fewer children than the
-    // index it was taken at, and came back reversed (3238, 6988, 7144), and one whose entries came
-    // home one after the other by another move's Undo, the later before the earlier (10355).
-    runFixedHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, {3238, 6988, 7144, 10355});
+    // index it was taken at, and came back reversed (3238, 6988, 7144), one whose entries came home
+    // one after the other by another move's Undo, the later before the earlier (10355), and one whose
+    // Redo of such an Undo took them again in the other order (3708).
+    runFixedHistories(RandomHistory::Mix::EditsSavesDiscardsAndFiles, {3238, 6988, 7144, 10355, 3708});
 }
 
 // Chains of selections: several barcodes of one group dragged into another document, carried on

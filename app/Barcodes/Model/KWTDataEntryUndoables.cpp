@@ -1882,13 +1882,6 @@ private:
 
 KWTDataEntryPtr nodeOfRemovalKeptOpen(const KWTDataEntry& node, const OpenTrees& openTrees);
 
-// Whether the removal's own document throws its changes away now.
-bool isRemovalThrownAway(const RemovalHolds::Hold* hold, const OpenTrees& openTrees)
-{
-    const std::shared_ptr<const KWTDataEntry> root = hold ? hold->root.lock() : nullptr;
-    return root && openTrees && openTrees(*root) == TreeAccess::ThrowingAway;
-}
-
 // The running discard's undo of a removal could not put the entries back into an open tree: each
 // that no node holds is at risk with all it holds, and its end finds it a place along its way.
 void noteNotPutBack(const RemovedEntries& entries, const KWTDataEntryPtr& node, qsizetype location)
@@ -1905,19 +1898,19 @@ void noteNotPutBack(const RemovedEntries& entries, const KWTDataEntryPtr& node, 
 }
 // The opposite of a removal: those of its entries that may go back, as one run from the old
 // location (the node's end where the node has fewer children now). While the document throws its
-// changes away, they go back into their node in another document's tree too, as a move's entries do,
-// and into a node in a removed group that an open document's removal keeps: else they would go with
-// the history thrown away, where no undo of that removal could bring them back. One that a closed
-// file holds whole goes with the history instead, as from a tree thrown away. One that did not lie
-// in that removed group when its removal ran goes to the top level of the document whose history
-// holds the removal, while that one is kept open.
+// changes away, they go back into their node in another document's tree too, as a move's entries do.
+// Into a node in a removed group that an open document's removal keeps they go at any undo: else
+// nothing would hold them, neither this history, thrown away or past them, nor that removal, whose
+// undo could not bring them back. One that a closed file holds whole goes with the history instead,
+// as from a tree thrown away. One that did not lie in that removed group when its removal ran goes
+// to the top level of the document whose history holds the removal, while that one is kept open.
 void putBackRemovedEntrys(UndoManager& undoManager, const RemovedEntries& entries, qsizetype location,
                           const StepPlace& place, const RemovalHolds::Hold* hold)
 {
     const KWTDataEntryPtr node = place.node.lock();
     const TreeAccess access = node ? accessToNode(*node, place.openTrees) : TreeAccess::Closed;
-    const bool isInRemovedGroup = node && access == TreeAccess::Closed && isRemovalThrownAway(hold, place.openTrees)
-        && nodeOfRemovalKeptOpen(*node, place.openTrees);
+    const bool isInRemovedGroup =
+        node && access == TreeAccess::Closed && hold && nodeOfRemovalKeptOpen(*node, place.openTrees);
     // What a discard's undo cannot put back would go with the history thrown away: its end finds it a
     // place.
     const bool isDiscardsUndo = runningDiscard() && undoManager.isUndoing();
@@ -1950,8 +1943,10 @@ void putBackRemovedEntrys(UndoManager& undoManager, const RemovedEntries& entrie
     for (const RemovedEntry& entry : entries) {
         if (isInRemovedGroup && isHeldWholeByAClosedFile(*entry.entry, entry.entry->placement(), place.openTrees))
             continue;
+        // One that holds the node (the removed group itself, say) stays where that removal holds it.
         if (topLevel && !keeping->heldWhenRemoved(*removedTop, entry.entry->uniqueNumber())
-            && !isHeldByANode(*entry.entry) && !topLevel->isDescendantOfNode(entry.entry.get())) {
+            && !isHeldByANode(*entry.entry) && !node->isDescendantOfNode(entry.entry.get())
+            && !topLevel->isDescendantOfNode(entry.entry.get())) {
             toTopLevel.push_back(entry.entry);
             returningToTopLevel.push_back({entry.entry, entry.held});
             continue;

@@ -1963,6 +1963,22 @@ TEST(KWTDataEntryUndoables, ARedoUndoesWhatItsUndoDidTheOtherWayRound)
     EXPECT_EQ(documents.outline('R'), "b[ra]");
 }
 
+// B dragged x out of A's AG into its BG and removed it; A carried BG on to its top level and removed
+// it. B's Undo of its removal finds BG in A's removal, which x did not lie in: x goes to A's top level
+// rather than be held by nothing, and A's Undo brings BG back beside it.
+TEST(KWTDataEntryUndoables, AnUndoneRemovalWhoseGroupAnotherDocumentRemovedPutsTheEntryAtThatDocumentsTopLevel)
+{
+    LetteredDocuments documents({{'A', "AG[x],a1"}, {'B', "BG,b1"}});
+    documents.move('B', "x", "BG");
+    documents.remove('B', "x");
+    documents.moveToTop('A', "BG");
+    documents.remove('A', "BG");
+    documents.undo('B');
+    EXPECT_EQ(documents.outline('A'), "AG,a1,x");
+    documents.undo('A');
+    EXPECT_EQ(documents.outline('A'), "AG,a1,BG,x");
+}
+
 // B drags x1 and x2 out of A's AB and gives them back, again and again: each return keeps only what
 // adds a place to their way, and the way still leads a discard's end to BB, in their order.
 TEST(KWTDataEntryUndoables, AWayOfManyReturnsThroughTheSamePlacesStillLeadsToThem)

@@ -1943,15 +1943,15 @@ void putBackRemovedEntrys(UndoManager& undoManager, const RemovedEntries& entrie
     for (const RemovedEntry& entry : entries) {
         if (isInRemovedGroup && isHeldWholeByAClosedFile(*entry.entry, entry.entry->placement(), place.openTrees))
             continue;
-        // One that holds the node (the removed group itself, say) stays where that removal holds it.
-        if (topLevel && !keeping->heldWhenRemoved(*removedTop, entry.entry->uniqueNumber())
-            && !isHeldByANode(*entry.entry) && !node->isDescendantOfNode(entry.entry.get())
+        // One that a node holds, or that holds the node (the removed group itself, say), stays.
+        const bool mayGo = !isHeldByANode(*entry.entry) && !node->isDescendantOfNode(entry.entry.get());
+        if (mayGo && topLevel && !keeping->heldWhenRemoved(*removedTop, entry.entry->uniqueNumber())
             && !topLevel->isDescendantOfNode(entry.entry.get())) {
             toTopLevel.push_back(entry.entry);
             returningToTopLevel.push_back({entry.entry, entry.held});
             continue;
         }
-        if (!isHeldByANode(*entry.entry) && !node->isDescendantOfNode(entry.entry.get())) {
+        if (mayGo) {
             // Taken out again only while it holds no more than when it was removed.
             returning.push_back({entry.entry, entry.held});
             run.push_back(entry.entry);
@@ -2050,6 +2050,9 @@ struct MovedEntry
     PlacementPtr placement;
     std::shared_ptr<const KWTDataEntryReturn> by{};
     quint64 position = 0; // among the part's entries, in the order the move took them
+
+    // Where the move took the entry from, as its way back.
+    WayBack wayBack() const { return {otherNode, otherIndex, placement, by}; }
 };
 
 // The entries of a move in run order: their unique numbers as runs with a common step (a selection
@@ -3082,7 +3085,7 @@ void moveBackPart(MovePart& part, const Move& move, Move& again)
     std::vector<std::pair<quint64, WayBack>> ways;
     ways.reserve(moved.size());
     for (const MovedEntry& entry : moved)
-        ways.emplace_back(entry.number, WayBack{entry.otherNode, entry.otherIndex, entry.placement, entry.by});
+        ways.emplace_back(entry.number, entry.wayBack());
     move.placement->beginWaysBack(std::move(ways));
     std::vector<FoundEntry> going;
     going.reserve(moved.size());
@@ -3550,14 +3553,13 @@ void registerMoveBack(UndoManager& undoManager, Move move)
     move.placement->setWaysTaken([parts](quint64 entry) -> std::optional<KWTDataEntryPlacement::WayTaken> {
         for (const MovePart& part : *parts)
             if (const std::optional<MovedEntry> moved = part.entries.entryNumbered(entry))
-                return KWTDataEntryPlacement::WayTaken{
-                    WayBack{moved->otherNode, moved->otherIndex, moved->placement, moved->by}, size_t(moved->position)};
+                return KWTDataEntryPlacement::WayTaken{moved->wayBack(), size_t(moved->position)};
         return std::nullopt;
     });
     move.placement->setVisitTaken([parts](const KWTDataEntryPlacement::TakenVisitor& visit) {
         for (const MovePart& part : *parts)
             for (const MovedEntry& moved : part.entries.entries())
-                visit(moved.number, WayBack{moved.otherNode, moved.otherIndex, moved.placement, moved.by});
+                visit(moved.number, moved.wayBack());
     });
     registerOpposite(undoManager, [&undoManager, parts = std::move(parts), move = std::move(move)] {
         moveBack(undoManager, *parts, move);
